@@ -40,9 +40,8 @@ function(px_add_test name)
   add_executable(${name} ${sources} ${ARG_SOURCES})
   px_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "TZ=Asia/Shanghai;FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/testdata/fonts.conf"
-                       LABELS ${name})
+  # TZ and FONTCONFIG_FILE are pinned by the test presets (CMakePresets.json).
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${name})
 endfunction()
 
 # px_add_benchmark(name SOURCES ... DEPS ...)

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "kit/base/NotificationCenter.h"
+#include "kit/base/Sandbox.h"
+#include "kit/base/UserDefaults.h"
+#include "kit/base/WorkerQueue.h"
+
+namespace kit {
+
+// Holds the process-wide instances: the sandbox, user defaults, notification
+// centre, worker queue, and every service's single instance. `sharedInstance()`
+// of a service answers from the current context, so a test gets fresh services
+// by installing a fresh context.
+//
+//   PXLiteStorage& PXLiteStorage::sharedInstance() {
+//     return kit::AppContext::current().singleton<PXLiteStorage>();
+//   }
+class AppContext {
+ public:
+  explicit AppContext(Sandbox sandbox);
+  // Finishes the worker queue's work, then destroys the services in reverse
+  // order of creation.
+  ~AppContext();
+  AppContext(const AppContext&) = delete;
+  AppContext& operator=(const AppContext&) = delete;
+
+  static AppContext& current();
+  static AppContext* currentOrNull();
+  // Makes `context` current (nullptr: none). The caller keeps it alive.
+  static void install(AppContext* context);
+
+  const Sandbox& sandbox() const { return sandbox_; }
+  UserDefaults& userDefaults() { return userDefaults_; }
+  NotificationCenter& notificationCenter() { return notificationCenter_; }
+  WorkerQueue& workerQueue() { return *workerQueue_; }
+
+  // The single T of this context, made with `new T()` on first use.
+  // Thread-safe; a constructor may ask for other singletons.
+  template <typename T>
+  T& singleton() {
+    std::lock_guard lock(mutex_);
+    auto it = singletons_.find(typeid(T));
+    if (it != singletons_.end()) return *static_cast<T*>(it->second);
+    T* instance = new T();
+    adopt(typeid(T), instance, [](void* p) { delete static_cast<T*>(p); });
+    return *instance;
+  }
+
+  // Installs a ready-made instance (a fake, or one built with arguments)
+  // before anyone asks for T. Replaces nothing that exists.
+  template <typename T>
+  T& setSingleton(std::unique_ptr<T> instance) {
+    std::lock_guard lock(mutex_);
+    auto it = singletons_.find(typeid(T));
+    if (it != singletons_.end()) return *static_cast<T*>(it->second);
+    T* raw = instance.release();
+    adopt(typeid(T), raw, [](void* p) { delete static_cast<T*>(p); });
+    return *raw;
+  }
+
+  template <typename T>
+  T* existingSingleton() {
+    std::lock_guard lock(mutex_);
+    auto it = singletons_.find(typeid(T));
+    return it == singletons_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+ private:
+  void adopt(std::type_index type, void* instance, void (*destroy)(void*));
+
+  Sandbox sandbox_;
+  UserDefaults userDefaults_;
+  NotificationCenter notificationCenter_;
+  std::unique_ptr<WorkerQueue> workerQueue_;
+  std::recursive_mutex mutex_;
+  std::unordered_map<std::type_index, void*> singletons_;
+  std::vector<std::pair<void*, void (*)(void*)>> creationOrder_;
+};
+
+// The names of the application's life-cycle notifications.
+namespace ApplicationNotification {
+inline constexpr const char kDidFinishLaunching[] = "UIApplicationDidFinishLaunchingNotification";
+inline constexpr const char kDidBecomeActive[] = "UIApplicationDidBecomeActiveNotification";
+inline constexpr const char kWillResignActive[] = "UIApplicationWillResignActiveNotification";
+inline constexpr const char kDidEnterBackground[] = "UIApplicationDidEnterBackgroundNotification";
+inline constexpr const char kWillEnterForeground[] = "UIApplicationWillEnterForegroundNotification";
+inline constexpr const char kWillTerminate[] = "UIApplicationWillTerminateNotification";
+inline constexpr const char kDidReceiveMemoryWarning[] = "UIApplicationDidReceiveMemoryWarningNotification";
+}  // namespace ApplicationNotification
+
+}  // namespace kit

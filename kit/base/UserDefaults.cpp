@@ -1,0 +1,77 @@
+#include "kit/base/UserDefaults.h"
+
+#include "kit/base/AppContext.h"
+#include "kit/base/Files.h"
+#include "kit/base/Json.h"
+#include "kit/base/Log.h"
+
+namespace kit {
+
+UserDefaults::UserDefaults(std::string filePath) : path_(std::move(filePath)) {
+  std::optional<std::string> text = readFile(path_);
+  if (!text) return;  // First start: nothing stored yet.
+  std::optional<Value> stored = Archive::decode(*text);
+  if (!stored || !stored->isDictionary()) {
+    KIT_LOG(kWarning) << "settings file " << path_ << " is unreadable; starting with empty settings";
+    return;
+  }
+  values_ = stored->asDictionary();
+}
+
+UserDefaults& UserDefaults::standard() { return AppContext::current().userDefaults(); }
+
+Value UserDefaults::objectForKey(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  const Value* v = values_.find(key);
+  return v ? *v : Value();
+}
+
+bool UserDefaults::hasKey(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  return values_.contains(key);
+}
+
+void UserDefaults::setObject(const std::string& key, Value value) {
+  std::lock_guard lock(mutex_);
+  if (value.isNull()) {
+    values_.erase(key);
+  } else {
+    values_.set(key, std::move(value));
+  }
+}
+
+void UserDefaults::removeObject(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  values_.erase(key);
+}
+
+bool UserDefaults::boolForKey(std::string_view key) const { return objectForKey(key).boolValue(); }
+int64_t UserDefaults::integerForKey(std::string_view key) const { return objectForKey(key).intValue(); }
+double UserDefaults::doubleForKey(std::string_view key) const { return objectForKey(key).doubleValue(); }
+
+std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const {
+  const Value v = objectForKey(key);
+  if (v.isString() || v.isNumber()) return v.stringValue();
+  return std::nullopt;
+}
+
+bool UserDefaults::synchronize() {
+  std::lock_guard writing(writeMutex_);
+  std::string text;
+  {
+    std::lock_guard lock(mutex_);
+    text = Archive::encode(Value(values_));
+  }
+  if (!writeFileAtomically(path_, text, 0600)) {
+    KIT_LOG(kError) << "cannot write settings file " << path_;
+    return false;
+  }
+  return true;
+}
+
+Dictionary UserDefaults::dictionaryRepresentation() const {
+  std::lock_guard lock(mutex_);
+  return values_;
+}
+
+}  // namespace kit

@@ -1,0 +1,105 @@
+#include "kit/base/WorkerQueue.h"
+
+#include <future>
+
+#include "kit/base/AppContext.h"
+#include "kit/base/Clock.h"
+
+namespace kit {
+
+WorkerQueue::WorkerQueue(int threads) {
+  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+}
+
+WorkerQueue::~WorkerQueue() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  available_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+WorkerQueue& WorkerQueue::shared() { return AppContext::current().workerQueue(); }
+
+void WorkerQueue::postTask(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  available_.notify_one();
+}
+
+void WorkerQueue::waitUntilIdle() {
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [&] { return tasks_.empty() && running_ == 0; });
+}
+
+void WorkerQueue::work() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(mutex_);
+      available_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
+      if (tasks_.empty()) return;  // Stopping, and nothing left to finish.
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+      ++running_;
+    }
+    task();
+    task = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      --running_;
+      if (tasks_.empty() && running_ == 0) idle_.notify_all();
+    }
+  }
+}
+
+SerialExecutor::SerialExecutor(std::string name) : name_(std::move(name)), thread_([this] { work(); }) {}
+
+SerialExecutor::~SerialExecutor() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  available_.notify_all();
+  thread_.join();
+}
+
+void SerialExecutor::post(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  available_.notify_one();
+}
+
+void SerialExecutor::runSync(const std::function<void()>& task) {
+  if (isOnExecutorThread()) {
+    task();
+    return;
+  }
+  std::promise<void> done;
+  post([&] {
+    task();
+    done.set_value();
+  });
+  done.get_future().wait();
+}
+
+void SerialExecutor::work() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(mutex_);
+      available_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
+      if (tasks_.empty()) return;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
+}
+
+}  // namespace kit

@@ -1,0 +1,76 @@
+#include "kit/testing/TestEnvironment.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include "kit/base/Check.h"
+#include "kit/base/Clock.h"
+#include "kit/base/Files.h"
+
+namespace kit::testing {
+namespace {
+
+std::string makeTempHome() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/tollan-test-XXXXXX";
+  KIT_CHECK(mkdtemp(pattern.data()) != nullptr);
+  return pattern;
+}
+
+}  // namespace
+
+TestEnvironment::TestEnvironment() : TestEnvironment(Options{}) {}
+
+TestEnvironment::TestEnvironment(Options options)
+    : home_(makeTempHome()),
+      bundle_(options.bundlePath.empty() ? std::string(KIT_TEST_BUNDLE_DIR) : options.bundlePath) {
+  Clock::install(&clock_);
+  RunLoop::setMain(&loop_);
+  std::optional<Sandbox> sandbox = Sandbox::create(home_, bundle_);
+  KIT_CHECK(sandbox.has_value());
+  context_ = std::make_unique<AppContext>(std::move(*sandbox));
+  AppContext::install(context_.get());
+}
+
+TestEnvironment::~TestEnvironment() {
+  // Let tasks posted by the services' shutdown run while everything exists.
+  context_.reset();
+  AppContext::install(nullptr);
+  RunLoop::setMain(nullptr);
+  Clock::install(nullptr);
+  removeTree(home_);
+}
+
+void TestEnvironment::restartContext() {
+  context_.reset();
+  std::optional<Sandbox> sandbox = Sandbox::create(home_, bundle_);
+  KIT_CHECK(sandbox.has_value());
+  context_ = std::make_unique<AppContext>(std::move(*sandbox));
+  AppContext::install(context_.get());
+}
+
+void TestEnvironment::runUntilIdle() { loop_.runUntilIdle(); }
+
+void TestEnvironment::fastForwardBy(TimeDelta delta) {
+  const TimeTicks end = clock_.nowTicks() + delta;
+  loop_.runUntilIdle();
+  while (std::optional<TimeTicks> due = loop_.nextDueTime()) {
+    if (*due > end) break;
+    clock_.advanceTo(*due);
+    loop_.runUntilIdle();
+  }
+  clock_.advanceTo(end);
+  loop_.runUntilIdle();
+}
+
+bool TestEnvironment::runUntil(const std::function<bool()>& done, std::chrono::milliseconds realTimeout) {
+  const auto until = std::chrono::steady_clock::now() + realTimeout;
+  for (;;) {
+    loop_.runUntilIdle();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= until) return done();
+    loop_.waitForPostFromAnyThread(until);
+  }
+}
+
+}  // namespace kit::testing
