@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <span>
 
 #include "kit/base/Files.h"
 #include "kit/base/Log.h"
