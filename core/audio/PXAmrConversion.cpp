@@ -9,6 +9,8 @@
 #include <opencore-amrnb/interf_dec.h>
 #include <opencore-amrnb/interf_enc.h>
 
+#include "kit/base/Log.h"
+
 namespace {
 
 constexpr std::string_view kAmrMagic = "#!AMR\n";
@@ -187,7 +189,10 @@ void appendWavHeader(PXBytes& out, std::uint32_t frames) {
 
 PXBytes amrFrom3gpData(std::span<const std::uint8_t> data) {
   const PXBytes unchanged(data.begin(), data.end());
-  if (data.size() <= 49 || std::memcmp(data.data() + 4, "ftyp", 4) != 0) return unchanged;
+  if (data.size() <= 49 || std::memcmp(data.data() + 4, "ftyp", 4) != 0) {
+    KIT_LOG(kDebug) << "not android 3gp";
+    return unchanged;
+  }
 
   const std::uint64_t length = data.size();
   const std::uint64_t ftypSize = readUInt32BigEndian(data.data());
@@ -239,6 +244,7 @@ std::optional<PXBytes> decodeAmrToWav(std::span<const std::uint8_t> data) {
     position += advanced;
   }
 
+  KIT_LOG(kDebug) << "frame = " << frames;
   PXBytes header;
   header.reserve(kPXWavHeaderSize);
   appendWavHeader(header, frames);
