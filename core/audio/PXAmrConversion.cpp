@@ -110,17 +110,19 @@ std::size_t pcmFrameBytes(int channels, int bitsPerSample) {
 
 std::size_t readPcmFrame(std::int16_t* out, const std::uint8_t* in, int channels, int bitsPerSample) {
   const std::size_t frameBytes = pcmFrameBytes(channels, bitsPerSample);
-  if (frameBytes == 0) return 0;
-  const auto sample16 = [in](std::size_t index) {
+  const auto sample16 = [in](int index) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(in[2 * index] | (in[2 * index + 1] << 8)));
   };
-  for (int i = 0; i < kPXAmrSamplesPerFrame; ++i) {
-    if (bitsPerSample == 16) {
-      out[i] = channels == 1 ? sample16(i)
-                             : static_cast<std::int16_t>((sample16(2 * i) + sample16(2 * i + 1)) / 2);
-    } else {
-      out[i] = static_cast<std::int16_t>(in[i * channels] << 7);
+  if (frameBytes == 0) return 0;
+  if (bitsPerSample == 16 && channels == 1) {
+    for (int i = 0; i < kPXAmrSamplesPerFrame; ++i) out[i] = sample16(i);
+  } else if (bitsPerSample == 16) {
+    for (int i = 0; i < kPXAmrSamplesPerFrame; ++i) {
+      out[i] = static_cast<std::int16_t>((sample16(2 * i) + sample16(2 * i + 1)) / 2);
     }
+  } else {
+    // 8-bit samples are unsigned; only the first channel is taken.
+    for (int i = 0; i < kPXAmrSamplesPerFrame; ++i) out[i] = static_cast<std::int16_t>(in[i * channels] << 7);
   }
   return frameBytes;
 }
