@@ -1,0 +1,274 @@
+#include "core/storage/PXLiteStorage.h"
+
+#include <string_view>
+
+#include "core/PXBuildConstants.h"
+#include "core/kit/QKUTF8.h"
+#include "kit/base/AppContext.h"
+#include "kit/base/Json.h"
+#include "kit/base/Log.h"
+#include "kit/base/UserDefaults.h"
+
+namespace {
+
+// User-default keys, in the order of the fields.
+constexpr const char* kTextKeys[] = {
+    "current_user_id", "current_user_token", "current_udid", "current_user_name", "current_user_avatar",
+    "domain", "ignore_upgrade_version", "last_city", "phone", "signal", "user_real_name",
+    "alarm_sms_number", "alarm_sms_text", "alarm_sms_text2",
+};
+enum class NumberKind { kDouble, kInteger, kBool };
+struct NumberKey {
+  const char* key;
+  NumberKind kind;
+};
+constexpr NumberKey kNumberKeys[] = {
+    {"last_lat", NumberKind::kDouble},
+    {"last_lng", NumberKind::kDouble},
+    {"gender", NumberKind::kInteger},
+    {"map_tip_longpress", NumberKind::kBool},
+    {"location_permission_requested", NumberKind::kBool},
+    {"user_kicked", NumberKind::kBool},
+    {"min_finish_move_id", NumberKind::kInteger},
+};
+
+constexpr char kGlobalStorageKey[] = "global_storage";
+constexpr char kMoveCarLastSidKey[] = "move_car_last_sid";
+constexpr char kLicenseNumberKey[] = "drive_license_number";
+constexpr char kArchiveNumberKey[] = "drive_archive_number";
+constexpr char kMyLicenseInfoKey[] = "drive_my_license_info";
+constexpr char kVersionInitedPrefix[] = "version_inited_";
+
+kit::Value numberOf(const kit::Value& stored, NumberKind kind) {
+  switch (kind) {
+    case NumberKind::kDouble: return kit::Value(stored.doubleValue());
+    case NumberKind::kInteger: return kit::Value(stored.intValue());
+    case NumberKind::kBool: return kit::Value(stored.boolValue());
+  }
+  return kit::Value();
+}
+
+// White space and line ends, the Unicode ones included (an ideographic space
+// typed into a Chinese form is as blank as an ASCII one).
+bool isWhiteSpaceOrLineEnd(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+}  // namespace
+
+PXLiteStorage& PXLiteStorage::sharedInstance() { return kit::AppContext::current().singleton<PXLiteStorage>(); }
+
+PXLiteStorage::PXLiteStorage() : defaults_(kit::UserDefaults::standard()) {
+  for (int field = 0; field < kTextFieldCount; ++field) {
+    const kit::Value stored = defaults_.objectForKey(kTextKeys[field]);
+    if (stored.isString()) {
+      texts_[field] = stored.asString();
+    } else if (!stored.isNull()) {
+      KIT_LOG(kWarning) << "setting " << kTextKeys[field] << " is not a text; using its default";
+    }
+  }
+  for (int field = 0; field < kNumberFieldCount; ++field) {
+    numbers_[field] = numberOf(defaults_.objectForKey(kNumberKeys[field].key), kNumberKeys[field].kind);
+  }
+  versionInited_ = defaults_.boolForKey(versionInitedKey());
+  const kit::Value stored = defaults_.objectForKey(kGlobalStorageKey);
+  for (const auto& [key, value] : stored.asDictionary()) globalLiteStorage_.set(key, value);
+  defaults_.setObject(kGlobalStorageKey, kit::Value(globalLiteStorage_));
+}
+
+PXLiteStorage::~PXLiteStorage() = default;
+
+PXLiteStorage::Text PXLiteStorage::text(TextField field) const {
+  std::lock_guard lock(mutex_);
+  return texts_[field];
+}
+
+void PXLiteStorage::setText(TextField field, const Text& value) {
+  {
+    std::lock_guard lock(mutex_);
+    texts_[field] = value;
+  }
+  defaults_.setObject(kTextKeys[field], value ? kit::Value(*value) : kit::Value());
+}
+
+void PXLiteStorage::setUser_real_name(const Text& value) {
+  if (value) {
+    setText(kUserRealName, value);
+    return;
+  }
+  std::lock_guard lock(mutex_);
+  texts_[kUserRealName].reset();
+}
+
+kit::Value PXLiteStorage::number(NumberField field) const {
+  std::lock_guard lock(mutex_);
+  return numbers_[field];
+}
+
+void PXLiteStorage::setNumber(NumberField field, kit::Value value) {
+  std::string stored = value.stringValue();
+  {
+    std::lock_guard lock(mutex_);
+    numbers_[field] = std::move(value);
+  }
+  defaults_.setObject(kNumberKeys[field].key, kit::Value(std::move(stored)));
+}
+
+std::string PXLiteStorage::domain_server() const {
+  Text domain = text(kDomain);
+  // A blank "domain" would make every address relative; it counts as unset.
+  if (isEmptyText(domain)) return kPXProductionBaseURL;
+  return *domain;
+}
+
+std::string PXLiteStorage::versionInitedKey() { return std::string(kVersionInitedPrefix) + kPXShortVersion; }
+
+bool PXLiteStorage::is_version_inited() const {
+  std::lock_guard lock(mutex_);
+  return versionInited_;
+}
+
+void PXLiteStorage::setIs_version_inited(bool value) {
+  {
+    std::lock_guard lock(mutex_);
+    versionInited_ = value;
+  }
+  // Only ever set once the configuration database is in place; the mark is what counts.
+  defaults_.setObject(versionInitedKey(), kit::Value("1"));
+}
+
+kit::Dictionary PXLiteStorage::globalLiteStorage() const {
+  std::lock_guard lock(mutex_);
+  return globalLiteStorage_;
+}
+
+void PXLiteStorage::setGlobalLiteStorage(kit::Dictionary value) {
+  std::lock_guard lock(mutex_);
+  globalLiteStorage_ = std::move(value);
+}
+
+void PXLiteStorage::setupLiteStorage() {
+  // Safe: the token is a member; destroying the store ends the observation.
+  terminateObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
+      kit::ApplicationNotification::kWillTerminate, [this](const kit::Notification&) { onAppTerminal(); });
+}
+
+void PXLiteStorage::onAppTerminal() { synchronize(); }
+
+void PXLiteStorage::synchronize() {
+  std::lock_guard lock(synchronizeMutex_);
+  defaults_.setObject(kGlobalStorageKey, kit::Value(globalLiteStorage()));
+  defaults_.synchronize();
+}
+
+bool PXLiteStorage::isEmptyText(const Text& text) {
+  if (!text) return true;
+  for (size_t i = 0; i < text->size();) {
+    if (!isWhiteSpaceOrLineEnd(QKNextCodePoint(*text, i))) return false;
+  }
+  return true;
+}
+
+bool PXLiteStorage::isReservedKey(const std::string& key) {
+  for (const char* own : kTextKeys) {
+    if (key == own) return true;
+  }
+  for (const NumberKey& own : kNumberKeys) {
+    if (key == own.key) return true;
+  }
+  for (const char* own : {kGlobalStorageKey, kMoveCarLastSidKey, kLicenseNumberKey, kArchiveNumberKey,
+                          kMyLicenseInfoKey}) {
+    if (key == own) return true;
+  }
+  return key.starts_with(kVersionInitedPrefix);
+}
+
+PXLiteStorage::Text PXLiteStorage::getMoveCarLastSid() const {
+  return defaults_.stringForKey(kMoveCarLastSidKey);
+}
+
+void PXLiteStorage::setMoveCarLastSid(const Text& sid) {
+  if (isEmptyText(sid)) return;
+  defaults_.setString(kMoveCarLastSidKey, *sid);
+  defaults_.synchronize();
+}
+
+std::optional<kit::Value> PXLiteStorage::getMoveCarCommentFailedData(const Text& sid) const {
+  if (isEmptyText(sid) || isReservedKey(*sid)) return std::nullopt;
+  const kit::Value stored = defaults_.objectForKey(*sid);
+  if (!stored.isData()) return std::nullopt;
+  const kit::Value::Data& bytes = stored.asData();
+  return kit::Archive::decode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void PXLiteStorage::removeMoveCarCommentFailedData(const Text& sid) {
+  if (isEmptyText(sid) || isReservedKey(*sid)) return;
+  defaults_.removeObject(*sid);
+}
+
+void PXLiteStorage::setMoveCarCommentFailedData(const std::optional<kit::Value::Array>& comments, const Text& sid) {
+  // A request id is a key of its own in the defaults; one that names a
+  // setting would overwrite it, so such an id is refused.
+  if (isEmptyText(sid) || isReservedKey(*sid)) return;
+  if (!comments || comments->empty()) {
+    removeMoveCarCommentFailedData(sid);
+    return;
+  }
+  // Comments are kept for one request at a time: those of the previous one go.
+  const Text last = getMoveCarLastSid();
+  if (!isEmptyText(last)) removeMoveCarCommentFailedData(last);
+  setMoveCarLastSid(sid);
+  const std::string archive = kit::Archive::encode(kit::Value(*comments));
+  defaults_.setObject(*sid, kit::Value(kit::Value::Data(archive.begin(), archive.end())));
+  defaults_.synchronize();
+}
+
+std::optional<kit::Dictionary> PXLiteStorage::getViolatonResultData(const Text& key) const {
+  if (isEmptyText(key) || isReservedKey(*key)) return std::nullopt;
+  const kit::Value stored = defaults_.objectForKey(*key);
+  if (!stored.isDictionary()) return std::nullopt;
+  return stored.asDictionary();
+}
+
+void PXLiteStorage::setViolationResultData(const Text& key, const std::optional<kit::Dictionary>& result) {
+  // The key is a plate number the user typed; one that names a setting is refused.
+  if (!result || isEmptyText(key) || isReservedKey(*key)) return;
+  defaults_.setObject(*key, kit::Value(*result));
+  defaults_.synchronize();
+}
+
+void PXLiteStorage::setLicenseNumber(const Text& number) {
+  if (isEmptyText(number)) return;
+  defaults_.setString(kLicenseNumberKey, *number);
+  defaults_.synchronize();
+}
+
+PXLiteStorage::Text PXLiteStorage::getLicenseNumber() const { return defaults_.stringForKey(kLicenseNumberKey); }
+
+void PXLiteStorage::setlicenseArchiveNumber(const Text& number) {
+  if (isEmptyText(number)) return;
+  defaults_.setString(kArchiveNumberKey, *number);
+  defaults_.synchronize();
+}
+
+PXLiteStorage::Text PXLiteStorage::getLicenseArchiveNumber() const {
+  return defaults_.stringForKey(kArchiveNumberKey);
+}
+
+void PXLiteStorage::setMyDriveLicenseInfo(const std::optional<kit::Dictionary>& info) {
+  if (!info) return;
+  defaults_.setObject(kMyLicenseInfoKey, kit::Value(*info));
+  defaults_.synchronize();
+}
+
+std::optional<kit::Dictionary> PXLiteStorage::getMyDriveLicenseInfo() const {
+  const kit::Value stored = defaults_.objectForKey(kMyLicenseInfoKey);
+  if (!stored.isDictionary()) return std::nullopt;
+  return stored.asDictionary();
+}
+
+void PXLiteStorage::clearMyDriveLicenseInfo() {
+  defaults_.removeObject(kMyLicenseInfoKey);
+  defaults_.synchronize();
+}

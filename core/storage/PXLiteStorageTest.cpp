@@ -1,0 +1,278 @@
+#include "core/storage/PXLiteStorage.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/PXBuildConstants.h"
+#include "kit/base/AppContext.h"
+#include "kit/base/Json.h"
+#include "kit/base/UserDefaults.h"
+#include "kit/testing/TestEnvironment.h"
+
+namespace {
+
+class PXLiteStorageTest : public ::testing::Test {
+ protected:
+  PXLiteStorage& store() { return PXLiteStorage::sharedInstance(); }
+  kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
+  // What the next launch sees: the defaults file as last flushed, a new store.
+  PXLiteStorage& restart() {
+    env_.restartContext();
+    return PXLiteStorage::sharedInstance();
+  }
+
+  kit::testing::TestEnvironment env_;
+};
+
+TEST_F(PXLiteStorageTest, FreshInstallationAnswersDefaults) {
+  PXLiteStorage& s = store();
+  for (const PXLiteStorage::Text& text :
+       {s.user_id(), s.token(), s.udid(), s.user_name(), s.user_avatar(), s.ignore_upgrade_version(),
+        s.city_name(), s.phone(), s.signal(), s.user_real_name(), s.alarm_sms_number(), s.alarm_sms_text(),
+        s.alarm_sms_text2()}) {
+    EXPECT_FALSE(text.has_value());
+  }
+  EXPECT_EQ(s.lat(), 0);
+  EXPECT_EQ(s.lng(), 0);
+  EXPECT_EQ(s.gender(), 0);
+  EXPECT_EQ(s.min_finish_move_id(), 0);
+  EXPECT_FALSE(s.map_tip_longpress());
+  EXPECT_FALSE(s.location_permission_requested());
+  EXPECT_FALSE(s.is_user_kicked());
+  EXPECT_FALSE(s.is_version_inited());
+  EXPECT_TRUE(s.globalLiteStorage().empty());
+  EXPECT_EQ(s.domain_server(), kPXProductionBaseURL);
+  EXPECT_FALSE(defaults().hasKey("domain"));  // the default is not stored
+}
+
+TEST_F(PXLiteStorageTest, ValuesSurviveARestartInTheirStoredForms) {
+  store().setUser_id("L1001");
+  store().setToken("tok");
+  store().setUdid("");
+  store().setCity_name("深圳市");
+  store().setLat(30.25);
+  store().setLng(-114.5);
+  store().setGender(1);
+  store().setMin_finish_move_id(9007199254740993);  // beyond a double's exact integers
+  store().setIs_user_kicked(true);
+  store().setMap_tip_longpress(false);
+  store().setIs_version_inited(true);
+  store().setDomain_server("http://127.0.0.1:8080/");
+
+  EXPECT_EQ(defaults().objectForKey("last_lat"), kit::Value("30.25"));
+  EXPECT_EQ(defaults().objectForKey("gender"), kit::Value("1"));
+  EXPECT_EQ(defaults().objectForKey("user_kicked"), kit::Value("1"));
+  EXPECT_EQ(defaults().objectForKey("map_tip_longpress"), kit::Value("0"));
+  EXPECT_EQ(defaults().objectForKey("version_inited_2.1.4"), kit::Value("1"));
+  store().synchronize();
+
+  PXLiteStorage& s = restart();
+  EXPECT_EQ(s.user_id(), "L1001");
+  EXPECT_EQ(s.token(), "tok");
+  EXPECT_EQ(s.udid(), "");  // empty, not absent
+  EXPECT_EQ(s.city_name(), "深圳市");
+  EXPECT_EQ(s.lat(), 30.25);
+  EXPECT_EQ(s.lng(), -114.5);
+  EXPECT_EQ(s.gender(), 1);
+  EXPECT_EQ(s.min_finish_move_id(), 9007199254740993);
+  EXPECT_TRUE(s.is_user_kicked());
+  EXPECT_TRUE(s.is_version_inited());
+  EXPECT_EQ(s.domain_server(), "http://127.0.0.1:8080/");
+}
+
+TEST_F(PXLiteStorageTest, UnflushedValuesAreLostButWillTerminateFlushes) {
+  store().setupLiteStorage();
+  store().setUser_id("u1");
+  EXPECT_FALSE(restart().user_id().has_value());
+
+  store().setupLiteStorage();
+  store().setUser_id("u2");
+  kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
+  EXPECT_EQ(restart().user_id(), "u2");
+}
+
+TEST_F(PXLiteStorageTest, SignOutClearsTheUserAndKeepsTheDevice) {
+  store().setUser_id("L1001");
+  store().setToken("tok");
+  store().setUdid("device-1");
+  store().setUser_name("Wang");
+  store().synchronize();
+
+  // Loss of sign-in and log-out: marked as kicked, user id and token cleared.
+  store().setIs_user_kicked(true);
+  store().setUser_id(std::nullopt);
+  store().setToken(std::nullopt);
+  EXPECT_FALSE(defaults().hasKey("current_user_id"));
+  EXPECT_FALSE(defaults().hasKey("current_user_token"));
+  store().synchronize();
+
+  PXLiteStorage& s = restart();
+  EXPECT_TRUE(s.is_user_kicked());
+  EXPECT_FALSE(s.user_id().has_value());
+  EXPECT_FALSE(s.token().has_value());
+  EXPECT_EQ(s.udid(), "device-1");
+  EXPECT_EQ(s.user_name(), "Wang");
+}
+
+TEST_F(PXLiteStorageTest, SettingRealNameToNothingKeepsTheStoredName) {
+  store().setUser_real_name("张三");
+  store().setUser_real_name(std::nullopt);
+  EXPECT_FALSE(store().user_real_name().has_value());
+  EXPECT_EQ(defaults().objectForKey("user_real_name"), kit::Value("张三"));
+}
+
+TEST_F(PXLiteStorageTest, StoredValuesOfTheWrongKindReadAsDefaults) {
+  defaults().setObject("current_user_id", kit::Value{{"id", 1}});
+  defaults().setObject("current_user_token", kit::Value(12));
+  defaults().setObject("last_lat", kit::Value("north"));
+  defaults().setObject("last_lng", kit::Value(kit::Value::Array{1, 2}));
+  defaults().setObject("user_kicked", kit::Value{{"a", true}});
+  defaults().setObject("gender", kit::Value("male"));
+  defaults().setObject("global_storage", kit::Value("not a dictionary"));
+  defaults().setObject("domain", kit::Value(8080));
+  defaults().synchronize();
+
+  PXLiteStorage& s = restart();
+  EXPECT_FALSE(s.user_id().has_value());
+  EXPECT_FALSE(s.token().has_value());
+  EXPECT_EQ(s.lat(), 0);
+  EXPECT_EQ(s.lng(), 0);
+  EXPECT_FALSE(s.is_user_kicked());
+  EXPECT_EQ(s.gender(), 0);
+  EXPECT_TRUE(s.globalLiteStorage().empty());
+  EXPECT_EQ(s.domain_server(), kPXProductionBaseURL);
+}
+
+TEST_F(PXLiteStorageTest, StoredNumberObjectsReadLikeTheirTexts) {
+  defaults().setObject("last_lat", kit::Value(22.5));
+  defaults().setObject("gender", kit::Value(int64_t{1}));
+  defaults().setObject("user_kicked", kit::Value(true));
+  defaults().setObject("location_permission_requested", kit::Value("YES"));
+  defaults().setObject("version_inited_2.1.4", kit::Value(true));
+  defaults().setObject("version_inited_2.1.3", kit::Value("1"));  // another version's mark
+  defaults().synchronize();
+
+  PXLiteStorage& s = restart();
+  EXPECT_EQ(s.lat(), 22.5);
+  EXPECT_EQ(s.gender(), 1);
+  EXPECT_TRUE(s.is_user_kicked());
+  EXPECT_TRUE(s.location_permission_requested());
+  EXPECT_TRUE(s.is_version_inited());
+}
+
+TEST_F(PXLiteStorageTest, BlankDomainCountsAsUnset) {
+  store().setDomain_server(" \n");
+  EXPECT_EQ(store().domain_server(), kPXProductionBaseURL);
+}
+
+TEST_F(PXLiteStorageTest, GlobalStorageIsWrittenBackAtCreationAndSurvivesRestarts) {
+  defaults().setObject("global_storage", kit::Value{{"b", 2}, {"a", kit::Value::Array{"x"}}});
+  defaults().synchronize();
+  PXLiteStorage& s = restart();
+  const kit::Dictionary expected{{"b", 2}, {"a", kit::Value::Array{"x"}}};
+  EXPECT_EQ(s.globalLiteStorage(), expected);
+  defaults().removeObject("global_storage");
+  s.synchronize();
+  EXPECT_EQ(restart().globalLiteStorage(), expected);
+
+  // Changes stay in memory until synchronize().
+  kit::Dictionary changed = expected;
+  changed.set("c", 3);
+  store().setGlobalLiteStorage(changed);
+  EXPECT_EQ(defaults().objectForKey("global_storage"), kit::Value(expected));
+  store().synchronize();
+  EXPECT_EQ(defaults().objectForKey("global_storage"), kit::Value(changed));
+}
+
+TEST_F(PXLiteStorageTest, UnsentCommentsAreKeptForOneRequestAtATime) {
+  const kit::Value::Array comments{kit::Value{{"content", "on my way"}, {"time", 1.5}}};
+  store().setMoveCarCommentFailedData(comments, "A");
+  store().setMoveCarCommentFailedData(comments, "B");
+  EXPECT_FALSE(defaults().hasKey("A"));
+  EXPECT_EQ(store().getMoveCarLastSid(), "B");
+  EXPECT_FALSE(store().getMoveCarCommentFailedData("A").has_value());
+  EXPECT_EQ(restart().getMoveCarCommentFailedData("B"), kit::Value(comments));  // flushed, kinds kept
+
+  store().setMoveCarCommentFailedData(kit::Value::Array{}, "B");
+  EXPECT_FALSE(defaults().hasKey("B"));
+  EXPECT_EQ(store().getMoveCarLastSid(), "B");
+
+  // Saving again for the same request replaces its comments.
+  store().setMoveCarCommentFailedData(comments, "B");
+  store().setMoveCarCommentFailedData(kit::Value::Array{"second"}, "B");
+  EXPECT_EQ(store().getMoveCarCommentFailedData("B"), kit::Value(kit::Value::Array{"second"}));
+
+  store().setMoveCarCommentFailedData(comments, "  ");
+  store().setMoveCarCommentFailedData(std::nullopt, std::nullopt);
+  EXPECT_EQ(store().getMoveCarLastSid(), "B");
+}
+
+TEST_F(PXLiteStorageTest, CallerKeysNeverOverwriteSettings) {
+  store().setUser_id("L1");
+  const kit::Dictionary result{{"count", 2}};
+  store().setViolationResultData("current_user_id", result);
+  store().setMoveCarCommentFailedData(kit::Value::Array{"x"}, "current_user_token");
+  store().setViolationResultData(" ", result);
+  EXPECT_EQ(defaults().objectForKey("current_user_id"), kit::Value("L1"));
+  EXPECT_FALSE(defaults().hasKey("current_user_token"));
+  EXPECT_FALSE(defaults().hasKey(" "));
+
+  store().setViolationResultData("粤B12345", result);
+  EXPECT_EQ(restart().getViolatonResultData("粤B12345"), result);
+  EXPECT_FALSE(store().getViolatonResultData("current_user_id").has_value());
+}
+
+TEST_F(PXLiteStorageTest, DrivingLicenceValues) {
+  store().setLicenseNumber("  ");
+  store().setlicenseArchiveNumber(std::nullopt);
+  store().setMyDriveLicenseInfo(std::nullopt);
+  EXPECT_FALSE(store().getLicenseNumber().has_value());
+  EXPECT_FALSE(store().getLicenseArchiveNumber().has_value());
+  EXPECT_FALSE(store().getMyDriveLicenseInfo().has_value());
+
+  const kit::Dictionary info{{"name", "张三"}, {"score", 12}};
+  store().setLicenseNumber("440301199001011234");
+  store().setlicenseArchiveNumber("4403001");
+  store().setMyDriveLicenseInfo(info);
+  PXLiteStorage& s = restart();
+  EXPECT_EQ(s.getLicenseNumber(), "440301199001011234");
+  EXPECT_EQ(s.getLicenseArchiveNumber(), "4403001");
+  EXPECT_EQ(s.getMyDriveLicenseInfo(), info);
+  s.clearMyDriveLicenseInfo();
+  EXPECT_FALSE(restart().getMyDriveLicenseInfo().has_value());
+}
+
+TEST_F(PXLiteStorageTest, EmptyTextMeansNothingOrOnlyBlanks) {
+  struct Case {
+    PXLiteStorage::Text text;
+    bool empty;
+  };
+  const Case kCases[] = {
+      {std::nullopt, true}, {"", true}, {" \t\r\n", true}, {"\u3000\u00a0", true},
+      {"a", false},        {" 0 ", false}, {"\xff", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text.value_or("(none)"));
+    EXPECT_EQ(PXLiteStorage::isEmptyText(c.text), c.empty);
+  }
+}
+
+TEST_F(PXLiteStorageTest, WorkerThreadsMayReadAndWrite) {
+  PXLiteStorage& s = store();
+  std::thread worker([&s] {
+    for (int i = 0; i < 200; ++i) {
+      s.setIs_version_inited(true);
+      (void)s.udid();
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    s.setUdid("device-" + std::to_string(i));
+    (void)s.is_version_inited();
+  }
+  worker.join();
+  EXPECT_TRUE(s.is_version_inited());
+  EXPECT_EQ(s.udid(), "device-199");
+}
+
+}  // namespace
