@@ -1,0 +1,201 @@
+#include "core/location/PXLocationService.h"
+
+#include <gtest/gtest.h>
+
+#include "core/PXNotification.h"
+#include "core/move/PXMoveContext.h"
+#include "kit/base/AppContext.h"
+#include "kit/base/UserDefaults.h"
+#include "kit/services/testing/FakeLocationService.h"
+#include "kit/testing/TestEnvironment.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr kit::LocationCoordinate2D kHere{39.90923, 116.397428};
+constexpr kit::LocationCoordinate2D kThere{39.91923, 116.397428};  // about 1.1 km north
+
+class PXLocationServiceTest : public ::testing::Test {
+ protected:
+  PXLocationServiceTest() {
+    // Safe: the token is a member of the fixture.
+    updates_ = kit::NotificationCenter::defaultCenter().addObserver(
+        PXNotification::kLocationUpdate, [this](const kit::Notification&) { ++locationUpdates; });
+  }
+  PXLocationService& service() { return PXLocationService::sharedInstance(); }
+  PXMoveContext& context() { return PXMoveContext::sharedInstance(); }
+  void post(const char* name, kit::Value userInfo = {}) {
+    kit::NotificationCenter::defaultCenter().post(name, std::move(userInfo));
+  }
+  void askedForPermissionBefore() { kit::UserDefaults::standard().setString("location_permission_requested", "1"); }
+  size_t starts() const { return fake.starts().size(); }
+  bool running() const { return fake.runningManagerCount() > 0; }
+
+  kit::testing::TestEnvironment env;
+  kit::testing::FakeLocationService& fake = kit::testing::FakeLocationService::install();
+  int locationUpdates = 0;
+  kit::ObserverToken updates_;
+};
+
+TEST_F(PXLocationServiceTest, NothingStartsBeforeThePermissionWasEverAsked) {
+  service().setupLocationService();
+  env.fastForwardBy(1h);
+  EXPECT_EQ(starts(), 0u);
+  EXPECT_FALSE(service().isTimerRunning());
+  EXPECT_EQ(service().uploadInterval(), 900);
+
+  // A screen asks for a position.
+  service().startLocationOnForeground();
+  ASSERT_EQ(starts(), 1u);
+  EXPECT_EQ(fake.starts()[0].desiredAccuracy, kit::kLocationAccuracyBest);
+  EXPECT_EQ(fake.starts()[0].distanceFilter, 10);
+  EXPECT_EQ(fake.authorizationRequestCount(), 1);
+  EXPECT_TRUE(kit::UserDefaults::standard().boolForKey("location_permission_requested"));
+}
+
+TEST_F(PXLocationServiceTest, WithoutATripOneFixPerStartEvery900Seconds) {
+  askedForPermissionBefore();
+  service().setupLocationService();
+  EXPECT_EQ(starts(), 1u);  // the timer fires at once
+  fake.deliver(kHere);
+  EXPECT_EQ(locationUpdates, 1);
+  EXPECT_EQ(context().location()->coordinate, kHere);
+  EXPECT_EQ(context().curr_pos().lat, 39910638);
+  EXPECT_FALSE(running());  // stopped after the first fix
+
+  env.fastForwardBy(899s);
+  EXPECT_EQ(starts(), 1u);
+  env.fastForwardBy(1s);
+  EXPECT_EQ(starts(), 2u);
+  EXPECT_TRUE(running());
+}
+
+TEST_F(PXLocationServiceTest, FixesCloserThanSixSecondsAreDropped) {
+  context().setMove_id(57);  // a trip keeps the manager running
+  service().setupLocationService();
+  EXPECT_EQ(service().uploadInterval(), 60);
+  fake.deliver(kHere);
+  env.fastForwardBy(5s);
+  fake.deliver(kThere);
+  EXPECT_EQ(locationUpdates, 1);
+  EXPECT_EQ(context().location()->coordinate, kHere);
+  env.fastForwardBy(1s);
+  fake.deliver(kHere);
+  EXPECT_EQ(locationUpdates, 2);
+  EXPECT_EQ(service().lastUploadTime(), kit::Time::now().secondsSince1970());
+  EXPECT_TRUE(running());
+}
+
+TEST_F(PXLocationServiceTest, AForegroundFixWithoutATripStopsTheManagerEvenWhenDropped) {
+  askedForPermissionBefore();
+  service().setupLocationService();
+  fake.deliver(kHere);
+  service().startLocationOnForeground();
+  env.fastForwardBy(2s);
+  fake.deliver(kThere);  // within 6 s: dropped, but the manager still stops
+  EXPECT_EQ(locationUpdates, 1);
+  EXPECT_FALSE(running());
+}
+
+TEST_F(PXLocationServiceTest, TripStartAndEndRearmTheService) {
+  askedForPermissionBefore();
+  service().setupLocationService();
+  fake.deliver(kHere);
+  ASSERT_EQ(starts(), 1u);
+
+  // A trip starts: no timer, continuous updates.
+  context().setMove_id(57);
+  post(PXNotification::kMoveIdChange, {{"move_id", 57}});
+  EXPECT_FALSE(service().isTimerRunning());
+  EXPECT_EQ(service().uploadInterval(), 60);
+  EXPECT_EQ(starts(), 2u);
+  env.fastForwardBy(10s);
+  fake.deliver(kThere);
+  env.fastForwardBy(10s);
+  fake.deliver(kHere);
+  EXPECT_EQ(locationUpdates, 3);
+  EXPECT_TRUE(running());
+  env.fastForwardBy(1h);
+  EXPECT_EQ(starts(), 2u);
+
+  // The trip ends: the 900 s timer is armed and fires at once.
+  context().setMove_id(0);
+  post(PXNotification::kMoveIdChange, {{"move_id", 0}});
+  EXPECT_TRUE(service().isTimerRunning());
+  EXPECT_EQ(service().uploadInterval(), 900);
+  EXPECT_EQ(starts(), 3u);
+  env.fastForwardBy(900s);
+  EXPECT_EQ(starts(), 4u);
+}
+
+TEST_F(PXLocationServiceTest, BackgroundWithoutATripStopsTheTimer) {
+  askedForPermissionBefore();
+  service().setupLocationService();
+  post(kit::ApplicationNotification::kDidEnterBackground);
+  EXPECT_TRUE(service().isBackground());
+  EXPECT_FALSE(service().isTimerRunning());
+  // The manager of the last tick had no fix yet: it keeps running, and its
+  // fixes are accepted and passed on with the background flag.
+  fake.deliver(kHere);
+  EXPECT_EQ(locationUpdates, 1);
+  EXPECT_TRUE(running());
+  env.fastForwardBy(1h);
+  EXPECT_EQ(starts(), 1u);
+
+  // The next activation starts afresh.
+  post(kit::ApplicationNotification::kDidBecomeActive);
+  EXPECT_FALSE(service().isBackground());
+  EXPECT_TRUE(service().isTimerRunning());
+  EXPECT_EQ(fake.runningManagerCount(), 1u);
+}
+
+TEST_F(PXLocationServiceTest, BackgroundWithATripRestartsContinuousUpdates) {
+  context().setMove_id(57);
+  service().setupLocationService();
+  const size_t before = starts();
+  post(kit::ApplicationNotification::kDidEnterBackground);
+  EXPECT_FALSE(service().isTimerRunning());
+  EXPECT_EQ(starts(), before + 1);
+  fake.deliver(kHere);
+  env.fastForwardBy(6s);
+  fake.deliver(kThere);
+  EXPECT_EQ(locationUpdates, 2);
+  EXPECT_EQ(fake.runningManagerCount(), 1u);
+}
+
+TEST_F(PXLocationServiceTest, EachActivationAfterThePermissionDropsTheManagerAndStartsAFreshOne) {
+  service().setupLocationService();
+  post(kit::ApplicationNotification::kDidBecomeActive);
+  EXPECT_EQ(starts(), 0u);  // never asked: activation starts nothing
+
+  service().startLocationOnForeground();
+  kit::LocationManager* first = service().locationManager();
+  post(kit::ApplicationNotification::kDidBecomeActive);
+  EXPECT_NE(service().locationManager(), nullptr);
+  EXPECT_NE(service().locationManager(), first);
+  EXPECT_EQ(fake.runningManagerCount(), 1u);  // the old ones no longer deliver
+  fake.deliver(kHere);
+  EXPECT_EQ(locationUpdates, 1);
+}
+
+TEST_F(PXLocationServiceTest, DeniedOrSwitchedOffMeansNoFixAndNoFailure) {
+  fake.setAuthorizationStatus(kit::AuthorizationStatus::kDenied);
+  askedForPermissionBefore();
+  service().setupLocationService();
+  env.fastForwardBy(2000s);
+  EXPECT_EQ(locationUpdates, 0);
+  EXPECT_EQ(starts(), 3u);  // the timer keeps its schedule
+  EXPECT_FALSE(context().location());
+}
+
+TEST_F(PXLocationServiceTest, SetUpOnce) {
+  askedForPermissionBefore();
+  service().setupLocationService();
+  service().setupLocationService();
+  post(kit::ApplicationNotification::kDidEnterBackground);
+  fake.deliver(kHere);
+  EXPECT_EQ(locationUpdates, 1);
+}
+
+}  // namespace

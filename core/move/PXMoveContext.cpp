@@ -1,0 +1,157 @@
+#include "core/move/PXMoveContext.h"
+
+#include "core/PXNotification.h"
+#include "core/location/PXCoorUtil.h"
+#include "core/location/PXRecordFields.h"
+#include "kit/base/AppContext.h"
+#include "kit/base/Log.h"
+#include "kit/base/UserDefaults.h"
+
+namespace {
+
+constexpr double kTrackSpacing = 20;  // map units
+
+}  // namespace
+
+PXMoveContext& PXMoveContext::sharedInstance() { return kit::AppContext::current().singleton<PXMoveContext>(); }
+
+PXMoveContext::PXMoveContext() {
+  restore();
+  kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
+  // Safe: the tokens are members; they remove the observations with this object.
+  observers_.push_back(
+      center.addObserver(kit::ApplicationNotification::kWillTerminate, [this](const kit::Notification&) {
+        synchronize();
+      }));
+  observers_.push_back(center.addObserver(PXNotification::kGetLatestMoveId, [this](const kit::Notification& n) {
+    didGetLatestMoveId(n);
+  }));
+  observers_.push_back(
+      center.addObserver(PXNotification::kUserMustLogin, [this](const kit::Notification&) { resetContext(); }));
+  observers_.push_back(
+      center.addObserver(PXNotification::kUserIdChange, [this](const kit::Notification&) { resetContext(); }));
+}
+
+PXMoveContext::~PXMoveContext() = default;
+
+void PXMoveContext::restore() {
+  move_locs_.clear();
+  const kit::Value saved = kit::UserDefaults::standard().objectForKey(kDefaultsKey);
+  if (!saved.isDictionary()) return;
+  using PXRecordFields::read;
+  read(saved, "move_id", move_id_);
+  read(saved, "delay_times", delay_times_);
+  read(saved, "expect", expect_);
+  read(saved, "latest_expect", latest_expect_);
+  read(saved, "start_time", start_time_);
+  read(saved, "type", type_);
+  read(saved, "drawed_locs_count", drawed_locs_count_);
+  // A saved empty "to_pos" comes back as a position without coordinates.
+  if (const kit::Value* toPos = saved.find("to_pos"); toPos && toPos->isDictionary()) {
+    to_pos_ = PXUserLocInfo::infoWithDictionary(*toPos);
+  }
+  if (const kit::Value* currPos = saved.find("curr_pos"); currPos && currPos->isDictionary()) {
+    curr_pos_ = PXUserLocInfo::infoWithDictionary(*currPos);
+  }
+  for (const kit::Value& position : saved["move_locs"].asArray()) move_locs_.push_back(position);
+  kit::Location location;
+  read(saved, "lat", location.coordinate.latitude);
+  read(saved, "lng", location.coordinate.longitude);
+  location_ = location;
+  on_car_reminded_ = saved["on_car_reminded"].boolValue();
+  will_arrive_reminded_ = saved["will_arrive_reminded"].boolValue();
+  is_arrived_ = saved["is_arrived"].boolValue();
+}
+
+int32_t PXMoveContext::time_used() const { return PXRecordFields::nowInWholeSeconds() - start_time_; }
+
+PXUserLocInfo PXMoveContext::curr_pos() {
+  const int32_t now = PXRecordFields::nowInWholeSeconds();
+  if (!curr_pos_) return PXUserLocInfo::infoWithDictionary(kit::Value{{"time", now}});
+  curr_pos_->time = now;
+  return *curr_pos_;
+}
+
+void PXMoveContext::setCurr_pos(PXUserLocInfo position) {
+  if (isMoving()) addMoveLoc(position);
+  curr_pos_ = std::move(position);
+}
+
+void PXMoveContext::addMoveLoc(const PXUserLocInfo& position) {
+  const kit::LocationCoordinate2D last = lastCurrPos_ ? lastCurrPos_->coordinate() : kit::LocationCoordinate2D{};
+  if (PXCoorUtil::distanceFromCoordinate(last, position.coordinate()) < kTrackSpacing) return;
+  move_locs_.push_back(position.toDictionary());
+  lastCurrPos_ = position;
+}
+
+kit::Value PXMoveContext::toDictionary() const {
+  return {
+      {"move_id", move_id_},
+      {"to_pos", to_pos_ ? to_pos_->toDictionary() : kit::Value::dictionary()},
+      {"delay_times", delay_times_},
+      {"expect", expect_},
+      {"latest_expect", latest_expect_},
+      {"time_used", time_used()},
+      {"start_time", start_time_},
+      {"type", type_},
+  };
+}
+
+kit::Value PXMoveContext::toDefaultsDictionary() const {
+  kit::Value saved = toDictionary();
+  if (curr_pos_) saved.set("curr_pos", curr_pos_->toDictionary());
+  saved.set("move_locs", move_locs_);
+  saved.set("drawed_locs_count", drawed_locs_count_);
+  saved.set("lat", location_ ? location_->coordinate.latitude : 0.0);
+  saved.set("lng", location_ ? location_->coordinate.longitude : 0.0);
+  saved.set("on_car_reminded", on_car_reminded_);
+  saved.set("will_arrive_reminded", will_arrive_reminded_);
+  saved.set("is_arrived", is_arrived_);
+  return saved;
+}
+
+void PXMoveContext::resetContext() {
+  move_id_ = 0;
+  to_pos_.reset();
+  delay_times_ = 0;
+  expect_ = 0;
+  latest_expect_ = 0;
+  start_time_ = 0;
+  type_ = -1;
+  on_car_reminded_ = false;
+  will_arrive_reminded_ = false;
+  drawed_locs_count_ = 0;
+  lastCurrPos_.reset();
+  is_arrived_ = false;
+  move_locs_.clear();
+  synchronize();
+}
+
+void PXMoveContext::synchronize() {
+  kit::UserDefaults& defaults = kit::UserDefaults::standard();
+  defaults.setObject(kDefaultsKey, toDefaultsDictionary());
+  defaults.synchronize();  // the outcome is not ours to act on
+}
+
+void PXMoveContext::postMoveIdChangeNotification() {
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveIdChange, kit::Value{{"move_id", move_id_}});
+}
+
+void PXMoveContext::didGetLatestMoveId(const kit::Notification& notification) {
+  const kit::Value* latest = notification.userInfo.find("latest_move_id");
+  if (!latest || latest->isNull()) return;
+  int32_t latestMoveId = 0;
+  PXRecordFields::read(notification.userInfo, "latest_move_id", latestMoveId);
+  if (latestMoveId >= 1 && move_id_ == 0) {
+    // The server runs a trip this phone does not know: it is never resumed.
+    move_id_ = latestMoveId;
+    if (onQuitUnknownTrip) {
+      onQuitUnknownTrip();
+    } else {
+      KIT_LOG(kWarning) << "trip " << latestMoveId << " is running on the server and no one can end it";
+    }
+  } else if (latestMoveId == 0 && move_id_ != 0) {
+    resetContext();
+    postMoveIdChangeNotification();
+  }
+}

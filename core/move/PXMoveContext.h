@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/location/PXUserLocInfo.h"
+#include "kit/base/NotificationCenter.h"
+#include "kit/base/Value.h"
+#include "kit/services/Location.h"
+
+// The one record, per process, of the protected trip running on this phone
+// and of the phone's latest position. It survives restarts through the user
+// default "PX_MOVE_CONTEXT", written when a trip has started, at every reset
+// and when the application terminates. Main thread only.
+class PXMoveContext {
+ public:
+  static constexpr char kDefaultsKey[] = "PX_MOVE_CONTEXT";
+
+  static PXMoveContext& sharedInstance();
+
+  // Restores the saved trip and starts observing termination, sign-in loss,
+  // a change of user and the server's latest trip id.
+  PXMoveContext();
+  ~PXMoveContext();
+  PXMoveContext(const PXMoveContext&) = delete;
+  PXMoveContext& operator=(const PXMoveContext&) = delete;
+
+  // Start-up calls it so that the context exists from launch on; restoring
+  // already happened on creation.
+  void restoreContext() {}
+
+  // Above 0 while a trip runs.
+  int32_t move_id() const { return move_id_; }
+  void setMove_id(int32_t moveId) { move_id_ = moveId; }
+  bool isMoving() const { return move_id_ > 0; }
+  // 1 walk at night, 2 car ride at night; -1 after a reset, 0 before any.
+  int32_t type() const { return type_; }
+  void setType(int32_t type) { type_ = type; }
+  int32_t delay_times() const { return delay_times_; }
+  void setDelay_times(int32_t n) { delay_times_ = n; }
+  int32_t expect() const { return expect_; }
+  void setExpect(int32_t seconds) { expect_ = seconds; }
+  int32_t latest_expect() const { return latest_expect_; }
+  void setLatest_expect(int32_t seconds) { latest_expect_ = seconds; }
+  int32_t start_time() const { return start_time_; }
+  void setStart_time(int32_t secondsSince1970) { start_time_ = secondsSince1970; }
+  // Now minus start_time, in whole seconds.
+  int32_t time_used() const;
+  int32_t drawed_locs_count() const { return drawed_locs_count_; }
+  void setDrawed_locs_count(int32_t n) { drawed_locs_count_ = n; }
+  bool on_car_reminded() const { return on_car_reminded_; }
+  void setOn_car_reminded(bool reminded) { on_car_reminded_ = reminded; }
+  bool will_arrive_reminded() const { return will_arrive_reminded_; }
+  void setWill_arrive_reminded(bool reminded) { will_arrive_reminded_ = reminded; }
+  bool is_arrived() const { return is_arrived_; }
+  void setIs_arrived(bool arrived) { is_arrived_ = arrived; }
+
+  const std::optional<PXUserLocInfo>& to_pos() const { return to_pos_; }
+  void setTo_pos(std::optional<PXUserLocInfo> position) { to_pos_ = std::move(position); }
+
+  // The newest accepted raw device fix (WGS-84); none before the first.
+  const std::optional<kit::Location>& location() const { return location_; }
+  void setLocation(std::optional<kit::Location> location) { location_ = std::move(location); }
+
+  // The phone's latest position, its time stamped now; a position holding
+  // only the current time when none is known. Never nothing.
+  PXUserLocInfo curr_pos();
+  bool hasCurrPos() const { return curr_pos_.has_value(); }
+  // During a trip the position is first offered to the track.
+  void setCurr_pos(PXUserLocInfo position);
+
+  // The trip's track: position dictionaries, oldest first.
+  const kit::Value::Array& move_locs() const { return move_locs_; }
+  // Appends the position unless it lies within 20 map units of the last one appended.
+  void addMoveLoc(const PXUserLocInfo& position);
+
+  // The server form: "move_id", "to_pos", "delay_times", "expect",
+  // "latest_expect", "time_used", "start_time", "type".
+  kit::Value toDictionary() const;
+  // The saved form: the server form and the position, track and flags.
+  kit::Value toDefaultsDictionary() const;
+
+  // Ends the trip locally; the position survives. Then saves.
+  void resetContext();
+  // Writes the saved form to the user defaults and flushes them.
+  void synchronize();
+  // "MOVE_ID_CHANGE" with {"move_id": move_id}.
+  void postMoveIdChangeNotification();
+
+  // Ends a trip the server runs and this phone did not know, at once and in
+  // the foreground; the trip-end service fills it in.
+  std::function<void()> onQuitUnknownTrip;
+
+ private:
+  void restore();
+  void didGetLatestMoveId(const kit::Notification& notification);
+
+  int32_t delay_times_ = 0;
+  int32_t expect_ = 0;
+  int32_t latest_expect_ = 0;
+  int32_t start_time_ = 0;
+  int32_t type_ = 0;
+  int32_t move_id_ = 0;
+  int32_t drawed_locs_count_ = 0;
+  std::optional<PXUserLocInfo> curr_pos_;
+  std::optional<PXUserLocInfo> to_pos_;
+  std::optional<kit::Location> location_;
+  kit::Value::Array move_locs_;
+  bool on_car_reminded_ = false;
+  bool will_arrive_reminded_ = false;
+  bool is_arrived_ = false;
+  std::optional<PXUserLocInfo> lastCurrPos_;
+  std::vector<kit::ObserverToken> observers_;
+};

@@ -1,0 +1,243 @@
+#include "core/move/PXMoveContext.h"
+
+#include <gtest/gtest.h>
+
+#include "core/PXNotification.h"
+#include "core/location/PXCoorUtil.h"
+#include "kit/base/AppContext.h"
+#include "kit/base/Json.h"
+#include "kit/base/UserDefaults.h"
+#include "kit/testing/TestEnvironment.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class PXMoveContextTest : public ::testing::Test {
+ protected:
+  PXMoveContextTest() {
+    // Safe: the token is a member of the fixture.
+    moveIdChanges_ = kit::NotificationCenter::defaultCenter().addObserver(
+        PXNotification::kMoveIdChange,
+        [this](const kit::Notification& n) { moveIdChanges.push_back(n.userInfo["move_id"].intValue()); });
+  }
+  PXMoveContext& context() { return PXMoveContext::sharedInstance(); }
+  int32_t now() { return static_cast<int32_t>(kit::Time::now().wholeSecondsSince1970()); }
+  void post(const char* name, kit::Value userInfo = {}) {
+    kit::NotificationCenter::defaultCenter().post(name, std::move(userInfo));
+  }
+  // Restarts the app: what the next process finds in the user defaults.
+  void restart() {
+    moveIdChanges_.reset();
+    env.restartContext();
+  }
+
+  kit::testing::TestEnvironment env;
+  std::vector<int64_t> moveIdChanges;
+  kit::ObserverToken moveIdChanges_;
+};
+
+TEST_F(PXMoveContextTest, FirstLaunchHasNoTripButAPosition) {
+  EXPECT_EQ(context().move_id(), 0);
+  EXPECT_EQ(context().type(), 0);
+  EXPECT_FALSE(context().to_pos());
+  EXPECT_FALSE(context().location());
+  EXPECT_FALSE(context().hasCurrPos());
+  const PXUserLocInfo position = context().curr_pos();
+  EXPECT_EQ(position.time, now());
+  EXPECT_EQ(position.lat, 0);
+  EXPECT_EQ(position.loc_name, "");
+}
+
+TEST_F(PXMoveContextTest, CurrPosIsStampedOnEveryRead) {
+  PXUserLocInfo position = PXUserLocInfo::create({30.25, 120.16});
+  position.city_name = "杭州市";
+  context().setCurr_pos(position);
+  const PXUserLocInfo first = context().curr_pos();
+  env.clock().jumpBy(5s);
+  const PXUserLocInfo second = context().curr_pos();
+  EXPECT_EQ(second.time, first.time + 5);
+  EXPECT_EQ(second.city_name, "杭州市");
+  EXPECT_EQ(second.lat, 30250000);
+}
+
+TEST_F(PXMoveContextTest, TripIsSavedAndRestored) {
+  kit::Location fix;
+  fix.coordinate = {30.2, 120.1};
+  fix.speed = 3;
+  context().setLocation(fix);
+  PXUserLocInfo destination = PXUserLocInfo::create({30.3, 120.2});
+  destination.loc_name = "灵隐寺";
+  context().setTo_pos(destination);
+  context().setType(2);
+  context().setStart_time(now() - 100);
+  context().setExpect(900);
+  context().setLatest_expect(1200);
+  context().setDelay_times(1);
+  context().setMove_id(57);
+  context().setCurr_pos(PXUserLocInfo::create({30.21, 120.11}));
+  context().setIs_arrived(true);
+  context().setWill_arrive_reminded(true);
+  context().setDrawed_locs_count(1);
+  context().synchronize();
+
+  const kit::Value saved = kit::UserDefaults::standard().objectForKey("PX_MOVE_CONTEXT");
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : saved.asDictionary()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"move_id", "to_pos", "delay_times", "expect", "latest_expect",
+                                            "time_used", "start_time", "type", "curr_pos", "move_locs",
+                                            "drawed_locs_count", "lat", "lng", "on_car_reminded",
+                                            "will_arrive_reminded", "is_arrived"}));
+  EXPECT_EQ(saved["time_used"], kit::Value(100));
+  EXPECT_EQ(saved["to_pos"]["loc_name"], kit::Value("灵隐寺"));
+  EXPECT_EQ(saved["move_locs"].size(), 1u);  // the current position, taken while the trip ran
+
+  restart();
+  PXMoveContext& restored = context();
+  EXPECT_EQ(restored.move_id(), 57);
+  EXPECT_EQ(restored.type(), 2);
+  EXPECT_EQ(restored.expect(), 900);
+  EXPECT_EQ(restored.latest_expect(), 1200);
+  EXPECT_EQ(restored.delay_times(), 1);
+  EXPECT_EQ(restored.time_used(), 100);
+  EXPECT_EQ(restored.drawed_locs_count(), 1);
+  EXPECT_EQ(restored.to_pos()->loc_name, "灵隐寺");
+  EXPECT_EQ(restored.to_pos()->lat, 30300000);
+  EXPECT_EQ(restored.curr_pos().lng, 120110000);
+  EXPECT_EQ(restored.move_locs().size(), 1u);
+  ASSERT_TRUE(restored.location());
+  EXPECT_EQ(restored.location()->coordinate, fix.coordinate);
+  EXPECT_EQ(restored.location()->speed, -1);  // only the coordinate is kept
+  EXPECT_TRUE(restored.is_arrived());
+  EXPECT_TRUE(restored.will_arrive_reminded());
+  EXPECT_FALSE(restored.on_car_reminded());
+}
+
+TEST_F(PXMoveContextTest, SavedWithoutAFixRestoresOneAtZero) {
+  context().synchronize();
+  restart();
+  ASSERT_TRUE(context().location());
+  EXPECT_EQ(context().location()->coordinate, (kit::LocationCoordinate2D{0, 0}));
+  // The saved empty destination comes back as a position without coordinates.
+  ASSERT_TRUE(context().to_pos());
+  EXPECT_EQ(context().to_pos()->lat, 0);
+}
+
+TEST_F(PXMoveContextTest, GarbageInTheDefaultsReadsAsNoTrip) {
+  kit::UserDefaults::standard().setObject(
+      "PX_MOVE_CONTEXT", *kit::Json::parse(R"({"move_id":"x","to_pos":[1],"curr_pos":"y","move_locs":{},"type":2})"));
+  kit::UserDefaults::standard().synchronize();
+  restart();
+  EXPECT_EQ(context().move_id(), 0);
+  EXPECT_EQ(context().type(), 2);
+  EXPECT_FALSE(context().to_pos());
+  EXPECT_FALSE(context().hasCurrPos());
+  EXPECT_TRUE(context().move_locs().empty());
+
+  kit::UserDefaults::standard().setObject("PX_MOVE_CONTEXT", "not a dictionary");
+  kit::UserDefaults::standard().synchronize();
+  restart();
+  EXPECT_FALSE(context().location());
+}
+
+TEST_F(PXMoveContextTest, TerminationSaves) {
+  context().setMove_id(9);
+  post(kit::ApplicationNotification::kWillTerminate);
+  restart();
+  EXPECT_EQ(context().move_id(), 9);
+}
+
+TEST_F(PXMoveContextTest, TrackKeepsPointsTwentyMapUnitsApartWhileATripRuns) {
+  const PXUserLocInfo start = PXUserLocInfo::create({30.25, 120.16});
+  auto east = [&](int32_t microDegrees) {
+    PXUserLocInfo p = start;
+    p.lng += microDegrees;
+    return p;
+  };
+  // About 0.11 map units per millionth of a degree of longitude.
+  ASSERT_LT(PXCoorUtil::distanceFromCoordinate(start.coordinate(), east(170).coordinate()), 19.5);
+  ASSERT_GE(PXCoorUtil::distanceFromCoordinate(start.coordinate(), east(180).coordinate()), 20);
+
+  context().setCurr_pos(start);  // no trip: no track
+  EXPECT_TRUE(context().move_locs().empty());
+
+  context().setMove_id(57);
+  context().setCurr_pos(start);
+  context().setCurr_pos(east(170));
+  context().setCurr_pos(east(180));
+  context().setCurr_pos(east(180 + 170));
+  ASSERT_EQ(context().move_locs().size(), 2u);
+  EXPECT_EQ(context().move_locs()[0], start.toDictionary());
+  EXPECT_EQ(context().move_locs()[1], east(180).toDictionary());
+  EXPECT_EQ(context().curr_pos().lng, east(350).lng);
+}
+
+TEST_F(PXMoveContextTest, ResetEndsTheTripAndKeepsThePosition) {
+  kit::Location fix;
+  fix.coordinate = {30.2, 120.1};
+  context().setLocation(fix);
+  context().setMove_id(57);
+  context().setType(1);
+  context().setCurr_pos(PXUserLocInfo::create({30.21, 120.11}));
+  context().setTo_pos(PXUserLocInfo::create({30.3, 120.2}));
+  context().setOn_car_reminded(true);
+  context().setIs_arrived(true);
+  context().resetContext();
+
+  EXPECT_EQ(context().move_id(), 0);
+  EXPECT_EQ(context().type(), -1);
+  EXPECT_FALSE(context().to_pos());
+  EXPECT_FALSE(context().on_car_reminded());
+  EXPECT_FALSE(context().is_arrived());
+  EXPECT_TRUE(context().move_locs().empty());
+  EXPECT_EQ(context().curr_pos().lat, 30210000);
+  EXPECT_EQ(context().location()->coordinate, fix.coordinate);
+  EXPECT_TRUE(moveIdChanges.empty());
+  // Saved at once.
+  EXPECT_EQ(kit::UserDefaults::standard().objectForKey("PX_MOVE_CONTEXT")["type"], kit::Value(-1));
+}
+
+TEST_F(PXMoveContextTest, SignInLossAndUserChangeResetWithoutNotice) {
+  for (const char* name : {PXNotification::kUserMustLogin, PXNotification::kUserIdChange}) {
+    SCOPED_TRACE(name);
+    context().setMove_id(57);
+    post(name);
+    EXPECT_EQ(context().move_id(), 0);
+    EXPECT_EQ(context().type(), -1);
+  }
+  EXPECT_TRUE(moveIdChanges.empty());
+}
+
+TEST_F(PXMoveContextTest, ReconcilesWithTheServersLatestTrip) {
+  struct Case {
+    const char* name;
+    int32_t running;
+    kit::Value userInfo;
+    int32_t moveId;
+    int quits;
+    std::vector<int64_t> changes;
+  };
+  const Case kCases[] = {
+      {"unknown server trip is ended", 0, {{"latest_move_id", 57}}, 57, 1, {}},
+      {"as text", 0, {{"latest_move_id", "57"}}, 57, 1, {}},
+      {"server has none: reset", 57, {{"latest_move_id", 0}}, 0, 0, {0}},
+      {"another trip runs here: nothing", 60, {{"latest_move_id", 57}}, 60, 0, {}},
+      {"negative: nothing", 60, {{"latest_move_id", -1}}, 60, 0, {}},
+      {"missing: nothing", 60, {{"other", 0}}, 60, 0, {}},
+      {"null: nothing", 60, {{"latest_move_id", nullptr}}, 60, 0, {}},
+      {"none on either side", 0, {{"latest_move_id", 0}}, 0, 0, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int quits = 0;
+    context().onQuitUnknownTrip = [&] { ++quits; };
+    context().setMove_id(c.running);
+    moveIdChanges.clear();
+    post(PXNotification::kGetLatestMoveId, c.userInfo);
+    EXPECT_EQ(context().move_id(), c.moveId);
+    EXPECT_EQ(quits, c.quits);
+    EXPECT_EQ(moveIdChanges, c.changes);
+  }
+}
+
+}  // namespace
