@@ -3,9 +3,9 @@
 #include "core/PXNotification.h"
 #include "core/move/PXMoveContext.h"
 #include "core/move/PXMoveContextService.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Time.h"
-#include "kit/base/UserDefaults.h"
 #include "kit/services/LocationService.h"
 
 namespace {
@@ -15,13 +15,7 @@ constexpr double kTripInterval = 60;
 constexpr double kMinimumFixSpacing = 6;  // seconds between accepted fixes
 constexpr double kDistanceFilter = 10;    // metres
 
-// The settings store's flag, kept in the user defaults the way the store
-// keeps its booleans (the text "1"), read and written only here.
-constexpr char kPermissionRequestedKey[] = "location_permission_requested";
-
-bool locationPermissionRequested() { return kit::UserDefaults::standard().boolForKey(kPermissionRequestedKey); }
-
-void setLocationPermissionRequested() { kit::UserDefaults::standard().setString(kPermissionRequestedKey, "1"); }
+bool locationPermissionRequested() { return PXLiteStorage::sharedInstance().location_permission_requested(); }
 
 bool tripRuns() { return PXMoveContext::sharedInstance().isMoving(); }
 
@@ -34,6 +28,7 @@ PXLocationService& PXLocationService::sharedInstance() {
 PXLocationService::PXLocationService() {
   // Made first, so that they outlive this service's managers and its use of them.
   kit::LocationService::current();
+  PXLiteStorage::sharedInstance();
   PXMoveContext::sharedInstance();
   PXMoveContextService::sharedInstance();
 }
@@ -77,7 +72,7 @@ void PXLocationService::startUpdatingLocation() {
   locationManager_->setDesiredAccuracy(kit::kLocationAccuracyBest);
   locationManager_->setDistanceFilter(kDistanceFilter);
   locationManager_->requestAlwaysAuthorization();
-  setLocationPermissionRequested();
+  PXLiteStorage::sharedInstance().setLocation_permission_requested(true);
   locationManager_->startUpdatingLocation();
 }
 

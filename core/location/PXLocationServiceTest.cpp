@@ -4,6 +4,7 @@
 
 #include "core/PXNotification.h"
 #include "core/move/PXMoveContext.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/UserDefaults.h"
 #include "kit/services/testing/FakeLocationService.h"
@@ -28,7 +29,7 @@ class PXLocationServiceTest : public ::testing::Test {
   void post(const char* name, kit::Value userInfo = {}) {
     kit::NotificationCenter::defaultCenter().post(name, std::move(userInfo));
   }
-  void askedForPermissionBefore() { kit::UserDefaults::standard().setString("location_permission_requested", "1"); }
+  void askedForPermissionBefore() { PXLiteStorage::sharedInstance().setLocation_permission_requested(true); }
   size_t starts() const { return fake.starts().size(); }
   bool running() const { return fake.runningManagerCount() > 0; }
 
@@ -51,7 +52,8 @@ TEST_F(PXLocationServiceTest, NothingStartsBeforeThePermissionWasEverAsked) {
   EXPECT_EQ(fake.starts()[0].desiredAccuracy, kit::kLocationAccuracyBest);
   EXPECT_EQ(fake.starts()[0].distanceFilter, 10);
   EXPECT_EQ(fake.authorizationRequestCount(), 1);
-  EXPECT_TRUE(kit::UserDefaults::standard().boolForKey("location_permission_requested"));
+  EXPECT_TRUE(PXLiteStorage::sharedInstance().location_permission_requested());
+  EXPECT_EQ(kit::UserDefaults::standard().objectForKey("location_permission_requested"), kit::Value("1"));
 }
 
 TEST_F(PXLocationServiceTest, WithoutATripOneFixPerStartEvery900Seconds) {
