@@ -1,0 +1,381 @@
+#include "kit/net/CurlHttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "kit/base/AppContext.h"
+#include "kit/base/Log.h"
+#include "kit/base/RunLoop.h"
+
+namespace kit {
+namespace {
+
+// Replies are JSON documents; anything bigger than this is not one of ours.
+constexpr size_t kMaxBodyBytes = 64 * 1024 * 1024;
+
+void initializeCurlOnce() {
+  static const bool initialized = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+  (void)initialized;
+}
+
+std::string withoutLineBreaks(std::string text) {
+  std::erase_if(text, [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+  return text;
+}
+
+std::string lastPathComponent(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+HttpPart HttpPart::file(std::string name, std::string path) {
+  HttpPart part;
+  part.name = std::move(name);
+  part.fileName = lastPathComponent(path);
+  part.contentType = contentTypeForPath(path);
+  part.filePath = std::move(path);
+  return part;
+}
+
+HttpPart HttpPart::bytes(std::string name, Value::Data data) {
+  HttpPart part;
+  part.name = std::move(name);
+  part.data = std::move(data);
+  part.fileName = "file";
+  part.contentType = "application/octet-stream";
+  return part;
+}
+
+std::string contentTypeForPath(const std::string& path) {
+  static const std::pair<const char*, const char*> kTypes[] = {
+      {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"png", "image/png"},   {"gif", "image/gif"},
+      {"amr", "audio/amr"},  {"wav", "audio/wav"},   {"caf", "audio/x-caf"}, {"mp3", "audio/mpeg"},
+      {"mp4", "video/mp4"},  {"txt", "text/plain"},  {"json", "application/json"},
+      {"html", "text/html"}, {"zip", "application/zip"},
+  };
+  const std::string name = lastPathComponent(path);
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos) {
+    std::string extension = name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const auto& [ext, type] : kTypes) {
+      if (extension == ext) return type;
+    }
+  }
+  return "application/octet-stream";
+}
+
+HttpClient& HttpClient::current() {
+  AppContext& context = AppContext::current();
+  if (HttpClient* client = context.existingSingleton<HttpClient>()) return *client;
+  return context.setSingleton<HttpClient>(std::make_unique<CurlHttpClient>());
+}
+
+HttpClient& HttpClient::install(std::unique_ptr<HttpClient> client) {
+  return AppContext::current().setSingleton<HttpClient>(std::move(client));
+}
+
+// One transfer: the request, the easy handle and everything libcurl reads from.
+struct CurlHttpClient::Job {
+  ~Job() {
+    if (easy) curl_easy_cleanup(easy);
+    if (headerList) curl_slist_free_all(headerList);
+    if (mime) curl_mime_free(mime);
+    if (file) {
+      std::fclose(file);
+      std::remove(partPath().c_str());
+    }
+  }
+
+  std::string partPath() const { return request.downloadPath + ".part"; }
+
+  HttpRequest request;
+  Handlers handlers;
+  std::shared_ptr<HttpTransfer::State> state = std::make_shared<HttpTransfer::State>();
+  CURL* easy = nullptr;
+  curl_slist* headerList = nullptr;
+  curl_mime* mime = nullptr;
+  std::string formBody;
+  std::string body;
+  FILE* file = nullptr;
+  bool tooLarge = false;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  std::string setupError;
+  // Progress: the bytes seen last, and (synchronous sends) the time-out.
+  curl_off_t lastBytes = 0;
+  bool async = true;
+  TimeDelta inactivityTimeout{0};
+  TimeTicks lastActivity;
+  bool timedOut = false;
+
+  static size_t write(char* data, size_t size, size_t count, void* user) {
+    auto* job = static_cast<Job*>(user);
+    const size_t bytes = size * count;
+    if (job->file) return std::fwrite(data, 1, bytes, job->file);
+    if (job->body.size() + bytes > kMaxBodyBytes) {
+      job->tooLarge = true;
+      return 0;
+    }
+    job->body.append(data, bytes);
+    return bytes;
+  }
+
+  static int progress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto* job = static_cast<Job*>(user);
+    if (job->state->cancelled) return 1;
+    const curl_off_t bytes = downloaded + uploaded;
+    const bool moved = bytes != job->lastBytes;
+    job->lastBytes = bytes;
+    if (!job->async) {
+      const TimeTicks now = TimeTicks::now();
+      if (moved) job->lastActivity = now;
+      if (job->inactivityTimeout.count() > 0 && now - job->lastActivity >= job->inactivityTimeout) {
+        job->timedOut = true;
+        return 1;
+      }
+      return 0;
+    }
+    if (moved && job->handlers.onProgress && !job->state->progressPending.exchange(true)) {
+      RunLoop::postToMainFromAnyThread([state = job->state, onProgress = job->handlers.onProgress] {
+        state->progressPending = false;
+        if (!state->cancelled) onProgress();
+      });
+    }
+    return 0;
+  }
+
+  // The outcome once libcurl is done with the transfer.
+  HttpResponse finish(CURLcode code) {
+    HttpResponse response;
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    response.status = static_cast<int>(status);
+    if (!setupError.empty()) {
+      response.error = setupError;
+    } else if (timedOut) {
+      response.error = kHttpTimedOutError;
+    } else if (tooLarge) {
+      response.error = "The reply is too large";
+    } else if (code != CURLE_OK) {
+      response.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+    } else if (file && (status < 200 || status > 299)) {
+      response.error = "HTTP " + std::to_string(status);
+    }
+    if (file) {
+      const bool closed = std::fclose(file) == 0;
+      file = nullptr;
+      if (response.error.empty() && !closed) response.error = "The file could not be written";
+      if (response.error.empty() && std::rename(partPath().c_str(), request.downloadPath.c_str()) != 0) {
+        response.error = "The file could not be written";
+      }
+      if (!response.error.empty()) std::remove(partPath().c_str());
+    }
+    response.succeeded = response.error.empty();
+    if (response.succeeded) response.body = std::move(body);
+    return response;
+  }
+};
+
+std::vector<std::string> CurlHttpClient::headerLines(const std::vector<HttpHeader>& headers) {
+  std::vector<std::string> lines;
+  lines.reserve(headers.size());
+  for (const HttpHeader& header : headers) {
+    const std::string name = withoutLineBreaks(header.name);
+    const std::string value = withoutLineBreaks(header.value);
+    if (name.empty() || name.find(':') != std::string::npos || name.find(';') != std::string::npos) continue;
+    lines.push_back(value.empty() ? name + ";" : name + ": " + value);
+  }
+  return lines;
+}
+
+void CurlHttpClient::setHeaderObserverForTesting(std::function<void(const std::vector<std::string>&)> observer) {
+  std::lock_guard lock(mutex_);
+  headerObserver_ = std::move(observer);
+}
+
+void CurlHttpClient::configure(Job& job) {
+  CURL* easy = job.easy = curl_easy_init();
+  const HttpRequest& request = job.request;
+  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job.errorBuffer);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Job::write);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Job::progress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
+  curl_easy_setopt(easy, CURLOPT_PRIVATE, &job);
+
+  std::vector<std::string> lines = headerLines(request.headers);
+  {
+    std::lock_guard lock(mutex_);
+    if (headerObserver_) headerObserver_(lines);
+  }
+  // No "Expect: 100-continue" round trip before uploads.
+  lines.push_back("Expect:");
+  for (const std::string& line : lines) job.headerList = curl_slist_append(job.headerList, line.c_str());
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, job.headerList);
+
+  if (request.method == HttpMethod::kPost) {
+    if (!request.parts.empty()) {
+      job.mime = curl_mime_init(easy);
+      for (const auto& [name, value] : request.formFields) {
+        curl_mimepart* part = curl_mime_addpart(job.mime);
+        curl_mime_name(part, name.c_str());
+        curl_mime_data(part, value.data(), value.size());
+      }
+      for (const HttpPart& source : request.parts) {
+        curl_mimepart* part = curl_mime_addpart(job.mime);
+        curl_mime_name(part, source.name.c_str());
+        if (!source.filePath.empty()) {
+          const CURLcode code = curl_mime_filedata(part, source.filePath.c_str());
+          if (code != CURLE_OK && job.setupError.empty()) job.setupError = curl_easy_strerror(code);
+        } else {
+          curl_mime_data(part, reinterpret_cast<const char*>(source.data.data()), source.data.size());
+        }
+        curl_mime_filename(part, source.fileName.c_str());
+        curl_mime_type(part, source.contentType.c_str());
+      }
+      curl_easy_setopt(easy, CURLOPT_MIMEPOST, job.mime);
+    } else {
+      for (const auto& [name, value] : request.formFields) {
+        char* encodedName = curl_easy_escape(easy, name.data(), static_cast<int>(name.size()));
+        char* encodedValue = curl_easy_escape(easy, value.data(), static_cast<int>(value.size()));
+        if (!job.formBody.empty()) job.formBody += '&';
+        job.formBody += encodedName ? encodedName : "";
+        job.formBody += '=';
+        job.formBody += encodedValue ? encodedValue : "";
+        curl_free(encodedName);
+        curl_free(encodedValue);
+      }
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(job.formBody.size()));
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, job.formBody.c_str());
+    }
+  } else {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  }
+
+  if (!request.downloadPath.empty() && job.setupError.empty()) {
+    job.file = std::fopen(job.partPath().c_str(), "wb");
+    if (!job.file) job.setupError = "The file could not be written";
+  }
+}
+
+// Wakes the network thread; handles may outlive the client.
+struct CurlHttpClient::Waker {
+  std::mutex mutex;
+  CURLM* multi = nullptr;
+  void wakeUp() {
+    std::lock_guard lock(mutex);
+    if (multi) curl_multi_wakeup(multi);
+  }
+};
+
+CurlHttpClient::CurlHttpClient() : waker_(std::make_shared<Waker>()) {
+  initializeCurlOnce();
+  multi_ = curl_multi_init();
+  waker_->multi = static_cast<CURLM*>(multi_);
+  thread_ = std::thread(&CurlHttpClient::run, this);
+}
+
+CurlHttpClient::~CurlHttpClient() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  waker_->wakeUp();
+  thread_.join();
+  {
+    std::lock_guard lock(waker_->mutex);
+    waker_->multi = nullptr;
+  }
+  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+std::unique_ptr<HttpTransfer> CurlHttpClient::start(HttpRequest request, Handlers handlers) {
+  auto job = std::make_unique<Job>();
+  job->request = std::move(request);
+  job->handlers = std::move(handlers);
+  std::shared_ptr<HttpTransfer::State> state = job->state;
+  {
+    std::lock_guard lock(mutex_);
+    incoming_.push_back(std::move(job));
+  }
+  waker_->wakeUp();
+  // The network thread notices the mark at its next turn and drops the transfer.
+  return std::make_unique<HttpTransfer>(state, [waker = waker_] { waker->wakeUp(); });
+}
+
+HttpResponse CurlHttpClient::send(const HttpRequest& request, TimeDelta inactivityTimeout) {
+  Job job;
+  job.request = request;
+  job.async = false;
+  job.inactivityTimeout = inactivityTimeout;
+  job.lastActivity = TimeTicks::now();
+  configure(job);
+  const CURLcode code = job.setupError.empty() ? curl_easy_perform(job.easy) : CURLE_OK;
+  return job.finish(code);
+}
+
+void CurlHttpClient::run() {
+  auto* multi = static_cast<CURLM*>(multi_);
+  std::vector<std::unique_ptr<Job>> active;
+  auto deliver = [](Job& job, HttpResponse response) {
+    RunLoop::postToMainFromAnyThread(
+        [state = job.state, onFinish = std::move(job.handlers.onFinish), response = std::move(response)]() mutable {
+          if (!state->cancelled && onFinish) onFinish(std::move(response));
+        });
+  };
+  for (;;) {
+    std::vector<std::unique_ptr<Job>> arrived;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) break;
+      arrived.swap(incoming_);
+    }
+    for (std::unique_ptr<Job>& job : arrived) {
+      if (job->state->cancelled) continue;
+      configure(*job);
+      if (!job->setupError.empty()) {
+        deliver(*job, job->finish(CURLE_OK));
+        continue;
+      }
+      curl_multi_add_handle(multi, job->easy);
+      active.push_back(std::move(job));
+    }
+    // Cancelled transfers leave at once; their part files go with them.
+    std::erase_if(active, [multi](const std::unique_ptr<Job>& job) {
+      if (!job->state->cancelled) return false;
+      curl_multi_remove_handle(multi, job->easy);
+      return true;
+    });
+
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      Job* done = nullptr;
+      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &done);
+      const CURLcode code = message->data.result;
+      curl_multi_remove_handle(multi, message->easy_handle);
+      auto it = std::find_if(active.begin(), active.end(), [done](const auto& job) { return job.get() == done; });
+      if (it == active.end()) continue;
+      deliver(**it, (*it)->finish(code));
+      active.erase(it);
+    }
+    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+  }
+  for (std::unique_ptr<Job>& job : active) curl_multi_remove_handle(multi, job->easy);
+}
+
+}  // namespace kit

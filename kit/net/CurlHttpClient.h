@@ -1,0 +1,53 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kit/net/HttpClient.h"
+
+namespace kit {
+
+// HttpClient on libcurl: one network thread drives every asynchronous
+// transfer through a multi handle (connections are reused); synchronous sends
+// run an easy handle on the calling thread. Redirects are followed (http and
+// https only, at most 5). Destroying the client aborts what is in flight
+// without calling back.
+class CurlHttpClient final : public HttpClient {
+ public:
+  CurlHttpClient();
+  ~CurlHttpClient() override;
+
+  std::unique_ptr<HttpTransfer> start(HttpRequest request, Handlers handlers) override;
+  HttpResponse send(const HttpRequest& request, TimeDelta inactivityTimeout) override;
+
+  // The header lines handed to libcurl for `headers`, in order: "Name: value",
+  // or "Name;" for an empty value (libcurl drops "Name:" without a value).
+  // Line breaks are removed, so outside text cannot add headers.
+  static std::vector<std::string> headerLines(const std::vector<HttpHeader>& headers);
+
+  // Called with the header lines of every request as they are handed to
+  // libcurl, on the thread that configures the transfer.
+  void setHeaderObserverForTesting(std::function<void(const std::vector<std::string>&)> observer);
+
+  struct Job;
+  struct Waker;
+
+ private:
+  void run();
+  void configure(Job& job);
+
+  void* multi_ = nullptr;
+  std::shared_ptr<Waker> waker_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Job>> incoming_;
+  bool stopping_ = false;
+  std::function<void(const std::vector<std::string>&)> headerObserver_;
+  std::thread thread_;
+};
+
+}  // namespace kit

@@ -1,0 +1,253 @@
+#include "kit/net/CurlHttpClient.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <future>
+#include <optional>
+
+#include "kit/base/Files.h"
+#include "kit/testing/TestEnvironment.h"
+#include "testsupport/PXFakeAppServer.h"
+#include "testsupport/PXRawHttpRecorder.h"
+
+namespace kit {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::Pair;
+using namespace std::chrono_literals;
+
+TEST(CurlHttpClientTest, HeaderLinesKeepOrderAndWriteEmptyValuesWithASemicolon) {
+  struct Case {
+    const char* name;
+    std::vector<HttpHeader> headers;
+    std::vector<std::string> expected;
+  };
+  const Case kCases[] = {
+      {"order kept", {{"User-Agent", "ua"}, {"pid", "appstore"}, {"nettype", "WIFI"}},
+       {"User-Agent: ua", "pid: appstore", "nettype: WIFI"}},
+      {"empty value", {{"pid", "appstore"}, {"nettype", ""}}, {"pid: appstore", "nettype;"}},
+      {"line breaks removed", {{"token", "a\r\nX-Evil: 1"}}, {"token: aX-Evil: 1"}},
+      {"bad names dropped", {{"", "x"}, {"a:b", "x"}, {"a;b", "x"}, {"ok", "1"}}, {"ok: 1"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CurlHttpClient::headerLines(c.headers), c.expected);
+  }
+}
+
+class CurlHttpClientServerTest : public ::testing::Test {
+ protected:
+  // Starts `request` and runs the loop until its outcome arrives.
+  HttpResponse fetch(HttpRequest request) {
+    std::optional<HttpResponse> outcome;
+    auto transfer = client_.start(std::move(request), {[&](HttpResponse r) { outcome = std::move(r); }, nullptr});
+    EXPECT_TRUE(env_.runUntil([&] { return outcome.has_value(); }));
+    return outcome.value_or(HttpResponse());
+  }
+  HttpRequest get(const std::string& path) {
+    HttpRequest request;
+    request.url = server_.baseUrl() + path;
+    return request;
+  }
+  std::string pathInHome(const std::string& name) { return joinPath(env_.homePath(), name); }
+
+  testing::TestEnvironment env_;
+  PXFakeAppServer server_;
+  CurlHttpClient client_;
+};
+
+TEST_F(CurlHttpClientServerTest, GetSendsUrlAndHeadersAndAnswersOnTheMainLoop) {
+  server_.reply("fraud/phone/result", R"({"error":0})");
+  HttpRequest request = get("fraud/phone/result?sid=15&q=%E4%BD%A0%20x");
+  request.headers = {{"User-Agent", "tollan 2.1.4"}, {"pid", "appstore"}, {"nettype", ""}};
+  std::vector<std::string> handed;
+  client_.setHeaderObserverForTesting([&](const std::vector<std::string>& lines) { handed = lines; });
+
+  const HttpResponse response = fetch(request);
+
+  EXPECT_TRUE(response.succeeded) << response.error;
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body, R"({"error":0})");
+  EXPECT_THAT(handed, ElementsAre("User-Agent: tollan 2.1.4", "pid: appstore", "nettype;"));
+  const PXFakeAppServer::Request seen = server_.lastRequest("fraud/phone/result");
+  EXPECT_EQ(seen.method, "GET");
+  EXPECT_THAT(seen.queryParams, ElementsAre(Pair("sid", "15"), Pair("q", "你 x")));
+  EXPECT_EQ(seen.header("User-Agent"), "tollan 2.1.4");
+  // The server library drops headers without a value; the wire test below sees it.
+}
+
+TEST_F(CurlHttpClientServerTest, HeadersGoOnTheWireInTheGivenOrder) {
+  PXRawHttpRecorder recorder;
+  HttpRequest request;
+  request.url = recorder.baseUrl() + "a";
+  request.headers = {{"User-Agent", "ua"}, {"pid", "appstore"}, {"uid", "7"}, {"nettype", ""}};
+  fetch(request);
+  std::vector<std::string> ours;
+  for (const std::string& line : recorder.headerLines(0)) {
+    for (const char* name : {"User-Agent:", "pid:", "uid:", "nettype:"}) {
+      if (line.starts_with(name)) ours.push_back(line);
+    }
+  }
+  EXPECT_THAT(ours, ElementsAre("User-Agent: ua", "pid: appstore", "uid: 7", "nettype:"));
+}
+
+TEST_F(CurlHttpClientServerTest, PostsAnUrlEncodedFormInOrder) {
+  server_.reply("common/smscode", R"({"error":0})");
+  HttpRequest request = get("common/smscode");
+  request.method = HttpMethod::kPost;
+  request.formFields = {{"phone_number", "13800138000"}, {"pos", R"({"lat":1.5,"n":"a&b=c+d"})"}, {"名", "值 %"}};
+  EXPECT_TRUE(fetch(request).succeeded);
+  const PXFakeAppServer::Request seen = server_.lastRequest("common/smscode");
+  EXPECT_EQ(seen.method, "POST");
+  EXPECT_THAT(seen.form, ElementsAre(Pair("phone_number", "13800138000"), Pair("pos", R"({"lat":1.5,"n":"a&b=c+d"})"),
+                                     Pair("名", "值 %")));
+  EXPECT_THAT(seen.header("Content-Type"), ::testing::StartsWith("application/x-www-form-urlencoded"));
+}
+
+TEST_F(CurlHttpClientServerTest, PostsMultipartFieldsFilesAndData) {
+  server_.reply("upload", R"({"error":0})");
+  const std::string photo = pathInHome("photo.JPG");
+  ASSERT_TRUE(writeFileAtomically(photo, "jpeg bytes"));
+  HttpRequest request = get("upload");
+  request.method = HttpMethod::kPost;
+  request.formFields = {{"move_id", "12"}};
+  request.parts = {HttpPart::file("img1", photo), HttpPart::bytes("img2", {'a', 0, 'b'})};
+  ASSERT_TRUE(fetch(request).succeeded);
+
+  const PXFakeAppServer::Request seen = server_.lastRequest("upload");
+  EXPECT_THAT(seen.form, ElementsAre(Pair("move_id", "12")));
+  ASSERT_EQ(seen.parts.size(), 2u);
+  const PXFakeAppServer::Part* file = seen.part("img1");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->fileName, "photo.JPG");
+  EXPECT_EQ(file->contentType, "image/jpeg");
+  EXPECT_EQ(file->content, "jpeg bytes");
+  const PXFakeAppServer::Part* data = seen.part("img2");
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->fileName, "file");
+  EXPECT_EQ(data->contentType, "application/octet-stream");
+  EXPECT_EQ(data->content, std::string("a\0b", 3));
+}
+
+TEST_F(CurlHttpClientServerTest, TransportFailuresAreReportedWithADescription) {
+  server_.reply("missing-file", R"({"error":0})");
+  server_.reply("reset", PXFakeAppServer::Reply::reset());
+  server_.reply("cut", PXFakeAppServer::Reply::truncated(R"({"error":0,"message":"a long enough body"})"));
+
+  HttpRequest upload = get("missing-file");
+  upload.method = HttpMethod::kPost;
+  upload.parts = {HttpPart::file("f", pathInHome("nowhere.amr"))};
+  for (HttpRequest request : {upload, get("reset"), get("cut")}) {
+    SCOPED_TRACE(request.url);
+    const HttpResponse response = fetch(request);
+    EXPECT_FALSE(response.succeeded);
+    EXPECT_FALSE(response.error.empty());
+  }
+  EXPECT_EQ(server_.requestCount("missing-file"), 0u);
+
+  HttpRequest closed;
+  closed.url = "http://127.0.0.1:1/";
+  EXPECT_FALSE(fetch(closed).succeeded);
+}
+
+TEST_F(CurlHttpClientServerTest, ErrorStatusesAreAnswersExceptForDownloads) {
+  server_.reply("boom", R"({"error":500})", 500);
+  const HttpResponse response = fetch(get("boom"));
+  EXPECT_TRUE(response.succeeded);
+  EXPECT_EQ(response.status, 500);
+  EXPECT_EQ(response.body, R"({"error":500})");
+}
+
+TEST_F(CurlHttpClientServerTest, DownloadsRenameTheFileOnlyWhenComplete) {
+  server_.reply("voice.amr", PXFakeAppServer::Reply::raw("#!AMR\n1234", "audio/amr"));
+  server_.reply("gone.amr", PXFakeAppServer::Reply::raw("<html>not found</html>", "text/html", 404));
+  server_.reply("cut.amr", PXFakeAppServer::Reply::truncated("#!AMR\n123456789"));
+  server_.replyOnce("moved.amr", [] {
+    PXFakeAppServer::Reply redirect = PXFakeAppServer::Reply::raw("", "text/plain", 302);
+    redirect.headers = {{"Location", "/gone.amr"}};
+    return redirect;
+  }());
+
+  HttpRequest ok = get("voice.amr");
+  ok.downloadPath = pathInHome("voice.amr");
+  const HttpResponse done = fetch(ok);
+  EXPECT_TRUE(done.succeeded) << done.error;
+  EXPECT_EQ(readFile(ok.downloadPath), "#!AMR\n1234");
+  EXPECT_FALSE(fileExists(ok.downloadPath + ".part"));
+
+  struct Case {
+    const char* path;
+    std::string error;
+  };
+  for (const Case& c : {Case{"gone.amr", "HTTP 404"}, Case{"moved.amr", "HTTP 404"}, Case{"cut.amr", ""}}) {
+    SCOPED_TRACE(c.path);
+    HttpRequest request = get(c.path);
+    request.downloadPath = pathInHome(c.path);
+    const HttpResponse failed = fetch(request);
+    EXPECT_FALSE(failed.succeeded);
+    if (!c.error.empty()) {
+      EXPECT_EQ(failed.error, c.error);
+    }
+    EXPECT_FALSE(fileExists(request.downloadPath));
+    EXPECT_FALSE(fileExists(request.downloadPath + ".part"));
+  }
+}
+
+TEST_F(CurlHttpClientServerTest, CancelIsSilentAndRemovesThePartFile) {
+  server_.stall("slow.amr");
+  server_.reply("slow.amr", PXFakeAppServer::Reply::raw("data", "audio/amr"));
+  HttpRequest request = get("slow.amr");
+  request.downloadPath = pathInHome("slow.amr");
+  int calls = 0;
+  bool cancelled = false;
+  auto transfer = client_.start(request, {[&](HttpResponse) { calls += cancelled; }, [&] { calls += cancelled; }});
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("slow.amr") == 1; }));
+  transfer->cancel();
+  cancelled = true;
+  server_.release("slow.amr");
+  // A later transfer's answer shows that the cancelled one had its chance to call.
+  server_.reply("after", R"({})");
+  fetch(get("after"));
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(env_.runUntil([&] { return !fileExists(request.downloadPath + ".part"); }, 2s));
+  EXPECT_FALSE(fileExists(request.downloadPath));
+}
+
+TEST_F(CurlHttpClientServerTest, ReportsProgressWhileBytesMove) {
+  server_.reply("big", PXFakeAppServer::Reply::raw(std::string(4 << 20, 'x'), "application/octet-stream"));
+  int progress = 0;
+  std::optional<HttpResponse> outcome;
+  auto transfer = client_.start(get("big"), {[&](HttpResponse r) { outcome = std::move(r); }, [&] { ++progress; }});
+  ASSERT_TRUE(env_.runUntil([&] { return outcome.has_value(); }));
+  EXPECT_EQ(outcome->body.size(), 4u << 20);
+  EXPECT_GT(progress, 0);
+}
+
+TEST_F(CurlHttpClientServerTest, SynchronousSendRunsOnTheCallingThread) {
+  server_.reply("sync", R"({"error":0})");
+  std::thread::id sentOn;
+  auto sent = std::async(std::launch::async, [&] {
+    sentOn = std::this_thread::get_id();
+    return client_.send(get("sync"), 20s);
+  });
+  const HttpResponse response = sent.get();
+  EXPECT_TRUE(response.succeeded);
+  EXPECT_EQ(response.body, R"({"error":0})");
+  EXPECT_NE(sentOn, std::this_thread::get_id());
+}
+
+TEST_F(CurlHttpClientServerTest, SynchronousSendTimesOutOnTheInstalledClock) {
+  server_.stall("stalled");
+  auto sent = std::async(std::launch::async, [&] { return client_.send(get("stalled"), 20s); });
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("stalled") == 1; }));
+  env_.clock().jumpBy(20s);
+  const HttpResponse response = sent.get();
+  EXPECT_FALSE(response.succeeded);
+  EXPECT_EQ(response.error, kHttpTimedOutError);
+  server_.release("stalled");
+}
+
+}  // namespace
+}  // namespace kit

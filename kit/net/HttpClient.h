@@ -1,0 +1,119 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/base/Time.h"
+#include "kit/base/Value.h"
+
+namespace kit {
+
+enum class HttpMethod { kGet, kPost };
+
+struct HttpHeader {
+  std::string name;
+  std::string value;  // may be empty: the header is still sent, with no value
+  bool operator==(const HttpHeader&) const = default;
+};
+
+// One part of a multipart body: a file read at send time, or bytes.
+struct HttpPart {
+  std::string name;
+  std::string filePath;  // a file part when not empty
+  Value::Data data;      // the bytes of a data part
+  std::string fileName;
+  std::string contentType;
+
+  // File name = the path's last component, content type from its extension.
+  static HttpPart file(std::string name, std::string path);
+  // File name "file", content type "application/octet-stream".
+  static HttpPart bytes(std::string name, Value::Data data);
+};
+
+struct HttpRequest {
+  HttpMethod method = HttpMethod::kGet;
+  std::string url;  // complete, query included
+  std::vector<HttpHeader> headers;  // sent in this order, after the transport's own
+  // POST: the fields of a URL-encoded form body, or the text fields of a
+  // multipart body when there are parts.
+  std::vector<std::pair<std::string, std::string>> formFields;
+  std::vector<HttpPart> parts;
+  // When set, the body goes to this file: written to "<path>.part" and renamed
+  // over the path only when the whole body arrived with a 2xx status.
+  std::string downloadPath;
+};
+
+struct HttpResponse {
+  // False on a transport failure (no connection, reset, truncated body, a
+  // missing upload file, a download with an error status); `error` says why.
+  bool succeeded = false;
+  std::string error;
+  int status = 0;  // the final HTTP status (after redirects); 0 when none arrived
+  std::string body;  // empty for downloads
+};
+
+// A transfer in flight. Destroying the handle cancels the transfer; after
+// cancel() neither handler runs. Main thread.
+class HttpTransfer {
+ public:
+  struct State {
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> progressPending{false};
+  };
+  HttpTransfer(std::shared_ptr<State> state, std::function<void()> abort)
+      : state_(std::move(state)), abort_(std::move(abort)) {}
+  ~HttpTransfer() { cancel(); }
+  HttpTransfer(const HttpTransfer&) = delete;
+  HttpTransfer& operator=(const HttpTransfer&) = delete;
+
+  void cancel() {
+    if (state_->cancelled.exchange(true)) return;
+    if (abort_) abort_();
+  }
+  bool isCancelled() const { return state_->cancelled; }
+
+ private:
+  std::shared_ptr<State> state_;
+  std::function<void()> abort_;
+};
+
+// The HTTP client: asynchronous transfers whose outcome lands on the main
+// loop, and synchronous sends on the calling thread.
+class HttpClient {
+ public:
+  struct Handlers {
+    // The outcome, on the main loop.
+    std::function<void(HttpResponse)> onFinish;
+    // On the main loop when bytes moved (either way) since the last report, so
+    // the caller can restart its inactivity time-out. Reports are coalesced.
+    std::function<void()> onProgress;
+  };
+
+  virtual ~HttpClient() = default;
+
+  // Starts a transfer on the network thread. No retries; the caller owns the
+  // time-out (a main-loop timer restarted by onProgress).
+  virtual std::unique_ptr<HttpTransfer> start(HttpRequest request, Handlers handlers) = 0;
+
+  // Sends on the calling thread (not the main thread) and returns the outcome.
+  // Fails when no byte moves for `inactivityTimeout` of the installed clock;
+  // zero means no time-out.
+  virtual HttpResponse send(const HttpRequest& request, TimeDelta inactivityTimeout) = 0;
+
+  // The current AppContext's client: the libcurl one unless another was installed.
+  static HttpClient& current();
+  // Installs `client` unless the context has one already; returns the installed one.
+  static HttpClient& install(std::unique_ptr<HttpClient> client);
+};
+
+// The text of a transport failure that ran out of time.
+inline constexpr char kHttpTimedOutError[] = "The request timed out";
+
+// The content type of a file by its extension ("application/octet-stream" when unknown).
+std::string contentTypeForPath(const std::string& path);
+
+}  // namespace kit

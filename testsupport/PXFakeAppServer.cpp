@@ -1,0 +1,292 @@
+#include "testsupport/PXFakeAppServer.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <strings.h>
+
+#include "kit/base/Json.h"
+#include "kit/base/RunLoop.h"
+
+namespace {
+
+std::vector<std::pair<std::string, std::string>> decodePairs(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  size_t start = 0;
+  while (start <= text.size() && !text.empty()) {
+    size_t end = text.find('&', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string item = text.substr(start, end - start);
+    if (!item.empty()) {
+      const size_t equals = item.find('=');
+      const std::string name = item.substr(0, equals);
+      const std::string value = equals == std::string::npos ? "" : item.substr(equals + 1);
+      pairs.emplace_back(httplib::detail::decode_url(name, true), httplib::detail::decode_url(value, true));
+    }
+    start = end + 1;
+  }
+  return pairs;
+}
+
+uint16_t portOf(const sockaddr_storage& address) {
+  if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+  return 0;
+}
+
+// The server library does not hand its sockets to handlers: find the one of
+// this connection among the process's descriptors, make its close send a
+// reset, and swap it for /dev/null so the library's later writes and its own
+// close go nowhere.
+void resetConnection(int localPort, int remotePort) {
+  DIR* dir = opendir("/proc/self/fd");
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    const int fd = std::atoi(entry->d_name);
+    if (fd <= 2 || fd == dirfd(dir)) continue;
+    sockaddr_storage local{}, peer{};
+    socklen_t localSize = sizeof(local), peerSize = sizeof(peer);
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0) continue;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) continue;
+    if (portOf(local) != localPort || portOf(peer) != remotePort) continue;
+    linger hard{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+    const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (devNull >= 0) {
+      dup2(devNull, fd);
+      close(devNull);
+    }
+    break;
+  }
+  closedir(dir);
+}
+
+}  // namespace
+
+PXFakeAppServer::Reply PXFakeAppServer::Reply::json(std::string body, int status) {
+  Reply reply;
+  reply.body = std::move(body);
+  reply.status = status;
+  return reply;
+}
+
+PXFakeAppServer::Reply PXFakeAppServer::Reply::envelope(int error, std::string message, kit::Value data) {
+  kit::Value envelope;
+  envelope.set("error", error);
+  envelope.set("message", std::move(message));
+  if (!data.isNull()) envelope.set("data", std::move(data));
+  return json(kit::Json::write(envelope));
+}
+
+PXFakeAppServer::Reply PXFakeAppServer::Reply::raw(std::string body, std::string contentType, int status) {
+  Reply reply = json(std::move(body), status);
+  reply.contentType = std::move(contentType);
+  return reply;
+}
+
+PXFakeAppServer::Reply PXFakeAppServer::Reply::reset() {
+  Reply reply;
+  reply.outcome = Outcome::kReset;
+  return reply;
+}
+
+PXFakeAppServer::Reply PXFakeAppServer::Reply::truncated(std::string body) {
+  Reply reply = json(std::move(body));
+  reply.outcome = Outcome::kTruncated;
+  return reply;
+}
+
+bool PXFakeAppServer::Request::hasHeader(const std::string& name) const {
+  return std::any_of(headers.begin(), headers.end(),
+                     [&](const auto& h) { return strcasecmp(h.first.c_str(), name.c_str()) == 0; });
+}
+
+std::string PXFakeAppServer::Request::header(const std::string& name) const {
+  for (const auto& [key, value] : headers) {
+    if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
+  }
+  return std::string();
+}
+
+std::string PXFakeAppServer::Request::formValue(const std::string& name) const {
+  for (const auto& [key, value] : form) {
+    if (key == name) return value;
+  }
+  return std::string();
+}
+
+const PXFakeAppServer::Part* PXFakeAppServer::Request::part(const std::string& name) const {
+  for (const Part& p : parts) {
+    if (p.name == name) return &p;
+  }
+  return nullptr;
+}
+
+PXFakeAppServer::PXFakeAppServer(int port) : server_(std::make_unique<httplib::Server>()) {
+  auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
+  server_->Get(".*", handler);
+  server_->Post(".*", handler);
+  server_->set_keep_alive_timeout(2);
+  port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
+  if (port_ > 0) thread_ = std::thread([this] { server_->listen_after_bind(); });
+}
+
+PXFakeAppServer::~PXFakeAppServer() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  released_.notify_all();
+  if (thread_.joinable()) {
+    // stop() may come before the listening loop runs; wait until it does.
+    while (!server_->is_running()) std::this_thread::yield();
+    server_->stop();
+    thread_.join();
+  }
+}
+
+std::string PXFakeAppServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+void PXFakeAppServer::reply(const std::string& path, Reply reply) {
+  std::lock_guard lock(mutex_);
+  standing_[path] = std::move(reply);
+}
+
+void PXFakeAppServer::reply(const std::string& path, std::string jsonBody, int status) {
+  reply(path, Reply::json(std::move(jsonBody), status));
+}
+
+void PXFakeAppServer::replyOnce(const std::string& path, Reply reply) {
+  std::lock_guard lock(mutex_);
+  queued_[path].push_back(std::move(reply));
+}
+
+void PXFakeAppServer::stall(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  stalled_[path] = true;
+}
+
+void PXFakeAppServer::release(const std::string& path) {
+  {
+    std::lock_guard lock(mutex_);
+    stalled_[path] = false;
+  }
+  released_.notify_all();
+}
+
+std::vector<PXFakeAppServer::Request> PXFakeAppServer::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+std::vector<PXFakeAppServer::Request> PXFakeAppServer::requestsTo(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  std::vector<Request> matching;
+  std::copy_if(requests_.begin(), requests_.end(), std::back_inserter(matching),
+               [&](const Request& r) { return r.path == path; });
+  return matching;
+}
+
+size_t PXFakeAppServer::requestCount(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  return std::count_if(requests_.begin(), requests_.end(), [&](const Request& r) { return r.path == path; });
+}
+
+PXFakeAppServer::Request PXFakeAppServer::lastRequest(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  for (auto it = requests_.rbegin(); it != requests_.rend(); ++it) {
+    if (it->path == path) return *it;
+  }
+  return Request();
+}
+
+void PXFakeAppServer::clearRequests() {
+  std::lock_guard lock(mutex_);
+  requests_.clear();
+}
+
+PXFakeAppServer::Reply PXFakeAppServer::nextReply(const std::string& path) {
+  auto queued = queued_.find(path);
+  if (queued != queued_.end() && !queued->second.empty()) {
+    Reply reply = std::move(queued->second.front());
+    queued->second.pop_front();
+    return reply;
+  }
+  auto standing = standing_.find(path);
+  if (standing != standing_.end()) return standing->second;
+  return Reply::raw("no reply scripted for " + path, "text/plain", 404);
+}
+
+void PXFakeAppServer::handle(const httplib::Request& request, httplib::Response& response) {
+  Request recorded;
+  recorded.method = request.method;
+  const std::string& target = request.target;
+  const size_t mark = target.find('?');
+  recorded.path = httplib::detail::decode_url(target.substr(0, mark), false);
+  if (!recorded.path.empty() && recorded.path.front() == '/') recorded.path.erase(0, 1);
+  if (mark != std::string::npos) {
+    recorded.hasQueryMark = true;
+    recorded.query = target.substr(mark + 1);
+    recorded.queryParams = decodePairs(recorded.query);
+  }
+  for (const auto& [name, value] : request.headers) {
+    // The library adds the connection's addresses as headers of its own.
+    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
+    recorded.headers.emplace_back(name, value);
+  }
+  if (request.is_multipart_form_data()) {
+    for (const auto& [name, file] : request.files) {
+      if (file.filename.empty()) {
+        recorded.form.emplace_back(file.name, file.content);
+      } else {
+        recorded.parts.push_back(Part{file.name, file.filename, file.content_type, file.content});
+      }
+    }
+  } else {
+    recorded.body = request.body;
+    if (request.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded")) {
+      recorded.form = decodePairs(request.body);
+    }
+  }
+
+  Reply reply;
+  {
+    std::unique_lock lock(mutex_);
+    const std::string path = recorded.path;
+    requests_.push_back(std::move(recorded));
+    // Wake a test waiting in env.runUntil() for this request.
+    kit::RunLoop::postToMainFromAnyThread([] {});
+    released_.wait(lock, [&] { return stopping_ || !stalled_[path]; });
+    reply = nextReply(path);
+    if (reply.delay.count() > 0) released_.wait_for(lock, reply.delay, [&] { return stopping_; });
+  }
+
+  switch (reply.outcome) {
+    case Outcome::kReset:
+      resetConnection(request.local_port, request.remote_port);
+      response.status = 500;
+      return;
+    case Outcome::kTruncated: {
+      const size_t length = reply.body.size();
+      response.status = reply.status;
+      response.set_content_provider(
+          length, reply.contentType, [body = reply.body](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset == 0 && body.size() > 1) sink.write(body.data(), body.size() / 2);
+            return false;
+          });
+      return;
+    }
+    case Outcome::kAnswer:
+      response.status = reply.status;
+      for (const auto& [name, value] : reply.headers) response.set_header(name, value);
+      response.set_content(reply.body, reply.contentType);
+      return;
+  }
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "kit/base/Value.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+// The application server for tests: HTTP on 127.0.0.1 and a free port, with
+// replies scripted per path and every request recorded. Paths are written
+// without the leading "/" and without the query ("common/smscode"). Thread-
+// safe; stops in its destructor (stalled requests are released first).
+//
+//   PXFakeAppServer server;
+//   server.reply("common/smscode", R"({"error":0,"message":"","data":{}})");
+//   ... point the app at server.baseUrl(), send, then:
+//   EXPECT_EQ(server.lastRequest("common/smscode").method, "POST");
+class PXFakeAppServer {
+ public:
+  enum class Outcome {
+    kAnswer,     // status, headers and body
+    kReset,      // the connection is reset before anything is sent
+    kTruncated,  // the headers promise the whole body; half of it comes, then the connection closes
+  };
+
+  struct Reply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json; charset=utf-8";
+    std::vector<std::pair<std::string, std::string>> headers;
+    Outcome outcome = Outcome::kAnswer;
+    // Real time waited before answering (for a person trying the app; tests
+    // use stall() and release()).
+    std::chrono::milliseconds delay{0};
+
+    static Reply json(std::string body, int status = 200);
+    // {"error":error,"message":message,"data":data}; no "data" member when data is null.
+    static Reply envelope(int error, std::string message = "", kit::Value data = kit::Value());
+    static Reply raw(std::string body, std::string contentType, int status = 200);
+    static Reply reset();
+    static Reply truncated(std::string body);
+  };
+
+  struct Part {
+    std::string name;
+    std::string fileName;
+    std::string contentType;
+    std::string content;
+  };
+
+  // One request as it arrived. Headers come in the server library's order
+  // (sorted by name), so their order on the wire is not visible here, and the
+  // library drops headers with an empty value: PXRawHttpRecorder sees both.
+  struct Request {
+    std::string method;
+    std::string path;   // without the leading "/" and the query
+    std::string query;  // the raw text after "?", empty when none
+    bool hasQueryMark = false;
+    std::vector<std::pair<std::string, std::string>> queryParams;  // decoded, in order
+    std::vector<std::pair<std::string, std::string>> headers;
+    // The fields of a URL-encoded body (decoded, in order), or the text fields of a multipart body.
+    std::vector<std::pair<std::string, std::string>> form;
+    std::vector<Part> parts;  // multipart parts that carry a file name
+    std::string body;         // the raw body (empty for multipart)
+
+    bool hasHeader(const std::string& name) const;
+    std::string header(const std::string& name) const;  // case-insensitive; empty when missing
+    std::string formValue(const std::string& name) const;
+    const Part* part(const std::string& name) const;
+  };
+
+  // port 0: a free port.
+  explicit PXFakeAppServer(int port = 0);
+  ~PXFakeAppServer();
+  PXFakeAppServer(const PXFakeAppServer&) = delete;
+  PXFakeAppServer& operator=(const PXFakeAppServer&) = delete;
+
+  int port() const { return port_; }
+  // "http://127.0.0.1:<port>/", the form of the app's base URL.
+  std::string baseUrl() const;
+
+  // The reply for every later request to `path` (replaces what was scripted).
+  void reply(const std::string& path, Reply reply);
+  void reply(const std::string& path, std::string jsonBody, int status = 200);
+  // A reply for the next request only; queued ones go before the standing one.
+  void replyOnce(const std::string& path, Reply reply);
+  // Unscripted paths answer 404 with a non-JSON body.
+
+  // Requests to `path` wait (unanswered) until release(path).
+  void stall(const std::string& path);
+  void release(const std::string& path);
+
+  // Requests are recorded as they arrive, stalled ones included. Recording
+  // wakes the main loop, so env.runUntil() can wait for a request to arrive.
+  std::vector<Request> requests() const;
+  std::vector<Request> requestsTo(const std::string& path) const;
+  size_t requestCount(const std::string& path) const;
+  // The last request to `path`; an empty Request when none came.
+  Request lastRequest(const std::string& path) const;
+  void clearRequests();
+
+ private:
+  void handle(const httplib::Request& request, httplib::Response& response);
+  Reply nextReply(const std::string& path);
+
+  std::unique_ptr<httplib::Server> server_;
+  int port_ = 0;
+  std::thread thread_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable released_;
+  bool stopping_ = false;
+  std::map<std::string, Reply> standing_;
+  std::map<std::string, std::deque<Reply>> queued_;
+  std::map<std::string, bool> stalled_;
+  std::vector<Request> requests_;
+};

@@ -1,0 +1,156 @@
+// tollan-fake-server: the fake application server as a program, so a person
+// can point the app at canned replies and try it by hand.
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "kit/base/Files.h"
+#include "kit/base/Json.h"
+#include "testsupport/PXFakeAppServer.h"
+
+namespace {
+
+constexpr char kHelp[] = R"(Usage: tollan-fake-server [--port N] [--replies DIR]
+
+Answers the app's requests on http://127.0.0.1:N/ (N = 0 or no --port: a free
+port, printed at start) with canned replies, until interrupted.
+
+DIR holds one JSON file per server path; the path is the file's place under
+DIR without ".json", so DIR/common/smscode.json answers "common/smscode" and
+DIR/news/list/0/1.json answers "news/list/0/1". A file is either
+  - the reply body itself, sent as it is with status 200, usually an envelope:
+      {"error": 0, "message": "", "data": {...}}
+  - or a script object with a "body" or a "raw" member:
+      {"status": 200,            optional, default 200
+       "body": <any JSON>,       sent as JSON text
+       "raw": "<text>",          sent as it is instead of "body"
+       "contentType": "<type>",  optional, default application/json (text/plain for "raw")
+       "outcome": "reset"        optional: "reset" drops the connection,
+                                 "truncated" sends half the body, then closes
+      }
+Paths without a file answer 404. Every request is logged to standard output.
+)";
+
+volatile sig_atomic_t g_stop = 0;
+
+void onSignal(int) { g_stop = 1; }
+
+PXFakeAppServer::Reply replyFromFile(const kit::Value& file) {
+  if (!file.isDictionary() || (!file.contains("body") && !file.contains("raw"))) {
+    return PXFakeAppServer::Reply::json(kit::Json::write(file));
+  }
+  PXFakeAppServer::Reply reply;
+  if (file.contains("raw")) {
+    reply = PXFakeAppServer::Reply::raw(file["raw"].stringValue(), "text/plain; charset=utf-8");
+  } else {
+    reply = PXFakeAppServer::Reply::json(kit::Json::write(file["body"]));
+  }
+  if (file.contains("status")) reply.status = static_cast<int>(file["status"].intValue());
+  if (file.contains("contentType")) reply.contentType = file["contentType"].stringValue();
+  const std::string outcome = file["outcome"].stringValue();
+  if (outcome == "reset") reply.outcome = PXFakeAppServer::Outcome::kReset;
+  if (outcome == "truncated") reply.outcome = PXFakeAppServer::Outcome::kTruncated;
+  return reply;
+}
+
+// Loads every *.json below `folder`; returns the number loaded, -1 on an error.
+int loadReplies(PXFakeAppServer& server, const std::string& folder, const std::string& prefix) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) {
+    std::cerr << "cannot read " << folder << "\n";
+    return -1;
+  }
+  int loaded = 0;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string full = kit::joinPath(folder, name);
+    if (kit::isDirectory(full)) {
+      const int inner = loadReplies(server, full, prefix + name + "/");
+      if (inner < 0) {
+        loaded = -1;
+        break;
+      }
+      loaded += inner;
+      continue;
+    }
+    if (name.size() <= 5 || name.substr(name.size() - 5) != ".json") continue;
+    const std::optional<std::string> text = kit::readFile(full);
+    const std::optional<kit::Value> json = text ? kit::Json::parse(*text) : std::nullopt;
+    if (!json) {
+      std::cerr << full << ": not JSON\n";
+      loaded = -1;
+      break;
+    }
+    server.reply(prefix + name.substr(0, name.size() - 5), replyFromFile(*json));
+    ++loaded;
+  }
+  closedir(dir);
+  return loaded;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int port = 0;
+  std::string replies;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kHelp;
+      return 0;
+    }
+    if ((arg == "--port" || arg == "--replies") && i + 1 < argc) {
+      const std::string value = argv[++i];
+      if (arg == "--replies") {
+        replies = value;
+        continue;
+      }
+      char* end = nullptr;
+      const long number = std::strtol(value.c_str(), &end, 10);
+      if (*end != '\0' || number < 0 || number > 65535) {
+        std::cerr << "bad port: " << value << "\n";
+        return 2;
+      }
+      port = static_cast<int>(number);
+      continue;
+    }
+    std::cerr << "unknown argument: " << arg << "\n\n" << kHelp;
+    return 2;
+  }
+
+  PXFakeAppServer server(port);
+  if (server.port() <= 0) {
+    std::cerr << "cannot listen on 127.0.0.1:" << port << "\n";
+    return 1;
+  }
+  if (!replies.empty()) {
+    const int loaded = loadReplies(server, replies, "");
+    if (loaded < 0) return 1;
+    std::cout << "loaded " << loaded << " replies from " << replies << "\n";
+  }
+  std::cout << "listening on " << server.baseUrl() << std::endl;
+
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  size_t logged = 0;
+  while (!g_stop) {
+    const std::vector<PXFakeAppServer::Request> requests = server.requests();
+    for (; logged < requests.size(); ++logged) {
+      const PXFakeAppServer::Request& r = requests[logged];
+      std::cout << r.method << " /" << r.path << (r.hasQueryMark ? "?" + r.query : "") << std::endl;
+    }
+    struct timespec pause {0, 100 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  return 0;
+}
