@@ -1,0 +1,52 @@
+#include "kit/services/AudioService.h"
+
+#include "kit/base/AppContext.h"
+
+namespace kit {
+namespace {
+
+class NoAudioSession final : public AudioSession {
+ public:
+  AudioSessionCategory category() const override { return category_; }
+  bool setCategory(AudioSessionCategory category) override {
+    category_ = category;
+    return true;
+  }
+  bool setActive(bool active) override {
+    active_ = active;
+    return true;
+  }
+  bool isActive() const override { return active_; }
+  float outputVolume() const override { return 1.0f; }
+
+ private:
+  AudioSessionCategory category_ = AudioSessionCategory::kSoloAmbient;
+  bool active_ = false;
+};
+
+// What a machine without any sound device has.
+class NoAudioService final : public AudioService {
+ public:
+  AudioSession& session() override { return session_; }
+  std::unique_ptr<AudioRecorder> createRecorder(const std::string&, const AudioRecorderSettings&) override {
+    return nullptr;
+  }
+  std::unique_ptr<AudioPlayer> createPlayer(const std::string&) override { return nullptr; }
+
+ private:
+  NoAudioSession session_;
+};
+
+}  // namespace
+
+AudioService& AudioService::current() {
+  AppContext& context = AppContext::current();
+  if (AudioService* service = context.existingSingleton<AudioService>()) return *service;
+  return context.setSingleton<AudioService>(std::make_unique<NoAudioService>());
+}
+
+AudioService& AudioService::install(std::unique_ptr<AudioService> service) {
+  return AppContext::current().setSingleton<AudioService>(std::move(service));
+}
+
+}  // namespace kit

@@ -1,0 +1,131 @@
+#include "kit/services/testing/FakeAudioService.h"
+
+#include <gtest/gtest.h>
+
+#include "kit/base/Files.h"
+#include "kit/services/CafFile.h"
+#include "kit/testing/TestEnvironment.h"
+
+namespace kit::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RecordingDelegate : public AudioRecorderDelegate, public AudioPlayerDelegate {
+ public:
+  void audioRecorderDidFinishRecording(AudioRecorder&, bool successfully) override {
+    recordings.push_back(successfully);
+  }
+  void audioPlayerDidFinishPlaying(AudioPlayer&, bool successfully) override { playings.push_back(successfully); }
+
+  std::vector<bool> recordings;
+  std::vector<bool> playings;
+  WeakPtrFactory<RecordingDelegate> weakFactory{this};
+};
+
+class FakeAudioServiceTest : public ::testing::Test {
+ protected:
+  std::string path(const char* name) { return joinPath(env_.context().sandbox().cachesPath(), name); }
+
+  TestEnvironment env_;
+  FakeAudioService& audio_ = FakeAudioService::install();
+  RecordingDelegate delegate_;
+};
+
+TEST_F(FakeAudioServiceTest, RecorderWritesTheHeardPcmAsCafAndReportsLater) {
+  EXPECT_EQ(&AudioService::current(), &audio_);
+  std::string pcm;
+  for (int i = 0; i < 40000; ++i) pcm.push_back(static_cast<char>(i));
+  audio_.setInputPcm(pcm);
+  std::unique_ptr<AudioRecorder> recorder = audio_.createRecorder(path("a.caf"), {});
+  ASSERT_TRUE(recorder);
+  recorder->setDelegate(delegate_.weakFactory.weakPtr());
+  ASSERT_TRUE(recorder->record());
+  env_.fastForwardBy(2s);
+  recorder->stop();
+  EXPECT_TRUE(delegate_.recordings.empty()) << "reported from the main queue, not inside stop()";
+  env_.runUntilIdle();
+  EXPECT_EQ(delegate_.recordings, std::vector<bool>{true});
+
+  // Two seconds keep 32000 bytes of the input.
+  const std::optional<std::string> caf = readFile(path("a.caf"));
+  ASSERT_TRUE(caf);
+  EXPECT_EQ(caf->substr(4096), pcm.substr(0, 32000));
+  EXPECT_EQ(cafDurationSeconds(*caf), 2.0);
+}
+
+TEST_F(FakeAudioServiceTest, RecordingPastTheInputIsSilenceAndALimitEndsIt) {
+  audio_.setInputPcm(std::string(100, '\x7F'));
+  std::unique_ptr<AudioRecorder> recorder = audio_.createRecorder(path("b.caf"), {});
+  recorder->setDelegate(delegate_.weakFactory.weakPtr());
+  recorder->setMeteringEnabled(true);
+  audio_.setInputPower(-20);
+  ASSERT_TRUE(recorder->recordForDuration(60s));
+  recorder->updateMeters();
+  EXPECT_EQ(recorder->averagePowerForChannel(0), -20.0f);
+  env_.fastForwardBy(59s);
+  EXPECT_TRUE(recorder->isRecording());
+  env_.fastForwardBy(2s);
+  EXPECT_FALSE(recorder->isRecording());
+  EXPECT_EQ(delegate_.recordings, std::vector<bool>{true});
+  const std::string caf = *readFile(path("b.caf"));
+  EXPECT_EQ(caf.size(), 4096u + 60 * 16000);
+  EXPECT_EQ(caf.substr(4096, 100), std::string(100, '\x7F'));
+  EXPECT_EQ(caf.back(), '\0');
+}
+
+TEST_F(FakeAudioServiceTest, DestroyedRecorderNeverReports) {
+  std::unique_ptr<AudioRecorder> recorder = audio_.createRecorder(path("c.caf"), {});
+  recorder->setDelegate(delegate_.weakFactory.weakPtr());
+  recorder->record();
+  recorder->stop();
+  recorder.reset();
+  env_.runUntilIdle();
+  EXPECT_TRUE(delegate_.recordings.empty());
+
+  audio_.setHasInputDevice(false);
+  EXPECT_FALSE(audio_.createRecorder(path("d.caf"), {}));
+}
+
+TEST_F(FakeAudioServiceTest, PlayerPlaysAWavForItsDuration) {
+  // A one-second WAV: 16000 bytes of 8000 Hz mono 16-bit PCM.
+  std::string wav = "RIFF";
+  auto le32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  le32(16036);
+  wav += "WAVEfmt ";
+  le32(16);
+  wav += std::string("\x01\x00\x01\x00", 4);
+  le32(8000);
+  le32(16000);
+  wav += std::string("\x02\x00\x10\x00", 4);
+  wav += "data";
+  le32(16000);
+  wav += std::string(16000, '\0');
+  ASSERT_TRUE(writeFileAtomically(path("one.wav"), wav));
+  ASSERT_TRUE(writeFileAtomically(path("not.wav"), "#!AMR\n"));
+
+  EXPECT_FALSE(audio_.createPlayer(path("missing.wav")));
+  EXPECT_FALSE(audio_.createPlayer(path("not.wav")));
+  std::unique_ptr<AudioPlayer> player = audio_.createPlayer(path("one.wav"));
+  ASSERT_TRUE(player);
+  EXPECT_EQ(player->duration(), 1.0);
+  player->setDelegate(delegate_.weakFactory.weakPtr());
+  ASSERT_TRUE(player->play());
+  env_.fastForwardBy(999ms);
+  EXPECT_TRUE(player->isPlaying());
+  env_.fastForwardBy(1ms);
+  EXPECT_FALSE(player->isPlaying());
+  EXPECT_EQ(delegate_.playings, std::vector<bool>{true});
+  EXPECT_EQ(audio_.playedPaths(), std::vector<std::string>{path("one.wav")});
+
+  // stop() ends without a report.
+  player->play();
+  player->stop();
+  env_.fastForwardBy(2s);
+  EXPECT_EQ(delegate_.playings.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kit::testing
