@@ -39,6 +39,28 @@ std::unique_ptr<AudioPlayer> FakeAudioService::createPlayer(const std::string& p
   return std::make_unique<FakeAudioPlayer>(*this, path, *duration);
 }
 
+std::string makeWavFile(std::string_view pcm, int sampleRate) {
+  std::string wav;
+  auto append = [&wav](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<char>(value >> (8 * i)));
+  };
+  const auto rate = static_cast<std::uint32_t>(sampleRate);
+  wav += "RIFF";
+  append(static_cast<std::uint32_t>(36 + pcm.size()), 4);
+  wav += "WAVEfmt ";
+  append(16, 4);
+  append(1, 2);  // PCM
+  append(1, 2);  // channels
+  append(rate, 4);
+  append(rate * 2, 4);
+  append(2, 2);
+  append(16, 2);
+  wav += "data";
+  append(static_cast<std::uint32_t>(pcm.size()), 4);
+  wav += pcm;
+  return wav;
+}
+
 std::optional<double> wavDurationSeconds(std::string_view wav) {
   if (wav.size() < 12 || wav.substr(0, 4) != "RIFF" || wav.substr(8, 4) != "WAVE") return std::nullopt;
   std::uint32_t byteRate = 0;

@@ -59,6 +59,9 @@ class FakeAudioService : public AudioService {
   std::vector<std::string> playedPaths_;
 };
 
+// A WAV file (16-byte format chunk) of 16-bit mono little-endian PCM.
+std::string makeWavFile(std::string_view pcm, int sampleRate = 8000);
+
 // The duration in seconds of a PCM WAV file, or nullopt when it is not one.
 std::optional<double> wavDurationSeconds(std::string_view wav);
 

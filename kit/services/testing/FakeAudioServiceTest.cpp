@@ -89,20 +89,7 @@ TEST_F(FakeAudioServiceTest, DestroyedRecorderNeverReports) {
 
 TEST_F(FakeAudioServiceTest, PlayerPlaysAWavForItsDuration) {
   // A one-second WAV: 16000 bytes of 8000 Hz mono 16-bit PCM.
-  std::string wav = "RIFF";
-  auto le32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>(v >> (8 * i)));
-  };
-  le32(16036);
-  wav += "WAVEfmt ";
-  le32(16);
-  wav += std::string("\x01\x00\x01\x00", 4);
-  le32(8000);
-  le32(16000);
-  wav += std::string("\x02\x00\x10\x00", 4);
-  wav += "data";
-  le32(16000);
-  wav += std::string(16000, '\0');
+  const std::string wav = makeWavFile(std::string(16000, '\0'));
   ASSERT_TRUE(writeFileAtomically(path("one.wav"), wav));
   ASSERT_TRUE(writeFileAtomically(path("not.wav"), "#!AMR\n"));
 

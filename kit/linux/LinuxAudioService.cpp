@@ -1,0 +1,340 @@
+#include "kit/linux/LinuxAudioService.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "kit/base/Files.h"
+#include "kit/base/Log.h"
+#include "kit/base/MainQueue.h"
+#include "kit/base/Timer.h"
+#include "kit/base/WeakPtr.h"
+#include "kit/services/CafFile.h"
+
+namespace kit {
+
+namespace {
+
+constexpr float kSilenceDecibels = -160.0f;
+
+// The longest a device may fall behind a sound's length before its player
+// gives up and reports an unsuccessful finish.
+constexpr TimeDelta kPlaybackGrace = std::chrono::seconds(2);
+
+class LinuxAudioRecorder final : public AudioRecorder {
+ public:
+  LinuxAudioRecorder(std::string path, AudioRecorderSettings settings)
+      : path_(std::move(path)), settings_(settings) {}
+
+  ~LinuxAudioRecorder() override { closeDevice(); }
+
+  // Opens the capture device, paused until record(). False when there is none.
+  bool openDevice() {
+    SDL_AudioSpec want{};
+    want.freq = settings_.sampleRate;
+    want.format = AUDIO_S16LSB;
+    want.channels = static_cast<Uint8>(settings_.channels);
+    want.samples = 512;
+    want.callback = &LinuxAudioRecorder::capture;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 1, &want, nullptr, 0);
+    if (device_ == 0) KIT_LOG(kWarning) << "no audio input: " << SDL_GetError();
+    return device_ != 0;
+  }
+
+  const std::string& path() const override { return path_; }
+  bool prepareToRecord() override { return device_ != 0; }
+  void setMeteringEnabled(bool enabled) override { meteringEnabled_ = enabled; }
+
+  bool recordForDuration(TimeDelta duration) override {
+    if (!record()) return false;
+    // Safe: limit_ is a member and stops with this recorder.
+    limit_.start(duration - currentTime(), [this] { finish(); });
+    return true;
+  }
+
+  bool record() override {
+    if (device_ == 0) return false;
+    recording_ = true;
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+  }
+
+  void stop() override {
+    if (!recording_) return;
+    finish();
+  }
+
+  bool isRecording() const override { return recording_; }
+
+  TimeDelta currentTime() const override {
+    return TimeDelta(static_cast<std::int64_t>(capturedBytes_) * 1'000'000 / bytesPerSecond());
+  }
+
+  void updateMeters() override {
+    std::lock_guard lock(mutex_);
+    if (!meteringEnabled_ || meterSamples_ == 0) {
+      power_ = kSilenceDecibels;
+    } else {
+      const double meanSquare = meterSumSquares_ / static_cast<double>(meterSamples_) / (32768.0 * 32768.0);
+      power_ = meanSquare > 0 ? std::max(kSilenceDecibels, static_cast<float>(10 * std::log10(meanSquare)))
+                              : kSilenceDecibels;
+    }
+    meterSumSquares_ = 0;
+    meterSamples_ = 0;
+  }
+
+  float averagePowerForChannel(int /*channel*/) const override { return power_; }
+
+ private:
+  std::int64_t bytesPerSecond() const {
+    return std::int64_t{settings_.sampleRate} * settings_.channels * (settings_.bitsPerSample / 8);
+  }
+
+  // On SDL's audio thread.
+  static void capture(void* self, Uint8* stream, int length) {
+    static_cast<LinuxAudioRecorder*>(self)->didCapture(stream, static_cast<std::size_t>(length));
+  }
+
+  void didCapture(const Uint8* stream, std::size_t length) {
+    std::lock_guard lock(mutex_);
+    pcm_.append(reinterpret_cast<const char*>(stream), length);
+    for (std::size_t i = 0; i + 1 < length; i += 2) {
+      const double sample = static_cast<std::int16_t>(stream[i] | (stream[i + 1] << 8));
+      meterSumSquares_ += sample * sample;
+    }
+    meterSamples_ += length / 2;
+    // The main thread's view of the length recorded, one post per buffer.
+    MainQueue::postFromAnyThread([weak = weakFactory_.weakPtr(), captured = pcm_.size()] {
+      if (LinuxAudioRecorder* self = weak.get()) self->capturedBytes_ = std::max(self->capturedBytes_, captured);
+    });
+  }
+
+  void closeDevice() {
+    if (device_ == 0) return;
+    // Waits for a running capture callback to return.
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+  }
+
+  void finish() {
+    recording_ = false;
+    limit_.stop();
+    closeDevice();
+    std::string pcm;
+    {
+      std::lock_guard lock(mutex_);
+      pcm = pcm_;
+    }
+    capturedBytes_ = pcm.size();
+    const bool written = writeFileAtomically(path_, makeCafFile(pcm, settings_), 0644);
+    if (!written) KIT_LOG(kError) << "cannot write the recording " << path_;
+    MainQueue::post([weak = weakFactory_.weakPtr(), written] {
+      if (LinuxAudioRecorder* self = weak.get()) self->reportFinish(written);
+    });
+  }
+
+  std::string path_;
+  AudioRecorderSettings settings_;
+  SDL_AudioDeviceID device_ = 0;
+  bool meteringEnabled_ = false;
+  bool recording_ = false;
+  float power_ = kSilenceDecibels;
+  std::size_t capturedBytes_ = 0;
+  OneShotTimer limit_;
+
+  mutable std::mutex mutex_;  // guards what the audio thread writes
+  std::string pcm_;
+  double meterSumSquares_ = 0;
+  std::size_t meterSamples_ = 0;
+
+  WeakPtrFactory<LinuxAudioRecorder> weakFactory_{this};
+};
+
+class LinuxAudioPlayer final : public AudioPlayer {
+ public:
+  LinuxAudioPlayer(std::string path, const SDL_AudioSpec& spec, std::vector<Uint8> sound)
+      : path_(std::move(path)), spec_(spec), sound_(std::move(sound)) {
+    const int bytesPerFrame = spec_.channels * SDL_AUDIO_BITSIZE(spec_.format) / 8;
+    duration_ = spec_.freq > 0 && bytesPerFrame > 0
+                    ? static_cast<double>(sound_.size()) / (static_cast<double>(spec_.freq) * bytesPerFrame)
+                    : 0;
+  }
+
+  ~LinuxAudioPlayer() override { closeDevice(); }
+
+  const std::string& path() const override { return path_; }
+  bool prepareToPlay() override { return true; }
+  void setNumberOfLoops(int loops) override { loops_ = loops; }
+  int numberOfLoops() const override { return loops_; }
+  void setVolume(float volume) override { volume_.store(std::clamp(volume, 0.0f, 1.0f)); }
+  float volume() const override { return volume_.load(); }
+  bool isPlaying() const override { return playing_; }
+  double duration() const override { return duration_; }
+
+  bool play() override {
+    if (playing_) return true;
+    if (device_ == 0) {
+      SDL_AudioSpec want = spec_;
+      want.samples = 512;
+      want.callback = &LinuxAudioPlayer::fill;
+      want.userdata = this;
+      device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+      if (device_ == 0) {
+        KIT_LOG(kWarning) << "no audio output: " << SDL_GetError();
+        // The caller waits for a finish: it comes, unsuccessful, on the next turn.
+        MainQueue::post([weak = weakFactory_.weakPtr()] {
+          if (LinuxAudioPlayer* self = weak.get()) self->reportFinish(false);
+        });
+        return false;
+      }
+    }
+    {
+      std::lock_guard lock(mutex_);
+      loopsLeft_ = loops_;
+      ended_ = false;
+    }
+    playing_ = true;
+    ++generation_;
+    SDL_PauseAudioDevice(device_, 0);
+    if (loops_ >= 0) {
+      // Safe: watchdog_ is a member and stops with this player.
+      watchdog_.start(kit::seconds(duration_ * (loops_ + 1)) + kPlaybackGrace, [this] { didEnd(false); });
+    }
+    return true;
+  }
+
+  void stop() override {
+    if (!playing_) return;
+    playing_ = false;
+    watchdog_.stop();
+    closeDevice();
+    std::lock_guard lock(mutex_);
+    position_ = 0;
+  }
+
+ private:
+  // On SDL's audio thread.
+  static void fill(void* self, Uint8* stream, int length) {
+    static_cast<LinuxAudioPlayer*>(self)->fill(stream, static_cast<std::size_t>(length));
+  }
+
+  void fill(Uint8* stream, std::size_t length) {
+    std::memset(stream, spec_.silence, length);
+    std::lock_guard lock(mutex_);
+    const int volume = static_cast<int>(std::lround(volume_.load() * SDL_MIX_MAXVOLUME));
+    std::size_t written = 0;
+    while (written < length && !ended_) {
+      if (position_ == sound_.size()) {
+        if (loopsLeft_ == 0 || sound_.empty()) {
+          ended_ = true;
+          MainQueue::postFromAnyThread([weak = weakFactory_.weakPtr(), generation = generation_.load()] {
+            LinuxAudioPlayer* player = weak.get();
+            if (player && player->generation_ == generation) player->didEnd(true);
+          });
+          break;
+        }
+        if (loopsLeft_ > 0) --loopsLeft_;
+        position_ = 0;
+      }
+      const std::size_t chunk = std::min(length - written, sound_.size() - position_);
+      SDL_MixAudioFormat(stream + written, sound_.data() + position_, spec_.format, static_cast<Uint32>(chunk),
+                         volume);
+      written += chunk;
+      position_ += chunk;
+    }
+  }
+
+  void didEnd(bool successfully) {
+    if (!playing_) return;
+    stop();
+    reportFinish(successfully);
+  }
+
+  void closeDevice() {
+    if (device_ == 0) return;
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+  }
+
+  std::string path_;
+  SDL_AudioSpec spec_;
+  std::vector<Uint8> sound_;
+  double duration_ = 0;
+  int loops_ = 0;
+  bool playing_ = false;
+  SDL_AudioDeviceID device_ = 0;
+  OneShotTimer watchdog_;
+  std::atomic<float> volume_{1.0f};
+  // Tells a finish posted by the audio thread apart from a later play().
+  std::atomic<int> generation_{0};
+
+  std::mutex mutex_;  // guards the playing position shared with the audio thread
+  std::size_t position_ = 0;
+  int loopsLeft_ = 0;
+  bool ended_ = false;
+
+  WeakPtrFactory<LinuxAudioPlayer> weakFactory_{this};
+};
+
+}  // namespace
+
+class LinuxAudioService::Session final : public AudioSession {
+ public:
+  AudioSessionCategory category() const override { return category_; }
+  bool setCategory(AudioSessionCategory category) override {
+    category_ = category;
+    return true;
+  }
+  bool setActive(bool active) override {
+    active_ = active;
+    return true;
+  }
+  bool isActive() const override { return active_; }
+  // The desktop's mixer keeps the system volume; ours is full scale.
+  float outputVolume() const override { return 1.0f; }
+
+ private:
+  AudioSessionCategory category_ = AudioSessionCategory::kSoloAmbient;
+  bool active_ = false;
+};
+
+LinuxAudioService::LinuxAudioService() : session_(std::make_unique<Session>()) {
+  available_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!available_) KIT_LOG(kWarning) << "no audio: " << SDL_GetError();
+}
+
+LinuxAudioService::~LinuxAudioService() {
+  if (available_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+AudioSession& LinuxAudioService::session() { return *session_; }
+
+std::unique_ptr<AudioRecorder> LinuxAudioService::createRecorder(const std::string& path,
+                                                                 const AudioRecorderSettings& settings) {
+  if (!available_ || settings.bitsPerSample != 16 || settings.channels < 1 || settings.channels > 2) return nullptr;
+  auto recorder = std::make_unique<LinuxAudioRecorder>(path, settings);
+  if (!recorder->openDevice()) return nullptr;
+  return recorder;
+}
+
+std::unique_ptr<AudioPlayer> LinuxAudioService::createPlayer(const std::string& path) {
+  // Reading the file needs no device; without one, play() reports the failure.
+  SDL_AudioSpec spec{};
+  Uint8* buffer = nullptr;
+  Uint32 length = 0;
+  if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length) == nullptr) {
+    KIT_LOG(kInfo) << "cannot play " << path << ": " << SDL_GetError();
+    return nullptr;
+  }
+  std::vector<Uint8> sound(buffer, buffer + length);
+  SDL_FreeWAV(buffer);
+  return std::make_unique<LinuxAudioPlayer>(path, spec, std::move(sound));
+}
+
+}  // namespace kit

@@ -1,0 +1,125 @@
+#include "kit/linux/LinuxAudioService.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "kit/base/Files.h"
+#include "kit/services/CafFile.h"
+#include "kit/services/testing/FakeAudioService.h"
+#include "kit/testing/TestEnvironment.h"
+
+namespace kit {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Delegate : public AudioRecorderDelegate, public AudioPlayerDelegate {
+ public:
+  void audioRecorderDidFinishRecording(AudioRecorder&, bool successfully) override {
+    recorded = successfully ? 1 : -1;
+  }
+  void audioPlayerDidFinishPlaying(AudioPlayer&, bool successfully) override { played = successfully ? 1 : -1; }
+
+  int recorded = 0;  // 1 success, -1 failure
+  int played = 0;
+  WeakPtrFactory<Delegate> weakFactory{this};
+};
+
+// Runs SDL with the given audio driver for one test; "disk" reads the
+// microphone from in.raw and plays into out.raw in the test's home.
+class LinuxAudioServiceTest : public ::testing::Test {
+ protected:
+  void useDriver(const char* driver) {
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    setenv("SDL_DISKAUDIOFILEIN", path("in.raw").c_str(), 1);
+    setenv("SDL_DISKAUDIOFILE", path("out.raw").c_str(), 1);
+    service_ = std::make_unique<LinuxAudioService>();
+  }
+  void TearDown() override {
+    service_.reset();
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILEIN");
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
+  std::string path(const char* name) { return joinPath(env_.homePath(), name); }
+
+  testing::TestEnvironment env_;
+  std::unique_ptr<LinuxAudioService> service_;
+  Delegate delegate_;
+};
+
+TEST_F(LinuxAudioServiceTest, WithoutADeviceRecordingFailsAndPlayingReportsAFailedFinish) {
+  useDriver("no-such-driver");
+  EXPECT_FALSE(service_->isAvailable());
+  EXPECT_FALSE(service_->createRecorder(path("a.caf"), {}));
+
+  ASSERT_TRUE(writeFileAtomically(path("a.wav"), testing::makeWavFile(std::string(1600, '\0'))));
+  std::unique_ptr<AudioPlayer> player = service_->createPlayer(path("a.wav"));
+  ASSERT_TRUE(player);
+  EXPECT_DOUBLE_EQ(player->duration(), 0.1);
+  player->setDelegate(delegate_.weakFactory.weakPtr());
+  EXPECT_FALSE(player->play());
+  EXPECT_FALSE(player->isPlaying());
+  env_.runUntilIdle();
+  EXPECT_EQ(delegate_.played, -1);
+}
+
+TEST_F(LinuxAudioServiceTest, RefusesFilesThatAreNotWav) {
+  useDriver("disk");
+  ASSERT_TRUE(writeFileAtomically(path("a.wav"), "#!AMR\n0123456789"));
+  EXPECT_FALSE(service_->createPlayer(path("a.wav")));
+  EXPECT_FALSE(service_->createPlayer(path("missing.wav")));
+}
+
+TEST_F(LinuxAudioServiceTest, PlaysToTheEndThroughTheDevice) {
+  useDriver("disk");
+  ASSERT_TRUE(service_->isAvailable());
+  std::string pcm;
+  for (int i = 0; i < 800; ++i) pcm += std::string("\x00\x10", 2);
+  ASSERT_TRUE(writeFileAtomically(path("a.wav"), testing::makeWavFile(pcm)));
+  std::unique_ptr<AudioPlayer> player = service_->createPlayer(path("a.wav"));
+  ASSERT_TRUE(player);
+  player->setDelegate(delegate_.weakFactory.weakPtr());
+  player->setVolume(1.0f);
+  ASSERT_TRUE(player->play());
+  EXPECT_TRUE(player->isPlaying());
+  ASSERT_TRUE(env_.runUntil([&] { return delegate_.played != 0; }));
+  EXPECT_EQ(delegate_.played, 1);
+  EXPECT_FALSE(player->isPlaying());
+  // The device got the sound, then silence.
+  const std::string out = readFile(path("out.raw")).value_or("");
+  ASSERT_GE(out.size(), pcm.size());
+  EXPECT_EQ(out.substr(0, pcm.size()), pcm);
+}
+
+TEST_F(LinuxAudioServiceTest, RecordsTheMicrophoneIntoACafFile) {
+  std::string heard;
+  for (int i = 0; i < 8000; ++i) heard += std::string("\x34\x12", 2);  // one second
+  ASSERT_TRUE(writeFileAtomically(path("in.raw"), heard));
+  useDriver("disk");
+  std::unique_ptr<AudioRecorder> recorder = service_->createRecorder(path("a.caf"), {});
+  ASSERT_TRUE(recorder);
+  recorder->setDelegate(delegate_.weakFactory.weakPtr());
+  recorder->setMeteringEnabled(true);
+  ASSERT_TRUE(recorder->prepareToRecord());
+  ASSERT_TRUE(recorder->recordForDuration(60s));
+  ASSERT_TRUE(env_.runUntil([&] { return recorder->currentTime() >= 200ms; }));
+  recorder->updateMeters();
+  // A constant 0x1234 (4660 of 32768) is 20 log10(0.1422) = -16.94 dB.
+  EXPECT_NEAR(recorder->averagePowerForChannel(0), -16.94, 0.05);
+  recorder->stop();
+  EXPECT_FALSE(recorder->isRecording());
+  env_.runUntilIdle();
+  EXPECT_EQ(delegate_.recorded, 1);
+
+  const std::string caf = readFile(path("a.caf")).value_or("");
+  ASSERT_GT(caf.size(), 4096u);
+  const std::string audio = caf.substr(4096);
+  EXPECT_EQ(audio.size() % 2, 0u);
+  EXPECT_EQ(audio.substr(0, 3200), heard.substr(0, 3200));
+  EXPECT_EQ(cafDurationSeconds(caf), static_cast<double>(audio.size()) / 16000);
+}
+
+}  // namespace
+}  // namespace kit
