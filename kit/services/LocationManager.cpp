@@ -18,7 +18,7 @@ AuthorizationStatus LocationManager::authorizationStatus() {
 }
 
 void LocationManager::requestAlwaysAuthorization() {
-  if (service_) service_->requestAlwaysAuthorizationFrom(this);
+  if (service_) service_->requestAlwaysAuthorization();
 }
 
 void LocationManager::startUpdatingLocation() {

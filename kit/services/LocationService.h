@@ -57,7 +57,6 @@ class LocationService {
   void detach(LocationManager* manager);
   void start(LocationManager* manager);
   void stop(LocationManager* manager);
-  void requestAlwaysAuthorizationFrom(LocationManager*) { requestAlwaysAuthorization(); }
 
   std::vector<LocationManager*> managers_;  // all that exist
   std::vector<LocationManager*> running_;   // in the order they started
