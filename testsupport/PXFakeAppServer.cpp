@@ -41,11 +41,11 @@ uint16_t portOf(const sockaddr_storage& address) {
   return 0;
 }
 
-// The server library does not hand its sockets to handlers: find the one of
-// this connection among the process's descriptors, make its close send a
-// reset, and swap it for /dev/null so the library's later writes and its own
-// close go nowhere.
-void resetConnection(int localPort, int remotePort) {
+// The server library does not hand its sockets to handlers: find this
+// server's connections among the process's descriptors (by local port, and by
+// the client's port when one is given).
+template <typename F>
+void forEachConnection(int localPort, int remotePort, F f) {
   DIR* dir = opendir("/proc/self/fd");
   if (!dir) return;
   while (dirent* entry = readdir(dir)) {
@@ -55,7 +55,16 @@ void resetConnection(int localPort, int remotePort) {
     socklen_t localSize = sizeof(local), peerSize = sizeof(peer);
     if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0) continue;
     if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) continue;
-    if (portOf(local) != localPort || portOf(peer) != remotePort) continue;
+    if (portOf(local) != localPort || (remotePort >= 0 && portOf(peer) != remotePort)) continue;
+    f(fd);
+  }
+  closedir(dir);
+}
+
+// Makes the connection's close send a reset, and swaps its descriptor for
+// /dev/null so the library's later writes and its own close go nowhere.
+void resetConnection(int localPort, int remotePort) {
+  forEachConnection(localPort, remotePort, [](int fd) {
     linger hard{1, 0};
     setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
     const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -63,9 +72,7 @@ void resetConnection(int localPort, int remotePort) {
       dup2(devNull, fd);
       close(devNull);
     }
-    break;
-  }
-  closedir(dir);
+  });
 }
 
 }  // namespace
@@ -147,6 +154,9 @@ PXFakeAppServer::~PXFakeAppServer() {
   if (thread_.joinable()) {
     // stop() may come before the listening loop runs; wait until it does.
     while (!server_->is_running()) std::this_thread::yield();
+    // Idle kept-alive connections would hold the library's threads until
+    // their time-out; ending them lets the server stop at once.
+    forEachConnection(port_, -1, [](int fd) { shutdown(fd, SHUT_RDWR); });
     server_->stop();
     thread_.join();
   }

@@ -1,0 +1,209 @@
+#include "core/net/PXFastServiceRequest.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <vector>
+
+#include "core/net/PXGenericRequest.h"
+#include "core/system/PXFastServiceNetWorkState.h"
+#include "kit/base/AppContext.h"
+#include "kit/base/Clock.h"
+#include "kit/base/Files.h"
+#include "kit/base/Log.h"
+#include "kit/base/RunLoop.h"
+#include "kit/base/Value.h"
+#include "kit/base/WorkerQueue.h"
+#include "kit/net/Reachability.h"
+
+namespace {
+
+// How long a pass waits (real time) for the main loop to deliver a replay's
+// outcome before it gives up; the main loop normally takes no time at all.
+constexpr auto kOutcomeWait = std::chrono::seconds(10);
+
+std::string fileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A replay's outcome, filled on whichever thread the request reports on.
+struct Outcome {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  bool done = false;
+  bool failed = false;
+};
+
+}  // namespace
+
+PXFastServiceRequest& PXFastServiceRequest::sharedInstance() {
+  return kit::AppContext::current().singleton<PXFastServiceRequest>();
+}
+
+PXFastServiceRequest::PXFastServiceRequest() {
+  kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
+  // Safe: the tokens are members; destroying the queue ends the observations.
+  reachabilityObservation_ = center.addObserver(kit::Reachability::kChangedNotification,
+                                                [this](const kit::Notification& n) { networkChanged(n); });
+  activationObservation_ = center.addObserver(kit::ApplicationNotification::kDidBecomeActive,
+                                              [this](const kit::Notification& n) { networkChanged(n); });
+}
+
+PXFastServiceRequest::~PXFastServiceRequest() = default;
+
+void PXFastServiceRequest::setupRequest() { adjustNetworkMaxBandWidth(); }
+
+std::string PXFastServiceRequest::cacheDirectoryName() {
+  std::call_once(folderOnce_, [this] {
+    folder_ = kit::joinPath(kit::AppContext::current().sandbox().cachesPath(), "network");
+  });
+  if (!kit::isDirectory(folder_)) kit::makeDirectories(folder_);
+  return folder_;
+}
+
+int PXFastServiceRequest::levelOfFile(const std::string& path) {
+  const std::string name = fileNameOf(path);
+  const int64_t level = kit::integerValueOfText(name.substr(0, name.find('_')));
+  return static_cast<int>(std::clamp<int64_t>(level, INT32_MIN, INT32_MAX));
+}
+
+bool PXFastServiceRequest::cacheFailedRequest(const PXGenericRequest& request, int level) {
+  if (level > kHighestLevel) {
+    KIT_LOG(kWarning) << "retry queue: not archiving " << request.url() << " above level " << kHighestLevel;
+    return false;
+  }
+  const std::string folder = cacheDirectoryName();
+  const std::string stem = kit::joinPath(folder, std::to_string(level) + "_" + request.uniqueIdentifier() + "_");
+  // The whole archive is written under a temporary name first (in a folder
+  // the passes never read), then linked to its name: link() fails on a name
+  // that is taken, so two requests of the same second and path never replace
+  // each other, and a pass never sees half a file.
+  const std::string partial = kit::joinPath(folder, ".partial");
+  kit::makeDirectories(partial);
+  static std::atomic<uint64_t> sequence{0};
+  const std::string temporary =
+      kit::joinPath(partial, std::to_string(getpid()) + "-" + std::to_string(sequence++));
+  if (!kit::writeFileAtomically(temporary, request.archive())) {
+    KIT_LOG(kWarning) << "retry queue: cannot write an archive for " << request.url();
+    return false;
+  }
+  bool written = false;
+  for (int n = 1; n < 100000; ++n) {
+    const std::string path = stem + std::to_string(n) + ".110";
+    if (link(temporary.c_str(), path.c_str()) == 0) {
+      written = true;
+      break;
+    }
+    if (errno != EEXIST) break;
+  }
+  kit::removeFile(temporary);
+  if (!written) KIT_LOG(kWarning) << "retry queue: cannot name an archive for " << request.url();
+  return written;
+}
+
+void PXFastServiceRequest::networkChanged(const kit::Notification& notification) {
+  int64_t status = PXFastServiceNetWorkState::getNetWorkState();
+  if (std::optional<kit::NetworkStatus> monitor = kit::Reachability::statusFromNotification(notification)) {
+    status = static_cast<int64_t>(*monitor);
+  }
+  if (status == 0) return;
+  // Safe: the worker queue finishes before the context destroys this queue.
+  kit::WorkerQueue::post([this] { checkAndRestoreFailedRequest(); });
+}
+
+void PXFastServiceRequest::setPassObserverForTesting(std::function<void(const std::string&)> observer) {
+  std::lock_guard lock(observerMutex_);
+  passObserver_ = std::move(observer);
+}
+
+void PXFastServiceRequest::report(const std::string& event) {
+  std::lock_guard lock(observerMutex_);
+  if (passObserver_) passObserver_(event);
+}
+
+void PXFastServiceRequest::checkAndRestoreFailedRequest() {
+  // Two triggers may arrive together (a reachability change and an activation).
+  if (checking_.exchange(true)) return;
+  const std::string folder = cacheDirectoryName();
+  std::vector<std::pair<int, std::string>> files;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.find("110") == std::string::npos) continue;
+      if (kit::isDirectory(kit::joinPath(folder, name))) continue;
+      files.emplace_back(levelOfFile(name), name);
+    }
+    closedir(dir);
+  } else {
+    checking_ = false;
+    return;
+  }
+  std::sort(files.begin(), files.end());
+
+  int previous = 0;
+  for (const auto& [level, name] : files) {
+    // Each level is also the wait, in seconds from the start of the pass.
+    if (level > previous) {
+      report("wait " + std::to_string(level - previous));
+      if (!kit::sleepOnWorker(kit::seconds(level - previous))) break;  // shutting down
+    }
+    if (PXFastServiceNetWorkState::getNetWorkState() == 0) break;  // the rest stay for a later pass
+    previous = std::max(previous, level);
+    const std::string path = kit::joinPath(folder, name);
+    const std::optional<std::string> text = kit::readFile(path);
+    std::unique_ptr<PXGenericRequest> request = text ? PXGenericRequest::unarchive(*text) : nullptr;
+    if (!request) {
+      KIT_LOG(kWarning) << "retry queue: removed " << name << ", which is not a request's archive";
+      kit::removeFile(path);
+      continue;
+    }
+    report("send " + name);
+    if (!replay(std::move(request), level, path)) break;
+  }
+  report("end");
+  checking_ = false;
+}
+
+bool PXFastServiceRequest::replay(std::unique_ptr<PXGenericRequest> request, int level, const std::string& path) {
+  auto outcome = std::make_shared<Outcome>();
+  PXGenericRequest* replayed = request.get();
+  // Safe: the request lives until its outcome has been delivered (its
+  // destruction is queued on the main loop behind the delivery), and onError
+  // runs before onComplete.
+  request->onError = [this, replayed, level, outcome](int code, const std::string&) {
+    if ((code == PXGenericRequest::kUnreadableReply || code == PXGenericRequest::kNoNetwork) &&
+        level + kLevelStep <= kHighestLevel) {
+      cacheFailedRequest(*replayed, level + kLevelStep);
+    }
+    std::lock_guard lock(outcome->mutex);
+    outcome->failed = true;
+  };
+  request->onComplete = [outcome](const PXResult&, int, const std::string&) {
+    {
+      std::lock_guard lock(outcome->mutex);
+      outcome->done = true;
+    }
+    outcome->arrived.notify_all();
+  };
+  request->setSync(true);
+  request->sendRequest();
+  kit::removeFile(path);  // whatever the outcome: a failure was archived anew
+
+  bool done = false;
+  bool failed = false;
+  {
+    std::unique_lock lock(outcome->mutex);
+    outcome->arrived.wait_for(lock, kOutcomeWait, [&] { return outcome->done; });
+    done = outcome->done;
+    failed = outcome->failed;
+  }
+  // Destroyed on the main loop, after the delivery posted before it.
+  kit::RunLoop::postToMainFromAnyThread([held = std::shared_ptr<PXGenericRequest>(std::move(request))] {});
+  if (!done) KIT_LOG(kWarning) << "retry queue: no outcome for " << fileNameOf(path) << "; the pass ends";
+  return done && !failed;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "kit/base/NotificationCenter.h"
+
+class PXGenericRequest;
+
+// The retry queue of requests that must reach the server even when they fail
+// at first (a trip's end, its uploads). A feature archives a request that
+// failed for want of network (89999) or with an unreadable reply (89998); the
+// queue replays the archives when the network comes back and at every
+// activation, lowest level first, waiting `level` seconds from the start of
+// the pass, and re-archives a replay that fails the same way at level + 5, up
+// to 120.
+//
+// Archives are files "<level>_<seconds>_<hash>_<n>.110" in Caches/network, so
+// they survive restarts. Passes run on the worker queue, one at a time; the
+// waits go through the installed clock. cacheFailedRequest() is thread-safe.
+class PXFastServiceRequest {
+ public:
+  static constexpr int kLevelStep = 5;
+  static constexpr int kHighestLevel = 120;
+
+  static PXFastServiceRequest& sharedInstance();
+
+  // Observes reachability changes and activations.
+  PXFastServiceRequest();
+  ~PXFastServiceRequest();
+  PXFastServiceRequest(const PXFastServiceRequest&) = delete;
+  PXFastServiceRequest& operator=(const PXFastServiceRequest&) = delete;
+
+  // Start-up calls it so that the queue exists.
+  void setupRequest();
+  // Archives `request` at `level`; false when it could not be written (or the
+  // level is above the highest).
+  bool cacheFailedRequest(const PXGenericRequest& request, int level);
+  // With some network, hands a pass to the worker queue.
+  void networkChanged(const kit::Notification& notification);
+  // One replay pass on the calling (worker) thread; returns at once while
+  // another pass runs.
+  void checkAndRestoreFailedRequest();
+  bool isChecking() const { return checking_; }
+
+  // The integer before the first "_" of the file name (0 when it is none).
+  static int levelOfFile(const std::string& path);
+  // The archive folder (created when missing).
+  std::string cacheDirectoryName();
+
+  // What a pass does, for tests that move the virtual clock in step with it:
+  // "wait <seconds>", "send <file name>", "end". Called on the pass's thread.
+  void setPassObserverForTesting(std::function<void(const std::string& event)> observer);
+
+ private:
+  void adjustNetworkMaxBandWidth() {}
+  void report(const std::string& event);
+  // Sends one decoded request and waits for its outcome. False: the pass
+  // must end (a failure, or shutdown).
+  bool replay(std::unique_ptr<PXGenericRequest> request, int level, const std::string& path);
+
+  std::atomic<bool> checking_{false};
+  std::once_flag folderOnce_;
+  std::string folder_;
+  std::mutex writeMutex_;
+  std::mutex observerMutex_;
+  std::function<void(const std::string&)> passObserver_;
+  kit::ObserverToken reachabilityObservation_;
+  kit::ObserverToken activationObservation_;
+};

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/net/PXRequestDelegate.h"
+#include "core/net/PXResult.h"
+#include "kit/base/Timer.h"
+#include "kit/base/Value.h"
+#include "kit/base/WeakPtr.h"
+#include "kit/net/HttpClient.h"
+
+// Parameter names to values, sent in insertion order.
+using PXParams = kit::Dictionary;
+
+// One call to the application server: a path relative to the server's base
+// URL, parameters, an optional record class for the reply's data, a weak
+// delegate and the blocks. Sent as GET, POST, multipart upload or download;
+// the outcome reaches the delegate, then the blocks, on the main thread.
+// Destroying a request cancels it: a released request never calls back.
+//
+// Main thread, except synchronous sends (the retry queue's replays), which
+// run the transfer on the calling thread and deliver on the main thread.
+//
+//   request_ = PXGenericRequest::create("common/smscode", PXParams{{"phone_number", phone}});
+//   // Safe: request_ is a member; destroying it cancels the request.
+//   request_->onSuccess = [this](const PXResult&) { ... };
+//   request_->doPost();
+class PXGenericRequest {
+ public:
+  enum Method { kGet = 0, kPost = 1 };
+
+  static constexpr int kCancelled = 89997;
+  static constexpr int kUnreadableReply = 89998;
+  static constexpr int kNoNetwork = 89999;
+  static constexpr int kTransportFailure = 810000;
+  static constexpr char kNoNetworkMessage[] = "无可用网络";
+  static constexpr double kDefaultTimeOut = 20;
+  static constexpr double kTransferTimeOut = 120;  // uploads and downloads
+
+  static std::unique_ptr<PXGenericRequest> create(std::string url);
+  static std::unique_ptr<PXGenericRequest> create(std::string url, std::optional<PXParams> params);
+  static std::unique_ptr<PXGenericRequest> create(std::string url, PXRecordClass clz);
+  static std::unique_ptr<PXGenericRequest> create(std::string url, std::optional<PXParams> params,
+                                                  kit::WeakPtr<PXRequestDelegate> delegate,
+                                                  std::optional<PXRecordClass> clz);
+
+  PXGenericRequest(std::string url, std::optional<PXParams> params, kit::WeakPtr<PXRequestDelegate> delegate,
+                   std::optional<PXRecordClass> clz);
+  ~PXGenericRequest();
+  PXGenericRequest(const PXGenericRequest&) = delete;
+  PXGenericRequest& operator=(const PXGenericRequest&) = delete;
+
+  std::function<void(const PXResult& result)> onSuccess;
+  std::function<void(int err_no, const std::string& msg)> onError;
+  // On success code 0 and an empty message; on error the envelope's data as result.
+  std::function<void(const PXResult& result, int err_no, const std::string& msg)> onComplete;
+
+  void doGet();
+  void doSynchGet();
+  void doPost();
+  void doSynchPost();
+  // The reply body goes to `path` (replaced only by a complete 2xx reply).
+  void doDownloadFile(const std::string& path);
+  // With `cacheable` and a file at `path`: succeeds at once with the path.
+  void doDownloadFile(const std::string& path, bool cacheable);
+  // `object`: a file path (text), data, or an array of them (parts key1, key2, ...).
+  void doUploadFile(kit::Value object, const std::string& key);
+  void doUploadMultiFiles(kit::Value::Array objects, const std::string& key);
+  // Silent: neither the delegate nor any block hears of it.
+  void cancel();
+  // Sends with what is set (method, file path, upload); behind every operation above.
+  void sendRequest();
+
+  const std::string& url() const { return url_; }
+  const std::optional<PXParams>& params() const { return params_; }
+  void setParams(std::optional<PXParams> params) { params_ = std::move(params); }
+  kit::WeakPtr<PXRequestDelegate> delegate() const { return delegate_; }
+  void setDelegate(kit::WeakPtr<PXRequestDelegate> delegate) { delegate_ = std::move(delegate); }
+  const std::optional<PXRecordClass>& clz() const { return clz_; }
+  Method method() const { return method_; }
+  void setMethod(Method method) { method_ = method; }
+  double timeOutSeconds() const { return timeOutSeconds_; }
+  void setTimeOutSeconds(double seconds) { timeOutSeconds_ = seconds; }
+  bool sync() const { return sync_; }
+  void setSync(bool sync) { sync_ = sync; }
+  const std::string& filePath() const { return filePath_; }
+  const kit::Value& uploadObject() const { return uploadObject_; }
+  const std::string& uploadKey() const { return uploadKey_; }
+  // "<whole seconds since 1970>_<hash of url>", both signed 32-bit, made at creation.
+  const std::string& uniqueIdentifier() const { return uniqueIdentifier_; }
+  double requestTime() const { return requestTime_; }
+  bool isFinished() const { return finished_; }
+
+  // The archived form, for the retry queue. Decoding restores no delegate or
+  // blocks and makes a new identifier; nullptr for anything that is not a
+  // request's archive.
+  kit::Value encode() const;
+  std::string archive() const;
+  static std::unique_ptr<PXGenericRequest> decode(const kit::Value& archived);
+  static std::unique_ptr<PXGenericRequest> unarchive(std::string_view text);
+
+  // How requests are built, visible for tests.
+  // The GET address: base + path, then "?" (or "&" when the path has a query)
+  // and the encoded pairs; no params, no "?".
+  static std::string getAddress(const std::string& base, const std::string& path,
+                                const std::optional<PXParams>& params);
+  // A parameter value as sent: dictionaries as JSON text, everything else as its description.
+  static std::string getParamValue(const kit::Value& value);
+  // The request as handed to the HTTP client; nullopt when there is no network.
+  std::optional<kit::HttpRequest> buildHttpRequest() const;
+  static std::string uniqueIdentifierFor(const std::string& url, int64_t secondsSince1970);
+
+ private:
+  void didFinish(kit::HttpResponse response);
+  void didTimeOut();
+  void requestFinished(const kit::HttpResponse& response);
+  void requestFailed(const std::string& error);
+  void notifyComplete(const PXResult& result);
+  void notifyError(int code, const std::string& message, const kit::Value& data);
+  void handleSignInLoss(int code, const std::string& message);
+  PXResult mapData(const kit::Value& data) const;
+
+  std::string url_;
+  std::optional<PXParams> params_;
+  kit::WeakPtr<PXRequestDelegate> delegate_;
+  std::optional<PXRecordClass> clz_;
+  Method method_ = kGet;
+  double timeOutSeconds_ = kDefaultTimeOut;
+  bool sync_ = false;
+  std::string filePath_;
+  kit::Value uploadObject_;
+  std::string uploadKey_;
+  std::string uniqueIdentifier_;
+  double requestTime_ = 0;
+  bool finished_ = false;
+  // Set from the send until a cancel or a refused send: an object is sent once.
+  bool sent_ = false;
+  std::unique_ptr<kit::HttpTransfer> transfer_;
+  kit::OneShotTimer timeout_;
+  kit::WeakPtrFactory<PXGenericRequest> weakFactory_{this};  // Last member.
+};

@@ -1,0 +1,21 @@
+#include "core/net/PXReplyEnvelope.h"
+
+#include <limits>
+
+#include "kit/base/Json.h"
+
+std::optional<PXReplyEnvelope> PXReplyEnvelope::read(std::string_view body) {
+  std::optional<kit::Value> json = kit::Json::parse(body);
+  if (!json || !json->isDictionary()) return std::nullopt;
+  PXReplyEnvelope envelope;
+  // The integer value, as the platform reads it; codes are 32-bit.
+  const int64_t code = (*json)["error"].intValue();
+  if (code > std::numeric_limits<int>::max() || code < std::numeric_limits<int>::min()) {
+    envelope.error = code > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+  } else {
+    envelope.error = static_cast<int>(code);
+  }
+  envelope.message = (*json)["message"].stringValue();
+  if (const kit::Value* data = json->find("data")) envelope.data = *data;
+  return envelope;
+}

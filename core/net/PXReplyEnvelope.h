@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kit/base/Value.h"
+
+// The application server's reply: one JSON object with "error" (a number, or
+// a text holding one; missing counts as 0), "message" and "data".
+struct PXReplyEnvelope {
+  int error = 0;
+  std::string message;  // the text of "message" ("" when missing)
+  kit::Value data;      // null when missing
+
+  // nullopt when the body is not JSON or its top level is not an object.
+  static std::optional<PXReplyEnvelope> read(std::string_view body);
+};
+
+// The message reported with code 89998 for a reply that cannot be read.
+inline constexpr char kPXUnreadableReplyMessage[] =
+    "The data couldn't be read because it isn't in the correct format.";
