@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <thread>
+
+namespace kit {
+
+// Turns SIGINT and SIGTERM into a call on the main loop, so that termination
+// runs as an ordinary task (notifications, flushing the settings) instead of
+// inside a signal handler.
+//
+// Make it on the main thread after RunLoop::setMain() and before any other
+// thread starts: it blocks the signals in the calling thread, every thread
+// started later inherits that, and one watcher thread takes them with
+// sigwait(). Destroying it stops the watcher and unblocks the signals.
+//
+//   kit::TerminationSignals signals([&](int) { terminate(); loop.quit(); });
+class TerminationSignals {
+ public:
+  explicit TerminationSignals(std::function<void(int signal)> onSignal);
+  ~TerminationSignals();
+  TerminationSignals(const TerminationSignals&) = delete;
+  TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+ private:
+  void watch();
+
+  std::function<void(int)> onSignal_;
+  std::thread watcher_;
+};
+
+}  // namespace kit
