@@ -5,16 +5,16 @@
 namespace kit::testing {
 
 FakeAudioPlayer::FakeAudioPlayer(FakeAudioService& service, std::string path, double duration)
-    : service_(service), path_(std::move(path)), duration_(duration) {
-  service_.player_ = this;
+    : service_(service.weakPtr()), path_(std::move(path)), duration_(duration) {
+  service.player_ = this;
 }
 
 FakeAudioPlayer::~FakeAudioPlayer() {
-  if (service_.player_ == this) service_.player_ = nullptr;
+  if (FakeAudioService* service = service_.get(); service && service->player_ == this) service->player_ = nullptr;
 }
 
 bool FakeAudioPlayer::play() {
-  service_.playedPaths_.push_back(path_);
+  if (FakeAudioService* service = service_.get()) service->playedPaths_.push_back(path_);
   playing_ = true;
   // Safe: end_ is a member and stops with this player.
   end_.start(kit::seconds(duration_ * (loops_ + 1)), [this] { finishPlaying(true); });

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kit/base/Timer.h"
+#include "kit/base/WeakPtr.h"
 #include "kit/services/AudioPlayer.h"
 
 namespace kit::testing {
@@ -31,7 +32,8 @@ class FakeAudioPlayer : public AudioPlayer {
   void finishPlaying(bool successfully);
 
  private:
-  FakeAudioService& service_;
+  // The service may go first (a player waiting for deleteSoon outlives it).
+  WeakPtr<FakeAudioService> service_;
   std::string path_;
   double duration_;
   int loops_ = 0;

@@ -10,12 +10,12 @@
 namespace kit::testing {
 
 FakeAudioRecorder::FakeAudioRecorder(FakeAudioService& service, std::string path, AudioRecorderSettings settings)
-    : service_(service), path_(std::move(path)), settings_(settings) {
-  service_.recorder_ = this;
+    : service_(service.weakPtr()), path_(std::move(path)), settings_(settings) {
+  service.recorder_ = this;
 }
 
 FakeAudioRecorder::~FakeAudioRecorder() {
-  if (service_.recorder_ == this) service_.recorder_ = nullptr;
+  if (FakeAudioService* service = service_.get(); service && service->recorder_ == this) service->recorder_ = nullptr;
 }
 
 bool FakeAudioRecorder::recordForDuration(TimeDelta duration) {
@@ -41,7 +41,9 @@ TimeDelta FakeAudioRecorder::currentTime() const {
   return recording_ ? recorded_ + (TimeTicks::now() - startTicks_) : recorded_;
 }
 
-void FakeAudioRecorder::updateMeters() { power_ = meteringEnabled_ ? service_.inputPower() : -160.0f; }
+void FakeAudioRecorder::updateMeters() {
+  power_ = meteringEnabled_ && service_ ? service_->inputPower() : -160.0f;
+}
 
 float FakeAudioRecorder::averagePowerForChannel(int /*channel*/) const { return power_; }
 
@@ -54,7 +56,7 @@ void FakeAudioRecorder::finish() {
   const auto bytesPerFrame = static_cast<std::size_t>(settings_.channels * (settings_.bitsPerSample / 8));
   auto length = static_cast<std::size_t>(recorded_.count() * bytesPerSecond / 1'000'000);
   length -= length % bytesPerFrame;
-  std::string pcm = service_.inputPcm().substr(0, length);
+  std::string pcm = service_ ? service_->inputPcm().substr(0, length) : std::string();
   pcm.resize(length, '\0');
   const bool written = writeFileAtomically(path_, makeCafFile(pcm, settings_), 0644);
   MainQueue::post([weak = weakFactory_.weakPtr(), written] {

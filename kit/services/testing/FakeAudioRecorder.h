@@ -4,6 +4,7 @@
 
 #include "kit/base/Time.h"
 #include "kit/base/Timer.h"
+#include "kit/base/WeakPtr.h"
 #include "kit/services/AudioRecorder.h"
 
 namespace kit::testing {
@@ -35,7 +36,8 @@ class FakeAudioRecorder : public AudioRecorder {
  private:
   void finish();
 
-  FakeAudioService& service_;
+  // The service may go first (a player waiting for deleteSoon outlives it).
+  WeakPtr<FakeAudioService> service_;
   std::string path_;
   AudioRecorderSettings settings_;
   bool meteringEnabled_ = false;

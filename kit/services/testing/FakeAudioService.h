@@ -44,6 +44,7 @@ class FakeAudioService : public AudioService {
   int recordersCreated() const { return recordersCreated_; }
   // Every path play() was called for, in order.
   const std::vector<std::string>& playedPaths() const { return playedPaths_; }
+  WeakPtr<FakeAudioService> weakPtr() { return weakFactory_.weakPtr(); }
 
  private:
   friend class FakeAudioRecorder;
@@ -57,6 +58,7 @@ class FakeAudioService : public AudioService {
   FakeAudioPlayer* player_ = nullptr;
   int recordersCreated_ = 0;
   std::vector<std::string> playedPaths_;
+  WeakPtrFactory<FakeAudioService> weakFactory_{this};  // Last member.
 };
 
 // A WAV file (16-byte format chunk) of 16-bit mono little-endian PCM.
