@@ -83,8 +83,8 @@ class PXDBManager {
   // the statement fails or the database is not available.
   std::optional<std::vector<kit::Dictionary>> queryDictObjects(const std::string& sql, const PXSQLArgs& args = {});
   std::optional<kit::Dictionary> queryDictObject(const std::string& sql, const PXSQLArgs& args = {});
-  // Rows as records: T::initWithDictionary(const kit::Value&) -> std::optional<T>.
-  // A row that does not make a record is left out of a list.
+  // Rows as records (T::initWithDictionary with the row). A row that does not
+  // make a record is left out of a list.
   template <typename T>
   std::optional<std::vector<T>> queryObjects(const std::string& sql, const PXSQLArgs& args = {});
   template <typename T>
@@ -164,9 +164,8 @@ std::optional<std::vector<T>> PXDBManager::queryObjects(const std::string& sql, 
   std::vector<T> objects;
   objects.reserve(rows->size());
   for (kit::Dictionary& row : *rows) {
-    if (std::optional<T> object = T::initWithDictionary(kit::Value(std::move(row)))) {
-      objects.push_back(std::move(*object));
-    }
+    T object;
+    if (object.initWithDictionary(kit::Value(std::move(row)))) objects.push_back(std::move(object));
   }
   return objects;
 }
@@ -175,5 +174,7 @@ template <typename T>
 std::optional<T> PXDBManager::queryObject(const std::string& sql, const PXSQLArgs& args) {
   std::optional<kit::Dictionary> row = queryDictObject(sql, args);
   if (!row) return std::nullopt;
-  return T::initWithDictionary(kit::Value(std::move(*row)));
+  T object;
+  if (!object.initWithDictionary(kit::Value(std::move(*row)))) return std::nullopt;
+  return object;
 }

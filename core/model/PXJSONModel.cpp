@@ -39,6 +39,7 @@ bool PXJSONModel::initWithDictionary(const kit::Value& value, std::string* error
     if (!found || found->isNull()) continue;
     field.read(*this, *found);  // A value the member cannot take leaves it as it was.
   }
+  didReadDictionary(value);
   return true;
 }
 

@@ -111,6 +111,9 @@ class PXJSONModel {
   PXJSONModel& operator=(const PXJSONModel&) = default;
 
   virtual const PXFieldTable& fieldTable() const = 0;
+  // Called at the end of initWithDictionary(), after the fields were read: a
+  // record that also reads alternative keys does it here.
+  virtual void didReadDictionary(const kit::Value& /*dictionary*/) {}
 
  private:
   static std::optional<kit::Value> parse(std::string_view text, std::string* error);

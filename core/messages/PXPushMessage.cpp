@@ -1,0 +1,109 @@
+#include "core/messages/PXPushMessage.h"
+
+#include "core/location/PXRecordFields.h"
+#include "core/storage/PXLiteStorage.h"
+#include "kit/base/Time.h"
+
+namespace {
+
+// The integer value of a payload value: numbers and numeric texts ("12" and
+// "12abc" are 12); 0 for anything else or when absent.
+int64_t integerOf(const kit::Value& payload, std::string_view key) {
+  const kit::Value* value = payload.find(key);
+  if (!value || !(value->isNumber() || value->isString())) return 0;
+  return value->intValue();
+}
+
+// A text of the payload: texts as they are, numbers as their description.
+std::optional<std::string> textOf(const kit::Value& payload, std::string_view key) {
+  const kit::Value* value = payload.find(key);
+  if (!value || !(value->isString() || value->isNumber())) return std::nullopt;
+  return value->stringValue();
+}
+
+}  // namespace
+
+PXPushMessage::PXPushMessage()
+    : time(kit::Time::now().wholeSecondsSince1970()),
+      message_user_id(PXLiteStorage::sharedInstance().user_id().value_or("")) {}
+
+const PXFieldTable& PXPushMessage::fieldTable() const {
+  static const PXFieldTable table = PXFieldTable::of<PXPushMessage>({
+      {"msg_id", &PXPushMessage::msg_id},
+      {"msg_type", &PXPushMessage::msg_type},
+      {"move_id", &PXPushMessage::move_id},
+      {"event_id", &PXPushMessage::event_id},
+      {"lat", &PXPushMessage::lat},
+      {"lng", &PXPushMessage::lng},
+      {"time", &PXPushMessage::time},
+      {"is_read", &PXPushMessage::is_read},
+      {"is_feedback", &PXPushMessage::is_feedback},
+      {"content", &PXPushMessage::content},
+      {"token", &PXPushMessage::token},
+      {"observer_user_id", &PXPushMessage::observer_user_id},
+      {"target_user_id", &PXPushMessage::target_user_id},
+      {"category", &PXPushMessage::category},
+      {"sid", &PXPushMessage::sid},
+      {"status", &PXPushMessage::status},
+      {"message_user_id", &PXPushMessage::message_user_id},
+  });
+  return table;
+}
+
+void PXPushMessage::didReadDictionary(const kit::Value& dictionary) {
+  // The server names some fields differently in the list of missed messages.
+  if (target_user_id == 0) target_user_id = PXJSONReadInteger(dictionary["target_id"]).value_or(0);
+  if (observer_user_id == 0) observer_user_id = PXJSONReadInteger(dictionary["observer_id"]).value_or(0);
+  if (const kit::Value* user = dictionary.find("user_id"); user && !user->isNull()) {
+    PXJSONType<std::string>::read(*user, message_user_id);
+  }
+}
+
+PXPushMessage PXPushMessage::initWithAPN(const kit::Value& payload) {
+  PXPushMessage message;
+  message.msg_id = integerOf(payload, "id");
+  message.msg_type = static_cast<int32_t>(integerOf(payload, "type"));
+  message.move_id = integerOf(payload, "mid");
+  message.event_id = integerOf(payload, "eid");
+  message.observer_user_id = integerOf(payload, "oid");
+  message.target_user_id = integerOf(payload, "tid");
+  // Absent: 0 in memory; the row form stores 2.
+  message.category = static_cast<uint32_t>(integerOf(payload, "cate"));
+  message.status = static_cast<int32_t>(integerOf(payload, "status"));
+  message.token = textOf(payload, "token").value_or("");
+  message.sid = textOf(payload, "sid").value_or("");
+  if (std::optional<std::string> uid = textOf(payload, "uid")) message.message_user_id = *uid;
+  if (const int64_t time = integerOf(payload, "time"); time > 0) message.time = time;
+  message.content = textOf(payload["aps"], "alert").value_or("");
+  return message;
+}
+
+kit::Value PXPushMessage::toDictionary() const {
+  return kit::Value(kit::Dictionary{
+      {"msg_id", msg_id},
+      {"msg_type", msg_type},
+      {"move_id", move_id},
+      {"event_id", event_id},
+      {"lat", lat},
+      {"lng", lng},
+      {"time", time},
+      {"is_read", is_read},
+      {"is_feedback", is_feedback},
+      {"observer_user_id", observer_user_id},
+      {"target_user_id", target_user_id},
+      {"content", content},
+      {"category", category == 0 ? 2u : category},
+      {"sid", sid},
+      {"status", status},
+      {"message_user_id", message_user_id},
+  });
+}
+
+std::string PXPushMessage::time_hr() const {
+  // Whole seconds in 64 bits: exact at every threshold, whatever the date.
+  const int64_t age = kit::Time::now().wholeSecondsSince1970() - time;
+  if (age > 604800) return std::to_string(age / 86400) + "天前";
+  if (age > 86400) return PXRecordFields::localTimeText(time, "%m/%d %H:%M");
+  if (age > 3600) return PXRecordFields::localTimeText(time, "%H:%M");
+  return PXRecordFields::localTimeText(time, "%H:%M:%S");
+}
