@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kit/gui/Geometry.h"
+#include "kit/gui/Touch.h"
+
+namespace kit {
+
+class Window;
+
+enum class StatusBarStyle { kDefault = 0, kLightContent = 1, kBlackOpaque = 2 };
+enum class InterfaceOrientation { kUnknown = 0, kPortrait = 1, kPortraitUpsideDown = 2, kLandscapeLeft = 4,
+                                  kLandscapeRight = 3 };
+
+// The application object: its windows (ordered by level), the key window,
+// the status bar, and the URLs it was asked to open (recorded, as nothing
+// opens them here). Touches enter the view tree here. One per AppContext;
+// main thread only.
+class Application {
+ public:
+  static Application& shared();
+
+  // Visible windows, back to front: by level, then by when they were shown.
+  std::vector<Window*> windows() const;
+  // Every window in creation order, hidden ones included.
+  const std::vector<Window*>& allWindows() const { return windows_; }
+  Window* keyWindow() const { return keyWindow_; }
+
+  // Touch input in screen coordinates: the front-most visible window whose
+  // views take the touch receives the whole gesture.
+  void sendTouch(TouchPhase phase, Point screenLocation);
+  // The window and view a touch at `screenLocation` would reach (null when none).
+  View* hitTest(Point screenLocation, Window** window = nullptr) const;
+
+  StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+  void setStatusBarStyle(StatusBarStyle style) { statusBarStyle_ = style; }
+  bool isStatusBarHidden() const { return statusBarHidden_; }
+  void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+  double statusBarHeight() const { return statusBarHidden_ ? 0 : 20; }
+  InterfaceOrientation statusBarOrientation() const { return orientation_; }
+  void setStatusBarOrientation(InterfaceOrientation orientation) { orientation_ = orientation; }
+  bool isNetworkActivityIndicatorVisible() const { return networkActivityIndicatorVisible_; }
+  void setNetworkActivityIndicatorVisible(bool visible) { networkActivityIndicatorVisible_ = visible; }
+
+  bool openURL(const std::string& url);
+  const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+
+ private:
+  friend class Window;
+  void addWindow(Window* window);
+  void removeWindow(Window* window);
+  void windowDidBecomeKey(Window* window);
+  void windowVisibilityChanged(Window* window);
+
+  std::vector<Window*> windows_;
+  Window* keyWindow_ = nullptr;
+  Window* touchWindow_ = nullptr;  // the window of the touch in progress
+  StatusBarStyle statusBarStyle_ = StatusBarStyle::kDefault;
+  bool statusBarHidden_ = false;
+  InterfaceOrientation orientation_ = InterfaceOrientation::kPortrait;
+  bool networkActivityIndicatorVisible_ = false;
+  std::vector<std::string> openedURLs_;
+};
+
+}  // namespace kit

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+
+#include "kit/gui/Geometry.h"
+
+namespace kit {
+
+class View;
+
+// A recognizer of one kind of gesture on a view (and on its subviews' touches).
+// The window recognises taps, long presses and pans from the touches it
+// dispatches; `action` runs on each state change that the platform reports
+// (tap: ended; long press: began, then ended; pan: began, changed, ended).
+class GestureRecognizer {
+ public:
+  enum class Kind { kTap, kLongPress, kPan, kScreenEdgePan };
+  enum class State { kPossible, kBegan, kChanged, kEnded, kCancelled, kFailed };
+
+  explicit GestureRecognizer(Kind kind, std::function<void(GestureRecognizer&)> handler = {})
+      : action(std::move(handler)), kind_(kind) {}
+  virtual ~GestureRecognizer() = default;
+
+  std::function<void(GestureRecognizer&)> action;
+  // Asked before the gesture begins; false stops it (the platform's delegate).
+  std::function<bool(GestureRecognizer&)> shouldBegin;
+
+  Kind kind() const { return kind_; }
+  State state() const { return state_; }
+  View* view() const { return view_; }
+  bool isEnabled() const { return enabled_; }
+  void setEnabled(bool enabled) { enabled_ = enabled; }
+  bool cancelsTouchesInView() const { return cancelsTouchesInView_; }
+  void setCancelsTouchesInView(bool cancels) { cancelsTouchesInView_ = cancels; }
+  // Where the gesture is, in `view`'s coordinates (the recognizer's view when null).
+  Point locationInView(const View* view) const;
+  Point translation() const { return translation_; }
+
+  // Moves the recognizer to `state` and runs the action (used by the window's
+  // touch dispatch and by test drivers).
+  void transition(State state, Point windowLocation, Point translation = {});
+
+ private:
+  friend class View;
+  Kind kind_;
+  State state_ = State::kPossible;
+  View* view_ = nullptr;
+  bool enabled_ = true;
+  bool cancelsTouchesInView_ = true;
+  Point windowLocation_;
+  Point translation_;
+};
+
+class TapGestureRecognizer : public GestureRecognizer {
+ public:
+  explicit TapGestureRecognizer(std::function<void(GestureRecognizer&)> handler = {})
+      : GestureRecognizer(Kind::kTap, std::move(handler)) {}
+};
+
+class LongPressGestureRecognizer : public GestureRecognizer {
+ public:
+  explicit LongPressGestureRecognizer(std::function<void(GestureRecognizer&)> handler = {})
+      : GestureRecognizer(Kind::kLongPress, std::move(handler)) {}
+  double minimumPressDuration = 0.5;  // seconds
+};
+
+class PanGestureRecognizer : public GestureRecognizer {
+ public:
+  explicit PanGestureRecognizer(std::function<void(GestureRecognizer&)> handler = {})
+      : GestureRecognizer(Kind::kPan, std::move(handler)) {}
+};
+
+// A pan that begins only within 20 points of the window's left edge.
+class ScreenEdgePanGestureRecognizer : public GestureRecognizer {
+ public:
+  explicit ScreenEdgePanGestureRecognizer(std::function<void(GestureRecognizer&)> handler = {})
+      : GestureRecognizer(Kind::kScreenEdgePan, std::move(handler)) {}
+};
+
+}  // namespace kit

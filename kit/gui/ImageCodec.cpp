@@ -1,0 +1,183 @@
+#include <png.h>
+#include <setjmp.h>
+
+#include <cstdio>
+#include <cstring>
+#include <jpeglib.h>
+
+#include "kit/gui/Image.h"
+
+namespace kit::ImageCodec {
+
+namespace {
+
+uint32_t premultiplied(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  auto mul = [a](uint8_t c) -> uint32_t { return (static_cast<uint32_t>(c) * a + 127) / 255; };
+  return static_cast<uint32_t>(a) << 24 | mul(r) << 16 | mul(g) << 8 | mul(b);
+}
+
+struct JpegError {
+  jpeg_error_mgr manager;
+  jmp_buf jump;
+};
+
+void onJpegError(j_common_ptr info) {
+  JpegError* error = reinterpret_cast<JpegError*>(info->err);
+  longjmp(error->jump, 1);
+}
+
+void silentJpegMessage(j_common_ptr) {}
+
+// Reads the decompressed rows into `bitmap`; returns false on a libjpeg error.
+// Kept free of objects with destructors because of the longjmp.
+bool readJpeg(const uint8_t* data, size_t size, Bitmap* bitmap, std::vector<uint8_t>* row) {
+  jpeg_decompress_struct info;
+  JpegError error;
+  info.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = onJpegError;
+  error.manager.output_message = silentJpegMessage;
+  if (setjmp(error.jump)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  if (info.output_width == 0 || info.output_height == 0 || info.output_width > 20000 || info.output_height > 20000) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  *bitmap = Bitmap(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+  row->resize(static_cast<size_t>(info.output_width) * 3);
+  while (info.output_scanline < info.output_height) {
+    const int y = static_cast<int>(info.output_scanline);
+    JSAMPROW rows[1] = {row->data()};
+    jpeg_read_scanlines(&info, rows, 1);
+    for (int x = 0; x < bitmap->width; ++x) {
+      const uint8_t* p = row->data() + x * 3;
+      bitmap->setPixel(x, y, premultiplied(p[0], p[1], p[2], 255));
+    }
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+bool writeJpeg(const Bitmap& bitmap, int quality, unsigned char** out, unsigned long* outSize,
+               std::vector<uint8_t>* row) {
+  jpeg_compress_struct info;
+  JpegError error;
+  info.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = onJpegError;
+  error.manager.output_message = silentJpegMessage;
+  if (setjmp(error.jump)) {
+    jpeg_destroy_compress(&info);
+    return false;
+  }
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, out, outSize);
+  info.image_width = static_cast<JDIMENSION>(bitmap.width);
+  info.image_height = static_cast<JDIMENSION>(bitmap.height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  row->resize(static_cast<size_t>(bitmap.width) * 3);
+  while (info.next_scanline < info.image_height) {
+    const int y = static_cast<int>(info.next_scanline);
+    for (int x = 0; x < bitmap.width; ++x) {
+      // JPEG has no alpha: premultiplied values are the picture over black.
+      const uint32_t p = bitmap.pixel(x, y);
+      (*row)[x * 3] = static_cast<uint8_t>(p >> 16);
+      (*row)[x * 3 + 1] = static_cast<uint8_t>(p >> 8);
+      (*row)[x * 3 + 2] = static_cast<uint8_t>(p);
+    }
+    JSAMPROW rows[1] = {row->data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return true;
+}
+
+}  // namespace
+
+std::optional<Bitmap> decodePng(std::span<const uint8_t> bytes) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  if (image.width == 0 || image.height == 0 || image.width > 20000 || image.height > 20000) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
+  for (int y = 0; y < bitmap.height; ++y) {
+    for (int x = 0; x < bitmap.width; ++x) {
+      const uint8_t* p = rgba.data() + (static_cast<size_t>(y) * bitmap.width + x) * 4;
+      bitmap.setPixel(x, y, premultiplied(p[0], p[1], p[2], p[3]));
+    }
+  }
+  return bitmap;
+}
+
+std::optional<Bitmap> decodeJpeg(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 4) return std::nullopt;
+  Bitmap bitmap;
+  std::vector<uint8_t> row;
+  if (!readJpeg(bytes.data(), bytes.size(), &bitmap, &row)) return std::nullopt;
+  return bitmap;
+}
+
+std::vector<uint8_t> encodePng(const Bitmap& bitmap) {
+  if (bitmap.width <= 0 || bitmap.height <= 0) return {};
+  std::vector<uint8_t> rgba(static_cast<size_t>(bitmap.width) * bitmap.height * 4);
+  for (int y = 0; y < bitmap.height; ++y) {
+    for (int x = 0; x < bitmap.width; ++x) {
+      const uint32_t p = bitmap.straightPixel(x, y);
+      uint8_t* q = rgba.data() + (static_cast<size_t>(y) * bitmap.width + x) * 4;
+      q[0] = static_cast<uint8_t>(p >> 16);
+      q[1] = static_cast<uint8_t>(p >> 8);
+      q[2] = static_cast<uint8_t>(p);
+      q[3] = static_cast<uint8_t>(p >> 24);
+    }
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(bitmap.width);
+  image.height = static_cast<png_uint_32>(bitmap.height);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr)) return {};
+  std::vector<uint8_t> out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) return {};
+  out.resize(size);
+  return out;
+}
+
+std::vector<uint8_t> encodeJpeg(const Bitmap& bitmap, int quality) {
+  if (bitmap.width <= 0 || bitmap.height <= 0) return {};
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  std::vector<uint8_t> row;
+  const bool ok = writeJpeg(bitmap, quality < 1 ? 1 : (quality > 100 ? 100 : quality), &buffer, &size, &row);
+  std::vector<uint8_t> out;
+  if (ok && buffer) out.assign(buffer, buffer + size);
+  std::free(buffer);
+  return out;
+}
+
+}  // namespace kit::ImageCodec

@@ -1,0 +1,103 @@
+#include "kit/gui/Image.h"
+
+#include <gtest/gtest.h>
+
+#include "kit/gui/Painter.h"
+
+namespace kit {
+namespace {
+
+// A 40 x 20 picture: left half red, right half half-transparent blue.
+Image twoHalves(double scale = 1) {
+  ImageContext context({40 / scale, 20 / scale}, scale);
+  context.painter().fillRect({0, 0, 20 / scale, 20 / scale}, Color::red());
+  context.painter().fillRect({20 / scale, 0, 20 / scale, 20 / scale}, Color::blue().withAlpha(0.5f));
+  return context.image();
+}
+
+TEST(ImageTest, PngRoundTripKeepsPixelsAndAlpha) {
+  const Image image = twoHalves();
+  const std::vector<uint8_t> png = image.pngData();
+  ASSERT_FALSE(png.empty());
+  const Image back = Image::decode(png);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back.pixelWidth(), 40);
+  EXPECT_EQ(back.pixelHeight(), 20);
+  EXPECT_EQ(back.bitmap()->straightPixel(5, 5), 0xFFFF0000u);
+  const uint32_t blue = back.bitmap()->straightPixel(30, 5);
+  EXPECT_NEAR(static_cast<int>(blue >> 24), 128, 1);
+  EXPECT_EQ(blue & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST(ImageTest, JpegShrinksAsQualityFalls) {
+  ImageContext context({64, 64}, 1);
+  for (int i = 0; i < 64; i += 4) context.painter().fillRect({double(i), 0, 2, 64}, Color::fromRGB(0x336699 + i * 0x10203));
+  const Image image = context.image();
+  const std::vector<uint8_t> best = image.jpegData(1.0);
+  const std::vector<uint8_t> low = image.jpegData(0.1);
+  ASSERT_FALSE(best.empty());
+  EXPECT_LT(low.size(), best.size());
+  const Image decoded = Image::decode(best);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded.pixelWidth(), 64);
+}
+
+TEST(ImageTest, DamagedBytesGiveNoImage) {
+  const std::vector<uint8_t> png = twoHalves().pngData();
+  const std::vector<uint8_t> cut(png.begin(), png.begin() + static_cast<long>(png.size() / 2));
+  EXPECT_FALSE(Image::decode(cut));
+  const std::vector<uint8_t> jpegHeaderOnly = {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10};
+  EXPECT_FALSE(Image::decode(jpegHeaderOnly));
+  EXPECT_FALSE(Image::decode(std::vector<uint8_t>{'G', 'I', 'F', '8'}));
+  EXPECT_FALSE(Image::fromFile("/nonexistent/picture.png"));
+}
+
+TEST(ImageTest, SizeIsInPointsWithOrientationApplied) {
+  const Image image = twoHalves(2);
+  EXPECT_EQ(image.size(), (Size{20, 10}));
+  EXPECT_EQ(image.withOrientation(ImageOrientation::kRight).size(), (Size{10, 20}));
+  const Image upright = image.withOrientation(ImageOrientation::kDown).upright();
+  // Turned half way round, the red half is on the right.
+  EXPECT_EQ(upright.bitmap()->straightPixel(35, 10), 0xFFFF0000u);
+}
+
+TEST(ImageTest, CropScaleAndTint) {
+  const Image image = twoHalves();
+  const Image right = image.cropped({20, 0, 20, 20});
+  EXPECT_EQ(right.pixelWidth(), 20);
+  EXPECT_EQ(right.bitmap()->straightPixel(0, 0) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_FALSE(image.cropped({100, 100, 5, 5}));
+
+  const Image small = image.scaledTo({10, 5});
+  EXPECT_EQ(small.pixelWidth(), 10);
+  EXPECT_EQ(small.pixelHeight(), 5);
+  EXPECT_EQ(small.bitmap()->straightPixel(1, 2), 0xFFFF0000u);
+
+  // Source-atop: the colour covers where the picture is, keeping its alpha.
+  const Image tinted = image.tinted(Color::green());
+  EXPECT_EQ(tinted.bitmap()->straightPixel(5, 5), 0xFF00FF00u);
+  EXPECT_NEAR(static_cast<int>(tinted.bitmap()->straightPixel(30, 5) >> 24), 128, 1);
+}
+
+TEST(ImageTest, BlurSpreadsAnEdge) {
+  const Image blurred = twoHalves().blurred(2);
+  const uint32_t edge = blurred.bitmap()->straightPixel(19, 10);
+  const uint32_t far = blurred.bitmap()->straightPixel(2, 10);
+  EXPECT_EQ(far, 0xFFFF0000u);
+  EXPECT_LT(edge >> 24, 255u);  // mixed with the translucent half
+}
+
+TEST(ImageTest, ResizableImageKeepsItsCaps) {
+  ImageContext context({10, 10}, 1);
+  context.painter().fillRect({0, 0, 10, 10}, Color::white());
+  context.painter().fillRect({0, 0, 3, 10}, Color::black());
+  const Image capped = context.image().resizable({0, 3, 0, 3});
+  ImageContext canvas({40, 10}, 1);
+  canvas.painter().drawImage(capped, {0, 0, 40, 10});
+  const Image drawn = canvas.image();
+  EXPECT_EQ(drawn.bitmap()->straightPixel(1, 5), 0xFF000000u);
+  EXPECT_EQ(drawn.bitmap()->straightPixel(5, 5), 0xFFFFFFFFu);  // a stretched plain image would be black here
+}
+
+}  // namespace
+}  // namespace kit

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <vector>
+
+#include "kit/base/Timer.h"
+#include "kit/gui/Image.h"
+#include "kit/gui/View.h"
+
+namespace kit {
+
+// Shows an image by its content mode, or cycles through animation images.
+// Takes no touches unless enabled.
+class ImageView : public View {
+ public:
+  ImageView();
+  explicit ImageView(Image image);
+  ~ImageView() override;
+
+  const Image& image() const { return image_; }
+  void setImage(Image image);
+  const Image& highlightedImage() const { return highlightedImage_; }
+  void setHighlightedImage(Image image) { highlightedImage_ = std::move(image); }
+  bool isHighlighted() const { return highlighted_; }
+  void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
+
+  void setAnimationImages(std::vector<Image> images) { animationImages_ = std::move(images); }
+  const std::vector<Image>& animationImages() const { return animationImages_; }
+  void setAnimationDuration(double seconds) { animationDuration_ = seconds; }
+  void startAnimating();
+  void stopAnimating();
+  bool isAnimating() const { return timer_.isRunning(); }
+  // The picture on screen now (an animation frame while animating).
+  const Image& displayedImage() const;
+
+  Size sizeThatFits(Size size) const override;
+  void draw(Painter& painter) override;
+  void describe(std::vector<std::string>& fields) const override;
+
+ private:
+  Image image_;
+  Image highlightedImage_;
+  bool highlighted_ = false;
+  std::vector<Image> animationImages_;
+  double animationDuration_ = 0;
+  size_t frame_ = 0;
+  RepeatingTimer timer_;
+};
+
+// Where an image of `imageSize` goes in `bounds` under `mode`.
+Rect imageRectForContentMode(ContentMode mode, Size imageSize, Rect bounds);
+
+}  // namespace kit

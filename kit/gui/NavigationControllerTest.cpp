@@ -1,0 +1,214 @@
+#include "kit/gui/NavigationController.h"
+
+#include <gtest/gtest.h>
+
+#include "kit/base/MainQueue.h"
+#include "kit/base/Timer.h"
+#include "kit/base/WeakPtr.h"
+#include "kit/base/WorkerQueue.h"
+#include "kit/gui/Application.h"
+#include "kit/gui/Button.h"
+#include "kit/gui/Window.h"
+#include "kit/testing/EventInjector.h"
+#include "kit/testing/TestEnvironment.h"
+
+namespace kit {
+namespace {
+
+using Log = std::vector<std::string>;
+
+class Screen : public ViewController {
+ public:
+  Screen(std::string name, Log* log) : name_(std::move(name)), log_(log) {}
+  ~Screen() override { log_->push_back(name_ + ":destroyed"); }
+
+  void viewDidLoad() override { log_->push_back(name_ + ":load"); }
+  void viewWillAppear(bool) override { log_->push_back(name_ + ":willAppear"); }
+  void viewDidAppear(bool) override { log_->push_back(name_ + ":didAppear"); }
+  void viewWillDisappear(bool) override { log_->push_back(name_ + ":willDisappear"); }
+  void viewDidDisappear(bool) override { log_->push_back(name_ + ":didDisappear"); }
+
+ protected:
+  void didCreate() override { log_->push_back(name_ + ":created " + className()); }
+
+  std::string name_;
+  Log* log_;
+};
+
+class NavigationControllerTest : public ::testing::Test {
+ protected:
+  NavigationController* showStack() {
+    auto nav = ViewController::create<NavigationController>(ViewController::create<Screen>("A", &log_));
+    NavigationController* raw = window_.setRootViewController(std::move(nav));
+    window_.makeKeyAndVisible();
+    return raw;
+  }
+
+  testing::TestEnvironment env_;
+  Log log_;
+  Window window_;
+};
+
+TEST_F(NavigationControllerTest, TwoPhaseCreationRunsTheHookOnTheCompleteObject) {
+  auto screen = ViewController::create<Screen>("A", &log_);
+  EXPECT_EQ(log_, (Log{"A:created kit::(anonymous namespace)::Screen"}));
+}
+
+TEST_F(NavigationControllerTest, PushAndPopCallTheLifeCycleInOrder) {
+  NavigationController* nav = showStack();
+  EXPECT_EQ(log_, (Log{"A:created kit::(anonymous namespace)::Screen", "A:load", "A:willAppear", "A:didAppear"}));
+  log_.clear();
+
+  nav->pushViewController(ViewController::create<Screen>("B", &log_), true);
+  EXPECT_EQ(nav->topViewController()->view()->superview()->name(), "navigationContent");
+  // The transition takes its time on the virtual clock.
+  EXPECT_EQ(log_, (Log{"B:created kit::(anonymous namespace)::Screen", "B:load", "A:willDisappear", "B:willAppear"}));
+  env_.fastForwardBy(kit::seconds(0.35));
+  EXPECT_EQ(log_.back(), "B:didAppear");
+  EXPECT_EQ(log_[log_.size() - 2], "A:didDisappear");
+  log_.clear();
+
+  ViewController* popped = nav->popViewController(false);
+  ASSERT_NE(popped, nullptr);
+  EXPECT_EQ(log_, (Log{"B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear"}));
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  // Destroyed after the current task, not inside pop.
+  env_.runUntilIdle();
+  EXPECT_EQ(log_.back(), "B:destroyed");
+  EXPECT_EQ(nav->popViewController(true), nullptr);  // the root stays
+}
+
+TEST_F(NavigationControllerTest, AButtonThatPopsItsOwnScreenReturnsSafely) {
+  NavigationController* nav = showStack();
+  auto* b = nav->pushViewController(ViewController::create<Screen>("B", &log_), false);
+  auto* back = b->view()->addSubview(std::make_unique<Button>(Rect{0, 100, 100, 40}));
+  int afterPop = 0;
+  back->addAction(ControlEvent::kTouchUpInside, [nav, &afterPop](Control& sender) {
+    nav->popViewController(false);
+    // Still alive here: the screen goes after this handler.
+    afterPop = sender.tag() + 1;
+  });
+  EXPECT_TRUE(testing::tap(back));
+  EXPECT_EQ(afterPop, 1);
+  env_.runUntilIdle();
+  EXPECT_EQ(log_.back(), "B:destroyed");
+}
+
+TEST_F(NavigationControllerTest, SwipeBackOnlyWhenTheGestureAgrees) {
+  NavigationController* nav = showStack();
+  testing::swipeFromLeftEdge();
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  nav->pushViewController(ViewController::create<Screen>("B", &log_), false);
+  nav->interactivePopGestureRecognizer()->shouldBegin = [](GestureRecognizer&) { return false; };
+  testing::swipeFromLeftEdge();
+  EXPECT_EQ(nav->viewControllers().size(), 2u);
+  nav->interactivePopGestureRecognizer()->shouldBegin = [nav](GestureRecognizer&) {
+    return nav->viewControllers().size() > 1;
+  };
+  testing::swipeFromLeftEdge();
+  env_.fastForwardBy(kit::seconds(1));
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+TEST_F(NavigationControllerTest, PopToAScreenAndReplaceTheRoot) {
+  NavigationController* nav = showStack();
+  auto* a = nav->topViewController();
+  nav->pushViewController(ViewController::create<Screen>("B", &log_), false);
+  nav->pushViewController(ViewController::create<Screen>("C", &log_), false);
+  const std::vector<ViewController*> popped = nav->popToViewController(a, false);
+  EXPECT_EQ(popped.size(), 2u);
+  EXPECT_EQ(nav->topViewController(), a);
+  log_.clear();
+  window_.setRootViewController(ViewController::create<Screen>("D", &log_));
+  env_.runUntilIdle();
+  EXPECT_EQ(log_.front(), "D:created kit::(anonymous namespace)::Screen");
+  EXPECT_NE(std::find(log_.begin(), log_.end(), "A:willDisappear"), log_.end());
+  EXPECT_NE(std::find(log_.begin(), log_.end(), "D:didAppear"), log_.end());
+  EXPECT_NE(std::find(log_.begin(), log_.end(), "A:destroyed"), log_.end());
+}
+
+TEST_F(NavigationControllerTest, PresentAndDismissWithCompletion) {
+  NavigationController* nav = showStack();
+  log_.clear();
+  bool presented = false;
+  nav->presentViewController(ViewController::create<Screen>("M", &log_), true, [&] { presented = true; });
+  EXPECT_FALSE(presented);
+  env_.fastForwardBy(kit::seconds(0.3));
+  EXPECT_TRUE(presented);
+  EXPECT_NE(std::find(log_.begin(), log_.end(), "M:didAppear"), log_.end());
+  EXPECT_NE(std::find(log_.begin(), log_.end(), "A:didDisappear"), log_.end());
+  log_.clear();
+  bool dismissed = false;
+  nav->presentedViewController()->dismissViewController(false, [&] { dismissed = true; });
+  EXPECT_TRUE(dismissed);
+  EXPECT_EQ(nav->presentedViewController(), nullptr);
+  env_.runUntilIdle();
+  EXPECT_NE(std::find(log_.begin(), log_.end(), "A:didAppear"), log_.end());
+  EXPECT_EQ(log_.back(), "M:destroyed");
+}
+
+// A screen that starts a timer, a delayed post and background work whose
+// result comes back to the main loop.
+class BusyScreen : public Screen {
+ public:
+  BusyScreen(Log* log, int* callbacks) : Screen("busy", log), callbacks_(callbacks) {}
+  void viewDidLoad() override {
+    // Safe: the timer is a member of this screen.
+    timer_.start(kit::seconds(1), [this] { ++*callbacks_; });
+    MainQueue::postDelayed(kit::seconds(2), weakFactory_.bind(&BusyScreen::count));
+    auto reply = bindToMainQueue(weakFactory_.weakPtr(), &BusyScreen::count);
+    WorkerQueue::post([reply] { reply(); });
+  }
+  void count() { ++*callbacks_; }
+
+ private:
+  int* callbacks_;
+  RepeatingTimer timer_;
+  WeakPtrFactory<BusyScreen> weakFactory_{this};  // Last member.
+};
+
+TEST_F(NavigationControllerTest, AScreenPoppedWithWorkPendingHearsNothing) {
+  NavigationController* nav = showStack();
+  int callbacks = 0;
+  nav->pushViewController(std::make_unique<BusyScreen>(&log_, &callbacks), false);
+  nav->popViewController(false);
+  env_.runUntilIdle();
+  EXPECT_EQ(log_.back(), "busy:destroyed");
+  // Let the background work land and time pass: nothing reaches the dead screen.
+  env_.runUntil([] { return false; }, std::chrono::milliseconds(50));
+  env_.fastForwardBy(kit::seconds(5));
+  EXPECT_EQ(callbacks, 0);
+}
+
+TEST_F(NavigationControllerTest, AlertLevelWindowsCoverTheApplication) {
+  showStack();
+  auto* button = window_.rootViewController()->view()->addSubview(std::make_unique<Button>(Rect{10, 200, 100, 40}));
+  int taps = 0;
+  button->addAction(ControlEvent::kTouchUpInside, [&](Control&) { ++taps; });
+
+  Window alert;
+  alert.setWindowLevel(Window::kLevelAlert + 1);
+  auto* ok = alert.addSubview(std::make_unique<Button>(Rect{100, 300, 100, 40}));
+  int okTaps = 0;
+  ok->addAction(ControlEvent::kTouchUpInside, [&](Control&) { ++okTaps; });
+  Window tips;
+  tips.setWindowLevel(Window::kLevelAlert + 2);
+  tips.setHidden(false);
+  alert.setHidden(false);  // shown later, but lower in level
+
+  const std::vector<Window*> order = Application::shared().windows();
+  ASSERT_EQ(order.size(), 3u);
+  EXPECT_EQ(order[0], &window_);
+  EXPECT_EQ(order[1], &alert);
+  EXPECT_EQ(order[2], &tips);
+
+  EXPECT_FALSE(testing::tap(ok));  // the tips window is on top
+  tips.setHidden(true);
+  EXPECT_TRUE(testing::tap(ok));
+  EXPECT_FALSE(testing::tap(button));  // a tap beside the box stays in the alert window
+  EXPECT_EQ(okTaps, 1);
+  EXPECT_EQ(taps, 0);
+}
+
+}  // namespace
+}  // namespace kit
