@@ -38,6 +38,8 @@ Dictionary& Dictionary::operator=(const Dictionary& other) {
   return *this;
 }
 
+Dictionary::Dictionary(Dictionary&&) noexcept = default;
+Dictionary& Dictionary::operator=(Dictionary&&) noexcept = default;
 Dictionary::~Dictionary() = default;
 
 std::ptrdiff_t Dictionary::indexOf(std::string_view key) const {
