@@ -25,21 +25,26 @@ std::string PXFastServiceAudio::localPathForUrl(const std::string& url) {
 
 void PXFastServiceAudio::playAudioWithUrl(const std::string& url, kit::WeakPtr<kit::AudioPlayerDelegate> delegate) {
   const std::string localPath = localPathForUrl(url);
-  request_.reset();  // cancels a running download
-  if (!downloader_) {
-    KIT_LOG(kWarning) << "no downloader for voice notes";
-    return;
+  if (request_) {
+    request_->cancel();
+    // Freed later: this may run inside the old request's own callback.
+    kit::MainQueue::deleteSoon(std::move(request_));
   }
-  PXAudioDownloader::Callbacks callbacks;
-  callbacks.onSuccess = [weak = weakFactory_.weakPtr(), localPath, delegate] {
+  request_ = PXGenericRequest::create(url);
+  // The request is a member, but a cached file completes inside
+  // doDownloadFile(), and the caller's screen may go at any time: both are
+  // held weakly.
+  request_->onSuccess = [weak = weakFactory_.weakPtr(), localPath, delegate](const PXResult&) {
     if (PXFastServiceAudio* self = weak.get()) self->downloadDidFinish(localPath, delegate);
   };
-  callbacks.onError = [delegate](int code, const std::string& message) {
+  request_->onError = [delegate](int code, const std::string& message) {
     if (kit::AudioPlayerDelegate* target = delegate.get()) {
       target->audioPlayerDecodeErrorDidOccur(nullptr, kit::AudioError{"", code, kit::Dictionary{{"message", message}}});
     }
   };
-  request_ = downloader_->download(url, localPath, /*cacheable=*/true, std::move(callbacks));
+  // A failed or cut transfer leaves no file at the local path, so only a
+  // whole note is ever taken from the cache.
+  request_->doDownloadFile(localPath, /*cacheable=*/true);
 }
 
 void PXFastServiceAudio::downloadDidFinish(const std::string& localPath,

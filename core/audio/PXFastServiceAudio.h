@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/audio/PXAudioDownloader.h"
+#include "core/net/PXGenericRequest.h"
 #include "kit/base/WeakPtr.h"
 #include "kit/services/AudioPlayer.h"
 #include "kit/services/AudioSession.h"
@@ -43,9 +43,8 @@ class PXFastServiceAudio final : public kit::AudioPlayerDelegate {
   // Where a note of `url` is kept: the temporary folder and the last "/"-separated part.
   static std::string localPathForUrl(const std::string& url);
 
-  void setDownloader(std::unique_ptr<PXAudioDownloader> downloader) { downloader_ = std::move(downloader); }
   kit::AudioPlayer* player() const { return player_.get(); }
-  bool isDownloading() const { return request_ != nullptr; }
+  PXGenericRequest* request() const { return request_.get(); }
   float currentVolumeLevel() const { return currentVolumeLevel_; }
   const std::optional<kit::AudioSessionCategory>& currentCategory() const { return currentCategory_; }
   kit::WeakPtr<PXFastServiceAudio> weakPtr() { return weakFactory_.weakPtr(); }
@@ -53,10 +52,9 @@ class PXFastServiceAudio final : public kit::AudioPlayerDelegate {
  private:
   void downloadDidFinish(const std::string& localPath, const kit::WeakPtr<kit::AudioPlayerDelegate>& delegate);
 
-  std::unique_ptr<PXAudioDownloader> downloader_;
   std::unique_ptr<kit::AudioPlayer> player_;
   float currentVolumeLevel_ = 0;
-  std::unique_ptr<PXAudioDownload> request_;
+  std::unique_ptr<PXGenericRequest> request_;
   std::optional<kit::AudioSessionCategory> currentCategory_;
   kit::WeakPtrFactory<PXFastServiceAudio> weakFactory_{this};  // Last member.
 };
