@@ -19,6 +19,7 @@
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/RunLoop.h"
 #include "kit/base/Sandbox.h"
+#include "kit/linux/LinuxAudioService.h"
 #include "kit/linux/LinuxBattery.h"
 #include "kit/linux/LinuxLocationService.h"
 #include "kit/linux/LinuxReachability.h"
@@ -117,6 +118,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
 void installServices(const Options& options) {
   kit::ReachabilityProvider::install(std::make_unique<kit::LinuxReachabilityProvider>());
   kit::Battery::install(std::make_unique<kit::LinuxBattery>());
+  kit::AudioService::install(std::make_unique<kit::LinuxAudioService>());
   kit::LinuxLocationService::Config location;
   location.replayFile = options.locationReplay;
   if (!options.location.empty()) location.fixedPoint = kit::LinuxLocationService::parseFixedPoint(options.location);

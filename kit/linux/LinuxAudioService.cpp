@@ -304,9 +304,15 @@ class LinuxAudioService::Session final : public AudioSession {
   bool active_ = false;
 };
 
-LinuxAudioService::LinuxAudioService() : session_(std::make_unique<Session>()) {
-  available_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-  if (!available_) KIT_LOG(kWarning) << "no audio: " << SDL_GetError();
+LinuxAudioService::LinuxAudioService() : session_(std::make_unique<Session>()) {}
+
+bool LinuxAudioService::isAvailable() {
+  if (!started_) {
+    started_ = true;
+    available_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!available_) KIT_LOG(kWarning) << "no audio: " << SDL_GetError();
+  }
+  return available_;
 }
 
 LinuxAudioService::~LinuxAudioService() {
@@ -317,7 +323,7 @@ AudioSession& LinuxAudioService::session() { return *session_; }
 
 std::unique_ptr<AudioRecorder> LinuxAudioService::createRecorder(const std::string& path,
                                                                  const AudioRecorderSettings& settings) {
-  if (!available_ || settings.bitsPerSample != 16 || settings.channels < 1 || settings.channels > 2) return nullptr;
+  if (!isAvailable() || settings.bitsPerSample != 16 || settings.channels < 1 || settings.channels > 2) return nullptr;
   auto recorder = std::make_unique<LinuxAudioRecorder>(path, settings);
   if (!recorder->openDevice()) return nullptr;
   return recorder;
@@ -325,6 +331,7 @@ std::unique_ptr<AudioRecorder> LinuxAudioService::createRecorder(const std::stri
 
 std::unique_ptr<AudioPlayer> LinuxAudioService::createPlayer(const std::string& path) {
   // Reading the file needs no device; without one, play() reports the failure.
+  isAvailable();
   SDL_AudioSpec spec{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;

@@ -23,7 +23,8 @@ class LinuxAudioService final : public AudioService {
   LinuxAudioService& operator=(const LinuxAudioService&) = delete;
 
   // False when SDL's audio could not start (no driver); everything then fails.
-  bool isAvailable() const { return available_; }
+  // SDL's audio starts on first use, not with the app.
+  bool isAvailable();
 
   AudioSession& session() override;
   std::unique_ptr<AudioRecorder> createRecorder(const std::string& path,
@@ -33,6 +34,7 @@ class LinuxAudioService final : public AudioService {
  private:
   class Session;
 
+  bool started_ = false;
   bool available_ = false;
   std::unique_ptr<Session> session_;
 };
