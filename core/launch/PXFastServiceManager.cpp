@@ -6,6 +6,7 @@
 #include "core/launch/PXFastServiceMtj.h"
 #include "core/location/PXLocationService.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXFastServiceRequest.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXFastServiceNetWorkState.h"
 #include "core/system/PXSystemService.h"
@@ -23,6 +24,11 @@ PXFastServiceManager::PXFastServiceManager() {
   hooks_.restoreMoveContext = [] { PXMoveContext::sharedInstance().restoreContext(); };
   hooks_.swizzleMethods = [] { PXFastLaunchService::sharedInstance().swizzleMethods(); };
   hooks_.setupLocationService = [] { PXLocationService::sharedInstance().setupLocationService(); };
+  // The retry queue registers observers when it is made; the notification
+  // centre belongs to the main thread, so it is made there.
+  hooks_.setupRequest = [] {
+    kit::MainQueue::postFromAnyThread([] { PXFastServiceRequest::sharedInstance().setupRequest(); });
+  };
   hooks_.setupMainDatabase = [] { PXDBManager::sharedInstance().setupDatabase(); };
   hooks_.setupConfigDatabase = [](bool forceOverride) {
     PXDBManager& config = PXDBManager::configInstance();

@@ -11,6 +11,9 @@
 #include "core/launch/AppDelegate.h"
 #include "core/launch/PXFastLaunchService.h"
 #include "core/launch/PXFastServiceMap.h"
+#include "core/db/PXDBManager.h"
+#include "core/location/PXLocationService.h"
+#include "core/net/PXFastServiceRequest.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXFastServiceNetWorkState.h"
 #include "core/system/PXSystemService.h"
@@ -117,6 +120,18 @@ TEST_F(PXFastServiceManagerTest, TwoActivationsStartTheLazyServicesOnce) {
   EXPECT_EQ(configStarts_, 1);
   // The lazy steps ran on the worker queue; location was handed back to the main queue.
   EXPECT_TRUE(steps_.empty());
+}
+
+TEST(PXFastServiceManagerWiringTest, DefaultHooksStartCoreServices) {
+  kit::testing::TestEnvironment env;
+  PXFastServiceManager& manager = PXFastServiceManager::sharedInstance();
+  manager.setUpLazyService();
+  kit::WorkerQueue::shared().waitUntilIdle();
+  env.runUntilIdle();
+  EXPECT_TRUE(PXDBManager::sharedInstance().isReady());
+  EXPECT_TRUE(PXDBManager::configInstance().isReady());
+  EXPECT_NE(kit::AppContext::current().existingSingleton<PXFastServiceRequest>(), nullptr);
+  EXPECT_NE(kit::AppContext::current().existingSingleton<PXLocationService>(), nullptr);
 }
 
 TEST_F(PXFastServiceManagerTest, ANewVersionReplacesTheConfigurationDatabaseOnce) {
