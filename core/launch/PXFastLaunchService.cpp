@@ -36,7 +36,7 @@ void PXFastLaunchService::launchStartPageVC() {
   } else {
     showLoginStack();
   }
-  window_->makeKeyAndVisible();
+  if (window_) window_->makeKeyAndVisible();
 }
 
 void PXFastLaunchService::initHomePage() {
@@ -47,7 +47,7 @@ void PXFastLaunchService::initHomePage() {
 
 void PXFastLaunchService::initLoginPage() {
   // The screen the user is on is not rebuilt.
-  if (loginNavi_ && window_->rootViewController() == loginNavi_.get()) return;
+  if (loginNavi_ && window_ && window_->rootViewController() == loginNavi_.get()) return;
   if (clearAlertViews) clearAlertViews();
   showLoginStack();
   replace(homeNavi_, nullptr);
@@ -70,7 +70,7 @@ void PXFastLaunchService::showLoginStack() {
 
 void PXFastLaunchService::setRoot(PXScreen* screen) {
   KIT_DCHECK(window_ != nullptr);
-  window_->setRootViewController(screen);
+  if (window_) window_->setRootViewController(screen);
   // The guide is shown once; when it leaves the window it goes.
   if (guide_ && screen != guide_.get()) replace(guide_, nullptr);
 }
