@@ -82,6 +82,11 @@ std::string ImageLibrary::filePath(const std::string& name) const {
   return "";
 }
 
+std::string ImageLibrary::pathForName(const std::string& name) {
+  folder();
+  return filePath(baseName(name));
+}
+
 bool ImageLibrary::hasFile(const std::string& name) const {
   const_cast<ImageLibrary*>(this)->folder();
   return !filePath(baseName(name)).empty();

@@ -23,6 +23,8 @@ class ImageLibrary {
   // "name" or "name.png".
   Image named(const std::string& name);
   bool hasFile(const std::string& name) const;
+  // The file of `name` ("name.png" or "name", any scale suffix), or "".
+  std::string pathForName(const std::string& name);
   std::optional<Size> manifestSize(const std::string& name);
   // The folder to read from (default: the bundle's "images" folder).
   void setFolder(std::string folder);

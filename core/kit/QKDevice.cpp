@@ -1,0 +1,90 @@
+#include "core/kit/QKDevice.h"
+
+#include <sys/statvfs.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "core/PXBuildConstants.h"
+#include "kit/base/AppContext.h"
+#include "kit/base/Log.h"
+#include "kit/gui/Application.h"
+#include "kit/gui/Screen.h"
+
+namespace {
+
+struct NetworkActivity {
+  int counter = 0;
+};
+
+bool homeStats(struct statvfs* stats, std::string* reason) {
+  const std::string home = kit::AppContext::current().sandbox().homePath();
+  if (::statvfs(home.c_str(), stats) == 0) return true;
+  *reason = std::strerror(errno);
+  return false;
+}
+
+}  // namespace
+
+bool QKDevice::qk_isPad() { return kit::Screen::main().isPad(); }
+
+bool QKDevice::qk_isRetinaDisplay() { return kit::Screen::main().scale() == 2.0; }
+
+int64_t QKDevice::qk_fileSystemFreeSize() {
+  struct statvfs stats;
+  std::string reason;
+  if (!homeStats(&stats, &reason)) {
+    KIT_LOG(kError) << "Can`t get file system free size, reason: " << reason;
+    return 0;
+  }
+  return static_cast<int64_t>(stats.f_bavail) * static_cast<int64_t>(stats.f_frsize);
+}
+
+int64_t QKDevice::qk_fileSystemSize() {
+  struct statvfs stats;
+  std::string reason;
+  if (!homeStats(&stats, &reason)) {
+    KIT_LOG(kError) << "Can`t get file system size, reason: " << reason;
+    return 0;
+  }
+  return static_cast<int64_t>(stats.f_blocks) * static_cast<int64_t>(stats.f_frsize);
+}
+
+bool QKDevice::qk_isBeingDebugged() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("TracerPid:", 0) == 0) return std::atoi(line.c_str() + 10) != 0;
+  }
+  return false;
+}
+
+double QKApplication::qk_applicationVersion() {
+  return static_cast<double>(std::strtof(kPXShortVersion, nullptr));
+}
+
+void QKApplication::qk_increaseNetworkActivityCounter() {
+  int& counter = kit::AppContext::current().singleton<NetworkActivity>().counter;
+  if (counter++ == 0) kit::Application::shared().setNetworkActivityIndicatorVisible(true);
+}
+
+void QKApplication::qk_decreaseNetworkActivityCounter() {
+  int& counter = kit::AppContext::current().singleton<NetworkActivity>().counter;
+  if (counter > 0) --counter;
+  if (counter == 0) kit::Application::shared().setNetworkActivityIndicatorVisible(false);
+}
+
+int QKApplication::networkActivityCounterForTesting() {
+  return kit::AppContext::current().singleton<NetworkActivity>().counter;
+}
+
+std::unique_ptr<kit::BarButtonItem> QKBarButtonItem::qk_flexibleSpace() {
+  return std::make_unique<kit::BarButtonItem>(kit::BarButtonItem::SystemItem::kFlexibleSpace);
+}
+
+std::unique_ptr<kit::BarButtonItem> QKBarButtonItem::qk_spaceWithWidth(double width) {
+  return std::make_unique<kit::BarButtonItem>(kit::BarButtonItem::SystemItem::kFixedSpace, width);
+}
