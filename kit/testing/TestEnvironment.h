@@ -38,9 +38,11 @@ class TestEnvironment {
   // due time in turn; ends with the clock `delta` later.
   void fastForwardBy(TimeDelta delta);
   // Runs tasks as posts from other threads arrive until `done` holds or
-  // `realTimeout` of real time passes. Never moves virtual time.
+  // `realTimeout` of real time passes (generous: sanitizer builds on a busy
+  // two-core machine are slow; a passing test returns as soon as `done` holds).
+  // Never moves virtual time.
   bool runUntil(const std::function<bool()>& done,
-                std::chrono::milliseconds realTimeout = std::chrono::seconds(5));
+                std::chrono::milliseconds realTimeout = std::chrono::seconds(30));
 
   // Replaces the context with a new one on the same home folder: what a
   // restart of the app sees (the old context's services are destroyed first).
