@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,12 @@ class PXFastServiceManagerTest : public ::testing::Test {
       configForced_ = force;
     };
     manager.onStepForTesting = [this](std::string_view step) {
-      if (kit::MainQueue::isMainThread()) record(std::string(step));
+      if (kit::MainQueue::isMainThread()) {
+        record(std::string(step));
+      } else {
+        std::lock_guard lock(lazyStepsMutex_);
+        lazySteps_.emplace_back(step);
+      }
     };
   }
   void record(std::string step) { steps_.push_back(std::move(step)); }
@@ -65,6 +71,8 @@ class PXFastServiceManagerTest : public ::testing::Test {
   kit::testing::FakeReachabilityProvider& network_ = kit::testing::FakeReachabilityProvider::install();
   kit::testing::FakeMapComponent& map_ = kit::testing::FakeMapComponent::install();
   std::vector<std::string> steps_;
+  std::mutex lazyStepsMutex_;
+  std::vector<std::string> lazySteps_;  // steps run off the main thread
   int locationStarts_ = 0;
   std::atomic<int> requestStarts_ = 0;
   std::atomic<int> databaseStarts_ = 0;
@@ -118,8 +126,11 @@ TEST_F(PXFastServiceManagerTest, TwoActivationsStartTheLazyServicesOnce) {
   EXPECT_EQ(requestStarts_, 1);
   EXPECT_EQ(databaseStarts_, 1);
   EXPECT_EQ(configStarts_, 1);
-  // The lazy steps ran on the worker queue; location was handed back to the main queue.
+  // The lazy steps ran on the worker queue, once and in order; location was
+  // handed back to the main queue.
   EXPECT_TRUE(steps_.empty());
+  std::lock_guard lock(lazyStepsMutex_);
+  EXPECT_EQ(lazySteps_, (std::vector<std::string>{"location", "request", "database", "configDatabase"}));
 }
 
 TEST(PXFastServiceManagerWiringTest, DefaultHooksStartCoreServices) {
