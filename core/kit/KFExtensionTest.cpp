@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/kit/PXExtends.h"
+#include "kit/base/MainQueue.h"
 #include "kit/testing/TestEnvironment.h"
 
 namespace {
@@ -239,6 +240,7 @@ TEST(KFExtensionTest, PerformOnMainThreadRunsThereAndWaits) {
   std::thread worker([&] {
     performSelectorOnMainThread([&] { ++runs; }, true);
     returned = true;
+    kit::MainQueue::postFromAnyThread([] {});  // wakes the waiting loop
   });
   EXPECT_TRUE(env.runUntil([&] { return returned.load(); }));
   worker.join();
