@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/kit/QKDate.h"
+#include "core/system/PXSystemService.h"
 #include "kit/base/Files.h"
 #include "kit/base/UserDefaults.h"
 #include "kit/testing/TestEnvironment.h"
@@ -121,4 +122,25 @@ TEST(UtilityTest, FileSizeAndSkipBackupMark) {
   unsigned char value = 0;
   EXPECT_EQ(getxattr(path.c_str(), Utility::kSkipBackupAttributeName, &value, 1), 1);
   EXPECT_EQ(value, 1);
+}
+
+TEST(UtilityTest, SystemVersionChecks) {
+  struct Case {
+    const char* version;
+    bool iOS5, iOS7, iOS8;
+  };
+  const Case kCases[] = {
+      {"4.3", false, false, false}, {"5.0", true, false, false}, {"6.1.3", true, false, false},
+      {"7.0", true, true, false},   {"8.4", true, true, true},   {"10.2", true, true, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.version);
+    kit::testing::TestEnvironment env;
+    PXDeviceInfo device;
+    device.systemVersion = c.version;
+    PXSystemService::install(device);
+    EXPECT_EQ(Utility::isIOS5(), c.iOS5);
+    EXPECT_EQ(Utility::isIOS7(), c.iOS7);
+    EXPECT_EQ(Utility::isIOS8(), c.iOS8);
+  }
 }
