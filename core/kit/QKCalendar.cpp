@@ -109,9 +109,11 @@ QKCalendar::Components QKCalendar::components(kit::Time date) const {
 std::optional<kit::Time> QKCalendar::date(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
                                           int64_t second, int64_t microsecond) const {
   // Carry out-of-range values over, as the platform's calendar does.
-  const auto within = [](int64_t v) { return v > -(int64_t{1} << 40) && v < (int64_t{1} << 40); };
-  if (!within(year) || !within(month) || !within(day) || !within(hour) || !within(minute) || !within(second) ||
-      !within(microsecond)) {
+  // Bounds that keep the sums below from overflowing; far beyond year 9999 anyway.
+  const auto within = [](int64_t v, int64_t limit) { return v > -limit && v < limit; };
+  if (!within(year, int64_t{1} << 40) || !within(month, int64_t{1} << 40) || !within(day, int64_t{1} << 40) ||
+      !within(hour, 100'000'000) || !within(minute, 1'000'000'000) || !within(second, 100'000'000'000) ||
+      !within(microsecond, 100'000'000'000'000'000)) {
     return std::nullopt;
   }
   year += floorDiv(month - 1, 12);
@@ -133,6 +135,7 @@ std::optional<kit::Time> QKCalendar::date(int64_t year, int64_t month, int64_t d
 }
 
 std::optional<kit::Time> QKCalendar::addDays(kit::Time date, int64_t days) const {
+  if (days > (int64_t{1} << 40) || days < -(int64_t{1} << 40)) return std::nullopt;
   const Components c = components(date);
   return this->date(c.year, c.month, c.day + days, c.hour, c.minute, c.second, c.microsecond);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "kit/testing/TestEnvironment.h"
 
 // The test presets pin TZ to Asia/Shanghai (UTC+8, no daylight saving).
@@ -133,6 +135,13 @@ TEST(QKDateTest, DayAndWeekBoundaries) {
   // Out-of-range fields carry over, as the calendar does.
   EXPECT_EQ(text(qk_dateWithYear(2024, 13, 1)), "2025-01-01 00:00:00");
   EXPECT_EQ(text(qk_dateWithYear(2024, 3, 0)), "2024-02-29 00:00:00");
+  // Values far out of range give no date rather than overflowing.
+  const int64_t kHuge = std::numeric_limits<int64_t>::max();
+  EXPECT_FALSE(qk_dateWithYear(kHuge, 1, 1).has_value());
+  EXPECT_FALSE(qk_dateWithYear(2024, 1, 1, kHuge, kHuge, kHuge).has_value());
+  EXPECT_FALSE(qk_dateWithYear(2024, -kHuge, 1).has_value());
+  EXPECT_FALSE(qk_dateWithYear(10000, 1, 1).has_value());
+  EXPECT_EQ(qk_date_dateWithDayInterval(t, kHuge), t);
 }
 
 TEST(QKDateTest, ComponentsAreKeptForTheLastDateWithoutBeingChanged) {
