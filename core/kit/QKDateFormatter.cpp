@@ -1,5 +1,6 @@
 #include "core/kit/QKDateFormatter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <vector>
@@ -161,8 +162,10 @@ int matchName(std::string_view text, size_t& pos, const std::array<const char*, 
   return best;
 }
 
-// Reads up to `maxDigits` digits (at least one); nothing when none.
+// Reads up to `maxDigits` digits (at least one, at most 18, so the value
+// cannot overflow); nothing when none.
 std::optional<int64_t> readNumber(std::string_view text, size_t& pos, int maxDigits) {
+  maxDigits = std::min(maxDigits, 18);
   int64_t value = 0;
   int digits = 0;
   while (pos < text.size() && digits < maxDigits && text[pos] >= '0' && text[pos] <= '9') {

@@ -74,6 +74,8 @@ TEST(QKDateTest, ParsesOnlyTextThatMatchesItsFormat) {
       {"", "yyyy-MM-dd", std::nullopt},
       {"99999999999999999999-01-01", "yyyy-MM-dd", std::nullopt},
       {"\xff\xfe", "yyyy", std::nullopt},
+      {"4444444444444444444444", "SSSSSSSSSSSSSSSSSSSSSS", std::nullopt},
+      {"44444444444444444444441", "yyyyyyyyyyyyyyyyyyyyyyM", std::nullopt},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.text) + " / " + c.format);
