@@ -27,7 +27,9 @@ NSObjectManagerPool& NSObjectManagerPool::sharedInstance() {
   return *pool;
 }
 
-std::string NSObjectManagerPool::className(const std::type_info& type) { return kit::internal::demangledTypeName(type); }
+std::string NSObjectManagerPool::className(const std::type_info& type) {
+  return kit::internal::demangledTypeName(type);
+}
 
 void NSObjectManagerPool::add(int64_t identity, Entry entry) {
   std::lock_guard lock(mutex_);

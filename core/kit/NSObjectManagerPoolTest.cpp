@@ -44,7 +44,8 @@ TEST(NSObjectManagerPoolTest, KeepsObjectsAliveUntilRemovedAndReportsThem) {
   EXPECT_NE(text.find("view frame {{1, 2}, {30, 40}}\n"), std::string::npos) << text;
   EXPECT_NE(text.find("image size {0, 0}\nview frame {{0, 0}, {0, 0}}\n"), std::string::npos) << text;
   EXPECT_NE(text.find("view controller class kit::ViewController\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("UIImageView number: 1\nUIView number: 2\nUIViewController number: 1\nRBObject number: 1\n"), std::string::npos)
+  EXPECT_NE(text.find("UIImageView number: 1\nUIView number: 2\nUIViewController number: 1\nRBObject number: 1\n"),
+            std::string::npos)
       << text;
 
   pool.removeObjectListItem(address);

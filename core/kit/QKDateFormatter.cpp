@@ -9,7 +9,8 @@ namespace {
 
 constexpr std::array<const char*, 7> kWeekdayNames = {"星期日", "星期一", "星期二", "星期三",
                                                       "星期四", "星期五", "星期六"};
-constexpr std::array<const char*, 7> kShortWeekdayNames = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
+constexpr std::array<const char*, 7> kShortWeekdayNames = {"周日", "周一", "周二", "周三",
+                                                           "周四", "周五", "周六"};
 constexpr std::array<const char*, 12> kMonthNames = {"一月", "二月", "三月", "四月",   "五月",   "六月",
                                                      "七月", "八月", "九月", "十月", "十一月", "十二月"};
 constexpr const char* kAm = "上午";

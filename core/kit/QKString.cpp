@@ -104,8 +104,8 @@ bool qk_containsString(std::string_view text, std::string_view other, unsigned o
   }
   if (options & kQKSearchAnchored) {
     if (needle.size() > haystack.size()) return false;
-    return (options & kQKSearchBackwards) ? haystack.compare(haystack.size() - needle.size(), needle.size(), needle) == 0
-                                          : haystack.compare(0, needle.size(), needle) == 0;
+    const size_t at = (options & kQKSearchBackwards) ? haystack.size() - needle.size() : 0;
+    return haystack.compare(at, needle.size(), needle) == 0;
   }
   return haystack.find(needle) != std::string::npos;
 }

@@ -100,7 +100,8 @@ void Utility::wirteLogToFile(std::string_view text) {
   KIT_LOG(kInfo) << text;
   const std::optional<std::string> path = kit::UserDefaults::standard().stringForKey(kLogStorageFileNameKey);
   if (!path || path->empty()) return;
-  const std::string line = qk_stringWithFormat(kit::Time::now(), "yyyy-MM-dd HH:mm:ss") + " " + std::string(text) + "\n";
+  const std::string line =
+      qk_stringWithFormat(kit::Time::now(), "yyyy-MM-dd HH:mm:ss") + " " + std::string(text) + "\n";
   std::lock_guard lock(logMutex());
   const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) return;
