@@ -1,6 +1,7 @@
 #include "core/launch/PXFastServiceManager.h"
 
 #include "core/db/PXDBManager.h"
+#include "core/kit/Utility.h"
 #include "core/launch/PXFastLaunchService.h"
 #include "core/launch/PXFastServiceMap.h"
 #include "core/launch/PXFastServiceMtj.h"
@@ -22,6 +23,7 @@ PXFastServiceManager& PXFastServiceManager::sharedInstance() {
 PXFastServiceManager::PXFastServiceManager() {
   // The services of core itself; other parts wire theirs.
   hooks_.restoreMoveContext = [] { PXMoveContext::sharedInstance().restoreContext(); };
+  hooks_.createLogFile = [] { Utility::createLogFile(); };
   hooks_.swizzleMethods = [] { PXFastLaunchService::sharedInstance().swizzleMethods(); };
   hooks_.setupLocationService = [] { PXLocationService::sharedInstance().setupLocationService(); };
   // The retry queue registers observers when it is made; the notification

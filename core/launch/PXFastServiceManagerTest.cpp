@@ -13,11 +13,14 @@
 #include "core/launch/PXFastLaunchService.h"
 #include "core/launch/PXFastServiceMap.h"
 #include "core/db/PXDBManager.h"
+#include "core/kit/QKDate.h"
+#include "core/kit/Utility.h"
 #include "core/location/PXLocationService.h"
 #include "core/net/PXFastServiceRequest.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXFastServiceNetWorkState.h"
 #include "core/system/PXSystemService.h"
+#include "kit/base/Files.h"
 #include "kit/base/Log.h"
 #include "kit/base/MainQueue.h"
 #include "kit/base/UserDefaults.h"
@@ -106,6 +109,22 @@ TEST_F(PXFastServiceManagerTest, EssentialServicesStartInOrder) {
   EXPECT_EQ(kit::UserDefaults::standard().filePath().empty(), false);
   env_.restartContext();
   EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), "L1");
+}
+
+TEST_F(PXFastServiceManagerTest, StartUpCreatesTheLogFileBeforeLaterStepsRun) {
+  // The built-in log-file hook, in place of the recording one.
+  PXFastServiceManager& manager = PXFastServiceManager::sharedInstance();
+  const std::function<void()> createLogFile = PXFastServiceManager().hooks().createLogFile;
+  ASSERT_TRUE(createLogFile);
+  std::string pathAtSwizzle;
+  manager.hooks().createLogFile = createLogFile;
+  manager.hooks().swizzleMethods = [&] {
+    pathAtSwizzle = kit::UserDefaults::standard().stringForKey(Utility::kLogStorageFileNameKey).value_or("");
+  };
+  manager.setUpEssentialService(kit::Value());
+  EXPECT_EQ(pathAtSwizzle, env_.homePath() + "/Documents/logFile/" +
+                               qk_stringWithFormat(kit::Time::now(), "yyyy_MM_dd@HH_mm_ss") + "_logFile.txt");
+  EXPECT_TRUE(kit::fileExists(pathAtSwizzle));
 }
 
 TEST_F(PXFastServiceManagerTest, OldSystemsGetTheOpaqueStatusBar) {
