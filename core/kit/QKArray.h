@@ -1,0 +1,19 @@
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kit/base/Value.h"
+
+// Array helpers over kit::Value. Index-tested access is Value::at (an index
+// out of range reads as null). Stateless; any thread.
+struct QKArray {
+  // Compact JSON text; nullopt (logged) as QKDictionary::qk_JSONString.
+  static std::optional<std::string> qk_JSONString(const kit::Value& array);
+  // Appends `dictionary`'s value of each key that it has, in order. Ignored
+  // when `array` is neither an array nor null.
+  static void qk_addObjectsFromDictionary(kit::Value& array, const kit::Value& dictionary,
+                                          std::initializer_list<std::string_view> keys);
+};
