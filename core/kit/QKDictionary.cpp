@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/kit/QKPropertyList.h"
+
 #include "kit/base/Json.h"
 #include "kit/base/Log.h"
 
@@ -89,4 +91,20 @@ void QKDictionary::qk_setInteger(kit::Value& d, int64_t value, std::string key) 
 }
 void QKDictionary::qk_setDouble(kit::Value& d, double value, std::string key) {
   setNumber(d, value, std::move(key));
+}
+
+std::optional<kit::Value> QKDictionary::qk_dictionaryWithContentsOfData(std::string_view data, std::string* error) {
+  std::optional<kit::Value> list = QKPropertyList::read(data, error);
+  if (!list || !list->isDictionary()) return std::nullopt;
+  return list;
+}
+
+std::optional<kit::Value> QKDictionary::qk_dictionaryWithContentsOfFile(const std::string& path, std::string* error) {
+  std::optional<std::string> data = QKPropertyList::contentsOfFile(path, error);
+  return data ? qk_dictionaryWithContentsOfData(*data, error) : std::nullopt;
+}
+
+std::optional<kit::Value> QKDictionary::qk_dictionaryWithContentsOfURL(std::string_view url, std::string* error) {
+  std::optional<std::string> data = QKPropertyList::contentsOfURL(url, error);
+  return data ? qk_dictionaryWithContentsOfData(*data, error) : std::nullopt;
 }
