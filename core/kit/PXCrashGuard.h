@@ -15,7 +15,9 @@
 // that is neither an array (dictionary) nor null is left alone.
 struct PXCrashGuard {
   // Arrays.
-  static const kit::Value& objectAtIndexedSubscript(const kit::Value& array, size_t index) { return array.at(index); }
+  static const kit::Value& objectAtIndexedSubscript(const kit::Value& array, size_t index) {
+    return array.at(index);
+  }
   // Inserts before `index`; ignored for nothing or an index past the end.
   static void insertObject(kit::Value& array, kit::Value object, size_t index);
   static void addObject(kit::Value& array, kit::Value object);

@@ -1,9 +1,8 @@
-#include "core/kit/PXCrashGuard.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "core/kit/PXCrashGuard.h"
 #include "kit/base/Json.h"
 
 using kit::Value;
@@ -26,8 +25,10 @@ TEST(PXCrashGuardTest, ArrayChangesIgnoreNothingAndIndexesOutOfRange) {
       {"remove last", [](Value& a) { PXCrashGuard::removeLastObject(a); }, "[1,2]"},
       {"remove equal", [](Value& a) { PXCrashGuard::removeObject(a, 2); }, "[1,3]"},
       {"replace", [](Value& a) { PXCrashGuard::replaceObjectAtIndex(a, 0, "x"); }, R"(["x",2,3])"},
-      {"replace past the end", [](Value& a) { PXCrashGuard::replaceObjectAtIndex(a, 3, "x"); }, "[1,2,3]"},
-      {"replace with nothing", [](Value& a) { PXCrashGuard::replaceObjectAtIndex(a, 0, Value()); }, "[1,2,3]"},
+      {"replace past the end", [](Value& a) { PXCrashGuard::replaceObjectAtIndex(a, 3, "x"); },
+       "[1,2,3]"},
+      {"replace with nothing", [](Value& a) { PXCrashGuard::replaceObjectAtIndex(a, 0, Value()); },
+       "[1,2,3]"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -54,7 +55,8 @@ TEST(PXCrashGuardTest, DictionariesIgnoreNothingAndWrongReceiversStayAlone) {
   PXCrashGuard::setObject(d, "b", "b");
   EXPECT_EQ(kit::Json::write(d), R"({"a":1,"b":"b"})");
 
-  EXPECT_EQ(kit::Json::write(PXCrashGuard::dictionaryWithObjects({1, "x"}, {"k", "l"})), R"({"k":1,"l":"x"})");
+  EXPECT_EQ(kit::Json::write(PXCrashGuard::dictionaryWithObjects({1, "x"}, {"k", "l"})),
+            R"({"k":1,"l":"x"})");
   EXPECT_TRUE(PXCrashGuard::dictionaryWithObjects({1, Value()}, {"k", "l"}).isNull());
   EXPECT_TRUE(PXCrashGuard::dictionaryWithObjects({1}, {"k", "l"}).isNull());
 

@@ -20,7 +20,10 @@ struct QKArray {
   // The property list (XML or binary) in the bytes, file or "file://" URL when
   // it is an array. nullopt otherwise; `error` tells why when the bytes could
   // not be read or are no property list (another kind of list is no error).
-  static std::optional<kit::Value> qk_arrayWithContentsOfData(std::string_view data, std::string* error = nullptr);
-  static std::optional<kit::Value> qk_arrayWithContentsOfFile(const std::string& path, std::string* error = nullptr);
-  static std::optional<kit::Value> qk_arrayWithContentsOfURL(std::string_view url, std::string* error = nullptr);
+  static std::optional<kit::Value> qk_arrayWithContentsOfData(std::string_view data,
+                                                              std::string* error = nullptr);
+  static std::optional<kit::Value> qk_arrayWithContentsOfFile(const std::string& path,
+                                                              std::string* error = nullptr);
+  static std::optional<kit::Value> qk_arrayWithContentsOfURL(std::string_view url,
+                                                             std::string* error = nullptr);
 };

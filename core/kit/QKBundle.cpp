@@ -3,9 +3,13 @@
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 
-std::string QKBundle::qk_mainBundlePathForDocuments() { return qk_pathForMainBoundlePath("/Documents/"); }
+std::string QKBundle::qk_mainBundlePathForDocuments() {
+  return qk_pathForMainBoundlePath("/Documents/");
+}
 
-std::string QKBundle::qk_mainBundlePathForCaches() { return qk_pathForMainBoundlePath("/Library/Caches/"); }
+std::string QKBundle::qk_mainBundlePathForCaches() {
+  return qk_pathForMainBoundlePath("/Library/Caches/");
+}
 
 std::string QKBundle::qk_mainBundlePathForPreferences() {
   return qk_pathForMainBoundlePath("/Library/Preferences/");

@@ -25,7 +25,8 @@ std::optional<std::string> aes(std::string_view data, std::string_view keyText, 
   int produced = 0;
   int last = 0;
   auto* outBytes = reinterpret_cast<unsigned char*>(out.data());
-  if (EVP_CipherUpdate(context.get(), outBytes, &produced, reinterpret_cast<const unsigned char*>(data.data()),
+  if (EVP_CipherUpdate(context.get(), outBytes, &produced,
+                       reinterpret_cast<const unsigned char*>(data.data()),
                        static_cast<int>(data.size())) != 1 ||
       EVP_CipherFinal_ex(context.get(), outBytes + produced, &last) != 1) {
     return std::nullopt;
@@ -42,10 +43,12 @@ std::optional<kit::Value> QKData::qk_JSONValue(std::string_view data) {
   return value;
 }
 
-std::optional<std::string> QKData::qk_AES256EncryptWithKey(std::string_view data, std::string_view key) {
+std::optional<std::string> QKData::qk_AES256EncryptWithKey(std::string_view data,
+                                                           std::string_view key) {
   return aes(data, key, true);
 }
 
-std::optional<std::string> QKData::qk_AES256DecryptWithKey(std::string_view data, std::string_view key) {
+std::optional<std::string> QKData::qk_AES256DecryptWithKey(std::string_view data,
+                                                           std::string_view key) {
   return aes(data, key, false);
 }

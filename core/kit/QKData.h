@@ -16,6 +16,8 @@ struct QKData {
   // the key text's UTF-8, padded with zero bytes when shorter; the rest of a
   // longer key text is not used. nullopt when the cipher fails (for example a
   // wrong key or padding on decryption).
-  static std::optional<std::string> qk_AES256EncryptWithKey(std::string_view data, std::string_view key);
-  static std::optional<std::string> qk_AES256DecryptWithKey(std::string_view data, std::string_view key);
+  static std::optional<std::string> qk_AES256EncryptWithKey(std::string_view data,
+                                                            std::string_view key);
+  static std::optional<std::string> qk_AES256DecryptWithKey(std::string_view data,
+                                                            std::string_view key);
 };

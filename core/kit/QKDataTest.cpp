@@ -1,7 +1,6 @@
-#include "core/kit/QKData.h"
-
 #include <gtest/gtest.h>
 
+#include "core/kit/QKData.h"
 #include "core/kit/QKDigest.h"
 
 TEST(QKDataTest, JsonValueIsAnArrayOrDictionaryOnly) {
@@ -28,12 +27,15 @@ TEST(QKDataTest, AesUsesTheFirstSixteenKeyBytesPaddedWithZeros) {
   const std::string message = "13800138000 一路平安";
   EXPECT_EQ(QKData::qk_AES256EncryptWithKey(message, "0123456789abcdefIGNORED"),
             QKData::qk_AES256EncryptWithKey(message, "0123456789abcdefOTHER-TAIL-BYTES-BEYOND-32"));
-  EXPECT_EQ(QKData::qk_AES256EncryptWithKey(message, "short"),
-            QKData::qk_AES256EncryptWithKey(message, std::string("short\0\0\0\0\0\0\0\0\0\0\0", 16)));
+  EXPECT_EQ(
+      QKData::qk_AES256EncryptWithKey(message, "short"),
+      QKData::qk_AES256EncryptWithKey(message, std::string("short\0\0\0\0\0\0\0\0\0\0\0", 16)));
   EXPECT_EQ(QKData::qk_AES256EncryptWithKey("", "k")->size(), 16u);
 
   const std::string sealed = *QKData::qk_AES256EncryptWithKey(message, "key");
   EXPECT_EQ(QKData::qk_AES256DecryptWithKey(sealed, "key"), message);
-  EXPECT_EQ(QKData::qk_AES256DecryptWithKey(sealed.substr(0, 20), "key"), std::nullopt);  // Not whole blocks.
-  EXPECT_EQ(QKData::qk_AES256DecryptWithKey(sealed, "other key"), std::nullopt);  // Padding does not check out.
+  EXPECT_EQ(QKData::qk_AES256DecryptWithKey(sealed.substr(0, 20), "key"),
+            std::nullopt);  // Not whole blocks.
+  EXPECT_EQ(QKData::qk_AES256DecryptWithKey(sealed, "other key"),
+            std::nullopt);  // Padding does not check out.
 }

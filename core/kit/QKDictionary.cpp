@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/kit/QKPropertyList.h"
-
 #include "kit/base/Json.h"
 #include "kit/base/Log.h"
 
@@ -12,8 +11,10 @@ namespace {
 // The first part of `value` that JSON has no form for, or nullptr.
 const char* unwritable(const kit::Value& value) {
   switch (value.type()) {
-    case kit::Value::Type::kData: return "data has no JSON form";
-    case kit::Value::Type::kDouble: return std::isfinite(value.doubleValue()) ? nullptr : "number is not finite";
+    case kit::Value::Type::kData:
+      return "data has no JSON form";
+    case kit::Value::Type::kDouble:
+      return std::isfinite(value.doubleValue()) ? nullptr : "number is not finite";
     case kit::Value::Type::kArray:
       for (const kit::Value& element : value.asArray()) {
         if (const char* why = unwritable(element)) return why;
@@ -24,7 +25,8 @@ const char* unwritable(const kit::Value& value) {
         if (const char* why = unwritable(element)) return why;
       }
       return nullptr;
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -36,7 +38,9 @@ const kit::Value& numberOrText(const kit::Value& dictionary, std::string_view ke
 
 }  // namespace
 
-bool QKDictionary::qk_boolForKey(const kit::Value& d, std::string_view key) { return numberOrText(d, key).boolValue(); }
+bool QKDictionary::qk_boolForKey(const kit::Value& d, std::string_view key) {
+  return numberOrText(d, key).boolValue();
+}
 
 float QKDictionary::qk_floatForKey(const kit::Value& d, std::string_view key) {
   return static_cast<float>(numberOrText(d, key).doubleValue());
@@ -52,7 +56,8 @@ double QKDictionary::qk_doubleForKey(const kit::Value& d, std::string_view key) 
 
 std::optional<std::string> QKDictionary::qk_JSONString(const kit::Value& value) {
   if (const char* why = unwritable(value)) {
-    KIT_LOG(kWarning) << "fail to get JSON from dictionary: " << kit::Json::write(value) << ", error: " << why;
+    KIT_LOG(kWarning) << "fail to get JSON from dictionary: " << kit::Json::write(value)
+                      << ", error: " << why;
     return std::nullopt;
   }
   return kit::Json::write(value);
@@ -60,7 +65,8 @@ std::optional<std::string> QKDictionary::qk_JSONString(const kit::Value& value) 
 
 std::optional<kit::Value> QKDictionary::qk_dictionaryWithJSON(std::string_view text) {
   std::optional<kit::Value> value = kit::Json::parse(text);
-  if (!value) KIT_LOG(kWarning) << "fail to get dictioanry from JSON: " << text << ", error: not JSON";
+  if (!value)
+    KIT_LOG(kWarning) << "fail to get dictioanry from JSON: " << text << ", error: not JSON";
   return value;
 }
 
@@ -84,8 +90,12 @@ void setNumber(kit::Value& d, kit::Value number, std::string key) {
 }
 }  // namespace
 
-void QKDictionary::qk_setBool(kit::Value& d, bool value, std::string key) { setNumber(d, value, std::move(key)); }
-void QKDictionary::qk_setFloat(kit::Value& d, float value, std::string key) { setNumber(d, value, std::move(key)); }
+void QKDictionary::qk_setBool(kit::Value& d, bool value, std::string key) {
+  setNumber(d, value, std::move(key));
+}
+void QKDictionary::qk_setFloat(kit::Value& d, float value, std::string key) {
+  setNumber(d, value, std::move(key));
+}
 void QKDictionary::qk_setInteger(kit::Value& d, int64_t value, std::string key) {
   setNumber(d, static_cast<long long>(value), std::move(key));
 }
@@ -93,18 +103,21 @@ void QKDictionary::qk_setDouble(kit::Value& d, double value, std::string key) {
   setNumber(d, value, std::move(key));
 }
 
-std::optional<kit::Value> QKDictionary::qk_dictionaryWithContentsOfData(std::string_view data, std::string* error) {
+std::optional<kit::Value> QKDictionary::qk_dictionaryWithContentsOfData(std::string_view data,
+                                                                        std::string* error) {
   std::optional<kit::Value> list = QKPropertyList::read(data, error);
   if (!list || !list->isDictionary()) return std::nullopt;
   return list;
 }
 
-std::optional<kit::Value> QKDictionary::qk_dictionaryWithContentsOfFile(const std::string& path, std::string* error) {
+std::optional<kit::Value> QKDictionary::qk_dictionaryWithContentsOfFile(const std::string& path,
+                                                                        std::string* error) {
   std::optional<std::string> data = QKPropertyList::contentsOfFile(path, error);
   return data ? qk_dictionaryWithContentsOfData(*data, error) : std::nullopt;
 }
 
-std::optional<kit::Value> QKDictionary::qk_dictionaryWithContentsOfURL(std::string_view url, std::string* error) {
+std::optional<kit::Value> QKDictionary::qk_dictionaryWithContentsOfURL(std::string_view url,
+                                                                       std::string* error) {
   std::optional<std::string> data = QKPropertyList::contentsOfURL(url, error);
   return data ? qk_dictionaryWithContentsOfData(*data, error) : std::nullopt;
 }

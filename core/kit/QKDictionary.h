@@ -35,7 +35,10 @@ struct QKDictionary {
   // The property list (XML or binary) in the bytes, file or "file://" URL when
   // it is a dictionary. nullopt otherwise; `error` tells why when the bytes
   // could not be read or are no property list (another kind of list is no error).
-  static std::optional<kit::Value> qk_dictionaryWithContentsOfData(std::string_view data, std::string* error = nullptr);
-  static std::optional<kit::Value> qk_dictionaryWithContentsOfFile(const std::string& path, std::string* error = nullptr);
-  static std::optional<kit::Value> qk_dictionaryWithContentsOfURL(std::string_view url, std::string* error = nullptr);
+  static std::optional<kit::Value> qk_dictionaryWithContentsOfData(std::string_view data,
+                                                                   std::string* error = nullptr);
+  static std::optional<kit::Value> qk_dictionaryWithContentsOfFile(const std::string& path,
+                                                                   std::string* error = nullptr);
+  static std::optional<kit::Value> qk_dictionaryWithContentsOfURL(std::string_view url,
+                                                                  std::string* error = nullptr);
 };

@@ -1,17 +1,17 @@
-#include "core/kit/QKDictionary.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "core/kit/QKArray.h"
+#include "core/kit/QKDictionary.h"
 #include "kit/base/Json.h"
 
 using kit::Value;
 
 TEST(QKDictionaryTest, TypedReadsAnswerZeroForMissingNullAndContainers) {
-  const Value d = *kit::Json::parse(R"({"n":null,"t":"42abc","y":"YES","f":2.5,"a":[1],"o":{"x":1},"b":true})");
+  const Value d =
+      *kit::Json::parse(R"({"n":null,"t":"42abc","y":"YES","f":2.5,"a":[1],"o":{"x":1},"b":true})");
   struct Case {
     const char* key;
     bool b;
@@ -35,7 +35,8 @@ TEST(QKDictionaryTest, JsonTextsBothWaysAndWhatCannotBeWritten) {
   EXPECT_EQ(QKDictionary::qk_JSONString(Value{{"b", 1}, {"a", "x"}}), R"({"b":1,"a":"x"})");
   EXPECT_EQ(QKArray::qk_JSONString(*kit::Json::parse("[1,2.5,null]")), "[1,2.5,null]");
   EXPECT_EQ(QKDictionary::qk_JSONString(Value{{"d", Value(Value::Data{1, 2})}}), std::nullopt);
-  EXPECT_EQ(QKArray::qk_JSONString(Value(Value::Array{std::numeric_limits<double>::infinity()})), std::nullopt);
+  EXPECT_EQ(QKArray::qk_JSONString(Value(Value::Array{std::numeric_limits<double>::infinity()})),
+            std::nullopt);
 
   // Fragments are accepted: the value itself, whatever its kind.
   EXPECT_EQ(QKDictionary::qk_dictionaryWithJSON("[1,2]")->size(), 2u);

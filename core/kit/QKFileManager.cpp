@@ -12,7 +12,9 @@
 
 namespace {
 
-QKFileError kitError(const char* description) { return {kQKFileManagerErrorDomain, -1, description}; }
+QKFileError kitError(const char* description) {
+  return {kQKFileManagerErrorDomain, -1, description};
+}
 
 QKFileError systemError(int code) { return {"posix", code, std::strerror(code)}; }
 
@@ -41,8 +43,9 @@ std::string extensionOf(const std::string& name) {
   return name.substr(dot + 1);
 }
 
-void collectFiles(const std::string& folder, const std::set<std::string>& extensions, unsigned options,
-                  bool descend, const QKFileManager::ErrorHandler& handler, std::vector<std::string>& out) {
+void collectFiles(const std::string& folder, const std::set<std::string>& extensions,
+                  unsigned options, bool descend, const QKFileManager::ErrorHandler& handler,
+                  std::vector<std::string>& out) {
   int code = 0;
   std::optional<std::vector<std::string>> names = namesIn(folder, &code);
   if (!names) {
@@ -98,16 +101,20 @@ void addUp(const std::string& folder, DirectoryTotals& totals) {
 
 }  // namespace
 
-std::optional<std::string> QKFileManager::qk_subDirectoryURLWithPathComponent(const std::string& component,
-                                                                             SearchPathDirectory directory,
-                                                                             bool create,
-                                                                             QKFileError* error) {
+std::optional<std::string> QKFileManager::qk_subDirectoryURLWithPathComponent(
+    const std::string& component, SearchPathDirectory directory, bool create, QKFileError* error) {
   const kit::Sandbox& sandbox = kit::AppContext::current().sandbox();
   std::string base;
   switch (directory) {
-    case SearchPathDirectory::kDocument: base = sandbox.documentsPath(); break;
-    case SearchPathDirectory::kLibrary: base = kit::joinPath(sandbox.homePath(), "Library"); break;
-    case SearchPathDirectory::kCaches: base = sandbox.cachesPath(); break;
+    case SearchPathDirectory::kDocument:
+      base = sandbox.documentsPath();
+      break;
+    case SearchPathDirectory::kLibrary:
+      base = kit::joinPath(sandbox.homePath(), "Library");
+      break;
+    case SearchPathDirectory::kCaches:
+      base = sandbox.cachesPath();
+      break;
     case SearchPathDirectory::kApplicationSupport:
       base = kit::joinPath(sandbox.homePath(), "Library/Application Support");
       break;
@@ -142,9 +149,11 @@ std::vector<std::string> QKFileManager::qk_subDirectoryOfDirectoryAtPath(const s
 
 std::vector<std::string> QKFileManager::qk_filesInDirectory(const std::string& directory,
                                                             const std::set<std::string>& extensions,
-                                                            unsigned options, const ErrorHandler& errorHandler) {
+                                                            unsigned options,
+                                                            const ErrorHandler& errorHandler) {
   std::vector<std::string> found;
-  collectFiles(directory, extensions, options, !(options & kSkipsSubdirectoryDescendants), errorHandler, found);
+  collectFiles(directory, extensions, options, !(options & kSkipsSubdirectoryDescendants),
+               errorHandler, found);
   return found;
 }
 
@@ -160,8 +169,8 @@ int64_t QKFileManager::qk_fileSizeForPath(const std::string& path, QKFileError* 
   return st.st_size;
 }
 
-int64_t QKFileManager::qk_sizeForDirectory(const std::string& path, int32_t* fileCount, int32_t* directoryCount,
-                                           QKFileError* error) {
+int64_t QKFileManager::qk_sizeForDirectory(const std::string& path, int32_t* fileCount,
+                                           int32_t* directoryCount, QKFileError* error) {
   DirectoryTotals totals;
   if (!kit::isDirectory(path)) {
     if (error) {

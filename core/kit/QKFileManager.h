@@ -38,10 +38,9 @@ struct QKFileManager {
   // when a non-directory is there, or with the system's error when `create`
   // is set and the folder cannot be made. Without `create` a folder that does
   // not exist is still answered.
-  static std::optional<std::string> qk_subDirectoryURLWithPathComponent(const std::string& component,
-                                                                       SearchPathDirectory directory,
-                                                                       bool create,
-                                                                       QKFileError* error = nullptr);
+  static std::optional<std::string> qk_subDirectoryURLWithPathComponent(
+      const std::string& component, SearchPathDirectory directory, bool create,
+      QKFileError* error = nullptr);
 
   // Full paths of the folders directly inside `path`, hidden ones too; empty
   // (with the system's error) when it cannot be listed.

@@ -1,8 +1,7 @@
-#include "core/kit/QKFileManager.h"
-
 #include <gtest/gtest.h>
 
 #include "core/kit/QKBundle.h"
+#include "core/kit/QKFileManager.h"
 #include "kit/base/Files.h"
 #include "kit/testing/TestEnvironment.h"
 
@@ -45,7 +44,8 @@ TEST_F(QKFileManagerTest, ListsFilesByExactExtensionInEveryFolder) {
   EXPECT_EQ(relative(M::qk_filesInDirectory(root_, {"sql"}, 0)),
             (Files{".hidden/tollan.db_4.sql", ".tollan.db_5.sql", "sql/deeper/config.db_2.sql",
                    "sql/tollan.db_3.sql", "tollan.db_1.sql"}));
-  EXPECT_EQ(relative(M::qk_filesInDirectory(root_, {}, M::kSkipsHiddenFiles | M::kSkipsSubdirectoryDescendants)),
+  EXPECT_EQ(relative(M::qk_filesInDirectory(
+                root_, {}, M::kSkipsHiddenFiles | M::kSkipsSubdirectoryDescendants)),
             (Files{"UPPER.SQL", "notes.txt", "tollan.db_1.sql"}));
 
   std::vector<std::string> failed;
@@ -64,7 +64,8 @@ TEST_F(QKFileManagerTest, SizesCountFilesAndFoldersBelowAPath) {
   int32_t files = -1;
   int32_t folders = -1;
   QKFileError error;
-  EXPECT_EQ(QKFileManager::qk_sizeForDirectory(kit::joinPath(root_, "a"), &files, &folders, &error), 9);
+  EXPECT_EQ(QKFileManager::qk_sizeForDirectory(kit::joinPath(root_, "a"), &files, &folders, &error),
+            9);
   EXPECT_EQ(files, 3);
   EXPECT_EQ(folders, 2);
   EXPECT_EQ(QKFileManager::qk_fileSizeForPath(kit::joinPath(root_, "a")), 9);
@@ -73,12 +74,15 @@ TEST_F(QKFileManagerTest, SizesCountFilesAndFoldersBelowAPath) {
 
   // A file is not a folder: with an error out, the counts stay as they were.
   files = folders = 7;
-  EXPECT_EQ(QKFileManager::qk_sizeForDirectory(kit::joinPath(root_, "a/one"), &files, &folders, &error), 0);
+  EXPECT_EQ(
+      QKFileManager::qk_sizeForDirectory(kit::joinPath(root_, "a/one"), &files, &folders, &error),
+      0);
   EXPECT_EQ(error.domain, kQKFileManagerErrorDomain);
   EXPECT_EQ(error.code, -1);
   EXPECT_EQ(error.description, "Given path is not a directory.");
   EXPECT_EQ(files, 7);
-  EXPECT_EQ(QKFileManager::qk_sizeForDirectory(kit::joinPath(root_, "absent"), &files, &folders), 0);
+  EXPECT_EQ(QKFileManager::qk_sizeForDirectory(kit::joinPath(root_, "absent"), &files, &folders),
+            0);
   EXPECT_EQ(files, 0);
   EXPECT_EQ(folders, 0);
 }
@@ -91,13 +95,15 @@ TEST_F(QKFileManagerTest, SubDirectoriesAreMadeOrListedButNeverOverAFile) {
   ASSERT_TRUE(missing);
   EXPECT_EQ(*missing, QKBundle::qk_mainBundlePathForCaches() + "/voice/cache");
   EXPECT_FALSE(kit::isDirectory(*missing));
-  EXPECT_EQ(QKFileManager::qk_subDirectoryURLWithPathComponent("voice/cache", D::kCaches, true), missing);
+  EXPECT_EQ(QKFileManager::qk_subDirectoryURLWithPathComponent("voice/cache", D::kCaches, true),
+            missing);
   EXPECT_TRUE(kit::isDirectory(*missing));
   EXPECT_EQ(QKFileManager::qk_subDirectoryURLWithPathComponent("", D::kDocument, false),
             QKBundle::qk_mainBundlePathForDocuments());
 
   ASSERT_TRUE(kit::writeFileAtomically(QKBundle::qk_mainBundlePathForDocuments() + "/taken", "x"));
-  EXPECT_EQ(QKFileManager::qk_subDirectoryURLWithPathComponent("taken", D::kDocument, true, &error), std::nullopt);
+  EXPECT_EQ(QKFileManager::qk_subDirectoryURLWithPathComponent("taken", D::kDocument, true, &error),
+            std::nullopt);
   EXPECT_EQ(error.description, "A file already exists at the loaction.");
   EXPECT_EQ(error.code, -1);
 
@@ -106,7 +112,9 @@ TEST_F(QKFileManagerTest, SubDirectoriesAreMadeOrListedButNeverOverAFile) {
   put("list/file");
   EXPECT_EQ(relative(QKFileManager::qk_subDirectoryOfDirectoryAtPath(kit::joinPath(root_, "list"))),
             (Files{"list/.git", "list/sub"}));
-  EXPECT_TRUE(QKFileManager::qk_subDirectoryOfDirectoryAtPath(kit::joinPath(root_, "absent"), &error).empty());
+  EXPECT_TRUE(
+      QKFileManager::qk_subDirectoryOfDirectoryAtPath(kit::joinPath(root_, "absent"), &error)
+          .empty());
   EXPECT_EQ(error.domain, "posix");
 }
 
@@ -114,12 +122,14 @@ TEST(QKBundleTest, FoldersOfTheHomeCarryOneSeparatorAndNoneAtTheEnd) {
   kit::testing::TestEnvironment env;
   const std::string home = env.homePath();
   EXPECT_EQ(QKBundle::qk_mainBundlePathForDocuments(), home + "/Documents");
-  EXPECT_EQ(QKBundle::qk_mainBundlePathForDocuments() + "/" + "tollan.db", home + "/Documents/tollan.db");
+  EXPECT_EQ(QKBundle::qk_mainBundlePathForDocuments() + "/" + "tollan.db",
+            home + "/Documents/tollan.db");
   EXPECT_EQ(QKBundle::qk_mainBundlePathForCaches(), home + "/Library/Caches");
   EXPECT_EQ(QKBundle::qk_mainBundlePathForPreferences(), home + "/Library/Preferences");
   EXPECT_EQ(QKBundle::qk_mainBundlePathForTemp(), home + "/tmp");
   EXPECT_EQ(QKBundle::qk_pathForMainBoundlePath("a/b/"), home + "/a/b");
-  EXPECT_EQ(QKBundle::qk_versionString(kit::Value{{"CFBundleShortVersionString", "2.1.4"}, {"CFBundleVersion", 37}}),
+  EXPECT_EQ(QKBundle::qk_versionString(
+                kit::Value{{"CFBundleShortVersionString", "2.1.4"}, {"CFBundleVersion", 37}}),
             "2.1.4.37");
 }
 

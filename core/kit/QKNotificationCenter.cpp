@@ -4,8 +4,8 @@ namespace {
 kit::NotificationCenter& center() { return kit::NotificationCenter::defaultCenter(); }
 }  // namespace
 
-kit::ObserverToken QKNotificationCenter::qk_addObserverForName(std::string name,
-                                                               kit::NotificationCenter::Handler handler) {
+kit::ObserverToken QKNotificationCenter::qk_addObserverForName(
+    std::string name, kit::NotificationCenter::Handler handler) {
   return center().addObserver(std::move(name), std::move(handler));
 }
 

@@ -9,9 +9,11 @@
 // posts return at once and deliver later on the main loop, also when the
 // caller is on the main thread already. An observation lasts as long as its token.
 //
-//   token_ = QKNotificationCenter::qk_addObserverForName("ID_AUTH_SUCCESS", [this](auto&) { reload(); });
+//   token_ = QKNotificationCenter::qk_addObserverForName("ID_AUTH_SUCCESS", [this](auto&) {
+//   reload(); });
 struct QKNotificationCenter {
-  static kit::ObserverToken qk_addObserverForName(std::string name, kit::NotificationCenter::Handler handler);
+  static kit::ObserverToken qk_addObserverForName(std::string name,
+                                                  kit::NotificationCenter::Handler handler);
   static void qk_removeObserver(kit::ObserverToken& token) { token.reset(); }
 
   static void qk_postNotification(const kit::Notification& notification);
@@ -19,6 +21,7 @@ struct QKNotificationCenter {
                                       kit::Value userInfo = kit::Value());
 
   static void qk_postNotificationOnMainThread(kit::Notification notification);
-  static void qk_postNotificationNameOnMainThread(std::string name, kit::Value object = kit::Value(),
+  static void qk_postNotificationNameOnMainThread(std::string name,
+                                                  kit::Value object = kit::Value(),
                                                   kit::Value userInfo = kit::Value());
 };

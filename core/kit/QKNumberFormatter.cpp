@@ -26,7 +26,8 @@ void roundToSignificant(double value, int digits, std::string& mantissa, int& ex
 std::string positional(const std::string& digits, int exponent) {
   if (exponent < 0) return "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
   const size_t integerDigits = static_cast<size_t>(exponent) + 1;
-  if (digits.size() <= integerDigits) return digits + std::string(integerDigits - digits.size(), '0');
+  if (digits.size() <= integerDigits)
+    return digits + std::string(integerDigits - digits.size(), '0');
   return digits.substr(0, integerDigits) + "." + digits.substr(integerDigits);
 }
 
@@ -63,7 +64,8 @@ std::string QKNumberFormatter::stringFromNumber(double value) const {
     std::string digits;
     int exponent = 0;
     roundToSignificant(value, maximumSignificantDigits_, digits, exponent);
-    while (digits.size() > static_cast<size_t>(minimumSignificantDigits_) && digits.back() == '0') digits.pop_back();
+    while (digits.size() > static_cast<size_t>(minimumSignificantDigits_) && digits.back() == '0')
+      digits.pop_back();
     text = positional(digits, exponent);
   } else {
     char buffer[400];
@@ -78,7 +80,8 @@ std::string QKNumberFormatter::stringFromNumber(double value) const {
   return (value < 0 && !zero ? "-" : "") + text;
 }
 
-std::string QKNumberFormatter::qk_formatedFileSizeStringWithBytes(int64_t bytes, bool useBinaryUnites) {
+std::string QKNumberFormatter::qk_formatedFileSizeStringWithBytes(int64_t bytes,
+                                                                  bool useBinaryUnites) {
   static constexpr char kUnits[] = {'k', 'M', 'G', 'T'};
   const int64_t step = useBinaryUnites ? 1024 : 1000;
   int divisions = 0;

@@ -9,7 +9,8 @@
 // "0.00" for 0 with a minimum of 3). Plain value; any thread.
 class QKNumberFormatter {
  public:
-  static QKNumberFormatter qk_significantFormatterWithMinimumDigits(int minimumDigits, int maximumDigits);
+  static QKNumberFormatter qk_significantFormatterWithMinimumDigits(int minimumDigits,
+                                                                    int maximumDigits);
   // "512 B", "1 kB", "2048 TB": the count divided by 1000 (1024 with
   // `useBinaryUnites`) while it is at least one step, at most four times,
   // dropping remainders.

@@ -1,8 +1,7 @@
-#include "core/kit/QKNumberFormatter.h"
-
 #include <gtest/gtest.h>
 
 #include "core/kit/QKNumber.h"
+#include "core/kit/QKNumberFormatter.h"
 
 TEST(QKNumberFormatterTest, FileSizeTextsDropRemaindersAndStopAtTera) {
   struct Case {
@@ -43,7 +42,8 @@ TEST(QKNumberFormatterTest, SignificantDigitsRoundToTheMaximumAndPadToTheMinimum
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.expected);
-    EXPECT_EQ(QKNumberFormatter::qk_significantFormatterWithMinimumDigits(c.minimum, c.maximum).qk_stringFromFloat(c.value),
+    EXPECT_EQ(QKNumberFormatter::qk_significantFormatterWithMinimumDigits(c.minimum, c.maximum)
+                  .qk_stringFromFloat(c.value),
               c.expected);
   }
 }

@@ -20,9 +20,13 @@ QKOperationQueue::~QKOperationQueue() {
   for (std::thread& t : threads_) t.join();
 }
 
-QKOperationQueue& QKOperationQueue::qk_sharedQueue() { return kit::AppContext::current().singleton<QKOperationQueue>(); }
+QKOperationQueue& QKOperationQueue::qk_sharedQueue() {
+  return kit::AppContext::current().singleton<QKOperationQueue>();
+}
 
-void QKOperationQueue::qk_addFIFOOperation(Operation operation) { add(std::move(operation), false); }
+void QKOperationQueue::qk_addFIFOOperation(Operation operation) {
+  add(std::move(operation), false);
+}
 
 void QKOperationQueue::qk_addLIFOOperation(Operation operation) { add(std::move(operation), true); }
 
@@ -60,7 +64,9 @@ void QKOperationQueue::waitUntilAllOperationsAreFinished() {
 void QKOperationQueue::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    available_.wait(lock, [this] { return (!suspended_ && !waiting_.empty()) || (stopping_ && waiting_.empty()); });
+    available_.wait(lock, [this] {
+      return (!suspended_ && !waiting_.empty()) || (stopping_ && waiting_.empty());
+    });
     if (waiting_.empty()) return;  // Stopping, and nothing is left.
     Operation operation = std::move(waiting_.front());
     waiting_.pop_front();

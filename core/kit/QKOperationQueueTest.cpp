@@ -1,11 +1,10 @@
-#include "core/kit/QKOperationQueue.h"
-
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <mutex>
 #include <string>
 
+#include "core/kit/QKOperationQueue.h"
 #include "kit/testing/TestEnvironment.h"
 
 TEST(QKOperationQueueTest, LifoRunsBeforeEveryWaitingOperation) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include "core/kit/QKUTF8.h"
@@ -14,6 +15,16 @@ namespace {
 
 // Seconds between 1970 and 2001, the epoch of binary dates.
 constexpr double kSecondsFrom1970To2001 = 978307200;
+
+// The character of a named XML entity ("amp" is '&'), or 0.
+char namedEntity(std::string_view name) {
+  static constexpr std::pair<std::string_view, char> kNamed[] = {
+      {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+  for (const auto& [entity, c] : kNamed) {
+    if (name == entity) return c;
+  }
+  return 0;
+}
 
 class XmlReader {
  public:
@@ -110,17 +121,16 @@ class XmlReader {
       if (semicolon == std::string_view::npos || semicolon - pos_ > 10) return std::nullopt;
       const std::string_view entity = s_.substr(pos_ + 1, semicolon - pos_ - 1);
       pos_ = semicolon + 1;
-      if (entity == "lt") out += '<';
-      else if (entity == "gt") out += '>';
-      else if (entity == "amp") out += '&';
-      else if (entity == "quot") out += '"';
-      else if (entity == "apos") out += '\'';
-      else if (entity.size() > 1 && entity[0] == '#') {
+      if (const char named = namedEntity(entity)) {
+        out.push_back(named);
+        continue;
+      }
+      if (entity.size() > 1 && entity[0] == '#') {
         const bool hex = entity[1] == 'x';
         const std::string digits(entity.substr(hex ? 2 : 1));
-        if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos) {
+        const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
+        if (digits.empty() || digits.find_first_not_of(allowed) != std::string::npos)
           return std::nullopt;
-        }
         const unsigned long code = std::stoul(digits, nullptr, hex ? 16 : 10);
         if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
         QKAppendUTF8(out, static_cast<char32_t>(code));
@@ -142,8 +152,12 @@ class XmlReader {
     skipMisc();
     if (tag("dict")) return readDict(depth);
     if (tag("array")) return readArray(depth);
-    if (tag("true")) return selfClosed_ || closing("true") ? std::optional<kit::Value>(true) : failValue("bad <true>");
-    if (tag("false")) return selfClosed_ || closing("false") ? std::optional<kit::Value>(false) : failValue("bad <false>");
+    for (const bool truth : {true, false}) {
+      const char* name = truth ? "true" : "false";
+      if (!tag(name)) continue;
+      if (selfClosed_ || closing(name)) return kit::Value(truth);
+      return failValue("bad <true> or <false>");
+    }
     if (tag("string")) {
       std::optional<std::string> t = text("string");
       return t ? std::optional<kit::Value>(std::move(*t)) : failValue("bad <string>");
@@ -173,8 +187,11 @@ class XmlReader {
       const long long n = std::strtoll(begin, &end, 10);
       if (*end == '\0' && errno == 0) return kit::Value(n);
       errno = 0;
-      const unsigned long long u = std::strtoull(begin, &end, 10);  // Up to 2^64 - 1, kept as its bits.
-      if (*end == '\0' && errno == 0 && begin[0] != '-') return kit::Value(static_cast<long long>(u));
+      // Up to 2^64 - 1, kept as its bits.
+      const unsigned long long u = std::strtoull(begin, &end, 10);
+      if (*end == '\0' && errno == 0 && begin[0] != '-') {
+        return kit::Value(static_cast<long long>(u));
+      }
       return failValue("bad <integer>");
     }
     const double d = std::strtod(begin, &end);
@@ -234,8 +251,8 @@ class BinaryReader {
     const uint64_t count = be(trailer + 8, 8);
     const uint64_t top = be(trailer + 16, 8);
     const uint64_t table = be(trailer + 24, 8);
-    if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8 || count == 0 || top >= count ||
-        table < 8 || table > trailer || (trailer - table) / offsetSize_ < count) {
+    if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8 || count == 0 ||
+        top >= count || table < 8 || table > trailer || (trailer - table) / offsetSize_ < count) {
       return fail(error, "bad trailer");
     }
     count_ = count;
@@ -283,7 +300,8 @@ class BinaryReader {
   }
 
   std::optional<kit::Value> object(uint64_t index, int depth) {
-    if (depth > QKPropertyList::kMaxDepth) return failValue("nested too deeply");  // Also ends reference cycles.
+    if (depth > QKPropertyList::kMaxDepth)
+      return failValue("nested too deeply");  // Also ends reference cycles.
     // Shared references would let a small file expand exponentially.
     if (++visited_ > kMaxVisits) return failValue("too many references");
     if (index >= count_) return failValue("reference out of range");
@@ -300,7 +318,8 @@ class BinaryReader {
         const uint64_t size = uint64_t{1} << (marker & 0x0F);
         if (size > 16 || !fits(at, size)) return failValue("bad integer");
         // 16-byte integers keep their low 64 bits, as 8-byte ones are signed.
-        return kit::Value(static_cast<long long>(be(at + (size == 16 ? 8 : 0), size == 16 ? 8 : size)));
+        return kit::Value(
+            static_cast<long long>(be(at + (size == 16 ? 8 : 0), size == 16 ? 8 : size)));
       }
       case 0x2: {
         const uint64_t size = uint64_t{1} << (marker & 0x0F);
@@ -345,13 +364,15 @@ class BinaryReader {
           std::optional<kit::Value> key = object(be(at + i * refSize_, refSize_), depth + 1);
           if (!key) return std::nullopt;
           if (!key->isString()) return failValue("dictionary key is not a string");
-          std::optional<kit::Value> value = object(be(at + (*n + i) * refSize_, refSize_), depth + 1);
+          std::optional<kit::Value> value =
+              object(be(at + (*n + i) * refSize_, refSize_), depth + 1);
           if (!value) return std::nullopt;
           dict.set(key->asString(), std::move(*value));
         }
         return dict;
       }
-      default: return failValue("unsupported object");
+      default:
+        return failValue("unsupported object");
     }
   }
 
@@ -395,7 +416,8 @@ std::optional<kit::Value> QKPropertyList::read(std::string_view bytes, std::stri
   return XmlReader(bytes).read(error);
 }
 
-std::optional<std::string> QKPropertyList::contentsOfFile(const std::string& path, std::string* error) {
+std::optional<std::string> QKPropertyList::contentsOfFile(const std::string& path,
+                                                          std::string* error) {
   errno = 0;
   std::optional<std::string> contents = kit::readFile(path);
   if (!contents && error) *error = path + ": " + (errno ? std::strerror(errno) : "cannot be read");

@@ -15,8 +15,10 @@ class QKPropertyList {
   static std::optional<kit::Value> read(std::string_view bytes, std::string* error = nullptr);
 
   // The bytes of a file, by path or by "file://" URL; nullopt with the reason when unreadable.
-  static std::optional<std::string> contentsOfFile(const std::string& path, std::string* error = nullptr);
-  static std::optional<std::string> contentsOfURL(std::string_view url, std::string* error = nullptr);
+  static std::optional<std::string> contentsOfFile(const std::string& path,
+                                                   std::string* error = nullptr);
+  static std::optional<std::string> contentsOfURL(std::string_view url,
+                                                  std::string* error = nullptr);
 
   static constexpr int kMaxDepth = 512;
 };

@@ -1,9 +1,8 @@
-#include "core/kit/QKPropertyList.h"
-
 #include <gtest/gtest.h>
 
 #include "core/kit/QKArray.h"
 #include "core/kit/QKDictionary.h"
+#include "core/kit/QKPropertyList.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
 #include "kit/testing/TestEnvironment.h"
@@ -31,13 +30,66 @@ constexpr char kXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 // A binary list {"a": 7, "u": "中"}: header, five objects, offset table, trailer.
 std::string binaryList() {
   const unsigned char bytes[] = {
-      'b', 'p', 'l', 'i', 's', 't', '0', '0',
-      0xD2, 1, 2, 3, 4,      // dictionary: keys 1, 2; values 3, 4
-      0x51, 'a', 0x51, 'u',  // two ASCII strings
-      0x10, 7,               // integer 7
-      0x61, 0x4E, 0x2D,      // UTF-16 string of one unit
-      8, 13, 15, 17, 19,     // offsets
-      0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 22,
+      'b',
+      'p',
+      'l',
+      'i',
+      's',
+      't',
+      '0',
+      '0',
+      0xD2,
+      1,
+      2,
+      3,
+      4,  // dictionary: keys 1, 2; values
+          // 3, 4
+      0x51,
+      'a',
+      0x51,
+      'u',  // two ASCII strings
+      0x10,
+      7,  // integer 7
+      0x61,
+      0x4E,
+      0x2D,  // UTF-16 string of one unit
+      8,
+      13,
+      15,
+      17,
+      19,  // offsets
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      1,
+      1,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      5,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      22,
   };
   return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
@@ -50,8 +102,9 @@ std::string selfReferencingArray(std::initializer_list<unsigned char> refs) {
   const char offset = 8;
   const size_t table = list.size();
   list.push_back(offset);
-  const unsigned char trailer[32] = {0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0,
-                                     0, 0, 0, 0, 0, 0, 0, static_cast<unsigned char>(table)};
+  const unsigned char trailer[32] = {
+      0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1,
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<unsigned char>(table)};
   list.append(reinterpret_cast<const char*>(trailer), sizeof trailer);
   return list;
 }
@@ -59,9 +112,10 @@ std::string selfReferencingArray(std::initializer_list<unsigned char> refs) {
 TEST(QKPropertyListTest, ReadsXmlAndBinaryLists) {
   const std::optional<kit::Value> xml = QKPropertyList::read(kXml);
   ASSERT_TRUE(xml);
-  EXPECT_EQ(kit::Json::write(*xml),
-            R"({"name":"A & B <中文>","count":-12,"ratio":0.5,"on":true,"list":[false,"",{}],"blob":"AQID",)"
-            R"("when":978307200.0})");
+  EXPECT_EQ(
+      kit::Json::write(*xml),
+      R"({"name":"A & B <中文>","count":-12,"ratio":0.5,"on":true,"list":[false,"",{}],"blob":"AQID",)"
+      R"("when":978307200.0})");
   EXPECT_TRUE((*xml)["blob"].isData());
 
   const std::optional<kit::Value> binary = QKPropertyList::read(binaryList());
@@ -106,17 +160,23 @@ TEST(QKPropertyListTest, CollectionsFromFilesAnswerOnlyTheirOwnKind) {
   ASSERT_TRUE(kit::writeFileAtomically(path, kXml));
 
   std::string error;
-  EXPECT_EQ((*QKDictionary::qk_dictionaryWithContentsOfFile(path, &error))["count"].intValue(), -12);
-  EXPECT_EQ((*QKDictionary::qk_dictionaryWithContentsOfURL("file://" + path))["on"].boolValue(), true);
+  EXPECT_EQ((*QKDictionary::qk_dictionaryWithContentsOfFile(path, &error))["count"].intValue(),
+            -12);
+  EXPECT_EQ((*QKDictionary::qk_dictionaryWithContentsOfURL("file://" + path))["on"].boolValue(),
+            true);
   // A valid list of the other kind: nothing, and no error.
   EXPECT_EQ(QKArray::qk_arrayWithContentsOfFile(path, &error), std::nullopt);
   EXPECT_TRUE(error.empty());
-  EXPECT_EQ(QKArray::qk_arrayWithContentsOfData("<plist><array><integer>1</integer></array></plist>")->size(), 1u);
+  EXPECT_EQ(
+      QKArray::qk_arrayWithContentsOfData("<plist><array><integer>1</integer></array></plist>")
+          ->size(),
+      1u);
 
   EXPECT_EQ(QKArray::qk_arrayWithContentsOfFile(path + ".absent", &error), std::nullopt);
   EXPECT_FALSE(error.empty());
   error.clear();
-  EXPECT_EQ(QKDictionary::qk_dictionaryWithContentsOfURL("https://h.invalid/x.plist", &error), std::nullopt);
+  EXPECT_EQ(QKDictionary::qk_dictionaryWithContentsOfURL("https://h.invalid/x.plist", &error),
+            std::nullopt);
   EXPECT_FALSE(error.empty());
   error.clear();
   EXPECT_EQ(QKDictionary::qk_dictionaryWithContentsOfData("not a list", &error), std::nullopt);

@@ -36,27 +36,45 @@ std::vector<double> numbersIn(std::string_view key, size_t wanted) {
 
 bool QKUserDefaults::qk_synchronize() { return standard().synchronize(); }
 
-void QKUserDefaults::qk_setBool(bool value, const std::string& key) { standard().setBool(key, value); }
-void QKUserDefaults::qk_setInteger(int64_t value, const std::string& key) { standard().setInteger(key, value); }
-void QKUserDefaults::qk_setFloat(float value, const std::string& key) { standard().setObject(key, kit::Value(value)); }
-void QKUserDefaults::qk_setDouble(double value, const std::string& key) { standard().setDouble(key, value); }
+void QKUserDefaults::qk_setBool(bool value, const std::string& key) {
+  standard().setBool(key, value);
+}
+void QKUserDefaults::qk_setInteger(int64_t value, const std::string& key) {
+  standard().setInteger(key, value);
+}
+void QKUserDefaults::qk_setFloat(float value, const std::string& key) {
+  standard().setObject(key, kit::Value(value));
+}
+void QKUserDefaults::qk_setDouble(double value, const std::string& key) {
+  standard().setDouble(key, value);
+}
 void QKUserDefaults::qk_setObject(kit::Value value, const std::string& key) {
   standard().setObject(key, std::move(value));
 }
-void QKUserDefaults::qk_setURL(const std::string& url, const std::string& key) { standard().setString(key, url); }
-void QKUserDefaults::qk_setLong(long value, const std::string& key) { standard().setObject(key, kit::Value(value)); }
+void QKUserDefaults::qk_setURL(const std::string& url, const std::string& key) {
+  standard().setString(key, url);
+}
+void QKUserDefaults::qk_setLong(long value, const std::string& key) {
+  standard().setObject(key, kit::Value(value));
+}
 void QKUserDefaults::qk_setLongLong(long long value, const std::string& key) {
   standard().setObject(key, kit::Value(value));
 }
 void QKUserDefaults::qk_setNilValueForKey(std::string_view key) { standard().removeObject(key); }
 
 bool QKUserDefaults::qk_boolForKey(std::string_view key) { return standard().boolForKey(key); }
-int64_t QKUserDefaults::qk_integerForKey(std::string_view key) { return standard().integerForKey(key); }
+int64_t QKUserDefaults::qk_integerForKey(std::string_view key) {
+  return standard().integerForKey(key);
+}
 float QKUserDefaults::qk_floatForKey(std::string_view key) {
   return static_cast<float>(standard().doubleForKey(key));
 }
-double QKUserDefaults::qk_doubleForKey(std::string_view key) { return standard().doubleForKey(key); }
-kit::Value QKUserDefaults::qk_objectForKey(std::string_view key) { return standard().objectForKey(key); }
+double QKUserDefaults::qk_doubleForKey(std::string_view key) {
+  return standard().doubleForKey(key);
+}
+kit::Value QKUserDefaults::qk_objectForKey(std::string_view key) {
+  return standard().objectForKey(key);
+}
 std::optional<std::string> QKUserDefaults::qk_URLForKey(std::string_view key) {
   const kit::Value value = standard().objectForKey(key);
   if (!value.isString()) return std::nullopt;
@@ -70,8 +88,8 @@ long long QKUserDefaults::qk_longLongForKey(std::string_view key) {
 }
 
 void QKUserDefaults::qk_setCGRect(const kit::Rect& r, const std::string& key) {
-  standard().setString(key, "{{" + describe(r.x) + ", " + describe(r.y) + "}, {" + describe(r.width) + ", " +
-                                describe(r.height) + "}}");
+  standard().setString(key, "{{" + describe(r.x) + ", " + describe(r.y) + "}, {" +
+                                describe(r.width) + ", " + describe(r.height) + "}}");
 }
 void QKUserDefaults::qk_setCGSize(const kit::Size& s, const std::string& key) {
   standard().setString(key, "{" + describe(s.width) + ", " + describe(s.height) + "}");
@@ -80,7 +98,8 @@ void QKUserDefaults::qk_setCGPoint(const kit::Point& p, const std::string& key) 
   standard().setString(key, "{" + describe(p.x) + ", " + describe(p.y) + "}");
 }
 void QKUserDefaults::qk_setNSRange(const QKRange& r, const std::string& key) {
-  standard().setString(key, "{" + std::to_string(r.location) + ", " + std::to_string(r.length) + "}");
+  standard().setString(key,
+                       "{" + std::to_string(r.location) + ", " + std::to_string(r.length) + "}");
 }
 
 kit::Rect QKUserDefaults::qk_rectForKey(std::string_view key) {

@@ -1,7 +1,6 @@
-#include "core/kit/QKUserDefaults.h"
-
 #include <gtest/gtest.h>
 
+#include "core/kit/QKUserDefaults.h"
 #include "kit/base/UserDefaults.h"
 #include "kit/testing/TestEnvironment.h"
 
