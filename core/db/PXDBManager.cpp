@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
-#include <dirent.h>
 
+#include "core/kit/QKFileManager.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
@@ -29,23 +29,6 @@ bool isIdentifier(const std::string& name) {
 bool isCorruption(int code) {
   const int primary = code & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
-// The bundle's "sql" files, every folder down, hidden files and folders skipped.
-void listSqlFiles(const std::string& folder, std::vector<std::string>& out) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  while (dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.empty() || name[0] == '.') continue;
-    const std::string path = kit::joinPath(folder, name);
-    if (kit::isDirectory(path)) {
-      listSqlFiles(path, out);
-    } else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".sql") == 0) {
-      out.push_back(path);
-    }
-  }
-  ::closedir(dir);
 }
 
 std::string baseName(const std::string& path) {
@@ -621,8 +604,9 @@ void PXDBManager::runUpgradeScripts() {
   if (!c) return;
   const int current = latestVersionOnExecutor(nullptr);
   std::vector<std::pair<int, std::string>> scripts;
-  std::vector<std::string> files;
-  listSqlFiles(bundlePath_, files);
+  // The bundle's "sql" files, every folder down, hidden files and folders skipped.
+  const std::vector<std::string> files =
+      QKFileManager::qk_filesInDirectory(bundlePath_, {"sql"}, QKFileManager::kSkipsHiddenFiles);
   for (const std::string& file : files) {
     const int version = versionOfSQLFile(file);
     if (version > current) scripts.emplace_back(version, file);
