@@ -31,6 +31,8 @@ class PXCommonRemoteService {
   // "2.1.4" gives 20104: the first three parts weighted 10000, 100 and 1.
   static int longVersion(const std::optional<std::string>& version);
 
+  const PXGenericRequest* activeRequestForTesting() const { return activeRequest_.get(); }
+
  private:
   void didActivate(const kit::Value& data);
 
