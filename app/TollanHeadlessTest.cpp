@@ -106,9 +106,20 @@ TEST_F(TollanHeadlessTest, APayloadSentToTheRunningAppIsStoredAndAcknowledged) {
     EXPECT_NE(refused.output().find("not a JSON object"), std::string::npos) << refused.output();
   }
 
+  // The server hears of the push client's device id.
+  EXPECT_TRUE(env.runUntil([&] {
+    const std::vector<PXFakeAppServer::Request> pinits = server.requestsTo("v2/common/pinit");
+    return !pinits.empty() && pinits.back().queryParams.at(0).second.starts_with("LNX");
+  }, 20s));
+
   app.sendSignal(SIGTERM);
   EXPECT_EQ(app.waitForExit(20s), 0) << app.output();
   EXPECT_EQ(queryText(home_ + "/Documents/tollan.db", "select content from app_messages where msg_id=4242"), "请挪车");
+  // The first activation registered the installation: the device id is the push client's.
+  std::optional<std::string> settings = kit::readFile(settingsPath());
+  std::optional<kit::Value> stored = settings ? kit::Archive::decode(*settings) : std::nullopt;
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_TRUE((*stored)["current_udid"].stringValue().starts_with("LNX")) << kit::Json::write(*stored);
 
   // With no app running on the home folder, the sender says so.
   kit::testing::ChildProcess nobody(TOLLAN_BINARY, {"--home", home_, "--push", payload});

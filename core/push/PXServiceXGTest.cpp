@@ -8,6 +8,7 @@
 
 #include "core/PXBuildConstants.h"
 #include "core/db/PXDBManager.h"
+#include "core/system/PXSystemService.h"
 #include "kit/base/UserDefaults.h"
 #include "kit/services/testing/FakePushService.h"
 #include "testsupport/PXRequestTest.h"
@@ -131,6 +132,25 @@ TEST_F(PXServiceXGTest, RemindsTenSecondsAfterActivationWhenNotificationsAreOff)
   EXPECT_EQ(modalAlerts().size(), 1u);
   EXPECT_EQ(push_.badgeNumber(), 0);
   EXPECT_GE(push_.localNotificationCancels(), 1);
+}
+
+TEST(PXServiceXGOldSystemTest, TheReminderOnlyClosesBeforeSystemVersion8) {
+  kit::testing::TestEnvironment env;
+  PXDeviceInfo device;
+  device.systemVersion = "7.1";
+  PXSystemService::install(device);
+  kit::testing::FakePushService& push = kit::testing::FakePushService::install();
+  auto presenter = std::make_unique<PXRecordingModalAlertPresenter>();
+  auto alerts = presenter->alerts;
+  PXModalAlert::installPresenter(std::move(presenter));
+  PXServiceXG::sharedInstance().alertIfNotificationDisable();
+  ASSERT_EQ(alerts->size(), 1u);
+  EXPECT_THAT(alerts->at(0).buttons, ElementsAre("关闭"));
+  alerts->at(0).onButton(0);
+  EXPECT_EQ(push.settingsOpened(), 0);
+  // Registration asks the same way on every system.
+  PXServiceXG::sharedInstance().registerNotification();
+  EXPECT_EQ(push.registrationRequests(), 1);
 }
 
 class PXServiceXGPayloadTest : public PXServiceXGTest {
