@@ -1,6 +1,7 @@
 #include "core/launch/PXFastServiceManager.h"
 
 #include "core/db/PXDBManager.h"
+#include "core/kit/Utility.h"
 #include "core/launch/PXFastLaunchService.h"
 #include "core/launch/PXFastServiceMap.h"
 #include "core/launch/PXFastServiceMtj.h"
@@ -26,6 +27,7 @@ PXFastServiceManager::PXFastServiceManager() {
   hooks_.setupXGPush = [](const kit::Value& launchOptions) { PXServiceXG::sharedInstance().setupXGPush(launchOptions); };
   hooks_.restoreMoveContext = [] { PXMoveContext::sharedInstance().restoreContext(); };
   hooks_.createCommonRemoteService = [] { PXCommonRemoteService::sharedInstance(); };
+  hooks_.createLogFile = [] { Utility::createLogFile(); };
   hooks_.swizzleMethods = [] { PXFastLaunchService::sharedInstance().swizzleMethods(); };
   hooks_.setupLocationService = [] { PXLocationService::sharedInstance().setupLocationService(); };
   // The retry queue registers observers when it is made; the notification

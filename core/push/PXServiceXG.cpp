@@ -3,6 +3,7 @@
 #include <random>
 
 #include "core/PXBuildConstants.h"
+#include "core/kit/Utility.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/net/PXCommonRemoteService.h"
 #include "core/storage/PXLiteStorage.h"
@@ -30,6 +31,7 @@ bool isFallback(const std::optional<std::string>& udid) {
 PXServiceXG& PXServiceXG::sharedInstance() { return kit::AppContext::current().singleton<PXServiceXG>(); }
 
 PXServiceXG::PXServiceXG() {
+  isNeedShowNotificationAlert = [] { return Utility::isNeedShowNotificationAlert(); };
   kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
   // Safe: the tokens are members; the observations end with this service.
   observers_.push_back(center.addObserver(kit::ApplicationNotification::kDidBecomeActive,

@@ -56,7 +56,7 @@ class PXServiceXG {
   void alertIfNotificationDisable();
 
   // Whether the notifications-off reminder may be shown now (and records the
-  // showing). Until the back-off is wired it always may.
+  // showing): the back-off of Utility unless replaced.
   std::function<bool()> isNeedShowNotificationAlert;
 
   // "0a1b..." for the token's bytes.

@@ -101,10 +101,15 @@ TEST_F(PXServiceXGTest, TokensOfARegisteredPhone) {
 
 TEST_F(PXServiceXGTest, RemindsTenSecondsAfterActivationWhenNotificationsAreOff) {
   service().setupXGPush(kit::Value());
+  // Leaving before the ten seconds prevents it.
   activate();
   env().fastForwardBy(9s);
+  resign();
+  env().fastForwardBy(10s);
   EXPECT_THAT(modalAlerts(), IsEmpty());
-  env().fastForwardBy(1s);
+
+  activate();
+  env().fastForwardBy(10s);
   ASSERT_EQ(modalAlerts().size(), 1u);
   EXPECT_EQ(modalAlerts()[0].title, "温馨提示");
   EXPECT_EQ(modalAlerts()[0].message,
@@ -115,21 +120,24 @@ TEST_F(PXServiceXGTest, RemindsTenSecondsAfterActivationWhenNotificationsAreOff)
   pressModalAlertButton(0, 0);
   EXPECT_EQ(push_.settingsOpened(), 1);
 
-  // Leaving before the ten seconds, or the back-off, prevents it.
-  activate();
-  env().fastForwardBy(5s);
+  // The back-off: not again the same day, again after a day.
   resign();
-  env().fastForwardBy(10s);
-  service().isNeedShowNotificationAlert = [] { return false; };
   activate();
   env().fastForwardBy(10s);
   EXPECT_EQ(modalAlerts().size(), 1u);
+  resign();
+  env().clock().jumpBy(25h);
+  activate();
+  env().fastForwardBy(10s);
+  EXPECT_EQ(modalAlerts().size(), 2u);
 
   // Switched on: no reminder, and the badge and local notifications are cleared.
+  resign();
+  env().clock().jumpBy(25h);
   push_.setRegistered(true);
   activate();
   env().fastForwardBy(10s);
-  EXPECT_EQ(modalAlerts().size(), 1u);
+  EXPECT_EQ(modalAlerts().size(), 2u);
   EXPECT_EQ(push_.badgeNumber(), 0);
   EXPECT_GE(push_.localNotificationCancels(), 1);
 }
