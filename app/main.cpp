@@ -15,6 +15,7 @@
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXSystemService.h"
 #include "kit/base/AppContext.h"
+#include "kit/base/Files.h"
 #include "kit/base/Log.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/RunLoop.h"
@@ -22,6 +23,7 @@
 #include "kit/linux/LinuxAudioService.h"
 #include "kit/linux/LinuxBattery.h"
 #include "kit/linux/LinuxLocationService.h"
+#include "kit/linux/LinuxPushService.h"
 #include "kit/linux/LinuxReachability.h"
 #include "kit/linux/TerminationSignals.h"
 
@@ -36,7 +38,8 @@ constexpr char kUsage[] =
     "  --system-name TEXT      the system name (default \"iPhone OS\")\n"
     "  --system-version TEXT   the system version (default 8.4)\n"
     "  --location LAT,LNG      a fixed device position\n"
-    "  --location-replay FILE  positions replayed from a file\n";
+    "  --location-replay FILE  positions replayed from a file\n"
+    "  --push FILE             send the JSON payload in FILE to the app running on the home folder, then exit\n";
 
 struct Options {
   bool headless = false;
@@ -46,6 +49,7 @@ struct Options {
   PXDeviceInfo device;
   std::string location;
   std::string locationReplay;
+  std::string push;
 };
 
 // nullopt (with a message printed) when the command line cannot be used.
@@ -68,6 +72,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
                           : arg == "--system-version"  ? &options.device.systemVersion
                           : arg == "--location"        ? &options.location
                           : arg == "--location-replay" ? &options.locationReplay
+                          : arg == "--push"            ? &options.push
                                                        : nullptr;
     if (arg == "--domain") target = &options.domain.emplace();
     if (!target) {
@@ -80,7 +85,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     }
     *target = argv[++i];
   }
-  if (!options.headless) {
+  if (!options.headless && options.push.empty()) {
     std::cerr << "tollan: this build runs only --headless (the window comes with the desktop shell)\n";
     return std::nullopt;
   }
@@ -115,10 +120,26 @@ std::optional<Options> parseOptions(int argc, char** argv) {
   return options;
 }
 
+// Hands one payload to the application running on the home folder.
+int sendPush(const Options& options) {
+  std::optional<std::string> payload = kit::readFile(options.push);
+  if (!payload) {
+    std::cerr << "tollan: cannot read " << options.push << "\n";
+    return 1;
+  }
+  std::string error;
+  if (!kit::LinuxPushService::send(options.home, *payload, &error)) {
+    std::cerr << "tollan: push not delivered: " << error << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 void installServices(const Options& options) {
   kit::ReachabilityProvider::install(std::make_unique<kit::LinuxReachabilityProvider>());
   kit::Battery::install(std::make_unique<kit::LinuxBattery>());
   kit::AudioService::install(std::make_unique<kit::LinuxAudioService>());
+  kit::PushService::install(std::make_unique<kit::LinuxPushService>(options.home));
   kit::LinuxLocationService::Config location;
   location.replayFile = options.locationReplay;
   if (!options.location.empty()) location.fixedPoint = kit::LinuxLocationService::parseFixedPoint(options.location);
@@ -177,6 +198,7 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
   std::optional<Options> options = parseOptions(argc, argv);
   if (!options) return 2;
+  if (!options->push.empty()) return sendPush(*options);
   try {
     return run(*options);
   } catch (const std::exception& exception) {

@@ -57,7 +57,7 @@ struct PXConfigDBManagerHolder {
 
 }  // namespace
 
-// The open SQLite connection with its prepared statements. Executor only.
+// The open SQLite connection with its prepared statements. Turn holder only.
 class PXDBManager::Connection {
  public:
   explicit Connection(sqlite3* db) : db_(db) {}
@@ -188,8 +188,7 @@ PXDBManager::PXDBManager(std::string dbName, bool forceOverride)
     : dbName_(std::move(dbName)),
       dbPath_(kit::AppContext::current().sandbox().documentsPath() + "/" + dbName_),
       bundlePath_(kit::AppContext::current().sandbox().bundlePath()),
-      forceOverride_(forceOverride),
-      executor_("db:" + dbName_) {
+      forceOverride_(forceOverride) {
   weakSelf_ = weakFactory_.weakPtr();
 }
 
@@ -224,23 +223,22 @@ void PXDBManager::runOnExecutor(const std::function<void()>& task) {
 }
 
 void PXDBManager::postAndWait(std::unique_lock<std::mutex>& lock, const std::function<void()>& task) {
-  if (executor_.isOnExecutorThread()) {
+  if (turnHolder_.load() == std::this_thread::get_id()) {
     lock.unlock();
     task();
     return;
   }
-  std::mutex doneMutex;
-  std::condition_variable doneSignal;
-  bool done = false;
-  executor_.post([&] {
-    task();
-    std::lock_guard doneLock(doneMutex);
-    done = true;
-    doneSignal.notify_one();
-  });
+  const uint64_t ticket = nextTicket_++;
   lock.unlock();
-  std::unique_lock doneLock(doneMutex);
-  doneSignal.wait(doneLock, [&] { return done; });
+  std::unique_lock turn(turnMutex_);
+  turnSignal_.wait(turn, [&] { return nowServing_ == ticket; });
+  turnHolder_ = std::this_thread::get_id();
+  turn.unlock();
+  task();
+  turn.lock();
+  turnHolder_ = std::thread::id();
+  ++nowServing_;
+  turnSignal_.notify_all();
 }
 
 template <typename R, typename F>
@@ -522,8 +520,8 @@ void PXDBManager::setupDatabase() {
   std::unique_lock lock(mutex_);
   if (ready_) return;
   ready_ = true;
-  // The set-up holds the executor until the file is placed and upgraded: a
-  // statement made meanwhile is queued behind it, since both post under the lock.
+  // The set-up holds the turn until the file is placed and upgraded: a
+  // statement made meanwhile waits behind it, since both take their turns under the lock.
   postAndWait(lock, [this] { setUpOnExecutor(); });
   kit::bindToMainQueue(weakSelf_, &PXDBManager::observeTermination)();
 }

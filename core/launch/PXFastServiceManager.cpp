@@ -7,7 +7,9 @@
 #include "core/launch/PXFastServiceMtj.h"
 #include "core/location/PXLocationService.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXCommonRemoteService.h"
 #include "core/net/PXFastServiceRequest.h"
+#include "core/push/PXServiceXG.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXFastServiceNetWorkState.h"
 #include "core/system/PXSystemService.h"
@@ -22,7 +24,9 @@ PXFastServiceManager& PXFastServiceManager::sharedInstance() {
 
 PXFastServiceManager::PXFastServiceManager() {
   // The services of core itself; other parts wire theirs.
+  hooks_.setupXGPush = [](const kit::Value& launchOptions) { PXServiceXG::sharedInstance().setupXGPush(launchOptions); };
   hooks_.restoreMoveContext = [] { PXMoveContext::sharedInstance().restoreContext(); };
+  hooks_.createCommonRemoteService = [] { PXCommonRemoteService::sharedInstance(); };
   hooks_.createLogFile = [] { Utility::createLogFile(); };
   hooks_.swizzleMethods = [] { PXFastLaunchService::sharedInstance().swizzleMethods(); };
   hooks_.setupLocationService = [] { PXLocationService::sharedInstance().setupLocationService(); };
