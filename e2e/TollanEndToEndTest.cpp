@@ -1,0 +1,427 @@
+// The whole application as app/ composes it (start-up, request layer,
+// databases, push, the interface kit's alerts and the registered screens),
+// run headlessly against the fake application server.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/PXAppScreens.h"
+#include "core/PXNotification.h"
+#include "core/db/PXDBManager.h"
+#include "core/launch/AppDelegate.h"
+#include "core/launch/PXFastLaunchService.h"
+#include "core/launch/PXFastServiceManager.h"
+#include "core/launch/PXScreenRegistry.h"
+#include "core/messages/PXMessageHandler.h"
+#include "core/messages/PXMessageScreen.h"
+#include "core/net/PXFastServiceRequest.h"
+#include "core/net/PXGenericRequest.h"
+#include "core/storage/PXLiteStorage.h"
+#include "kit/base/AppContext.h"
+#include "kit/base/NotificationCenter.h"
+#include "kit/base/RunLoop.h"
+#include "kit/base/UserDefaults.h"
+#include "kit/base/WorkerQueue.h"
+#include "kit/gui/Screen.h"
+#include "kit/linux/LinuxPushService.h"
+#include "kit/net/testing/FakeReachability.h"
+#include "kit/services/testing/FakePushService.h"
+#include "kit/testing/EventInjector.h"
+#include "kit/testing/TestEnvironment.h"
+#include "testsupport/PXFakeAppServer.h"
+#include "ui/PXInterfaceKit.h"
+#include "ui/alerts/PXMaskAlertView.h"
+#include "ui/alerts/PXMaskAlertViewManager.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using Reply = PXFakeAppServer::Reply;
+
+constexpr char kUserId[] = "L1001";
+constexpr char kToken[] = "session-abcTOKEN";
+
+// A message as the server lists it in "messages".
+kit::Value serverMessage(int64_t id, int type, const std::string& content) {
+  return kit::Value{{"msg_id", id}, {"msg_type", type}, {"content", content}, {"user_id", kUserId}};
+}
+
+class TollanEndToEndTest : public ::testing::Test {
+ protected:
+  enum class Push { kFake, kLocalSocket };
+
+  TollanEndToEndTest() {
+    installPlatform(Push::kFake);
+    server_.reply("common/active", Reply::envelope(0, "", kit::Value::dictionary()));
+    server_.reply("v2/common/pinit", Reply::envelope(0, "", kit::Value::dictionary()));
+    server_.reply("common/ack", Reply::envelope(0));
+    server_.reply("messages", Reply::envelope(0, "", kit::Value(kit::Value::Array{})));
+  }
+  ~TollanEndToEndTest() override {
+    PXFastServiceRequest* queue = kit::AppContext::current().existingSingleton<PXFastServiceRequest>();
+    if (queue) queue->setPassObserverForTesting(nullptr);
+    delegate_.reset();
+    env_.runUntilIdle();
+  }
+
+  // What app/ installs before start-up, with the platform's fakes: the
+  // network, push, the interface kit and the screen registry.
+  void installPlatform(Push push) {
+    kit::Screen::main().configure({320, 568}, 2);
+    network_ = &kit::testing::FakeReachabilityProvider::install();
+    if (push == Push::kFake) {
+      push_ = &kit::testing::FakePushService::install();
+      push_->setRegistered(true);  // notifications on: no reminder to turn them on
+    } else {
+      push_ = nullptr;
+      kit::PushService::install(std::make_unique<kit::LinuxPushService>(env_.homePath()));
+    }
+    PXLiteStorage::sharedInstance().setDomain_server(server_.baseUrl());
+    PXInterfaceKit::install();
+    PXRegisterAppScreens();
+  }
+
+  // A user who has seen the launch guide and is signed in.
+  void seedSignedInUser() {
+    kit::UserDefaults::standard().setBool(PXFastLaunchService::kFirstLoadKey, true);
+    PXLiteStorage& store = PXLiteStorage::sharedInstance();
+    store.setUser_id(kUserId);
+    store.setToken(kToken);
+    store.synchronize();
+  }
+
+  // The start-up app/main.cpp runs, up to the first activation, and the lazy
+  // services finished (they run on the worker queue).
+  void launch() {
+    delegate_ = std::make_unique<AppDelegate>();
+    delegate_->didFinishLaunchingWithOptions(kit::Value());
+    kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidFinishLaunching);
+    activate();
+  }
+  void activate() {
+    delegate_->applicationDidBecomeActive();
+    kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidBecomeActive);
+    kit::WorkerQueue::shared().waitUntilIdle();
+    env_.runUntilIdle();
+  }
+  void enterBackground() {
+    delegate_->applicationWillResignActive();
+    kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillResignActive);
+    kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidEnterBackground);
+    env_.runUntilIdle();
+  }
+  // The process ends and starts again on the same home folder.
+  void restart(Push push = Push::kFake) {
+    kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
+    delegate_.reset();
+    env_.restartContext();
+    env_.runUntilIdle();
+    installPlatform(push);
+  }
+
+  std::string firstPage() const {
+    PXWindow* window = delegate_ ? delegate_->window() : nullptr;
+    return window && window->rootViewController() ? window->rootViewController()->describe() : "";
+  }
+  // The screen on top of the home stack, by name.
+  std::string topOfHome() const {
+    PXScreen* home = PXFastLaunchService::sharedInstance().homeNavi();
+    if (!home || !home->navigationStack()) return "";
+    return home->navigationStack()->topScreen()->screenName();
+  }
+
+  std::vector<PXMaskAlertView*> alerts() const { return PXMaskAlertViewManager::sharedInstance().alertViews(); }
+  std::string alertMessage() const {
+    PXMaskAlertView* top = PXMaskAlertViewManager::sharedInstance().topAlertView();
+    return top ? top->message() : "";
+  }
+  // Taps button `index` (0 = cancel) of the newest alert, hit-tested.
+  bool tapAlertButton(int index) {
+    PXMaskAlertView* top = PXMaskAlertViewManager::sharedInstance().topAlertView();
+    if (!top || index < 0 || index >= static_cast<int>(top->buttons().size())) return false;
+    const bool reached = kit::testing::tap(top->buttons()[static_cast<size_t>(index)]);
+    env_.runUntilIdle();
+    return reached;
+  }
+
+  PXDBManager& db() { return PXDBManager::sharedInstance(); }
+  int64_t storedMessages() { return db().count("select count(1) from app_messages"); }
+  std::vector<int64_t> unacknowledged() { return PXMessageHandler::sharedInstance().queryUnacknowledgedMessageIds(); }
+
+  // Runs the loop, moving virtual time in steps of `step`, until `done` holds
+  // (for work that waits on both other threads and main-loop timers).
+  bool runUntilWithTime(const std::function<bool()>& done, kit::TimeDelta step = 100ms) {
+    return env_.runUntil([&] {
+      if (done()) return true;
+      env_.fastForwardBy(step);
+      return done();
+    });
+  }
+
+  kit::testing::TestEnvironment env_;  // First: made first, destroyed last.
+  PXFakeAppServer server_;
+  kit::testing::FakeReachabilityProvider* network_ = nullptr;
+  kit::testing::FakePushService* push_ = nullptr;
+  std::unique_ptr<AppDelegate> delegate_;
+};
+
+TEST_F(TollanEndToEndTest, FirstLaunchShowsTheGuideThenSignIn) {
+  launch();
+  EXPECT_EQ(firstPage(), PXScreenRegistry::kLaunchGuide);
+  // The guide's end button, with nobody signed in.
+  PXFastLaunchService::sharedInstance().loadingGuideViewComplete();
+  env_.runUntilIdle();
+  EXPECT_EQ(firstPage(), "PXNavigationController > PXLoginViewController");
+
+  // The guide shows once per installation.
+  restart();
+  launch();
+  EXPECT_EQ(firstPage(), "PXNavigationController > PXLoginViewController");
+}
+
+TEST_F(TollanEndToEndTest, SignedInStartGoesHome) {
+  seedSignedInUser();
+  launch();
+  EXPECT_EQ(firstPage(), "PXNavigationController > PXHomeViewController");
+  // Start-up told the server about the phone and the activation.
+  EXPECT_EQ(server_.requestCount("common/active"), 1u);
+}
+
+TEST_F(TollanEndToEndTest, ActivationPullsMissedMessagesStoresAndAcknowledgesThem) {
+  seedSignedInUser();
+  server_.reply("common/active", Reply::envelope(0, "", kit::Value{{"message_count", 2}}));
+  server_.reply("messages", Reply::envelope(0, "", kit::Value(kit::Value::Array{serverMessage(41, 2017, "车辆审核"),
+                                                                                 serverMessage(42, 303, "邀请已读")})));
+  launch();
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("common/ack") >= 1 && unacknowledged().empty(); }));
+  EXPECT_EQ(storedMessages(), 2);
+  EXPECT_EQ(server_.lastRequest("common/ack").formValue("msg_ids"), "41,42");
+  EXPECT_EQ(PXMessageHandler::sharedInstance().queryUnreadMessageCount(), 2);
+  EXPECT_TRUE(alerts().empty());  // these types are stored silently
+
+  // The next activation pulls again; what is stored already is not stored twice.
+  activate();
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("messages") == 2; }));
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("common/ack") >= 1 && unacknowledged().empty(); }));
+  EXPECT_EQ(storedMessages(), 2);
+}
+
+TEST_F(TollanEndToEndTest, PushInTheForegroundPromptsAndInTheBackgroundOpensItsScreen) {
+  seedSignedInUser();
+  launch();
+  ASSERT_NE(push_, nullptr);
+
+  // In front: the message is stored and the user is asked.
+  push_->deliverPayload(kit::Value{{"id", 51}, {"type", 2015}, {"aps", kit::Value{{"alert", "认证结果"}}}});
+  env_.fastForwardBy(1s);
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alertMessage(), std::string("认证结果") + PXMessageHandler::kOpenQuestion);
+  ASSERT_TRUE(env_.runUntil([&] { return unacknowledged().empty() && storedMessages() == 1; }));
+  // "查看" opens the message's screen on the home stack.
+  ASSERT_TRUE(tapAlertButton(1));
+  EXPECT_TRUE(alerts().empty());
+  EXPECT_EQ(topOfHome(), PXMessageScreen::kIdentityResult);
+
+  // Behind: the user opened the notification; it is stored and its screen
+  // opens without a question as the app comes to the front.
+  enterBackground();
+  push_->deliverPayload(kit::Value{{"id", 52}, {"type", 2015}, {"aps", kit::Value{{"alert", "再次认证"}}}});
+  activate();
+  env_.fastForwardBy(1s);
+  EXPECT_TRUE(alerts().empty());
+  ASSERT_TRUE(env_.runUntil([&] { return storedMessages() == 2; }));
+  EXPECT_EQ(topOfHome(), PXMessageScreen::kIdentityResult);
+}
+
+TEST_F(TollanEndToEndTest, PushThroughTheLocalSocketReachesTheRunningApp) {
+  restart(Push::kLocalSocket);
+  seedSignedInUser();
+  launch();
+  std::string error;
+  ASSERT_TRUE(kit::LinuxPushService::send(env_.homePath(), R"({"id":61,"type":2015,"aps":{"alert":"认证结果"}})",
+                                          &error))
+      << error;
+  ASSERT_TRUE(runUntilWithTime([&] { return !alerts().empty(); }));
+  EXPECT_EQ(alertMessage(), std::string("认证结果") + PXMessageHandler::kOpenQuestion);
+  ASSERT_TRUE(env_.runUntil([&] { return storedMessages() == 1; }));
+}
+
+TEST_F(TollanEndToEndTest, LostSignInShowsOneAlertThenSignIn) {
+  seedSignedInUser();
+  launch();
+  std::vector<std::string> posted;
+  kit::ObserverToken observer = kit::NotificationCenter::defaultCenter().addObserver(
+      PXNotification::kUserMustLogin, [&](const kit::Notification& n) { posted.push_back(n.name); });
+
+  // Two requests of the signed-in user meet the lost sign-in.
+  server_.reply("common/active", Reply::envelope(6002, "token invalid"));
+  server_.reply("messages", Reply::envelope(6002, "token invalid"));
+  activate();
+  PXMessageHandler::sharedInstance().pullMessageRequest();
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("messages") == 1 && !alerts().empty(); }));
+  env_.runUntilIdle();
+  EXPECT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alertMessage(), "登陆已失效，请重新登陆");
+  EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), std::nullopt);
+  EXPECT_EQ(PXLiteStorage::sharedInstance().token(), std::nullopt);
+
+  ASSERT_TRUE(tapAlertButton(0));
+  EXPECT_THAT(posted, ElementsAre(PXNotification::kUserMustLogin));
+  EXPECT_TRUE(alerts().empty());
+}
+
+// Follows the retry queue's passes, moving virtual time through their waits.
+class TollanReplayTest : public TollanEndToEndTest {
+ protected:
+  void observePasses() {
+    PXFastServiceRequest::sharedInstance().setPassObserverForTesting([this](const std::string& event) {
+      std::lock_guard lock(mutex_);
+      events_.push_back(event);
+      kit::RunLoop::postToMainFromAnyThread([] {});  // wakes the waiting loop
+    });
+  }
+  // Runs until a pass ends, moving virtual time through each wait; returns the files it sent.
+  std::vector<std::string> followPass() {
+    std::vector<std::string> sent;
+    for (;;) {
+      std::string event;
+      const bool arrived = env_.runUntil([&] {
+        std::lock_guard lock(mutex_);
+        if (events_.empty()) return false;
+        event = events_.front();
+        events_.erase(events_.begin());
+        return true;
+      });
+      if (!arrived) {
+        ADD_FAILURE() << "the pass reported nothing";
+        return sent;
+      }
+      if (event == "end") return sent;
+      if (event.starts_with("wait ")) {
+        env_.fastForwardBy(kit::seconds(std::stoi(event.substr(5))));
+      } else {
+        sent.push_back(event);
+      }
+    }
+  }
+  std::vector<std::string> archives() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(PXFastServiceRequest::sharedInstance().cacheDirectoryName())) {
+      if (entry.path().extension() == ".110") names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  std::mutex mutex_;
+  std::vector<std::string> events_;
+};
+
+TEST_F(TollanReplayTest, ArchivesMadeOfflineAreReplayedOnceInLevelOrderAfterARestart) {
+  seedSignedInUser();
+  network_->setStatus(kit::NetworkStatus::kNotReachable);
+  launch();
+
+  // Refused for want of network, the trip end (level 2) and an upload
+  // (level 10) are archived by their callers; the upload first.
+  std::vector<std::unique_ptr<PXGenericRequest>> refused;
+  const auto refuse = [&](std::unique_ptr<PXGenericRequest> request, int level) {
+    PXGenericRequest* self = request.get();
+    request->onError = [self, level](int code, const std::string&) {
+      if (code == PXGenericRequest::kNoNetwork) PXFastServiceRequest::sharedInstance().cacheFailedRequest(*self, level);
+    };
+    refused.push_back(std::move(request));
+    return self;
+  };
+  refuse(PXGenericRequest::create("move/3/upload", PXParams{{"move_id", 3}}), 10)
+      ->doUploadFile(kit::Value(kit::Value::Data{'A', 'M', 'R'}), "file");
+  refuse(PXGenericRequest::create("move/3/end", PXParams{{"lat", 30.25}}), 2)->doPost();
+  env_.runUntilIdle();
+  ASSERT_EQ(archives().size(), 2u) << ::testing::PrintToString(archives());
+  refused.clear();
+
+  restart();
+  network_->setStatus(kit::NetworkStatus::kNotReachable);
+  server_.reply("move/3/end", Reply::envelope(0));
+  server_.reply("move/3/upload", Reply::envelope(0));
+  launch();
+  observePasses();
+  EXPECT_TRUE(server_.requestsTo("move/3/end").empty());
+
+  network_->setStatus(kit::NetworkStatus::kReachableViaWiFi);
+  const std::vector<std::string> sent = followPass();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_TRUE(sent[0].starts_with("send 2_")) << sent[0];
+  EXPECT_TRUE(sent[1].starts_with("send 10_")) << sent[1];
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("move/3/upload") == 1; }));
+  std::vector<std::string> order;
+  for (const PXFakeAppServer::Request& r : server_.requests()) {
+    if (r.path.starts_with("move/")) order.push_back(r.path);
+  }
+  EXPECT_THAT(order, ElementsAre("move/3/end", "move/3/upload"));
+  EXPECT_EQ(server_.lastRequest("move/3/end").formValue("lat"), "30.25");
+  EXPECT_TRUE(archives().empty());
+
+  // Nothing is sent twice: the next activation finds no archive.
+  activate();
+  EXPECT_TRUE(followPass().empty());
+  EXPECT_EQ(server_.requestCount("move/3/end"), 1u);
+  EXPECT_EQ(server_.requestCount("move/3/upload"), 1u);
+}
+
+// The server fails the pull of missed messages in each way it can; the
+// stored messages stay, and the app pulls again once the server is back.
+TEST_F(TollanEndToEndTest, ServerFailuresLoseNothingAndTheAppKeepsWorking) {
+  struct Case {
+    const char* name;
+    Reply reply;
+    bool stall;
+  };
+  const Case kCases[] = {
+      {"stall", Reply::envelope(0), true},
+      {"reset", Reply::reset(), false},
+      {"not JSON", Reply::raw("<html>busy</html>", "text/html"), false},
+      {"HTTP 500", Reply::raw("Internal Server Error", "text/plain", 500), false},
+      {"truncated", Reply::truncated(R"({"error":0,"data":[{"msg_id":99,"msg_type":2017}]})"), false},
+  };
+  seedSignedInUser();
+  server_.reply("common/active", Reply::envelope(0, "", kit::Value{{"message_count", 1}}));
+  server_.reply("messages", Reply::envelope(0, "", kit::Value(kit::Value::Array{serverMessage(41, 2017, "车辆审核")})));
+  launch();
+  ASSERT_TRUE(env_.runUntil([&] { return storedMessages() == 1 && unacknowledged().empty(); }));
+
+  int64_t nextId = 42;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const size_t pulls = server_.requestCount("messages");
+    if (c.stall) {
+      server_.stall("messages");
+    } else {
+      server_.reply("messages", c.reply);
+    }
+    activate();
+    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("messages") == pulls + 1; }));
+    if (c.stall) {
+      env_.fastForwardBy(kit::seconds(PXGenericRequest::kDefaultTimeOut + 1));
+      server_.release("messages");
+    }
+    env_.runUntilIdle();
+    EXPECT_EQ(storedMessages(), nextId - 41);
+    EXPECT_TRUE(alerts().empty()) << alertMessage();
+
+    // Back to normal: the next activation stores and acknowledges the new message.
+    server_.reply("messages",
+                  Reply::envelope(0, "", kit::Value(kit::Value::Array{serverMessage(nextId, 2017, "新消息")})));
+    activate();
+    ASSERT_TRUE(env_.runUntil([&] { return storedMessages() == nextId - 40 && unacknowledged().empty(); }));
+    ++nextId;
+  }
+}
+
+}  // namespace
