@@ -231,6 +231,9 @@ TEST_F(TollanEndToEndTest, PushInTheForegroundPromptsAndInTheBackgroundOpensItsS
 
   // Behind: the user opened the notification; it is stored and its screen
   // opens without a question as the app comes to the front.
+  PXFastLaunchService::sharedInstance().homeNavi()->navigationStack()->popScreen(false);
+  env_.runUntilIdle();
+  ASSERT_EQ(topOfHome(), PXScreenRegistry::kHome);
   enterBackground();
   push_->deliverPayload(kit::Value{{"id", 52}, {"type", 2015}, {"aps", kit::Value{{"alert", "再次认证"}}}});
   activate();
