@@ -1,37 +1,30 @@
 #include "ui/intro/PXGuideViewP0AnimationCell.h"
 
 #include "kit/gui/Animation.h"
-#include "kit/gui/ImageLibrary.h"
 #include "kit/gui/Label.h"
 #include "kit/gui/Layer.h"
 #include "kit/gui/Screen.h"
+#include "ui/intro/PXGuideAnimations.h"
 
 namespace {
 
 constexpr char kIndexKey[] = "animationIndex";
 constexpr int kNoNextStep = 100;
 
-std::unique_ptr<kit::BasicAnimation> basic(const char* keyPath, kit::AnimationValue from, kit::AnimationValue to,
-                                           double duration, kit::TimingFunction timing, float repeat = 1,
-                                           bool autoreverses = false) {
-  auto animation = std::make_unique<kit::BasicAnimation>(keyPath);
-  animation->fromValue = std::move(from);
-  animation->toValue = std::move(to);
-  animation->duration = duration;
-  animation->timingFunction = timing;
-  animation->repeatCount = repeat;
-  animation->autoreverses = autoreverses;
-  return animation;
-}
+using Builders = PXGuideAnimations;
 
-std::unique_ptr<kit::Animation> fadeOut() { return basic("opacity", 1.0, 0.0, 0.2, kit::TimingFunction::kLinear); }
+std::unique_ptr<kit::Animation> fadeOut() {
+  return Builders::basic("opacity", 1.0, 0.0, 0.2, kit::TimingFunction::kLinear);
+}
 std::unique_ptr<kit::Animation> rise() {
-  return basic("transform.translation.y", 20.0, 0.0, 0.4, kit::TimingFunction::kEaseInEaseOut);
+  return Builders::basic("transform.translation.y", 20.0, 0.0, 0.4, kit::TimingFunction::kEaseInEaseOut);
 }
 std::unique_ptr<kit::Animation> shake(float repeat) {
-  return basic("transform.scale", 1.0, 1.2, 0.4, kit::TimingFunction::kEaseInEaseOut, repeat, true);
+  return Builders::basic("transform.scale", 1.0, 1.2, 0.4, kit::TimingFunction::kEaseInEaseOut, repeat, true);
 }
-std::unique_ptr<kit::Animation> appear() { return basic("opacity", 0.0, 1.0, 0.4, kit::TimingFunction::kEaseOut); }
+std::unique_ptr<kit::Animation> appear() {
+  return Builders::basic("opacity", 0.0, 1.0, 0.4, kit::TimingFunction::kEaseOut);
+}
 
 }  // namespace
 
@@ -50,13 +43,7 @@ PXGuideViewP0AnimationCell::~PXGuideViewP0AnimationCell() {
 }
 
 void PXGuideViewP0AnimationCell::createLayers() {
-  auto make = [this](const char* name) {
-    auto sublayer = std::make_unique<kit::Layer>();
-    const kit::Image image = kit::ImageLibrary::shared().named(name);
-    sublayer->setBounds({0, 0, image.size().width, image.size().height});
-    sublayer->setContents(image);
-    return layer()->addSublayer(std::move(sublayer));
-  };
+  auto make = [this](const char* name) { return PXGuideAnimations::addPictureLayer(layer(), name); };
   blueCarLayer_ = make("guide_page0_car3");
   redCarLayer_ = make("guide_page0_car2");
   yellowCarLayer_ = make("guide_page0_car1");
@@ -186,7 +173,7 @@ void PXGuideViewP0AnimationCell::carMove(kit::Layer* car, double slope, double e
   const double endX = -w * endOffsetFactor;
   const kit::Point to{endX, from.y + slope * (from.x - endX)};
   car->setPosition(to);
-  add(car, basic("position", from, to, 1.0, kit::TimingFunction::kEaseIn, 0), index);
+  add(car, Builders::basic("position", from, to, 1.0, kit::TimingFunction::kEaseIn, 0), index);
 }
 
 // Rises 0.8 point per point travelled, to a centre half its width off the left edge.
