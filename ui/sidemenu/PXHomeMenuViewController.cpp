@@ -1,10 +1,10 @@
 #include "ui/sidemenu/PXHomeMenuViewController.h"
 
 #include "core/launch/PXFastLaunchService.h"
-#include "core/launch/PXScreenRegistry.h"
 #include "core/model/PXUser.h"
 #include "kit/gui/ImageView.h"
 #include "ui/base/PXNavigationController.h"
+#include "ui/extras/PXRegisteredScreen.h"
 #include "ui/sidemenu/PXHomeMenuNaviView.h"
 #include "ui/sidemenu/PXSideMenuController.h"
 
@@ -13,25 +13,13 @@ namespace {
 constexpr uint32_t kMenuBackground = 0xFF35393B;
 constexpr int kNotSignedIn = 3;
 
-std::unique_ptr<kit::ViewController> registryScreen(const std::string& name) {
-  std::unique_ptr<PXScreen> screen = PXScreenRegistry::sharedInstance().create(name);
-  if (auto* controller = dynamic_cast<kit::ViewController*>(screen.get())) {
-    screen.release();
-    return std::unique_ptr<kit::ViewController>(controller);
-  }
-  // Not built yet: an empty screen of that title stands in.
-  auto stand_in = std::make_unique<kit::ViewController>();
-  stand_in->setTitle(name);
-  return stand_in;
-}
-
 }  // namespace
 
 PXHomeMenuViewController::PXHomeMenuViewController() {
   homeNaviProvider = [] {
     return dynamic_cast<kit::ViewController*>(PXFastLaunchService::sharedInstance().homeNavi());
   };
-  rootScreenFactory = registryScreen;
+  rootScreenFactory = [](const std::string& name) { return PXRegisteredScreen::create(name); };
 }
 
 PXHomeMenuViewController::~PXHomeMenuViewController() {
