@@ -156,7 +156,7 @@ TEST_F(NCBarButtonTest, BadgesComeWithTextAndGoWithout) {
 
   button.setPopUpLabelText("5");
   ASSERT_NE(button.popupLabelView(), nullptr);
-  EXPECT_EQ(button.popupLabelView()->center(), kit::Point(73, 9));
+  EXPECT_EQ(button.popupLabelView()->center(), (kit::Point{73, 9}));
   EXPECT_EQ(button.popupLabelView()->frame().size(), image("image_newsinfor").size());
   button.setPopUpLabelText("");  // kept, showing nothing
   ASSERT_NE(button.popupLabelView(), nullptr);
@@ -184,7 +184,7 @@ TEST_F(NCBarButtonTest, TitleCentreMovesByTheOffsets) {
   moved.offsetX = 5;
   moved.offsetY = -2;
   moved.setNeedsLayout();
-  EXPECT_EQ(moved.titleLabel()->center(), kit::Point(base.x + 5, base.y - 2));
+  EXPECT_EQ(moved.titleLabel()->center(), (kit::Point{base.x + 5, base.y - 2}));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class PXGuideViewP0AnimationCellTest : public ::testing::Test {
 TEST_F(PXGuideViewP0AnimationCellTest, ChainRunsItsThirteenStepsToTheEnd) {
   cell_->readyAnimations();
   EXPECT_TRUE(cell_->iconLayer()->isHidden());
-  EXPECT_EQ(cell_->redCarLayer()->position(), kit::Point(160 - 5, 284 - 23));
+  EXPECT_EQ(cell_->redCarLayer()->position(), (kit::Point{160 - 5, 284 - 23}));
   const double yellowWidth = cell_->yellowCarLayer()->bounds().width;
   const double redWidth = cell_->redCarLayer()->bounds().width;
   cell_->startAnimations();
