@@ -28,6 +28,10 @@ class PXHomeMenuViewControllerTest : public PXScreenTest {
     settings().setUser_id("L1001");
     settings().setToken("t");
   }
+  // The home stack goes before the window: the container must stop showing it first.
+  ~PXHomeMenuViewControllerTest() override {
+    if (container_) container_->setContentViewController(nullptr, false);
+  }
   static PXLiteStorage& settings() { return PXLiteStorage::sharedInstance(); }
 
   PXHomeMenuViewController* open() {
