@@ -49,6 +49,13 @@ TEST_F(PXGuideViewControllerTest, LaysOutPictureStripDotsAndPages) {
   cell->setImageWithIndex(7);  // outside 0..3: the picture stays
   EXPECT_TRUE(cell->contentImageView()->image().isSameObject(first));
   EXPECT_EQ(cell->index(), 7);
+
+  // Leaving takes the pages and dots off the screen for good.
+  push(std::make_unique<kit::ViewController>());
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  EXPECT_EQ(guide->gridView()->superview(), nullptr);
+  EXPECT_EQ(guide->pageControl()->superview(), nullptr);
 }
 
 TEST_F(PXGuideViewControllerTest, PageFollowsTheScrollOffset) {

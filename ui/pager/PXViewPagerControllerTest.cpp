@@ -170,6 +170,14 @@ TEST_F(PXViewPagerControllerTest, TapWithoutAnimationShowsThePageAtOnce) {
   EXPECT_FALSE(screen->animatingToTab());
   env().runUntilIdle();
   EXPECT_EQ(screen->shownPage(), "page3");
+
+  // Choosing by code acts as a touch; a new title goes to the tab's normal state.
+  screen->selectViewController(1);
+  EXPECT_EQ(screen->shownPage(), "page1");
+  EXPECT_TRUE(screen->tabViewAtIndex(1)->selected());
+  EXPECT_FALSE(screen->tabViewAtIndex(3)->selected());
+  screen->setNewTitle("新", 1);
+  EXPECT_EQ(screen->tabViewAtIndex(1)->button()->titleForState(kit::ControlState::kNormal), "新");
 }
 
 TEST_F(PXViewPagerControllerTest, SecondTabStartWithOneTabShowsAnEmptyPage) {
