@@ -104,11 +104,16 @@ class TollanEndToEndTest : public ::testing::Test {
     delegate_->didFinishLaunchingWithOptions(kit::Value());
     kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidFinishLaunching);
     activate();
+    // The lazy start runs on the worker queue: the databases are there after
+    // it. (Archives seeded for a launch are replayed only once the network is
+    // back, so no pass waits for virtual time here.)
+    kit::WorkerQueue::shared().waitUntilIdle();
+    env_.runUntilIdle();
   }
+  // Not waiting for the worker queue: a replay pass there waits for virtual time.
   void activate() {
     delegate_->applicationDidBecomeActive();
     kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidBecomeActive);
-    kit::WorkerQueue::shared().waitUntilIdle();
     env_.runUntilIdle();
   }
   void enterBackground() {
@@ -291,7 +296,8 @@ class TollanReplayTest : public TollanEndToEndTest {
     });
   }
   // Runs until a pass ends, moving virtual time through each wait; returns the files it sent.
-  std::vector<std::string> followPass() {
+  // `onSend` runs as each send starts.
+  std::vector<std::string> followPass(const std::function<void()>& onSend = {}) {
     std::vector<std::string> sent;
     for (;;) {
       std::string event;
@@ -311,6 +317,7 @@ class TollanReplayTest : public TollanEndToEndTest {
         env_.fastForwardBy(kit::seconds(std::stoi(event.substr(5))));
       } else {
         sent.push_back(event);
+        if (onSend) onSend();
       }
     }
   }
@@ -376,6 +383,54 @@ TEST_F(TollanReplayTest, ArchivesMadeOfflineAreReplayedOnceInLevelOrderAfterARes
   EXPECT_TRUE(followPass().empty());
   EXPECT_EQ(server_.requestCount("move/3/end"), 1u);
   EXPECT_EQ(server_.requestCount("move/3/upload"), 1u);
+}
+
+// An archived trip end whose replay meets a failing server stays archived
+// and reaches the server on a later pass.
+TEST_F(TollanReplayTest, AnArchivedTripEndOutlivesAFailingServer) {
+  struct Case {
+    const char* name;
+    Reply reply;
+    bool stall;
+  };
+  const Case kCases[] = {
+      {"stall", Reply::envelope(0), true},
+      {"reset", Reply::reset(), false},
+      {"not JSON", Reply::raw("<html>busy</html>", "text/html"), false},
+      {"HTTP 500", Reply::raw("Internal Server Error", "text/plain", 500), false},
+  };
+  seedSignedInUser();
+  launch();
+  observePasses();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server_.clearRequests();
+    auto end = PXGenericRequest::create("move/3/end", PXParams{{"lat", 30.25}});
+    ASSERT_TRUE(PXFastServiceRequest::sharedInstance().cacheFailedRequest(*end, 2));
+    if (c.stall) {
+      server_.stall("move/3/end");
+    } else {
+      server_.reply("move/3/end", c.reply);
+    }
+    activate();
+    EXPECT_EQ(followPass([&] {
+                if (!c.stall) return;
+                // The request's own time-out ends the replay.
+                ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("move/3/end") == 1; }));
+                env_.fastForwardBy(kit::seconds(PXGenericRequest::kDefaultTimeOut + 1));
+              }).size(),
+              1u);
+    if (c.stall) server_.release("move/3/end");
+    env_.runUntilIdle();
+    ASSERT_EQ(archives().size(), 1u);
+    EXPECT_TRUE(archives()[0].starts_with("7_")) << archives()[0];
+
+    server_.reply("move/3/end", Reply::envelope(0));
+    activate();
+    EXPECT_EQ(followPass().size(), 1u);
+    EXPECT_TRUE(archives().empty());
+    EXPECT_EQ(server_.requestCount("move/3/end"), 2u);
+  }
 }
 
 // The server fails the pull of missed messages in each way it can; the

@@ -179,7 +179,10 @@ bool PXFastServiceRequest::replay(std::unique_ptr<PXGenericRequest> request, int
   // destruction is queued on the main loop behind the delivery), and onError
   // runs before onComplete.
   request->onError = [this, replayed, level, outcome](int code, const std::string&) {
-    if ((code == PXGenericRequest::kUnreadableReply || code == PXGenericRequest::kNoNetwork) &&
+    // A reset or a time-out may have lost the request on the way, like an
+    // unreadable reply: only a server's own answer ends an archived request.
+    if ((code == PXGenericRequest::kUnreadableReply || code == PXGenericRequest::kNoNetwork ||
+         code == PXGenericRequest::kTransportFailure) &&
         level + kLevelStep <= kHighestLevel) {
       cacheFailedRequest(*replayed, level + kLevelStep);
     }

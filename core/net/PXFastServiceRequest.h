@@ -15,8 +15,8 @@ class PXGenericRequest;
 // failed for want of network (89999) or with an unreadable reply (89998); the
 // queue replays the archives when the network comes back and at every
 // activation, lowest level first, waiting `level` seconds from the start of
-// the pass, and re-archives a replay that fails the same way at level + 5, up
-// to 120.
+// the pass, and re-archives a replay that fails the same way, or in transport
+// (a reset, a time-out), at level + 5, up to 120; a server's error code drops it.
 //
 // Archives are files "<level>_<seconds>_<hash>_<n>.110" in Caches/network, so
 // they survive restarts. Passes run on the worker queue, one at a time; the

@@ -230,8 +230,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnreadableAtTheLastLevelIsDropped", 117,
                     PXFakeAppServer::Reply::raw("<html>busy</html>", "text/html", 502), false, {118}},
         FailureCase{"ServerErrorIsDropped", 2, PXFakeAppServer::Reply::envelope(6002, "kicked"), false, {3}},
-        FailureCase{"ConnectionResetIsDropped", 2, PXFakeAppServer::Reply::reset(), false, {3}},
-        FailureCase{"StalledServerTimesOutAndIsDropped", 2, PXFakeAppServer::Reply::json(kOk), true, {3}}),
+        FailureCase{"ConnectionResetComesBackFiveLevelsHigher", 2, PXFakeAppServer::Reply::reset(), false, {3, 7}},
+        FailureCase{"StalledServerTimesOutAndComesBackFiveLevelsHigher", 2, PXFakeAppServer::Reply::json(kOk), true,
+                    {3, 7}}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
 
 TEST_F(PXFastServiceRequestTest, LostNetworkEndsThePassAndItsReturnStartsOne) {
