@@ -1,0 +1,12 @@
+#include "ui/PXInterfaceKit.h"
+
+#include <memory>
+
+#include "core/net/PXSignInAlert.h"
+#include "ui/alerts/PXMaskSignInAlertPresenter.h"
+#include "ui/base/PXBaseViewController.h"
+
+void PXInterfaceKit::install() {
+  PXSignInAlert::installPresenter(std::make_unique<PXMaskSignInAlertPresenter>());
+  PXBaseViewController::setTranslucentNavigationBarAppearance();
+}
