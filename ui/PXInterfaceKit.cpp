@@ -11,6 +11,7 @@
 #include "ui/base/PXViewControllerScreen.h"
 #include "ui/guide/PXLaunchGuideRootController.h"
 #include "ui/home/PXHomeViewController.h"
+#include "ui/messages/PXMessageBoxViewController.h"
 
 namespace {
 
@@ -49,4 +50,5 @@ void PXInterfaceKit::registerScreens() {
     return std::make_unique<PXViewControllerScreen>(std::move(guide));
   });
   registry.registerScreen(PXScreenRegistry::kHome, screenOf<PXHomeViewController>());
+  registry.registerScreen("PXMessageBoxViewController", screenOf<PXMessageBoxViewController>());
 }
