@@ -11,16 +11,26 @@
 #include "kit/base/WeakPtr.h"
 #include "ui/base/PXBaseViewController.h"
 #include "ui/home/PXHomeModule.h"
+#include "ui/home/PXHomeTipsAlertView.h"
+
+namespace kit {
+class AlertView;
+}
 
 // The home screen, root of the home stack: the seven feature buttons (one
 // large, six small) in the order the server names, the profile and message
 // buttons on the bar with the unread dot, the newest news item, and the
 // violation summary of the first car with a violation binding. Its views are
 // laid out in code; the layout's constraints are plain values. Main thread only.
-class PXHomeViewController : public PXBaseViewController, public PXRequestDelegate {
+class PXHomeViewController : public PXBaseViewController,
+                             public PXRequestDelegate,
+                             public PXHomeTipsAlertViewDelegate {
  public:
   static constexpr char kLoadingText[] = "数据载入中";
   static constexpr double kDotY = 32;
+  static constexpr char kTipsKey[] = "DriveLicenseTips";
+  static constexpr char kUnboundText[] = "违章信息已解绑，请重新绑定";
+  static constexpr int kBindingGone = 6040;
 
   PXHomeViewController();
   ~PXHomeViewController() override;
@@ -47,6 +57,28 @@ class PXHomeViewController : public PXBaseViewController, public PXRequestDelega
   void startLocation();
   void showMessageHint();
 
+  // News strip.
+  void beginLoadNews() { requestTypeList(); }
+  void requestTypeList();
+  void requestNewsList(const std::string& areaCode, const std::string& newsType);
+  void beginLoadingAnimation();
+  void timerFired();
+  void newsListButtonClicked();
+  void latestNewsButtonClicked();
+  // Car panel.
+  void requestBindingList();
+  void requestViolation();
+  void requestVioBind();
+  void requestBindStatus();
+  void checkViolationButtonClicked();
+  void checkBindingCarButtonClicked();
+  void carBindButtonClicked();
+  // Upgrade prompt ("UPGRADE_NOTIFICATION").
+  void upgradeAlertViewWillShow(const kit::Value& userInfo);
+  void upgradeAlertViewClickedButtonAtIndex(int index);
+  // PXHomeTipsAlertViewDelegate:
+  void confirmButtonClicked() override;
+
   // Layout elements.
   kit::Button* hotButton() const { return hotButton_; }
   kit::ImageView* hotButtonImage() const { return hotButtonImage_; }
@@ -63,6 +95,25 @@ class PXHomeViewController : public PXBaseViewController, public PXRequestDelega
   kit::View* menuDotView() const;
   const std::vector<std::string>& buttonOrderArray() const { return buttonOrderArray_; }
   PXGenericRequest* buttonOrderRequest() const { return buttonOrderRequest_.get(); }
+  kit::Label* latestNewsTitleLabel() const { return latestNewsTitleLabel_; }
+  kit::Label* latestNewsDigestLabel() const { return latestNewsDigestLabel_; }
+  kit::Button* latestNewsButton() const { return latestNewsButton_; }
+  kit::Button* newsListButton() const { return newsListButton_; }
+  kit::View* loadingView() const { return loadingView_; }
+  kit::Label* loadingLabel() const { return loadingLabel_; }
+  bool isLoadingTimerRunning() const { return timer_.isRunning(); }
+  const std::string& newsURLString() const { return newsURLString_; }
+  bool* refreshNewsFlag() { return &refreshNews_; }
+  kit::View* rightRectView() const { return rightRectView_; }
+  kit::Label* carNumberLabel() const { return carNumberLabel_; }
+  kit::Label* punishCountLabel() const { return punishCountLabel_; }
+  kit::Label* punishMoneyLabel() const { return punishMoneyLabel_; }
+  kit::Label* punishPointLabel() const { return punishPointLabel_; }
+  int vioBindRequestCount() const { return vioBindRequestCount_; }
+  kit::AlertView* upgradeAlertView() const { return upgradeAlertView_; }
+  PXHomeTipsAlertView* tipsAlertView() const { return tipsAlertView_.get(); }
+  // The requests in flight, for tests that wait for their answers.
+  bool hasPendingRequests() const;
 
  private:
   void buildLayout();
@@ -71,6 +122,14 @@ class PXHomeViewController : public PXBaseViewController, public PXRequestDelega
   double dotX() const;
   void dropMenuDot();
   void handleOrderReply(const kit::Value& data);
+  void buildNewsStrip(double width);
+  void buildCarPanel(const kit::Rect& frame);
+  void handleTypeList(const kit::Value& data);
+  void handleNewsList(const kit::Value& data);
+  void handleCarList(const kit::Value& data);
+  void handleViolation(const kit::Value& data);
+  void pushRegistered(const std::string& name, const kit::Value& options = kit::Value());
+  static kit::Value currentPosition();
 
   kit::View* contentView_ = nullptr;
   kit::Button* hotButton_ = nullptr;
@@ -85,6 +144,45 @@ class PXHomeViewController : public PXBaseViewController, public PXRequestDelega
   kit::View* grayLine2_ = nullptr;
   double grayLine1Width_ = 1;
   double grayLine2Width_ = 1;
+
+  // News strip.
+  kit::Label* latestNewsTitleLabel_ = nullptr;
+  kit::Label* latestNewsDigestLabel_ = nullptr;
+  kit::Button* latestNewsButton_ = nullptr;
+  kit::Button* newsListButton_ = nullptr;
+  kit::View* loadingView_ = nullptr;
+  kit::Label* loadingLabel_ = nullptr;
+  std::unique_ptr<PXGenericRequest> typeListRequest_;
+  std::unique_ptr<PXGenericRequest> newsListRequest_;
+  std::string newsURLString_;
+  kit::Value newsDic_;
+  bool refreshNews_ = false;
+  std::string loadingText_;
+  int32_t loadingAnimationState_ = 0;
+  kit::RepeatingTimer timer_;
+
+  // Car panel.
+  kit::View* rightRectView_ = nullptr;
+  kit::Label* carNumberLabel_ = nullptr;
+  kit::Label* punishCountLabel_ = nullptr;
+  kit::Label* punishMoneyLabel_ = nullptr;
+  kit::Label* punishPointLabel_ = nullptr;
+  kit::Button* checkViolationButton_ = nullptr;
+  kit::Button* checkBindingCarButton_ = nullptr;
+  kit::Button* bindCarButton_ = nullptr;
+  std::unique_ptr<PXGenericRequest> bindingListRequest_;
+  std::unique_ptr<PXGenericRequest> violationRequest_;
+  std::unique_ptr<PXGenericRequest> vioBindRequest_;
+  std::unique_ptr<PXGenericRequest> vioBindStateRequest_;
+  kit::Value bindingListItemDic_;
+  int64_t vioID_ = -1;
+  kit::Value violationListItem_;
+  std::string sid_;
+  int32_t vioBindRequestCount_ = 0;
+
+  kit::AlertView* upgradeAlertView_ = nullptr;
+  kit::Value upgradeAlertViewContext_;
+  std::unique_ptr<PXHomeTipsAlertView> tipsAlertView_;
 
   kit::View* menuDotView_ = nullptr;
   std::shared_ptr<bool> dotAlive_ = std::make_shared<bool>(false);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/launch/PXScreenRegistry.h"
+#include "kit/base/UserDefaults.h"
 #include "kit/gui/Screen.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/base/PXPlaceholderViewController.h"
@@ -19,6 +20,9 @@ std::string orderReply(const std::vector<std::string>& small, const std::string&
 
 class PXHomeViewControllerTest : public PXScreenTest {
  protected:
+  // The tips overlay has its own test; here it is confirmed already.
+  PXHomeViewControllerTest() { kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, true); }
+
   PXHomeViewController* showHome(const std::string& reply) {
     server().reply("common/module/info", reply);
     PXHomeViewController* home = push(kit::ViewController::create<PXHomeViewController>());
