@@ -1,10 +1,21 @@
 #include "ui/home/PXHomeViewController.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/PXNotification.h"
+#include "core/db/PXDBManager.h"
 #include "core/launch/PXScreenRegistry.h"
+#include "core/messages/PXMessageHandler.h"
+#include "core/storage/PXLiteStorage.h"
+#include "kit/base/NotificationCenter.h"
+#include "kit/gui/AlertView.h"
+#include "kit/gui/Application.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
+#include "ui/home/PXHomeNotifications.h"
 #include "kit/base/UserDefaults.h"
 #include "kit/gui/Screen.h"
+#include "kit/testing/EventInjector.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/base/PXPlaceholderViewController.h"
 #include "ui/base/PXViewControllerScreen.h"
@@ -21,7 +32,11 @@ std::string orderReply(const std::vector<std::string>& small, const std::string&
 class PXHomeViewControllerTest : public PXScreenTest {
  protected:
   // The tips overlay has its own test; here it is confirmed already.
-  PXHomeViewControllerTest() { kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, true); }
+  // A plain root, so that popping to it leaves no home screen behind.
+  PXHomeViewControllerTest() {
+    kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, true);
+    push(kit::ViewController::create<PXPlaceholderViewController>("root"));
+  }
 
   PXHomeViewController* showHome(const std::string& reply) {
     server().reply("common/module/info", reply);
@@ -121,6 +136,207 @@ TEST_F(PXHomeViewControllerTest, UnreadDotSitsOverTheMessageButtonAndLeavesWithT
   home->menuListButtonClicked(104);
   env().fastForwardBy(std::chrono::seconds(1));
   EXPECT_EQ(home->menuDotView()->frame().y, -32);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::Contains;
+using ::testing::Pair;
+
+constexpr char kTypes[] = R"({"error":0,"message":"","data":{"area_code":"3201","news_type":[{"id":"5","type_name":"警讯"}]}})";
+constexpr char kOneNews[] =
+    R"({"error":0,"message":"","data":{"news_list":[{"news_id":"9","title":"标题","keywords":"关键","content":"n.example/9"}]}})";
+
+class PXHomeNoticesTest : public PXHomeViewControllerTest {
+ protected:
+  PXHomeViewController* showHomeWith(std::vector<std::pair<std::string, std::string>> replies) {
+    for (auto& [path, body] : replies) server().reply(path, body);
+    PXHomeViewController* home = push(kit::ViewController::create<PXHomeViewController>());
+    settle(home);
+    return home;
+  }
+  void settle(PXHomeViewController* home) {
+    EXPECT_TRUE(env().runUntil([&] { return !home->hasPendingRequests(); }));
+    env().runUntilIdle();
+  }
+};
+
+TEST_F(PXHomeNoticesTest, LoadingDotsStepEverySecondAndStopWhenTheLoadEnds) {
+  server().stall("news/type/list");
+  PXHomeViewController* home = push(kit::ViewController::create<PXHomeViewController>());
+  EXPECT_EQ(home->loadingLabel()->text(), "数据载入中.");
+  env().fastForwardBy(1s);
+  EXPECT_EQ(home->loadingLabel()->text(), "数据载入中..");
+  env().fastForwardBy(2s);
+  EXPECT_EQ(home->loadingLabel()->text(), "数据载入中");
+  env().fastForwardBy(1s);
+  EXPECT_EQ(home->loadingLabel()->text(), "数据载入中.");
+  env().fastForwardBy(500ms);
+  home->beginLoadNews();  // a second start steps at once, then keeps one step a second
+  EXPECT_EQ(home->loadingLabel()->text(), "数据载入中..");
+  env().fastForwardBy(999ms);
+  EXPECT_EQ(home->loadingLabel()->text(), "数据载入中..");
+
+  struct Case {
+    const char* name;
+    std::string types;
+  };
+  const Case kCases[] = {
+      {"error", R"({"error":60401,"message":"not ready"})"},
+      {"no type", R"({"error":0,"message":"","data":{"area_code":"3201","news_type":[]}})"},
+      {"no area code", R"({"error":0,"message":"","data":{"news_type":[{"id":"5"}]}})"},
+      {"no type id", R"({"error":0,"message":"","data":{"area_code":"3201","news_type":[{"type_name":"x"}]}})"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().reply("news/type/list", c.types);
+    server().release("news/type/list");
+    home->loadingLabel()->setHidden(false);
+    home->beginLoadNews();
+    settle(home);
+    EXPECT_FALSE(home->isLoadingTimerRunning());
+    EXPECT_TRUE(home->loadingLabel()->isHidden());
+    EXPECT_FALSE(home->loadingView()->isHidden());
+    EXPECT_EQ(server().requestCount("news/list/3201/5"), 0u);
+  }
+}
+
+TEST_F(PXHomeNoticesTest, NewsStripShowsTheNewestItemAndKeepsItOnAnEmptyList) {
+  PXHomeViewController* home = showHomeWith({{"news/type/list", kTypes}, {"news/list/3201/5", kOneNews}});
+  EXPECT_THAT(server().lastRequest("news/list/3201/5").queryParams, Contains(Pair("num", "1")));
+  EXPECT_TRUE(home->loadingView()->isHidden());
+  EXPECT_FALSE(home->isLoadingTimerRunning());
+  EXPECT_EQ(home->latestNewsTitleLabel()->text(), "标题");
+  EXPECT_EQ(home->latestNewsDigestLabel()->text(), "关键");
+
+  server().reply("news/list/3201/5", R"({"error":0,"message":"","data":{"news_list":[]}})");
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kHomeNewsLoad);
+  settle(home);
+  EXPECT_EQ(home->latestNewsTitleLabel()->text(), "标题");
+  EXPECT_EQ(home->newsURLString(), "n.example/9");
+}
+
+TEST_F(PXHomeNoticesTest, CarPanelShowsTheFirstCarWithAnIntegerViolationBinding) {
+  struct Case {
+    const char* name;
+    std::string cars;
+    std::optional<std::string> vioId;  // none: no summary is asked for
+  };
+  const Case kCases[] = {
+      {"second car bound", R"([{"vio_id":-1},{"vio_id":7,"car_no":"苏A1"}])", "7"},
+      {"numeric text", R"([{"vio_id":"12"}])", "12"},
+      {"none bound", R"([{"vio_id":-1}])", std::nullopt},
+      {"missing and not a number", R"([{"car_no":"苏A2"},{"vio_id":"abc"},{"vio_id":1.5}])", std::nullopt},
+      {"no car", R"([])", std::nullopt},
+  };
+  server().reply("violation/record/result",
+                 R"({"error":0,"message":"","data":{"hphm":"苏A1","punish_count":2,"punish_money":"200","punish_point":3}})");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    PXHomeViewController* home = showHomeWith({{"v2/car/mycars", R"({"error":0,"message":"","data":)" + c.cars + "}"}});
+    if (c.vioId) {
+      EXPECT_THAT(server().lastRequest("violation/record/result").queryParams, Contains(Pair("vio_id", *c.vioId)));
+      EXPECT_FALSE(home->rightRectView()->isHidden());
+      EXPECT_EQ(home->carNumberLabel()->text(), "苏A1");
+      EXPECT_EQ(home->punishCountLabel()->text(), "2");
+      EXPECT_EQ(home->punishPointLabel()->text(), "3分");
+    } else {
+      EXPECT_EQ(server().requestCount("violation/record/result"), 0u);
+      EXPECT_TRUE(home->rightRectView()->isHidden());
+    }
+    navigation().popToRootViewController(false);
+    env().runUntilIdle();
+  }
+}
+
+TEST_F(PXHomeNoticesTest, ABindingGoneOnTheServerIsRenewedThreeTimesThenReported) {
+  server().reply("v2/car/mycars", R"({"error":0,"message":"","data":[{"vio_id":7,"car_no":"苏A1","engine_no":"A1234"}]})");
+  server().reply("violation/record/result", R"({"error":6040,"message":"unbound"})");
+  server().reply("violation/user/bind", R"({"error":0,"message":"","data":{"sid":"s1"}})");
+  server().reply("violation/user/bindstatus", R"({"error":0,"message":"","data":{"vio_id":8}})");
+  PXHomeViewController* home = showHomeWith({});
+  EXPECT_EQ(server().requestCount("violation/user/bind"), 3u);
+  EXPECT_EQ(server().requestCount("violation/record/result"), 4u);
+  EXPECT_THAT(server().lastRequest("violation/user/bind").form, Contains(Pair("fdjh4", "1234")));
+  EXPECT_THAT(server().lastRequest("violation/user/bind").form, Contains(Pair("hphm", "苏A1")));
+  EXPECT_THAT(server().lastRequest("violation/record/result").queryParams, Contains(Pair("vio_id", "8")));
+  EXPECT_THAT(PXFastServiceAlertView::sharedInstance().visibleText(), ::testing::HasSubstr("违章信息已解绑，请重新绑定"));
+  EXPECT_EQ(home->vioBindRequestCount(), 0);
+}
+
+TEST_F(PXHomeNoticesTest, NoRebindWithoutPlateOrLongEnoughEngineNumber) {
+  server().reply("violation/record/result", R"({"error":6040,"message":"unbound"})");
+  for (const char* car : {R"({"vio_id":7,"car_no":"苏A1","engine_no":"123"})", R"({"vio_id":7,"engine_no":"A1234"})"}) {
+    SCOPED_TRACE(car);
+    server().clearRequests();
+    showHomeWith({{"v2/car/mycars", std::string(R"({"error":0,"message":"","data":[)") + car + "]}"}});
+    EXPECT_EQ(server().requestCount("violation/record/result"), 1u);
+    EXPECT_EQ(server().requestCount("violation/user/bind"), 0u);
+    navigation().popToRootViewController(false);
+    env().runUntilIdle();
+  }
+}
+
+TEST_F(PXHomeNoticesTest, UpgradePromptOnceWithTheButtonsTheAnswerAllows) {
+  PXHomeViewController* home = showHomeWith({});
+  kit::Value info{{"version", kit::Value{{"features", "新功能"}, {"latest", "3.0"}}}, {"force_upgrade", true}};
+  kit::NotificationCenter::defaultCenter().post(PXHomeNotification::kUpgradeNotification, info);
+  ASSERT_NE(home->upgradeAlertView(), nullptr);
+  EXPECT_EQ(home->upgradeAlertView()->numberOfButtons(), 1);
+  EXPECT_EQ(home->upgradeAlertView()->message(), "新功能");
+  kit::AlertView* first = home->upgradeAlertView();
+  kit::NotificationCenter::defaultCenter().post(PXHomeNotification::kUpgradeNotification, info);
+  EXPECT_EQ(home->upgradeAlertView(), first);
+  EXPECT_EQ(kit::SystemSheet::visibleSheets().size(), 1u);
+  ASSERT_TRUE(tap(first->buttonAtIndex(0)));
+  env().fastForwardBy(1s);
+  EXPECT_EQ(home->upgradeAlertView(), nullptr);
+
+  // Not forced: "不再提示" stores the version to ignore.
+  info.mutableDictionary().set("force_upgrade", false);
+  kit::NotificationCenter::defaultCenter().post(PXHomeNotification::kUpgradeNotification, info);
+  ASSERT_EQ(home->upgradeAlertView()->numberOfButtons(), 2);
+  ASSERT_TRUE(tap(home->upgradeAlertView()->buttonAtIndex(1)));
+  env().fastForwardBy(1s);
+  EXPECT_EQ(PXLiteStorage::sharedInstance().ignore_upgrade_version(), "3.0");
+}
+
+TEST_F(PXHomeNoticesTest, UnreadDotFollowsTheStoreNotTheNotification) {
+  PXDBManager::sharedInstance().setupDatabase();
+  PXLiteStorage::sharedInstance().setUser_id("L1001");
+  PXHomeViewController* home = showHomeWith({});
+  kit::NotificationCenter::defaultCenter().post(PXHomeNotification::kNewMessage, kit::Value{{"message_count", 3}});
+  env().runUntil([] { return false; }, std::chrono::milliseconds(50));
+  EXPECT_TRUE(home->menuDotView()->isHidden());
+  PXPushMessage message;
+  message.msg_id = 5;
+  message.message_user_id = "L1001";
+  PXMessageHandler::sharedInstance().saveMessage(message);
+  kit::NotificationCenter::defaultCenter().post(PXHomeNotification::kNewMessage);
+  EXPECT_TRUE(env().runUntil([&] { return !home->menuDotView()->isHidden(); }));
+}
+
+TEST_F(PXHomeNoticesTest, TipsOverlayShowsUntilConfirmedAndSwallowsOtherTaps) {
+  kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, false);
+  PXHomeViewController* home = showHomeWith({});
+  PXHomeTipsAlertView* tips = home->tipsAlertView();
+  ASSERT_NE(tips, nullptr);
+  EXPECT_FALSE(tips->window()->isHidden());
+  EXPECT_EQ(tips->backgroundView()->frame().width, 280);
+  kit::Window* hitWindow = nullptr;
+  // The news strip lies beside the panel, on the dimmed area.
+  kit::Application::shared().hitTest(kit::testing::screenCenterOf(*home->latestNewsButton()), &hitWindow);
+  EXPECT_EQ(hitWindow, tips->window());
+  EXPECT_FALSE(tap(home->latestNewsButton()));
+  EXPECT_FALSE(tips->window()->isHidden());
+  EXPECT_EQ(topScreenAs<PXHomeViewController>(), home);
+  ASSERT_TRUE(tap(tips->confirmButton()));
+  EXPECT_TRUE(tips->window()->isHidden());
+  EXPECT_TRUE(kit::UserDefaults::standard().boolForKey(PXHomeViewController::kTipsKey));
 }
 
 }  // namespace
