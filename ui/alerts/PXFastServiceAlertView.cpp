@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/base/AppContext.h"
+#include "kit/gui/Application.h"
 #include "kit/gui/Screen.h"
 #include "kit/gui/Text.h"
 
@@ -28,7 +29,8 @@ PXFastServiceAlertView& PXFastServiceAlertView::sharedInstance() {
   return kit::AppContext::current().singleton<PXFastServiceAlertView>();
 }
 
-PXFastServiceAlertView::PXFastServiceAlertView() = default;
+// The application object is made first, so it outlives this toast's window.
+PXFastServiceAlertView::PXFastServiceAlertView() { kit::Application::shared(); }
 PXFastServiceAlertView::~PXFastServiceAlertView() = default;
 
 void PXFastServiceAlertView::alertWithNetworkError() { showText("  您的网络不通，请稍后重试！  "); }

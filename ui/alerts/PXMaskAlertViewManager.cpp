@@ -4,13 +4,15 @@
 
 #include "kit/base/AppContext.h"
 #include "kit/base/MainQueue.h"
+#include "kit/gui/Application.h"
 #include "ui/alerts/PXMaskAlertView.h"
 
 PXMaskAlertViewManager& PXMaskAlertViewManager::sharedInstance() {
   return kit::AppContext::current().singleton<PXMaskAlertViewManager>();
 }
 
-PXMaskAlertViewManager::PXMaskAlertViewManager() = default;
+// The application object is made first, so it outlives the alerts' windows.
+PXMaskAlertViewManager::PXMaskAlertViewManager() { kit::Application::shared(); }
 PXMaskAlertViewManager::~PXMaskAlertViewManager() = default;
 
 PXMaskAlertView* PXMaskAlertViewManager::addAlertView(std::unique_ptr<PXMaskAlertView> alert) {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/PXNotification.h"
 #include "core/net/PXSignInAlert.h"
 #include "kit/gui/Application.h"
+#include "kit/gui/ImageLibrary.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
@@ -114,6 +117,27 @@ TEST_F(PXMaskAlertViewTest, LaysOutTitleMessageAndLineFromTheTop) {
   const kit::Rect box = noMessage->backgroundView()->frame();
   EXPECT_EQ(box.height, 57 + 0.5 + 50);
   EXPECT_EQ(box.y, (568 - box.height) / 2);
+}
+
+TEST_F(PXMaskAlertViewTest, PictureAndCallersTitleLabelKeepTheirSizes) {
+  const std::string folder = env().homePath() + "/images";
+  std::filesystem::create_directories(folder);
+  const std::vector<uint8_t> png = kit::Image::filled({120, 80}, kit::Color::red()).pngData();
+  std::ofstream(folder + "/alert_icon@2x.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  kit::ImageLibrary::shared().setFolder(folder);
+
+  PXMaskAlertView::Options options;
+  options.titleLabel = std::make_unique<kit::Label>(kit::Rect{0, 0, 100, 30});
+  options.titleLabel->setFont(kit::Font::system(12));
+  auto alert = std::make_unique<PXMaskAlertView>("标题", "alert_icon", "内容", nullptr, "取消",
+                                                 std::vector<std::string>{}, std::move(options));
+  PXMaskAlertView* shown = PXMaskAlertView::show(std::move(alert)).get();
+  EXPECT_EQ(shown->imageView()->frame(), kit::Rect(110, 20, 60, 40));
+  EXPECT_EQ(shown->titleLabel()->frame(), kit::Rect(90, 80, 100, 30));
+  EXPECT_EQ(shown->titleLabel()->text(), "标题");
+  EXPECT_EQ(shown->titleLabel()->font(), kit::Font::system(12));
+  EXPECT_EQ(shown->messageLabel()->frame().y, 80 + 30 + 20 - 10);
 }
 
 TEST_F(PXMaskAlertViewTest, NewerAlertCoversOlderOneUntilItIsAnswered) {

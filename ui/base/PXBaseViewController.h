@@ -8,6 +8,7 @@
 
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/WeakPtr.h"
+#include "kit/gui/Application.h"
 #include "kit/gui/Button.h"
 #include "kit/gui/ImageView.h"
 #include "kit/gui/Label.h"
@@ -106,6 +107,9 @@ class PXBaseViewController : public kit::ViewController, public PXErrorImageView
 
   // Portrait only.
   bool shouldAutorotate() const { return false; }
+  kit::InterfaceOrientation preferredInterfaceOrientationForPresentation() const {
+    return kit::InterfaceOrientation::kPortrait;
+  }
 
   // The page name of statistics: the screen's class name.
   std::string pageName() const { return className(); }

@@ -128,6 +128,17 @@ TEST_F(PXBaseViewControllerTest, OneOverlayIsReusedUntilCleared) {
   EXPECT_TRUE(screen->progressHuds()->isShowing());
 }
 
+TEST_F(PXBaseViewControllerTest, LeavingWithADelayedHidePendingIsSafe) {
+  pushSample();
+  PXSampleBaseScreen* screen = pushSample();
+  screen->showProgressHud();
+  screen->hideProgressHud(1.5);
+  screen->showDataErrorView();
+  navigation().popViewController(true);
+  env().fastForwardBy(3s);
+  EXPECT_EQ(navigation().viewControllers().size(), 1u);
+}
+
 TEST_F(PXBaseViewControllerTest, ErrorPageReloadEndsInRetryHook) {
   auto unloaded = kit::ViewController::create<PXSampleBaseScreen>();
   unloaded->showDataErrorView();  // view not loaded: nothing

@@ -44,9 +44,10 @@ PXErrorImageView::PXErrorImageView(const kit::Rect& frame) : kit::View(frame) {
 
   auto button = std::make_unique<kit::Button>();
   button->setBackgroundColor(kit::Color::clear());
+  // The font before the title: the title is sized when it is set.
+  button->titleLabel()->setFont(kit::Font::named("STHeitiSC-Light", 16));
   button->setTitle(kReloadTitle, kit::ControlState::kNormal);
   button->setTitleColor(kit::Color::fromARGB(0xFF5C5C5E), kit::ControlState::kNormal);
-  button->titleLabel()->setFont(kit::Font::named("STHeitiSC-Light", 16));
   button->setBackgroundImage(buttonBackground("white_btn_bg"), kit::ControlState::kNormal);
   button->setBackgroundImage(buttonBackground("white_btn_bg_selected"), kit::ControlState::kHighlighted);
   button->setName("button");
