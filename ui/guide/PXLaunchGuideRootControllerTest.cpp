@@ -6,6 +6,7 @@
 #include "core/launch/PXScreenRegistry.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/gui/Screen.h"
+#include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/PXInterfaceKit.h"
 #include "ui/base/PXViewControllerScreen.h"
@@ -107,6 +108,17 @@ TEST_F(PXLaunchGuideRootControllerTest, FirstLaunchShowsTheGuideThenSignIn) {
   guide->currentPage()->bottomButton()->sendActionsForControlEvents(kit::ControlEvent::kTouchUpInside);
   env().runUntilIdle();
   EXPECT_EQ(window.rootViewController()->describe(), "PXNavigationController > PXLoginViewController");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PXLaunchGuideRootControllerTest, FirstPageLooksLikeTheGolden) {
+  showGuide();
+  env().fastForwardBy(std::chrono::seconds(1));
+  const kit::testing::GoldenResult result = kit::testing::matchesGolden(screenshot(), "ui/guide_first_page");
+  EXPECT_TRUE(result) << result.message;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "kit/base/UserDefaults.h"
 #include "kit/gui/Screen.h"
 #include "kit/testing/EventInjector.h"
+#include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/base/PXPlaceholderViewController.h"
 #include "ui/base/PXViewControllerScreen.h"
@@ -337,6 +338,26 @@ TEST_F(PXHomeNoticesTest, TipsOverlayShowsUntilConfirmedAndSwallowsOtherTaps) {
   ASSERT_TRUE(tap(tips->confirmButton()));
   EXPECT_TRUE(tips->window()->isHidden());
   EXPECT_TRUE(kit::UserDefaults::standard().boolForKey(PXHomeViewController::kTipsKey));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PXHomeNoticesTest, HomeLooksLikeTheGolden) {
+  // The server's order, a news item and a car with a violation summary.
+  PXHomeViewController* home = showHomeWith(
+      {{"common/module/info",
+        orderReply({"违章查询", "身份验证", "驾照查分", "电话防诈骗", "安全出行", "快速报警"}, "便捷挪车")},
+       {"news/type/list", kTypes},
+       {"news/list/3201/5", kOneNews},
+       {"v2/car/mycars", R"({"error":0,"message":"","data":[{"vio_id":7,"car_no":"苏A1"}]})"},
+       {"violation/record/result",
+        R"({"error":0,"message":"","data":{"hphm":"苏A12345","punish_count":2,"punish_money":"200","punish_point":3}})"}});
+  ASSERT_FALSE(home->rightRectView()->isHidden());
+  env().fastForwardBy(5s);  // toasts and animations settle
+  const kit::testing::GoldenResult result = kit::testing::matchesGolden(screenshot(), "ui/home");
+  EXPECT_TRUE(result) << result.message;
 }
 
 }  // namespace

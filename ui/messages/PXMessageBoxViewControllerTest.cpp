@@ -9,6 +9,7 @@
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/Time.h"
+#include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/home/PXHomeNotifications.h"
 #include "ui/messages/PXMessageBoxNoDataCell.h"
@@ -220,6 +221,19 @@ TEST_F(PXMessageCategoryViewControllerTest, TappingAMessageMarksItRead) {
   ASSERT_TRUE(tap(cell));
   EXPECT_EQ(PXMessageHandler::sharedInstance().queryUnreadCategoryMessageCount(4), 1);
   EXPECT_EQ(list->messageList()[0].is_read, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PXMessageBoxViewControllerTest, MessageBoxLooksLikeTheGolden) {
+  store(1, 4, 100, "您的车辆已被申请挪车，请尽快处理");
+  store(2, 1, 3600 * 30, "欢迎使用", "L1001", /*read=*/true);
+  open();
+  env().fastForwardBy(std::chrono::seconds(1));
+  const kit::testing::GoldenResult result = kit::testing::matchesGolden(screenshot(), "ui/message_box");
+  EXPECT_TRUE(result) << result.message;
 }
 
 }  // namespace
