@@ -5,6 +5,7 @@
 
 #include "core/PXNotification.h"
 #include "core/db/PXDBManager.h"
+#include "core/launch/PXFastLaunchService.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/storage/PXLiteStorage.h"
@@ -12,7 +13,10 @@
 #include "kit/gui/AlertView.h"
 #include "kit/gui/Application.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
+#include "ui/PXInterfaceKit.h"
 #include "ui/home/PXHomeNotifications.h"
+#include "ui/messages/PXMessageBoxViewController.h"
+#include "ui/news/PXNewsListController.h"
 #include "kit/base/UserDefaults.h"
 #include "kit/gui/Screen.h"
 #include "kit/testing/EventInjector.h"
@@ -358,6 +362,50 @@ TEST_F(PXHomeNoticesTest, HomeLooksLikeTheGolden) {
   env().fastForwardBy(5s);  // toasts and animations settle
   const kit::testing::GoldenResult result = kit::testing::matchesGolden(screenshot(), "ui/home");
   EXPECT_TRUE(result) << result.message;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PXHomeNoticesTest, SignedInStartShowsHomeWithTheServersOrder) {
+  PXInterfaceKit::registerScreens();
+  PXLiteStorage::sharedInstance().setUser_id("L1001");
+  PXLiteStorage::sharedInstance().setToken("t");
+  kit::UserDefaults::standard().setBool(PXFastLaunchService::kFirstLoadKey, true);
+  kit::UserDefaults::standard().setBool(PXFastLaunchService::versionFirstLoadKey(), true);
+  server().reply("common/module/info",
+                 orderReply({"违章查询", "身份验证", "驾照查分", "电话防诈骗", "安全出行", "快速报警"}));
+  PXWindow window;
+  PXFastLaunchService::sharedInstance().setWindow(&window);
+  PXFastLaunchService::sharedInstance().launchStartPageVC();
+  ASSERT_EQ(window.rootViewController()->describe(), "PXNavigationController > PXHomeViewController");
+  auto* stack = dynamic_cast<kit::NavigationController*>(
+      dynamic_cast<PXViewControllerScreen*>(window.rootViewController())->controller());
+  auto* home = dynamic_cast<PXHomeViewController*>(stack->topViewController());
+  ASSERT_NE(home, nullptr);
+  home->view();
+  ASSERT_TRUE(env().runUntil([&] { return home->buttonOrderRequest()->isFinished(); }));
+  EXPECT_EQ(home->button(1)->tag(), 103);
+}
+
+// Leaving a screen while its requests are in flight: the answers go nowhere.
+TEST_F(PXHomeNoticesTest, ScreensLeftWithRequestsInFlightIgnoreTheirAnswers) {
+  for (const char* path : {"common/module/info", "news/type/list", "v2/car/mycars", "messages"}) {
+    server().stall(path);
+  }
+  push(kit::ViewController::create<PXHomeViewController>());
+  push(kit::ViewController::create<PXMessageBoxViewController>());
+  push(kit::ViewController::create<PXNewsListController>());
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("messages") == 1; }));
+  navigation().popToRootViewController(false);
+  env().runUntilIdle();
+  for (const char* path : {"common/module/info", "news/type/list", "v2/car/mycars", "messages"}) {
+    server().release(path);
+  }
+  env().runUntil([] { return false; }, std::chrono::milliseconds(100));
+  env().fastForwardBy(std::chrono::seconds(5));
+  EXPECT_EQ(navigation().viewControllers().size(), 1u);
 }
 
 }  // namespace
