@@ -409,3 +409,24 @@ TEST_F(PXHomeNoticesTest, ScreensLeftWithRequestsInFlightIgnoreTheirAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PXHomeNoticesTest, AKickedUserIsSentToSignInAtLoad) {
+  PXWindow launchWindow;
+  PXFastLaunchService::sharedInstance().setWindow(&launchWindow);
+  PXLiteStorage::sharedInstance().setIs_user_kicked(true);
+  push(kit::ViewController::create<PXHomeViewController>());
+  EXPECT_NE(PXFastLaunchService::sharedInstance().loginNavi(), nullptr);
+}
+
+TEST_F(PXHomeNoticesTest, LostSignInGoesToSignIn) {
+  PXWindow launchWindow;
+  PXFastLaunchService::sharedInstance().setWindow(&launchWindow);
+  showHomeWith({});
+  EXPECT_EQ(PXFastLaunchService::sharedInstance().loginNavi(), nullptr);
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kUserMustLogin);
+  EXPECT_NE(PXFastLaunchService::sharedInstance().loginNavi(), nullptr);
+}
+
+}  // namespace
