@@ -1,5 +1,6 @@
 #include "ui/althome/PXHomeNewViewController.h"
 
+#include "core/PXNotification.h"
 #include "core/launch/PXFastLaunchService.h"
 #include "core/location/PXLocationService.h"
 #include "core/messages/PXMessageHandler.h"
@@ -25,9 +26,6 @@ namespace {
 constexpr uint32_t kBackground = 0xFFF8F8F8;
 constexpr uint32_t kCaptionColor = 0xFF5C5C5E;
 constexpr uint32_t kDotColor = 0xFFFF6521;
-constexpr char kUpgradeNotification[] = "UPGRADE_NOTIFICATION";
-constexpr char kNewMessage[] = "NEW_MESSAGE";
-constexpr char kUserMustLogin[] = "USER_MUST_LOGIN";
 constexpr char kIndexKey[] = "animationIndex";
 constexpr double kDotShown = 32;
 constexpr double kDotAway = -32;
@@ -90,8 +88,8 @@ PXHomeNewViewController::Metrics PXHomeNewViewController::metricsFor(kit::Size s
 
 void PXHomeNewViewController::registerNotifications() {
   // Safe: observations end with the screen.
-  observe(kUpgradeNotification, [this](const kit::Notification& n) { upgradeAlertViewWillShow(n); });
-  observe(kNewMessage, [this](const kit::Notification&) { showMessageHint(); });
+  observe(PXNotification::kUpgradeNotification, [this](const kit::Notification& n) { upgradeAlertViewWillShow(n); });
+  observe(PXNotification::kNewMessage, [this](const kit::Notification&) { showMessageHint(); });
 }
 
 void PXHomeNewViewController::loadView() {
@@ -145,7 +143,7 @@ void PXHomeNewViewController::viewDidLoad() {
   // One observation, however often the view loads.
   // Safe: the token is a member of this screen.
   mustLoginObserver_ = kit::NotificationCenter::defaultCenter().addObserver(
-      kUserMustLogin, [this](const kit::Notification&) { kicked2LoginVC(); });
+      PXNotification::kUserMustLogin, [this](const kit::Notification&) { kicked2LoginVC(); });
 }
 
 void PXHomeNewViewController::buildHeader(const Metrics& m) {
