@@ -148,8 +148,12 @@ void DesktopWindow::handle(const SDL_Event& event) {
       app.sendTouch(TouchPhase::kEnded, toScreen(event.button.x, event.button.y));
       break;
     case SDL_MOUSEWHEEL: {
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+      const int x = event.wheel.mouseX, y = event.wheel.mouseY;
+#else
       int x = 0, y = 0;
       SDL_GetMouseState(&x, &y);
+#endif
       const double sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
       // Wheel up shows what is above: the content offset goes down.
       Point delta{sign * event.wheel.x * kWheelStep, -sign * event.wheel.y * kWheelStep};
@@ -185,8 +189,11 @@ void DesktopWindow::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_CLOSE:
           close();
           return;
-        default:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
           break;
+        default:
+          return;  // focus, pointer crossing, moves: the picture stays
       }
       break;
     case SDL_QUIT:
