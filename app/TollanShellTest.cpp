@@ -110,6 +110,7 @@ TEST_F(TollanShellTest, RefusesToStartWithOneClearLine) {
     std::vector<std::string> arguments;
     int exitCode;
     std::string message;
+    const char* display = nullptr;
   };
   const Case kCases[] = {
       {"unknown option", {"--headless", "--bogus"}, 2, "tollan: unknown option --bogus (see tollan --help)"},
@@ -118,12 +119,13 @@ TEST_F(TollanShellTest, RefusesToStartWithOneClearLine) {
       {"bad scale", {"--scale", "0"}, 2, "tollan: --scale needs a number from 1 to 4"},
       {"two modes", {"--headless", "--screenshot", "x.png"}, 2, "tollan: --headless and --screenshot exclude each other"},
       {"no display", {"--home", "HOME"}, 1, "tollan: no display (DISPLAY is not set)"},
+      {"display not there", {"--home", "HOME"}, 1, "tollan: cannot open a window on display :9876", ":9876"},
       {"unwritable home", {"--headless", "--home", "FILE/home"}, 1, "tollan: "},
       {"unwritable picture", {"--home", "HOME", "--screenshot", "FILE/x.png"}, 1, "tollan: cannot write "},
   };
-  unsetenv("DISPLAY");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
+    if (c.display) setenv("DISPLAY", c.display, 1); else unsetenv("DISPLAY");
     std::vector<std::string> arguments;
     for (const std::string& a : c.arguments) {
       arguments.push_back(a == "HOME" ? home_ : a == "FILE/home" ? root_ + "/file/home"

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 
 #include "kit/base/Log.h"
@@ -26,8 +27,14 @@ constexpr double kWheelStep = 40;
 std::unique_ptr<DesktopWindow> DesktopWindow::open(const Config& config, std::string* error) {
   // A click that brings the window into focus is a tap too, as a finger's would be.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Only drivers that show a window on a display: without one SDL would fall
+  // back to an offscreen driver, and the app would run where nobody sees it.
+  // SDL_VIDEODRIVER in the environment still wins.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11", SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+    const char* display = std::getenv("DISPLAY");
+    if (error) *error = std::string("cannot open a window on display ") + (display ? display : "") + ": " + SDL_GetError();
     return nullptr;
   }
   const Size size = Screen::main().bounds().size();
