@@ -30,6 +30,10 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Config& config, std::st
   // Only drivers that show a window on a display: without one SDL would fall
   // back to an offscreen driver, and the app would run where nobody sees it.
   // SDL_VIDEODRIVER in the environment still wins.
+  // The frame is drawn by cairo and copied into the window as it is: no GPU
+  // renderer (on a machine without one, its software stand-in costs a
+  // hundred megabytes and a thread per core).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11", SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
