@@ -27,6 +27,7 @@
 #include "kit/linux/LinuxAudioService.h"
 #include "kit/linux/LinuxBattery.h"
 #include "kit/linux/LinuxLocationService.h"
+#include "kit/linux/LinuxPushService.h"
 #include "kit/linux/LinuxReachability.h"
 #include "kit/linux/TerminationSignals.h"
 
@@ -45,7 +46,8 @@ constexpr char kUsage[] =
     "  --system-name TEXT      the system name (default \"iPhone OS\")\n"
     "  --system-version TEXT   the system version (default 8.4)\n"
     "  --location LAT,LNG      a fixed device position\n"
-    "  --location-replay FILE  positions replayed from a file\n";
+    "  --location-replay FILE  positions replayed from a file\n"
+    "  --push FILE             send the JSON payload in FILE to the app running on the home folder, then exit\n";
 
 enum class Mode { kWindow, kHeadless, kScreenshot };
 
@@ -59,6 +61,7 @@ struct Options {
   PXDeviceInfo device;
   std::string location;
   std::string locationReplay;
+  std::string push;
 };
 
 // nullopt (with a one-line message printed) when the command line cannot be used.
@@ -84,6 +87,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
                           : arg == "--location-replay" ? &options.locationReplay
                           : arg == "--screenshot"      ? &options.screenshot
                           : arg == "--scale"           ? &scale
+                          : arg == "--push"            ? &options.push
                                                        : nullptr;
     if (arg == "--domain") target = &options.domain.emplace();
     if (!target) {
@@ -156,10 +160,26 @@ bool hasDisplay() {
   return (x11 && *x11) || (wayland && *wayland);
 }
 
+// Hands one payload to the application running on the home folder.
+int sendPush(const Options& options) {
+  std::optional<std::string> payload = kit::readFile(options.push);
+  if (!payload) {
+    std::cerr << "tollan: cannot read " << options.push << "\n";
+    return 1;
+  }
+  std::string error;
+  if (!kit::LinuxPushService::send(options.home, *payload, &error)) {
+    std::cerr << "tollan: push not delivered: " << error << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 void installServices(const Options& options) {
   kit::ReachabilityProvider::install(std::make_unique<kit::LinuxReachabilityProvider>());
   kit::Battery::install(std::make_unique<kit::LinuxBattery>());
   kit::AudioService::install(std::make_unique<kit::LinuxAudioService>());
+  kit::PushService::install(std::make_unique<kit::LinuxPushService>(options.home));
   kit::LinuxLocationService::Config location;
   location.replayFile = options.locationReplay;
   if (!options.location.empty()) location.fixedPoint = kit::LinuxLocationService::parseFixedPoint(options.location);
@@ -279,6 +299,7 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
   std::optional<Options> options = parseOptions(argc, argv);
   if (!options) return 2;
+  if (!options->push.empty()) return sendPush(*options);
   try {
     return run(*options);
   } catch (const std::exception& exception) {

@@ -21,13 +21,6 @@ constexpr double kLowestLevel = -45;
 
 double nowSeconds() { return kit::Time::now().secondsSince1970(); }
 
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
 }  // namespace
 
 PXAudioRecord& PXAudioRecord::sharedInstance() { return kit::AppContext::current().singleton<PXAudioRecord>(); }
@@ -115,10 +108,8 @@ void PXAudioRecord::audioRecorderDidFinishRecording(kit::AudioRecorder& recorder
 
 std::string PXAudioRecord::amrPathForRecordPath(const std::string& recordPath) {
   constexpr std::string_view kCaf = ".caf";
-  if (recordPath.size() >= kCaf.size() && recordPath.ends_with(kCaf)) {
-    return recordPath.substr(0, recordPath.size() - kCaf.size()) + ".amr";
-  }
-  std::string amrPath = replaceAll(recordPath, "caf", "amr");
-  if (amrPath == recordPath) amrPath += ".amr";
-  return amrPath;
+  if (recordPath.ends_with(kCaf)) return recordPath.substr(0, recordPath.size() - kCaf.size()) + ".amr";
+  // Any other name keeps its folder and gains the extension, so the AMR file
+  // lands beside the recording and never replaces it.
+  return recordPath + ".amr";
 }

@@ -49,8 +49,7 @@ class PXAudioRecord final : public kit::AudioRecorderDelegate {
   void audioRecorderDidFinishRecording(kit::AudioRecorder& recorder, bool successfully) override;
 
   // Where the AMR file of a recording goes: a final ".caf" becomes ".amr";
-  // otherwise every "caf" in the path becomes "amr", and a path without any
-  // gets ".amr" appended, so the AMR file never replaces the recording.
+  // any other path gets ".amr" appended. Folder names are never touched.
   static std::string amrPathForRecordPath(const std::string& recordPath);
 
   PXAudioRecordDelegate* delegate() const { return delegate_.get(); }

@@ -95,7 +95,9 @@ TEST_F(PXAudioRecordTest, AmrPathReplacesOnlyTheFinalExtension) {
       {"/home/Library/Caches/imRecord_7.caf", "/home/Library/Caches/imRecord_7.amr"},
       {"/home/cafe/decaf/imRecord.caf", "/home/cafe/decaf/imRecord.amr"},
       {"/home/a.caf.caf", "/home/a.caf.amr"},
-      {"/home/cafe/voice.rec", "/home/amre/voice.rec"},
+      {"/home/cafe/voice.rec", "/home/cafe/voice.rec.amr"},
+      {"/home/decaf", "/home/decaf.amr"},
+      {".caf", ".amr"},
       {"/home/voice", "/home/voice.amr"},
       {"/home/voice.CAF", "/home/voice.CAF.amr"},
   };

@@ -99,6 +99,8 @@ kit::Image PXImageResizing::imageWithGaussianBlur(const kit::Image& image) {
 }
 
 std::vector<std::vector<double>> PXImageResizing::makeKernel(int radius) {
+  // A zero sigma would make every weight 0/0: the kernel that changes nothing instead.
+  if (radius <= 0) return {{1.0}};
   const int n = 2 * radius + 1;
   const double sigma = radius;
   std::vector<std::vector<double>> kernel(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(n)));

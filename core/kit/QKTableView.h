@@ -56,4 +56,9 @@ struct QKCollectionView {
       kit::CollectionView& view) {
     return view.dequeueReusableCell(kDefaultCellIdentifier);
   }
+  // The index path plays no part: cells are alike across the grid.
+  static std::unique_ptr<kit::CollectionViewCell> qk_dequeueReusableCellWithDefaultReuseIdentifierForIndexPath(
+      kit::CollectionView& view, const kit::IndexPath&) {
+    return qk_dequeueReusableCellWithDefaultReuseIdentifier(view);
+  }
 };

@@ -99,6 +99,7 @@ TEST_F(QKUIKitTest, Blurs) {
     for (double v : row) sum += v;
   }
   EXPECT_NEAR(sum, 1, 1e-12);
+  EXPECT_EQ(PXImageResizing::makeKernel(0), (std::vector<std::vector<double>>{{1.0}}));
   EXPECT_EQ(PXImageResizing::imageWithGaussianBlur(image).size(), image.size());
 }
 

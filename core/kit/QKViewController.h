@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "kit/gui/NavigationController.h"
@@ -34,6 +35,12 @@ struct QKViewController {
 struct QKNavigationController {
   static kit::ViewController* qk_previousViewControllerForViewController(const kit::NavigationController& nav,
                                                                          const kit::ViewController* controller);
+  // The class of that screen, with the same null cases.
+  static const std::type_info* qk_previousViewControllerClassForViewController(const kit::NavigationController& nav,
+                                                                               const kit::ViewController* controller) {
+    const kit::ViewController* previous = qk_previousViewControllerForViewController(nav, controller);
+    return previous ? &typeid(*previous) : nullptr;
+  }
   template <typename T>
   static bool qk_hasViewControllerWithClass(const kit::NavigationController& nav,
                                             const kit::ViewController* before) {

@@ -34,6 +34,10 @@ TEST_F(QKViewControllerTest, StackQueries) {
   EXPECT_EQ(QKNavigationController::qk_previousViewControllerForViewController(*nav_, root), nullptr);
   EXPECT_EQ(QKNavigationController::qk_previousViewControllerForViewController(*nav_, &outsider), nullptr);
   EXPECT_EQ(QKNavigationController::qk_previousViewControllerForViewController(*nav_, second), first);
+  const std::type_info* previousClass = QKNavigationController::qk_previousViewControllerClassForViewController(*nav_, second);
+  ASSERT_NE(previousClass, nullptr);
+  EXPECT_EQ(*previousClass, typeid(SpecialDetailScreen));
+  EXPECT_EQ(QKNavigationController::qk_previousViewControllerClassForViewController(*nav_, root), nullptr);
   EXPECT_TRUE(QKNavigationController::qk_hasViewControllerWithClass<DetailScreen>(*nav_, second));
   EXPECT_FALSE(QKNavigationController::qk_hasViewControllerWithClass<DetailScreen>(*nav_, first));
   EXPECT_FALSE(QKNavigationController::qk_hasViewControllerWithClass<ListScreen>(*nav_, root));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,17 @@
 #include "core/launch/PXFastLaunchService.h"
 #include "core/launch/PXFastServiceMap.h"
 #include "core/db/PXDBManager.h"
+#include "core/kit/QKDate.h"
+#include "core/kit/Utility.h"
 #include "core/location/PXLocationService.h"
+#include "core/messages/PXMessageHandler.h"
+#include "core/net/PXCommonRemoteService.h"
 #include "core/net/PXFastServiceRequest.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXFastServiceNetWorkState.h"
 #include "core/system/PXSystemService.h"
+#include "kit/base/AppContext.h"
+#include "kit/base/Files.h"
 #include "kit/base/Log.h"
 #include "kit/base/MainQueue.h"
 #include "kit/base/UserDefaults.h"
@@ -24,6 +31,7 @@
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/services/StatisticsClient.h"
 #include "kit/services/testing/FakeMapComponent.h"
+#include "kit/services/testing/FakePushService.h"
 #include "kit/testing/TestEnvironment.h"
 
 namespace {
@@ -51,7 +59,12 @@ class PXFastServiceManagerTest : public ::testing::Test {
       configForced_ = force;
     };
     manager.onStepForTesting = [this](std::string_view step) {
-      if (kit::MainQueue::isMainThread()) record(std::string(step));
+      if (kit::MainQueue::isMainThread()) {
+        record(std::string(step));
+      } else {
+        std::lock_guard lock(lazyStepsMutex_);
+        lazySteps_.emplace_back(step);
+      }
     };
   }
   void record(std::string step) { steps_.push_back(std::move(step)); }
@@ -65,6 +78,8 @@ class PXFastServiceManagerTest : public ::testing::Test {
   kit::testing::FakeReachabilityProvider& network_ = kit::testing::FakeReachabilityProvider::install();
   kit::testing::FakeMapComponent& map_ = kit::testing::FakeMapComponent::install();
   std::vector<std::string> steps_;
+  std::mutex lazyStepsMutex_;
+  std::vector<std::string> lazySteps_;  // steps run off the main thread
   int locationStarts_ = 0;
   std::atomic<int> requestStarts_ = 0;
   std::atomic<int> databaseStarts_ = 0;
@@ -100,6 +115,38 @@ TEST_F(PXFastServiceManagerTest, EssentialServicesStartInOrder) {
   EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), "L1");
 }
 
+// Start-up's own wiring of push and the activation service.
+TEST(PXFastServiceManagerWiringTest, LaunchStartsPushAndTheActivationService) {
+  kit::testing::TestEnvironment env;
+  kit::testing::FakeReachabilityProvider::install();
+  kit::testing::FakeMapComponent::install();
+  kit::testing::FakePushService& push = kit::testing::FakePushService::install();
+  const kit::Value launchOptions{{"UIApplicationLaunchOptionsRemoteNotificationKey", kit::Value{{"type", 9999}}}};
+  PXFastServiceManager::sharedInstance().setUpEssentialService(launchOptions);
+  EXPECT_EQ(push.accessId(), kPXPushAccessId);
+  EXPECT_EQ(push.launchOptions(), launchOptions);
+  // Notifications are off on a fresh phone: a device id exists at once.
+  EXPECT_TRUE(PXLiteStorage::sharedInstance().udid().value_or("").starts_with("#IOS#"));
+  EXPECT_NE(kit::AppContext::current().existingSingleton<PXCommonRemoteService>(), nullptr);
+  EXPECT_NE(kit::AppContext::current().existingSingleton<PXMessageHandler>(), nullptr);
+}
+
+TEST_F(PXFastServiceManagerTest, StartUpCreatesTheLogFileBeforeLaterStepsRun) {
+  // The built-in log-file hook, in place of the recording one.
+  PXFastServiceManager& manager = PXFastServiceManager::sharedInstance();
+  const std::function<void()> createLogFile = PXFastServiceManager().hooks().createLogFile;
+  ASSERT_TRUE(createLogFile);
+  std::string pathAtSwizzle;
+  manager.hooks().createLogFile = createLogFile;
+  manager.hooks().swizzleMethods = [&] {
+    pathAtSwizzle = kit::UserDefaults::standard().stringForKey(Utility::kLogStorageFileNameKey).value_or("");
+  };
+  manager.setUpEssentialService(kit::Value());
+  EXPECT_EQ(pathAtSwizzle, env_.homePath() + "/Documents/logFile/" +
+                               qk_stringWithFormat(kit::Time::now(), "yyyy_MM_dd@HH_mm_ss") + "_logFile.txt");
+  EXPECT_TRUE(kit::fileExists(pathAtSwizzle));
+}
+
 TEST_F(PXFastServiceManagerTest, OldSystemsGetTheOpaqueStatusBar) {
   env_.restartContext();
   PXSystemService::install({kPXDefaultDeviceModel, "iPhone OS", "6.1", 320});
@@ -118,8 +165,11 @@ TEST_F(PXFastServiceManagerTest, TwoActivationsStartTheLazyServicesOnce) {
   EXPECT_EQ(requestStarts_, 1);
   EXPECT_EQ(databaseStarts_, 1);
   EXPECT_EQ(configStarts_, 1);
-  // The lazy steps ran on the worker queue; location was handed back to the main queue.
+  // The lazy steps ran on the worker queue, once and in order; location was
+  // handed back to the main queue.
   EXPECT_TRUE(steps_.empty());
+  std::lock_guard lock(lazyStepsMutex_);
+  EXPECT_EQ(lazySteps_, (std::vector<std::string>{"location", "request", "database", "configDatabase"}));
 }
 
 TEST(PXFastServiceManagerWiringTest, DefaultHooksStartCoreServices) {

@@ -52,7 +52,7 @@ TEST_F(PXSignatureTest, WithoutADeviceIdThereIsNoHeaderAndAnEmptyOneSignsNothing
   EXPECT_EQ(PXSignature::signature({}), kDigestOfNothing);
 }
 
-TEST_F(PXSignatureTest, OrdersByCharactersNotBytes) {
+TEST_F(PXSignatureTest, OrdersByUtf16UnitsNotUtf8Bytes) {
   // By UTF-8 bytes U+FF21 (EF BC A1) comes before U+1F600 (F0 9F 98 80); by
   // UTF-16 units it comes after (FF21 > D83D): "\U0001F600\uFF21".
   const std::string fullwidthA = "\uFF21";

@@ -55,20 +55,23 @@ void RunLoop::postToMainFromAnyThread(Task task) {
 
 TaskId RunLoop::postDelayed(TimeDelta delay, Task task) {
   const TaskId id = nextSequence_++;
+  if (!task) return id;  // Nothing to run; an empty task in the heap would read as cancelled.
   if (delay.count() <= 0) {
     ready_.emplace_back(id, std::move(task));
     return id;
   }
   delayed_.push_back(Delayed{TimeTicks::now() + delay, id, std::move(task)});
   std::push_heap(delayed_.begin(), delayed_.end(), std::greater<>());
-  pendingDelayed_.insert(id);
   return id;
 }
 
 void RunLoop::cancel(TaskId id) {
-  if (pendingDelayed_.erase(id) != 0) {
-    popCancelledDelayed();
-    return;
+  for (Delayed& waiting : delayed_) {
+    if (waiting.sequence == id) {
+      waiting.task = nullptr;
+      popCancelledDelayed();
+      return;
+    }
   }
   for (auto& [readyId, task] : ready_) {
     if (readyId == id) {
@@ -115,7 +118,7 @@ void RunLoop::drainInbox() {
 }
 
 void RunLoop::popCancelledDelayed() {
-  while (!delayed_.empty() && !pendingDelayed_.contains(delayed_.front().sequence)) {
+  while (!delayed_.empty() && !delayed_.front().task) {
     std::pop_heap(delayed_.begin(), delayed_.end(), std::greater<>());
     delayed_.pop_back();
   }
@@ -128,7 +131,7 @@ void RunLoop::moveRipeDelayedTasks() {
     std::pop_heap(delayed_.begin(), delayed_.end(), std::greater<>());
     Delayed ripe = std::move(delayed_.back());
     delayed_.pop_back();
-    if (pendingDelayed_.erase(ripe.sequence) != 0) ready_.emplace_back(ripe.sequence, std::move(ripe.task));
+    if (ripe.task) ready_.emplace_back(ripe.sequence, std::move(ripe.task));
   }
   popCancelledDelayed();
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <unordered_set>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,6 +33,7 @@ class RunLoop {
   TaskId post(Task task) { return postDelayed(TimeDelta(0), std::move(task)); }
   TaskId postDelayed(TimeDelta delay, Task task);
   // Removes a task that has not run yet; harmless for a task that ran.
+  // Linear in the number of waiting tasks, which the main loop keeps few.
   void cancel(TaskId id);
 
   // Thread-safe. The task runs on the loop's thread at its next turn. Posts
@@ -45,7 +45,7 @@ class RunLoop {
   size_t runUntilIdle();
   // The due time of the earliest waiting task, if any.
   std::optional<TimeTicks> nextDueTime() const;
-  bool hasPendingTasks() const { return !ready_.empty() || !pendingDelayed_.empty(); }
+  bool hasPendingTasks() const { return !ready_.empty() || !delayed_.empty(); }
 
   // Blocks (real time) until another thread posts or `until` passes. Returns
   // true when something arrived.
@@ -107,9 +107,10 @@ class RunLoop {
   // path is a deque push and pop.
   std::deque<std::pair<TaskId, Task>> ready_;
   // Tasks waiting for their time: a min-heap on (due, sequence). A cancelled
-  // task stays in the heap until its turn but leaves `pendingDelayed_`.
+  // task stays in the heap with its task emptied until it reaches the top,
+  // where it is dropped at once: the top is never a cancelled task. (No side
+  // table of pending ids: keeping one cost more than the heap itself.)
   std::vector<Delayed> delayed_;
-  std::unordered_set<TaskId> pendingDelayed_;
   void popCancelledDelayed();
   uint64_t nextSequence_ = 1;
   std::shared_ptr<Inbox> inbox_;

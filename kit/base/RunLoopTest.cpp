@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "kit/base/MainQueue.h"
@@ -48,12 +49,22 @@ TEST(RunLoopTest, TaskPostedByATaskForLaterRunsAtItsOwnTime) {
 
 TEST(RunLoopTest, CancelledTaskNeverRuns) {
   testing::TestEnvironment env;
-  int ran = 0;
-  const TaskId id = MainQueue::postDelayed(1s, [&] { ++ran; });
-  MainQueue::cancel(id);
-  MainQueue::cancel(id);  // Twice is harmless.
+  std::string ran;
+  const TaskId first = MainQueue::postDelayed(1s, [&] { ran += "1"; });
+  const TaskId middle = MainQueue::postDelayed(2s, [&] { ran += "2"; });
+  MainQueue::postDelayed(3s, [&] { ran += "3"; });
+  const TaskId last = MainQueue::postDelayed(4s, [&] { ran += "4"; });
+  MainQueue::cancel(middle);
+  MainQueue::cancel(first);
+  MainQueue::cancel(first);  // Twice is harmless.
+  // The earliest waiting task is the first one not cancelled.
+  EXPECT_EQ(env.loop().nextDueTime(), TimeTicks::now() + 3s);
+  env.fastForwardBy(3s);
+  EXPECT_EQ(ran, "3");
+  MainQueue::cancel(last);
+  EXPECT_FALSE(env.loop().hasPendingTasks());
   env.fastForwardBy(2s);
-  EXPECT_EQ(ran, 0);
+  EXPECT_EQ(ran, "3");
 }
 
 TEST(RunLoopTest, PostFromAnotherThreadArrivesOnTheMainLoop) {

@@ -28,6 +28,15 @@ void onJpegError(j_common_ptr info) {
 
 void silentJpegMessage(j_common_ptr) {}
 
+// A few header bytes can claim any size: pictures larger than a big camera's
+// are refused before any pixel memory is taken.
+constexpr uint64_t kMaxSide = 20000;
+constexpr uint64_t kMaxPixels = 50'000'000;
+
+bool acceptableSize(uint64_t width, uint64_t height) {
+  return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+}
+
 // Reads the decompressed rows into `bitmap`; returns false on a libjpeg error.
 // Kept free of objects with destructors because of the longjmp.
 bool readJpeg(const uint8_t* data, size_t size, Bitmap* bitmap, std::vector<uint8_t>* row) {
@@ -46,9 +55,13 @@ bool readJpeg(const uint8_t* data, size_t size, Bitmap* bitmap, std::vector<uint
     jpeg_destroy_decompress(&info);
     return false;
   }
+  if (!acceptableSize(info.image_width, info.image_height)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
-  if (info.output_width == 0 || info.output_height == 0 || info.output_width > 20000 || info.output_height > 20000) {
+  if (!acceptableSize(info.output_width, info.output_height)) {
     jpeg_destroy_decompress(&info);
     return false;
   }
@@ -114,7 +127,7 @@ std::optional<Bitmap> decodePng(std::span<const uint8_t> bytes) {
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
   image.format = PNG_FORMAT_RGBA;
-  if (image.width == 0 || image.height == 0 || image.width > 20000 || image.height > 20000) {
+  if (!acceptableSize(image.width, image.height)) {
     png_image_free(&image);
     return std::nullopt;
   }

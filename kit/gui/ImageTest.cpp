@@ -52,6 +52,30 @@ TEST(ImageTest, DamagedBytesGiveNoImage) {
   EXPECT_FALSE(Image::fromFile("/nonexistent/picture.png"));
 }
 
+// A few bytes of header can claim a picture of any size; one far larger than
+// a camera takes is refused instead of filling gigabytes with grey.
+TEST(ImageTest, AClaimedHugeSizeIsRefused) {
+  std::vector<uint8_t> jpeg = twoHalves().jpegData(0.8);
+  size_t frame = 0;
+  for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+      frame = i;
+      break;
+    }
+  }
+  ASSERT_NE(frame, 0u);
+  const auto claim = [&](uint16_t width, uint16_t height) {
+    jpeg[frame + 5] = static_cast<uint8_t>(height >> 8);
+    jpeg[frame + 6] = static_cast<uint8_t>(height);
+    jpeg[frame + 7] = static_cast<uint8_t>(width >> 8);
+    jpeg[frame + 8] = static_cast<uint8_t>(width);
+    return Image::decode(jpeg);
+  };
+  EXPECT_FALSE(claim(8000, 8000));   // 64 million pixels
+  EXPECT_FALSE(claim(30000, 10));    // one side too long
+  EXPECT_TRUE(claim(40, 20));        // the true size still decodes
+}
+
 TEST(ImageTest, SizeIsInPointsWithOrientationApplied) {
   const Image image = twoHalves(2);
   EXPECT_EQ(image.size(), (Size{20, 10}));

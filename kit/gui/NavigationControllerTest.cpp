@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "kit/base/MainQueue.h"
 #include "kit/base/Timer.h"
 #include "kit/base/WeakPtr.h"
 #include "kit/base/WorkerQueue.h"
+#include "kit/net/HttpClient.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Button.h"
 #include "kit/gui/Window.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/TestEnvironment.h"
+#include "testsupport/PXFakeAppServer.h"
 
 namespace kit {
 namespace {
@@ -147,35 +151,53 @@ TEST_F(NavigationControllerTest, PresentAndDismissWithCompletion) {
   EXPECT_EQ(log_.back(), "M:destroyed");
 }
 
-// A screen that starts a timer, a delayed post and background work whose
-// result comes back to the main loop.
+// A screen that starts a timer, a delayed post, background work whose result
+// comes back to the main loop, and a request to `url`.
 class BusyScreen : public Screen {
  public:
-  BusyScreen(Log* log, int* callbacks) : Screen("busy", log), callbacks_(callbacks) {}
+  BusyScreen(Log* log, int* callbacks, std::string url, std::shared_future<void> workMayFinish)
+      : Screen("busy", log), callbacks_(callbacks), url_(std::move(url)), workMayFinish_(std::move(workMayFinish)) {}
   void viewDidLoad() override {
     // Safe: the timer is a member of this screen.
     timer_.start(kit::seconds(1), [this] { ++*callbacks_; });
     MainQueue::postDelayed(kit::seconds(2), weakFactory_.bind(&BusyScreen::count));
     auto reply = bindToMainQueue(weakFactory_.weakPtr(), &BusyScreen::count);
-    WorkerQueue::post([reply] { reply(); });
+    WorkerQueue::post([reply, gate = workMayFinish_] {
+      gate.wait();
+      reply();
+    });
+    // Safe: the transfer is a member; destroying it cancels it.
+    request_ = HttpClient::current().start({.url = url_}, {.onFinish = [this](HttpResponse) { count(); }});
   }
   void count() { ++*callbacks_; }
 
  private:
   int* callbacks_;
+  std::string url_;
+  std::shared_future<void> workMayFinish_;
   RepeatingTimer timer_;
+  std::unique_ptr<HttpTransfer> request_;
   WeakPtrFactory<BusyScreen> weakFactory_{this};  // Last member.
 };
 
 TEST_F(NavigationControllerTest, AScreenPoppedWithWorkPendingHearsNothing) {
+  PXFakeAppServer server;
+  server.stall("slow");
   NavigationController* nav = showStack();
   int callbacks = 0;
-  nav->pushViewController(std::make_unique<BusyScreen>(&log_, &callbacks), false);
+  std::promise<void> finishWork;
+  nav->pushViewController(
+      std::make_unique<BusyScreen>(&log_, &callbacks, server.baseUrl() + "slow", finishWork.get_future().share()),
+      false);
+  ASSERT_TRUE(env_.runUntil([&] { return server.requestCount("slow") == 1; }));
   nav->popViewController(false);
   env_.runUntilIdle();
   EXPECT_EQ(log_.back(), "busy:destroyed");
-  // Let the background work land and time pass: nothing reaches the dead screen.
-  env_.runUntil([] { return false; }, std::chrono::milliseconds(50));
+  // Let the server answer, the background work land and time pass: nothing
+  // reaches the dead screen.
+  server.release("slow");
+  finishWork.set_value();
+  env_.runUntil([] { return false; }, std::chrono::milliseconds(100));
   env_.fastForwardBy(kit::seconds(5));
   EXPECT_EQ(callbacks, 0);
 }

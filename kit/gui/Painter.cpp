@@ -291,7 +291,9 @@ ImageContext::ImageContext(Size size, double scale) : scale_(scale), painter_(nu
   const int w = static_cast<int>(std::ceil(size.width * scale - 1e-9));
   const int h = static_cast<int>(std::ceil(size.height * scale - 1e-9));
   if (w <= 0 || h <= 0 || w > 20000 || h > 20000) return;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  bitmap_ = std::make_shared<Bitmap>(w, h);
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(bitmap_->pixels.data(), CAIRO_FORMAT_ARGB32, w, h, bitmap_->stride);
   cr_ = cairo_create(surface);
   cairo_surface_destroy(surface);
   cairo_scale(cr_, scale, scale);
@@ -307,6 +309,15 @@ Image ImageContext::image() const {
   cairo_surface_t* surface = cairo_get_target(cr_);
   cairo_surface_flush(surface);
   return Image(bitmapFromSurface(surface), scale_);
+}
+
+Image ImageContext::takeImage() {
+  if (!cr_) return {};
+  cairo_surface_flush(cairo_get_target(cr_));
+  cairo_destroy(cr_);
+  cr_ = nullptr;
+  painter_ = Painter(nullptr);
+  return Image(std::move(bitmap_), scale_);
 }
 
 }  // namespace kit

@@ -76,7 +76,9 @@ class Painter {
 };
 
 // An offscreen bitmap of `size` points at `scale` to draw into; image() hands
-// out what was drawn. Not opaque: it starts transparent.
+// out a copy of what was drawn, takeImage() the pixels themselves and ends the
+// context (for the last look, e.g. a whole screen rendered at once). Not
+// opaque: it starts transparent.
 class ImageContext {
  public:
   ImageContext(Size size, double scale);
@@ -87,8 +89,11 @@ class ImageContext {
   bool isValid() const { return cr_ != nullptr; }
   Painter& painter() { return painter_; }
   Image image() const;
+  // Afterwards the context is no longer valid and its painter must not be used.
+  Image takeImage();
 
  private:
+  std::shared_ptr<Bitmap> bitmap_;  // the pixels cairo draws into
   cairo_t* cr_ = nullptr;
   double scale_;
   Painter painter_;

@@ -138,7 +138,7 @@ Image renderToImage(const View& view, double scale, bool opaque) {
     context.painter().fillRect({0, 0, size.width, size.height}, Color::black());
   }
   renderContents(context.painter(), view);
-  return context.image();
+  return context.takeImage();
 }
 
 Image renderScreen(double scale) {

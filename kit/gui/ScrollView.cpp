@@ -145,8 +145,11 @@ void ScrollView::handlePan(GestureRecognizer& pan) {
       if (delegate_) delegate_->scrollViewWillEndDragging(*this, {0, 0}, &target);
       const bool willDecelerate = target != contentOffset();
       dragging_ = false;
+      const EdgeInsets insetBefore = contentInset_;
       if (delegate_) delegate_->scrollViewDidEndDragging(*this, willDecelerate);
-      if (!willDecelerate) return;
+      // An inset set on letting go (a pull-to-refresh gap) moves where the content rests.
+      if (contentInset_ != insetBefore) target = restingOffset(contentOffset());
+      if (target == contentOffset()) return;
       decelerating_ = true;
       if (delegate_) delegate_->scrollViewWillBeginDecelerating(*this);
       // The content settles over a short time; its end is what screens hear.

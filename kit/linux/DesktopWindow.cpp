@@ -64,8 +64,9 @@ DesktopWindow::DesktopWindow(SDL_Window* window, double scale, uint32_t wakeUpEv
 DesktopWindow::~DesktopWindow() {
   SDL_StopTextInput();
   SDL_DestroyWindow(window_);
-  // The video subsystem stays up: quitting it unloads the X libraries, and
-  // their process-long caches then show up as leaks of an unknown module.
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The input-method connection over D-Bus goes only with SDL as a whole.
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 void DesktopWindow::draw() {

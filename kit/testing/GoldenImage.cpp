@@ -85,8 +85,8 @@ GoldenResult matchesGolden(const Image& image, const std::string& name, int tole
   if (differing > 0) {
     writeFile(actualPath, bytes);
     std::ostringstream message;
-    message << name << ": " << differing << " pixels differ (worst by " << worst
-                                         << "); wrote " << actualPath;
+    message << name << ": " << differing << " pixels differ (worst by " << worst << "); wrote " << actualPath;
+    if (!std::getenv("FONTCONFIG_FILE")) message << " (FONTCONFIG_FILE is not set, so the fonts are not pinned)";
     return {false, message.str()};
   }
   std::filesystem::remove(actualPath);

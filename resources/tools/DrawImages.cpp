@@ -1,0 +1,574 @@
+// Tool: draws the application's pictures as flat drawings at scale 2 and
+// writes their manifest.
+//   px_draw_images OUT_FOLDER
+// writes OUT_FOLDER/<name>@2x.png for every picture and OUT_FOLDER/manifest.txt
+// ("name width height" in points). The PNGs and the manifest are committed in
+// resources/images; run the tool again after changing a drawing here.
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kScale = 2;
+constexpr double kPi = 3.14159265358979323846;
+
+struct Rgba {
+  double r, g, b, a;
+};
+constexpr Rgba rgb(unsigned v, double a = 1) {
+  return {((v >> 16) & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0, (v & 0xFF) / 255.0, a};
+}
+
+const Rgba kGreen = rgb(0x21B36B);
+const Rgba kDarkGreen = rgb(0x168A50);
+const Rgba kBlue = rgb(0x3A8EE6);
+const Rgba kRed = rgb(0xE5533D);
+const Rgba kOrange = rgb(0xF5A623);
+const Rgba kYellow = rgb(0xF8D347);
+const Rgba kPurple = rgb(0x8E6CD8);
+const Rgba kTeal = rgb(0x26B5C7);
+const Rgba kGrey = rgb(0x8C8B8B);
+const Rgba kLightGrey = rgb(0xD4D4D4);
+const Rgba kDark = rgb(0x35393B);
+const Rgba kWhite = rgb(0xFFFFFF);
+const Rgba kBlack = rgb(0x000000);
+
+void set(cairo_t* cr, Rgba c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+  r = std::min(r, std::min(w, h) / 2);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
+  cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
+  cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
+  cairo_close_path(cr);
+}
+
+void fillRounded(cairo_t* cr, double x, double y, double w, double h, double r, Rgba c) {
+  roundedRect(cr, x, y, w, h, r);
+  set(cr, c);
+  cairo_fill(cr);
+}
+
+void strokeRounded(cairo_t* cr, double x, double y, double w, double h, double r, Rgba c, double width) {
+  roundedRect(cr, x + width / 2, y + width / 2, w - width, h - width, r);
+  set(cr, c);
+  cairo_set_line_width(cr, width);
+  cairo_stroke(cr);
+}
+
+void fillCircle(cairo_t* cr, double cx, double cy, double r, Rgba c) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+  set(cr, c);
+  cairo_fill(cr);
+}
+
+void strokeCircle(cairo_t* cr, double cx, double cy, double r, Rgba c, double width) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+  set(cr, c);
+  cairo_set_line_width(cr, width);
+  cairo_stroke(cr);
+}
+
+void polyline(cairo_t* cr, std::initializer_list<std::pair<double, double>> points, Rgba c, double width,
+              bool close = false, bool fill = false) {
+  bool first = true;
+  for (const auto& [x, y] : points) {
+    if (first) cairo_move_to(cr, x, y); else cairo_line_to(cr, x, y);
+    first = false;
+  }
+  if (close) cairo_close_path(cr);
+  set(cr, c);
+  if (fill) {
+    cairo_fill(cr);
+    return;
+  }
+  cairo_set_line_width(cr, width);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_stroke(cr);
+}
+
+// A chevron inside (x, y, w, h) pointing in `direction` ('l', 'r', 'd', 'u').
+void chevron(cairo_t* cr, double x, double y, double w, double h, char direction, Rgba c, double width) {
+  const double l = x + width, r = x + w - width, t = y + width, b = y + h - width;
+  switch (direction) {
+    case 'l': polyline(cr, {{r, t}, {l, y + h / 2}, {r, b}}, c, width); break;
+    case 'r': polyline(cr, {{l, t}, {r, y + h / 2}, {l, b}}, c, width); break;
+    case 'd': polyline(cr, {{l, t}, {x + w / 2, b}, {r, t}}, c, width); break;
+    default: polyline(cr, {{l, b}, {x + w / 2, t}, {r, b}}, c, width); break;
+  }
+}
+
+// Glyphs, drawn into a square of side s at (x, y).
+enum class Glyph { kCar, kCard, kDocument, kSteering, kPhone, kWalker, kShield, kHouse, kPeople, kBubble, kGear,
+                   kInfo, kPerson, kBell, kChat, kDrive };
+
+void glyph(cairo_t* cr, Glyph g, double x, double y, double s, Rgba c) {
+  const double u = s / 24;  // drawn on a 24-unit grid
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_scale(cr, u, u);
+  switch (g) {
+    case Glyph::kCar:
+      fillRounded(cr, 2, 10, 20, 7, 2, c);
+      polyline(cr, {{5, 10}, {7.5, 5}, {16.5, 5}, {19, 10}}, c, 0, true, true);
+      fillCircle(cr, 7, 17.5, 2.5, c);
+      fillCircle(cr, 17, 17.5, 2.5, c);
+      break;
+    case Glyph::kCard:
+      strokeRounded(cr, 2, 5, 20, 14, 2, c, 2);
+      fillCircle(cr, 8, 11, 2.5, c);
+      fillRounded(cr, 13, 9, 6, 1.8, 0.9, c);
+      fillRounded(cr, 13, 13, 6, 1.8, 0.9, c);
+      fillRounded(cr, 5, 15, 6, 1.8, 0.9, c);
+      break;
+    case Glyph::kDocument:
+      strokeRounded(cr, 5, 2, 14, 20, 2, c, 2);
+      for (double ly : {8.0, 12.0, 16.0}) fillRounded(cr, 8, ly, 8, 1.8, 0.9, c);
+      break;
+    case Glyph::kSteering:
+    case Glyph::kDrive:
+      strokeCircle(cr, 12, 12, 9, c, 2);
+      fillCircle(cr, 12, 12, 2.5, c);
+      polyline(cr, {{3.5, 12}, {9.5, 12}}, c, 2);
+      polyline(cr, {{14.5, 12}, {20.5, 12}}, c, 2);
+      polyline(cr, {{12, 14.5}, {12, 21}}, c, 2);
+      break;
+    case Glyph::kPhone:
+      strokeRounded(cr, 6, 2, 12, 20, 2.5, c, 2);
+      fillCircle(cr, 12, 18.5, 1.2, c);
+      polyline(cr, {{10, 5}, {14, 5}}, c, 1.5);
+      break;
+    case Glyph::kWalker:
+      fillCircle(cr, 13, 4, 2.5, c);
+      polyline(cr, {{12, 8}, {10, 14}, {13, 17}, {13, 22}}, c, 2.2);
+      polyline(cr, {{10, 14}, {7, 21}}, c, 2.2);
+      polyline(cr, {{8, 11}, {12, 8}, {16, 12}}, c, 2.2);
+      break;
+    case Glyph::kShield:
+      polyline(cr, {{12, 2}, {20, 5}, {20, 11}, {12, 22}, {4, 11}, {4, 5}}, c, 0, true, true);
+      break;
+    case Glyph::kHouse:
+      polyline(cr, {{3, 12}, {12, 4}, {21, 12}}, c, 2.2);
+      polyline(cr, {{6, 10}, {6, 20}, {18, 20}, {18, 10}}, c, 2.2);
+      break;
+    case Glyph::kPeople:
+      strokeCircle(cr, 8, 9, 3.5, c, 2);
+      strokeCircle(cr, 16, 9, 3.5, c, 2);
+      polyline(cr, {{2, 20}, {5, 15}, {11, 15}, {14, 20}}, c, 2);
+      polyline(cr, {{13, 15}, {19, 15}, {22, 20}}, c, 2);
+      break;
+    case Glyph::kBubble:
+    case Glyph::kChat:
+      fillRounded(cr, 2, 4, 20, 13, 4, c);
+      polyline(cr, {{7, 16}, {6, 21}, {12, 16}}, c, 0, true, true);
+      break;
+    case Glyph::kGear:
+      strokeCircle(cr, 12, 12, 6.5, c, 2.5);
+      for (int i = 0; i < 8; ++i) {
+        const double a = i * kPi / 4;
+        polyline(cr, {{12 + 7.5 * std::cos(a), 12 + 7.5 * std::sin(a)}, {12 + 10 * std::cos(a), 12 + 10 * std::sin(a)}},
+                 c, 3);
+      }
+      break;
+    case Glyph::kInfo:
+      strokeCircle(cr, 12, 12, 9.5, c, 2);
+      fillCircle(cr, 12, 7.5, 1.5, c);
+      polyline(cr, {{12, 11}, {12, 17}}, c, 2.2);
+      break;
+    case Glyph::kPerson:
+      fillCircle(cr, 12, 8, 5, c);
+      polyline(cr, {{3, 23}, {5, 15}, {19, 15}, {21, 23}}, c, 0, true, true);
+      break;
+    case Glyph::kBell:
+      polyline(cr, {{5, 17}, {6, 9}, {12, 4}, {18, 9}, {19, 17}}, c, 0, true, true);
+      fillCircle(cr, 12, 19, 2.2, c);
+      break;
+  }
+  cairo_restore(cr);
+}
+
+// A round icon: coloured disc, white glyph.
+std::function<void(cairo_t*, double, double)> roundIcon(Rgba background, Glyph g) {
+  return [=](cairo_t* cr, double w, double h) {
+    const double r = std::min(w, h) / 2;
+    fillCircle(cr, w / 2, h / 2, r, background);
+    glyph(cr, g, w / 2 - r * 0.6, h / 2 - r * 0.6, r * 1.2, kWhite);
+  };
+}
+
+// A bare glyph in the middle of the picture.
+std::function<void(cairo_t*, double, double)> plainGlyph(Glyph g, Rgba c) {
+  return [=](cairo_t* cr, double w, double h) {
+    const double s = std::min(w, h);
+    glyph(cr, g, (w - s) / 2, (h - s) / 2, s, c);
+  };
+}
+
+std::function<void(cairo_t*, double, double)> buttonBackground(Rgba fill, Rgba border, double radius) {
+  return [=](cairo_t* cr, double w, double h) {
+    fillRounded(cr, 0, 0, w, h, radius, fill);
+    if (border.a > 0) strokeRounded(cr, 0, 0, w, h, radius, border, 1);
+  };
+}
+
+std::function<void(cairo_t*, double, double)> arrow(char direction, Rgba c, double width) {
+  return [=](cairo_t* cr, double w, double h) { chevron(cr, 0, 0, w, h, direction, c, width); };
+}
+
+std::function<void(cairo_t*, double, double)> bar(Rgba top, Rgba bottom, bool hairline) {
+  return [=](cairo_t* cr, double w, double h) {
+    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgba(gradient, 0, top.r, top.g, top.b, top.a);
+    cairo_pattern_add_color_stop_rgba(gradient, 1, bottom.r, bottom.g, bottom.b, bottom.a);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_set_source(cr, gradient);
+    cairo_fill(cr);
+    cairo_pattern_destroy(gradient);
+    if (hairline) {
+      cairo_rectangle(cr, 0, h - 0.5, w, 0.5);
+      set(cr, rgb(0x000000, 0.15));
+      cairo_fill(cr);
+    }
+  };
+}
+
+// A framed picture: a tinted panel with a large glyph, for illustrations.
+std::function<void(cairo_t*, double, double)> illustration(Rgba panel, Rgba accent, Glyph g) {
+  return [=](cairo_t* cr, double w, double h) {
+    fillRounded(cr, 0, 0, w, h, std::min(w, h) * 0.06, panel);
+    const double s = std::min(w, h) * 0.5;
+    fillCircle(cr, w / 2, h / 2, s * 0.75, rgb(0xFFFFFF, 0.6));
+    glyph(cr, g, (w - s) / 2, (h - s) / 2, s, accent);
+  };
+}
+
+std::function<void(cairo_t*, double, double)> checkBox(bool on, Rgba tone) {
+  return [=](cairo_t* cr, double w, double h) {
+    if (on) {
+      fillRounded(cr, 1, 1, w - 2, h - 2, 4, tone);
+      polyline(cr, {{w * 0.27, h * 0.52}, {w * 0.44, h * 0.68}, {w * 0.74, h * 0.34}}, kWhite, 2.2);
+    } else {
+      fillRounded(cr, 1, 1, w - 2, h - 2, 4, kWhite);
+      strokeRounded(cr, 1, 1, w - 2, h - 2, 4, tone, 1.5);
+    }
+  };
+}
+
+void femaleSign(cairo_t* cr, double w, double) {
+  strokeCircle(cr, w / 2, 5, 3.5, rgb(0xF06292), 1.5);
+  polyline(cr, {{w / 2, 8.5}, {w / 2, 13.5}}, rgb(0xF06292), 1.5);
+  polyline(cr, {{w / 2 - 2.5, 11}, {w / 2 + 2.5, 11}}, rgb(0xF06292), 1.5);
+}
+
+// A map pin with a white hole.
+std::function<void(cairo_t*, double, double)> pin(Rgba c) {
+  return [=](cairo_t* cr, double w, double) {
+    fillCircle(cr, w / 2, 11, 10, c);
+    polyline(cr, {{w / 2 - 6, 18}, {w / 2, 29}, {w / 2 + 6, 18}}, c, 0, true, true);
+    fillCircle(cr, w / 2, 11, 4, kWhite);
+  };
+}
+
+// A round avatar with a person.
+std::function<void(cairo_t*, double, double)> avatar(Rgba c) {
+  return [=](cairo_t* cr, double w, double h) {
+    fillCircle(cr, w / 2, h / 2, w / 2, c);
+    glyph(cr, Glyph::kPerson, w * 0.2, h * 0.22, w * 0.6, kWhite);
+  };
+}
+
+struct Picture {
+  std::string name;
+  double width, height;
+  std::function<void(cairo_t*, double, double)> draw;
+};
+
+std::vector<Picture> pictures() {
+  std::vector<Picture> list = {
+      // Navigation bars, bar items and buttons.
+      {"px_nav_bar_default_ios7_green", 320, 64, bar(kGreen, kDarkGreen, true)},
+      {"px_nav_bar_default_ios6_green", 320, 44, bar(kGreen, kDarkGreen, true)},
+      {"px_nav_bar_translucent", 320, 64, bar(rgb(0x000000, 0), rgb(0x000000, 0), false)},
+      {"px_nav_bar_translucent_ios6", 320, 44, bar(rgb(0x000000, 0), rgb(0x000000, 0), false)},
+      {"base_navi_back", 13, 22, arrow('l', kWhite, 2.5)},
+      {"image_titlebar_back_button_black", 13, 22, arrow('l', kDark, 2.5)},
+      {"menu_cancel_back", 22, 22, [](cairo_t* cr, double w, double h) {
+         polyline(cr, {{4, 4}, {w - 4, h - 4}}, kWhite, 2.5);
+         polyline(cr, {{w - 4, 4}, {4, h - 4}}, kWhite, 2.5);
+       }},
+      {"menu_list", 22, 22, [](cairo_t* cr, double w, double) {
+         for (double y : {5.0, 11.0, 17.0}) fillRounded(cr, 2, y - 1.2, w - 4, 2.4, 1.2, kWhite);
+       }},
+      {"menu_message", 22, 22, plainGlyph(Glyph::kBubble, kWhite)},
+      {"white_btn_bg", 45, 35, buttonBackground(kWhite, kLightGrey, 5)},
+      {"white_btn_bg_selected", 45, 35, buttonBackground(rgb(0xE6E6E6), kLightGrey, 5)},
+      {"green_btn_bg", 45, 35, buttonBackground(kGreen, rgb(0, 0), 5)},
+      {"navi_button_left_normal", 20, 30, buttonBackground(rgb(0xFFFFFF, 0), kWhite, 4)},
+      {"navi_button_left_highlight", 20, 30, buttonBackground(kWhite, kWhite, 4)},
+      {"navi_button_right_normal", 20, 30, buttonBackground(rgb(0xFFFFFF, 0), kWhite, 4)},
+      {"navi_button_right_highlight", 20, 30, buttonBackground(kWhite, kWhite, 4)},
+      {"image_newsinfor", 20, 20, [](cairo_t* cr, double w, double h) { fillCircle(cr, w / 2, h / 2, w / 2, kRed); }},
+      // Overlays, error page, refresh header and footer.
+      {"image_progress_hud", 35, 35, [](cairo_t* cr, double w, double h) {
+         for (int i = 0; i < 12; ++i) {
+           const double a = i * kPi / 6;
+           polyline(cr, {{w / 2 + 8 * std::cos(a), h / 2 + 8 * std::sin(a)},
+                         {w / 2 + 15 * std::cos(a), h / 2 + 15 * std::sin(a)}},
+                    rgb(0xFFFFFF, 0.25 + 0.75 * i / 11), 3);
+         }
+       }},
+      {"base_errorPage_wifi", 120, 100, [](cairo_t* cr, double w, double) {
+         for (int i = 0; i < 3; ++i) {
+           cairo_new_sub_path(cr);
+           cairo_arc(cr, w / 2, 85, 20 + 22 * i, kPi * 1.25, kPi * 1.75);
+           set(cr, kLightGrey);
+           cairo_set_line_width(cr, 8);
+           cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+           cairo_stroke(cr);
+         }
+         fillCircle(cr, w / 2, 85, 7, kLightGrey);
+       }},
+      {"anti_fraud_bg", 320, 200, illustration(rgb(0xE8F3FC), kBlue, Glyph::kShield)},
+      {"refresh", 15, 40, [](cairo_t* cr, double w, double h) {
+         polyline(cr, {{w / 2, 2}, {w / 2, h - 3}}, rgb(0x576C89), 2);
+         chevron(cr, 1, h - 12, w - 2, 10, 'd', rgb(0x576C89), 2);
+       }},
+      {"blueArrowLoadMore", 15, 40, [](cairo_t* cr, double w, double h) {
+         polyline(cr, {{w / 2, 3}, {w / 2, h - 2}}, rgb(0x576C89), 2);
+         chevron(cr, 1, 2, w - 2, 10, 'u', rgb(0x576C89), 2);
+       }},
+      // Messages.
+      {"message_box_arrow", 8, 14, arrow('r', kLightGrey, 1.5)},
+      {"message_box_no_data", 79, 53, [](cairo_t* cr, double w, double h) {
+         strokeRounded(cr, 1, 1, w - 2, h - 2, 6, kLightGrey, 2);
+         polyline(cr, {{2, 3}, {w / 2, h / 2}, {w - 2, 3}}, kLightGrey, 2);
+       }},
+      {"message_category_system", 45, 45, roundIcon(kBlue, Glyph::kBell)},
+      {"message_category_safe_travel", 45, 45, roundIcon(kGreen, Glyph::kWalker)},
+      {"message_category_identity", 45, 45, roundIcon(kPurple, Glyph::kCard)},
+      {"message_category_move_car", 45, 45, roundIcon(kOrange, Glyph::kCar)},
+      {"message_category_police", 45, 45, roundIcon(kRed, Glyph::kShield)},
+      {"message_category_driver_license", 45, 45, roundIcon(kTeal, Glyph::kDrive)},
+      {"message_category_chat", 50, 40, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 8, kWhite);
+         strokeRounded(cr, 0, 0, w, h, 8, kLightGrey, 1);
+       }},
+      // Home screens and the side menu.
+      {"home_button_icon_move", 50, 50, roundIcon(kOrange, Glyph::kCar)},
+      {"home_button_icon_id", 50, 50, roundIcon(kPurple, Glyph::kCard)},
+      {"home_button_icon_vehicle", 50, 50, roundIcon(kBlue, Glyph::kDocument)},
+      {"home_button_icon_drive_card", 50, 50, roundIcon(kTeal, Glyph::kSteering)},
+      {"home_button_icon_fraud", 50, 50, roundIcon(kRed, Glyph::kPhone)},
+      {"home_button_icon_travel", 50, 50, roundIcon(kGreen, Glyph::kWalker)},
+      {"home_button_icon_police", 50, 50, roundIcon(rgb(0x2F5DA8), Glyph::kShield)},
+      {"home_header_move_car_bg", 160, 160, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, kOrange);
+         strokeCircle(cr, w / 2, h / 2, w / 2 - 6, rgb(0xFFFFFF, 0.5), 2);
+       }},
+      {"home_header_move_car_bg_mask", 160, 160,
+       [](cairo_t* cr, double w, double h) { fillCircle(cr, w / 2, h / 2, w / 2, rgb(0x000000, 0.15)); }},
+      {"home_header_move_car", 93, 68, [](cairo_t* cr, double w, double h) { glyph(cr, Glyph::kCar, (w - h) / 2, 0, h, kWhite); }},
+      {"home_header_light", 173, 245, [](cairo_t* cr, double w, double h) {
+         cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, w, 0);
+         cairo_pattern_add_color_stop_rgba(gradient, 0, 1, 1, 1, 0);
+         cairo_pattern_add_color_stop_rgba(gradient, 0.5, 1, 1, 1, 0.55);
+         cairo_pattern_add_color_stop_rgba(gradient, 1, 1, 1, 1, 0);
+         cairo_move_to(cr, w * 0.35, 0);
+         cairo_line_to(cr, w, 0);
+         cairo_line_to(cr, w * 0.65, h);
+         cairo_line_to(cr, 0, h);
+         cairo_close_path(cr);
+         cairo_set_source(cr, gradient);
+         cairo_fill(cr);
+         cairo_pattern_destroy(gradient);
+       }},
+      {"home_tips_alert", 240, 160, illustration(rgb(0xFFF4E0), kOrange, Glyph::kCar)},
+      {"home_menu_icon_home", 18, 18, plainGlyph(Glyph::kHouse, kGrey)},
+      {"home_menu_icon_home_pressed", 18, 18, plainGlyph(Glyph::kHouse, kWhite)},
+      {"home_menu_icon_circle", 18, 18, plainGlyph(Glyph::kPeople, kGrey)},
+      {"home_menu_icon_circle_pressed", 18, 18, plainGlyph(Glyph::kPeople, kWhite)},
+      {"home_menu_icon_info", 18, 18, plainGlyph(Glyph::kBubble, kGrey)},
+      {"home_menu_icon_info_pressed", 18, 18, plainGlyph(Glyph::kBubble, kWhite)},
+      {"home_menu_icon_setting", 18, 18, plainGlyph(Glyph::kGear, kGrey)},
+      {"home_menu_icon_setting_pressed", 18, 18, plainGlyph(Glyph::kGear, kWhite)},
+      {"home_menu_gender_girl", 14, 14, femaleSign},
+      {"invite_gender_female", 14, 14, femaleSign},
+      {"invite_gender_male", 14, 14, [](cairo_t* cr, double, double) {
+         strokeCircle(cr, 5.5, 8.5, 3.8, kBlue, 1.5);
+         polyline(cr, {{8.3, 5.7}, {12.5, 1.5}}, kBlue, 1.5);
+         polyline(cr, {{8.5, 1.5}, {12.5, 1.5}, {12.5, 5.5}}, kBlue, 1.5);
+       }},
+      {"login_avatar_male", 70, 70, avatar(rgb(0xBFD7F2))},
+      {"login_avatar_female", 70, 70, avatar(rgb(0xF6C6D6))},
+      {"home_menu_qrcode_help", 16, 16, [](cairo_t* cr, double w, double h) {
+         for (auto [x, y] : {std::pair{1.0, 1.0}, {9.0, 1.0}, {1.0, 9.0}}) strokeRounded(cr, x, y, 6, 6, 1, kWhite, 1.2);
+         fillRounded(cr, 10, 10, 2.5, 2.5, 0.5, kWhite);
+         fillRounded(cr, w - 3, h - 3, 2.5, 2.5, 0.5, kWhite);
+       }},
+      // News.
+      {"pic_placeholder", 80, 60, [](cairo_t* cr, double w, double h) {
+         cairo_rectangle(cr, 0, 0, w, h);
+         set(cr, rgb(0xEDEDED));
+         cairo_fill(cr);
+         polyline(cr, {{w * 0.2, h * 0.75}, {w * 0.42, h * 0.45}, {w * 0.58, h * 0.62}, {w * 0.68, h * 0.5},
+                       {w * 0.82, h * 0.75}},
+                  kLightGrey, 0, true, true);
+         fillCircle(cr, w * 0.7, h * 0.3, h * 0.08, kLightGrey);
+       }},
+      {"news_good", 20, 20, [](cairo_t* cr, double, double) {
+         polyline(cr, {{3, 9}, {6, 9}, {6, 18}, {3, 18}}, kGrey, 1.5, true);
+         polyline(cr, {{6, 9}, {10, 2}, {12, 3.5}, {11, 8}, {17, 8}, {17.5, 10}, {15.5, 18}, {6, 18}}, kGrey, 1.5, true);
+       }},
+      {"news_good_clicked", 20, 20, [](cairo_t* cr, double, double) {
+         polyline(cr, {{3, 9}, {6, 9}, {6, 18}, {3, 18}}, kRed, 0, true, true);
+         polyline(cr, {{6, 9}, {10, 2}, {12, 3.5}, {11, 8}, {17, 8}, {17.5, 10}, {15.5, 18}, {6, 18}}, kRed, 0, true, true);
+       }},
+      {"base_share_icon", 60, 60, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 12, kGreen);
+         glyph(cr, Glyph::kShield, w * 0.2, h * 0.2, w * 0.6, kWhite);
+       }},
+      // Check box.
+      {"button-checkbox-on", 22, 22, checkBox(true, kGreen)},
+      {"button-checkbox-on-select", 22, 22, checkBox(true, kDarkGreen)},
+      {"button-checkbox-on-disable", 22, 22, checkBox(true, kLightGrey)},
+      {"button-checkbox-off", 22, 22, checkBox(false, kGrey)},
+      {"button-checkbox-off-select", 22, 22, checkBox(false, kDark)},
+      {"button-checkbox-off-disable", 22, 22, checkBox(false, kLightGrey)},
+      // Launch guide and the animated guide.
+      {"launch_guide_0", 320, 400, illustration(rgb(0xFFF4E0), kOrange, Glyph::kCar)},
+      {"launch_guide_1", 320, 400, illustration(rgb(0xE0F5F7), kTeal, Glyph::kSteering)},
+      {"launch_guide_2", 320, 400, illustration(rgb(0xE8F3FC), kBlue, Glyph::kDocument)},
+      {"launch_guide_3", 320, 400, illustration(rgb(0xFDE9E6), kRed, Glyph::kPhone)},
+      {"guide_page0", 320, 300, illustration(rgb(0xFFF4E0), kOrange, Glyph::kCar)},
+      {"guide_page1", 320, 300, illustration(rgb(0xE4F6EC), kGreen, Glyph::kWalker)},
+      {"guide_page2", 320, 300, illustration(rgb(0xEFE9FA), kPurple, Glyph::kCard)},
+      {"guide_page3", 320, 300, illustration(rgb(0xFDE9E6), kRed, Glyph::kPhone)},
+      {"guide_bg", 320, 22, [](cairo_t* cr, double w, double h) {
+         for (double x = 10; x < w; x += 60) {
+           fillCircle(cr, x + 10, h * 0.6, 7, rgb(0xFFFFFF, 0.8));
+           fillCircle(cr, x + 20, h * 0.45, 9, rgb(0xFFFFFF, 0.8));
+           fillCircle(cr, x + 31, h * 0.6, 7, rgb(0xFFFFFF, 0.8));
+         }
+       }},
+      {"guide_dot_normal", 8, 8, [](cairo_t* cr, double w, double h) { fillCircle(cr, w / 2, h / 2, 3.5, kLightGrey); }},
+      {"guide_dot_indicator", 8, 8, [](cairo_t* cr, double w, double h) { fillCircle(cr, w / 2, h / 2, 3.5, kGreen); }},
+      {"guide_button_cancel", 22, 22, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, rgb(0x000000, 0.3));
+         polyline(cr, {{7, 7}, {w - 7, h - 7}}, kWhite, 2);
+         polyline(cr, {{w - 7, 7}, {7, h - 7}}, kWhite, 2);
+       }},
+      {"guide_start_arrow", 9, 16, arrow('r', kWhite, 1.8)},
+      {"guide_page0_car1", 90, 50, plainGlyph(Glyph::kCar, kYellow)},
+      {"guide_page0_car2", 90, 50, plainGlyph(Glyph::kCar, kRed)},
+      {"guide_page0_car3", 90, 50, plainGlyph(Glyph::kCar, kBlue)},
+      {"guide_page0_text1", 120, 40, buttonBackground(kGreen, rgb(0, 0), 20)},
+      {"guide_page0_text2", 120, 40, buttonBackground(kYellow, rgb(0, 0), 20)},
+      {"guide_page0_red_line", 40, 60, [](cairo_t* cr, double w, double h) { polyline(cr, {{2, h - 2}, {w - 2, 2}}, kRed, 2); }},
+      {"guide_page0_black_line", 40, 60, [](cairo_t* cr, double w, double h) { polyline(cr, {{w - 2, h - 2}, {2, 2}}, kDark, 2); }},
+      {"guide_page0_icon", 60, 60, roundIcon(kOrange, Glyph::kCar)},
+      {"guide_page1_phone", 150, 260, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 18, kDark);
+         fillRounded(cr, 8, 30, w - 16, h - 60, 2, rgb(0xE4F6EC));
+         fillCircle(cr, w / 2, h - 15, 8, rgb(0x4A4F52));
+       }},
+      {"guide_page1_star", 24, 30, pin(kGreen)},
+      {"guide_page1_finish", 24, 30, pin(kRed)},
+      {"guide_page1_user", 40, 40, roundIcon(kBlue, Glyph::kPerson)},
+      {"guide_page1_image1", 40, 40, roundIcon(kOrange, Glyph::kPerson)},
+      {"guide_page1_image2", 40, 40, roundIcon(kGreen, Glyph::kPerson)},
+      {"guide_page1_image3", 40, 40, roundIcon(kPurple, Glyph::kPerson)},
+      {"guide_page1_image4", 40, 40, roundIcon(kTeal, Glyph::kPerson)},
+      {"guide_page1_image5", 40, 40, roundIcon(kRed, Glyph::kPerson)},
+      {"guide_page1_image6", 40, 40, roundIcon(kYellow, Glyph::kPerson)},
+      {"guide_page1_image7", 40, 40, roundIcon(kDarkGreen, Glyph::kPerson)},
+      {"guide_page2_start_button", 145, 60, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 10, w + 30, h - 20, (h - 20) / 2, kGreen);
+       }},
+      {"guide_page2_arrow_normal", 8, 14, arrow('r', kWhite, 1.5)},
+      {"guide_page2_arrow_opacity", 8, 14, arrow('r', rgb(0xFFFFFF, 0.5), 1.5)},
+      {"guide_page2_big_idcard", 200, 126, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 10, rgb(0xEFE9FA));
+         strokeRounded(cr, 0, 0, w, h, 10, kPurple, 2);
+         fillCircle(cr, w * 0.75, h * 0.45, h * 0.22, kPurple);
+         for (double y : {0.3, 0.5, 0.7}) fillRounded(cr, w * 0.1, h * y, w * 0.45, 6, 3, rgb(0x8E6CD8, 0.5));
+       }},
+      {"guide_page2_question", 40, 60, [](cairo_t* cr, double w, double h) {
+         cairo_new_sub_path(cr);
+         cairo_arc(cr, w / 2, 18, 12, kPi, kPi * 2.3);
+         cairo_line_to(cr, w / 2, 40);
+         set(cr, kOrange);
+         cairo_set_line_width(cr, 6);
+         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+         cairo_stroke(cr);
+         fillCircle(cr, w / 2, h - 8, 4, kOrange);
+       }},
+      {"guide_page2_big_iphone", 130, 240, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 16, kDark);
+         fillRounded(cr, 7, 28, w - 14, h - 56, 2, rgb(0x8E6CD8));
+         fillCircle(cr, w / 2, h - 14, 7, rgb(0x4A4F52));
+       }},
+      {"guide_page2_right", 50, 50, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, kGreen);
+         polyline(cr, {{w * 0.27, h * 0.52}, {w * 0.44, h * 0.68}, {w * 0.74, h * 0.34}}, kWhite, 5);
+       }},
+      {"guide_page2_small_idcard", 80, 50, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 5, kWhite);
+         fillCircle(cr, w * 0.75, h * 0.45, h * 0.22, kPurple);
+         for (double y : {0.3, 0.5, 0.7}) fillRounded(cr, w * 0.1, h * y, w * 0.45, 3, 1.5, rgb(0x8E6CD8, 0.5));
+       }},
+      {"guide_page2_sign", 60, 30, [](cairo_t* cr, double, double) {
+         cairo_move_to(cr, 4, 22);
+         cairo_curve_to(cr, 12, 0, 18, 30, 26, 12);
+         cairo_curve_to(cr, 32, 0, 40, 28, 56, 10);
+         set(cr, kBlack);
+         cairo_set_line_width(cr, 2.5);
+         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+         cairo_stroke(cr);
+       }},
+  };
+  return list;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUT_FOLDER\n", argv[0]);
+    return 2;
+  }
+  const std::string folder = argv[1];
+  const std::string manifestPath = folder + "/manifest.txt";
+  FILE* manifest = std::fopen(manifestPath.c_str(), "w");
+  if (!manifest) {
+    std::fprintf(stderr, "cannot write %s\n", manifestPath.c_str());
+    return 1;
+  }
+  std::fprintf(manifest, "# name width height (points); files are <name>@2x.png, drawn by resources/tools/DrawImages.cpp\n");
+  int failures = 0;
+  for (const Picture& p : pictures()) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(p.width * kScale),
+                                                          static_cast<int>(p.height * kScale));
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, kScale, kScale);
+    p.draw(cr, p.width, p.height);
+    cairo_destroy(cr);
+    const std::string path = folder + "/" + p.name + "@2x.png";
+    if (cairo_surface_write_to_png(surface, path.c_str()) != CAIRO_STATUS_SUCCESS) {
+      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+      ++failures;
+    }
+    cairo_surface_destroy(surface);
+    std::fprintf(manifest, "%s %g %g\n", p.name.c_str(), p.width, p.height);
+  }
+  return std::fclose(manifest) == 0 && failures == 0 ? 0 : 1;
+}

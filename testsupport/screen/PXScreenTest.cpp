@@ -1,0 +1,76 @@
+#include "testsupport/screen/PXScreenTest.h"
+
+#include "core/storage/PXLiteStorage.h"
+#include "core/system/PXFastServiceNetWorkState.h"
+#include "kit/base/AppContext.h"
+#include "kit/base/NotificationCenter.h"
+#include "kit/gui/Application.h"
+#include "kit/gui/Painter.h"
+#include "kit/gui/Renderer.h"
+#include "kit/gui/Screen.h"
+#include "kit/net/testing/FakeReachability.h"
+#include "kit/testing/EventInjector.h"
+#include "ui/PXInterfaceKit.h"
+#include "ui/alerts/PXMaskAlertViewManager.h"
+
+PXScreenTest::PXScreenTest() {
+  kit::Screen::main().configure({320, 568}, 2);
+  network_ = &kit::testing::FakeReachabilityProvider::install();
+  PXFastServiceNetWorkState::sharedInstance().addNetWorkListener();
+  PXLiteStorage::sharedInstance().setDomain_server(server_.baseUrl());
+  PXInterfaceKit::install();
+  window_ = std::make_unique<kit::Window>(kit::Rect{0, 0, 320, 568});
+  navigation_ = window_->setRootViewController(std::make_unique<PXNavigationController>());
+  window_->makeKeyAndVisible();
+  env_.runUntilIdle();
+}
+
+PXScreenTest::~PXScreenTest() {
+  window_.reset();
+  env_.runUntilIdle();
+}
+
+bool PXScreenTest::tap(kit::View* view) {
+  const bool reached = kit::testing::tap(view);
+  env_.runUntilIdle();
+  return reached;
+}
+
+bool PXScreenTest::typeText(kit::TextField* field, std::string_view text) {
+  const bool typed = kit::testing::typeText(field, text);
+  env_.runUntilIdle();
+  return typed;
+}
+
+std::vector<PXMaskAlertView*> PXScreenTest::alerts() const {
+  return PXMaskAlertViewManager::sharedInstance().alertViews();
+}
+
+bool PXScreenTest::tapAlertButton(int index) {
+  PXMaskAlertView* top = PXMaskAlertViewManager::sharedInstance().topAlertView();
+  if (!top || index < 0 || index >= static_cast<int>(top->buttons().size())) return false;
+  return tap(top->buttons()[static_cast<size_t>(index)]);
+}
+
+void PXScreenTest::enterBackground() {
+  kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillResignActive);
+  kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidEnterBackground);
+  env_.runUntilIdle();
+}
+
+void PXScreenTest::enterForeground() {
+  kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillEnterForeground);
+  kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidBecomeActive);
+  env_.runUntilIdle();
+}
+
+kit::Image PXScreenTest::screenshot(double scale) const {
+  const kit::Rect screen = kit::Screen::main().bounds();
+  kit::ImageContext context(screen.size(), scale);
+  context.painter().fillRect(screen, kit::Color::white());
+  for (kit::Window* window : kit::Application::shared().windows()) {
+    window->layoutIfNeeded();
+    kit::Renderer::renderView(context.painter(), *window);
+  }
+  return context.image();
+}

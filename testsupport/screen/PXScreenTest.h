@@ -1,0 +1,66 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "kit/gui/Image.h"
+#include "kit/gui/TextField.h"
+#include "kit/gui/Window.h"
+#include "kit/testing/TestEnvironment.h"
+#include "testsupport/PXFakeAppServer.h"
+#include "ui/alerts/PXMaskAlertView.h"
+#include "ui/base/PXNavigationController.h"
+
+namespace kit::testing {
+class FakeReachabilityProvider;
+}
+
+// The base of screen tests: the test environment (virtual clock), the fake
+// application server as the settings' "domain", a Wi-Fi network, the
+// interface kit installed, and a 320 x 568 window whose root is the
+// application's navigation stack. Taps are hit-tested, so hidden, covered or
+// disabled controls do not react; every helper runs what became due.
+class PXScreenTest : public ::testing::Test {
+ protected:
+  PXScreenTest();
+  ~PXScreenTest() override;
+
+  // Onto the window's stack, without animation; runs viewDidLoad and appearance.
+  template <typename T>
+  T* push(std::unique_ptr<T> screen) {
+    T* raw = navigation_->pushViewController(std::move(screen), /*animated=*/false);
+    env_.runUntilIdle();
+    return raw;
+  }
+  template <typename T>
+  T* topScreenAs() const {
+    return dynamic_cast<T*>(navigation_->topViewController());
+  }
+  // A tap at the view's centre; true when it reached the view.
+  bool tap(kit::View* view);
+  bool typeText(kit::TextField* field, std::string_view text);
+  // The alert stack, oldest first; only the newest is visible.
+  std::vector<PXMaskAlertView*> alerts() const;
+  // Taps button `index` (0 = cancel) of the newest alert; false when there is none or it missed.
+  bool tapAlertButton(int index);
+  void enterBackground();
+  void enterForeground();
+  // Every visible window drawn back to front over white, as the screen shows it.
+  kit::Image screenshot(double scale = 1) const;
+
+  kit::testing::TestEnvironment& env() { return env_; }
+  PXFakeAppServer& server() { return server_; }
+  kit::Window& window() { return *window_; }
+  PXNavigationController& navigation() { return *navigation_; }
+  kit::testing::FakeReachabilityProvider& network() { return *network_; }
+
+ private:
+  kit::testing::TestEnvironment env_;  // First: made first, destroyed last.
+  PXFakeAppServer server_;
+  kit::testing::FakeReachabilityProvider* network_ = nullptr;
+  std::unique_ptr<kit::Window> window_;
+  PXNavigationController* navigation_ = nullptr;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+// Puts the interface kit where the lower layers reach it through interfaces:
+// the request layer's sign-in-lost alert and the core services' prompts and
+// notices become the modal alert and the toast, and every
+// navigation bar gets the translucent look (screens draw the green bar into
+// their own bar-image views). Call once per AppContext, at start-up and in
+// screen-test fixtures.
+struct PXInterfaceKit {
+  static void install();
+};

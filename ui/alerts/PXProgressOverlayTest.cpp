@@ -1,0 +1,71 @@
+#include "ui/alerts/PXProgressOverlay.h"
+
+#include <gtest/gtest.h>
+
+#include "kit/testing/TestEnvironment.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(PXProgressOverlayTest, InsetsShrinkTheFrameUnlessTheyDoNotFit) {
+  struct Case {
+    const char* name;
+    double top, bottom, left, right;
+    kit::Rect expected;
+  };
+  const Case kCases[] = {
+      {"top bar", 64, 0, 0, 0, {0, 64, 320, 416}},
+      {"top too large", 500, 0, 0, 0, {0, 0, 320, 480}},
+      {"negative ignored", -10, -5, 0, 0, {0, 0, 320, 480}},
+      {"all four", 64, 16, 10, 20, {10, 64, 290, 400}},
+      {"bottom checked against what is left", 400, 80, 0, 0, {0, 400, 320, 80}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PXProgressOverlay::frameWithInsets({0, 0, 320, 480}, c.top, c.bottom, c.left, c.right), c.expected);
+  }
+}
+
+TEST(PXProgressOverlayTest, ExclusiveViewsAreLockedWhileShownAndFreedAtOnceOnADelayedHide) {
+  kit::testing::TestEnvironment env;
+  kit::View root(kit::Rect{0, 0, 320, 480});
+  auto* outside = root.addSubview(std::make_unique<kit::View>(kit::Rect{0, 0, 320, 64}));
+  auto* overlay = root.addSubview(std::make_unique<PXProgressOverlay>(root, 64, 0, 0, 0, std::vector<kit::View*>{outside}));
+
+  overlay->show(true);
+  EXPECT_FALSE(outside->isUserInteractionEnabled());
+  EXPECT_TRUE(overlay->isPictureTurning());
+
+  overlay->hide(true, 2);
+  EXPECT_TRUE(outside->isUserInteractionEnabled());
+  EXPECT_TRUE(overlay->stopAnimaiton());
+  env.fastForwardBy(1900ms);
+  EXPECT_TRUE(overlay->isShowing());
+  env.fastForwardBy(100ms + kit::seconds(PXProgressOverlay::kFadeDuration));
+  EXPECT_FALSE(overlay->isShowing());
+  EXPECT_TRUE(overlay->isHidden());
+}
+
+TEST(PXProgressOverlayTest, PictureTurnsAgainWhenTheAppBecomesActiveOnlyWhileShown) {
+  kit::testing::TestEnvironment env;
+  kit::View root(kit::Rect{0, 0, 320, 480});
+  PXProgressOverlay* overlay = PXProgressOverlay::showHUDAddedTo(root, false);
+  auto becomeActive = [&] {
+    // Layer animations stop in the background.
+    overlay->imageViewEx()->layer()->removeAllAnimations();
+    kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidBecomeActive);
+  };
+  becomeActive();
+  EXPECT_TRUE(overlay->isPictureTurning());
+  overlay->hide(false);
+  becomeActive();
+  EXPECT_FALSE(overlay->isPictureTurning());
+  // Shown again: the same views, turning again.
+  kit::View* holder = overlay->customViewEx();
+  overlay->show(false);
+  EXPECT_EQ(overlay->customViewEx(), holder);
+  EXPECT_TRUE(overlay->isPictureTurning());
+}
+
+}  // namespace
