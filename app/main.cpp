@@ -23,6 +23,7 @@
 #include "kit/base/RunLoop.h"
 #include "kit/base/Sandbox.h"
 #include "kit/gui/Renderer.h"
+#include "kit/linux/CallStack.h"
 #include "kit/linux/DesktopWindow.h"
 #include "kit/linux/LinuxAudioService.h"
 #include "kit/linux/LinuxBattery.h"
@@ -30,6 +31,7 @@
 #include "kit/linux/LinuxPushService.h"
 #include "kit/linux/LinuxReachability.h"
 #include "kit/linux/TerminationSignals.h"
+#include "ui/PXInterfaceKit.h"
 
 namespace {
 
@@ -245,6 +247,7 @@ int run(const Options& options) {
   if (options.mode == Mode::kWindow && !(desktop = openWindow(options))) result = 1;
   if (result == 0) {
     installServices(options);
+    PXInterfaceKit::install();
     if (options.domain) {
       PXLiteStorage::sharedInstance().setDomain_server(*options.domain);
       PXLiteStorage::sharedInstance().synchronize();
@@ -305,6 +308,9 @@ int main(int argc, char** argv) {
   } catch (const std::exception& exception) {
     // Logged, then passed on: an uncaught exception still ends the process.
     KIT_LOG(kError) << "Exception:" << exception.what();
+    std::string stack;
+    for (const std::string& frame : kit::callStackSymbols()) stack += frame + "\n";
+    KIT_LOG(kError) << stack;
     throw;
   }
 }
