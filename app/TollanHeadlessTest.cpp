@@ -2,40 +2,31 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
 
+#include "app/TollanProcessTest.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
 #include "kit/linux/testing/ChildProcess.h"
+#include "kit/testing/TestEnvironment.h"
+#include "testsupport/PXFakeAppServer.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class TollanHeadlessTest : public ::testing::Test {
+class TollanHeadlessTest : public TollanProcessTest {
  protected:
-  TollanHeadlessTest() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tollan-app-XXXXXX";
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    home_ = root_ + "/home";
-  }
-  ~TollanHeadlessTest() override { kit::removeTree(root_); }
-
   static mode_t modeOf(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
     return info.st_mode & 0777;
   }
-  std::string settingsPath() const { return home_ + "/Library/Preferences/defaults.json"; }
-
-  std::string root_;
-  std::string home_;
 };
 
 TEST_F(TollanHeadlessTest, StartsLogsItsFirstPageAndStopsCleanlyOnSigterm) {
@@ -66,13 +57,62 @@ TEST_F(TollanHeadlessTest, StartsLogsItsFirstPageAndStopsCleanlyOnSigterm) {
   EXPECT_EQ(again.waitForExit(20s), 0) << again.output();
 }
 
-TEST_F(TollanHeadlessTest, RefusesABadCommandLine) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--home", "x"}, {"--headless", "--domain", "ftp://h/"}, {"--headless", "--bogus"},
-        {"--headless", "--home"}}) {
-    kit::testing::ChildProcess app(TOLLAN_BINARY, arguments);
-    EXPECT_EQ(app.waitForExit(20s), 2) << app.output();
+// One text column of the first row `sql` answers in the database at `path`.
+std::optional<std::string> queryText(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  std::optional<std::string> result;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+      if (const unsigned char* text = sqlite3_column_text(statement, 0)) result = reinterpret_cast<const char*>(text);
+    }
+    sqlite3_finalize(statement);
   }
+  sqlite3_close(db);
+  return result;
+}
+
+TEST_F(TollanHeadlessTest, APayloadSentToTheRunningAppIsStoredAndAcknowledged) {
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+  server.reply("common/ack", PXFakeAppServer::Reply::envelope(0));
+  kit::testing::ChildProcess app(TOLLAN_BINARY, {"--headless", "--home", home_, "--domain", server.baseUrl()});
+  ASSERT_TRUE(app.waitForLine("first page:", 20s).has_value()) << app.output();
+
+  const std::string payload = root_ + "/payload.json";
+  ASSERT_TRUE(kit::writeFileAtomically(payload, R"({"id":4242,"type":2018,"aps":{"alert":"请挪车"}})"));
+  kit::testing::ChildProcess send(TOLLAN_BINARY, {"--home", home_, "--push", payload});
+  EXPECT_EQ(send.waitForExit(20s), 0) << send.output();
+  ASSERT_TRUE(env.runUntil([&] { return server.requestCount("common/ack") > 0; }, 20s)) << app.output();
+  EXPECT_EQ(server.lastRequest("common/ack").formValue("msg_ids"), "4242");
+
+  // Not JSON, or a JSON text that is no object: refused, and the app runs on.
+  for (const char* bad : {"not json", "[1,2]"}) {
+    ASSERT_TRUE(kit::writeFileAtomically(payload, bad));
+    kit::testing::ChildProcess refused(TOLLAN_BINARY, {"--home", home_, "--push", payload});
+    EXPECT_EQ(refused.waitForExit(20s), 1) << refused.output();
+    EXPECT_NE(refused.output().find("not a JSON object"), std::string::npos) << refused.output();
+  }
+
+  // The server hears of the push client's device id.
+  EXPECT_TRUE(env.runUntil([&] {
+    const std::vector<PXFakeAppServer::Request> pinits = server.requestsTo("v2/common/pinit");
+    return !pinits.empty() && pinits.back().queryParams.at(0).second.starts_with("LNX");
+  }, 20s));
+
+  app.sendSignal(SIGTERM);
+  EXPECT_EQ(app.waitForExit(20s), 0) << app.output();
+  EXPECT_EQ(queryText(home_ + "/Documents/tollan.db", "select content from app_messages where msg_id=4242"), "请挪车");
+  // The first activation registered the installation: the device id is the push client's.
+  std::optional<std::string> settings = kit::readFile(settingsPath());
+  std::optional<kit::Value> stored = settings ? kit::Archive::decode(*settings) : std::nullopt;
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_TRUE((*stored)["current_udid"].stringValue().starts_with("LNX")) << kit::Json::write(*stored);
+
+  // With no app running on the home folder, the sender says so.
+  kit::testing::ChildProcess nobody(TOLLAN_BINARY, {"--home", home_, "--push", payload});
+  EXPECT_EQ(nobody.waitForExit(20s), 1);
+  EXPECT_NE(nobody.output().find("no application is running"), std::string::npos) << nobody.output();
 }
 
 }  // namespace

@@ -34,3 +34,7 @@ inline constexpr char kPXMapKey[] = "tollan-map-key-0001";
 inline constexpr char kPXWechatAppId[] = "wx0tollan00000000";
 inline constexpr char kPXWeiboAppKey[] = "0000000001";
 inline constexpr char kPXQQAppId[] = "1100000001";
+
+// The push service's keys for the application.
+inline constexpr unsigned kPXPushAccessId = 2200000001u;
+inline constexpr char kPXPushAccessKey[] = "I4TOLLAN21AB";  // 12 upper-case letters and digits

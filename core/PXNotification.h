@@ -11,5 +11,14 @@ inline constexpr char kUserMustLogin[] = "USER_MUST_LOGIN";
 inline constexpr char kUserInvalid[] = "USER_INVALID";
 inline constexpr char kUserIdChange[] = "USER_ID_CHANGE";
 inline constexpr char kHomeNewsLoad[] = "HOME_NEWS_LOAD";
+inline constexpr char kUpgradeNotification[] = "UPGRADE_NOTIFICATION";
+inline constexpr char kNewMessage[] = "NEW_MESSAGE";
+inline constexpr char kNewTrack[] = "NEW_TRACK";
+inline constexpr char kTrackOver[] = "TRACK_OVER";
+inline constexpr char kTrackChange[] = "TRACK_CHANGE";
+inline constexpr char kIdAuthSuccess[] = "ID_AUTH_SUCCESS";
+inline constexpr char kMoveCarStatusRefresh[] = "MOVE_CAR_STATUS_REFRESH";
+inline constexpr char kCarVerifyResult[] = "CAR_VERIFY_RESULT";
+inline constexpr char kMoveCarComment[] = "MOVE_CAR_COMMENT";
 
 }  // namespace PXNotification

@@ -141,6 +141,8 @@ PXFakeAppServer::PXFakeAppServer(int port) : server_(std::make_unique<httplib::S
   server_->Get(".*", handler);
   server_->Post(".*", handler);
   server_->set_keep_alive_timeout(2);
+  // Headers and body leave in separate writes: without this each reply waits for a delayed acknowledgement.
+  server_->set_tcp_nodelay(true);
   port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
   if (port_ > 0) thread_ = std::thread([this] { server_->listen_after_bind(); });
 }

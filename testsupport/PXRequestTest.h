@@ -9,6 +9,7 @@
 #include "core/net/PXSignInAlert.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXFastServiceNetWorkState.h"
+#include "core/system/PXModalAlert.h"
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/testing/TestEnvironment.h"
 #include "testsupport/PXFakeAppServer.h"
@@ -29,6 +30,16 @@ class PXRecordingSignInAlertPresenter : public PXSignInAlertPresenter {
   std::shared_ptr<bool> navigationRoot = std::make_shared<bool>(true);
 };
 
+// Records the alerts and toasts the core services show; the test presses the buttons.
+class PXRecordingModalAlertPresenter : public PXModalAlertPresenter {
+ public:
+  void showAlert(PXModalAlertRequest request) override { alerts->push_back(std::move(request)); }
+  void showToast(const std::string& text) override { toasts->push_back(text); }
+
+  std::shared_ptr<std::vector<PXModalAlertRequest>> alerts = std::make_shared<std::vector<PXModalAlertRequest>>();
+  std::shared_ptr<std::vector<std::string>> toasts = std::make_shared<std::vector<std::string>>();
+};
+
 // The base of tests that send requests: the test environment, the fake
 // application server as the settings' "domain", a fake network (Wi-Fi) that the
 // network monitor follows, and a recording sign-in alert presenter.
@@ -42,6 +53,10 @@ class PXRequestTest : public ::testing::Test {
     alerts_ = presenter->shown;
     navigationRoot_ = presenter->navigationRoot;
     PXSignInAlert::installPresenter(std::move(presenter));
+    auto modal = std::make_unique<PXRecordingModalAlertPresenter>();
+    modalAlerts_ = modal->alerts;
+    toasts_ = modal->toasts;
+    PXModalAlert::installPresenter(std::move(modal));
   }
 
   kit::testing::TestEnvironment& env() { return env_; }
@@ -49,6 +64,13 @@ class PXRequestTest : public ::testing::Test {
   kit::testing::FakeReachabilityProvider& network() { return *network_; }
   const std::vector<PXRecordingSignInAlertPresenter::Shown>& alerts() const { return *alerts_; }
   void setRootIsNavigationStack(bool yes) { *navigationRoot_ = yes; }
+  std::vector<PXModalAlertRequest>& modalAlerts() { return *modalAlerts_; }
+  const std::vector<std::string>& toasts() const { return *toasts_; }
+  // Presses button `index` of the alert shown `n`-th (0 = first).
+  void pressModalAlertButton(size_t n, int index) {
+    PXModalAlertRequest alert = modalAlerts_->at(n);
+    if (alert.onButton) alert.onButton(index);
+  }
 
  private:
   kit::testing::TestEnvironment env_;  // First: made first, destroyed last.
@@ -56,4 +78,6 @@ class PXRequestTest : public ::testing::Test {
   kit::testing::FakeReachabilityProvider* network_ = nullptr;
   std::shared_ptr<std::vector<PXRecordingSignInAlertPresenter::Shown>> alerts_;
   std::shared_ptr<bool> navigationRoot_;
+  std::shared_ptr<std::vector<PXModalAlertRequest>> modalAlerts_;
+  std::shared_ptr<std::vector<std::string>> toasts_;
 };

@@ -5,7 +5,9 @@
 #include "core/launch/PXFastLaunchService.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/net/PXSignInAlert.h"
+#include "core/system/PXModalAlert.h"
 #include "kit/base/WeakPtr.h"
+#include "ui/alerts/PXMaskModalAlertPresenter.h"
 #include "ui/alerts/PXMaskSignInAlertPresenter.h"
 #include "ui/base/PXBaseViewController.h"
 #include "ui/base/PXViewControllerScreen.h"
@@ -38,6 +40,7 @@ PXScreenRegistry::Factory screenOf() {
 
 void PXInterfaceKit::install() {
   PXSignInAlert::installPresenter(std::make_unique<PXMaskSignInAlertPresenter>());
+  PXModalAlert::installPresenter(std::make_unique<PXMaskModalAlertPresenter>());
   PXBaseViewController::setTranslucentNavigationBarAppearance();
 }
 

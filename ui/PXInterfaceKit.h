@@ -1,7 +1,8 @@
 #pragma once
 
 // Puts the interface kit where the lower layers reach it through interfaces:
-// the request layer's sign-in-lost alert becomes the modal alert, and every
+// the request layer's sign-in-lost alert and the core services' prompts and
+// notices become the modal alert and the toast, and every
 // navigation bar gets the translucent look (screens draw the green bar into
 // their own bar-image views). Call once per AppContext, at start-up and in
 // screen-test fixtures.

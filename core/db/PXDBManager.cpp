@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
-#include <dirent.h>
 
+#include "core/kit/QKFileManager.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
@@ -29,23 +29,6 @@ bool isIdentifier(const std::string& name) {
 bool isCorruption(int code) {
   const int primary = code & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
-// The bundle's "sql" files, every folder down, hidden files and folders skipped.
-void listSqlFiles(const std::string& folder, std::vector<std::string>& out) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  while (dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.empty() || name[0] == '.') continue;
-    const std::string path = kit::joinPath(folder, name);
-    if (kit::isDirectory(path)) {
-      listSqlFiles(path, out);
-    } else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".sql") == 0) {
-      out.push_back(path);
-    }
-  }
-  ::closedir(dir);
 }
 
 std::string baseName(const std::string& path) {
@@ -74,7 +57,7 @@ struct PXConfigDBManagerHolder {
 
 }  // namespace
 
-// The open SQLite connection with its prepared statements. Executor only.
+// The open SQLite connection with its prepared statements. Turn holder only.
 class PXDBManager::Connection {
  public:
   explicit Connection(sqlite3* db) : db_(db) {}
@@ -205,8 +188,7 @@ PXDBManager::PXDBManager(std::string dbName, bool forceOverride)
     : dbName_(std::move(dbName)),
       dbPath_(kit::AppContext::current().sandbox().documentsPath() + "/" + dbName_),
       bundlePath_(kit::AppContext::current().sandbox().bundlePath()),
-      forceOverride_(forceOverride),
-      executor_("db:" + dbName_) {
+      forceOverride_(forceOverride) {
   weakSelf_ = weakFactory_.weakPtr();
 }
 
@@ -241,23 +223,22 @@ void PXDBManager::runOnExecutor(const std::function<void()>& task) {
 }
 
 void PXDBManager::postAndWait(std::unique_lock<std::mutex>& lock, const std::function<void()>& task) {
-  if (executor_.isOnExecutorThread()) {
+  if (turnHolder_.load() == std::this_thread::get_id()) {
     lock.unlock();
     task();
     return;
   }
-  std::mutex doneMutex;
-  std::condition_variable doneSignal;
-  bool done = false;
-  executor_.post([&] {
-    task();
-    std::lock_guard doneLock(doneMutex);
-    done = true;
-    doneSignal.notify_one();
-  });
+  const uint64_t ticket = nextTicket_++;
   lock.unlock();
-  std::unique_lock doneLock(doneMutex);
-  doneSignal.wait(doneLock, [&] { return done; });
+  std::unique_lock turn(turnMutex_);
+  turnSignal_.wait(turn, [&] { return nowServing_ == ticket; });
+  turnHolder_ = std::this_thread::get_id();
+  turn.unlock();
+  task();
+  turn.lock();
+  turnHolder_ = std::thread::id();
+  ++nowServing_;
+  turnSignal_.notify_all();
 }
 
 template <typename R, typename F>
@@ -539,8 +520,8 @@ void PXDBManager::setupDatabase() {
   std::unique_lock lock(mutex_);
   if (ready_) return;
   ready_ = true;
-  // The set-up holds the executor until the file is placed and upgraded: a
-  // statement made meanwhile is queued behind it, since both post under the lock.
+  // The set-up holds the turn until the file is placed and upgraded: a
+  // statement made meanwhile waits behind it, since both take their turns under the lock.
   postAndWait(lock, [this] { setUpOnExecutor(); });
   kit::bindToMainQueue(weakSelf_, &PXDBManager::observeTermination)();
 }
@@ -621,8 +602,9 @@ void PXDBManager::runUpgradeScripts() {
   if (!c) return;
   const int current = latestVersionOnExecutor(nullptr);
   std::vector<std::pair<int, std::string>> scripts;
-  std::vector<std::string> files;
-  listSqlFiles(bundlePath_, files);
+  // The bundle's "sql" files, every folder down, hidden files and folders skipped.
+  const std::vector<std::string> files =
+      QKFileManager::qk_filesInDirectory(bundlePath_, {"sql"}, QKFileManager::kSkipsHiddenFiles);
   for (const std::string& file : files) {
     const int version = versionOfSQLFile(file);
     if (version > current) scripts.emplace_back(version, file);

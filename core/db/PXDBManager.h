@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -7,13 +9,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/Value.h"
 #include "kit/base/WeakPtr.h"
-#include "kit/base/WorkerQueue.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -42,8 +44,8 @@ class PXSQLArgs {
 // (reference data). The manager places the file from the bundle, upgrades it with
 // the bundle's scripts "<db_name>_<version>.sql", and runs statements.
 //
-// Threads: any. Each database has one serial executor that owns the connection,
-// so two statements never run at once; a caller waits for its statement. Until
+// Threads: any. Each database serves its callers one at a time, in turn, on the
+// callers' own threads, so two statements never run at once; a caller waits for its turn. Until
 // setupDatabase() begins, every operation answers its empty result (nullopt, 0,
 // false, -1); statements made while the set-up runs wait until the file is in place.
 //
@@ -119,15 +121,15 @@ class PXDBManager {
   class Connection;
   enum class FileState { kUsable, kReplace, kBroken, kUnavailable };
 
-  // Runs `work` on the executor with the open connection, or answers `fallback`
+  // Runs `work` in turn with the open connection, or answers `fallback`
   // when the manager is not ready or the database cannot be used.
   template <typename R, typename F>
   R perform(R fallback, F&& work);
   void runOnExecutor(const std::function<void()>& task);
-  // Posts `task` to the executor, releases `lock` and waits for the task; runs it
-  // inline when called from the executor itself.
+  // Takes the next turn, releases `lock`, and runs `task` when the turn comes;
+  // runs it at once when called from work that holds the turn.
   void postAndWait(std::unique_lock<std::mutex>& lock, const std::function<void()>& task);
-  Connection* connection();  // Executor only.
+  Connection* connection();  // Turn holder only.
   void closeOnExecutor();
   int latestVersionOnExecutor(int* sqliteError);
   void setUpOnExecutor();
@@ -141,19 +143,26 @@ class PXDBManager {
   const std::string dbPath_;
   const std::string bundlePath_;
 
-  mutable std::mutex mutex_;  // Guards the flags below and the order of posts to the executor.
+  mutable std::mutex mutex_;  // Guards the flags below and the order of the turns.
   bool forceOverride_;
   bool ready_ = false;
 
-  // Executor only.
+  // Turn holder only.
   std::unique_ptr<Connection> connection_;
   bool unavailable_ = false;
   int busyTimeoutMs_ = 2000;  // The file could not be used at set-up: run without it until the next start.
 
   kit::ObserverToken terminateObserver_;  // Main thread.
   kit::WeakPtr<PXDBManager> weakSelf_;
-  // Declared after everything its tasks touch, so it finishes them before they go.
-  kit::SerialExecutor executor_;
+  // One statement at a time, in the order they were asked for: a caller takes
+  // a ticket under mutex_ and runs its work on its own thread when its turn
+  // comes (a hop to a thread of the database's own would cost two thread
+  // switches per statement).
+  std::mutex turnMutex_;
+  std::condition_variable turnSignal_;
+  uint64_t nextTicket_ = 0;  // Guarded by mutex_.
+  uint64_t nowServing_ = 0;  // Guarded by turnMutex_.
+  std::atomic<std::thread::id> turnHolder_{};
   kit::WeakPtrFactory<PXDBManager> weakFactory_{this};  // Last member.
 };
 

@@ -103,3 +103,24 @@ std::string QKUTF8FromUTF16(std::u16string_view text) {
   }
   return out;
 }
+
+bool QKIsWhitespaceOrNewline(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::string QKTrimmed(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t next = begin;
+    if (!QKIsWhitespaceOrNewline(QKNextCodePoint(text, next))) break;
+    begin = next;
+  }
+  // The end of the last code point that is not white space.
+  size_t end = begin;
+  for (size_t i = begin; i < text.size();) {
+    const char32_t c = QKNextCodePoint(text, i);
+    if (!QKIsWhitespaceOrNewline(c)) end = i;
+  }
+  return std::string(text.substr(begin, end - begin));
+}

@@ -22,3 +22,9 @@ void QKAppendUTF8(std::string& out, char32_t codePoint);
 // Decodes one code point at `text[i]` and advances `i`; U+FFFD for ill-formed
 // bytes (one byte is consumed then).
 char32_t QKNextCodePoint(std::string_view text, size_t& i);
+
+// White space and line breaks as the platform's text operations know them
+// (blank, tab, the line and paragraph separators, the Unicode space separators).
+bool QKIsWhitespaceOrNewline(char32_t codePoint);
+// `text` without leading and trailing white space and line breaks.
+std::string QKTrimmed(std::string_view text);

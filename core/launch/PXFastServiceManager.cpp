@@ -1,12 +1,15 @@
 #include "core/launch/PXFastServiceManager.h"
 
 #include "core/db/PXDBManager.h"
+#include "core/kit/Utility.h"
 #include "core/launch/PXFastLaunchService.h"
 #include "core/launch/PXFastServiceMap.h"
 #include "core/launch/PXFastServiceMtj.h"
 #include "core/location/PXLocationService.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXCommonRemoteService.h"
 #include "core/net/PXFastServiceRequest.h"
+#include "core/push/PXServiceXG.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXFastServiceNetWorkState.h"
 #include "core/system/PXSystemService.h"
@@ -21,7 +24,10 @@ PXFastServiceManager& PXFastServiceManager::sharedInstance() {
 
 PXFastServiceManager::PXFastServiceManager() {
   // The services of core itself; other parts wire theirs.
+  hooks_.setupXGPush = [](const kit::Value& launchOptions) { PXServiceXG::sharedInstance().setupXGPush(launchOptions); };
   hooks_.restoreMoveContext = [] { PXMoveContext::sharedInstance().restoreContext(); };
+  hooks_.createCommonRemoteService = [] { PXCommonRemoteService::sharedInstance(); };
+  hooks_.createLogFile = [] { Utility::createLogFile(); };
   hooks_.swizzleMethods = [] { PXFastLaunchService::sharedInstance().swizzleMethods(); };
   hooks_.setupLocationService = [] { PXLocationService::sharedInstance().setupLocationService(); };
   // The retry queue registers observers when it is made; the notification

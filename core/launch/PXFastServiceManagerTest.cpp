@@ -13,11 +13,17 @@
 #include "core/launch/PXFastLaunchService.h"
 #include "core/launch/PXFastServiceMap.h"
 #include "core/db/PXDBManager.h"
+#include "core/kit/QKDate.h"
+#include "core/kit/Utility.h"
 #include "core/location/PXLocationService.h"
+#include "core/messages/PXMessageHandler.h"
+#include "core/net/PXCommonRemoteService.h"
 #include "core/net/PXFastServiceRequest.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXFastServiceNetWorkState.h"
 #include "core/system/PXSystemService.h"
+#include "kit/base/AppContext.h"
+#include "kit/base/Files.h"
 #include "kit/base/Log.h"
 #include "kit/base/MainQueue.h"
 #include "kit/base/UserDefaults.h"
@@ -25,6 +31,7 @@
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/services/StatisticsClient.h"
 #include "kit/services/testing/FakeMapComponent.h"
+#include "kit/services/testing/FakePushService.h"
 #include "kit/testing/TestEnvironment.h"
 
 namespace {
@@ -106,6 +113,38 @@ TEST_F(PXFastServiceManagerTest, EssentialServicesStartInOrder) {
   EXPECT_EQ(kit::UserDefaults::standard().filePath().empty(), false);
   env_.restartContext();
   EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), "L1");
+}
+
+// Start-up's own wiring of push and the activation service.
+TEST(PXFastServiceManagerWiringTest, LaunchStartsPushAndTheActivationService) {
+  kit::testing::TestEnvironment env;
+  kit::testing::FakeReachabilityProvider::install();
+  kit::testing::FakeMapComponent::install();
+  kit::testing::FakePushService& push = kit::testing::FakePushService::install();
+  const kit::Value launchOptions{{"UIApplicationLaunchOptionsRemoteNotificationKey", kit::Value{{"type", 9999}}}};
+  PXFastServiceManager::sharedInstance().setUpEssentialService(launchOptions);
+  EXPECT_EQ(push.accessId(), kPXPushAccessId);
+  EXPECT_EQ(push.launchOptions(), launchOptions);
+  // Notifications are off on a fresh phone: a device id exists at once.
+  EXPECT_TRUE(PXLiteStorage::sharedInstance().udid().value_or("").starts_with("#IOS#"));
+  EXPECT_NE(kit::AppContext::current().existingSingleton<PXCommonRemoteService>(), nullptr);
+  EXPECT_NE(kit::AppContext::current().existingSingleton<PXMessageHandler>(), nullptr);
+}
+
+TEST_F(PXFastServiceManagerTest, StartUpCreatesTheLogFileBeforeLaterStepsRun) {
+  // The built-in log-file hook, in place of the recording one.
+  PXFastServiceManager& manager = PXFastServiceManager::sharedInstance();
+  const std::function<void()> createLogFile = PXFastServiceManager().hooks().createLogFile;
+  ASSERT_TRUE(createLogFile);
+  std::string pathAtSwizzle;
+  manager.hooks().createLogFile = createLogFile;
+  manager.hooks().swizzleMethods = [&] {
+    pathAtSwizzle = kit::UserDefaults::standard().stringForKey(Utility::kLogStorageFileNameKey).value_or("");
+  };
+  manager.setUpEssentialService(kit::Value());
+  EXPECT_EQ(pathAtSwizzle, env_.homePath() + "/Documents/logFile/" +
+                               qk_stringWithFormat(kit::Time::now(), "yyyy_MM_dd@HH_mm_ss") + "_logFile.txt");
+  EXPECT_TRUE(kit::fileExists(pathAtSwizzle));
 }
 
 TEST_F(PXFastServiceManagerTest, OldSystemsGetTheOpaqueStatusBar) {

@@ -1,5 +1,7 @@
 #include "core/launch/PXScreen.h"
 
+#include "kit/base/MainQueue.h"
+
 PXScreen::~PXScreen() = default;
 
 std::string PXScreen::describe() const {
@@ -12,3 +14,20 @@ PXPlaceholderScreen::PXPlaceholderScreen(std::string name, kit::Value options)
 
 PXPlaceholderNavigationController::PXPlaceholderNavigationController(std::unique_ptr<PXScreen> root)
     : root_(std::move(root)) {}
+
+PXPlaceholderNavigationController::~PXPlaceholderNavigationController() = default;
+
+PXScreen* PXPlaceholderNavigationController::topScreen() const {
+  return pushed_.empty() ? root_.get() : pushed_.back().get();
+}
+
+void PXPlaceholderNavigationController::pushScreen(std::unique_ptr<PXScreen> screen, bool /*animated*/) {
+  if (screen) pushed_.push_back(std::move(screen));
+}
+
+void PXPlaceholderNavigationController::popScreen(bool /*animated*/) {
+  if (pushed_.empty()) return;
+  // The popped screen may be the caller: it goes after the current event.
+  kit::MainQueue::deleteSoon(std::move(pushed_.back()));
+  pushed_.pop_back();
+}

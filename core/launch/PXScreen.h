@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/base/Value.h"
 
@@ -9,6 +10,8 @@
 // made by a factory of the screen registry. The subsystems' screens come in
 // through the registry; until a subsystem's screens exist, a placeholder
 // stands in for them.
+class PXNavigationStack;
+
 class PXScreen {
  public:
   virtual ~PXScreen();
@@ -19,11 +22,27 @@ class PXScreen {
   virtual std::string screenName() const = 0;
   // A navigation stack's root screen; null for other screens.
   virtual PXScreen* rootScreen() const { return nullptr; }
+  // A navigation stack's own operations; null for other screens.
+  virtual PXNavigationStack* navigationStack() { return nullptr; }
   // "PXNavigationController > PXLoginViewController" for a stack, else the name.
   std::string describe() const;
 
  protected:
   PXScreen() = default;
+};
+
+// What routing does with a navigation stack: look at its top screen, push
+// onto it and pop from it.
+class PXNavigationStack {
+ public:
+  // The last screen of the stack (the root when nothing was pushed).
+  virtual PXScreen* topScreen() const = 0;
+  virtual void pushScreen(std::unique_ptr<PXScreen> screen, bool animated) = 0;
+  // Pops the top screen unless it is the root.
+  virtual void popScreen(bool animated) = 0;
+
+ protected:
+  ~PXNavigationStack() = default;
 };
 
 // The stand-in for a screen whose subsystem is not built yet: it shows
@@ -39,13 +58,24 @@ class PXPlaceholderScreen final : public PXScreen {
   kit::Value options_;
 };
 
-// The stand-in for a navigation stack: holds its root screen.
-class PXPlaceholderNavigationController final : public PXScreen {
+// The stand-in for a navigation stack: holds its root screen and the
+// screens pushed onto it.
+class PXPlaceholderNavigationController final : public PXScreen, public PXNavigationStack {
  public:
   explicit PXPlaceholderNavigationController(std::unique_ptr<PXScreen> root);
+  ~PXPlaceholderNavigationController() override;
   std::string screenName() const override { return "PXNavigationController"; }
   PXScreen* rootScreen() const override { return root_.get(); }
+  PXNavigationStack* navigationStack() override { return this; }
+
+  // PXNavigationStack:
+  PXScreen* topScreen() const override;
+  void pushScreen(std::unique_ptr<PXScreen> screen, bool animated) override;
+  void popScreen(bool animated) override;
+
+  const std::vector<std::unique_ptr<PXScreen>>& pushedScreens() const { return pushed_; }
 
  private:
   std::unique_ptr<PXScreen> root_;
+  std::vector<std::unique_ptr<PXScreen>> pushed_;
 };

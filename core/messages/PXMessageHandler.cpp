@@ -1,12 +1,487 @@
 #include "core/messages/PXMessageHandler.h"
 
+#include "core/PXNotification.h"
 #include "core/db/PXDBManager.h"
+#include "core/launch/PXFastLaunchService.h"
+#include "core/launch/PXScreenRegistry.h"
+#include "core/messages/PXMessageScreen.h"
+#include "core/move/PXMoveContext.h"
+#include "core/storage/PXLiteStorage.h"
+#include "core/system/PXModalAlert.h"
 #include "kit/base/AppContext.h"
+#include "kit/base/Check.h"
+#include "kit/base/Log.h"
+#include "kit/base/MainQueue.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr kit::TimeDelta kRecordingRetryDelay = 5s;
+constexpr char kOk[] = "确定";
+constexpr char kCancel[] = "取消";
+constexpr char kAllow[] = "允许";
+constexpr char kView[] = "查看";
+constexpr char kClose[] = "关闭";
+
+enum class Silence { kNever, kAlways, kTrackOfThisTripOnTop, kUnlessOwnToken, kOtherTripOrTripOnTop };
+enum class Group { kNone, kTripStarted, kTripEnded, kTripChanged };
+
+// The stored sign-in token ends with the message's token; an empty message
+// token or no stored token never matches.
+bool tokenMatches(const PXPushMessage& message) {
+  if (message.token.empty()) return false;
+  const std::optional<std::string> stored = PXLiteStorage::sharedInstance().token();
+  return stored && stored->ends_with(message.token);
+}
+
+PXMessageScreen* asMessageScreen(PXScreen* screen) { return dynamic_cast<PXMessageScreen*>(screen); }
+
+bool isNamed(const PXScreen* screen, const char* name) { return screen && screen->screenName() == name; }
+
+// The screen of the running trip by its type: 1 walking at night, 2 by car.
+const char* runningTripScreen() {
+  switch (PXMoveContext::sharedInstance().type()) {
+    case 1:
+      return PXMessageScreen::kWalkNight;
+    case 2:
+      return PXMessageScreen::kCar;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+struct PXMessageHandler::TypeRule {
+  bool save = false;
+  bool read = true;
+  Silence silence = Silence::kAlways;
+  bool canOpen = false;
+  Group group = Group::kNone;
+};
+
+const PXMessageHandler::TypeRule& PXMessageHandler::ruleFor(int32_t type) {
+  using S = Silence;
+  static const TypeRule kUnknown{};
+  static const TypeRule kTripStarted{true, true, S::kTrackOfThisTripOnTop, true, Group::kTripStarted};
+  static const TypeRule kTripEnded{true, true, S::kTrackOfThisTripOnTop, true, Group::kTripEnded};
+  static const TypeRule kTripChanged{true, true, S::kTrackOfThisTripOnTop, true, Group::kTripChanged};
+  static const TypeRule kNotice{true, true, S::kNever, false};                  // -9
+  static const TypeRule kKicked{false, true, S::kUnlessOwnToken, false};        // -10
+  static const TypeRule kSavedUnread{true, false, S::kAlways, false};           // 300, 303-305, 2017, 2019
+  static const TypeRule kSavedUnreadOpens{true, false, S::kAlways, true};       // 301, 302, 306, 2016, 2018, 2021, 2022
+  static const TypeRule kRunningTrip{false, true, S::kNever, true};             // 901, 902
+  static const TypeRule kWillArrive{false, false, S::kAlways, true};            // 1001
+  static const TypeRule kTripReminder{false, true, S::kOtherTripOrTripOnTop, true};  // 1002, 1003
+  static const TypeRule kIdentityResult{true, true, S::kNever, true};           // 2015
+  switch (type) {
+    case 1: case 2: case 3:
+      return kTripStarted;
+    case -1: case 100: case 110:
+      return kTripEnded;
+    case -100: case -8: case -7: case -5: case -3: case 101: case 102: case 103: case 104: case 105:
+      return kTripChanged;
+    case -9:
+      return kNotice;
+    case -10:
+      return kKicked;
+    case 300: case 303: case 304: case 305: case 2017: case 2019:
+      return kSavedUnread;
+    case 301: case 302: case 306: case 2016: case 2018: case 2021: case 2022:
+      return kSavedUnreadOpens;
+    case 901: case 902:
+      return kRunningTrip;
+    case 1001:
+      return kWillArrive;
+    case 1002: case 1003:
+      return kTripReminder;
+    case 2015:
+      return kIdentityResult;
+    default:
+      return kUnknown;  // 2020 and every type not listed
+  }
+}
 
 PXMessageHandler& PXMessageHandler::sharedInstance() {
   return kit::AppContext::current().singleton<PXMessageHandler>();
 }
 
-PXMessageHandler::PXMessageHandler() : database_(PXDBManager::sharedInstance()) {}
+PXMessageHandler::PXMessageHandler() : database_(PXDBManager::sharedInstance()) {
+  kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
+  // Safe: the tokens are members; the observations end with this handler.
+  observers_.push_back(center.addObserver(kit::ApplicationNotification::kDidBecomeActive,
+                                          [this](const kit::Notification&) { didBecomeActive(); }));
+  observers_.push_back(center.addObserver(PXNotification::kNewMessage,
+                                          [this](const kit::Notification& n) { newMessage(n); }));
+}
 
 PXMessageHandler::~PXMessageHandler() = default;
+
+bool PXMessageHandler::messageCanRead(const PXPushMessage& message) { return ruleFor(message.msg_type).canOpen; }
+
+bool PXMessageHandler::messageShouldSave(const PXPushMessage& message) { return ruleFor(message.msg_type).save; }
+
+bool PXMessageHandler::shouldUpdateReadStatusImmediately(const PXPushMessage& message) {
+  return ruleFor(message.msg_type).read;
+}
+
+bool PXMessageHandler::shouldSilence(const PXPushMessage& message) {
+  switch (ruleFor(message.msg_type).silence) {
+    case Silence::kNever:
+      return false;
+    case Silence::kAlways:
+      return true;
+    case Silence::kTrackOfThisTripOnTop: {
+      PXScreen* top = topScreen();
+      PXMessageScreen* track = isNamed(top, PXMessageScreen::kTrack) ? asMessageScreen(top) : nullptr;
+      return track && track->moveId() == std::to_string(message.move_id);
+    }
+    case Silence::kUnlessOwnToken:
+      return !tokenMatches(message);
+    case Silence::kOtherTripOrTripOnTop: {
+      if (message.move_id != PXMoveContext::sharedInstance().move_id()) return true;
+      const char* tripScreen = runningTripScreen();
+      return tripScreen && isNamed(topScreen(), tripScreen);
+    }
+  }
+  return true;
+}
+
+PXScreen* PXMessageHandler::topScreen() const {
+  PXScreen* home = PXFastLaunchService::sharedInstance().homeNavi();
+  PXNavigationStack* stack = home ? home->navigationStack() : nullptr;
+  return stack ? stack->topScreen() : nullptr;
+}
+
+void PXMessageHandler::dispatchMessage(const kit::Value& payload, bool fromClick) {
+  KIT_DCHECK_ON_MAIN_THREAD();
+  PXScreen* top = topScreen();
+  PXMessageScreen* alarm = isNamed(top, PXMessageScreen::kAlarm) ? asMessageScreen(top) : nullptr;
+  if (alarm && alarm->isRecording()) {
+    // A recording is never interrupted: the message waits until it has ended.
+    kit::MainQueue::postDelayed(kRecordingRetryDelay, [weak = weakFactory_.weakPtr(), payload, fromClick] {
+      if (PXMessageHandler* self = weak.get()) self->dispatchMessage(payload, fromClick);
+    });
+    return;
+  }
+  _dispatchMessage(PXPushMessage::initWithAPN(payload), fromClick);
+}
+
+void PXMessageHandler::_dispatchMessage(PXPushMessage message, bool fromClick) {
+  message.is_feedback = 1;
+  latestMessage_ = message;
+  if (messageShouldSave(message)) saveMessage(message);
+  const bool readNow = shouldUpdateReadStatusImmediately(message);
+  if (fromClick || readNow) {
+    message.is_read = 1;
+    latestMessage_->is_read = 1;
+    updateMessageRead(message);
+  }
+  preDispatchMessage(message);
+  if (message.msg_id > 0) sendAckRequest(std::to_string(message.msg_id));
+  if (fromClick) {
+    realDispatchMessage(message);
+    return;
+  }
+  if (shouldSilence(message)) {
+    if (readNow) {
+      realDispatchMessage(message);
+    } else {
+      vibrate();
+      kit::NotificationCenter::defaultCenter().post(PXNotification::kNewMessage);
+    }
+    return;
+  }
+  vibrate();
+  showPrompt(message);
+}
+
+void PXMessageHandler::preDispatchMessage(const PXPushMessage& message) {
+  kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
+  const kit::Value moveId{{"move_id", message.move_id}};
+  switch (ruleFor(message.msg_type).group) {
+    case Group::kTripStarted:
+      center.postOnMainThread(PXNotification::kNewTrack, moveId);
+      return;
+    case Group::kTripEnded:
+      center.postOnMainThread(PXNotification::kTrackOver, moveId);
+      return;
+    case Group::kTripChanged:
+      center.postOnMainThread(PXNotification::kTrackChange, moveId);
+      return;
+    case Group::kNone:
+      break;
+  }
+  switch (message.msg_type) {
+    case 2016:
+      center.postOnMainThread(PXNotification::kIdAuthSuccess);
+      break;
+    case 2018:
+      center.postOnMainThread(PXNotification::kMoveCarStatusRefresh);
+      break;
+    case 2019:
+      center.postOnMainThread(PXNotification::kCarVerifyResult, kit::Value(), kit::Value(message.status));
+      break;
+    case 2021:
+      center.postOnMainThread(PXNotification::kMoveCarComment);
+      break;
+    default:
+      break;
+  }
+}
+
+void PXMessageHandler::pushScreen(const std::string& name, const kit::Value& options, int64_t startRecordMsgId) {
+  PXScreen* home = PXFastLaunchService::sharedInstance().homeNavi();
+  PXNavigationStack* stack = home ? home->navigationStack() : nullptr;
+  if (!stack) {
+    KIT_LOG(kInfo) << "message: no home stack to open " << name << " on";
+    return;
+  }
+  std::unique_ptr<PXScreen> screen = PXScreenRegistry::sharedInstance().create(name, options);
+  PXMessageScreen* messageScreen = asMessageScreen(screen.get());
+  stack->pushScreen(std::move(screen), /*animated=*/true);
+  if (startRecordMsgId && messageScreen) messageScreen->notifyStartRecord(startRecordMsgId);
+}
+
+void PXMessageHandler::realDispatchMessage(const PXPushMessage& message) {
+  PXScreen* top = topScreen();
+  PXMessageScreen* topMessageScreen = asMessageScreen(top);
+  if (ruleFor(message.msg_type).group != Group::kNone) {
+    const std::string moveId = std::to_string(message.move_id);
+    if (isNamed(top, PXMessageScreen::kTrack) && topMessageScreen && topMessageScreen->moveId() == moveId) {
+      topMessageScreen->refreshByPushMessage();
+      return;
+    }
+    const kit::Value options{{"moveId", moveId}, {"eventId", message.event_id}};
+    kit::MainQueue::post([weak = weakFactory_.weakPtr(), options] {
+      if (PXMessageHandler* self = weak.get()) self->pushScreen(PXMessageScreen::kTrack, options);
+    });
+    return;
+  }
+  switch (message.msg_type) {
+    case 301:
+    case 302:
+    case 306: {
+      const bool isTarget = message.msg_type != 301;
+      if (isNamed(top, PXMessageScreen::kSendInvitation)) {
+        if (PXNavigationStack* stack = PXFastLaunchService::sharedInstance().homeNavi()->navigationStack()) {
+          stack->popScreen(/*animated=*/true);
+        }
+      }
+      const int64_t user = isTarget ? message.target_user_id : message.observer_user_id;
+      pushScreen(PXMessageScreen::kSendInvitation, kit::Value{{"userID", std::to_string(user)}, {"isTarget", isTarget}});
+      return;
+    }
+    case 901:
+    case 902:
+    case 1002:
+    case 1003:
+      openRunningTrip(message);
+      return;
+    case 1001:
+      if (notifyWillArrive) {
+        notifyWillArrive(message);
+      } else {
+        KIT_LOG(kInfo) << "message: trip " << message.move_id << " is near its destination";
+      }
+      PXMoveContext::sharedInstance().setIs_arrived(true);
+      return;
+    case 2015:
+      if (isNamed(top, PXMessageScreen::kIdentityResult) && topMessageScreen) {
+        topMessageScreen->setMessageData(message);
+        topMessageScreen->refreshView();
+      } else {
+        pushScreen(PXMessageScreen::kIdentityResult, kit::Value{{"message", message.toDictionary()}});
+      }
+      return;
+    case 2016:
+      if (!isNamed(top, PXMessageScreen::kMyIdentityRecognize)) pushScreen(PXMessageScreen::kMyIdentityRecognize, {});
+      return;
+    case 2017:
+    case 2019:
+      kit::NotificationCenter::defaultCenter().post(PXNotification::kNewMessage);
+      if (isNamed(top, PXMessageScreen::kMessageCategory) && topMessageScreen) {
+        PXPushMessage category;
+        category.category = 4;
+        topMessageScreen->setCategoryMessage(category);
+        topMessageScreen->refreshData();
+      } else {
+        pushScreen(PXMessageScreen::kMessageCategory, kit::Value{{"message", message.toDictionary()}});
+      }
+      return;
+    case 2018:
+      if (!isNamed(top, PXMessageScreen::kMoveCarAndStatus)) {
+        pushScreen(PXMessageScreen::kMoveCarAndStatus, kit::Value{{"pushMessage", message.toDictionary()}});
+      }
+      return;
+    case 2021:
+      if (isNamed(top, PXMessageScreen::kMoveCarAndStatus) && topMessageScreen) {
+        topMessageScreen->showMoveCarCommentWhenNoti();
+      } else {
+        pushScreen(PXMessageScreen::kMoveCarAndStatus, kit::Value{{"pushMessage", message.toDictionary()}});
+      }
+      return;
+    case 2022:
+      if (!isNamed(top, PXMessageScreen::kMyDriveLicense)) pushScreen(PXMessageScreen::kMyDriveLicense, {});
+      return;
+    default:
+      return;
+  }
+}
+
+void PXMessageHandler::openRunningTrip(const PXPushMessage& message) {
+  if (message.move_id != PXMoveContext::sharedInstance().move_id()) PXModalAlert::showToast(kTripUpdatedToast);
+  const char* tripScreen = runningTripScreen();
+  if (!tripScreen) return;
+  const int64_t record = message.msg_type == 901 ? message.msg_id : 0;
+  PXScreen* top = topScreen();
+  if (!isNamed(top, tripScreen)) {
+    pushScreen(tripScreen, {}, record);
+    return;
+  }
+  if (PXMessageScreen* screen = asMessageScreen(top); screen && message.msg_type == 901) {
+    screen->notifyStartRecord(record);
+  }
+}
+
+void PXMessageHandler::vibrate() {
+  if (playVibration) {
+    playVibration();
+  } else {
+    KIT_LOG(kInfo) << "message: vibrate";
+  }
+}
+
+void PXMessageHandler::showPrompt(const PXPushMessage& message) {
+  PXModalAlertRequest request;
+  const uint64_t alert = ++nextAlert_;
+  if (message.msg_type == -10) {
+    // Reached only for the user's own token: the sign-in ends now, the
+    // button sends the user to sign in again.
+    PXLiteStorage& store = PXLiteStorage::sharedInstance();
+    store.setIs_user_kicked(true);
+    store.setUser_id(std::nullopt);
+    store.setToken(std::nullopt);
+    kickedAlert_ = alert;
+    request.message = message.content;
+    request.buttons = {kOk};
+    request.onButton = [weak = weakFactory_.weakPtr(), alert, message](int) {
+      if (PXMessageHandler* self = weak.get()) self->kickedAlertButtonPressed(alert, message);
+    };
+    PXModalAlert::show(std::move(request));
+    return;
+  }
+  if (message.msg_type == 901) {
+    request.message = message.content + kRecordQuestion;
+    request.buttons = {kCancel, kAllow};
+  } else if (messageCanRead(message)) {
+    request.message = message.content + kOpenQuestion;
+    request.buttons = {kCancel, kView};
+  } else {
+    request.message = message.content;
+    request.buttons = {kClose};
+  }
+  messageAlert_ = alert;
+  if (request.buttons.size() > 1) {
+    request.onButton = [weak = weakFactory_.weakPtr(), alert, message](int index) {
+      if (PXMessageHandler* self = weak.get()) self->messageAlertButtonPressed(alert, index, message);
+    };
+  }
+  PXModalAlert::show(std::move(request));
+}
+
+void PXMessageHandler::messageAlertButtonPressed(uint64_t alert, int index, const PXPushMessage& context) {
+  // An older prompt still on screen only closes.
+  if (alert != messageAlert_) return;
+  messageAlert_ = 0;
+  if (index == 1) realDispatchMessage(context);
+}
+
+void PXMessageHandler::kickedAlertButtonPressed(uint64_t alert, const PXPushMessage& context) {
+  if (alert != kickedAlert_) return;
+  kickedAlert_ = 0;
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  // Signed in again meanwhile: that sign-in stays.
+  if (store.token() && !store.token()->ends_with(context.token)) return;
+  store.setIs_user_kicked(true);
+  store.setUser_id(std::nullopt);
+  store.setToken(std::nullopt);
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kUserMustLogin);
+}
+
+void PXMessageHandler::sendAckRequest(const std::vector<int64_t>& ids) {
+  if (ids.empty()) return;
+  std::string text;
+  for (int64_t id : ids) {
+    if (!text.empty()) text += ',';
+    text += std::to_string(id);
+  }
+  sendAckRequest(text);
+}
+
+void PXMessageHandler::sendAckRequest(const std::string& ids) {
+  ackRequest_ = PXGenericRequest::create("common/ack", PXParams{{"msg_ids", ids}});
+  // Safe: ackRequest_ is a member; destroying it cancels the request.
+  ackRequest_->onSuccess = [this, ids](const PXResult&) {
+    batchUpdateAck(ids);
+    kit::MainQueue::deleteSoon(std::move(ackRequest_));
+  };
+  ackRequest_->onError = [this](int, const std::string&) { kit::MainQueue::deleteSoon(std::move(ackRequest_)); };
+  ackRequest_->doPost();
+}
+
+void PXMessageHandler::makeAllDBMessageAck() { sendAckRequest(queryUnacknowledgedMessageIds()); }
+
+void PXMessageHandler::newMessage(const kit::Notification& notification) {
+  const kit::Value* count = notification.userInfo.find("message_count");
+  if (count && count->intValue() > 0 && !latestMessage_) pullMessageRequest();
+}
+
+void PXMessageHandler::pullMessageRequest() {
+  pullRequest_ = PXGenericRequest::create("messages", PXRecordClass::of<PXPushMessage>("PXPushMessage"));
+  // Safe: pullRequest_ is a member; destroying it cancels the request.
+  pullRequest_->onSuccess = [this](const PXResult& result) { didPullMessages(result); };
+  pullRequest_->doGet();
+}
+
+void PXMessageHandler::didPullMessages(const PXResult& result) {
+  std::optional<PXPushMessage> chosen;
+  bool signedOut = false;
+  bool seen101 = false;
+  bool seen901 = false;
+  bool seenInvitation = false;
+  for (const PXPushMessage* message : result.recordsAs<PXPushMessage>()) {
+    // A list element that is no message record has no id: nothing to store or present.
+    if (!message || message->msg_id <= 0) continue;
+    const int32_t type = message->msg_type;
+    if (type == -10 && !signedOut && tokenMatches(*message)) {
+      chosen = *message;
+      signedOut = true;
+    }
+    if (type == 101 && !signedOut && !seen101) {
+      chosen = *message;
+      seen101 = true;
+    } else if (!chosen && (type == 2015 || type == 2016 || type == 2018 || type == 2019)) {
+      chosen = *message;
+    } else if (!signedOut && !seen101 && !seen901 && type == 901) {
+      chosen = *message;
+      seen901 = true;
+    } else if (!signedOut && !seen101 && !seen901 && !seenInvitation && (type == 300 || type == 301 || type == 306)) {
+      chosen = *message;
+      seenInvitation = true;
+    } else if (!chosen && (type <= 200 || type == 1003)) {
+      chosen = *message;
+    }
+    if (type != -10) saveMessage(*message);
+  }
+  makeAllDBMessageAck();
+  kit::MainQueue::deleteSoon(std::move(pullRequest_));
+  if (!chosen || latestMessage_) return;
+  kit::MainQueue::post([weak = weakFactory_.weakPtr(), message = *chosen] {
+    PXMessageHandler* self = weak.get();
+    if (!self) return;
+    self->_dispatchMessage(message, false);
+    kit::NotificationCenter::defaultCenter().post(PXNotification::kNewMessage);
+  });
+}

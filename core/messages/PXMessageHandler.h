@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,12 +10,23 @@
 #include "core/messages/PXPushMessage.h"
 #include "core/model/PXCityListItem.h"
 #include "core/model/PXIdentityVerifyItem.h"
+#include "core/net/PXGenericRequest.h"
+#include "kit/base/NotificationCenter.h"
+#include "kit/base/WeakPtr.h"
 
 class PXDBManager;
+class PXScreen;
 
 // The single receiver of every incoming message, and the owner of every
 // statement on the stored messages (table app_messages of "tollan.db") and of
 // a few lookups in the reference database "config.db".
+//
+// For each message (a push payload, a local reminder, or one pulled from the
+// server with "messages") it decides by type whether to store it, whether it
+// is read at once, which notifications to post and whether to acknowledge it
+// ("common/ack"); then it opens the type's feature screen on the home stack,
+// or, in the foreground, vibrates and prompts or only announces it. Dispatch
+// runs on the main thread.
 //
 // The store operations may run on any thread (the home screen reads the
 // unread count on the worker queue); each database runs one statement at a
@@ -27,6 +40,33 @@ class PXMessageHandler {
   ~PXMessageHandler();
   PXMessageHandler(const PXMessageHandler&) = delete;
   PXMessageHandler& operator=(const PXMessageHandler&) = delete;
+
+  static constexpr char kOpenQuestion[] = "\n\n是否现在前往查看？";
+  static constexpr char kRecordQuestion[] = "\n\n是否允许录音？";
+  static constexpr char kTripUpdatedToast[] = "轨迹已更新，无法查看。";
+
+  // Dispatch. `fromClick`: the user opened the notification.
+  void dispatchMessage(const kit::Value& payload, bool fromClick);
+  void _dispatchMessage(PXPushMessage message, bool fromClick);
+  void preDispatchMessage(const PXPushMessage& message);
+  void realDispatchMessage(const PXPushMessage& message);
+  bool shouldSilence(const PXPushMessage& message);
+  static bool messageCanRead(const PXPushMessage& message);
+  static bool messageShouldSave(const PXPushMessage& message);
+  static bool shouldUpdateReadStatusImmediately(const PXPushMessage& message);
+  // A comma-separated id text as it is, or ids joined with "," (none: nothing sent).
+  void sendAckRequest(const std::string& ids);
+  void sendAckRequest(const std::vector<int64_t>& ids);
+  // Acknowledges every stored message the server has not been told of.
+  void makeAllDBMessageAck();
+  void pullMessageRequest();
+  const std::optional<PXPushMessage>& latestMessage() const { return latestMessage_; }
+  void didBecomeActive() { latestMessage_.reset(); }
+
+  // The phone's vibration (system sound 4095); logged until wired.
+  std::function<void()> playVibration;
+  // The will-arrive dialog of the trip subsystem; logged until wired.
+  std::function<void(const PXPushMessage&)> notifyWillArrive;
 
   // Message store. Values are always bound, never pasted into the SQL.
   // A message already stored under its msg_id is not stored again.
@@ -62,5 +102,26 @@ class PXMessageHandler {
   std::optional<PXIdentityVerifyItem> queryVerifyRecordWithSid(const std::optional<std::string>& sid);
 
  private:
+  struct TypeRule;
+  static const TypeRule& ruleFor(int32_t type);
+  PXScreen* topScreen() const;
+  void pushScreen(const std::string& name, const kit::Value& options, int64_t startRecordMsgId = 0);
+  void showPrompt(const PXPushMessage& message);
+  void messageAlertButtonPressed(uint64_t alert, int index, const PXPushMessage& context);
+  void kickedAlertButtonPressed(uint64_t alert, const PXPushMessage& context);
+  void openRunningTrip(const PXPushMessage& message);
+  void didPullMessages(const PXResult& result);
+  void vibrate();
+  void newMessage(const kit::Notification& notification);
+
   PXDBManager& database_;
+  std::optional<PXPushMessage> latestMessage_;
+  std::unique_ptr<PXGenericRequest> ackRequest_;
+  std::unique_ptr<PXGenericRequest> pullRequest_;
+  // The newest prompt of each kind; 0 when none is waiting for its button.
+  uint64_t messageAlert_ = 0;
+  uint64_t kickedAlert_ = 0;
+  uint64_t nextAlert_ = 0;
+  std::vector<kit::ObserverToken> observers_;
+  kit::WeakPtrFactory<PXMessageHandler> weakFactory_{this};  // Last member.
 };

@@ -1,5 +1,7 @@
 #include "core/messages/PXPushMessage.h"
 
+#include <cstdint>
+
 #include "core/location/PXRecordFields.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/Time.h"
@@ -101,7 +103,11 @@ kit::Value PXPushMessage::toDictionary() const {
 
 std::string PXPushMessage::time_hr() const {
   // Whole seconds in 64 bits: exact at every threshold, whatever the date.
-  const int64_t age = kit::Time::now().wholeSecondsSince1970() - time;
+  int64_t age = 0;
+  // A stored or pulled time can be any number: the difference saturates.
+  if (__builtin_sub_overflow(kit::Time::now().wholeSecondsSince1970(), time, &age)) {
+    age = time < 0 ? INT64_MAX : INT64_MIN;
+  }
   if (age > 604800) return std::to_string(age / 86400) + "天前";
   if (age > 86400) return PXRecordFields::localTimeText(time, "%m/%d %H:%M");
   if (age > 3600) return PXRecordFields::localTimeText(time, "%H:%M");

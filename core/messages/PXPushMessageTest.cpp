@@ -136,6 +136,13 @@ TEST_F(PXPushMessageTest, AgeTextsAtTheirThresholds) {
       EXPECT_EQ(m.time_hr(), expected);
     }
   }
+  // A pulled time far outside any calendar: no overflow, still a text.
+  PXPushMessage ancient;
+  ancient.time = INT64_MIN;
+  EXPECT_EQ(ancient.time_hr(), std::to_string(INT64_MAX / 86400) + "天前");
+  PXPushMessage future;
+  future.time = INT64_MAX;
+  EXPECT_EQ(future.time_hr(), "");
 }
 
 TEST_F(PXPushMessageTest, EmptyTextsGoIntoTheRowAsEmptyTexts) {

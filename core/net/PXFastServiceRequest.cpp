@@ -149,8 +149,11 @@ void PXFastServiceRequest::checkAndRestoreFailedRequest() {
   for (const auto& [level, name] : files) {
     // Each level is also the wait, in seconds from the start of the pass.
     if (level > previous) {
+      kit::Clock& clock = kit::Clock::current();
+      const kit::TimeTicks deadline = clock.nowTicks() + kit::seconds(level - previous);
+      // Reported once the deadline is fixed: whoever hears of the wait may move the clock at once.
       report("wait " + std::to_string(level - previous));
-      if (!kit::sleepOnWorker(kit::seconds(level - previous))) break;  // shutting down
+      if (!clock.waitUntil(deadline)) break;  // shutting down
     }
     if (PXFastServiceNetWorkState::getNetWorkState() == 0) break;  // the rest stay for a later pass
     previous = std::max(previous, level);
@@ -165,8 +168,8 @@ void PXFastServiceRequest::checkAndRestoreFailedRequest() {
     report("send " + name);
     if (!replay(std::move(request), level, path)) break;
   }
-  report("end");
   checking_ = false;
+  report("end");
 }
 
 bool PXFastServiceRequest::replay(std::unique_ptr<PXGenericRequest> request, int level, const std::string& path) {

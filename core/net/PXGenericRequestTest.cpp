@@ -168,12 +168,37 @@ TEST_F(PXGenericRequestServerTest, GetAndPostCarryTheParameters) {
 
   const PXFakeAppServer::Request sentGet = server().lastRequest("fraud/phone/result");
   EXPECT_EQ(sentGet.method, "GET");
+  EXPECT_EQ(sentGet.query, "sid=15&pos=%7B%22lat%22%3A30.5%2C%22lng%22%3A120%7D");
   EXPECT_THAT(sentGet.queryParams, ElementsAre(Pair("sid", "15"), Pair("pos", R"({"lat":30.5,"lng":120})")));
   const PXFakeAppServer::Request sentPost = server().lastRequest("move/report");
   EXPECT_EQ(sentPost.method, "POST");
   EXPECT_FALSE(sentPost.hasQueryMark);
   EXPECT_THAT(sentPost.form, ElementsAre(Pair("sid", "15"), Pair("pos", R"({"lat":30.5,"lng":120})"),
                                          Pair("note", "a&b c")));
+}
+
+TEST_F(PXGenericRequestServerTest, QueryMarksReachTheServerAsBuilt) {
+  struct Case {
+    const char* name;
+    std::string url;
+    std::optional<PXParams> params;
+    bool hasQueryMark;
+    std::string query;
+  };
+  const Case kCases[] = {
+      {"path with a query", "move/track?last_move_id=7", PXParams{{"page", 2}}, true, "last_move_id=7&page=2"},
+      {"empty dictionary", "move/track", PXParams{}, true, ""},
+      {"no dictionary", "move/track", std::nullopt, false, ""},
+  };
+  server().reply("move/track", R"({"error":0})");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto request = PXGenericRequest::create(c.url, c.params);
+    run(*request, [](PXGenericRequest& r) { r.doGet(); });
+    const PXFakeAppServer::Request sent = server().lastRequest("move/track");
+    EXPECT_EQ(sent.hasQueryMark, c.hasQueryMark);
+    EXPECT_EQ(sent.query, c.query);
+  }
 }
 
 TEST_F(PXGenericRequestServerTest, AnObjectIsSentOnceUntilCancelled) {

@@ -55,20 +55,23 @@ void RunLoop::postToMainFromAnyThread(Task task) {
 
 TaskId RunLoop::postDelayed(TimeDelta delay, Task task) {
   const TaskId id = nextSequence_++;
+  if (!task) return id;  // Nothing to run; an empty task in the heap would read as cancelled.
   if (delay.count() <= 0) {
     ready_.emplace_back(id, std::move(task));
     return id;
   }
   delayed_.push_back(Delayed{TimeTicks::now() + delay, id, std::move(task)});
   std::push_heap(delayed_.begin(), delayed_.end(), std::greater<>());
-  pendingDelayed_.insert(id);
   return id;
 }
 
 void RunLoop::cancel(TaskId id) {
-  if (pendingDelayed_.erase(id) != 0) {
-    popCancelledDelayed();
-    return;
+  for (Delayed& waiting : delayed_) {
+    if (waiting.sequence == id) {
+      waiting.task = nullptr;
+      popCancelledDelayed();
+      return;
+    }
   }
   for (auto& [readyId, task] : ready_) {
     if (readyId == id) {
@@ -98,6 +101,11 @@ void RunLoop::setWakeUpHandler(std::function<void()> handler) {
   inbox_->wakeUp = std::move(handler);
 }
 
+void RunLoop::setEventSource(EventSource* source) {
+  eventSource_ = source;
+  setWakeUpHandler(source ? std::function<void()>([source] { source->wakeUp(); }) : std::function<void()>());
+}
+
 void RunLoop::drainInbox() {
   if (!inbox_->nonEmpty.load(std::memory_order_acquire)) return;
   std::vector<Task> arrived;
@@ -110,7 +118,7 @@ void RunLoop::drainInbox() {
 }
 
 void RunLoop::popCancelledDelayed() {
-  while (!delayed_.empty() && !pendingDelayed_.contains(delayed_.front().sequence)) {
+  while (!delayed_.empty() && !delayed_.front().task) {
     std::pop_heap(delayed_.begin(), delayed_.end(), std::greater<>());
     delayed_.pop_back();
   }
@@ -123,7 +131,7 @@ void RunLoop::moveRipeDelayedTasks() {
     std::pop_heap(delayed_.begin(), delayed_.end(), std::greater<>());
     Delayed ripe = std::move(delayed_.back());
     delayed_.pop_back();
-    if (pendingDelayed_.erase(ripe.sequence) != 0) ready_.emplace_back(ripe.sequence, std::move(ripe.task));
+    if (ripe.task) ready_.emplace_back(ripe.sequence, std::move(ripe.task));
   }
   popCancelledDelayed();
 }
@@ -164,28 +172,40 @@ void RunLoop::run() {
     inbox_->quit = false;
   }
   for (;;) {
-    runUntilIdle();
-    {
-      std::unique_lock lock(inbox_->mutex);
-      if (inbox_->quit) break;
-      auto pending = [&] { return !inbox_->tasks.empty() || inbox_->quit; };
-      if (std::optional<TimeTicks> due = nextDueTime()) {
-        const TimeDelta wait = *due - TimeTicks::now();
-        if (wait.count() > 0) inbox_->arrived.wait_for(lock, wait, pending);
-      } else {
-        inbox_->arrived.wait(lock, pending);
+    const bool didWork = runUntilIdle() > 0;
+    std::optional<TimeDelta> timeout;
+    if (std::optional<TimeTicks> due = nextDueTime()) timeout = std::max(TimeDelta(0), *due - TimeTicks::now());
+    if (eventSource_) {
+      {
+        std::lock_guard lock(inbox_->mutex);
+        if (inbox_->quit) break;
+        // A post that raced the check above wakes the source; no wait is needed.
+        if (!inbox_->tasks.empty()) timeout = TimeDelta(0);
       }
-      if (inbox_->quit) break;
+      eventSource_->waitForWork(didWork, timeout);
+      continue;
     }
+    std::unique_lock lock(inbox_->mutex);
+    if (inbox_->quit) break;
+    auto pending = [&] { return !inbox_->tasks.empty() || inbox_->quit; };
+    if (timeout) {
+      if (timeout->count() > 0) inbox_->arrived.wait_for(lock, *timeout, pending);
+    } else {
+      inbox_->arrived.wait(lock, pending);
+    }
+    if (inbox_->quit) break;
   }
 }
 
 void RunLoop::quit() {
+  std::function<void()> wake;
   {
     std::lock_guard lock(inbox_->mutex);
     inbox_->quit = true;
+    wake = inbox_->wakeUp;
   }
   inbox_->arrived.notify_all();
+  if (wake) wake();
 }
 
 }  // namespace kit

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <unordered_set>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,6 +33,7 @@ class RunLoop {
   TaskId post(Task task) { return postDelayed(TimeDelta(0), std::move(task)); }
   TaskId postDelayed(TimeDelta delay, Task task);
   // Removes a task that has not run yet; harmless for a task that ran.
+  // Linear in the number of waiting tasks, which the main loop keeps few.
   void cancel(TaskId id);
 
   // Thread-safe. The task runs on the loop's thread at its next turn. Posts
@@ -45,7 +45,7 @@ class RunLoop {
   size_t runUntilIdle();
   // The due time of the earliest waiting task, if any.
   std::optional<TimeTicks> nextDueTime() const;
-  bool hasPendingTasks() const { return !ready_.empty() || !pendingDelayed_.empty(); }
+  bool hasPendingTasks() const { return !ready_.empty() || !delayed_.empty(); }
 
   // Blocks (real time) until another thread posts or `until` passes. Returns
   // true when something arrived.
@@ -56,9 +56,27 @@ class RunLoop {
   // Thread-safe: makes run() return after the current task.
   void quit();
 
-  // Called (from any thread) whenever a task is posted from another thread;
-  // a window back end sets it to wake its own event wait.
+  // Called (from any thread) whenever a task is posted from another thread
+  // or quit() is called; a window back end sets it to wake its own event wait.
   void setWakeUpHandler(std::function<void()> handler);
+
+  // What run() waits on between turns instead of its own condition variable:
+  // a window's event queue, so that input and tasks share one thread and an
+  // idle loop sleeps. The source must outlive its installation.
+  class EventSource {
+   public:
+    // Waits until an event was handled, wakeUp() was called or `timeout`
+    // passed (none: no limit). `didWork` tells whether the turn before ran
+    // any task, e.g. so that a window redraws only after a change.
+    virtual void waitForWork(bool didWork, std::optional<TimeDelta> timeout) = 0;
+    // Thread-safe: makes a wait in progress return.
+    virtual void wakeUp() = 0;
+
+   protected:
+    ~EventSource() = default;
+  };
+  // Null restores the built-in wait.
+  void setEventSource(EventSource* source);
 
   struct Inbox;  // Opaque; shared with the threads that post into it.
 
@@ -89,12 +107,14 @@ class RunLoop {
   // path is a deque push and pop.
   std::deque<std::pair<TaskId, Task>> ready_;
   // Tasks waiting for their time: a min-heap on (due, sequence). A cancelled
-  // task stays in the heap until its turn but leaves `pendingDelayed_`.
+  // task stays in the heap with its task emptied until it reaches the top,
+  // where it is dropped at once: the top is never a cancelled task. (No side
+  // table of pending ids: keeping one cost more than the heap itself.)
   std::vector<Delayed> delayed_;
-  std::unordered_set<TaskId> pendingDelayed_;
   void popCancelledDelayed();
   uint64_t nextSequence_ = 1;
   std::shared_ptr<Inbox> inbox_;
+  EventSource* eventSource_ = nullptr;
   std::thread::id thread_;
 };
 

@@ -44,11 +44,11 @@ void Button::setTitle(std::string title, unsigned state) {
   states_[state].title = std::move(title);
   refreshContent();
 }
-void Button::setTitleColor(Color color, unsigned state) {
+void Button::setTitleColor(std::optional<Color> color, unsigned state) {
   states_[state].titleColor = color;
   refreshContent();
 }
-void Button::setTitleShadowColor(Color color, unsigned state) {
+void Button::setTitleShadowColor(std::optional<Color> color, unsigned state) {
   states_[state].titleShadowColor = color;
   refreshContent();
 }
@@ -80,6 +80,11 @@ Image Button::backgroundImageForState(unsigned state) const {
 std::optional<Color> Button::titleColorForState(unsigned state) const {
   const PerState* p = find(state);
   return p ? p->titleColor : std::nullopt;
+}
+
+std::optional<Color> Button::titleShadowColorForState(unsigned state) const {
+  const PerState* p = find(state);
+  return p ? p->titleShadowColor : std::nullopt;
 }
 
 std::string Button::currentTitle() const {

@@ -25,8 +25,9 @@ class Button : public Control {
   ~Button() override;
 
   void setTitle(std::string title, unsigned state);
-  void setTitleColor(Color color, unsigned state);
-  void setTitleShadowColor(Color color, unsigned state);
+  // No colour clears the state's own, so it shows the normal state's.
+  void setTitleColor(std::optional<Color> color, unsigned state);
+  void setTitleShadowColor(std::optional<Color> color, unsigned state);
   void setImage(Image image, unsigned state);
   void setBackgroundImage(Image image, unsigned state);
   void setAttributedTitle(std::optional<AttributedString> title, unsigned state);
@@ -36,6 +37,7 @@ class Button : public Control {
   Image imageForState(unsigned state) const;
   Image backgroundImageForState(unsigned state) const;
   std::optional<Color> titleColorForState(unsigned state) const;
+  std::optional<Color> titleShadowColorForState(unsigned state) const;
 
   // What shows now (falling back to the normal state).
   std::string currentTitle() const;

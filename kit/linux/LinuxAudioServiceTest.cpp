@@ -87,10 +87,10 @@ TEST_F(LinuxAudioServiceTest, PlaysToTheEndThroughTheDevice) {
   ASSERT_TRUE(env_.runUntil([&] { return delegate_.played != 0; }));
   EXPECT_EQ(delegate_.played, 1);
   EXPECT_FALSE(player->isPlaying());
-  // The device got the sound, then silence.
+  // The device got the whole sound. It may have played silence before it: an
+  // open device plays silence until it is unpaused, which a slow build can see.
   const std::string out = readFile(path("out.raw")).value_or("");
-  ASSERT_GE(out.size(), pcm.size());
-  EXPECT_EQ(out.substr(0, pcm.size()), pcm);
+  EXPECT_NE(out.find(pcm), std::string::npos);
 }
 
 TEST_F(LinuxAudioServiceTest, RecordsTheMicrophoneIntoACafFile) {

@@ -48,12 +48,16 @@ LinuxReachability::~LinuxReachability() { stopNotifier(); }
 NetworkStatus LinuxReachability::statusOfInterfaces() {
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return NetworkStatus::kNotReachable;
-  bool up = false;
-  for (ifaddrs* entry = list; entry && !up; entry = entry->ifa_next) {
-    up = (entry->ifa_flags & IFF_UP) && !(entry->ifa_flags & IFF_LOOPBACK);
-  }
+  const NetworkStatus status = statusOfInterfaceList(list);
   freeifaddrs(list);
-  return up ? NetworkStatus::kReachableViaWiFi : NetworkStatus::kNotReachable;
+  return status;
+}
+
+NetworkStatus LinuxReachability::statusOfInterfaceList(const ifaddrs* list) {
+  for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+    if ((entry->ifa_flags & IFF_UP) && !(entry->ifa_flags & IFF_LOOPBACK)) return NetworkStatus::kReachableViaWiFi;
+  }
+  return NetworkStatus::kNotReachable;
 }
 
 bool LinuxReachability::startWatching() {

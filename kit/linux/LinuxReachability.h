@@ -7,6 +7,8 @@
 #include "kit/base/WeakPtr.h"
 #include "kit/net/Reachability.h"
 
+struct ifaddrs;
+
 namespace kit {
 
 // Reachability from the Linux network interfaces: an interface other than
@@ -21,6 +23,8 @@ class LinuxReachability final : public Reachability {
 
   // The status from the interfaces as they are now. Thread-safe.
   static NetworkStatus statusOfInterfaces();
+  // The status that a list as getifaddrs() gives it stands for.
+  static NetworkStatus statusOfInterfaceList(const ifaddrs* list);
 
   NetworkStatus currentStatus() const override { return statusOfInterfaces(); }
 

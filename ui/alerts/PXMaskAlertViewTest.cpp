@@ -9,11 +9,13 @@
 
 #include "core/PXNotification.h"
 #include "core/net/PXSignInAlert.h"
+#include "core/system/PXModalAlert.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/ImageLibrary.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/alerts/PXMaskAlertViewManager.h"
 
 namespace {
@@ -280,6 +282,27 @@ TEST_F(PXMaskAlertViewTest, SignInLostAlertIsTheModalAlertAndItsButtonAsksForSig
   ASSERT_TRUE(tapAlertButton(0));
   EXPECT_EQ(mustLogin, 1);
   EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(PXMaskAlertViewTest, CorePromptsAreModalAlertsAndNoticesAreToasts) {
+  std::vector<int> pressed;
+  PXModalAlert::show({"提示", "您的守护人请求录音", {"取消", "查看"}, [&](int index) { pressed.push_back(index); }});
+  PXModalAlert::show({"", "第二条", {"知道了"}, [&](int index) { pressed.push_back(10 + index); }});
+  env().runUntilIdle();
+  ASSERT_EQ(alerts().size(), 2u);
+  EXPECT_EQ(alerts()[0]->message(), "您的守护人请求录音");
+  ASSERT_EQ(alerts()[0]->buttons().size(), 2u);
+  EXPECT_EQ(alerts()[0]->buttons()[1]->currentTitle(), "查看");
+
+  ASSERT_TRUE(tapAlertButton(0));  // the newest first
+  ASSERT_TRUE(tapAlertButton(1));
+  env().runUntilIdle();
+  EXPECT_EQ(pressed, (std::vector<int>{10, 1}));
+  EXPECT_TRUE(alerts().empty());
+
+  PXModalAlert::showToast("已发送");
+  env().runUntilIdle();
+  EXPECT_NE(PXFastServiceAlertView::sharedInstance().visibleText().find("已发送"), std::string::npos);
 }
 
 TEST_F(PXMaskAlertViewTest, LooksLikeTheGolden) {

@@ -1,0 +1,187 @@
+#include "core/kit/QKFileManager.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "kit/base/AppContext.h"
+#include "kit/base/Files.h"
+
+namespace {
+
+QKFileError kitError(const char* description) {
+  return {kQKFileManagerErrorDomain, -1, description};
+}
+
+QKFileError systemError(int code) { return {"posix", code, std::strerror(code)}; }
+
+// The names in a folder, without "." and "..", in byte order; nullopt with the
+// system's error code when it cannot be read.
+std::optional<std::vector<std::string>> namesIn(const std::string& folder, int* errorCode) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) {
+    *errorCode = errno;
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  while (dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string extensionOf(const std::string& name) {
+  const size_t dot = name.find_last_of('.');
+  // A leading dot starts a hidden name, not an extension.
+  if (dot == std::string::npos || dot == 0) return {};
+  return name.substr(dot + 1);
+}
+
+void collectFiles(const std::string& folder, const std::set<std::string>& extensions,
+                  unsigned options, bool descend, const QKFileManager::ErrorHandler& handler,
+                  std::vector<std::string>& out) {
+  int code = 0;
+  std::optional<std::vector<std::string>> names = namesIn(folder, &code);
+  if (!names) {
+    if (handler) handler(folder, systemError(code));
+    return;
+  }
+  for (const std::string& name : *names) {
+    if ((options & QKFileManager::kSkipsHiddenFiles) && name[0] == '.') continue;
+    const std::string path = kit::joinPath(folder, name);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (handler) handler(path, systemError(errno));
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      if (descend) collectFiles(path, extensions, options, descend, handler, out);
+      continue;
+    }
+    if (extensions.empty() || extensions.count(extensionOf(name))) out.push_back(path);
+  }
+}
+
+struct DirectoryTotals {
+  int64_t bytes = 0;
+  int32_t files = 0;
+  int32_t directories = 0;
+  std::optional<QKFileError> lastError;
+};
+
+void addUp(const std::string& folder, DirectoryTotals& totals) {
+  int code = 0;
+  std::optional<std::vector<std::string>> names = namesIn(folder, &code);
+  if (!names) {
+    totals.lastError = systemError(code);
+    return;
+  }
+  for (const std::string& name : *names) {
+    const std::string path = kit::joinPath(folder, name);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+      totals.lastError = systemError(errno);
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      ++totals.directories;
+      addUp(path, totals);
+    } else {
+      totals.bytes += st.st_size;
+      ++totals.files;
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> QKFileManager::qk_subDirectoryURLWithPathComponent(
+    const std::string& component, SearchPathDirectory directory, bool create, QKFileError* error) {
+  const kit::Sandbox& sandbox = kit::AppContext::current().sandbox();
+  std::string base;
+  switch (directory) {
+    case SearchPathDirectory::kDocument:
+      base = sandbox.documentsPath();
+      break;
+    case SearchPathDirectory::kLibrary:
+      base = kit::joinPath(sandbox.homePath(), "Library");
+      break;
+    case SearchPathDirectory::kCaches:
+      base = sandbox.cachesPath();
+      break;
+    case SearchPathDirectory::kApplicationSupport:
+      base = kit::joinPath(sandbox.homePath(), "Library/Application Support");
+      break;
+  }
+  const std::string path = kit::joinPath(base, component);
+  if (kit::fileExists(path) && !kit::isDirectory(path)) {
+    if (error) *error = kitError("A file already exists at the loaction.");
+    return std::nullopt;
+  }
+  if (create && !kit::makeDirectories(path)) {
+    if (error) *error = systemError(errno);
+    return std::nullopt;
+  }
+  return path;
+}
+
+std::vector<std::string> QKFileManager::qk_subDirectoryOfDirectoryAtPath(const std::string& path,
+                                                                         QKFileError* error) {
+  int code = 0;
+  std::optional<std::vector<std::string>> names = namesIn(path, &code);
+  if (!names) {
+    if (error) *error = systemError(code);
+    return {};
+  }
+  std::vector<std::string> folders;
+  for (const std::string& name : *names) {
+    const std::string full = kit::joinPath(path, name);
+    if (kit::isDirectory(full)) folders.push_back(full);
+  }
+  return folders;
+}
+
+std::vector<std::string> QKFileManager::qk_filesInDirectory(const std::string& directory,
+                                                            const std::set<std::string>& extensions,
+                                                            unsigned options,
+                                                            const ErrorHandler& errorHandler) {
+  std::vector<std::string> found;
+  collectFiles(directory, extensions, options, !(options & kSkipsSubdirectoryDescendants),
+               errorHandler, found);
+  return found;
+}
+
+int64_t QKFileManager::qk_fileSizeForPath(const std::string& path, QKFileError* error) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return 0;  // Nothing there.
+    if (!error) return 0;
+    *error = systemError(errno);
+    return -1;
+  }
+  if (S_ISDIR(st.st_mode)) return qk_sizeForDirectory(path, nullptr, nullptr, error);
+  return st.st_size;
+}
+
+int64_t QKFileManager::qk_sizeForDirectory(const std::string& path, int32_t* fileCount,
+                                           int32_t* directoryCount, QKFileError* error) {
+  DirectoryTotals totals;
+  if (!kit::isDirectory(path)) {
+    if (error) {
+      *error = kitError("Given path is not a directory.");
+      return 0;
+    }
+  } else {
+    addUp(path, totals);
+  }
+  if (fileCount) *fileCount = totals.files;
+  if (directoryCount) *directoryCount = totals.directories;
+  if (error && totals.lastError) *error = *totals.lastError;
+  return totals.bytes;
+}

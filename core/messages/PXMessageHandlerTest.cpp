@@ -1,0 +1,518 @@
+#include "core/messages/PXMessageHandler.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/PXNotification.h"
+#include "core/db/PXDBManager.h"
+#include "core/launch/PXFastLaunchService.h"
+#include "core/launch/PXScreenRegistry.h"
+#include "core/launch/PXWindow.h"
+#include "core/messages/PXMessageScreen.h"
+#include "core/move/PXMoveContext.h"
+#include "kit/base/Json.h"
+#include "testsupport/PXRequestTest.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// What the feature screens were asked, as "<screen>.<call>".
+struct ScreenLog {
+  std::vector<std::string> calls;
+  bool recording = false;
+};
+
+class RecordingScreen final : public PXScreen, public PXMessageScreen {
+ public:
+  RecordingScreen(std::string name, kit::Value options, std::shared_ptr<ScreenLog> log)
+      : name_(std::move(name)), options_(std::move(options)), log_(std::move(log)) {}
+
+  std::string screenName() const override { return name_; }
+  const kit::Value& options() const { return options_; }
+
+  std::string moveId() const override { return options_["moveId"].stringValue(); }
+  void refreshByPushMessage() override { record("refreshByPushMessage"); }
+  void setMessageData(const PXPushMessage& message) override {
+    record("setMessageData " + std::to_string(message.msg_id));
+  }
+  void refreshView() override { record("refreshView"); }
+  void showMoveCarCommentWhenNoti() override { record("showMoveCarCommentWhenNoti"); }
+  void notifyStartRecord(int64_t msgId) override { record("notifyStartRecord " + std::to_string(msgId)); }
+  bool isRecording() const override { return log_->recording; }
+  void setCategoryMessage(const PXPushMessage& message) override {
+    record("setCategoryMessage " + std::to_string(message.category));
+  }
+  void refreshData() override { record("refreshData"); }
+
+ private:
+  void record(const std::string& call) { log_->calls.push_back(name_ + "." + call); }
+
+  std::string name_;
+  kit::Value options_;
+  std::shared_ptr<ScreenLog> log_;
+};
+
+// A home stack of recording screens, a signed-in user with a running walking
+// trip 7, the message database, and the server acknowledging everything.
+class PXMessageHandlerTest : public PXRequestTest {
+ protected:
+  PXMessageHandlerTest() {
+    PXDBManager::sharedInstance().setupDatabase();
+    PXLiteStorage& store = PXLiteStorage::sharedInstance();
+    store.setUser_id("L1001");
+    store.setToken("session-abcTOKEN");
+    PXMoveContext::sharedInstance().setMove_id(7);
+    PXMoveContext::sharedInstance().setType(1);
+    server().reply("common/ack", PXFakeAppServer::Reply::envelope(0));
+
+    PXScreenRegistry& registry = PXScreenRegistry::sharedInstance();
+    for (const char* name :
+         {PXMessageScreen::kTrack, PXMessageScreen::kSendInvitation, PXMessageScreen::kWalkNight,
+          PXMessageScreen::kCar, PXMessageScreen::kIdentityResult, PXMessageScreen::kMyIdentityRecognize,
+          PXMessageScreen::kMessageCategory, PXMessageScreen::kMoveCarAndStatus, PXMessageScreen::kMyDriveLicense,
+          PXMessageScreen::kAlarm}) {
+      registry.registerScreen(name, [this, name](const kit::Value& options) {
+        return std::make_unique<RecordingScreen>(name, options, log_);
+      });
+    }
+    PXFastLaunchService::sharedInstance().setWindow(&window_);
+    PXFastLaunchService::sharedInstance().initHomePage();
+
+    handler().playVibration = [this] { ++vibrations_; };
+    for (const char* name : {PXNotification::kNewMessage, PXNotification::kNewTrack, PXNotification::kTrackOver,
+                             PXNotification::kTrackChange, PXNotification::kIdAuthSuccess,
+                             PXNotification::kMoveCarStatusRefresh, PXNotification::kCarVerifyResult,
+                             PXNotification::kMoveCarComment, PXNotification::kUserMustLogin}) {
+      observers_.push_back(kit::NotificationCenter::defaultCenter().addObserver(
+          name, [this](const kit::Notification& n) { posted_.push_back(describe(n)); }));
+    }
+  }
+
+  static std::string describe(const kit::Notification& n) {
+    std::string text = n.name;
+    if (!n.userInfo.isNull()) text += " " + kit::Json::write(n.userInfo);
+    if (!n.object.isNull()) text += " object " + kit::Json::write(n.object);
+    return text;
+  }
+
+  PXMessageHandler& handler() { return PXMessageHandler::sharedInstance(); }
+  PXPlaceholderNavigationController& stack() {
+    return *static_cast<PXPlaceholderNavigationController*>(PXFastLaunchService::sharedInstance().homeNavi());
+  }
+  std::string topName() { return stack().topScreen()->screenName(); }
+  const RecordingScreen& top() { return *dynamic_cast<const RecordingScreen*>(stack().topScreen()); }
+  void openOnTop(const std::string& name, kit::Value options = kit::Value()) {
+    stack().pushScreen(std::make_unique<RecordingScreen>(name, std::move(options), log_), false);
+  }
+
+  // A payload as the push service sends it.
+  static kit::Value payload(int64_t id, int type, kit::Dictionary extra = {}) {
+    kit::Value p{{"id", id}, {"type", type}, {"mid", 7}, {"eid", 70}, {"oid", 11}, {"tid", 12},
+                 {"aps", kit::Value{{"alert", "内容"}}}};
+    for (const auto& [key, value] : extra) p.set(key, value);
+    return p;
+  }
+  void dispatch(const kit::Value& p, bool fromClick) {
+    handler().dispatchMessage(p, fromClick);
+    env().runUntilIdle();
+  }
+  void waitForAcks(size_t n) {
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount("common/ack") >= n; }));
+  }
+  std::vector<std::string> ackedIds() {
+    std::vector<std::string> ids;
+    for (const auto& r : server().requestsTo("common/ack")) ids.push_back(r.formValue("msg_ids"));
+    return ids;
+  }
+  // "read" or "unread" for a stored message, "absent" otherwise.
+  std::string row(int64_t msgId) {
+    std::optional<std::string> read =
+        PXDBManager::sharedInstance().queryText("select is_read from app_messages where msg_id=?", {msgId});
+    return !read ? "absent" : *read == "1" ? "read" : "unread";
+  }
+
+  ~PXMessageHandlerTest() override { PXFastLaunchService::sharedInstance().setWindow(nullptr); }
+
+  PXWindow window_;
+  std::shared_ptr<ScreenLog> log_ = std::make_shared<ScreenLog>();
+  int vibrations_ = 0;
+  std::vector<std::string> posted_;
+  std::vector<kit::ObserverToken> observers_;
+};
+
+// One row of the dispatch table: what a message of the type does.
+struct TypeCase {
+  const char* name;  // letters only: part of the test name
+  int type;
+  bool saved;
+  bool readOnArrival;
+  const char* posted;  // on arrival; "" for none
+  const char* opens;   // the screen a click opens; "" for none
+  // In the foreground with home on top: "view" / "record" / "close" (the
+  // prompt), "announce" (vibration and "NEW_MESSAGE"), "quiet" (nothing).
+  const char* foreground;
+};
+
+const TypeCase kTypeCases[] = {
+    {"TripStarted", 1, true, true, "NEW_TRACK {\"move_id\":7}", PXMessageScreen::kTrack, "view"},
+    {"TripEnded", 100, true, true, "TRACK_OVER {\"move_id\":7}", PXMessageScreen::kTrack, "view"},
+    {"TripChanged", -5, true, true, "TRACK_CHANGE {\"move_id\":7}", PXMessageScreen::kTrack, "view"},
+    {"Notice", -9, true, true, "", "", "close"},
+    {"KickedWithForeignToken", -10, false, true, "", "", "quiet"},
+    {"Invitation300", 300, true, false, "", "", "announce"},
+    {"GuardianInvitation", 301, true, false, "", PXMessageScreen::kSendInvitation, "announce"},
+    {"TargetInvitation", 306, true, false, "", PXMessageScreen::kSendInvitation, "announce"},
+    {"RecordingRequest", 901, false, true, "", PXMessageScreen::kWalkNight, "record"},
+    {"RunningTrip", 902, false, true, "", PXMessageScreen::kWalkNight, "view"},
+    {"WillArrive", 1001, false, false, "", "", "announce"},
+    {"TripReminder", 1003, false, true, "", PXMessageScreen::kWalkNight, "view"},
+    {"IdentityResult", 2015, true, true, "", PXMessageScreen::kIdentityResult, "view"},
+    {"IdentityAuthenticated", 2016, true, false, "ID_AUTH_SUCCESS", PXMessageScreen::kMyIdentityRecognize,
+     "announce"},
+    {"Category2017", 2017, true, false, "", PXMessageScreen::kMessageCategory, "announce"},
+    {"MoveCarStatus", 2018, true, false, "MOVE_CAR_STATUS_REFRESH", PXMessageScreen::kMoveCarAndStatus, "announce"},
+    {"CarVerified", 2019, true, false, "CAR_VERIFY_RESULT object 3", PXMessageScreen::kMessageCategory, "announce"},
+    {"Type2020", 2020, false, true, "", "", "quiet"},
+    {"MoveCarComment", 2021, true, false, "MOVE_CAR_COMMENT", PXMessageScreen::kMoveCarAndStatus, "announce"},
+    {"DrivingLicence", 2022, true, false, "", PXMessageScreen::kMyDriveLicense, "announce"},
+    {"UnknownType", 9999, false, true, "", "", "quiet"},
+};
+
+class PXMessageTypeTest : public PXMessageHandlerTest, public ::testing::WithParamInterface<TypeCase> {
+ protected:
+  kit::Value typePayload() {
+    return payload(500, GetParam().type, {{"status", 3}, {"token", "otherTOKEN"}});
+  }
+  std::vector<std::string> expectedPosted(bool withNewMessage) {
+    std::vector<std::string> posted;
+    if (*GetParam().posted) posted.push_back(GetParam().posted);
+    if (withNewMessage) posted.insert(posted.begin(), "NEW_MESSAGE");
+    return posted;
+  }
+};
+
+TEST_P(PXMessageTypeTest, OpenedFromTheNotificationCentre) {
+  const TypeCase& c = GetParam();
+  dispatch(typePayload(), /*fromClick=*/true);
+  waitForAcks(1);
+  EXPECT_THAT(ackedIds(), ElementsAre("500"));
+  EXPECT_EQ(row(500), c.saved ? "read" : "absent");
+  EXPECT_EQ(vibrations_, 0);
+  EXPECT_THAT(modalAlerts(), IsEmpty());
+  const bool opensCategory = c.type == 2017 || c.type == 2019;
+  EXPECT_EQ(posted_, expectedPosted(opensCategory));
+  if (*c.opens) {
+    EXPECT_EQ(topName(), c.opens);
+  } else {
+    EXPECT_EQ(topName(), PXScreenRegistry::kHome);
+  }
+}
+
+TEST_P(PXMessageTypeTest, ArrivingInTheForeground) {
+  const TypeCase& c = GetParam();
+  dispatch(typePayload(), /*fromClick=*/false);
+  waitForAcks(1);
+  EXPECT_EQ(row(500), !c.saved ? "absent" : c.readOnArrival ? "read" : "unread");
+  const std::string foreground = c.foreground;
+  EXPECT_EQ(posted_, expectedPosted(foreground == "announce"));
+  EXPECT_EQ(vibrations_, foreground == "quiet" ? 0 : 1);
+  EXPECT_EQ(topName(), PXScreenRegistry::kHome);  // nothing opens by itself
+  if (foreground == "announce" || foreground == "quiet") {
+    EXPECT_THAT(modalAlerts(), IsEmpty());
+    return;
+  }
+  ASSERT_EQ(modalAlerts().size(), 1u);
+  const PXModalAlertRequest& alert = modalAlerts()[0];
+  EXPECT_EQ(alert.title, "");
+  if (foreground == "close") {
+    EXPECT_EQ(alert.message, "内容");
+    EXPECT_THAT(alert.buttons, ElementsAre("关闭"));
+    return;
+  }
+  EXPECT_EQ(alert.message, foreground == "record" ? "内容\n\n是否允许录音？" : "内容\n\n是否现在前往查看？");
+  EXPECT_THAT(alert.buttons, ElementsAre("取消", foreground == "record" ? "允许" : "查看"));
+  // "取消" opens nothing; on the next such message the second button opens
+  // what a click would have opened.
+  pressModalAlertButton(0, 0);
+  env().runUntilIdle();
+  EXPECT_EQ(topName(), PXScreenRegistry::kHome);
+  dispatch(payload(501, c.type), false);
+  ASSERT_EQ(modalAlerts().size(), 2u);
+  pressModalAlertButton(1, 1);
+  env().runUntilIdle();
+  EXPECT_EQ(topName(), c.opens);
+}
+
+INSTANTIATE_TEST_SUITE_P(DispatchTable, PXMessageTypeTest, ::testing::ValuesIn(kTypeCases),
+                         [](const ::testing::TestParamInfo<TypeCase>& param) { return std::string(param.param.name); });
+
+TEST_F(PXMessageHandlerTest, TripMessagesRefreshTheTrackScreenOfTheirTripQuietly) {
+  openOnTop(PXMessageScreen::kTrack, kit::Value{{"moveId", "7"}});
+  dispatch(payload(1, 2), false);
+  EXPECT_EQ(vibrations_, 0);
+  EXPECT_THAT(modalAlerts(), IsEmpty());
+  EXPECT_THAT(log_->calls, ElementsAre("PXTrackViewController.refreshByPushMessage"));
+  EXPECT_EQ(stack().pushedScreens().size(), 1u);
+
+  // Another trip's message prompts; opened, it pushes that trip's track screen.
+  dispatch(payload(2, 101, {{"mid", 8}}), false);
+  EXPECT_EQ(vibrations_, 1);
+  ASSERT_EQ(modalAlerts().size(), 1u);
+  pressModalAlertButton(0, 1);
+  env().runUntilIdle();
+  EXPECT_EQ(topName(), PXMessageScreen::kTrack);
+  EXPECT_EQ(top().options(), (kit::Value{{"moveId", "8"}, {"eventId", 70}}));
+}
+
+TEST_F(PXMessageHandlerTest, FeatureScreensOnTopAreUpdatedRatherThanOpenedAgain) {
+  openOnTop(PXMessageScreen::kIdentityResult);
+  dispatch(payload(1, 2015), true);
+  openOnTop(PXMessageScreen::kMoveCarAndStatus);
+  dispatch(payload(2, 2021), true);
+  dispatch(payload(3, 2018), true);
+  openOnTop(PXMessageScreen::kMessageCategory);
+  dispatch(payload(4, 2019), true);
+  EXPECT_THAT(log_->calls, ElementsAre("PXIdentityResultViewController.setMessageData 1",
+                                       "PXIdentityResultViewController.refreshView",
+                                       "PXMoveCarAndStatusViewController.showMoveCarCommentWhenNoti",
+                                       "PXMessageCategoryViewController.setCategoryMessage 4",
+                                       "PXMessageCategoryViewController.refreshData"));
+  EXPECT_EQ(stack().pushedScreens().size(), 3u);  // only the three opened by the test
+
+  // An invitation screen on top is replaced by the new one.
+  openOnTop(PXMessageScreen::kSendInvitation);
+  dispatch(payload(5, 302), true);
+  EXPECT_EQ(stack().pushedScreens().size(), 4u);
+  EXPECT_EQ(top().options(), (kit::Value{{"userID", "12"}, {"isTarget", true}}));
+}
+
+TEST_F(PXMessageHandlerTest, RecordingRequestOpensTheRunningTripWhichStartsRecording) {
+  // A message of another trip shows the toast first.
+  dispatch(payload(31, 901, {{"mid", 8}}), false);
+  pressModalAlertButton(0, 1);
+  env().runUntilIdle();
+  EXPECT_THAT(toasts(), ElementsAre("轨迹已更新，无法查看。"));
+  EXPECT_EQ(topName(), PXMessageScreen::kWalkNight);
+  // The trip screen on top is used, not opened again.
+  dispatch(payload(32, 901), true);
+  EXPECT_THAT(log_->calls, ElementsAre("PXWalkNightViewController.notifyStartRecord 31",
+                                       "PXWalkNightViewController.notifyStartRecord 32"));
+  EXPECT_EQ(stack().pushedScreens().size(), 1u);
+  EXPECT_EQ(toasts().size(), 1u);
+
+  // A car trip opens the car screen; a trip of another type opens nothing.
+  PXMoveContext::sharedInstance().setType(2);
+  dispatch(payload(33, 902), true);
+  EXPECT_EQ(topName(), PXMessageScreen::kCar);
+  PXMoveContext::sharedInstance().setType(3);
+  dispatch(payload(34, 902), true);
+  EXPECT_EQ(stack().pushedScreens().size(), 2u);
+}
+
+TEST_F(PXMessageHandlerTest, TripRemindersOfAnotherTripOrWithTheTripOnTopAreQuiet) {
+  dispatch(payload(41, 1002, {{"mid", 8}}), false);
+  EXPECT_EQ(vibrations_, 0);
+  EXPECT_THAT(toasts(), ElementsAre("轨迹已更新，无法查看。"));
+  EXPECT_EQ(topName(), PXMessageScreen::kWalkNight);
+  dispatch(payload(42, 1003), false);
+  EXPECT_EQ(vibrations_, 0);
+  EXPECT_THAT(modalAlerts(), IsEmpty());
+  EXPECT_EQ(stack().pushedScreens().size(), 1u);
+}
+
+TEST_F(PXMessageHandlerTest, WillArriveOpensTheDialogAndMarksTheTripArrived) {
+  std::vector<int64_t> dialogs;
+  handler().notifyWillArrive = [&](const PXPushMessage& m) { dialogs.push_back(m.msg_id); };
+  dispatch(payload(51, 1001), true);
+  EXPECT_THAT(dialogs, ElementsAre(51));
+  EXPECT_TRUE(PXMoveContext::sharedInstance().is_arrived());
+}
+
+TEST_F(PXMessageHandlerTest, SignedInElsewhere) {
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  // Opened from the notification centre: nothing happens, the user stays.
+  dispatch(payload(61, -10, {{"token", "abcTOKEN"}}), true);
+  EXPECT_EQ(store.user_id(), "L1001");
+  EXPECT_THAT(modalAlerts(), IsEmpty());
+
+  // In the foreground with the user's own token: signed out at once.
+  dispatch(payload(62, -10, {{"token", "abcTOKEN"}, {"aps", kit::Value{{"alert", "您的账号在别处登录"}}}}), false);
+  EXPECT_EQ(row(62), "absent");
+  EXPECT_EQ(store.user_id(), std::nullopt);
+  EXPECT_EQ(store.token(), std::nullopt);
+  EXPECT_TRUE(store.is_user_kicked());
+  ASSERT_EQ(modalAlerts().size(), 1u);
+  EXPECT_EQ(modalAlerts()[0].message, "您的账号在别处登录");
+  EXPECT_THAT(modalAlerts()[0].buttons, ElementsAre("确定"));
+  pressModalAlertButton(0, 0);
+  EXPECT_THAT(posted_, ElementsAre("USER_MUST_LOGIN"));
+
+  // Signed in again before the button: the new sign-in stays.
+  posted_.clear();
+  store.setToken("session-abcTOKEN");
+  store.setUser_id("L1001");
+  dispatch(payload(63, -10, {{"token", "abcTOKEN"}}), false);
+  store.setToken("session-newTOKEN");
+  store.setUser_id("L1001");
+  pressModalAlertButton(1, 0);
+  EXPECT_THAT(posted_, IsEmpty());
+  EXPECT_EQ(store.token(), "session-newTOKEN");
+}
+
+TEST_F(PXMessageHandlerTest, AnOlderPromptOnlyCloses) {
+  dispatch(payload(71, 2015), false);
+  dispatch(payload(72, 2015), false);
+  pressModalAlertButton(0, 1);
+  env().runUntilIdle();
+  EXPECT_EQ(topName(), PXScreenRegistry::kHome);
+  pressModalAlertButton(1, 1);
+  env().runUntilIdle();
+  EXPECT_EQ(topName(), PXMessageScreen::kIdentityResult);
+}
+
+TEST_F(PXMessageHandlerTest, MessagesWaitWhileTheAlarmScreenRecords) {
+  openOnTop(PXMessageScreen::kAlarm);
+  log_->recording = true;
+  handler().dispatchMessage(payload(81, 2018), true);
+  env().fastForwardBy(12s);
+  EXPECT_EQ(row(81), "absent");
+  log_->recording = false;
+  env().fastForwardBy(3s);  // the try at 15 s
+  EXPECT_EQ(row(81), "read");
+  EXPECT_EQ(topName(), PXMessageScreen::kMoveCarAndStatus);
+}
+
+TEST_F(PXMessageHandlerTest, BadPayloadsAreStoredOrIgnoredNeverFatal) {
+  // A reminder without an id is never acknowledged.
+  dispatch(kit::Value{{"type", 2018}, {"aps", kit::Value{{"alert", "本地提醒"}}}}, false);
+  // Not a dictionary, wrong kinds, and a huge text.
+  dispatch(kit::Value(kit::Value::Array{kit::Value(1), kit::Value("x")}), false);
+  dispatch(kit::Value("text"), true);
+  dispatch(kit::Value{{"id", kit::Value::Array{}}, {"type", kit::Value{{"a", 1}}}, {"aps", "plain"}}, true);
+  dispatch(kit::Value{{"id", "93"}, {"type", "2018"}, {"aps", kit::Value{{"alert", std::string(1 << 20, 'x')}}}},
+           true);
+  waitForAcks(1);
+  EXPECT_THAT(ackedIds(), ElementsAre("93"));
+  EXPECT_EQ(PXDBManager::sharedInstance().count("select count(1) from app_messages where msg_type=2018"), 2);
+  EXPECT_EQ(PXDBManager::sharedInstance().count("select length(content) from app_messages where msg_id=93"),
+            1 << 20);
+}
+
+TEST_F(PXMessageHandlerTest, AFailedAcknowledgementLeavesTheRowsUnacknowledged) {
+  server().reply("common/ack", PXFakeAppServer::Reply::envelope(500, "busy"));
+  PXPushMessage pulled;
+  pulled.msg_id = 90;
+  handler().saveMessage(pulled);  // saved unacknowledged, as pulled rows are
+  handler().makeAllDBMessageAck();
+  waitForAcks(1);
+  env().runUntilIdle();
+  EXPECT_THAT(handler().queryUnacknowledgedMessageIds(), ElementsAre(90));
+
+  server().reply("common/ack", PXFakeAppServer::Reply::envelope(0));
+  handler().makeAllDBMessageAck();
+  waitForAcks(2);
+  ASSERT_TRUE(env().runUntil([&] { return handler().queryUnacknowledgedMessageIds().empty(); }));
+  EXPECT_THAT(ackedIds(), ElementsAre("90", "90"));
+}
+
+// The pull of missed messages: which one is presented.
+class PXMessagePullTest : public PXMessageHandlerTest {
+ protected:
+  void answer(const std::vector<std::pair<int64_t, int>>& messages) {
+    kit::Value::Array list;
+    for (const auto& [id, type] : messages) {
+      list.push_back(kit::Value{{"msg_id", id}, {"msg_type", type}, {"move_id", 7}, {"content", "c" + std::to_string(id)}});
+    }
+    server().reply("messages", PXFakeAppServer::Reply::envelope(0, "", kit::Value(std::move(list))));
+  }
+  // Every pull here stores `rows` rows and ends in an acknowledgement.
+  void pull(int64_t rows) {
+    const size_t acks = server().requestCount("common/ack");
+    kit::NotificationCenter::defaultCenter().post(PXNotification::kNewMessage, kit::Value{{"message_count", 3}});
+    ASSERT_TRUE(env().runUntil([&] {
+      return server().requestCount("common/ack") > acks &&
+             PXDBManager::sharedInstance().count("select count(1) from app_messages") == rows;
+    }));
+    env().runUntilIdle();
+  }
+  std::optional<int64_t> presented() {
+    if (!handler().latestMessage()) return std::nullopt;
+    return handler().latestMessage()->msg_id;
+  }
+};
+
+TEST_F(PXMessagePullTest, ChoosesOneMessageAndStoresAll) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int64_t, int>> messages;
+    std::optional<int64_t> presented;
+  };
+  const Case kCases[] = {
+      {"a trip change replaces an invitation, a later recording does not", {{1, 301}, {2, 101}, {3, 901}}, 2},
+      {"an invitation as target alone is not presented", {{1, 302}}, std::nullopt},
+      {"an unknown type after an identity result", {{1, 2015}, {2, 9999}}, 1},
+      {"an unknown type alone", {{1, 9999}}, std::nullopt},
+      {"an invitation before low types", {{1, 300}, {2, 5}, {3, 1003}}, 1},
+      {"the first low type", {{1, 9999}, {2, 1003}, {3, 5}}, 2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PXDBManager::sharedInstance().executeUpdate("delete from app_messages");
+    server().clearRequests();
+    handler().didBecomeActive();
+    answer(c.messages);
+    pull(static_cast<int64_t>(c.messages.size()));
+    EXPECT_EQ(presented(), c.presented);
+    // Every stored row is acknowledged; a presented message's own
+    // acknowledgement may cancel that request (the rows then go with the next one).
+    std::string all;
+    for (const auto& m : c.messages) all += (all.empty() ? "" : ",") + std::to_string(m.first);
+    const std::string expected = c.presented ? std::to_string(*c.presented) : all;
+    EXPECT_TRUE(env().runUntil([&] {
+      const std::vector<std::string> ids = ackedIds();
+      return std::find(ids.begin(), ids.end(), expected) != ids.end();
+    })) << expected;
+  }
+}
+
+TEST_F(PXMessagePullTest, PresentsInTheForegroundThenAnnounces) {
+  answer({{5, 2015}});
+  pull(1);
+  ASSERT_EQ(modalAlerts().size(), 1u);
+  EXPECT_EQ(modalAlerts()[0].message, "c5\n\n是否现在前往查看？");
+  EXPECT_EQ(posted_.back(), "NEW_MESSAGE");
+}
+
+TEST_F(PXMessagePullTest, NothingIsPresentedOnceAMessageWasHandledSinceTheActivation) {
+  dispatch(payload(1, 2018), false);
+  const size_t alerts = modalAlerts().size();
+  answer({{5, 2015}});
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kNewMessage, kit::Value{{"message_count", 3}});
+  env().runUntilIdle();
+  EXPECT_EQ(server().requestCount("messages"), 0u);  // no pull at all
+  handler().pullMessageRequest();
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("common/ack") > 1; }));
+  env().runUntilIdle();
+  EXPECT_EQ(modalAlerts().size(), alerts);
+  EXPECT_EQ(row(5), "unread");
+
+  // A signed-out message of the user's own token is chosen but never stored.
+  handler().didBecomeActive();
+  server().reply("messages", PXFakeAppServer::Reply::envelope(
+                                 0, "", kit::Value(kit::Value::Array{kit::Value{{"msg_id", 9}, {"msg_type", -10},
+                                                                                {"token", "abcTOKEN"},
+                                                                                {"content", "别处登录"}}})));
+  pull(2);
+  EXPECT_EQ(row(9), "absent");
+  EXPECT_EQ(modalAlerts().back().message, "别处登录");
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "core/net/PXCommonRemoteService.h"
+
+#include "core/PXNotification.h"
+#include "core/model/PXUser.h"
+#include "core/storage/PXLiteStorage.h"
+#include "core/system/PXSystemService.h"
+#include "kit/base/AppContext.h"
+
+namespace {
+
+// A text value of the answer; numbers as their description.
+std::optional<std::string> textOf(const kit::Value& value) {
+  if (value.isString() || value.isNumber()) return value.stringValue();
+  return std::nullopt;
+}
+
+bool isNullOrBlank(const std::optional<std::string>& text) {
+  return !text || text->find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+}  // namespace
+
+PXCommonRemoteService& PXCommonRemoteService::sharedInstance() {
+  return kit::AppContext::current().singleton<PXCommonRemoteService>();
+}
+
+PXCommonRemoteService::PXCommonRemoteService() {
+  kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
+  // Safe: the tokens are members; the observations end with this service.
+  observers_.push_back(center.addObserver(kit::ApplicationNotification::kDidBecomeActive,
+                                          [this](const kit::Notification&) { activeRequest(); }));
+  observers_.push_back(center.addObserver(kit::ApplicationNotification::kDidEnterBackground,
+                                          [this](const kit::Notification&) { deActiveRequest(); }));
+}
+
+PXCommonRemoteService::~PXCommonRemoteService() = default;
+
+int PXCommonRemoteService::longVersion(const std::optional<std::string>& version) {
+  if (!version) return 0;
+  static constexpr int kWeights[] = {10000, 100, 1};
+  int total = 0;
+  size_t start = 0;
+  for (int weight : kWeights) {
+    if (start > version->size()) break;
+    const size_t dot = version->find('.', start);
+    const std::string part = version->substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    total += static_cast<int>(kit::integerValueOfText(part) % 100000) * weight;
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  return total;
+}
+
+void PXCommonRemoteService::initRequest() {
+  // The answer is not used: the server only learns the device id.
+  initRequest_ = PXGenericRequest::create("v2/common/pinit",
+                                          PXParams{{"udid", PXLiteStorage::sharedInstance().udid().value_or("")}},
+                                          nullptr, PXRecordClass::of<PXUser>("PXUser"));
+  initRequest_->doGet();
+}
+
+void PXCommonRemoteService::activeRequest() {
+  activeRequest_ = PXGenericRequest::create("common/active");
+  // Safe: activeRequest_ is a member; destroying it cancels the request.
+  activeRequest_->onSuccess = [this](const PXResult& result) { didActivate(result.value()); };
+  activeRequest_->doGet();
+}
+
+void PXCommonRemoteService::didActivate(const kit::Value& data) {
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  const kit::Value& version = data["version"].isDictionary() ? data["version"] : kit::Value::null();
+  const int current = longVersion(PXSystemService::sharedInstance().versionString());
+  const int latest = longVersion(textOf(version["latest"]));
+  const int ignored = longVersion(store.ignore_upgrade_version());
+
+  store.setSignal(textOf(data["signal"]));
+
+  kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
+  if (current < latest) {
+    if (version["force_upgrade"].boolValue()) {
+      center.postOnMainThread(PXNotification::kUpgradeNotification,
+                              kit::Value{{"version", version}, {"force_upgrade", true}});
+    } else if (ignored < latest) {
+      center.postOnMainThread(PXNotification::kUpgradeNotification,
+                              kit::Value{{"version", version}, {"force_upgrade", false}});
+    }
+  }
+
+  if (const kit::Value* count = data.find("message_count"); count && count->intValue() > 0) {
+    center.postOnMainThread(PXNotification::kNewMessage, kit::Value{{"message_count", *count}});
+  }
+
+  if (std::optional<std::string> number = textOf(data["sms_alarm_number"]); !isNullOrBlank(number)) {
+    store.setAlarm_sms_number(number);
+  }
+  if (std::optional<std::string> text = textOf(data["sms_alarm_text"]); !isNullOrBlank(text)) {
+    store.setAlarm_sms_text(text);
+  }
+  if (std::optional<std::string> text = textOf(data["sms_alarm_text2"]); !isNullOrBlank(text)) {
+    store.setAlarm_sms_text2(text);
+  }
+
+  // Without the key the trip context learns nothing: a made-up 0 would end
+  // the trip that is running on this phone.
+  kit::Value latestMove = kit::Value::dictionary();
+  if (const kit::Value* moveId = data.find("latest_move_id"); moveId && !moveId->isNull()) {
+    latestMove.set("latest_move_id", *moveId);
+  }
+  center.postOnMainThread(PXNotification::kGetLatestMoveId, std::move(latestMove));
+}
