@@ -22,13 +22,18 @@ namespace {
 using namespace std::chrono_literals;
 using kit::testing::ChildProcess;
 
-// The placeholder launch guide's end button, in points: its centre, and a
-// point of its face beside the title.
-constexpr int kGuideButtonX = 160;
-constexpr int kGuideButtonY = 450;
-constexpr int kGuideFaceX = 70;
-constexpr int kGuideFaceY = 435;
-constexpr uint32_t kGuideButtonColor = 0x4DD67D;
+// The launch guide in a 320 x 568 window, in points: a swipe across a page,
+// the centre of the last page's end button, and a point of the background
+// above the pages, which tells the first page from the last.
+constexpr int kSwipeFromX = 280;
+constexpr int kSwipeToX = 40;
+constexpr int kSwipeY = 200;
+constexpr int kEndButtonX = 160;
+constexpr int kEndButtonY = 358;
+constexpr int kBackgroundX = 10;
+constexpr int kBackgroundY = 10;
+constexpr uint32_t kFirstPageColor = 0x39ACB0;
+constexpr uint32_t kLastPageColor = 0x4DD67D;
 
 uint32_t rgbAt(const kit::Image& image, int x, int y) { return image.bitmap()->straightPixel(x, y) & 0xFFFFFF; }
 
@@ -73,23 +78,40 @@ TEST_F(TollanShellTest, WindowTakesClicksAndFollowsItsLifeCycle) {
   const unsigned long window = x.waitForWindow("Tollan", 20s);
   ASSERT_NE(window, 0u) << app.output();
 
-  // The window is 320 x 568 at scale 1 and shows the guide with its button.
+  // The window is 320 x 568 at scale 1 and shows the guide's first page.
   kit::Image before = x.capture(window);
   ASSERT_FALSE(before.isNull());
   EXPECT_EQ(before.pixelWidth(), 320);
   EXPECT_EQ(before.pixelHeight(), 568);
-  if (rgbAt(before, kGuideFaceX, kGuideFaceY) != kGuideButtonColor) {
+  if (rgbAt(before, kBackgroundX, kBackgroundY) != kFirstPageColor) {
     before = x.waitForChange(window, before, 20s);
     ASSERT_FALSE(before.isNull());
   }
-  ASSERT_EQ(rgbAt(before, kGuideFaceX, kGuideFaceY), kGuideButtonColor);
+  ASSERT_EQ(rgbAt(before, kBackgroundX, kBackgroundY), kFirstPageColor);
 
-  x.click(window, kGuideButtonX, kGuideButtonY);
+  // Three swipes to the left reach the last page.
+  for (int page = 1; page <= 3; ++page) {
+    x.drag(window, kSwipeFromX, kSwipeY, kSwipeToX, kSwipeY);
+    before = x.waitForChange(window, before, 20s);
+    ASSERT_FALSE(before.isNull()) << "swipe " << page << " turned no page";
+  }
+  while (rgbAt(before, kBackgroundX, kBackgroundY) != kLastPageColor) {
+    before = x.waitForChange(window, before, 20s);
+    ASSERT_FALSE(before.isNull()) << "the last page did not show";
+  }
+
+  // Its end button leads to sign-in.
+  x.click(window, kEndButtonX, kEndButtonY);
   ASSERT_TRUE(app.waitForLine("showing PXNavigationController > PXLoginViewController", 20s).has_value())
       << app.output();
-  const kit::Image after = x.waitForChange(window, before, 20s);
+  kit::Image after = x.waitForChange(window, before, 20s);
   ASSERT_FALSE(after.isNull()) << "the screen did not change";
-  EXPECT_EQ(rgbAt(after, kGuideFaceX, kGuideFaceY), 0xFFFFFFu);
+  while (rgbAt(after, kBackgroundX, kBackgroundY) == kLastPageColor) {
+    after = x.waitForChange(window, after, 20s);
+    ASSERT_FALSE(after.isNull()) << "the guide stayed";
+  }
+  // The sign-in page below its navigation bar is white where the guide was not.
+  EXPECT_EQ(rgbAt(after, kEndButtonX, kEndButtonY), 0xFFFFFFu);
 
   // The life cycle follows the window.
   x.setMinimized(window, true);

@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "app/PXAppScreens.h"
-#include "app/PXPlaceholderWindow.h"
 #include "core/launch/AppDelegate.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXSystemService.h"
@@ -32,6 +31,7 @@
 #include "kit/linux/LinuxReachability.h"
 #include "kit/linux/TerminationSignals.h"
 #include "ui/PXInterfaceKit.h"
+#include "ui/base/PXScreenWindowBridge.h"
 
 namespace {
 
@@ -261,12 +261,14 @@ int run(const Options& options) {
     KIT_LOG(kInfo) << "first page: " << delegate.window()->rootViewController()->describe();
     kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidFinishLaunching);
     becomeActive(delegate, /*fromBackground=*/false);
-    PXPlaceholderWindow placeholder(*delegate.window());
+    PXScreenWindowBridge screens(*delegate.window());
 
     switch (options.mode) {
       case Mode::kScreenshot:
         loop.runUntilIdle();
-        placeholder.update();
+        screens.update();
+        // The shown screen loads and appears.
+        loop.runUntilIdle();
         if (!saveScreenshot(options.screenshot, options.scale)) {
           std::cerr << "tollan: cannot write " << options.screenshot << "\n";
           result = 1;
@@ -278,7 +280,7 @@ int run(const Options& options) {
         loop.run();
         break;
       case Mode::kWindow:
-        desktop->onWillDraw = [&placeholder] { placeholder.update(); };
+        desktop->onWillDraw = [&screens] { screens.update(); };
         desktop->onEnterBackground = [&delegate] { enterBackground(delegate); };
         desktop->onBecomeActive = [&delegate] { becomeActive(delegate, /*fromBackground=*/true); };
         desktop->onClose = terminate;

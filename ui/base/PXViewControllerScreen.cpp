@@ -28,6 +28,19 @@ PXViewControllerScreen::PXViewControllerScreen(std::unique_ptr<kit::ViewControll
 
 PXViewControllerScreen::~PXViewControllerScreen() = default;
 
+void PXViewControllerScreen::show() {
+  if (!window_) {
+    window_ = std::make_unique<kit::Window>();
+    window_->setBackgroundColor(kit::Color::white());
+    if (controller_) window_->setRootViewController(std::move(controller_));
+  }
+  window_->makeKeyAndVisible();
+}
+
+void PXViewControllerScreen::hide() {
+  if (window_) window_->setHidden(true);
+}
+
 std::unique_ptr<kit::ViewController> PXViewControllerScreen::controllerOf(std::unique_ptr<PXScreen> screen) {
   if (!screen) return nullptr;
   if (auto* real = dynamic_cast<PXViewControllerScreen*>(screen.get())) return real->takeController();

@@ -164,6 +164,24 @@ void XvfbServer::click(unsigned long window, int x, int y) {
   XSync(display_, False);
 }
 
+void XvfbServer::drag(unsigned long window, int fromX, int fromY, int toX, int toY) {
+  if (!display_) return;
+  constexpr int kSteps = 10;
+  const auto moveTo = [&](int x, int y) {
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, CurrentTime);
+  };
+  moveTo(fromX, fromY);
+  XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
+  for (int step = 1; step <= kSteps; ++step) {
+    moveTo(fromX + (toX - fromX) * step / kSteps, fromY + (toY - fromY) * step / kSteps);
+  }
+  XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
+  XSync(display_, False);
+}
+
 void XvfbServer::requestClose(unsigned long window) {
   if (!display_) return;
   XEvent event{};

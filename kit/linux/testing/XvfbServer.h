@@ -37,6 +37,8 @@ class XvfbServer {
   Image waitForChange(unsigned long window, const Image& before, std::chrono::milliseconds timeout);
   // A left click at pixel (x, y) of the window.
   void click(unsigned long window, int x, int y);
+  // A left-button drag from (fromX, fromY) to (toX, toY) of the window, moving in small steps.
+  void drag(unsigned long window, int fromX, int fromY, int toX, int toY);
   // What a window manager's close button sends.
   void requestClose(unsigned long window);
   // What a window manager does when the window is minimised or shown again:
