@@ -17,7 +17,7 @@
 #include "ui/base/PXDictionaryText.h"
 #include "ui/base/PXNavigationController.h"
 #include "ui/base/PXViewControllerScreen.h"
-#include "ui/home/PXHomeNotifications.h"
+#include "core/PXNotification.h"
 #include "ui/news/PXNewsContentViewController.h"
 #include "ui/news/PXNewsListController.h"
 
@@ -77,8 +77,8 @@ void PXHomeViewController::dropMenuDot() {
 }
 
 void PXHomeViewController::registerNotifications() {
-  observe(PXHomeNotification::kNewMessage, [this](const kit::Notification&) { showMessageHint(); });
-  observe(PXHomeNotification::kUpgradeNotification,
+  observe(PXNotification::kNewMessage, [this](const kit::Notification&) { showMessageHint(); });
+  observe(PXNotification::kUpgradeNotification,
           [this](const kit::Notification& notification) { upgradeAlertViewWillShow(notification.userInfo); });
 }
 

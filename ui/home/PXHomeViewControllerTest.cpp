@@ -14,7 +14,7 @@
 #include "kit/gui/Application.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/PXInterfaceKit.h"
-#include "ui/home/PXHomeNotifications.h"
+#include "core/PXNotification.h"
 #include "ui/messages/PXMessageBoxViewController.h"
 #include "ui/news/PXNewsListController.h"
 #include "kit/base/UserDefaults.h"
@@ -289,12 +289,12 @@ TEST_F(PXHomeNoticesTest, NoRebindWithoutPlateOrLongEnoughEngineNumber) {
 TEST_F(PXHomeNoticesTest, UpgradePromptOnceWithTheButtonsTheAnswerAllows) {
   PXHomeViewController* home = showHomeWith({});
   kit::Value info{{"version", kit::Value{{"features", "新功能"}, {"latest", "3.0"}}}, {"force_upgrade", true}};
-  kit::NotificationCenter::defaultCenter().post(PXHomeNotification::kUpgradeNotification, info);
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kUpgradeNotification, info);
   ASSERT_NE(home->upgradeAlertView(), nullptr);
   EXPECT_EQ(home->upgradeAlertView()->numberOfButtons(), 1);
   EXPECT_EQ(home->upgradeAlertView()->message(), "新功能");
   kit::AlertView* first = home->upgradeAlertView();
-  kit::NotificationCenter::defaultCenter().post(PXHomeNotification::kUpgradeNotification, info);
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kUpgradeNotification, info);
   EXPECT_EQ(home->upgradeAlertView(), first);
   EXPECT_EQ(kit::SystemSheet::visibleSheets().size(), 1u);
   ASSERT_TRUE(tap(first->buttonAtIndex(0)));
@@ -303,7 +303,7 @@ TEST_F(PXHomeNoticesTest, UpgradePromptOnceWithTheButtonsTheAnswerAllows) {
 
   // Not forced: "不再提示" stores the version to ignore.
   info.mutableDictionary().set("force_upgrade", false);
-  kit::NotificationCenter::defaultCenter().post(PXHomeNotification::kUpgradeNotification, info);
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kUpgradeNotification, info);
   ASSERT_EQ(home->upgradeAlertView()->numberOfButtons(), 2);
   ASSERT_TRUE(tap(home->upgradeAlertView()->buttonAtIndex(1)));
   env().fastForwardBy(1s);
@@ -314,14 +314,14 @@ TEST_F(PXHomeNoticesTest, UnreadDotFollowsTheStoreNotTheNotification) {
   PXDBManager::sharedInstance().setupDatabase();
   PXLiteStorage::sharedInstance().setUser_id("L1001");
   PXHomeViewController* home = showHomeWith({});
-  kit::NotificationCenter::defaultCenter().post(PXHomeNotification::kNewMessage, kit::Value{{"message_count", 3}});
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kNewMessage, kit::Value{{"message_count", 3}});
   env().runUntil([] { return false; }, std::chrono::milliseconds(50));
   EXPECT_TRUE(home->menuDotView()->isHidden());
   PXPushMessage message;
   message.msg_id = 5;
   message.message_user_id = "L1001";
   PXMessageHandler::sharedInstance().saveMessage(message);
-  kit::NotificationCenter::defaultCenter().post(PXHomeNotification::kNewMessage);
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kNewMessage);
   EXPECT_TRUE(env().runUntil([&] { return !home->menuDotView()->isHidden(); }));
 }
 

@@ -6,7 +6,7 @@
 #include "core/messages/PXMessageHandler.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/gui/NavigationController.h"
-#include "ui/home/PXHomeNotifications.h"
+#include "core/PXNotification.h"
 #include "ui/messages/PXMessageBoxNoDataCell.h"
 #include "ui/messages/PXMessageBoxTableViewCell.h"
 #include "ui/messages/PXMessageCategoryViewController.h"
@@ -62,10 +62,6 @@ void PXMessageBoxViewController::getInfoFromServer(bool refreshing) {
 }
 
 void PXMessageBoxViewController::requestOnSuccess(PXGenericRequest& request, const PXResult& result) {
-  if (&request == ackRequest_.get()) {
-    PXMessageHandler::sharedInstance().batchUpdateAck(ackIds_);
-    return;
-  }
   if (&request != request_.get()) return;
   isEverLoaded_ = true;
   if (isRefreshing_) {
@@ -77,10 +73,10 @@ void PXMessageBoxViewController::requestOnSuccess(PXGenericRequest& request, con
     for (const PXPushMessage* message : result.recordsAs<PXPushMessage>()) {
       if (message) PXMessageHandler::sharedInstance().saveMessage(*message);
     }
-    makeAllDBMessageAck();
+    PXMessageHandler::sharedInstance().makeAllDBMessageAck();
   }
   finishLoad();
-  kit::NotificationCenter::defaultCenter().post(PXHomeNotification::kNewMessage);
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kNewMessage);
 }
 
 void PXMessageBoxViewController::requestOnError(PXGenericRequest& request, int /*err_no*/,
@@ -107,16 +103,6 @@ void PXMessageBoxViewController::requestMessageFromDB() {
     messageList_.insert(messageList_.end(), rows->begin(), rows->end());
   }
   if (tableView_) tableView_->reloadData();
-}
-
-void PXMessageBoxViewController::makeAllDBMessageAck() {
-  const std::vector<int64_t> ids = PXMessageHandler::sharedInstance().queryUnacknowledgedMessageIds();
-  if (ids.empty()) return;
-  ackIds_.clear();
-  for (int64_t id : ids) ackIds_ += (ackIds_.empty() ? "" : ",") + std::to_string(id);
-  ackRequest_ = PXGenericRequest::create("common/ack", PXParams{{"msg_ids", ackIds_}});
-  ackRequest_->setDelegate(weakFactory_.weakPtr());
-  ackRequest_->doPost();
 }
 
 void PXMessageBoxViewController::pxRefreshTableHeaderDidTriggerRefresh(PXRefreshTableHeaderView& /*header*/) {
@@ -171,7 +157,7 @@ void PXMessageBoxViewController::commitEditingStyle(kit::TableView& /*tableView*
   messageList_.erase(messageList_.begin() + indexPath.row);
   tableView_->reloadData();
   // The deleted category's unread messages are gone: the home dot follows.
-  kit::NotificationCenter::defaultCenter().post(PXHomeNotification::kNewMessage);
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kNewMessage);
 }
 
 void PXMessageBoxViewController::didSelectRow(kit::TableView& tableView, kit::IndexPath indexPath) {
@@ -180,7 +166,7 @@ void PXMessageBoxViewController::didSelectRow(kit::TableView& tableView, kit::In
   const PXPushMessage message = messageList_[indexPath.row];
   if (auto* cell = dynamic_cast<PXMessageBoxTableViewCell*>(tableView.cellForRow(indexPath))) cell->setCellReaded();
   PXMessageHandler::sharedInstance().updateMessageCategoryReaded(static_cast<int>(message.category));
-  kit::NotificationCenter::defaultCenter().post(PXHomeNotification::kNewMessage);
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kNewMessage);
   if (navigationController()) {
     navigationController()->pushViewController(
         kit::ViewController::create<PXMessageCategoryViewController>(message), /*animated=*/true);

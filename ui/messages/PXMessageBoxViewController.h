@@ -65,14 +65,11 @@ class PXMessageBoxViewController : public PXBaseViewController,
   void finishLoad();
   // Tells the server which stored messages arrived.
   // FIXME: the message handler's acknowledgement replaces this once it exists.
-  void makeAllDBMessageAck();
 
   std::vector<PXPushMessage> messageList_;
   kit::TableView* tableView_ = nullptr;
   PXRefreshTableHeaderView* tableHeaderView_ = nullptr;
   std::unique_ptr<PXGenericRequest> request_;
-  std::unique_ptr<PXGenericRequest> ackRequest_;
-  std::string ackIds_;
   bool isRefreshing_ = false;
   bool isEverLoaded_ = false;
   kit::WeakPtrFactory<PXMessageBoxViewController> weakFactory_{this};  // Last member.

@@ -11,7 +11,7 @@
 #include "kit/base/Time.h"
 #include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
-#include "ui/home/PXHomeNotifications.h"
+#include "core/PXNotification.h"
 #include "ui/messages/PXMessageBoxNoDataCell.h"
 #include "ui/messages/PXMessageBoxTableViewCell.h"
 #include "ui/messages/PXMessageCategoryCell.h"
@@ -28,7 +28,7 @@ class PXMessageBoxViewControllerTest : public PXScreenTest {
     PXDBManager::configInstance().setupDatabase();
     PXLiteStorage::sharedInstance().setUser_id("L1001");
     newMessages_ = kit::NotificationCenter::defaultCenter().addObserver(
-        PXHomeNotification::kNewMessage, [this](const kit::Notification&) { ++newMessagePosts_; });
+        PXNotification::kNewMessage, [this](const kit::Notification&) { ++newMessagePosts_; });
   }
 
   void store(int64_t msgId, int category, int64_t ageSeconds, const std::string& content = "",
@@ -220,6 +220,27 @@ TEST_F(PXMessageCategoryViewControllerTest, TappingAMessageMarksItRead) {
   EXPECT_TRUE(cell->detailView()->isHidden());  // no screen is routed for it
   ASSERT_TRUE(tap(cell));
   EXPECT_EQ(PXMessageHandler::sharedInstance().queryUnreadCategoryMessageCount(4), 1);
+  EXPECT_EQ(list->messageList()[0].is_read, 1);
+}
+
+TEST_F(PXMessageCategoryViewControllerTest, MessagesWithAScreenOfferTheirDetailLine) {
+  PXPushMessage result;
+  result.msg_id = 9;
+  result.msg_type = 2016;  // an identity result opens its screen
+  result.category = 4;
+  result.message_user_id = "L1001";
+  result.content = "认证成功";
+  result.time = kit::Time::now().wholeSecondsSince1970();
+  result.is_feedback = 1;
+  PXMessageHandler::sharedInstance().saveMessage(result);
+  PXMessageCategoryViewController* list = openCategory(1);
+  ASSERT_EQ(list->messageList().size(), 2u);
+  auto* routed = dynamic_cast<PXMessageCategoryCell*>(list->tableView()->cellForRow({0, 0}));
+  auto* plain = dynamic_cast<PXMessageCategoryCell*>(list->tableView()->cellForRow({0, 1}));
+  ASSERT_TRUE(routed && plain);
+  EXPECT_FALSE(routed->detailView()->isHidden());
+  EXPECT_TRUE(plain->detailView()->isHidden());
+  ASSERT_TRUE(tap(routed));
   EXPECT_EQ(list->messageList()[0].is_read, 1);
 }
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "core/messages/PXMessageHandler.h"
 #include "kit/gui/Screen.h"
-#include "ui/messages/PXMessageRouting.h"
 #include "ui/messages/PXMessageTexts.h"
 
 namespace {
@@ -59,14 +59,14 @@ double PXMessageCategoryCell::textHeight(const std::string& text) {
 double PXMessageCategoryCell::getCellHeight(const PXPushMessage* message) {
   if (!message) return 0;
   const double h = textHeight(isBlank(message->content) ? "" : message->content);
-  return h + 55 + (PXMessageRouting::current().canRead(*message) ? kDetailHeight : 0);
+  return h + 55 + (PXMessageHandler::messageCanRead(*message) ? kDetailHeight : 0);
 }
 
 void PXMessageCategoryCell::setData(const PXPushMessage& message) {
   messageData_ = message;
   messageLabel_->setText(isBlank(message.content) ? "" : message.content);
   timeLabel_->setText(PXMessageTexts::dateString(message.time));
-  detailView_->setHidden(!PXMessageRouting::current().canRead(message));
+  detailView_->setHidden(!PXMessageHandler::messageCanRead(message));
   setNeedsLayout();
 }
 

@@ -4,7 +4,6 @@
 
 #include "core/messages/PXMessageHandler.h"
 #include "ui/messages/PXMessageCategoryCell.h"
-#include "ui/messages/PXMessageRouting.h"
 #include "ui/messages/PXMessageTexts.h"
 
 using namespace std::chrono_literals;
@@ -139,7 +138,7 @@ void PXMessageCategoryViewController::didSelectRow(kit::TableView& tableView, ki
   PXPushMessage& message = messageList_[indexPath.row];
   PXMessageHandler::sharedInstance().updateMessageRead(message);
   message.is_read = 1;
-  if (PXMessageRouting::current().canRead(message)) PXMessageRouting::current().dispatch(message);
+  if (PXMessageHandler::messageCanRead(message)) PXMessageHandler::sharedInstance().realDispatchMessage(message);
 }
 
 void PXMessageCategoryViewController::scrollViewDidScroll(kit::ScrollView& scrollView) {
