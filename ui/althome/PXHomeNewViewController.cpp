@@ -20,6 +20,7 @@
 #include "kit/gui/ScrollView.h"
 #include "kit/services/LocationManager.h"
 #include "ui/extras/PXRegisteredScreen.h"
+#include "ui/home/PXHomeViewController.h"
 
 namespace {
 
@@ -239,8 +240,17 @@ void PXHomeNewViewController::viewWillDisappear(bool animated) {
 
 void PXHomeNewViewController::viewDidAppear(bool animated) {
   PXBaseViewController::viewDidAppear(animated);
-  // FIXME: show the drive-licence tips overlay while "DriveLicenseTips" is unset.
+  // The tips come back on every appearance until the user confirms them.
+  if (!kit::UserDefaults::standard().boolForKey(PXHomeViewController::kTipsKey)) {
+    tipsAlertView_ = std::make_unique<PXHomeTipsAlertView>();
+    tipsAlertView_->delegate = weakFactory_.weakPtr();
+    tipsAlertView_->show();
+  }
   if (!isEverShowAnimation_) startEntrance();
+}
+
+void PXHomeNewViewController::confirmButtonClicked() {
+  kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, true);
 }
 
 void PXHomeNewViewController::startEntrance() {
