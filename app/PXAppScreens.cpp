@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/launch/PXScreenRegistry.h"
+#include "ui/PXInterfaceKit.h"
 
 namespace {
 
@@ -14,10 +15,7 @@ PXScreenRegistry::Factory placeholder(std::string name) {
 }  // namespace
 
 void PXRegisterAppScreens() {
-  PXScreenRegistry& registry = PXScreenRegistry::sharedInstance();
-  // FIXME: the launch guide and the home screen come with the interface kit,
-  // the sign-in screen with the account subsystem; placeholders until then.
-  for (const char* name : {PXScreenRegistry::kLaunchGuide, PXScreenRegistry::kHome, PXScreenRegistry::kLogin}) {
-    registry.registerScreen(name, placeholder(name));
-  }
+  PXInterfaceKit::registerScreens();
+  // FIXME: the sign-in screen comes with the account subsystem; a placeholder until then.
+  PXScreenRegistry::sharedInstance().registerScreen(PXScreenRegistry::kLogin, placeholder(PXScreenRegistry::kLogin));
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/TollanProcessTest.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
 #include "kit/linux/testing/ChildProcess.h"
@@ -19,26 +20,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class TollanHeadlessTest : public ::testing::Test {
+class TollanHeadlessTest : public TollanProcessTest {
  protected:
-  TollanHeadlessTest() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tollan-app-XXXXXX";
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    home_ = root_ + "/home";
-  }
-  ~TollanHeadlessTest() override { kit::removeTree(root_); }
-
   static mode_t modeOf(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
     return info.st_mode & 0777;
   }
-  std::string settingsPath() const { return home_ + "/Library/Preferences/defaults.json"; }
-
-  std::string root_;
-  std::string home_;
 };
 
 TEST_F(TollanHeadlessTest, StartsLogsItsFirstPageAndStopsCleanlyOnSigterm) {
@@ -125,15 +113,6 @@ TEST_F(TollanHeadlessTest, APayloadSentToTheRunningAppIsStoredAndAcknowledged) {
   kit::testing::ChildProcess nobody(TOLLAN_BINARY, {"--home", home_, "--push", payload});
   EXPECT_EQ(nobody.waitForExit(20s), 1);
   EXPECT_NE(nobody.output().find("no application is running"), std::string::npos) << nobody.output();
-}
-
-TEST_F(TollanHeadlessTest, RefusesABadCommandLine) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--home", "x"}, {"--headless", "--domain", "ftp://h/"}, {"--headless", "--bogus"},
-        {"--headless", "--home"}}) {
-    kit::testing::ChildProcess app(TOLLAN_BINARY, arguments);
-    EXPECT_EQ(app.waitForExit(20s), 2) << app.output();
-  }
 }
 
 }  // namespace

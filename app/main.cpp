@@ -1,6 +1,7 @@
 // The composition root: reads the command line, makes the home folder, picks
 // the real implementations of the platform services, and runs the application
-// on the main loop until SIGINT or SIGTERM.
+// on the main loop: in a window until it is closed, headless until SIGINT or
+// SIGTERM, or just long enough to save a picture of the first screen.
 
 #include <cstdlib>
 #include <exception>
@@ -20,17 +21,26 @@
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/RunLoop.h"
 #include "kit/base/Sandbox.h"
+#include "kit/gui/Renderer.h"
+#include "kit/linux/CallStack.h"
+#include "kit/linux/DesktopWindow.h"
 #include "kit/linux/LinuxAudioService.h"
 #include "kit/linux/LinuxBattery.h"
 #include "kit/linux/LinuxLocationService.h"
 #include "kit/linux/LinuxPushService.h"
 #include "kit/linux/LinuxReachability.h"
 #include "kit/linux/TerminationSignals.h"
+#include "ui/PXInterfaceKit.h"
+#include "ui/base/PXScreenWindowBridge.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: tollan --headless [options]\n"
+    "usage: tollan [options]\n"
+    "  (no mode)               the app in a window of the phone's size\n"
+    "  --headless              the app without a window, until SIGINT or SIGTERM\n"
+    "  --screenshot FILE       start, run until idle, save the screen as a PNG and exit (no display needed)\n"
+    "  --scale N               pixels per point of the window and the picture (default 2; 1 for small screens)\n"
     "  --home DIR              the installation's home folder (default $XDG_DATA_HOME/tollan)\n"
     "  --domain URL            base URL of the application server, stored as the \"domain\" setting\n"
     "  --bundle DIR            the resources folder (default: beside the program)\n"
@@ -41,8 +51,12 @@ constexpr char kUsage[] =
     "  --location-replay FILE  positions replayed from a file\n"
     "  --push FILE             send the JSON payload in FILE to the app running on the home folder, then exit\n";
 
+enum class Mode { kWindow, kHeadless, kScreenshot };
+
 struct Options {
-  bool headless = false;
+  Mode mode = Mode::kWindow;
+  std::string screenshot;
+  double scale = 2;
   std::string home;
   std::optional<std::string> domain;
   std::string bundle;
@@ -52,9 +66,10 @@ struct Options {
   std::string push;
 };
 
-// nullopt (with a message printed) when the command line cannot be used.
+// nullopt (with a one-line message printed) when the command line cannot be used.
 std::optional<Options> parseOptions(int argc, char** argv) {
   Options options;
+  std::string scale;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -62,7 +77,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
       std::exit(0);
     }
     if (arg == "--headless") {
-      options.headless = true;
+      options.mode = Mode::kHeadless;
       continue;
     }
     std::string* target = arg == "--home"              ? &options.home
@@ -72,11 +87,13 @@ std::optional<Options> parseOptions(int argc, char** argv) {
                           : arg == "--system-version"  ? &options.device.systemVersion
                           : arg == "--location"        ? &options.location
                           : arg == "--location-replay" ? &options.locationReplay
+                          : arg == "--screenshot"      ? &options.screenshot
+                          : arg == "--scale"           ? &scale
                           : arg == "--push"            ? &options.push
                                                        : nullptr;
     if (arg == "--domain") target = &options.domain.emplace();
     if (!target) {
-      std::cerr << "tollan: unknown option " << arg << "\n" << kUsage;
+      std::cerr << "tollan: unknown option " << arg << " (see tollan --help)\n";
       return std::nullopt;
     }
     if (i + 1 >= argc) {
@@ -85,9 +102,20 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     }
     *target = argv[++i];
   }
-  if (!options.headless && options.push.empty()) {
-    std::cerr << "tollan: this build runs only --headless (the window comes with the desktop shell)\n";
-    return std::nullopt;
+  if (!options.screenshot.empty()) {
+    if (options.mode == Mode::kHeadless) {
+      std::cerr << "tollan: --headless and --screenshot exclude each other\n";
+      return std::nullopt;
+    }
+    options.mode = Mode::kScreenshot;
+  }
+  if (!scale.empty()) {
+    char* end = nullptr;
+    options.scale = std::strtod(scale.c_str(), &end);
+    if (*end != '\0' || !(options.scale >= 1 && options.scale <= 4)) {
+      std::cerr << "tollan: --scale needs a number from 1 to 4\n";
+      return std::nullopt;
+    }
   }
   if (options.domain) {
     const std::string& url = *options.domain;
@@ -120,6 +148,20 @@ std::optional<Options> parseOptions(int argc, char** argv) {
   return options;
 }
 
+// The window, or null after a one-line reason why there is none.
+std::unique_ptr<kit::DesktopWindow> openWindow(const Options& options) {
+  std::string error;
+  std::unique_ptr<kit::DesktopWindow> window = kit::DesktopWindow::open({.scale = options.scale}, &error);
+  if (!window) std::cerr << "tollan: " << error << "\n";
+  return window;
+}
+
+bool hasDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
 // Hands one payload to the application running on the home folder.
 int sendPush(const Options& options) {
   std::optional<std::string> payload = kit::readFile(options.push);
@@ -147,17 +189,50 @@ void installServices(const Options& options) {
   PXSystemService::install(options.device);
 }
 
+// What the application hears when the user leaves it and comes back.
+void enterBackground(AppDelegate& delegate) {
+  KIT_LOG(kInfo) << "entering the background";
+  kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
+  delegate.applicationWillResignActive();
+  center.post(kit::ApplicationNotification::kWillResignActive);
+  center.post(kit::ApplicationNotification::kDidEnterBackground);
+}
+
+void becomeActive(AppDelegate& delegate, bool fromBackground) {
+  kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
+  if (fromBackground) {
+    KIT_LOG(kInfo) << "coming back to the foreground";
+    center.post(kit::ApplicationNotification::kWillEnterForeground);
+  }
+  delegate.applicationDidBecomeActive();
+  center.post(kit::ApplicationNotification::kDidBecomeActive);
+}
+
+bool saveScreenshot(const std::string& path, double scale) {
+  const std::vector<uint8_t> png = kit::Renderer::renderScreen(scale).pngData();
+  return !png.empty() && kit::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()),
+                                                                          png.size()), 0644);
+}
+
 int run(const Options& options) {
   kit::RunLoop loop;
   kit::RunLoop::setMain(&loop);
-  // Before any other thread starts, so that only the watcher takes the signals.
-  kit::TerminationSignals signals([&loop](int signal) {
-    KIT_LOG(kInfo) << "signal " << signal << ": terminating";
-    // Observers store the settings, close the databases and keep the trip.
+  // Observers store the settings, close the databases and keep the trip.
+  const auto terminate = [&loop] {
     kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
     loop.quit();
+  };
+  // Before any other thread starts, so that only the watcher takes the signals.
+  kit::TerminationSignals signals([&terminate](int signal) {
+    KIT_LOG(kInfo) << "signal " << signal << ": terminating";
+    terminate();
   });
 
+  // Checked before the home folder is touched.
+  if (options.mode == Mode::kWindow && !hasDisplay()) {
+    std::cerr << "tollan: no display (DISPLAY is not set): use --headless, or --screenshot FILE for a picture\n";
+    return 1;
+  }
   std::string error;
   std::optional<kit::Sandbox> sandbox = kit::Sandbox::create(options.home, options.bundle, &error);
   if (!sandbox) {
@@ -166,8 +241,13 @@ int run(const Options& options) {
   }
   auto context = std::make_unique<kit::AppContext>(std::move(*sandbox));
   kit::AppContext::install(context.get());
-  {
+  int result = 0;
+  // The window is made for the main screen of the context.
+  std::unique_ptr<kit::DesktopWindow> desktop;
+  if (options.mode == Mode::kWindow && !(desktop = openWindow(options))) result = 1;
+  if (result == 0) {
     installServices(options);
+    PXInterfaceKit::install();
     if (options.domain) {
       PXLiteStorage::sharedInstance().setDomain_server(*options.domain);
       PXLiteStorage::sharedInstance().synchronize();
@@ -180,17 +260,43 @@ int run(const Options& options) {
     delegate.didFinishLaunchingWithOptions(kit::Value());
     KIT_LOG(kInfo) << "first page: " << delegate.window()->rootViewController()->describe();
     kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidFinishLaunching);
-    delegate.applicationDidBecomeActive();
-    kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidBecomeActive);
+    becomeActive(delegate, /*fromBackground=*/false);
+    PXScreenWindowBridge screens(*delegate.window());
 
-    loop.run();
+    switch (options.mode) {
+      case Mode::kScreenshot:
+        loop.runUntilIdle();
+        screens.update();
+        // The shown screen loads and appears.
+        loop.runUntilIdle();
+        if (!saveScreenshot(options.screenshot, options.scale)) {
+          std::cerr << "tollan: cannot write " << options.screenshot << "\n";
+          result = 1;
+        }
+        kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
+        loop.runUntilIdle();
+        break;
+      case Mode::kHeadless:
+        loop.run();
+        break;
+      case Mode::kWindow:
+        desktop->onWillDraw = [&screens] { screens.update(); };
+        desktop->onEnterBackground = [&delegate] { enterBackground(delegate); };
+        desktop->onBecomeActive = [&delegate] { becomeActive(delegate, /*fromBackground=*/true); };
+        desktop->onClose = terminate;
+        loop.setEventSource(desktop.get());
+        loop.run();
+        loop.setEventSource(nullptr);
+        desktop.reset();
+        break;
+    }
   }
   // The services go while their context is still current.
   context.reset();
   kit::AppContext::install(nullptr);
   kit::RunLoop::setMain(nullptr);
   KIT_LOG(kInfo) << "stopped";
-  return 0;
+  return result;
 }
 
 }  // namespace
@@ -204,6 +310,9 @@ int main(int argc, char** argv) {
   } catch (const std::exception& exception) {
     // Logged, then passed on: an uncaught exception still ends the process.
     KIT_LOG(kError) << "Exception:" << exception.what();
+    std::string stack;
+    for (const std::string& frame : kit::callStackSymbols()) stack += frame + "\n";
+    KIT_LOG(kError) << stack;
     throw;
   }
 }

@@ -2,14 +2,56 @@
 
 #include <memory>
 
+#include "core/launch/PXFastLaunchService.h"
+#include "core/launch/PXScreenRegistry.h"
 #include "core/net/PXSignInAlert.h"
 #include "core/system/PXModalAlert.h"
+#include "kit/base/WeakPtr.h"
 #include "ui/alerts/PXMaskModalAlertPresenter.h"
 #include "ui/alerts/PXMaskSignInAlertPresenter.h"
 #include "ui/base/PXBaseViewController.h"
+#include "ui/base/PXViewControllerScreen.h"
+#include "ui/guide/PXLaunchGuideRootController.h"
+#include "ui/home/PXHomeViewController.h"
+#include "ui/messages/PXMessageBoxViewController.h"
+
+namespace {
+
+// The launch guide's delegate: its end button hands over to the launch service.
+class LaunchServiceGuideDelegate final : public PXLaunchGuideViewDelegate {
+ public:
+  static LaunchServiceGuideDelegate& instance() {
+    static LaunchServiceGuideDelegate delegate;
+    return delegate;
+  }
+  void loadingGuideViewComplete() override { PXFastLaunchService::sharedInstance().loadingGuideViewComplete(); }
+  kit::WeakPtr<PXLaunchGuideViewDelegate> weakPtr() { return weakFactory_.weakPtr(); }
+
+ private:
+  kit::WeakPtrFactory<LaunchServiceGuideDelegate> weakFactory_{this};
+};
+
+template <typename T>
+PXScreenRegistry::Factory screenOf() {
+  return [](const kit::Value&) { return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<T>()); };
+}
+
+}  // namespace
 
 void PXInterfaceKit::install() {
   PXSignInAlert::installPresenter(std::make_unique<PXMaskSignInAlertPresenter>());
   PXModalAlert::installPresenter(std::make_unique<PXMaskModalAlertPresenter>());
   PXBaseViewController::setTranslucentNavigationBarAppearance();
+}
+
+void PXInterfaceKit::registerScreens() {
+  PXScreenRegistry& registry = PXScreenRegistry::sharedInstance();
+  registry.registerNavigationController(&PXViewControllerScreen::navigationWithRoot);
+  registry.registerScreen(PXScreenRegistry::kLaunchGuide, [](const kit::Value&) {
+    auto guide = kit::ViewController::create<PXLaunchGuideRootController>();
+    guide->delegate = LaunchServiceGuideDelegate::instance().weakPtr();
+    return std::make_unique<PXViewControllerScreen>(std::move(guide));
+  });
+  registry.registerScreen(PXScreenRegistry::kHome, screenOf<PXHomeViewController>());
+  registry.registerScreen("PXMessageBoxViewController", screenOf<PXMessageBoxViewController>());
 }

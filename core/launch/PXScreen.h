@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit/base/Value.h"
+#include "kit/base/WeakPtr.h"
 
 // A screen as start-up and routing see it: something the window can show,
 // made by a factory of the screen registry. The subsystems' screens come in
@@ -27,8 +28,15 @@ class PXScreen {
   // "PXNavigationController > PXLoginViewController" for a stack, else the name.
   std::string describe() const;
 
+  // Turns null when the screen is destroyed: whoever shows a screen it does
+  // not own compares against this, never against a stored raw pointer.
+  kit::WeakPtr<PXScreen> weakPtr() { return weakFactory_.weakPtr(); }
+
  protected:
   PXScreen() = default;
+
+ private:
+  kit::WeakPtrFactory<PXScreen> weakFactory_{this};
 };
 
 // What routing does with a navigation stack: look at its top screen, push

@@ -101,6 +101,11 @@ void RunLoop::setWakeUpHandler(std::function<void()> handler) {
   inbox_->wakeUp = std::move(handler);
 }
 
+void RunLoop::setEventSource(EventSource* source) {
+  eventSource_ = source;
+  setWakeUpHandler(source ? std::function<void()>([source] { source->wakeUp(); }) : std::function<void()>());
+}
+
 void RunLoop::drainInbox() {
   if (!inbox_->nonEmpty.load(std::memory_order_acquire)) return;
   std::vector<Task> arrived;
@@ -167,28 +172,40 @@ void RunLoop::run() {
     inbox_->quit = false;
   }
   for (;;) {
-    runUntilIdle();
-    {
-      std::unique_lock lock(inbox_->mutex);
-      if (inbox_->quit) break;
-      auto pending = [&] { return !inbox_->tasks.empty() || inbox_->quit; };
-      if (std::optional<TimeTicks> due = nextDueTime()) {
-        const TimeDelta wait = *due - TimeTicks::now();
-        if (wait.count() > 0) inbox_->arrived.wait_for(lock, wait, pending);
-      } else {
-        inbox_->arrived.wait(lock, pending);
+    const bool didWork = runUntilIdle() > 0;
+    std::optional<TimeDelta> timeout;
+    if (std::optional<TimeTicks> due = nextDueTime()) timeout = std::max(TimeDelta(0), *due - TimeTicks::now());
+    if (eventSource_) {
+      {
+        std::lock_guard lock(inbox_->mutex);
+        if (inbox_->quit) break;
+        // A post that raced the check above wakes the source; no wait is needed.
+        if (!inbox_->tasks.empty()) timeout = TimeDelta(0);
       }
-      if (inbox_->quit) break;
+      eventSource_->waitForWork(didWork, timeout);
+      continue;
     }
+    std::unique_lock lock(inbox_->mutex);
+    if (inbox_->quit) break;
+    auto pending = [&] { return !inbox_->tasks.empty() || inbox_->quit; };
+    if (timeout) {
+      if (timeout->count() > 0) inbox_->arrived.wait_for(lock, *timeout, pending);
+    } else {
+      inbox_->arrived.wait(lock, pending);
+    }
+    if (inbox_->quit) break;
   }
 }
 
 void RunLoop::quit() {
+  std::function<void()> wake;
   {
     std::lock_guard lock(inbox_->mutex);
     inbox_->quit = true;
+    wake = inbox_->wakeUp;
   }
   inbox_->arrived.notify_all();
+  if (wake) wake();
 }
 
 }  // namespace kit

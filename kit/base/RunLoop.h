@@ -56,9 +56,27 @@ class RunLoop {
   // Thread-safe: makes run() return after the current task.
   void quit();
 
-  // Called (from any thread) whenever a task is posted from another thread;
-  // a window back end sets it to wake its own event wait.
+  // Called (from any thread) whenever a task is posted from another thread
+  // or quit() is called; a window back end sets it to wake its own event wait.
   void setWakeUpHandler(std::function<void()> handler);
+
+  // What run() waits on between turns instead of its own condition variable:
+  // a window's event queue, so that input and tasks share one thread and an
+  // idle loop sleeps. The source must outlive its installation.
+  class EventSource {
+   public:
+    // Waits until an event was handled, wakeUp() was called or `timeout`
+    // passed (none: no limit). `didWork` tells whether the turn before ran
+    // any task, e.g. so that a window redraws only after a change.
+    virtual void waitForWork(bool didWork, std::optional<TimeDelta> timeout) = 0;
+    // Thread-safe: makes a wait in progress return.
+    virtual void wakeUp() = 0;
+
+   protected:
+    ~EventSource() = default;
+  };
+  // Null restores the built-in wait.
+  void setEventSource(EventSource* source);
 
   struct Inbox;  // Opaque; shared with the threads that post into it.
 
@@ -96,6 +114,7 @@ class RunLoop {
   void popCancelledDelayed();
   uint64_t nextSequence_ = 1;
   std::shared_ptr<Inbox> inbox_;
+  EventSource* eventSource_ = nullptr;
   std::thread::id thread_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -224,6 +226,66 @@ TEST(WeakPtrTest, ConvertsToABaseAndInvalidatesTogether) {
   EXPECT_EQ(base.get(), d.get());
   d->weakFactory_.invalidateWeakPtrs();
   EXPECT_FALSE(base);
+}
+
+// A window's event queue stands in for the loop's own wait.
+class RecordingEventSource : public RunLoop::EventSource {
+ public:
+  struct Wait {
+    bool didWork;
+    std::optional<TimeDelta> timeout;
+    friend bool operator==(const Wait&, const Wait&) = default;
+  };
+  std::vector<Wait> waits;
+  std::atomic<int> wakeUps{0};
+  std::function<void()> onWait;
+
+  void waitForWork(bool didWork, std::optional<TimeDelta> timeout) override {
+    waits.push_back({didWork, timeout});
+    if (onWait) onWait();
+  }
+  void wakeUp() override { ++wakeUps; }
+};
+
+TEST(RunLoopTest, RunWaitsOnTheInstalledEventSourceUntilQuit) {
+  testing::TestEnvironment env;
+  RecordingEventSource source;
+  env.loop().setEventSource(&source);
+  int ran = 0;
+  MainQueue::post([&] { ++ran; });
+  MainQueue::postDelayed(5s, [&] { ++ran; });
+  source.onWait = [&] {
+    switch (source.waits.size()) {
+      case 1:
+        env.clock().jumpBy(5s);  // as if the wait had lasted until the timer
+        break;
+      case 2:
+        break;  // an event that ran no task
+      default:
+        // Quitting from another thread wakes the source.
+        std::thread([&] { env.loop().quit(); }).join();
+        break;
+    }
+  };
+  env.loop().run();
+  env.loop().setEventSource(nullptr);
+
+  EXPECT_EQ(ran, 2);
+  using Wait = RecordingEventSource::Wait;
+  EXPECT_EQ(source.waits, (std::vector<Wait>{{true, TimeDelta(5s)}, {true, std::nullopt}, {false, std::nullopt}}));
+  EXPECT_GE(source.wakeUps.load(), 1);
+}
+
+TEST(RunLoopTest, PostFromAnotherThreadWakesTheEventSource) {
+  testing::TestEnvironment env;
+  RecordingEventSource source;
+  env.loop().setEventSource(&source);
+  std::thread([] { RunLoop::postToMainFromAnyThread([] {}); }).join();
+  EXPECT_EQ(source.wakeUps.load(), 1);
+  env.loop().setEventSource(nullptr);
+  std::thread([] { RunLoop::postToMainFromAnyThread([] {}); }).join();
+  EXPECT_EQ(source.wakeUps.load(), 1);
+  env.runUntilIdle();
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "kit/gui/Application.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kit/base/AppContext.h"
+#include "kit/gui/ScrollView.h"
+#include "kit/gui/TextInput.h"
 #include "kit/gui/Window.h"
 
 namespace kit {
@@ -43,6 +46,47 @@ void Application::sendTouch(TouchPhase phase, Point location) {
   if (!w) return;
   if (phase == TouchPhase::kEnded || phase == TouchPhase::kCancelled) touchWindow_ = nullptr;
   w->sendTouch(phase, {location.x - w->frame().x, location.y - w->frame().y});
+}
+
+namespace {
+
+// How far `scroll` can move by `delta` (each axis clamped to its content).
+Point scrollTarget(const ScrollView& scroll, Point delta) {
+  const Point min = scroll.minimumContentOffset();
+  const Point max = scroll.maximumContentOffset();
+  const Point now = scroll.contentOffset();
+  if (scroll.isPagingEnabled()) {
+    const Rect b = scroll.bounds();
+    // One step of the wheel turns one page.
+    delta = {delta.x == 0 ? 0 : std::copysign(b.width, delta.x), delta.y == 0 ? 0 : std::copysign(b.height, delta.y)};
+  }
+  return {std::clamp(now.x + delta.x, min.x, std::max(min.x, max.x)),
+          std::clamp(now.y + delta.y, min.y, std::max(min.y, max.y))};
+}
+
+}  // namespace
+
+bool Application::sendScroll(Point location, Point delta) {
+  for (View* v = hitTest(location); v; v = v->superview()) {
+    auto* scroll = dynamic_cast<ScrollView*>(v);
+    if (!scroll || !scroll->isScrollEnabled()) continue;
+    const Point target = scrollTarget(*scroll, delta);
+    if (target == scroll->contentOffset()) continue;  // at its end: the enclosing one may move
+    scroll->setContentOffset(target, false);
+    return true;
+  }
+  return false;
+}
+
+TextInput* Application::focusedTextInput() const {
+  std::vector<Window*> candidates;
+  if (keyWindow_) candidates.push_back(keyWindow_);
+  const std::vector<Window*> visible = windows();
+  candidates.insert(candidates.end(), visible.rbegin(), visible.rend());
+  for (Window* w : candidates) {
+    if (auto* input = dynamic_cast<TextInput*>(w->firstResponder())) return input;
+  }
+  return nullptr;
 }
 
 bool Application::openURL(const std::string& url) {

@@ -8,6 +8,7 @@
 
 namespace kit {
 
+class TextInput;
 class Window;
 
 enum class StatusBarStyle { kDefault = 0, kLightContent = 1, kBlackOpaque = 2 };
@@ -33,6 +34,14 @@ class Application {
   void sendTouch(TouchPhase phase, Point screenLocation);
   // The window and view a touch at `screenLocation` would reach (null when none).
   View* hitTest(Point screenLocation, Window** window = nullptr) const;
+  // A mouse wheel or touchpad over `screenLocation`: the innermost scroll view
+  // there that can move that way moves its content by `delta` points (positive
+  // is further into the content), within its content; a paging one moves a
+  // whole page. False when nothing scrolled.
+  bool sendScroll(Point screenLocation, Point delta);
+  // Where typing goes: the first responder of the key window, else of the
+  // front-most window that has one (null when no text view has focus).
+  TextInput* focusedTextInput() const;
 
   StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
   void setStatusBarStyle(StatusBarStyle style) { statusBarStyle_ = style; }

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 
+#include "kit/gui/Application.h"
 #include "kit/gui/Layer.h"
 #include "kit/gui/Painter.h"
+#include "kit/gui/Screen.h"
 #include "kit/gui/View.h"
+#include "kit/gui/Window.h"
 
 namespace kit::Renderer {
 
@@ -136,6 +139,16 @@ Image renderToImage(const View& view, double scale, bool opaque) {
   }
   renderContents(context.painter(), view);
   return context.takeImage();
+}
+
+Image renderScreen(double scale) {
+  const Size size = Screen::main().bounds().size();
+  ImageContext context(size, scale);
+  if (!context.isValid()) return {};
+  context.painter().fillRect({0, 0, size.width, size.height}, Color::black());
+  // Windows are placed in screen coordinates, as views in their superview's.
+  for (const Window* window : Application::shared().windows()) renderView(context.painter(), *window);
+  return context.image();
 }
 
 }  // namespace kit::Renderer

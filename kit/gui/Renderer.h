@@ -23,5 +23,9 @@ void renderLayer(Painter& painter, const Layer& layer);
 // transform ignored). An opaque image starts black, others transparent.
 Image renderToImage(const View& view, double scale, bool opaque = false);
 
+// The main screen as it is seen: every visible window of the application,
+// back to front, over black, at `scale` pixels per point.
+Image renderScreen(double scale);
+
 }  // namespace Renderer
 }  // namespace kit

@@ -15,18 +15,7 @@ namespace {
 
 Point lastTouch;
 
-TextInput* focusedInput() {
-  Window* key = Application::shared().keyWindow();
-  std::vector<Window*> candidates;
-  if (key) candidates.push_back(key);
-  for (Window* w : Application::shared().windows()) candidates.push_back(w);
-  for (Window* w : candidates) {
-    if (View* responder = w->firstResponder()) {
-      if (auto* input = dynamic_cast<TextInput*>(responder)) return input;
-    }
-  }
-  return nullptr;
-}
+TextInput* focusedInput() { return Application::shared().focusedTextInput(); }
 
 bool effectivelyVisible(const View& view) {
   for (const View* v = &view; v; v = v->superview()) {

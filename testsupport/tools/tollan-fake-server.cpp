@@ -36,6 +36,7 @@ DIR/news/list/0/1.json answers "news/list/0/1". A file is either
                                  "truncated" sends half the body, then closes
       }
 Paths without a file answer 404. Every request is logged to standard output.
+testdata/replies holds replies for the launch, home, news and message screens.
 )";
 
 volatile sig_atomic_t g_stop = 0;

@@ -1,5 +1,6 @@
 #include "ui/althome/PXHomeNewViewController.h"
 
+#include "core/PXNotification.h"
 #include "core/launch/PXFastLaunchService.h"
 #include "core/location/PXLocationService.h"
 #include "core/messages/PXMessageHandler.h"
@@ -19,15 +20,13 @@
 #include "kit/gui/ScrollView.h"
 #include "kit/services/LocationManager.h"
 #include "ui/extras/PXRegisteredScreen.h"
+#include "ui/home/PXHomeViewController.h"
 
 namespace {
 
 constexpr uint32_t kBackground = 0xFFF8F8F8;
 constexpr uint32_t kCaptionColor = 0xFF5C5C5E;
 constexpr uint32_t kDotColor = 0xFFFF6521;
-constexpr char kUpgradeNotification[] = "UPGRADE_NOTIFICATION";
-constexpr char kNewMessage[] = "NEW_MESSAGE";
-constexpr char kUserMustLogin[] = "USER_MUST_LOGIN";
 constexpr char kIndexKey[] = "animationIndex";
 constexpr double kDotShown = 32;
 constexpr double kDotAway = -32;
@@ -90,8 +89,8 @@ PXHomeNewViewController::Metrics PXHomeNewViewController::metricsFor(kit::Size s
 
 void PXHomeNewViewController::registerNotifications() {
   // Safe: observations end with the screen.
-  observe(kUpgradeNotification, [this](const kit::Notification& n) { upgradeAlertViewWillShow(n); });
-  observe(kNewMessage, [this](const kit::Notification&) { showMessageHint(); });
+  observe(PXNotification::kUpgradeNotification, [this](const kit::Notification& n) { upgradeAlertViewWillShow(n); });
+  observe(PXNotification::kNewMessage, [this](const kit::Notification&) { showMessageHint(); });
 }
 
 void PXHomeNewViewController::loadView() {
@@ -145,7 +144,7 @@ void PXHomeNewViewController::viewDidLoad() {
   // One observation, however often the view loads.
   // Safe: the token is a member of this screen.
   mustLoginObserver_ = kit::NotificationCenter::defaultCenter().addObserver(
-      kUserMustLogin, [this](const kit::Notification&) { kicked2LoginVC(); });
+      PXNotification::kUserMustLogin, [this](const kit::Notification&) { kicked2LoginVC(); });
 }
 
 void PXHomeNewViewController::buildHeader(const Metrics& m) {
@@ -241,8 +240,17 @@ void PXHomeNewViewController::viewWillDisappear(bool animated) {
 
 void PXHomeNewViewController::viewDidAppear(bool animated) {
   PXBaseViewController::viewDidAppear(animated);
-  // FIXME: show the drive-licence tips overlay while "DriveLicenseTips" is unset.
+  // The tips come back on every appearance until the user confirms them.
+  if (!kit::UserDefaults::standard().boolForKey(PXHomeViewController::kTipsKey)) {
+    tipsAlertView_ = std::make_unique<PXHomeTipsAlertView>();
+    tipsAlertView_->delegate = weakFactory_.weakPtr();
+    tipsAlertView_->show();
+  }
   if (!isEverShowAnimation_) startEntrance();
+}
+
+void PXHomeNewViewController::confirmButtonClicked() {
+  kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, true);
 }
 
 void PXHomeNewViewController::startEntrance() {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/Timer.h"
 #include "kit/base/Value.h"
 #include "kit/base/WeakPtr.h"
 #include "ui/base/PXBaseViewController.h"
+#include "ui/home/PXHomeTipsAlertView.h"
 
 namespace kit {
 class AlertView;
@@ -19,7 +21,7 @@ class ScrollView;
 // a white panel of six feature buttons, with the home screen's bar buttons,
 // unread-message dot, upgrade prompt and reaction to a lost sign-in. It asks
 // the server for nothing: the button order is fixed. Main thread only.
-class PXHomeNewViewController : public PXBaseViewController {
+class PXHomeNewViewController : public PXBaseViewController, public PXHomeTipsAlertViewDelegate {
  public:
   PXHomeNewViewController();
   ~PXHomeNewViewController() override;
@@ -57,6 +59,10 @@ class PXHomeNewViewController : public PXBaseViewController {
   kit::AlertView* upgradeAlertView() const { return upgradeAlertView_; }
   bool isEverShowAnimation() const { return isEverShowAnimation_; }
 
+ // PXHomeTipsAlertViewDelegate: the tips are not shown again.
+  void confirmButtonClicked() override;
+  PXHomeTipsAlertView* tipsAlertView() const { return tipsAlertView_.get(); }
+
  protected:
   void registerNotifications() override;
   void handleMemoryWarning() override;
@@ -79,5 +85,6 @@ class PXHomeNewViewController : public PXBaseViewController {
   bool isEverShowAnimation_ = false;
   kit::OneShotTimer locationTimer_;
   kit::ObserverToken mustLoginObserver_;
+  std::unique_ptr<PXHomeTipsAlertView> tipsAlertView_;
   kit::WeakPtrFactory<PXHomeNewViewController> weakFactory_{this};
 };

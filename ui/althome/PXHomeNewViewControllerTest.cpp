@@ -6,6 +6,7 @@
 #include "core/launch/PXFastLaunchService.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/storage/PXLiteStorage.h"
+#include "kit/base/UserDefaults.h"
 #include "kit/gui/AlertView.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Button.h"
@@ -14,6 +15,7 @@
 #include "kit/gui/ScrollView.h"
 #include "kit/testing/EventInjector.h"
 #include "testsupport/screen/PXScreenTest.h"
+#include "ui/home/PXHomeViewController.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ class PXHomeNewViewControllerTest : public PXScreenTest {
     PXDBManager::sharedInstance().setupDatabase();
     PXLiteStorage::sharedInstance().setUser_id("L1001");
     PXLiteStorage::sharedInstance().setToken("t");
+    kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, true);
   }
   PXHomeNewViewController* open() {
     PXHomeNewViewController* home = push(kit::ViewController::create<PXHomeNewViewController>());
@@ -154,6 +157,16 @@ TEST_F(PXHomeNewViewControllerTest, UpgradePromptOnceAtATime) {
   ASSERT_TRUE(tap(kit::testing::findViewWithText(nullptr, "不再提示")));
   env().runUntilIdle();
   EXPECT_EQ(PXLiteStorage::sharedInstance().ignore_upgrade_version(), "3.0");
+}
+
+TEST_F(PXHomeNewViewControllerTest, TipsComeBackOnEachAppearanceUntilConfirmed) {
+  kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, false);
+  PXHomeNewViewController* home = open();
+  ASSERT_NE(home->tipsAlertView(), nullptr);
+  EXPECT_FALSE(home->tipsAlertView()->window()->isHidden());
+  ASSERT_TRUE(tap(home->tipsAlertView()->confirmButton()));
+  EXPECT_TRUE(home->tipsAlertView()->window()->isHidden());
+  EXPECT_TRUE(kit::UserDefaults::standard().boolForKey(PXHomeViewController::kTipsKey));
 }
 
 TEST_F(PXHomeNewViewControllerTest, AKickedUserGoesToSignIn) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/PXNotification.h"
 #include "core/messages/PXMessageHandler.h"
 #include "kit/gui/ImageLibrary.h"
 #include "kit/gui/ImageView.h"
@@ -10,8 +11,6 @@
 
 namespace {
 
-// FIXME: use the shared notification list once it names this one.
-constexpr char kNewMessage[] = "NEW_MESSAGE";
 constexpr uint32_t kIconBackground = 0xFF474B4D;
 constexpr uint32_t kCaptionColor = 0xFF8C8B8B;
 constexpr uint32_t kBadgeColor = 0xFFF23F45;
@@ -40,7 +39,7 @@ PXHomeMenuNaviContentCell::PXHomeMenuNaviContentCell(const kit::Rect& frame, int
   setSelectionStyle(kit::TableViewCellSelectionStyle::kNone);
   // Safe: the token belongs to this cell and stops the observation with it.
   newMessageObserver_ = kit::NotificationCenter::defaultCenter().addObserver(
-      kNewMessage, [this](const kit::Notification& n) { updateNewMessageStatus(n); });
+      PXNotification::kNewMessage, [this](const kit::Notification& n) { updateNewMessageStatus(n); });
 
   auto icon = std::make_unique<kit::ImageView>();
   icon->setBackgroundColor(kit::Color::fromARGB(kIconBackground));

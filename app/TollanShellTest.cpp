@@ -1,0 +1,173 @@
+// Runs the built program with a window on a virtual X server, for a picture,
+// and with command lines it must refuse.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <optional>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/TollanProcessTest.h"
+#include "kit/base/Files.h"
+#include "kit/gui/Image.h"
+#include "kit/linux/testing/ChildProcess.h"
+#include "kit/linux/testing/XvfbServer.h"
+#include "kit/testing/GoldenImage.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using kit::testing::ChildProcess;
+
+// The launch guide in a 320 x 568 window, in points: a swipe across a page,
+// the centre of the last page's end button, and a point of the background
+// above the pages, which tells the first page from the last.
+constexpr int kSwipeFromX = 280;
+constexpr int kSwipeToX = 40;
+constexpr int kSwipeY = 200;
+constexpr int kEndButtonX = 160;
+constexpr int kEndButtonY = 358;
+constexpr int kBackgroundX = 10;
+constexpr int kBackgroundY = 10;
+constexpr uint32_t kFirstPageColor = 0x39ACB0;
+constexpr uint32_t kLastPageColor = 0x4DD67D;
+
+uint32_t rgbAt(const kit::Image& image, int x, int y) { return image.bitmap()->straightPixel(x, y) & 0xFFFFFF; }
+
+// The program inherits DISPLAY; each test sets it as it needs and the
+// fixture puts it back.
+class TollanShellTest : public TollanProcessTest {
+ protected:
+  TollanShellTest() {
+    if (const char* display = std::getenv("DISPLAY")) savedDisplay_ = display;
+  }
+  ~TollanShellTest() override {
+    if (savedDisplay_) setenv("DISPLAY", savedDisplay_->c_str(), 1); else unsetenv("DISPLAY");
+  }
+
+  std::optional<std::string> savedDisplay_;
+};
+
+TEST_F(TollanShellTest, ScreenshotOfAFreshHomeShowsTheLaunchGuide) {
+  unsetenv("DISPLAY");  // A picture needs no display.
+  const std::string png = root_ + "/first.png";
+  ChildProcess app(TOLLAN_BINARY, {"--home", home_, "--screenshot", png});
+  ASSERT_EQ(app.waitForExit(60s), 0) << app.output();
+  const kit::Image image = kit::Image::fromFile(png);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.pixelWidth(), 640);
+  EXPECT_EQ(image.pixelHeight(), 1136);
+  const kit::testing::GoldenResult golden = kit::testing::matchesGolden(image, "app/first_screen");
+  EXPECT_TRUE(golden) << golden.message;
+  // It was a real start: the guide is marked as shown.
+  std::optional<std::string> settings = kit::readFile(settingsPath());
+  ASSERT_TRUE(settings.has_value());
+  EXPECT_NE(settings->find("APPFirstLoad:2.1.4"), std::string::npos);
+}
+
+TEST_F(TollanShellTest, WindowTakesClicksAndFollowsItsLifeCycle) {
+  if (!kit::testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  kit::testing::XvfbServer x;
+  ASSERT_TRUE(x.started());
+  setenv("DISPLAY", x.displayName().c_str(), 1);
+  ChildProcess app(TOLLAN_BINARY, {"--home", home_, "--scale", "1"});
+  ASSERT_TRUE(app.waitForLine("first frame drawn", 60s).has_value()) << app.output();
+  const unsigned long window = x.waitForWindow("Tollan", 20s);
+  ASSERT_NE(window, 0u) << app.output();
+
+  // The window is 320 x 568 at scale 1 and shows the guide's first page.
+  kit::Image before = x.capture(window);
+  ASSERT_FALSE(before.isNull());
+  EXPECT_EQ(before.pixelWidth(), 320);
+  EXPECT_EQ(before.pixelHeight(), 568);
+  if (rgbAt(before, kBackgroundX, kBackgroundY) != kFirstPageColor) {
+    before = x.waitForChange(window, before, 20s);
+    ASSERT_FALSE(before.isNull());
+  }
+  ASSERT_EQ(rgbAt(before, kBackgroundX, kBackgroundY), kFirstPageColor);
+
+  // Three swipes to the left reach the last page.
+  for (int page = 1; page <= 3; ++page) {
+    x.drag(window, kSwipeFromX, kSwipeY, kSwipeToX, kSwipeY);
+    before = x.waitForChange(window, before, 20s);
+    ASSERT_FALSE(before.isNull()) << "swipe " << page << " turned no page";
+  }
+  while (rgbAt(before, kBackgroundX, kBackgroundY) != kLastPageColor) {
+    before = x.waitForChange(window, before, 20s);
+    ASSERT_FALSE(before.isNull()) << "the last page did not show";
+  }
+
+  // Its end button leads to sign-in.
+  x.click(window, kEndButtonX, kEndButtonY);
+  ASSERT_TRUE(app.waitForLine("showing PXNavigationController > PXLoginViewController", 20s).has_value())
+      << app.output();
+  kit::Image after = x.waitForChange(window, before, 20s);
+  ASSERT_FALSE(after.isNull()) << "the screen did not change";
+  while (rgbAt(after, kBackgroundX, kBackgroundY) == kLastPageColor) {
+    after = x.waitForChange(window, after, 20s);
+    ASSERT_FALSE(after.isNull()) << "the guide stayed";
+  }
+  // The sign-in page below its navigation bar is white where the guide was not.
+  EXPECT_EQ(rgbAt(after, kEndButtonX, kEndButtonY), 0xFFFFFFu);
+
+  // The life cycle follows the window.
+  x.setMinimized(window, true);
+  EXPECT_TRUE(app.waitForLine("entering the background", 20s).has_value()) << app.output();
+  x.setMinimized(window, false);
+  EXPECT_TRUE(app.waitForLine("coming back to the foreground", 20s).has_value()) << app.output();
+
+  // Closing the window ends the app cleanly.
+  x.requestClose(window);
+  EXPECT_EQ(app.waitForExit(20s), 0) << app.output();
+  EXPECT_NE(app.output().find("stopped"), std::string::npos) << app.output();
+}
+
+TEST_F(TollanShellTest, RefusesToStartWithOneClearLine) {
+  ASSERT_TRUE(kit::writeFileAtomically(root_ + "/file", "not a folder"));
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string message;
+    const char* display = nullptr;
+  };
+  const Case kCases[] = {
+      {"unknown option", {"--headless", "--bogus"}, 2, "tollan: unknown option --bogus (see tollan --help)"},
+      {"missing value", {"--headless", "--home"}, 2, "tollan: --home needs a value"},
+      {"bad domain", {"--headless", "--domain", "ftp://h/"}, 2, "tollan: --domain needs an http:// or https:// URL"},
+      {"bad scale", {"--scale", "0"}, 2, "tollan: --scale needs a number from 1 to 4"},
+      {"two modes", {"--headless", "--screenshot", "x.png"}, 2, "tollan: --headless and --screenshot exclude each other"},
+      {"no display", {"--home", "HOME"}, 1, "tollan: no display (DISPLAY is not set)"},
+      {"display not there", {"--home", "HOME"}, 1, "tollan: cannot open a window on display :9876", ":9876"},
+      {"unwritable home", {"--headless", "--home", "FILE/home"}, 1, "tollan: "},
+      {"unwritable picture", {"--home", "HOME", "--screenshot", "FILE/x.png"}, 1, "tollan: cannot write "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (c.display) setenv("DISPLAY", c.display, 1); else unsetenv("DISPLAY");
+    std::vector<std::string> arguments;
+    for (const std::string& a : c.arguments) {
+      arguments.push_back(a == "HOME" ? home_ : a == "FILE/home" ? root_ + "/file/home"
+                                            : a == "FILE/x.png" ? root_ + "/file/x.png"
+                                                                : a);
+    }
+    ChildProcess app(TOLLAN_BINARY, arguments);
+    EXPECT_EQ(app.waitForExit(60s), c.exitCode) << app.output();
+    // The reason is one line of its own; the log around it is prefixed.
+    std::vector<std::string> reasons;
+    size_t start = 0;
+    while (start < app.output().size()) {
+      const size_t end = app.output().find('\n', start);
+      const std::string line = app.output().substr(start, end == std::string::npos ? std::string::npos : end - start);
+      if (line.starts_with("tollan: ")) reasons.push_back(line);
+      start = end == std::string::npos ? app.output().size() : end + 1;
+    }
+    ASSERT_EQ(reasons.size(), 1u) << app.output();
+    EXPECT_TRUE(reasons[0].starts_with(c.message)) << reasons[0];
+  }
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+#include "kit/linux/DesktopWindow.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cmath>
+
+#include "kit/base/Log.h"
+#include "kit/gui/Application.h"
+#include "kit/gui/Image.h"
+#include "kit/gui/Renderer.h"
+#include "kit/gui/Screen.h"
+#include "kit/gui/TextInput.h"
+#include "kit/gui/View.h"
+#include "kit/gui/Window.h"
+
+namespace kit {
+
+namespace {
+
+// Points one notch of the mouse wheel scrolls.
+constexpr double kWheelStep = 40;
+
+}  // namespace
+
+std::unique_ptr<DesktopWindow> DesktopWindow::open(const Config& config, std::string* error) {
+  // A click that brings the window into focus is a tap too, as a finger's would be.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Only drivers that show a window on a display: without one SDL would fall
+  // back to an offscreen driver, and the app would run where nobody sees it.
+  // SDL_VIDEODRIVER in the environment still wins.
+  // The frame is drawn by cairo and copied into the window as it is: no GPU
+  // renderer (on a machine without one, its software stand-in costs a
+  // hundred megabytes and a thread per core).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11", SDL_HINT_DEFAULT);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const char* display = std::getenv("DISPLAY");
+    if (error) *error = std::string("cannot open a window on display ") + (display ? display : "") + ": " + SDL_GetError();
+    return nullptr;
+  }
+  const Size size = Screen::main().bounds().size();
+  SDL_Window* window =
+      SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                       static_cast<int>(std::lround(size.width * config.scale)),
+                       static_cast<int>(std::lround(size.height * config.scale)), SDL_WINDOW_SHOWN);
+  const uint32_t wakeUpEvent = window ? SDL_RegisterEvents(1) : static_cast<uint32_t>(-1);
+  if (!window || wakeUpEvent == static_cast<uint32_t>(-1)) {
+    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  // Typing, composed text of input methods included, arrives as text events.
+  SDL_StartTextInput();
+  return std::unique_ptr<DesktopWindow>(new DesktopWindow(window, config.scale, wakeUpEvent));
+}
+
+DesktopWindow::DesktopWindow(SDL_Window* window, double scale, uint32_t wakeUpEvent)
+    : window_(window), scale_(scale), wakeUpEvent_(wakeUpEvent) {}
+
+DesktopWindow::~DesktopWindow() {
+  SDL_StopTextInput();
+  SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The input-method connection over D-Bus goes only with SDL as a whole.
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+void DesktopWindow::draw() {
+  if (onWillDraw) onWillDraw();
+  needsDraw_ = false;
+  const Image frame = Renderer::renderScreen(scale_);
+  SDL_Surface* target = SDL_GetWindowSurface(window_);
+  const Bitmap* bitmap = frame.bitmap();
+  if (!target || !bitmap) {
+    KIT_LOG(kWarning) << "cannot draw the window: " << SDL_GetError();
+    return;
+  }
+  // The frame is opaque, so its premultiplied pixels copy as they are.
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(bitmap->pixels.data()), bitmap->width,
+                                                           bitmap->height, 32, bitmap->stride,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+  if (!source) return;
+  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+  SDL_BlitSurface(source, nullptr, target, nullptr);
+  SDL_FreeSurface(source);
+  SDL_UpdateWindowSurface(window_);
+  if (frames_++ == 0) KIT_LOG(kInfo) << "first frame drawn";
+  // Input methods place their candidate list under the focused field.
+  if (TextInput* input = Application::shared().focusedTextInput()) {
+    if (auto* view = dynamic_cast<View*>(input); view && view->window()) {
+      const Rect r = view->convertRectToView(view->bounds(), nullptr);
+      const Point origin = view->window()->frame().origin();
+      SDL_Rect area{static_cast<int>((r.x + origin.x) * scale_), static_cast<int>((r.y + origin.y) * scale_),
+                    static_cast<int>(r.width * scale_), static_cast<int>(r.height * scale_)};
+      SDL_SetTextInputRect(&area);
+    }
+  }
+}
+
+void DesktopWindow::waitForWork(bool didWork, std::optional<TimeDelta> timeout) {
+  if (didWork) needsDraw_ = true;
+  if (needsDraw_ && !minimized_) draw();
+  SDL_Event event;
+  bool got;
+  if (!timeout) {
+    got = SDL_WaitEvent(&event) == 1;
+  } else if (timeout->count() <= 0) {
+    got = SDL_PollEvent(&event) == 1;
+  } else {
+    // Rounded up: waking before a timer is due would only spin.
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*timeout).count();
+    got = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<int64_t>(ms, 1 << 30))) == 1;
+  }
+  while (got) {
+    handle(event);
+    got = SDL_PollEvent(&event) == 1;
+  }
+}
+
+void DesktopWindow::wakeUp() {
+  // One wake-up event at a time is enough: the loop takes every post when it wakes.
+  if (wakeUpPending_.exchange(true)) return;
+  SDL_Event event{};
+  event.type = wakeUpEvent_;
+  SDL_PushEvent(&event);
+}
+
+void DesktopWindow::close() {
+  // Closing the last window brings a quit event too; the application ends once.
+  if (closed_) return;
+  closed_ = true;
+  if (onClose) onClose();
+}
+
+Point DesktopWindow::toScreen(int x, int y) const { return {x / scale_, y / scale_}; }
+
+void DesktopWindow::handle(const SDL_Event& event) {
+  Application& app = Application::shared();
+  if (event.type == wakeUpEvent_) {
+    wakeUpPending_ = false;
+    return;
+  }
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button != SDL_BUTTON_LEFT) return;
+      mouseDown_ = true;
+      app.sendTouch(TouchPhase::kBegan, toScreen(event.button.x, event.button.y));
+      break;
+    case SDL_MOUSEMOTION:
+      if (!mouseDown_) return;
+      app.sendTouch(TouchPhase::kMoved, toScreen(event.motion.x, event.motion.y));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button != SDL_BUTTON_LEFT || !mouseDown_) return;
+      mouseDown_ = false;
+      app.sendTouch(TouchPhase::kEnded, toScreen(event.button.x, event.button.y));
+      break;
+    case SDL_MOUSEWHEEL: {
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+      const int x = event.wheel.mouseX, y = event.wheel.mouseY;
+#else
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+#endif
+      const double sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+      // Wheel up shows what is above: the content offset goes down.
+      Point delta{sign * event.wheel.x * kWheelStep, -sign * event.wheel.y * kWheelStep};
+      // With shift held, the wheel scrolls sideways.
+      if (SDL_GetModState() & KMOD_SHIFT) delta = {delta.y, delta.x};
+      app.sendScroll(toScreen(x, y), delta);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      if (TextInput* input = app.focusedTextInput()) input->insertText(event.text.text);
+      break;
+    case SDL_KEYDOWN: {
+      TextInput* input = app.focusedTextInput();
+      if (!input) return;
+      const SDL_Keycode key = event.key.keysym.sym;
+      if (key == SDLK_BACKSPACE) input->deleteBackward();
+      if (key == SDLK_RETURN || key == SDLK_KP_ENTER) input->returnKey();
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+          if (minimized_) return;
+          minimized_ = true;
+          if (onEnterBackground) onEnterBackground();
+          return;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+          if (!minimized_) break;
+          minimized_ = false;
+          if (onBecomeActive) onBecomeActive();
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          close();
+          return;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          break;
+        default:
+          return;  // focus, pointer crossing, moves: the picture stays
+      }
+      break;
+    case SDL_QUIT:
+      close();
+      return;
+    default:
+      return;
+  }
+  needsDraw_ = true;
+}
+
+}  // namespace kit

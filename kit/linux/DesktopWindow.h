@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kit/base/RunLoop.h"
+#include "kit/gui/Geometry.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace kit {
+
+// The application on a desktop: one SDL2 window of the main screen's size
+// that shows the application's windows and feeds mouse, wheel and keyboard
+// input to them as touches, scrolls and typing. It is the main loop's event
+// source, so tasks and input share the main thread, the window redraws only
+// after something ran or happened, and an idle application sleeps.
+//
+// Main thread only (wakeUp() excepted). Install it on the loop for as long as
+// it lives:
+//
+//   std::unique_ptr<kit::DesktopWindow> window = kit::DesktopWindow::open({.scale = 2}, &error);
+//   loop.setEventSource(window.get());
+//   loop.run();
+//   loop.setEventSource(nullptr);
+class DesktopWindow final : public RunLoop::EventSource {
+ public:
+  struct Config {
+    double scale = 2;  // pixels per point
+    std::string title = "Tollan";
+  };
+
+  // Null with `error` set when there is no display or no window can be made.
+  static std::unique_ptr<DesktopWindow> open(const Config& config, std::string* error);
+  ~DesktopWindow();
+  DesktopWindow(const DesktopWindow&) = delete;
+  DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+  // The life cycle follows the window: minimised is the background, shown
+  // again is activation; closing asks the application to end.
+  std::function<void()> onEnterBackground;
+  std::function<void()> onBecomeActive;
+  std::function<void()> onClose;
+  // Runs before every drawing, e.g. to bring views up to date.
+  std::function<void()> onWillDraw;
+
+  // Draws the application's windows now.
+  void draw();
+  uint64_t framesDrawn() const { return frames_; }
+
+  // RunLoop::EventSource:
+  void waitForWork(bool didWork, std::optional<TimeDelta> timeout) override;
+  void wakeUp() override;
+
+ private:
+  DesktopWindow(SDL_Window* window, double scale, uint32_t wakeUpEvent);
+  void handle(const SDL_Event& event);
+  void close();
+  Point toScreen(int x, int y) const;
+
+  SDL_Window* window_;
+  double scale_;
+  uint32_t wakeUpEvent_;
+  std::atomic<bool> wakeUpPending_{false};
+  bool needsDraw_ = true;
+  bool mouseDown_ = false;
+  bool minimized_ = false;
+  bool closed_ = false;
+  uint64_t frames_ = 0;
+};
+
+}  // namespace kit

@@ -1,0 +1,141 @@
+#include "kit/linux/DesktopWindow.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <thread>
+
+#include "kit/gui/Button.h"
+#include "kit/gui/ScrollView.h"
+#include "kit/gui/TextField.h"
+#include "kit/gui/Window.h"
+#include "kit/testing/TestEnvironment.h"
+
+namespace kit {
+namespace {
+
+// SDL's dummy video driver: a real SDL window and event queue without a display.
+class DesktopWindowTest : public ::testing::Test {
+ protected:
+  DesktopWindowTest() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    desktop_ = DesktopWindow::open({.scale = 2}, &error_);
+    app_.makeKeyAndVisible();
+  }
+
+  static void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+  static void pushWindowEvent(SDL_WindowEventID id) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = static_cast<uint8_t>(id);
+    push(event);
+  }
+  // One turn of the main loop in which no task ran.
+  void turn() { desktop_->waitForWork(false, TimeDelta(0)); }
+  // The first frame, and the window's own first events (shown, exposed) handled.
+  void settle() {
+    for (int i = 0; i < 3; ++i) turn();
+  }
+
+  testing::TestEnvironment env_;
+  std::string error_;
+  std::unique_ptr<DesktopWindow> desktop_;
+  Window app_;
+};
+
+TEST_F(DesktopWindowTest, MouseWheelAndKeysReachTheViewsInPoints) {
+  ASSERT_NE(desktop_, nullptr) << error_;
+  int taps = 0;
+  auto* button = app_.addSubview(std::make_unique<Button>(Rect{20, 20, 100, 40}));
+  button->addAction(ControlEvent::kTouchUpInside, [&](Control&) { ++taps; });
+  auto* field = app_.addSubview(std::make_unique<TextField>(Rect{20, 100, 200, 30}));
+  auto* scroll = app_.addSubview(std::make_unique<ScrollView>(Rect{0, 200, 320, 200}));
+  scroll->setContentSize({320, 1000});
+
+  // Pixels at scale 2: (140, 80) is the point (70, 40), inside the button.
+  SDL_Event press{};
+  press.type = SDL_MOUSEBUTTONDOWN;
+  press.button.button = SDL_BUTTON_LEFT;
+  press.button.x = 140;
+  press.button.y = 80;
+  push(press);
+  SDL_Event release = press;
+  release.type = SDL_MOUSEBUTTONUP;
+  push(release);
+  turn();
+  EXPECT_EQ(taps, 1);
+
+  ASSERT_TRUE(field->becomeFirstResponder());
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::strcpy(text.text.text, "京A12");  // as an input method commits it
+  push(text);
+  SDL_Event backspace{};
+  backspace.type = SDL_KEYDOWN;
+  backspace.key.keysym.sym = SDLK_BACKSPACE;
+  push(backspace);
+  turn();
+  EXPECT_EQ(field->text(), "京A1");
+
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = -1;  // towards the user: further down the content
+  wheel.wheel.mouseX = 320;
+  wheel.wheel.mouseY = 600;
+  push(wheel);
+  turn();
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 40}));
+}
+
+TEST_F(DesktopWindowTest, DrawsOnlyAfterAChange) {
+  ASSERT_NE(desktop_, nullptr) << error_;
+  settle();
+  const uint64_t drawn = desktop_->framesDrawn();
+  EXPECT_GE(drawn, 1u);
+  turn();
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;  // a pointer passing over, no button held
+  push(motion);
+  turn();
+  EXPECT_EQ(desktop_->framesDrawn(), drawn);
+  desktop_->waitForWork(/*didWork=*/true, TimeDelta(0));
+  EXPECT_EQ(desktop_->framesDrawn(), drawn + 1);
+}
+
+TEST_F(DesktopWindowTest, LifeCycleFollowsTheWindow) {
+  ASSERT_NE(desktop_, nullptr) << error_;
+  std::vector<std::string> heard;
+  desktop_->onEnterBackground = [&] { heard.push_back("background"); };
+  desktop_->onBecomeActive = [&] { heard.push_back("active"); };
+  desktop_->onClose = [&] { heard.push_back("close"); };
+  settle();
+  const uint64_t drawn = desktop_->framesDrawn();
+
+  pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  turn();
+  desktop_->waitForWork(/*didWork=*/true, TimeDelta(0));
+  EXPECT_EQ(desktop_->framesDrawn(), drawn);  // nothing is drawn while minimised
+  pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+  turn();
+  // Closing the last window brings a quit event as well: one close.
+  pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  push(quit);
+  turn();
+  EXPECT_EQ(heard, (std::vector<std::string>{"background", "active", "close"}));
+}
+
+TEST_F(DesktopWindowTest, WakeUpFromAnotherThreadEndsAWaitWithoutTimeLimit) {
+  ASSERT_NE(desktop_, nullptr) << error_;
+  turn();
+  std::thread([this] { desktop_->wakeUp(); }).join();
+  desktop_->waitForWork(false, std::nullopt);  // returns: the wake-up is an event
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace kit

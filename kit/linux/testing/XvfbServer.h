@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+
+#include "kit/gui/Image.h"
+
+typedef struct _XDisplay Display;
+
+namespace kit::testing {
+
+// A virtual X server for tests that run a real window: Xvfb on a display
+// number of its own, a connection to it, and what a person does with a mouse
+// (clicks through the XTest extension, so they reach the program as real
+// input) and a window manager (the close button). Destroying it ends the
+// server. Tests skip when Xvfb is not installed.
+class XvfbServer {
+ public:
+  static bool isInstalled();
+
+  explicit XvfbServer(int width = 800, int height = 1200);
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  bool started() const { return display_ != nullptr; }
+  // ":N", for DISPLAY.
+  const std::string& displayName() const { return name_; }
+
+  // The mapped top-level window of that title; 0 when none shows within `timeout`.
+  unsigned long waitForWindow(const std::string& title, std::chrono::milliseconds timeout);
+  // The window's pixels as the screen shows them now (opaque).
+  Image capture(unsigned long window);
+  // Waits until the window shows something other than `before`; the new picture, or null on time-out.
+  Image waitForChange(unsigned long window, const Image& before, std::chrono::milliseconds timeout);
+  // A left click at pixel (x, y) of the window.
+  void click(unsigned long window, int x, int y);
+  // A left-button drag from (fromX, fromY) to (toX, toY) of the window, moving in small steps.
+  void drag(unsigned long window, int fromX, int fromY, int toX, int toY);
+  // What a window manager's close button sends.
+  void requestClose(unsigned long window);
+  // What a window manager does when the window is minimised or shown again:
+  // it marks the window's state as hidden, or no longer.
+  void setMinimized(unsigned long window, bool minimized);
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+  Display* display_ = nullptr;
+};
+
+}  // namespace kit::testing

@@ -1,0 +1,54 @@
+#include "ui/base/PXViewControllerScreen.h"
+
+#include "ui/base/PXNavigationController.h"
+#include "ui/base/PXPlaceholderViewController.h"
+
+namespace {
+
+// A placeholder page goes by the name of the screen it stands for.
+std::string nameOf(const kit::ViewController& controller) {
+  if (auto* placeholder = dynamic_cast<const PXPlaceholderViewController*>(&controller)) {
+    return placeholder->screenName();
+  }
+  return controller.className();
+}
+
+}  // namespace
+
+PXViewControllerScreen::PXViewControllerScreen(std::unique_ptr<kit::ViewController> controller)
+    : name_(controller ? nameOf(*controller) : std::string()), controller_(std::move(controller)) {
+  if (auto* navigation = dynamic_cast<kit::NavigationController*>(controller_.get())) {
+    if (!navigation->viewControllers().empty()) {
+      // Only a name to describe the stack by; the stack keeps the controller.
+      root_ = std::make_unique<PXPlaceholderScreen>(nameOf(*navigation->viewControllers().front()),
+                                                    kit::Value());
+    }
+  }
+}
+
+PXViewControllerScreen::~PXViewControllerScreen() = default;
+
+void PXViewControllerScreen::show() {
+  if (!window_) {
+    window_ = std::make_unique<kit::Window>();
+    window_->setBackgroundColor(kit::Color::white());
+    if (controller_) window_->setRootViewController(std::move(controller_));
+  }
+  window_->makeKeyAndVisible();
+}
+
+void PXViewControllerScreen::hide() {
+  if (window_) window_->setHidden(true);
+}
+
+std::unique_ptr<kit::ViewController> PXViewControllerScreen::controllerOf(std::unique_ptr<PXScreen> screen) {
+  if (!screen) return nullptr;
+  if (auto* real = dynamic_cast<PXViewControllerScreen*>(screen.get())) return real->takeController();
+  return kit::ViewController::create<PXPlaceholderViewController>(screen->screenName());
+}
+
+std::unique_ptr<PXScreen> PXViewControllerScreen::navigationWithRoot(std::unique_ptr<PXScreen> root) {
+  std::unique_ptr<kit::ViewController> controller = controllerOf(std::move(root));
+  if (!controller) return nullptr;
+  return std::make_unique<PXViewControllerScreen>(std::make_unique<PXNavigationController>(std::move(controller)));
+}

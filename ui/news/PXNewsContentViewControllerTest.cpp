@@ -1,0 +1,97 @@
+#include "ui/news/PXNewsContentViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "testsupport/screen/PXScreenTest.h"
+
+namespace {
+
+TEST(PXNewsContentAddressTest, PrefixesOnlyAddressesWithoutSchemeAndEscapesOnlyWhatAURLMayNotHold) {
+  struct Case {
+    const char* name;
+    std::string address;
+    std::optional<std::string> loaded;
+  };
+  const Case kCases[] = {
+      {"no scheme", "news.example/a?id=1", "http://news.example/a?id=1"},
+      {"http", "http://news.example/a", "http://news.example/a"},
+      {"https kept", "https://news.example/a", "https://news.example/a"},
+      {"scheme case", "HTTPS://news.example/a", "HTTPS://news.example/a"},
+      {"valid escape kept", "http://n.example/a%20b", "http://n.example/a%20b"},
+      {"lone percent", "http://n.example/100%", "http://n.example/100%25"},
+      {"space and text", "http://n.example/新 闻", "http://n.example/%E6%96%B0%20%E9%97%BB"},
+      {"other scheme", "ftp://n.example/a", std::nullopt},
+      {"javascript", "javascript://x", std::nullopt},
+      {"empty", "", std::nullopt},
+      {"port without scheme", "n.example:8080/a", "http://n.example:8080/a"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PXNewsContentViewController::loadableURL(c.address), c.loaded);
+  }
+}
+
+class PXNewsContentViewControllerTest : public PXScreenTest {
+ protected:
+  PXNewsContentViewController* open(kit::Value item, std::string url = "") {
+    auto article = kit::ViewController::create<PXNewsContentViewController>();
+    article->setUrlString(std::move(url));
+    article->setInfoDic(std::move(item));
+    article->onInfoDicChanged = [this](const kit::Value& changed) { changedItem_ = changed; };
+    return push(std::move(article));
+  }
+  void settle(PXNewsContentViewController* article) {
+    ASSERT_TRUE(env().runUntil([&] { return article->likeRequest()->isFinished(); }));
+    env().runUntilIdle();
+  }
+  kit::Value changedItem_;
+};
+
+TEST_F(PXNewsContentViewControllerTest, LikeAndUnlikeChangeTheCountAndTheItem) {
+  server().reply("news/9/1", R"({"error":0,"message":"","data":{}})");
+  server().reply("news/9/0", R"({"error":0,"message":"","data":{}})");
+  PXNewsContentViewController* article = open(kit::Value{{"news_id", "9"}, {"title", "标题"}, {"liked", 0}, {"like_num", 41}});
+  EXPECT_EQ(article->likeButton()->currentTitle(), "41");
+  ASSERT_TRUE(tap(article->likeButton()));
+  EXPECT_FALSE(article->likeButton()->isEnabled());
+  settle(article);
+  EXPECT_EQ(server().lastRequest("news/9/1").method, "POST");
+  EXPECT_TRUE(article->likeButton()->isSelected());
+  EXPECT_EQ(article->likeButton()->currentTitle(), "42");
+  EXPECT_EQ(changedItem_["like_num"].intValue(), 42);
+  EXPECT_EQ(changedItem_["liked"].intValue(), 1);
+
+  ASSERT_TRUE(tap(article->likeButton()));
+  settle(article);
+  EXPECT_EQ(server().requestCount("news/9/0"), 1u);
+  EXPECT_FALSE(article->likeButton()->isSelected());
+  EXPECT_EQ(article->likeButton()->currentTitle(), "41");
+}
+
+TEST_F(PXNewsContentViewControllerTest, UnlikingNeverGoesBelowZeroAndAFailureChangesNothing) {
+  server().reply("news/9/0", R"({"error":0,"message":"","data":{}})");
+  PXNewsContentViewController* article = open(kit::Value{{"news_id", "9"}, {"liked", 1}});
+  EXPECT_TRUE(article->likeButton()->isSelected());
+  EXPECT_EQ(article->likeButton()->currentTitle(), "0");  // no "like_num"
+  ASSERT_TRUE(tap(article->likeButton()));
+  settle(article);
+  EXPECT_EQ(article->likeNumber(), 0);
+  EXPECT_EQ(article->likeButton()->currentTitle(), "0");
+
+  server().reply("news/9/1", R"({"error":60401,"message":"稍后再试"})");
+  ASSERT_TRUE(tap(article->likeButton()));
+  settle(article);
+  EXPECT_TRUE(article->likeButton()->isEnabled());
+  EXPECT_EQ(article->liked(), 0);
+}
+
+TEST_F(PXNewsContentViewControllerTest, LoadsThePageOnceAndAFailureEndsTheBar) {
+  PXNewsContentViewController* article = open(kit::Value{{"news_id", "9"}}, "127.0.0.1:1/closed");
+  EXPECT_EQ(article->urlString(), "http://127.0.0.1:1/closed");
+  EXPECT_EQ(article->webView()->url(), "http://127.0.0.1:1/closed");
+  ASSERT_TRUE(env().runUntil([&] { return !article->webView()->isLoading(); }));
+  env().runUntilIdle();
+  EXPECT_FLOAT_EQ(article->progressView()->progress(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include "ui/news/PXNewsListController.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "testsupport/screen/PXScreenTest.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
+#include "ui/news/PXNewsContentViewController.h"
+#include "ui/news/PXNewsListCell.h"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::Pair;
+
+constexpr char kTypes[] =
+    R"({"error":0,"message":"","data":{"area_code":"3201","news_type":[{"id":"5","type_name":"警讯"}]}})";
+constexpr char kPath[] = "news/list/3201/5";
+
+std::string page(int first, int count) {
+  std::string items;
+  for (int i = first; i < first + count; ++i) {
+    items += (items.empty() ? "" : ",") + (R"({"news_id":")" + std::to_string(i) + R"(","title":"t)" +
+                                           std::to_string(i) + R"(","keywords":"k","content":"n.example/)" +
+                                           std::to_string(i) + R"(","summary_image":""})");
+  }
+  return R"({"error":0,"message":"","data":{"news_list":[)" + items + "]}}";
+}
+
+class PXNewsListControllerTest : public PXScreenTest {
+ protected:
+  PXNewsListController* open(const std::string& firstPage) {
+    server().reply("news/type/list", kTypes);
+    server().reply(kPath, firstPage);
+    auto list = kit::ViewController::create<PXNewsListController>();
+    list->setRefreshNews(&refreshNews_);
+    PXNewsListController* shown = push(std::move(list));
+    settle(shown);
+    return shown;
+  }
+  void settle(PXNewsListController* list) {
+    EXPECT_TRUE(env().runUntil([&] { return !list->isLoading(); }));
+    env().runUntilIdle();
+  }
+  std::string lastPage() { return server().lastRequest(kPath).queryParams.back().second; }
+  int sections(PXNewsListController* list) { return list->tableView()->numberOfSections(); }
+
+  bool refreshNews_ = false;
+};
+
+TEST_F(PXNewsListControllerTest, PagesOfTenUntilAShortPage) {
+  PXNewsListController* list = open(page(0, 10));
+  EXPECT_TRUE(refreshNews_);
+  EXPECT_EQ(list->title(), "警讯");
+  EXPECT_FALSE(list->indicatorView()->isAnimating());
+  EXPECT_THAT(server().lastRequest(kPath).queryParams, Contains(Pair("num", "10")));
+  EXPECT_EQ(sections(list), 10);
+  EXPECT_FALSE(list->footer()->isHidden());
+  EXPECT_EQ(list->footerState(), PXNewsListController::FooterState::kIdle);
+
+  server().reply(kPath, page(10, 7));
+  // Below the visible rows: its action is what a tap or a pull-up does.
+  list->footer()->sendActionsForControlEvents(kit::ControlEvent::kTouchUpInside);
+  settle(list);
+  EXPECT_EQ(server().requestCount("news/type/list"), 2u);  // every page asks for the types first
+  EXPECT_EQ(lastPage(), "1");
+  EXPECT_EQ(sections(list), 17);
+  EXPECT_EQ(list->footer()->currentTitle(), "没有更多新闻了");
+  list->footer()->sendActionsForControlEvents(kit::ControlEvent::kTouchUpInside);
+  settle(list);
+  EXPECT_EQ(server().requestCount(kPath), 2u);
+}
+
+TEST_F(PXNewsListControllerTest, AFailedLoadMoreAsksForTheSamePageAgain) {
+  PXNewsListController* list = open(page(0, 10));
+  server().reply(kPath, R"({"error":60401,"message":"稍后再试"})");
+  list->loadMore();
+  settle(list);
+  EXPECT_EQ(lastPage(), "1");
+  EXPECT_EQ(list->currentPage(), 0);
+  EXPECT_EQ(sections(list), 10);
+  EXPECT_THAT(PXFastServiceAlertView::sharedInstance().visibleText(), ::testing::HasSubstr("稍后再试"));
+  server().reply(kPath, page(10, 10));
+  list->loadMore();
+  settle(list);
+  EXPECT_EQ(lastPage(), "1");
+  EXPECT_EQ(sections(list), 20);
+}
+
+TEST_F(PXNewsListControllerTest, APullKeepsTheOldRowsUntilItsNewsAnswerReplacesThem) {
+  PXNewsListController* list = open(page(0, 10));
+  server().reply(kPath, page(10, 10));
+  list->loadMore();
+  settle(list);
+  ASSERT_EQ(sections(list), 20);
+  server().clearRequests();
+
+  struct Case {
+    const char* name;
+    std::string types;
+    std::string news;
+    int rows;
+  };
+  const Case kCases[] = {
+      {"type error", R"({"error":60401,"message":"x"})", page(0, 3), 20},
+      {"no type", R"({"error":0,"message":"","data":{"area_code":"3201","news_type":[]}})", page(0, 3), 20},
+      {"no area code", R"({"error":0,"message":"","data":{"news_type":[{"id":"5"}]}})", page(0, 3), 20},
+      {"news error", kTypes, R"({"error":60401,"message":"x"})", 20},
+      {"new first page", kTypes, page(50, 3), 3},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().reply("news/type/list", c.types);
+    server().reply(kPath, c.news);
+    server().stall(kPath);
+    list->pullToRefresh();
+    EXPECT_EQ(list->currentPage(), 0);
+    if (c.types == kTypes) {
+      ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kPath) > 0 && list->isLoading(); }));
+      EXPECT_EQ(sections(list), 20);  // still the old rows, and the list agrees with the table
+      EXPECT_EQ(list->newsList().size(), 20u);
+    }
+    server().release(kPath);
+    settle(list);
+    EXPECT_EQ(sections(list), c.rows);
+    EXPECT_EQ(static_cast<int>(list->newsList().size()), c.rows);
+    EXPECT_FALSE(list->indicatorView()->isAnimating());
+    if (server().requestCount(kPath) > 0) {
+      EXPECT_EQ(lastPage(), "0");
+    }
+    server().clearRequests();
+  }
+}
+
+TEST_F(PXNewsListControllerTest, AnEmptyFirstPageLeavesTheFooterHidden) {
+  PXNewsListController* list = open(page(0, 0));
+  EXPECT_EQ(sections(list), 0);
+  EXPECT_TRUE(list->footer()->isHidden());
+  EXPECT_EQ(list->footerState(), PXNewsListController::FooterState::kNoMoreData);
+}
+
+TEST_F(PXNewsListControllerTest, TappingAnItemOpensItsArticle) {
+  PXNewsListController* list = open(page(0, 2));
+  auto* cell = dynamic_cast<PXNewsListCell*>(list->tableView()->cellForRow({1, 0}));
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->titleLabel()->text(), "t1");
+  ASSERT_TRUE(tap(cell));
+  env().fastForwardBy(std::chrono::seconds(1));
+  auto* article = topScreenAs<PXNewsContentViewController>();
+  ASSERT_NE(article, nullptr);
+  EXPECT_EQ(article->title(), "t1");
+  EXPECT_TRUE(article->shareImage().isNull());  // "summary_image" is empty: the default picture serves
+}
+
+}  // namespace
