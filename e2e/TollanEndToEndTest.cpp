@@ -38,6 +38,8 @@
 #include "ui/PXInterfaceKit.h"
 #include "ui/alerts/PXMaskAlertView.h"
 #include "ui/alerts/PXMaskAlertViewManager.h"
+#include "ui/base/PXScreenWindowBridge.h"
+#include "ui/home/PXHomeViewController.h"
 
 namespace {
 
@@ -67,6 +69,7 @@ class TollanEndToEndTest : public ::testing::Test {
   ~TollanEndToEndTest() override {
     PXFastServiceRequest* queue = kit::AppContext::current().existingSingleton<PXFastServiceRequest>();
     if (queue) queue->setPassObserverForTesting(nullptr);
+    screens_.reset();
     delegate_.reset();
     env_.runUntilIdle();
   }
@@ -88,9 +91,10 @@ class TollanEndToEndTest : public ::testing::Test {
     PXRegisterAppScreens();
   }
 
-  // A user who has seen the launch guide and is signed in.
+  // A user who has seen the launch guide and home's tips, and is signed in.
   void seedSignedInUser() {
     kit::UserDefaults::standard().setBool(PXFastLaunchService::kFirstLoadKey, true);
+    kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, true);
     PXLiteStorage& store = PXLiteStorage::sharedInstance();
     store.setUser_id(kUserId);
     store.setToken(kToken);
@@ -104,6 +108,7 @@ class TollanEndToEndTest : public ::testing::Test {
     delegate_->didFinishLaunchingWithOptions(kit::Value());
     kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidFinishLaunching);
     activate();
+    screens_ = std::make_unique<PXScreenWindowBridge>(*delegate_->window());
     // The lazy start runs on the worker queue: the databases are there after
     // it. (Archives seeded for a launch are replayed only once the network is
     // back, so no pass waits for virtual time here.)
@@ -112,8 +117,17 @@ class TollanEndToEndTest : public ::testing::Test {
   }
   // Not waiting for the worker queue: a replay pass there waits for virtual time.
   void activate() {
+    if (screens_) kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillEnterForeground);
     delegate_->applicationDidBecomeActive();
     kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidBecomeActive);
+    settle();
+  }
+  // Runs what is due and shows the start-up window's root, as the desktop
+  // window does before it draws; the shown screen then loads and appears.
+  void settle() {
+    env_.runUntilIdle();
+    if (!screens_) return;
+    screens_->update();
     env_.runUntilIdle();
   }
   void enterBackground() {
@@ -125,6 +139,7 @@ class TollanEndToEndTest : public ::testing::Test {
   // The process ends and starts again on the same home folder.
   void restart(Push push = Push::kFake) {
     kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
+    screens_.reset();
     delegate_.reset();
     env_.restartContext();
     env_.runUntilIdle();
@@ -152,7 +167,7 @@ class TollanEndToEndTest : public ::testing::Test {
     PXMaskAlertView* top = PXMaskAlertViewManager::sharedInstance().topAlertView();
     if (!top || index < 0 || index >= static_cast<int>(top->buttons().size())) return false;
     const bool reached = kit::testing::tap(top->buttons()[static_cast<size_t>(index)]);
-    env_.runUntilIdle();
+    settle();
     return reached;
   }
 
@@ -175,6 +190,7 @@ class TollanEndToEndTest : public ::testing::Test {
   kit::testing::FakeReachabilityProvider* network_ = nullptr;
   kit::testing::FakePushService* push_ = nullptr;
   std::unique_ptr<AppDelegate> delegate_;
+  std::unique_ptr<PXScreenWindowBridge> screens_;  // Follows the delegate's window: goes first.
 };
 
 TEST_F(TollanEndToEndTest, FirstLaunchShowsTheGuideThenSignIn) {
@@ -283,6 +299,9 @@ TEST_F(TollanEndToEndTest, LostSignInShowsOneAlertThenSignIn) {
   ASSERT_TRUE(tapAlertButton(0));
   EXPECT_THAT(posted, ElementsAre(PXNotification::kUserMustLogin));
   EXPECT_TRUE(alerts().empty());
+  // The home screen answers with the sign-in page.
+  settle();
+  EXPECT_EQ(firstPage(), "PXNavigationController > PXLoginViewController");
 }
 
 // Follows the retry queue's passes, moving virtual time through their waits.

@@ -1,5 +1,7 @@
 #include "ui/base/PXViewControllerScreen.h"
 
+#include <algorithm>
+
 #include "ui/base/PXNavigationController.h"
 #include "ui/base/PXPlaceholderViewController.h"
 
@@ -51,4 +53,34 @@ std::unique_ptr<PXScreen> PXViewControllerScreen::navigationWithRoot(std::unique
   std::unique_ptr<kit::ViewController> controller = controllerOf(std::move(root));
   if (!controller) return nullptr;
   return std::make_unique<PXViewControllerScreen>(std::make_unique<PXNavigationController>(std::move(controller)));
+}
+
+kit::NavigationController* PXViewControllerScreen::navigation() const {
+  return dynamic_cast<kit::NavigationController*>(controller());
+}
+
+PXScreen* PXViewControllerScreen::topScreen() const {
+  kit::NavigationController* stack = navigation();
+  kit::ViewController* top = stack ? stack->topViewController() : nullptr;
+  if (!top) return nullptr;
+  const std::vector<kit::ViewController*> onStack = stack->viewControllers();
+  std::erase_if(stackScreens_, [&](const auto& entry) {
+    return std::find(onStack.begin(), onStack.end(), entry.first) == onStack.end();
+  });
+  for (const auto& [controller, screen] : stackScreens_) {
+    if (controller == top) return screen.get();
+  }
+  stackScreens_.emplace_back(top, std::make_unique<PXPlaceholderScreen>(nameOf(*top), kit::Value()));
+  return stackScreens_.back().second.get();
+}
+
+void PXViewControllerScreen::pushScreen(std::unique_ptr<PXScreen> screen, bool animated) {
+  kit::NavigationController* stack = navigation();
+  std::unique_ptr<kit::ViewController> controller = controllerOf(std::move(screen));
+  if (stack && controller) stack->pushViewController(std::move(controller), animated);
+}
+
+void PXViewControllerScreen::popScreen(bool animated) {
+  kit::NavigationController* stack = navigation();
+  if (stack && stack->viewControllers().size() > 1) stack->popViewController(animated);
 }

@@ -2,8 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/launch/PXScreen.h"
+#include "kit/gui/NavigationController.h"
 #include "kit/gui/ViewController.h"
 #include "kit/gui/Window.h"
 
@@ -11,13 +14,22 @@
 // until someone (a navigation stack) takes it, or until it is first shown:
 // then the controller moves into a window of the screen's own, which lives
 // and dies with the screen. Main thread only.
-class PXViewControllerScreen final : public PXScreen {
+// A screen over a navigation controller is also a navigation stack for
+// routing (the message handler opens screens on the home stack through it).
+class PXViewControllerScreen final : public PXScreen, public PXNavigationStack {
  public:
   explicit PXViewControllerScreen(std::unique_ptr<kit::ViewController> controller);
   ~PXViewControllerScreen() override;
 
   std::string screenName() const override { return name_; }
   PXScreen* rootScreen() const override { return root_.get(); }
+  PXNavigationStack* navigationStack() override { return navigation() ? this : nullptr; }
+
+  // PXNavigationStack: the top controller as a screen of its name, valid while
+  // that controller stays on the stack.
+  PXScreen* topScreen() const override;
+  void pushScreen(std::unique_ptr<PXScreen> screen, bool animated) override;
+  void popScreen(bool animated) override;
 
   // The screen's controller: the window's root once the screen was shown.
   kit::ViewController* controller() const { return window_ ? window_->rootViewController() : controller_.get(); }
@@ -39,8 +51,12 @@ class PXViewControllerScreen final : public PXScreen {
  private:
   std::string name_;
   std::unique_ptr<kit::ViewController> controller_;
+  kit::NavigationController* navigation() const;
+
   // For a navigation stack: the root screen as routing describes it.
   std::unique_ptr<PXScreen> root_;
+  // The screens topScreen() handed out, by controller; pruned as controllers leave.
+  mutable std::vector<std::pair<const kit::ViewController*, std::unique_ptr<PXScreen>>> stackScreens_;
   // Last: it goes first, with the controller it took, while the rest is intact.
   std::unique_ptr<kit::Window> window_;
 };
