@@ -39,7 +39,12 @@
 #include "ui/alerts/PXMaskAlertView.h"
 #include "ui/alerts/PXMaskAlertViewManager.h"
 #include "ui/base/PXScreenWindowBridge.h"
+#include "ui/base/PXViewControllerScreen.h"
+#include "ui/home/PXHomeModule.h"
 #include "ui/home/PXHomeViewController.h"
+#include "ui/messages/PXMessageBoxViewController.h"
+#include "kit/gui/NavigationController.h"
+#include "kit/gui/Button.h"
 
 namespace {
 
@@ -109,6 +114,7 @@ class TollanEndToEndTest : public ::testing::Test {
     kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidFinishLaunching);
     activate();
     screens_ = std::make_unique<PXScreenWindowBridge>(*delegate_->window());
+    settle();
     // The lazy start runs on the worker queue: the databases are there after
     // it. (Archives seeded for a launch are replayed only once the network is
     // back, so no pass waits for virtual time here.)
@@ -155,6 +161,12 @@ class TollanEndToEndTest : public ::testing::Test {
     PXScreen* home = PXFastLaunchService::sharedInstance().homeNavi();
     if (!home || !home->navigationStack()) return "";
     return home->navigationStack()->topScreen()->screenName();
+  }
+
+  PXHomeViewController* homeScreen() const {
+    auto* stack = dynamic_cast<PXViewControllerScreen*>(PXFastLaunchService::sharedInstance().homeNavi());
+    auto* navigation = stack ? dynamic_cast<kit::NavigationController*>(stack->controller()) : nullptr;
+    return navigation ? dynamic_cast<PXHomeViewController*>(navigation->rootViewController()) : nullptr;
   }
 
   std::vector<PXMaskAlertView*> alerts() const { return PXMaskAlertViewManager::sharedInstance().alertViews(); }
@@ -207,12 +219,35 @@ TEST_F(TollanEndToEndTest, FirstLaunchShowsTheGuideThenSignIn) {
   EXPECT_EQ(firstPage(), "PXNavigationController > PXLoginViewController");
 }
 
-TEST_F(TollanEndToEndTest, SignedInStartGoesHome) {
+TEST_F(TollanEndToEndTest, SignedInStartShowsHomeInTheServersOrderAndEachButtonOpensItsScreen) {
   seedSignedInUser();
+  server_.reply("common/module/info",
+                R"({"error":0,"message":"","data":[{"func_list":[{"name":"安全出行","desc":"新版"}]},)"
+                R"({"func_list":[{"name":"快速报警"},{"name":"违章查询"},{"name":"身份验证"},)"
+                R"({"name":"驾照查分"},{"name":"电话防诈骗"},{"name":"安全出行"}]}]})");
   launch();
   EXPECT_EQ(firstPage(), "PXNavigationController > PXHomeViewController");
-  // Start-up told the server about the phone and the activation.
   EXPECT_EQ(server_.requestCount("common/active"), 1u);
+  PXHomeViewController* home = homeScreen();
+  ASSERT_NE(home, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return home->buttonOrderRequest() && home->buttonOrderRequest()->isFinished(); }));
+  settle();
+
+  std::vector<kit::Button*> buttons{home->hotButton()};
+  for (int i = 1; i <= 6; ++i) buttons.push_back(home->button(i));
+  std::vector<int> tags;
+  for (kit::Button* button : buttons) tags.push_back(button->tag());
+  EXPECT_EQ(tags, (std::vector<int>{106, 107, 103, 102, 104, 105, 106}));
+  for (kit::Button* button : buttons) {
+    SCOPED_TRACE(button->tag());
+    ASSERT_TRUE(kit::testing::tap(button));
+    env_.fastForwardBy(1s);
+    settle();
+    EXPECT_EQ(topOfHome(), PXHomeModule::withTag(button->tag())->screen);
+    PXFastLaunchService::sharedInstance().homeNavi()->navigationStack()->popScreen(false);
+    settle();
+    ASSERT_EQ(topOfHome(), PXScreenRegistry::kHome);
+  }
 }
 
 TEST_F(TollanEndToEndTest, ActivationPullsMissedMessagesStoresAndAcknowledgesThem) {
@@ -226,6 +261,25 @@ TEST_F(TollanEndToEndTest, ActivationPullsMissedMessagesStoresAndAcknowledgesThe
   EXPECT_EQ(server_.lastRequest("common/ack").formValue("msg_ids"), "41,42");
   EXPECT_EQ(PXMessageHandler::sharedInstance().queryUnreadMessageCount(), 2);
   EXPECT_TRUE(alerts().empty());  // these types are stored silently
+
+  // Home shows the unread dot; the message box lists what is stored, one row per category.
+  PXHomeViewController* home = homeScreen();
+  ASSERT_NE(home, nullptr);
+  home->showMessageHint();
+  ASSERT_TRUE(env_.runUntil([&] { return home->menuDotView() && !home->menuDotView()->isHidden(); }));
+  home->rightBarButtonItemPressed(*home->hotButton());
+  env_.fastForwardBy(1s);
+  settle();
+  ASSERT_EQ(topOfHome(), "PXMessageBoxViewController");
+  auto* box = dynamic_cast<PXMessageBoxViewController*>(
+      dynamic_cast<kit::NavigationController*>(
+          dynamic_cast<PXViewControllerScreen*>(PXFastLaunchService::sharedInstance().homeNavi())->controller())
+          ->topViewController());
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return box->isEverLoaded() && !box->messageList().empty(); }));
+  EXPECT_EQ(box->messageList().size(), PXMessageHandler::sharedInstance().queryMessageCategoryFromDB()->size());
+  PXFastLaunchService::sharedInstance().homeNavi()->navigationStack()->popScreen(false);
+  settle();
 
   // The next activation pulls again; what is stored already is not stored twice.
   activate();
