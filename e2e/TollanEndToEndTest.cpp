@@ -40,6 +40,8 @@
 #include "ui/alerts/PXMaskAlertViewManager.h"
 #include "ui/base/PXScreenWindowBridge.h"
 #include "ui/base/PXViewControllerScreen.h"
+#include "ui/guide/PXLaunchGuidePageController.h"
+#include "ui/guide/PXLaunchGuideRootController.h"
 #include "ui/home/PXHomeModule.h"
 #include "ui/home/PXHomeViewController.h"
 #include "ui/messages/PXMessageBoxViewController.h"
@@ -208,9 +210,15 @@ class TollanEndToEndTest : public ::testing::Test {
 TEST_F(TollanEndToEndTest, FirstLaunchShowsTheGuideThenSignIn) {
   launch();
   EXPECT_EQ(firstPage(), PXScreenRegistry::kLaunchGuide);
-  // The guide's end button, with nobody signed in.
-  PXFastLaunchService::sharedInstance().loadingGuideViewComplete();
-  env_.runUntilIdle();
+  // Through the four pages to the end button, with nobody signed in.
+  auto* screen = dynamic_cast<PXViewControllerScreen*>(delegate_->window()->rootViewController());
+  ASSERT_NE(screen, nullptr);
+  auto* guide = dynamic_cast<PXLaunchGuideRootController*>(screen->controller());
+  ASSERT_NE(guide, nullptr);
+  for (int i = 0; i < 3; ++i) guide->swipe(-100);
+  env_.fastForwardBy(1s);  // the end button fades in
+  ASSERT_TRUE(kit::testing::tap(guide->currentPage()->bottomButton()));
+  settle();
   EXPECT_EQ(firstPage(), "PXNavigationController > PXLoginViewController");
 
   // The guide shows once per installation.
