@@ -62,6 +62,23 @@ kit::Value serverMessage(int64_t id, int type, const std::string& content) {
   return kit::Value{{"msg_id", id}, {"msg_type", type}, {"content", content}, {"user_id", kUserId}};
 }
 
+// The ways the server fails; a stalled one never answers until released.
+struct ServerFailure {
+  const char* name;
+  Reply reply;
+  bool stall;
+};
+const std::vector<ServerFailure>& serverFailures() {
+  static const std::vector<ServerFailure> kFailures{
+      {"stall", Reply::envelope(0), true},
+      {"reset", Reply::reset(), false},
+      {"not JSON", Reply::raw("<html>busy</html>", "text/html"), false},
+      {"HTTP 500", Reply::raw("Internal Server Error", "text/plain", 500), false},
+      {"truncated", Reply::truncated(R"({"error":0,"data":[{"msg_id":99,"msg_type":2017}]})"), false},
+  };
+  return kFailures;
+}
+
 class TollanEndToEndTest : public ::testing::Test {
  protected:
   enum class Push { kFake, kLocalSocket };
@@ -469,21 +486,10 @@ TEST_F(TollanReplayTest, ArchivesMadeOfflineAreReplayedOnceInLevelOrderAfterARes
 // An archived trip end whose replay meets a failing server stays archived
 // and reaches the server on a later pass.
 TEST_F(TollanReplayTest, AnArchivedTripEndOutlivesAFailingServer) {
-  struct Case {
-    const char* name;
-    Reply reply;
-    bool stall;
-  };
-  const Case kCases[] = {
-      {"stall", Reply::envelope(0), true},
-      {"reset", Reply::reset(), false},
-      {"not JSON", Reply::raw("<html>busy</html>", "text/html"), false},
-      {"HTTP 500", Reply::raw("Internal Server Error", "text/plain", 500), false},
-  };
   seedSignedInUser();
   launch();
   observePasses();
-  for (const Case& c : kCases) {
+  for (const ServerFailure& c : serverFailures()) {
     SCOPED_TRACE(c.name);
     server_.clearRequests();
     auto end = PXGenericRequest::create("move/3/end", PXParams{{"lat", 30.25}});
@@ -517,18 +523,6 @@ TEST_F(TollanReplayTest, AnArchivedTripEndOutlivesAFailingServer) {
 // The server fails the pull of missed messages in each way it can; the
 // stored messages stay, and the app pulls again once the server is back.
 TEST_F(TollanEndToEndTest, ServerFailuresLoseNothingAndTheAppKeepsWorking) {
-  struct Case {
-    const char* name;
-    Reply reply;
-    bool stall;
-  };
-  const Case kCases[] = {
-      {"stall", Reply::envelope(0), true},
-      {"reset", Reply::reset(), false},
-      {"not JSON", Reply::raw("<html>busy</html>", "text/html"), false},
-      {"HTTP 500", Reply::raw("Internal Server Error", "text/plain", 500), false},
-      {"truncated", Reply::truncated(R"({"error":0,"data":[{"msg_id":99,"msg_type":2017}]})"), false},
-  };
   seedSignedInUser();
   server_.reply("common/active", Reply::envelope(0, "", kit::Value{{"message_count", 1}}));
   server_.reply("messages", Reply::envelope(0, "", kit::Value(kit::Value::Array{serverMessage(41, 2017, "车辆审核")})));
@@ -536,7 +530,7 @@ TEST_F(TollanEndToEndTest, ServerFailuresLoseNothingAndTheAppKeepsWorking) {
   ASSERT_TRUE(env_.runUntil([&] { return storedMessages() == 1 && unacknowledged().empty(); }));
 
   int64_t nextId = 42;
-  for (const Case& c : kCases) {
+  for (const ServerFailure& c : serverFailures()) {
     SCOPED_TRACE(c.name);
     const size_t pulls = server_.requestCount("messages");
     if (c.stall) {
