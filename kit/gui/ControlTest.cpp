@@ -111,6 +111,20 @@ TEST_F(ControlTest, TitlesAndImagesFallBackToTheNormalState) {
   EXPECT_FALSE(button_->titleForState(ControlState::kSelected));
 }
 
+TEST_F(ControlTest, TitleIsMeasuredAgainWhenItsLabelChangesAfterLayout) {
+  button_->setTitle("知道了", ControlState::kNormal);
+  Label* label = button_->titleLabel();  // lays the button out with the default font
+  label->setFont(Font::system(24));
+  window_.layoutIfNeeded();
+  EXPECT_EQ(label->frame().width, label->sizeThatFits({0, 0}).width);
+  EXPECT_EQ(label->frame().height, label->sizeThatFits({0, 0}).height);
+
+  label->setFont(Font::system(12));  // smaller again: the title stays centred
+  window_.layoutIfNeeded();
+  EXPECT_EQ(label->frame().width, label->sizeThatFits({0, 0}).width);
+  EXPECT_DOUBLE_EQ(label->frame().midX(), 40);
+}
+
 TEST_F(ControlTest, TapRecognizersOfAncestorsLeaveControlsAlone) {
   int recognized = 0;
   window_.addGestureRecognizer(std::make_unique<TapGestureRecognizer>([&](GestureRecognizer& g) {
