@@ -73,7 +73,7 @@ TEST_F(ControlTest, HiddenDisabledOrCoveredButtonsDoNotReact) {
 
 TEST_F(ControlTest, AnActionThatDestroysItsButtonStopsTheRest) {
   int later = 0;
-  button_->addAction(ControlEvent::kTouchUpInside, [this](Control& sender) { sender.removeFromSuperview(); });
+  button_->addAction(ControlEvent::kTouchUpInside, [](Control& sender) { sender.removeFromSuperview(); });
   button_->addAction(ControlEvent::kTouchUpInside, [&](Control&) { ++later; });
   testing::tap(button_);
   EXPECT_EQ(later, 0);
