@@ -17,6 +17,7 @@
 #include "ui/sidemenu/PXHomeMenuNaviContentCell.h"
 #include "ui/sidemenu/PXHomeMenuNaviHeaderCell.h"
 #include "ui/sidemenu/PXHomeMenuNaviView.h"
+#include "ui/base/PXBaseViewController.h"
 #include "ui/sidemenu/PXSideMenuController.h"
 
 namespace {
@@ -73,6 +74,13 @@ class PXHomeMenuViewControllerTest : public PXScreenTest {
   PXSideMenuController* container_ = nullptr;
   std::vector<std::string> made_;
 };
+
+TEST_F(PXHomeMenuViewControllerTest, OnlyTheContainersOwnChildSeesIt) {
+  PXHomeMenuViewController* page = open();
+  EXPECT_EQ(page->sideMenuController(), container_);
+  auto* plain = push(kit::ViewController::create<PXBaseViewController>());
+  EXPECT_EQ(plain->sideMenuController(), nullptr);
+}
 
 TEST_F(PXHomeMenuViewControllerTest, RowsSwitchSectionsAndKeepOnlyTheChosenStack) {
   PXHomeMenuViewController* page = open();
