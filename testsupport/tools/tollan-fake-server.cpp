@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
@@ -35,8 +36,10 @@ DIR/news/list/0/1.json answers "news/list/0/1". A file is either
        "outcome": "reset"        optional: "reset" drops the connection,
                                  "truncated" sends half the body, then closes
       }
-Paths without a file answer 404. Every request is logged to standard output.
-testdata/replies holds replies for the launch, home, news and message screens.
+"{server}" anywhere in a file stands for the server's own address
+(http://127.0.0.1:N), so replies can link to pages it serves. Paths without a
+file answer 404. Every request is logged to standard output.
+resources/demo holds replies for the launch, home, news and message screens.
 )";
 
 volatile sig_atomic_t g_stop = 0;
@@ -61,6 +64,15 @@ PXFakeAppServer::Reply replyFromFile(const kit::Value& file) {
   return reply;
 }
 
+// `text` with every "{server}" replaced by `address`.
+std::string withServerAddress(std::string text, const std::string& address) {
+  static constexpr std::string_view kMark = "{server}";
+  for (size_t at = text.find(kMark); at != std::string::npos; at = text.find(kMark, at + address.size())) {
+    text.replace(at, kMark.size(), address);
+  }
+  return text;
+}
+
 // Loads every *.json below `folder`; returns the number loaded, -1 on an error.
 int loadReplies(PXFakeAppServer& server, const std::string& folder, const std::string& prefix) {
   DIR* dir = opendir(folder.c_str());
@@ -83,7 +95,12 @@ int loadReplies(PXFakeAppServer& server, const std::string& folder, const std::s
       continue;
     }
     if (name.size() <= 5 || name.substr(name.size() - 5) != ".json") continue;
-    const std::optional<std::string> text = kit::readFile(full);
+    std::optional<std::string> text = kit::readFile(full);
+    if (text) {
+      std::string address = server.baseUrl();
+      address.pop_back();  // the trailing slash
+      text = withServerAddress(std::move(*text), address);
+    }
     const std::optional<kit::Value> json = text ? kit::Json::parse(*text) : std::nullopt;
     if (!json) {
       std::cerr << full << ": not JSON\n";
