@@ -111,6 +111,18 @@ TEST_F(ControlTest, TitlesAndImagesFallBackToTheNormalState) {
   EXPECT_FALSE(button_->titleForState(ControlState::kSelected));
 }
 
+// Reading titleLabel() lays the button out; a font set through it afterwards
+// must still size the title, or the title is cut to "知…".
+TEST_F(ControlTest, ATitleFontSetThroughTheLabelResizesTheTitle) {
+  button_->setFrame({0, 0, 280, 45});
+  button_->setTitle("知道了", ControlState::kNormal);
+  button_->titleLabel()->setFont(Font::system(18));
+  window_.layoutIfNeeded();
+  Label* label = button_->titleLabel();
+  EXPECT_EQ(label->frame().width, label->sizeThatFits({0, 0}).width);
+  EXPECT_EQ(label->frame().height, label->sizeThatFits({0, 0}).height);
+}
+
 TEST_F(ControlTest, TapRecognizersOfAncestorsLeaveControlsAlone) {
   int recognized = 0;
   window_.addGestureRecognizer(std::make_unique<TapGestureRecognizer>([&](GestureRecognizer& g) {

@@ -28,8 +28,13 @@ void Label::setAttributedText(AttributedString text) {
 }
 
 void Label::setFont(Font font) {
+  if (font == font_) return;
   font_ = std::move(font);
   if (attributed_) attributed_->font = font_;
+  setNeedsDisplay();
+  // The label's size changes: a container that places it by its size (a
+  // button placing its title) lays out again.
+  if (View* container = superview()) container->setNeedsLayout();
 }
 void Label::setTextColor(Color color) {
   textColor_ = color;
