@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,11 +29,14 @@ DIR without ".json", so DIR/common/smscode.json answers "common/smscode" and
 DIR/news/list/0/1.json answers "news/list/0/1". A file is either
   - the reply body itself, sent as it is with status 200, usually an envelope:
       {"error": 0, "message": "", "data": {...}}
-  - or a script object with a "body" or a "raw" member:
+  - or a script object with a "body", "raw" or "file" member:
       {"status": 200,            optional, default 200
        "body": <any JSON>,       sent as JSON text
        "raw": "<text>",          sent as it is instead of "body"
-       "contentType": "<type>",  optional, default application/json (text/plain for "raw")
+       "file": "<path>",         the bytes of a file instead (a picture), its
+                                 path relative to the script's folder
+       "contentType": "<type>",  optional, default application/json (text/plain for
+                                 "raw", application/octet-stream for "file")
        "outcome": "reset"        optional: "reset" drops the connection,
                                  "truncated" sends half the body, then closes
       }
@@ -46,12 +50,21 @@ volatile sig_atomic_t g_stop = 0;
 
 void onSignal(int) { g_stop = 1; }
 
-PXFakeAppServer::Reply replyFromFile(const kit::Value& file) {
-  if (!file.isDictionary() || (!file.contains("body") && !file.contains("raw"))) {
+// Null when the script names a file that cannot be read.
+std::optional<PXFakeAppServer::Reply> replyFromFile(const kit::Value& file, const std::string& folder) {
+  if (!file.isDictionary() || (!file.contains("body") && !file.contains("raw") && !file.contains("file"))) {
     return PXFakeAppServer::Reply::json(kit::Json::write(file));
   }
   PXFakeAppServer::Reply reply;
-  if (file.contains("raw")) {
+  if (file.contains("file")) {
+    const std::string path = kit::joinPath(folder, file["file"].stringValue());
+    std::optional<std::string> bytes = kit::readFile(path);
+    if (!bytes) {
+      std::cerr << "cannot read " << path << "\n";
+      return std::nullopt;
+    }
+    reply = PXFakeAppServer::Reply::raw(std::move(*bytes), "application/octet-stream");
+  } else if (file.contains("raw")) {
     reply = PXFakeAppServer::Reply::raw(file["raw"].stringValue(), "text/plain; charset=utf-8");
   } else {
     reply = PXFakeAppServer::Reply::json(kit::Json::write(file["body"]));
@@ -107,7 +120,12 @@ int loadReplies(PXFakeAppServer& server, const std::string& folder, const std::s
       loaded = -1;
       break;
     }
-    server.reply(prefix + name.substr(0, name.size() - 5), replyFromFile(*json));
+    std::optional<PXFakeAppServer::Reply> reply = replyFromFile(*json, folder);
+    if (!reply) {
+      loaded = -1;
+      break;
+    }
+    server.reply(prefix + name.substr(0, name.size() - 5), std::move(*reply));
     ++loaded;
   }
   closedir(dir);
