@@ -28,6 +28,7 @@ void Label::setAttributedText(AttributedString text) {
 }
 
 void Label::setFont(Font font) {
+  if (font == font_) return;
   font_ = std::move(font);
   if (attributed_) attributed_->font = font_;
   contentSizeDidChange();

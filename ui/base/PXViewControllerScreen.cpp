@@ -13,6 +13,10 @@ std::string nameOf(const kit::ViewController& controller) {
   return controller.className();
 }
 
+kit::NavigationController* navigationOf(kit::ViewController* controller) {
+  return dynamic_cast<kit::NavigationController*>(controller);
+}
+
 }  // namespace
 
 PXViewControllerScreen::PXViewControllerScreen(std::unique_ptr<kit::ViewController> controller)
@@ -39,6 +43,29 @@ void PXViewControllerScreen::show() {
 
 void PXViewControllerScreen::hide() {
   if (window_) window_->setHidden(true);
+}
+
+PXNavigationStack* PXViewControllerScreen::navigationStack() {
+  return navigationOf(controller()) ? this : nullptr;
+}
+
+PXScreen* PXViewControllerScreen::topScreen() const {
+  kit::NavigationController* navigation = navigationOf(controller());
+  kit::ViewController* top = navigation ? navigation->topViewController() : nullptr;
+  if (!top) return nullptr;
+  if (top == navigation->rootViewController()) return root_.get();
+  top_ = std::make_unique<PXPlaceholderScreen>(nameOf(*top), kit::Value());
+  return top_.get();
+}
+
+void PXViewControllerScreen::pushScreen(std::unique_ptr<PXScreen> screen, bool animated) {
+  kit::NavigationController* navigation = navigationOf(controller());
+  std::unique_ptr<kit::ViewController> pushed = controllerOf(std::move(screen));
+  if (navigation && pushed) navigation->pushViewController(std::move(pushed), animated);
+}
+
+void PXViewControllerScreen::popScreen(bool animated) {
+  if (kit::NavigationController* navigation = navigationOf(controller())) navigation->popViewController(animated);
 }
 
 std::unique_ptr<kit::ViewController> PXViewControllerScreen::controllerOf(std::unique_ptr<PXScreen> screen) {

@@ -10,14 +10,24 @@
 // A real screen as start-up and routing see it: it owns a view controller
 // until someone (a navigation stack) takes it, or until it is first shown:
 // then the controller moves into a window of the screen's own, which lives
-// and dies with the screen. Main thread only.
-class PXViewControllerScreen final : public PXScreen {
+// and dies with the screen. Over a navigation controller it is also the
+// stack routing pushes onto (a message opening its feature screen). Main
+// thread only.
+class PXViewControllerScreen final : public PXScreen, public PXNavigationStack {
  public:
   explicit PXViewControllerScreen(std::unique_ptr<kit::ViewController> controller);
   ~PXViewControllerScreen() override;
 
   std::string screenName() const override { return name_; }
   PXScreen* rootScreen() const override { return root_.get(); }
+  // This screen when its controller is a navigation controller, else null.
+  PXNavigationStack* navigationStack() override;
+
+  // PXNavigationStack: the top screen answers by name only, and only until
+  // the next call; a pushed screen's controller goes onto the stack.
+  PXScreen* topScreen() const override;
+  void pushScreen(std::unique_ptr<PXScreen> screen, bool animated) override;
+  void popScreen(bool animated) override;
 
   // The screen's controller: the window's root once the screen was shown.
   kit::ViewController* controller() const { return window_ ? window_->rootViewController() : controller_.get(); }
@@ -41,6 +51,8 @@ class PXViewControllerScreen final : public PXScreen {
   std::unique_ptr<kit::ViewController> controller_;
   // For a navigation stack: the root screen as routing describes it.
   std::unique_ptr<PXScreen> root_;
+  // The name of the stack's top screen when it is not the root.
+  mutable std::unique_ptr<PXScreen> top_;
   // Last: it goes first, with the controller it took, while the rest is intact.
   std::unique_ptr<kit::Window> window_;
 };
