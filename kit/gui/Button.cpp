@@ -117,6 +117,11 @@ void Button::refreshContent() {
 
 void Button::stateDidChange() { refreshContent(); }
 
+// A title label whose font or text changed from outside is measured again.
+void Button::subviewContentSizeDidChange(View* subview) {
+  if (subview == titleLabel_) setNeedsLayout();
+}
+
 void Button::setContentEdgeInsets(EdgeInsets insets) {
   contentInsets_ = insets;
   setNeedsLayout();

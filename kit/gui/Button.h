@@ -69,6 +69,7 @@ class Button : public Control {
   Size sizeThatFits(Size size) const override;
   void draw(Painter& painter) override;
   void describe(std::vector<std::string>& fields) const override;
+  void subviewContentSizeDidChange(View* subview) override;
 
  protected:
   void layoutSubviews() override;

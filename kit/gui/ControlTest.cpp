@@ -73,7 +73,7 @@ TEST_F(ControlTest, HiddenDisabledOrCoveredButtonsDoNotReact) {
 
 TEST_F(ControlTest, AnActionThatDestroysItsButtonStopsTheRest) {
   int later = 0;
-  button_->addAction(ControlEvent::kTouchUpInside, [this](Control& sender) { sender.removeFromSuperview(); });
+  button_->addAction(ControlEvent::kTouchUpInside, [](Control& sender) { sender.removeFromSuperview(); });
   button_->addAction(ControlEvent::kTouchUpInside, [&](Control&) { ++later; });
   testing::tap(button_);
   EXPECT_EQ(later, 0);
@@ -109,6 +109,20 @@ TEST_F(ControlTest, TitlesAndImagesFallBackToTheNormalState) {
   button_->setSelected(true);
   EXPECT_EQ(button_->currentTitleColor(), Color::fromARGB(0xFF5897D5));
   EXPECT_FALSE(button_->titleForState(ControlState::kSelected));
+}
+
+TEST_F(ControlTest, TitleIsMeasuredAgainWhenItsLabelChangesAfterLayout) {
+  button_->setTitle("知道了", ControlState::kNormal);
+  Label* label = button_->titleLabel();  // lays the button out with the default font
+  label->setFont(Font::system(24));
+  window_.layoutIfNeeded();
+  EXPECT_EQ(label->frame().width, label->sizeThatFits({0, 0}).width);
+  EXPECT_EQ(label->frame().height, label->sizeThatFits({0, 0}).height);
+
+  label->setFont(Font::system(12));  // smaller again: the title stays centred
+  window_.layoutIfNeeded();
+  EXPECT_EQ(label->frame().width, label->sizeThatFits({0, 0}).width);
+  EXPECT_DOUBLE_EQ(label->frame().midX(), 40);
 }
 
 TEST_F(ControlTest, TapRecognizersOfAncestorsLeaveControlsAlone) {

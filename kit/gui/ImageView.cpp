@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "kit/gui/ImageLoader.h"
 #include "kit/gui/Painter.h"
 
 namespace kit {
@@ -32,6 +33,10 @@ ImageView::ImageView(Image image) : ImageView() {
 }
 
 ImageView::~ImageView() = default;
+
+void ImageView::setImageWithURL(const std::string& url, Image placeholder) {
+  ImageLoader::sharedInstance().setImageWithURL(*this, url, std::move(placeholder));
+}
 
 void ImageView::setImage(Image image) {
   image_ = std::move(image);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "kit/base/Timer.h"
@@ -7,6 +9,8 @@
 #include "kit/gui/View.h"
 
 namespace kit {
+
+class HttpTransfer;
 
 // Shows an image by its content mode, or cycles through animation images.
 // Takes no touches unless enabled.
@@ -32,11 +36,21 @@ class ImageView : public View {
   // The picture on screen now (an animation frame while animating).
   const Image& displayedImage() const;
 
+  // Shows the picture at `url` through the shared ImageLoader, `placeholder`
+  // until it arrives. A later load or the view's end drops this one.
+  void setImageWithURL(const std::string& url, Image placeholder = {});
+  // The URL of the latest load, empty when none.
+  const std::string& imageURL() const { return imageURL_; }
+  // Whether that load is still waiting for its picture.
+  bool isLoadingImage() const { return imageTransfer_ != nullptr; }
+
   Size sizeThatFits(Size size) const override;
   void draw(Painter& painter) override;
   void describe(std::vector<std::string>& fields) const override;
 
  private:
+  friend class ImageLoader;
+
   Image image_;
   Image highlightedImage_;
   bool highlighted_ = false;
@@ -44,6 +58,8 @@ class ImageView : public View {
   double animationDuration_ = 0;
   size_t frame_ = 0;
   RepeatingTimer timer_;
+  std::string imageURL_;
+  std::unique_ptr<HttpTransfer> imageTransfer_;
 };
 
 // Where an image of `imageSize` goes in `bounds` under `mode`.

@@ -14,7 +14,7 @@ Label::~Label() = default;
 void Label::setText(std::string text) {
   text_ = std::move(text);
   attributed_.reset();
-  setNeedsDisplay();
+  contentSizeDidChange();
 }
 
 void Label::setAttributedText(AttributedString text) {
@@ -24,12 +24,14 @@ void Label::setAttributedText(AttributedString text) {
   alignment_ = text.alignment;
   lineSpacing_ = text.lineSpacing;
   attributed_ = std::move(text);
-  setNeedsDisplay();
+  contentSizeDidChange();
 }
 
 void Label::setFont(Font font) {
+  if (font == font_) return;
   font_ = std::move(font);
   if (attributed_) attributed_->font = font_;
+  contentSizeDidChange();
 }
 void Label::setTextColor(Color color) {
   textColor_ = color;
@@ -39,11 +41,20 @@ void Label::setTextAlignment(TextAlign alignment) {
   alignment_ = alignment;
   if (attributed_) attributed_->alignment = alignment;
 }
-void Label::setNumberOfLines(int lines) { numberOfLines_ = lines < 0 ? 0 : lines; }
+void Label::setNumberOfLines(int lines) {
+  numberOfLines_ = lines < 0 ? 0 : lines;
+  contentSizeDidChange();
+}
 void Label::setLineBreakMode(LineBreakMode mode) { lineBreakMode_ = mode; }
 void Label::setLineSpacing(double spacing) {
   lineSpacing_ = spacing;
   if (attributed_) attributed_->lineSpacing = spacing;
+  contentSizeDidChange();
+}
+
+void Label::contentSizeDidChange() {
+  setNeedsDisplay();
+  if (View* parent = superview()) parent->subviewContentSizeDidChange(this);
 }
 void Label::setVerticalAlignment(VerticalAlignment alignment) { verticalAlignment_ = alignment; }
 

@@ -51,6 +51,8 @@ class Label : public View {
   void describe(std::vector<std::string>& fields) const override;
 
  private:
+  void contentSizeDidChange();
+
   std::string text_;
   std::optional<AttributedString> attributed_;
   Font font_ = Font::system(17);

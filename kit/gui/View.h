@@ -192,6 +192,10 @@ class View {
 
   uint64_t stackingOrder() const { return order_; }
 
+  // A subview tells its superview that its natural size may have changed (a
+  // label's text or font), so a view that sizes it can lay out again.
+  virtual void subviewContentSizeDidChange(View* /*subview*/) {}
+
  protected:
   virtual void layoutSubviews() {}
   // Hooks around tree changes.

@@ -58,6 +58,12 @@ void PXScreenTest::enterBackground() {
   env_.runUntilIdle();
 }
 
+std::string PXScreenTest::replyPicture(const std::string& path, int width, int height, uint32_t argb) {
+  const std::vector<uint8_t> png = kit::Image::filled({double(width), double(height)}, kit::Color::fromARGB(argb)).pngData();
+  server_.reply(path, PXFakeAppServer::Reply::raw(std::string(png.begin(), png.end()), "image/png"));
+  return server_.baseUrl() + path;
+}
+
 void PXScreenTest::enterForeground() {
   kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillEnterForeground);
   kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidBecomeActive);

@@ -48,6 +48,9 @@ class PXScreenTest : public ::testing::Test {
   bool tapAlertButton(int index);
   void enterBackground();
   void enterForeground();
+  // Scripts `path` to answer a PNG of `width` x `height` pixels in one colour;
+  // returns the picture's full URL.
+  std::string replyPicture(const std::string& path, int width, int height, uint32_t argb = 0xFFFF0000);
   // Every visible window drawn back to front over white, as the screen shows it.
   kit::Image screenshot(double scale = 1) const;
 

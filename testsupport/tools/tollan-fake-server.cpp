@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
@@ -27,28 +29,42 @@ DIR without ".json", so DIR/common/smscode.json answers "common/smscode" and
 DIR/news/list/0/1.json answers "news/list/0/1". A file is either
   - the reply body itself, sent as it is with status 200, usually an envelope:
       {"error": 0, "message": "", "data": {...}}
-  - or a script object with a "body" or a "raw" member:
+  - or a script object with a "body", "raw" or "file" member:
       {"status": 200,            optional, default 200
        "body": <any JSON>,       sent as JSON text
        "raw": "<text>",          sent as it is instead of "body"
-       "contentType": "<type>",  optional, default application/json (text/plain for "raw")
+       "file": "<path>",         the bytes of a file instead (a picture), its
+                                 path relative to the script's folder
+       "contentType": "<type>",  optional, default application/json (text/plain for
+                                 "raw", application/octet-stream for "file")
        "outcome": "reset"        optional: "reset" drops the connection,
                                  "truncated" sends half the body, then closes
       }
-Paths without a file answer 404. Every request is logged to standard output.
-testdata/replies holds replies for the launch, home, news and message screens.
+"{server}" anywhere in a file stands for the server's own address
+(http://127.0.0.1:N), so replies can link to pages it serves. Paths without a
+file answer 404. Every request is logged to standard output.
+resources/demo holds replies for the launch, home, news and message screens.
 )";
 
 volatile sig_atomic_t g_stop = 0;
 
 void onSignal(int) { g_stop = 1; }
 
-PXFakeAppServer::Reply replyFromFile(const kit::Value& file) {
-  if (!file.isDictionary() || (!file.contains("body") && !file.contains("raw"))) {
+// Null when the script names a file that cannot be read.
+std::optional<PXFakeAppServer::Reply> replyFromFile(const kit::Value& file, const std::string& folder) {
+  if (!file.isDictionary() || (!file.contains("body") && !file.contains("raw") && !file.contains("file"))) {
     return PXFakeAppServer::Reply::json(kit::Json::write(file));
   }
   PXFakeAppServer::Reply reply;
-  if (file.contains("raw")) {
+  if (file.contains("file")) {
+    const std::string path = kit::joinPath(folder, file["file"].stringValue());
+    std::optional<std::string> bytes = kit::readFile(path);
+    if (!bytes) {
+      std::cerr << "cannot read " << path << "\n";
+      return std::nullopt;
+    }
+    reply = PXFakeAppServer::Reply::raw(std::move(*bytes), "application/octet-stream");
+  } else if (file.contains("raw")) {
     reply = PXFakeAppServer::Reply::raw(file["raw"].stringValue(), "text/plain; charset=utf-8");
   } else {
     reply = PXFakeAppServer::Reply::json(kit::Json::write(file["body"]));
@@ -59,6 +75,15 @@ PXFakeAppServer::Reply replyFromFile(const kit::Value& file) {
   if (outcome == "reset") reply.outcome = PXFakeAppServer::Outcome::kReset;
   if (outcome == "truncated") reply.outcome = PXFakeAppServer::Outcome::kTruncated;
   return reply;
+}
+
+// `text` with every "{server}" replaced by `address`.
+std::string withServerAddress(std::string text, const std::string& address) {
+  static constexpr std::string_view kMark = "{server}";
+  for (size_t at = text.find(kMark); at != std::string::npos; at = text.find(kMark, at + address.size())) {
+    text.replace(at, kMark.size(), address);
+  }
+  return text;
 }
 
 // Loads every *.json below `folder`; returns the number loaded, -1 on an error.
@@ -83,14 +108,24 @@ int loadReplies(PXFakeAppServer& server, const std::string& folder, const std::s
       continue;
     }
     if (name.size() <= 5 || name.substr(name.size() - 5) != ".json") continue;
-    const std::optional<std::string> text = kit::readFile(full);
+    std::optional<std::string> text = kit::readFile(full);
+    if (text) {
+      std::string address = server.baseUrl();
+      address.pop_back();  // the trailing slash
+      text = withServerAddress(std::move(*text), address);
+    }
     const std::optional<kit::Value> json = text ? kit::Json::parse(*text) : std::nullopt;
     if (!json) {
       std::cerr << full << ": not JSON\n";
       loaded = -1;
       break;
     }
-    server.reply(prefix + name.substr(0, name.size() - 5), replyFromFile(*json));
+    std::optional<PXFakeAppServer::Reply> reply = replyFromFile(*json, folder);
+    if (!reply) {
+      loaded = -1;
+      break;
+    }
+    server.reply(prefix + name.substr(0, name.size() - 5), std::move(*reply));
     ++loaded;
   }
   closedir(dir);

@@ -8,6 +8,7 @@
 #include "kit/services/StatisticsClient.h"
 #include "ui/base/PXNavigationBarButton.h"
 #include "ui/base/PXNavigationBarView.h"
+#include "ui/sidemenu/PXSideMenuController.h"
 
 namespace {
 
@@ -346,3 +347,7 @@ void PXBaseViewController::backBarButtonItemPressed(kit::Control& /*sender*/) {
 kit::Image PXBaseViewController::whiteButtonBackground() { return stretchableBackground("white_btn_bg"); }
 
 kit::Image PXBaseViewController::greenButtonBackground() { return stretchableBackground("green_btn_bg"); }
+
+PXSideMenuController* PXBaseViewController::sideMenuController() const {
+  return dynamic_cast<PXSideMenuController*>(parentViewController());
+}

@@ -17,6 +17,8 @@
 #include "ui/alerts/PXProgressOverlay.h"
 #include "ui/views/PXErrorImageView.h"
 
+class PXSideMenuController;
+
 // The base of every screen pushed onto a navigation stack: a bar-image view
 // under the translucent navigation bar and the content view `baseView` below
 // it, one progress overlay, one data-error page with a reload hook, the bar
@@ -110,6 +112,10 @@ class PXBaseViewController : public kit::ViewController, public PXErrorImageView
   kit::InterfaceOrientation preferredInterfaceOrientationForPresentation() const {
     return kit::InterfaceOrientation::kPortrait;
   }
+
+  // The side-menu container when it is this screen's parent; a screen inside
+  // a navigation stack answers null.
+  PXSideMenuController* sideMenuController() const;
 
   // The page name of statistics: the screen's class name.
   std::string pageName() const { return className(); }

@@ -1,7 +1,5 @@
 #include "ui/base/PXViewControllerScreen.h"
 
-#include <algorithm>
-
 #include "ui/base/PXNavigationController.h"
 #include "ui/base/PXPlaceholderViewController.h"
 
@@ -13,6 +11,10 @@ std::string nameOf(const kit::ViewController& controller) {
     return placeholder->screenName();
   }
   return controller.className();
+}
+
+kit::NavigationController* navigationOf(kit::ViewController* controller) {
+  return dynamic_cast<kit::NavigationController*>(controller);
 }
 
 }  // namespace
@@ -43,6 +45,29 @@ void PXViewControllerScreen::hide() {
   if (window_) window_->setHidden(true);
 }
 
+PXNavigationStack* PXViewControllerScreen::navigationStack() {
+  return navigationOf(controller()) ? this : nullptr;
+}
+
+PXScreen* PXViewControllerScreen::topScreen() const {
+  kit::NavigationController* navigation = navigationOf(controller());
+  kit::ViewController* top = navigation ? navigation->topViewController() : nullptr;
+  if (!top) return nullptr;
+  if (top == navigation->rootViewController()) return root_.get();
+  top_ = std::make_unique<PXPlaceholderScreen>(nameOf(*top), kit::Value());
+  return top_.get();
+}
+
+void PXViewControllerScreen::pushScreen(std::unique_ptr<PXScreen> screen, bool animated) {
+  kit::NavigationController* navigation = navigationOf(controller());
+  std::unique_ptr<kit::ViewController> pushed = controllerOf(std::move(screen));
+  if (navigation && pushed) navigation->pushViewController(std::move(pushed), animated);
+}
+
+void PXViewControllerScreen::popScreen(bool animated) {
+  if (kit::NavigationController* navigation = navigationOf(controller())) navigation->popViewController(animated);
+}
+
 std::unique_ptr<kit::ViewController> PXViewControllerScreen::controllerOf(std::unique_ptr<PXScreen> screen) {
   if (!screen) return nullptr;
   if (auto* real = dynamic_cast<PXViewControllerScreen*>(screen.get())) return real->takeController();
@@ -53,34 +78,4 @@ std::unique_ptr<PXScreen> PXViewControllerScreen::navigationWithRoot(std::unique
   std::unique_ptr<kit::ViewController> controller = controllerOf(std::move(root));
   if (!controller) return nullptr;
   return std::make_unique<PXViewControllerScreen>(std::make_unique<PXNavigationController>(std::move(controller)));
-}
-
-kit::NavigationController* PXViewControllerScreen::navigation() const {
-  return dynamic_cast<kit::NavigationController*>(controller());
-}
-
-PXScreen* PXViewControllerScreen::topScreen() const {
-  kit::NavigationController* stack = navigation();
-  kit::ViewController* top = stack ? stack->topViewController() : nullptr;
-  if (!top) return nullptr;
-  const std::vector<kit::ViewController*> onStack = stack->viewControllers();
-  std::erase_if(stackScreens_, [&](const auto& entry) {
-    return std::find(onStack.begin(), onStack.end(), entry.first) == onStack.end();
-  });
-  for (const auto& [controller, screen] : stackScreens_) {
-    if (controller == top) return screen.get();
-  }
-  stackScreens_.emplace_back(top, std::make_unique<PXPlaceholderScreen>(nameOf(*top), kit::Value()));
-  return stackScreens_.back().second.get();
-}
-
-void PXViewControllerScreen::pushScreen(std::unique_ptr<PXScreen> screen, bool animated) {
-  kit::NavigationController* stack = navigation();
-  std::unique_ptr<kit::ViewController> controller = controllerOf(std::move(screen));
-  if (stack && controller) stack->pushViewController(std::move(controller), animated);
-}
-
-void PXViewControllerScreen::popScreen(bool animated) {
-  kit::NavigationController* stack = navigation();
-  if (stack && stack->viewControllers().size() > 1) stack->popViewController(animated);
 }

@@ -2,20 +2,17 @@
 
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "core/launch/PXScreen.h"
-#include "kit/gui/NavigationController.h"
 #include "kit/gui/ViewController.h"
 #include "kit/gui/Window.h"
 
 // A real screen as start-up and routing see it: it owns a view controller
 // until someone (a navigation stack) takes it, or until it is first shown:
 // then the controller moves into a window of the screen's own, which lives
-// and dies with the screen. Main thread only.
-// A screen over a navigation controller is also a navigation stack for
-// routing (the message handler opens screens on the home stack through it).
+// and dies with the screen. Over a navigation controller it is also the
+// stack routing pushes onto (a message opening its feature screen). Main
+// thread only.
 class PXViewControllerScreen final : public PXScreen, public PXNavigationStack {
  public:
   explicit PXViewControllerScreen(std::unique_ptr<kit::ViewController> controller);
@@ -23,10 +20,11 @@ class PXViewControllerScreen final : public PXScreen, public PXNavigationStack {
 
   std::string screenName() const override { return name_; }
   PXScreen* rootScreen() const override { return root_.get(); }
-  PXNavigationStack* navigationStack() override { return navigation() ? this : nullptr; }
+  // This screen when its controller is a navigation controller, else null.
+  PXNavigationStack* navigationStack() override;
 
-  // PXNavigationStack: the top controller as a screen of its name, valid while
-  // that controller stays on the stack.
+  // PXNavigationStack: the top screen answers by name only, and only until
+  // the next call; a pushed screen's controller goes onto the stack.
   PXScreen* topScreen() const override;
   void pushScreen(std::unique_ptr<PXScreen> screen, bool animated) override;
   void popScreen(bool animated) override;
@@ -51,12 +49,10 @@ class PXViewControllerScreen final : public PXScreen, public PXNavigationStack {
  private:
   std::string name_;
   std::unique_ptr<kit::ViewController> controller_;
-  kit::NavigationController* navigation() const;
-
   // For a navigation stack: the root screen as routing describes it.
   std::unique_ptr<PXScreen> root_;
-  // The screens topScreen() handed out, by controller; pruned as controllers leave.
-  mutable std::vector<std::pair<const kit::ViewController*, std::unique_ptr<PXScreen>>> stackScreens_;
+  // The name of the stack's top screen when it is not the root.
+  mutable std::unique_ptr<PXScreen> top_;
   // Last: it goes first, with the controller it took, while the rest is intact.
   std::unique_ptr<kit::Window> window_;
 };

@@ -332,6 +332,10 @@ TEST_F(PXHomeNoticesTest, TipsOverlayShowsUntilConfirmedAndSwallowsOtherTaps) {
   ASSERT_NE(tips, nullptr);
   EXPECT_FALSE(tips->window()->isHidden());
   EXPECT_EQ(tips->backgroundView()->frame().width, 280);
+  kit::Label* confirm = tips->confirmButton()->titleLabel();
+  tips->window()->layoutIfNeeded();
+  EXPECT_EQ(confirm->text(), "知道了");
+  EXPECT_GE(confirm->frame().width, confirm->sizeThatFits({0, 0}).width);  // the whole title, not cut
   kit::Window* hitWindow = nullptr;
   // The news strip lies beside the panel, on the dimmed area.
   kit::Application::shared().hitTest(kit::testing::screenCenterOf(*home->latestNewsButton()), &hitWindow);

@@ -239,11 +239,12 @@ void PXNewsContentViewController::shareWithType(int type) {
     beginShare(type);
     return;
   }
-  // FIXME: the picture at imageURL is fetched once the picture loader
-  // exists; until then the placeholder is what the view shows after 0.5 s.
-  // Safe: the timer is a member of this screen.
+  // The share waits a moment for the picture; a slow or failed one leaves the default.
+  shareImageView_ = std::make_unique<kit::ImageView>();
+  shareImageView_->setImageWithURL(imageURL_, kit::Image::named("base_share_icon"));
+  // Safe: the timer and the image view are members of this screen.
   shareTimer_.start(500ms, [this, type] {
-    if (shareImage_.isNull()) shareImage_ = kit::Image::named("base_share_icon");
+    shareImage_ = shareImageView_->image();
     beginShare(type);
   });
 }

@@ -9,6 +9,7 @@
 #include "core/net/PXRequestDelegate.h"
 #include "kit/base/Timer.h"
 #include "kit/gui/Controls.h"
+#include "kit/gui/ImageView.h"
 #include "kit/gui/WebView.h"
 #include "ui/base/PXBaseViewController.h"
 
@@ -77,6 +78,7 @@ class PXNewsContentViewController : public PXBaseViewController,
   std::string newsID_, newsTitle_, newsDigest_, imageURL_;
   int64_t liked_ = 0;
   int64_t likeNumber_ = 0;
+  std::unique_ptr<kit::ImageView> shareImageView_;  // loads the share picture
   kit::OneShotTimer shareTimer_;
   kit::WeakPtrFactory<PXNewsContentViewController> weakFactory_{this};  // Last member.
 };

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/gui/ImageView.h"
 #include "testsupport/screen/PXScreenTest.h"
+#include "ui/news/PXNewsShareService.h"
 
 namespace {
 
@@ -92,6 +94,57 @@ TEST_F(PXNewsContentViewControllerTest, LoadsThePageOnceAndAFailureEndsTheBar) {
   ASSERT_TRUE(env().runUntil([&] { return !article->webView()->isLoading(); }));
   env().runUntilIdle();
   EXPECT_FLOAT_EQ(article->progressView()->progress(), 1);
+}
+
+// Records what the article shares; installed for one test.
+class RecordingShareService : public PXNewsShareService {
+ public:
+  explicit RecordingShareService(std::vector<Item>* shared) : shared_(shared) {}
+  void showSharePanel(std::function<void(int)> choose) override { choose(1); }
+  void share(int /*type*/, const Item& item, std::function<void(const std::string&)> /*done*/) override {
+    shared_->push_back(item);
+  }
+
+ private:
+  std::vector<Item>* shared_;
+};
+
+TEST_F(PXNewsContentViewControllerTest, SharesThePictureTheLoaderShowsHalfASecondLater) {
+  std::vector<PXNewsShareService::Item> shared;
+  PXNewsShareService::install(std::make_unique<RecordingShareService>(&shared));
+  struct Uninstall {
+    ~Uninstall() { PXNewsShareService::install(nullptr); }
+  } uninstall;
+  const std::string cached = replyPicture("pics/cached.png", 9, 9);
+  kit::ImageView primer;  // the picture is in the memory cache before the share
+  primer.setImageWithURL(cached);
+  ASSERT_TRUE(env().runUntil([&] { return !primer.isLoadingImage(); }));
+  const std::string slow = replyPicture("pics/slow.png", 7, 7);
+  server().stall("pics/slow.png");
+
+  const kit::Size fallback = kit::Image::named("base_share_icon").size();
+  struct Case {
+    const char* name;
+    std::string imageURL;
+    kit::Size shared;
+    bool waits;
+  } cases[] = {
+      {"picture at hand", cached, {9, 9}, true},
+      {"picture still on its way", slow, fallback, true},
+      {"no picture address", "", fallback, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shared.clear();
+    PXNewsContentViewController* article = open(kit::Value{{"news_id", "9"}, {"summary_image", c.imageURL}});
+    ASSERT_TRUE(tap(article->shareButton()));
+    EXPECT_EQ(shared.empty(), c.waits);
+    env().fastForwardBy(std::chrono::milliseconds(500));
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_EQ(shared[0].image.size(), c.shared);
+    EXPECT_EQ(shared[0].imageURL, c.imageURL);
+  }
+  server().release("pics/slow.png");
 }
 
 }  // namespace

@@ -191,8 +191,8 @@ std::unique_ptr<kit::TableViewCell> PXNewsListController::cellForRow(kit::TableV
   auto cell = std::make_unique<PXNewsListCell>();
   if (indexPath.section < 0 || static_cast<size_t>(indexPath.section) >= newsList_.size()) return cell;
   const kit::Value& item = newsList_[indexPath.section];
-  // FIXME: "summary_image" is shown once the picture loader exists; the placeholder stands in.
-  cell->newsImageView()->setImage(kit::Image::named("pic_placeholder"));
+  cell->newsImageView()->setImageWithURL(PXDictionaryTextOrEmpty(item, "summary_image"),
+                                         kit::Image::named("pic_placeholder"));
   cell->titleLabel()->setText(PXDictionaryTextOrEmpty(item, "title"));
   cell->digestLabel()->setText(PXDictionaryTextOrEmpty(item, "keywords"));
   return cell;

@@ -152,4 +152,35 @@ TEST_F(PXNewsListControllerTest, TappingAnItemOpensItsArticle) {
   EXPECT_TRUE(article->shareImage().isNull());  // "summary_image" is empty: the default picture serves
 }
 
+TEST_F(PXNewsListControllerTest, RowsShowTheirPictureAfterThePlaceholder) {
+  const std::string picture = replyPicture("pics/n0.png", 8, 6);
+  server().stall("pics/n0.png");
+  std::string first = page(0, 2);
+  first.replace(first.find(R"("summary_image":"")"), 18, R"("summary_image":")" + picture + R"(")");
+  PXNewsListController* list = open(first);
+  auto cellAt = [&](int section) { return dynamic_cast<PXNewsListCell*>(list->tableView()->cellForRow({section, 0})); };
+  PXNewsListCell* cell = cellAt(0);
+  ASSERT_NE(cell, nullptr);
+  const kit::Size placeholder = kit::Image::named("pic_placeholder").size();
+  ASSERT_NE(placeholder, (kit::Size{8, 6}));
+  EXPECT_EQ(cell->newsImageView()->image().size(), placeholder);
+  EXPECT_EQ(cellAt(1)->newsImageView()->image().size(), placeholder);  // no picture address
+
+  server().release("pics/n0.png");
+  ASSERT_TRUE(env().runUntil([&] { return !cell->newsImageView()->isLoadingImage(); }));
+  EXPECT_EQ(cell->newsImageView()->image().size(), (kit::Size{8, 6}));
+
+  // Rows made again show the picture at once, from memory.
+  list->tableView()->reloadData();
+  EXPECT_EQ(cellAt(0)->newsImageView()->image().size(), (kit::Size{8, 6}));
+  EXPECT_EQ(server().requestCount("pics/n0.png"), 1u);
+
+  // The article shares the picture the row shows.
+  ASSERT_TRUE(tap(cellAt(0)));
+  env().fastForwardBy(std::chrono::seconds(1));
+  auto* article = topScreenAs<PXNewsContentViewController>();
+  ASSERT_NE(article, nullptr);
+  EXPECT_EQ(article->shareImage().size(), (kit::Size{8, 6}));
+}
+
 }  // namespace

@@ -61,8 +61,10 @@ void PXHomeMenuNaviHeaderCell::setData() {
   genderImageView_->setHidden(false);
   const bool male = settings.gender() == 1;
   genderImageView_->setImage(picture(male ? "invite_gender_male.png" : "invite_gender_female.png"));
-  // FIXME: load a stored avatar address; until an image loader exists the placeholder shows.
-  avatarImageView_->setImage(picture(male ? "login_avatar_male" : "login_avatar_female"));
+  const PXLiteStorage::Text avatar = settings.user_avatar();
+  // A blank address shows only the placeholder.
+  avatarImageView_->setImageWithURL(isBlank(avatar) ? std::string() : *avatar,
+                                    picture(male ? "login_avatar_male" : "login_avatar_female"));
   setNeedsLayout();
 }
 

@@ -32,10 +32,6 @@ PXHomeMenuViewController::~PXHomeMenuViewController() {
   }
 }
 
-PXSideMenuController* PXHomeMenuViewController::sideMenuController() const {
-  return dynamic_cast<PXSideMenuController*>(parentViewController());
-}
-
 void PXHomeMenuViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
   if (PXUser::getLoginStatus() == kNotSignedIn) {

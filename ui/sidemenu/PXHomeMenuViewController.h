@@ -30,9 +30,6 @@ class PXHomeMenuViewController : public PXBaseViewController, public PXHomeMenuN
   int64_t getCurrentTableIndex() const;
   void setHomeWithAnimted(bool animated);
 
-  // The container, when it is this page's parent.
-  PXSideMenuController* sideMenuController() const;
-
   PXHomeMenuNaviView* naviView() const { return naviView_; }
   PXNavigationController* circleNavi() const { return circleNavi_.get(); }
   PXNavigationController* messageNavi() const { return messageNavi_.get(); }

@@ -17,6 +17,7 @@
 #include "ui/sidemenu/PXHomeMenuNaviContentCell.h"
 #include "ui/sidemenu/PXHomeMenuNaviHeaderCell.h"
 #include "ui/sidemenu/PXHomeMenuNaviView.h"
+#include "ui/base/PXBaseViewController.h"
 #include "ui/sidemenu/PXSideMenuController.h"
 
 namespace {
@@ -73,6 +74,13 @@ class PXHomeMenuViewControllerTest : public PXScreenTest {
   PXSideMenuController* container_ = nullptr;
   std::vector<std::string> made_;
 };
+
+TEST_F(PXHomeMenuViewControllerTest, OnlyTheContainersOwnChildSeesIt) {
+  PXHomeMenuViewController* page = open();
+  EXPECT_EQ(page->sideMenuController(), container_);
+  auto* plain = push(kit::ViewController::create<PXBaseViewController>());
+  EXPECT_EQ(plain->sideMenuController(), nullptr);
+}
 
 TEST_F(PXHomeMenuViewControllerTest, RowsSwitchSectionsAndKeepOnlyTheChosenStack) {
   PXHomeMenuViewController* page = open();
@@ -167,6 +175,27 @@ TEST_F(PXHomeMenuViewControllerTest, HeaderShowsTheUserOrPlaceholders) {
   EXPECT_EQ(cell.avatarImageView()->frame(), kit::Rect(125, 20, 70, 70));
   const double t = kit::TextMeasure::boundingSize("昵称", cell.nameLabel()->font(), {320, 1000}).width;
   EXPECT_EQ(cell.genderImageView()->frame(), kit::Rect((320 - t) / 2 + t + 10, 100, 13, 13));
+}
+
+TEST_F(PXHomeMenuViewControllerTest, HeaderLoadsTheStoredAvatarOverTheGenderPlaceholder) {
+  const std::string avatar = replyPicture("avatars/L1001.png", 140, 140);
+  server().stall("avatars/L1001.png");
+  settings().setGender(1);
+  settings().setUser_avatar(avatar);
+  PXHomeMenuNaviHeaderCell cell;
+  cell.setData();
+  EXPECT_TRUE(cell.avatarImageView()->image().isSameObject(kit::ImageLibrary::shared().named("login_avatar_male")));
+  server().release("avatars/L1001.png");
+  ASSERT_TRUE(env().runUntil([&] { return !cell.avatarImageView()->isLoadingImage(); }));
+  EXPECT_EQ(cell.avatarImageView()->image().size(), (kit::Size{140, 140}));
+
+  // A blank address shows the placeholder and asks for nothing.
+  settings().setGender(2);
+  settings().setUser_avatar(" ");
+  cell.setData();
+  EXPECT_FALSE(cell.avatarImageView()->isLoadingImage());
+  EXPECT_TRUE(cell.avatarImageView()->image().isSameObject(kit::ImageLibrary::shared().named("login_avatar_female")));
+  EXPECT_EQ(server().requestCount("avatars/L1001.png"), 1u);
 }
 
 TEST_F(PXHomeMenuViewControllerTest, WithoutASignedInUserThePageBuildsNothing) {

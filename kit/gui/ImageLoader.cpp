@@ -1,0 +1,141 @@
+#include "kit/gui/ImageLoader.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <span>
+
+#include "kit/base/AppContext.h"
+#include "kit/base/Files.h"
+#include "kit/base/Log.h"
+#include "kit/gui/ImageView.h"
+
+namespace kit {
+
+namespace {
+
+// A stable file name for a URL (FNV-1a, 64 bits). The file starts with the
+// URL itself, so two URLs that share a name never hand out each other's picture.
+std::string fileNameFor(const std::string& url) {
+  uint64_t hash = 0xcbf29ce484222325ULL;
+  for (unsigned char c : url) {
+    hash ^= c;
+    hash *= 0x100000001b3ULL;
+  }
+  char name[24];
+  std::snprintf(name, sizeof name, "%016" PRIx64, hash);
+  return name;
+}
+
+Image decodeBytes(std::string_view bytes) {
+  return Image::decode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+size_t costOf(const Image& image) {
+  return static_cast<size_t>(image.pixelWidth()) * static_cast<size_t>(image.pixelHeight()) * 4;
+}
+
+}  // namespace
+
+ImageLoader::ImageLoader() : ImageLoader(joinPath(AppContext::current().sandbox().cachesPath(), "ImageCache")) {}
+
+ImageLoader::ImageLoader(std::string diskCacheFolder, size_t memoryLimitBytes)
+    : diskFolder_(std::move(diskCacheFolder)), memoryLimit_(memoryLimitBytes) {}
+
+ImageLoader::~ImageLoader() = default;
+
+ImageLoader& ImageLoader::sharedInstance() { return AppContext::current().singleton<ImageLoader>(); }
+
+std::string ImageLoader::diskCachePath(const std::string& url) const {
+  return joinPath(diskFolder_, fileNameFor(url));
+}
+
+void ImageLoader::setImageWithURL(ImageView& view, const std::string& url, Image placeholder) {
+  view.imageTransfer_.reset();
+  view.imageURL_ = url;
+  if (!url.empty()) {
+    if (Image cached = cachedImage(url)) {
+      view.setImage(std::move(cached));
+      return;
+    }
+  }
+  view.setImage(std::move(placeholder));
+  if (url.empty()) return;
+  HttpRequest request;
+  request.url = url;
+  HttpClient::Handlers handlers;
+  // Safe: the view owns the transfer, and destroying or replacing it silences
+  // the handler; the loader may be gone by then, hence the weak pointer.
+  handlers.onFinish = [weak = weakFactory_.weakPtr(), viewPtr = &view, url](HttpResponse response) {
+    if (ImageLoader* self = weak.get()) self->didFinish(*viewPtr, url, std::move(response));
+  };
+  view.imageTransfer_ = HttpClient::current().start(std::move(request), std::move(handlers));
+}
+
+void ImageLoader::didFinish(ImageView& view, const std::string& url, HttpResponse response) {
+  // The transfer is over; only this handler's own task still holds its state.
+  view.imageTransfer_.reset();
+  if (!response.succeeded || response.status < 200 || response.status > 299) {
+    KIT_LOG(kInfo) << "image: no picture from " << url << ": "
+                   << (response.succeeded ? "status " + std::to_string(response.status) : response.error);
+    return;
+  }
+  Image image = decodeBytes(response.body);
+  if (!image) {
+    KIT_LOG(kInfo) << "image: the answer from " << url << " is no picture";
+    return;
+  }
+  storeOnDisk(url, response.body);
+  remember(url, image);
+  view.setImage(std::move(image));
+}
+
+Image ImageLoader::cachedImage(const std::string& url) {
+  if (Image image = memoryImage(url)) return image;
+  const std::optional<std::string> file = readFile(diskCachePath(url));
+  const std::string header = url + "\n";
+  if (!file || file->compare(0, header.size(), header) != 0) return {};
+  Image image = decodeBytes(std::string_view(*file).substr(header.size()));
+  if (image) remember(url, image);
+  return image;
+}
+
+Image ImageLoader::memoryImage(const std::string& url) {
+  auto it = memory_.find(url);
+  if (it == memory_.end()) return {};
+  ages_.splice(ages_.begin(), ages_, it->second.age);
+  return it->second.image;
+}
+
+void ImageLoader::remember(const std::string& url, const Image& image) {
+  const size_t cost = costOf(image);
+  if (cost > memoryLimit_) return;
+  if (auto it = memory_.find(url); it != memory_.end()) {
+    memoryCost_ -= it->second.cost;
+    ages_.erase(it->second.age);
+    memory_.erase(it);
+  }
+  while (memoryCost_ + cost > memoryLimit_ && !ages_.empty()) {
+    auto oldest = memory_.find(ages_.back());
+    memoryCost_ -= oldest->second.cost;
+    memory_.erase(oldest);
+    ages_.pop_back();
+  }
+  ages_.push_front(url);
+  memory_[url] = Entry{image, cost, ages_.begin()};
+  memoryCost_ += cost;
+}
+
+void ImageLoader::storeOnDisk(const std::string& url, const std::string& bytes) {
+  // A cache that cannot be written only costs a download next time.
+  if (!makeDirectories(diskFolder_) || !writeFileAtomically(diskCachePath(url), url + "\n" + bytes)) {
+    KIT_LOG(kWarning) << "image: cannot keep the picture of " << url << " in " << diskFolder_;
+  }
+}
+
+void ImageLoader::clearMemoryCache() {
+  memory_.clear();
+  ages_.clear();
+  memoryCost_ = 0;
+}
+
+}  // namespace kit
