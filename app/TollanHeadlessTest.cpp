@@ -57,6 +57,22 @@ TEST_F(TollanHeadlessTest, StartsLogsItsFirstPageAndStopsCleanlyOnSigterm) {
   EXPECT_EQ(again.waitForExit(20s), 0) << again.output();
 }
 
+TEST_F(TollanHeadlessTest, ASignedInStartLoadsHomeWhichAsksForItsButtonOrder) {
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+  server.reply("common/module/info", PXFakeAppServer::Reply::envelope(0));
+  ASSERT_TRUE(kit::makeDirectories(home_ + "/Library/Preferences"));
+  ASSERT_TRUE(kit::writeFileAtomically(
+      settingsPath(), R"({"$dict":[["APPFirstLoad:2.1.4",true],["current_user_id","10001"],["current_user_token","t"]]})"));
+  kit::testing::ChildProcess app(TOLLAN_BINARY, {"--headless", "--home", home_, "--domain", server.baseUrl()});
+  std::optional<std::string> line = app.waitForLine("first page:", 20s);
+  ASSERT_TRUE(line.has_value()) << app.output();
+  EXPECT_NE(line->find("PXHomeViewController"), std::string::npos) << *line;
+  EXPECT_TRUE(env.runUntil([&] { return server.requestCount("common/module/info") > 0; }, 20s)) << app.output();
+  app.sendSignal(SIGTERM);
+  EXPECT_EQ(app.waitForExit(20s), 0) << app.output();
+}
+
 // One text column of the first row `sql` answers in the database at `path`.
 std::optional<std::string> queryText(const std::string& path, const char* sql) {
   sqlite3* db = nullptr;

@@ -3,6 +3,7 @@
 // on the main loop: in a window until it is closed, headless until SIGINT or
 // SIGTERM, or just long enough to save a picture of the first screen.
 
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/RunLoop.h"
 #include "kit/base/Sandbox.h"
+#include "kit/base/Timer.h"
 #include "kit/gui/Renderer.h"
 #include "kit/linux/CallStack.h"
 #include "kit/linux/DesktopWindow.h"
@@ -276,9 +278,16 @@ int run(const Options& options) {
         kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
         loop.runUntilIdle();
         break;
-      case Mode::kHeadless:
+      case Mode::kHeadless: {
+        // Nothing is drawn, but the root screen still goes into its window,
+        // so it loads, sends its requests and reacts as in the window.
+        kit::RepeatingTimer followRoot;
+        // Safe: the timer stops before `screens` goes, at the end of this block.
+        followRoot.start(std::chrono::milliseconds(200), [&screens] { screens.update(); });
+        screens.update();
         loop.run();
         break;
+      }
       case Mode::kWindow:
         desktop->onWillDraw = [&screens] { screens.update(); };
         desktop->onEnterBackground = [&delegate] { enterBackground(delegate); };
