@@ -63,8 +63,6 @@ class PXMessageBoxViewController : public PXBaseViewController,
  private:
   // Ends a load, successful or not: the list becomes what the store holds.
   void finishLoad();
-  // Tells the server which stored messages arrived.
-  // FIXME: the message handler's acknowledgement replaces this once it exists.
 
   std::vector<PXPushMessage> messageList_;
   kit::TableView* tableView_ = nullptr;
