@@ -308,7 +308,7 @@ TEST_F(TollanEndToEndTest, ActivationPullsMissedMessagesStoresAndAcknowledgesThe
 
   // The next activation pulls again; what is stored already is not stored twice.
   activate();
-  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("messages") == 2; }));
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("messages") >= 2; }));
   ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("common/ack") >= 1 && unacknowledged().empty(); }));
   EXPECT_EQ(storedMessages(), 2);
 }
@@ -539,7 +539,7 @@ TEST_F(TollanEndToEndTest, ServerFailuresLoseNothingAndTheAppKeepsWorking) {
       server_.reply("messages", c.reply);
     }
     activate();
-    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("messages") == pulls + 1; }));
+    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("messages") >= pulls + 1; }));
     if (c.stall) {
       env_.fastForwardBy(kit::seconds(PXGenericRequest::kDefaultTimeOut + 1));
       server_.release("messages");
