@@ -3,7 +3,6 @@
 // on the main loop: in a window until it is closed, headless until SIGINT or
 // SIGTERM, or just long enough to save a picture of the first screen.
 
-#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -22,7 +21,6 @@
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/RunLoop.h"
 #include "kit/base/Sandbox.h"
-#include "kit/base/Timer.h"
 #include "kit/gui/Renderer.h"
 #include "kit/linux/CallStack.h"
 #include "kit/linux/DesktopWindow.h"
@@ -267,9 +265,7 @@ int run(const Options& options) {
 
     switch (options.mode) {
       case Mode::kScreenshot:
-        loop.runUntilIdle();
-        screens.update();
-        // The shown screen loads and appears.
+        // The bridge shows the root screen, which then loads and appears.
         loop.runUntilIdle();
         if (!saveScreenshot(options.screenshot, options.scale)) {
           std::cerr << "tollan: cannot write " << options.screenshot << "\n";
@@ -278,18 +274,12 @@ int run(const Options& options) {
         kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
         loop.runUntilIdle();
         break;
-      case Mode::kHeadless: {
-        // Nothing is drawn, but the root screen still goes into its window,
-        // so it loads, sends its requests and reacts as in the window.
-        kit::RepeatingTimer followRoot;
-        // Safe: the timer stops before `screens` goes, at the end of this block.
-        followRoot.start(std::chrono::milliseconds(200), [&screens] { screens.update(); });
-        screens.update();
+      case Mode::kHeadless:
+        // Nothing is drawn, but the bridge still puts the root screen into
+        // its window, so it loads, sends its requests and reacts as in the window.
         loop.run();
         break;
-      }
       case Mode::kWindow:
-        desktop->onWillDraw = [&screens] { screens.update(); };
         desktop->onEnterBackground = [&delegate] { enterBackground(delegate); };
         desktop->onBecomeActive = [&delegate] { becomeActive(delegate, /*fromBackground=*/true); };
         desktop->onClose = terminate;

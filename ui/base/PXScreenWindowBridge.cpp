@@ -2,13 +2,21 @@
 
 #include "core/launch/PXWindow.h"
 #include "kit/base/Log.h"
+#include "kit/base/MainQueue.h"
 #include "kit/gui/Application.h"
 #include "ui/base/PXPlaceholderViewController.h"
 #include "ui/base/PXViewControllerScreen.h"
 
-PXScreenWindowBridge::PXScreenWindowBridge(const PXWindow& source) : source_(source) {}
+PXScreenWindowBridge::PXScreenWindowBridge(PXWindow& source) : source_(source) {
+  source_.onChange = [weak = weakFactory_.weakPtr()] {
+    kit::MainQueue::post([weak] {
+      if (PXScreenWindowBridge* self = weak.get()) self->update();
+    });
+  };
+  update();
+}
 
-PXScreenWindowBridge::~PXScreenWindowBridge() = default;
+PXScreenWindowBridge::~PXScreenWindowBridge() { source_.onChange = nullptr; }
 
 void PXScreenWindowBridge::update() {
   if (!source_.isKeyAndVisible()) return;
