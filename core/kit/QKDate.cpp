@@ -55,9 +55,7 @@ std::string qk_stringForDisplayFromDate(kit::Time date, bool prefixed, bool alwa
 }
 
 bool qk_isSameDayWithDate(kit::Time date, std::optional<kit::Time> other) {
-  if (!other) return false;
-  const QKCalendar cal = calendar();
-  return cal.components(date).sameDay(cal.components(*other));
+  return other && qk_date_sameDayWithDate(date, *other);
 }
 
 int64_t qk_daysBetweenDate(std::optional<kit::Time> first, std::optional<kit::Time> second) {
