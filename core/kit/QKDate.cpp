@@ -91,10 +91,8 @@ int64_t qk_hoursAgo(kit::Time date) {
 }
 
 int64_t qk_daysAgoAgainstMidnight(kit::Time date) {
-  const std::optional<kit::Time> midnight =
-      qk_dateFromString(qk_stringWithFormat(date, qk_dateFormatString()), qk_dateFormatString());
-  if (!midnight) return 0;
-  const int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(kit::Time::now() - *midnight).count();
+  const kit::Time midnight = qk_startTimeOfDate(date);
+  const int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(kit::Time::now() - midnight).count();
   return static_cast<int32_t>(seconds) / 86400;
 }
 
