@@ -15,6 +15,14 @@ kit::Time dayAt(const QKCalendar& cal, int64_t year, int64_t month, int64_t day,
 
 kit::Time moveDays(kit::Time date, int64_t days) { return calendar().addDays(date, days).value_or(date); }
 
+// The row of the month's calendar page (1 for the row of day 1) that `day` of
+// `month`'s month lies in.
+int weekRowInMonth(const QKCalendar::Components& month, int day, kit::Time fallback) {
+  const QKCalendar cal = calendar();
+  const int firstWeekday = cal.components(dayAt(cal, month.year, month.month, 1, fallback)).weekday;
+  return (firstWeekday + day - 1 + 6) / 7;
+}
+
 }  // namespace
 
 std::optional<kit::Time> qk_dateWithYear(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
@@ -191,14 +199,12 @@ kit::Time qk_date_dateWithDayInterval(kit::Time date, int64_t days) { return mov
 
 int qk_date_numberOfWeeksInMonth(kit::Time date) {
   const QKCalendar::Components c = qk_date_componentsOfDay(date);
-  const int firstWeekday = qk_weekday(calendar().date(c.year, c.month, 1).value_or(date));
-  return (firstWeekday + QKCalendar::daysInMonth(c.year, c.month) - 1 + 6) / 7;
+  return weekRowInMonth(c, QKCalendar::daysInMonth(c.year, c.month), date);
 }
 
 int qk_date_weekOfDayInMonth(kit::Time date) {
   const QKCalendar::Components c = qk_date_componentsOfDay(date);
-  const int firstWeekday = qk_weekday(calendar().date(c.year, c.month, 1).value_or(date));
-  return (firstWeekday + c.day - 1 + 6) / 7;
+  return weekRowInMonth(c, c.day, date);
 }
 
 kit::Time qk_date_firstDayOfTheWeek(kit::Time date) { return qk_beginningOfWeek(date); }
