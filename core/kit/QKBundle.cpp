@@ -3,22 +3,17 @@
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 
-std::string QKBundle::qk_mainBundlePathForDocuments() {
-  return qk_pathForMainBoundlePath("/Documents/");
-}
+namespace {
+const kit::Sandbox& sandbox() { return kit::AppContext::current().sandbox(); }
+}  // namespace
 
-std::string QKBundle::qk_mainBundlePathForCaches() {
-  return qk_pathForMainBoundlePath("/Library/Caches/");
-}
-
-std::string QKBundle::qk_mainBundlePathForPreferences() {
-  return qk_pathForMainBoundlePath("/Library/Preferences/");
-}
-
-std::string QKBundle::qk_mainBundlePathForTemp() { return qk_pathForMainBoundlePath("/tmp/"); }
+std::string QKBundle::qk_mainBundlePathForDocuments() { return sandbox().documentsPath(); }
+std::string QKBundle::qk_mainBundlePathForCaches() { return sandbox().cachesPath(); }
+std::string QKBundle::qk_mainBundlePathForPreferences() { return sandbox().preferencesPath(); }
+std::string QKBundle::qk_mainBundlePathForTemp() { return sandbox().tmpPath(); }
 
 std::string QKBundle::qk_pathForMainBoundlePath(std::string_view component) {
-  return kit::joinPath(kit::AppContext::current().sandbox().homePath(), component);
+  return kit::joinPath(sandbox().homePath(), component);
 }
 
 std::string QKBundle::qk_versionString(const kit::Value& infoDictionary) {

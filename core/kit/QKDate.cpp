@@ -15,6 +15,14 @@ kit::Time dayAt(const QKCalendar& cal, int64_t year, int64_t month, int64_t day,
 
 kit::Time moveDays(kit::Time date, int64_t days) { return calendar().addDays(date, days).value_or(date); }
 
+// The row of the month's calendar page (1 for the row of day 1) that `day` of
+// `month`'s month lies in.
+int weekRowInMonth(const QKCalendar::Components& month, int day, kit::Time fallback) {
+  const QKCalendar cal = calendar();
+  const int firstWeekday = cal.components(dayAt(cal, month.year, month.month, 1, fallback)).weekday;
+  return (firstWeekday + day - 1 + 6) / 7;
+}
+
 }  // namespace
 
 std::optional<kit::Time> qk_dateWithYear(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
@@ -55,9 +63,7 @@ std::string qk_stringForDisplayFromDate(kit::Time date, bool prefixed, bool alwa
 }
 
 bool qk_isSameDayWithDate(kit::Time date, std::optional<kit::Time> other) {
-  if (!other) return false;
-  const QKCalendar cal = calendar();
-  return cal.components(date).sameDay(cal.components(*other));
+  return other && qk_date_sameDayWithDate(date, *other);
 }
 
 int64_t qk_daysBetweenDate(std::optional<kit::Time> first, std::optional<kit::Time> second) {
@@ -93,10 +99,8 @@ int64_t qk_hoursAgo(kit::Time date) {
 }
 
 int64_t qk_daysAgoAgainstMidnight(kit::Time date) {
-  const std::optional<kit::Time> midnight =
-      qk_dateFromString(qk_stringWithFormat(date, qk_dateFormatString()), qk_dateFormatString());
-  if (!midnight) return 0;
-  const int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(kit::Time::now() - *midnight).count();
+  const kit::Time midnight = qk_startTimeOfDate(date);
+  const int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(kit::Time::now() - midnight).count();
   return static_cast<int32_t>(seconds) / 86400;
 }
 
@@ -195,14 +199,12 @@ kit::Time qk_date_dateWithDayInterval(kit::Time date, int64_t days) { return mov
 
 int qk_date_numberOfWeeksInMonth(kit::Time date) {
   const QKCalendar::Components c = qk_date_componentsOfDay(date);
-  const int firstWeekday = qk_weekday(calendar().date(c.year, c.month, 1).value_or(date));
-  return (firstWeekday + QKCalendar::daysInMonth(c.year, c.month) - 1 + 6) / 7;
+  return weekRowInMonth(c, QKCalendar::daysInMonth(c.year, c.month), date);
 }
 
 int qk_date_weekOfDayInMonth(kit::Time date) {
   const QKCalendar::Components c = qk_date_componentsOfDay(date);
-  const int firstWeekday = qk_weekday(calendar().date(c.year, c.month, 1).value_or(date));
-  return (firstWeekday + c.day - 1 + 6) / 7;
+  return weekRowInMonth(c, c.day, date);
 }
 
 kit::Time qk_date_firstDayOfTheWeek(kit::Time date) { return qk_beginningOfWeek(date); }

@@ -20,11 +20,17 @@ struct NetworkActivity {
   int counter = 0;
 };
 
-bool homeStats(struct statvfs* stats, std::string* reason) {
+// Bytes of the home's file system: those free to the app, or all of them.
+// 0 (logged with `what`) when the system cannot say.
+int64_t homeBytes(bool available, const char* what) {
   const std::string home = kit::AppContext::current().sandbox().homePath();
-  if (::statvfs(home.c_str(), stats) == 0) return true;
-  *reason = std::strerror(errno);
-  return false;
+  struct statvfs stats;
+  if (::statvfs(home.c_str(), &stats) != 0) {
+    KIT_LOG(kError) << "Can`t get file system " << what << ", reason: " << std::strerror(errno);
+    return 0;
+  }
+  const auto blocks = static_cast<int64_t>(available ? stats.f_bavail : stats.f_blocks);
+  return blocks * static_cast<int64_t>(stats.f_frsize);
 }
 
 }  // namespace
@@ -33,25 +39,9 @@ bool QKDevice::qk_isPad() { return kit::Screen::main().isPad(); }
 
 bool QKDevice::qk_isRetinaDisplay() { return kit::Screen::main().scale() == 2.0; }
 
-int64_t QKDevice::qk_fileSystemFreeSize() {
-  struct statvfs stats;
-  std::string reason;
-  if (!homeStats(&stats, &reason)) {
-    KIT_LOG(kError) << "Can`t get file system free size, reason: " << reason;
-    return 0;
-  }
-  return static_cast<int64_t>(stats.f_bavail) * static_cast<int64_t>(stats.f_frsize);
-}
+int64_t QKDevice::qk_fileSystemFreeSize() { return homeBytes(true, "free size"); }
 
-int64_t QKDevice::qk_fileSystemSize() {
-  struct statvfs stats;
-  std::string reason;
-  if (!homeStats(&stats, &reason)) {
-    KIT_LOG(kError) << "Can`t get file system size, reason: " << reason;
-    return 0;
-  }
-  return static_cast<int64_t>(stats.f_blocks) * static_cast<int64_t>(stats.f_frsize);
-}
+int64_t QKDevice::qk_fileSystemSize() { return homeBytes(false, "size"); }
 
 bool QKDevice::qk_isBeingDebugged() {
   std::ifstream status("/proc/self/status");

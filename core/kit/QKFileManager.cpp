@@ -43,28 +43,27 @@ std::string extensionOf(const std::string& name) {
   return name.substr(dot + 1);
 }
 
-void collectFiles(const std::string& folder, const std::set<std::string>& extensions,
-                  unsigned options, bool descend, const QKFileManager::ErrorHandler& handler,
-                  std::vector<std::string>& out) {
+// Visits every item below `folder`, folders before their contents and names
+// in byte order, without following links; hidden items are passed over when
+// `skipHidden`. `visit` answers whether to go into a folder; `failed` hears of
+// each item that cannot be read.
+template <typename Visit, typename Failed>
+void walk(const std::string& folder, bool skipHidden, const Visit& visit, const Failed& failed) {
   int code = 0;
   std::optional<std::vector<std::string>> names = namesIn(folder, &code);
   if (!names) {
-    if (handler) handler(folder, systemError(code));
+    failed(folder, systemError(code));
     return;
   }
   for (const std::string& name : *names) {
-    if ((options & QKFileManager::kSkipsHiddenFiles) && name[0] == '.') continue;
+    if (skipHidden && name[0] == '.') continue;
     const std::string path = kit::joinPath(folder, name);
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) {
-      if (handler) handler(path, systemError(errno));
+      failed(path, systemError(errno));
       continue;
     }
-    if (S_ISDIR(st.st_mode)) {
-      if (descend) collectFiles(path, extensions, options, descend, handler, out);
-      continue;
-    }
-    if (extensions.empty() || extensions.count(extensionOf(name))) out.push_back(path);
+    if (visit(path, name, st) && S_ISDIR(st.st_mode)) walk(path, skipHidden, visit, failed);
   }
 }
 
@@ -74,30 +73,6 @@ struct DirectoryTotals {
   int32_t directories = 0;
   std::optional<QKFileError> lastError;
 };
-
-void addUp(const std::string& folder, DirectoryTotals& totals) {
-  int code = 0;
-  std::optional<std::vector<std::string>> names = namesIn(folder, &code);
-  if (!names) {
-    totals.lastError = systemError(code);
-    return;
-  }
-  for (const std::string& name : *names) {
-    const std::string path = kit::joinPath(folder, name);
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) {
-      totals.lastError = systemError(errno);
-      continue;
-    }
-    if (S_ISDIR(st.st_mode)) {
-      ++totals.directories;
-      addUp(path, totals);
-    } else {
-      totals.bytes += st.st_size;
-      ++totals.files;
-    }
-  }
-}
 
 }  // namespace
 
@@ -152,8 +127,17 @@ std::vector<std::string> QKFileManager::qk_filesInDirectory(const std::string& d
                                                             unsigned options,
                                                             const ErrorHandler& errorHandler) {
   std::vector<std::string> found;
-  collectFiles(directory, extensions, options, !(options & kSkipsSubdirectoryDescendants),
-               errorHandler, found);
+  const bool descend = !(options & kSkipsSubdirectoryDescendants);
+  walk(
+      directory, (options & kSkipsHiddenFiles) != 0,
+      [&](const std::string& path, const std::string& name, const struct stat& st) {
+        if (S_ISDIR(st.st_mode)) return descend;
+        if (extensions.empty() || extensions.count(extensionOf(name))) found.push_back(path);
+        return false;
+      },
+      [&](const std::string& path, const QKFileError& error) {
+        if (errorHandler) errorHandler(path, error);
+      });
   return found;
 }
 
@@ -178,7 +162,18 @@ int64_t QKFileManager::qk_sizeForDirectory(const std::string& path, int32_t* fil
       return 0;
     }
   } else {
-    addUp(path, totals);
+    walk(
+        path, false,
+        [&totals](const std::string&, const std::string&, const struct stat& st) {
+          if (S_ISDIR(st.st_mode)) {
+            ++totals.directories;
+          } else {
+            totals.bytes += st.st_size;
+            ++totals.files;
+          }
+          return true;
+        },
+        [&totals](const std::string&, const QKFileError& failure) { totals.lastError = failure; });
   }
   if (fileCount) *fileCount = totals.files;
   if (directoryCount) *directoryCount = totals.directories;

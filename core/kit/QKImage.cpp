@@ -24,6 +24,20 @@ kit::Image resized(const kit::Image& image, kit::Size size, kit::Rect drawRect) 
   return result;
 }
 
+// The image scaled with its aspect kept and centred on `target`: covering it
+// all when `fill`, else lying wholly inside it.
+kit::Image aspectResized(const kit::Image& image, kit::Size target, bool fill) {
+  const kit::Size s = image.size();
+  if (s == target) return image;
+  const double W = target.width, H = target.height, w = s.width, h = s.height;
+  if (w <= 0 || h <= 0) return resized(kit::Image(), target, {});
+  const double h1 = h * W / w, w1 = w * H / h;
+  // An image narrower than the target takes its width to fill it, its height to fit in it.
+  const bool fullWidth = (w / h <= W / H) == fill;
+  const kit::Rect r = fullWidth ? kit::Rect{0, (H - h1) / 2, W, h1} : kit::Rect{(W - w1) / 2, 0, w1, H};
+  return resized(image, target, r);
+}
+
 // The image drawn at its size (device scale), then covered with `color` in `mode`.
 kit::Image coveredAtDeviceScale(const kit::Image& image, kit::Color color, kit::BlendMode mode) {
   if (!image) return {};
@@ -74,23 +88,11 @@ kit::Image QKImage::qk_imageWithScale(const kit::Image& image, double factor) {
 }
 
 kit::Image QKImage::qk_imageAspectFillSize(const kit::Image& image, kit::Size target) {
-  const kit::Size s = image.size();
-  if (s == target) return image;
-  const double W = target.width, H = target.height, w = s.width, h = s.height;
-  if (w <= 0 || h <= 0) return resized(kit::Image(), target, {});
-  const double h1 = h * W / w, w1 = w * H / h;
-  const kit::Rect r = w / h <= W / H ? kit::Rect{0, (H - h1) / 2, W, h1} : kit::Rect{(W - w1) / 2, 0, w1, H};
-  return resized(image, target, r);
+  return aspectResized(image, target, true);
 }
 
 kit::Image QKImage::qk_imageAspectFitSize(const kit::Image& image, kit::Size target) {
-  const kit::Size s = image.size();
-  if (s == target) return image;
-  const double W = target.width, H = target.height, w = s.width, h = s.height;
-  if (w <= 0 || h <= 0) return resized(kit::Image(), target, {});
-  const double h1 = h * W / w, w1 = w * H / h;
-  const kit::Rect r = w / h <= W / H ? kit::Rect{(W - w1) / 2, 0, w1, H} : kit::Rect{0, (H - h1) / 2, W, h1};
-  return resized(image, target, r);
+  return aspectResized(image, target, false);
 }
 
 kit::Image QKImage::qk_imageRotatedByDegrees(const kit::Image& image, double degrees) {

@@ -89,8 +89,7 @@ std::string QKNumberFormatter::qk_formatedFileSizeStringWithBytes(int64_t bytes,
     bytes /= step;
     ++divisions;
   }
-  QKNumberFormatter formatter;
-  formatter.setMaximumFractionDigits(2);
-  const std::string number = formatter.stringFromNumber(static_cast<double>(bytes));
+  // Whole divisions leave a whole count: no fraction to format.
+  const std::string number = std::to_string(bytes);
   return divisions == 0 ? number + " B" : number + " " + kUnits[divisions - 1] + "B";
 }

@@ -77,6 +77,15 @@ TEST_F(QKUIKitTest, AspectFillAndFit) {
   EXPECT_EQ(fit.bitmap()->straightPixel(50, 10), 0u);
   EXPECT_EQ(fit.bitmap()->straightPixel(25, 50), 0xFFFF0000u);
   EXPECT_TRUE(QKImage::qk_imageAspectFillSize(wide, {200, 100}).isSameObject(wide));
+  // A narrow image: filling takes the full width, fitting leaves bars left and right.
+  const kit::Image narrow = halves(100, 200);
+  const kit::Image narrowFill = QKImage::qk_imageAspectFillSize(narrow, {100, 100});
+  EXPECT_EQ(narrowFill.bitmap()->straightPixel(10, 50), 0xFFFF0000u);
+  EXPECT_EQ(narrowFill.bitmap()->straightPixel(90, 50), 0xFF0000FFu);
+  const kit::Image narrowFit = QKImage::qk_imageAspectFitSize(narrow, {100, 100});  // drawn at x 25..75
+  EXPECT_EQ(narrowFit.bitmap()->straightPixel(10, 50), 0u);
+  EXPECT_EQ(narrowFit.bitmap()->straightPixel(40, 50), 0xFFFF0000u);
+  EXPECT_EQ(narrowFit.bitmap()->straightPixel(60, 50), 0xFF0000FFu);
   EXPECT_EQ(QKImage::qk_imageRotatedByDegrees(wide, 90).size(), (kit::Size{100, 200}));
   EXPECT_EQ(QKImage::qk_imageWithCropRect(wide, {100, 0, 100, 100}).bitmap()->straightPixel(1, 1), 0xFF0000FFu);
 }

@@ -61,28 +61,12 @@ bool landscape() {
 
 }  // namespace
 
-void QKView::setLeft(kit::View& v, double x) {
-  kit::Rect f = v.frame();
-  f.x = x;
-  v.setFrame(f);
-}
-void QKView::setTop(kit::View& v, double y) {
-  kit::Rect f = v.frame();
-  f.y = y;
-  v.setFrame(f);
-}
+void QKView::setLeft(kit::View& v, double x) { setOrigin(v, {x, v.frame().y}); }
+void QKView::setTop(kit::View& v, double y) { setOrigin(v, {v.frame().x, y}); }
 void QKView::setRight(kit::View& v, double right) { setLeft(v, right - v.frame().width); }
 void QKView::setBottom(kit::View& v, double bottom) { setTop(v, bottom - v.frame().height); }
-void QKView::setWidth(kit::View& v, double width) {
-  kit::Rect f = v.frame();
-  f.width = width;
-  v.setFrame(f);
-}
-void QKView::setHeight(kit::View& v, double height) {
-  kit::Rect f = v.frame();
-  f.height = height;
-  v.setFrame(f);
-}
+void QKView::setWidth(kit::View& v, double width) { setSize(v, {width, v.frame().height}); }
+void QKView::setHeight(kit::View& v, double height) { setSize(v, {v.frame().width, height}); }
 void QKView::setCenterX(kit::View& v, double x) { v.setCenter({x, v.center().y}); }
 void QKView::setCenterY(kit::View& v, double y) { v.setCenter({v.center().x, y}); }
 void QKView::setOrigin(kit::View& v, kit::Point origin) { v.setFrame({origin, v.frame().size()}); }
