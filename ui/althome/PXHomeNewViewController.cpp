@@ -2,6 +2,7 @@
 
 #include "core/PXNotification.h"
 #include "core/launch/PXFastLaunchService.h"
+#include "core/launch/PXScreenRegistry.h"
 #include "core/location/PXLocationService.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/storage/PXLiteStorage.h"
@@ -19,7 +20,7 @@
 #include "kit/gui/Screen.h"
 #include "kit/gui/ScrollView.h"
 #include "kit/services/LocationManager.h"
-#include "ui/extras/PXRegisteredScreen.h"
+#include "ui/base/PXViewControllerScreen.h"
 #include "ui/home/PXHomeViewController.h"
 
 namespace {
@@ -59,6 +60,11 @@ const char* screenForTag(int tag) {
 }
 
 kit::Image picture(const char* name) { return kit::ImageLibrary::shared().named(name); }
+
+// The controller of the registered screen `name`: a placeholder page naming it while its part is not built.
+std::unique_ptr<kit::ViewController> screenNamed(const std::string& name, const kit::Value& options = kit::Value()) {
+  return PXViewControllerScreen::controllerOf(PXScreenRegistry::sharedInstance().create(name, options));
+}
 
 }  // namespace
 
@@ -316,20 +322,20 @@ void PXHomeNewViewController::buttonClicked(kit::Control& sender) {
   kit::Value options;
   if (sender.tag() == 107) options = kit::Value({{"isFromHomePage", true}});
   if (kit::NavigationController* navigation = navigationController()) {
-    navigation->pushViewController(PXRegisteredScreen::create(name, options), true);
+    navigation->pushViewController(screenNamed(name, options), true);
   }
 }
 
 void PXHomeNewViewController::leftBarButtonItemPressed(kit::Control&) {
   if (menuDotView_) menuDotView_->setHidden(true);
   if (kit::NavigationController* navigation = navigationController()) {
-    navigation->pushViewController(PXRegisteredScreen::create("PXModifyUserInfoViewController"), true);
+    navigation->pushViewController(screenNamed("PXModifyUserInfoViewController"), true);
   }
 }
 
 void PXHomeNewViewController::rightBarButtonItemPressed(kit::Control&) {
   if (kit::NavigationController* navigation = navigationController()) {
-    navigation->pushViewController(PXRegisteredScreen::create("PXMessageBoxViewController"), true);
+    navigation->pushViewController(screenNamed("PXMessageBoxViewController"), true);
   }
 }
 
