@@ -20,6 +20,7 @@
 #include "kit/gui/Screen.h"
 #include "kit/gui/ScrollView.h"
 #include "kit/services/LocationManager.h"
+#include "ui/base/PXDictionaryText.h"
 #include "ui/base/PXViewControllerScreen.h"
 #include "ui/home/PXHomeViewController.h"
 
@@ -363,7 +364,8 @@ void PXHomeNewViewController::upgradeAlertViewWillShow(const kit::Notification& 
   const bool forced = force && force->type() == kit::Value::Type::kBool && force->boolValue();
   std::vector<std::string> others;
   if (!forced) others.push_back("不再提示");
-  auto alert = std::make_unique<kit::AlertView>("升级提示", (*version)["features"].stringValue(), "前往更新", others);
+  auto alert = std::make_unique<kit::AlertView>("升级提示", PXDictionaryTextOrEmpty(*version, "features"), "前往更新",
+                                                others);
   kit::WeakPtr<PXHomeNewViewController> weak = weakFactory_.weakPtr();
   alert->onClick = [weak](int index) {
     if (weak) weak->alertViewClickedButtonAtIndex(index);
@@ -377,12 +379,15 @@ void PXHomeNewViewController::alertViewClickedButtonAtIndex(int index) {
   upgradeAlertView_ = nullptr;
   upgradeAlertViewContext_ = kit::Value();
   if (index == 0) {
-    const std::string url = version["url"].stringValue();
+    const std::string url = PXDictionaryTextOrEmpty(version, "url");
     if (!url.empty()) kit::Application::shared().openURL(url);
   } else if (index == 1) {
-    PXLiteStorage& settings = PXLiteStorage::sharedInstance();
-    settings.setIgnore_upgrade_version(version["latest"].stringValue());
-    settings.synchronize();
+    // A notice without a version leaves the one the user chose to skip before.
+    if (std::optional<std::string> latest = PXDictionaryText(version, "latest")) {
+      PXLiteStorage& settings = PXLiteStorage::sharedInstance();
+      settings.setIgnore_upgrade_version(*latest);
+      settings.synchronize();
+    }
   }
 }
 

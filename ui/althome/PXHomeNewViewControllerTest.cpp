@@ -39,12 +39,11 @@ class PXHomeNewViewControllerTest : public PXScreenTest {
     m.message_user_id = "L1001";
     PXMessageHandler::sharedInstance().saveMessage(m);
   }
-  static void postUpgrade(bool force) {
-    kit::NotificationCenter::defaultCenter().post(
-        "UPGRADE_NOTIFICATION",
-        kit::Value({{"version", kit::Value({{"features", "新功能"}, {"url", "https://example.invalid/app"},
-                                             {"latest", "3.0"}})},
-                    {"force_upgrade", force}}));
+  static void postUpgrade(bool force, kit::Value latest = kit::Value("3.0")) {
+    kit::Value version({{"features", "新功能"}, {"url", "https://example.invalid/app"}});
+    if (!latest.isNull()) version.set("latest", std::move(latest));
+    kit::NotificationCenter::defaultCenter().post("UPGRADE_NOTIFICATION",
+                                                  kit::Value({{"version", version}, {"force_upgrade", force}}));
   }
 };
 
@@ -157,6 +156,18 @@ TEST_F(PXHomeNewViewControllerTest, UpgradePromptOnceAtATime) {
   ASSERT_TRUE(tap(kit::testing::findViewWithText(nullptr, "不再提示")));
   env().runUntilIdle();
   EXPECT_EQ(PXLiteStorage::sharedInstance().ignore_upgrade_version(), "3.0");
+
+  // Skipping a notice without a version keeps the skipped one; a numeric version is read as text.
+  struct Case {
+    kit::Value latest;
+    const char* kept;
+  };
+  for (const Case& c : {Case{kit::Value(), "3.0"}, Case{kit::Value(3.5), "3.5"}}) {
+    postUpgrade(/*force=*/false, c.latest);
+    ASSERT_TRUE(tap(kit::testing::findViewWithText(nullptr, "不再提示")));
+    env().runUntilIdle();
+    EXPECT_EQ(PXLiteStorage::sharedInstance().ignore_upgrade_version(), c.kept);
+  }
 }
 
 TEST_F(PXHomeNewViewControllerTest, TipsComeBackOnEachAppearanceUntilConfirmed) {
