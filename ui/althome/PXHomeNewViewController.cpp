@@ -6,8 +6,8 @@
 #include "core/location/PXLocationService.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/storage/PXLiteStorage.h"
-#include "kit/base/MainQueue.h"
 #include "kit/base/UserDefaults.h"
+#include "kit/base/WorkerQueue.h"
 #include "kit/gui/AlertView.h"
 #include "kit/gui/Animation.h"
 #include "kit/gui/Application.h"
@@ -348,12 +348,13 @@ void PXHomeNewViewController::kicked2LoginVC() {
 }
 
 void PXHomeNewViewController::showMessageHint() {
-  // The notice's own count is not used: the store decides, a turn of the main queue later.
-  kit::WeakPtr<PXHomeNewViewController> weak = weakFactory_.weakPtr();
-  kit::MainQueue::post([weak] {
-    if (!weak || !weak->menuDotView_) return;
-    weak->menuDotView_->setHidden(PXMessageHandler::sharedInstance().queryUnreadMessageCount() < 1);
+  // The notice's own count is not used: the store decides, read off the main thread.
+  PXMessageHandler* store = &PXMessageHandler::sharedInstance();
+  auto apply = kit::bindToMainQueue(weakFactory_.weakPtr(), [this](int64_t count) {
+    // Safe: bindToMainQueue runs this only while the screen lives.
+    if (menuDotView_) menuDotView_->setHidden(count < 1);
   });
+  kit::WorkerQueue::post([store, apply] { apply(store->queryUnreadMessageCount()); });
 }
 
 void PXHomeNewViewController::upgradeAlertViewWillShow(const kit::Notification& notification) {

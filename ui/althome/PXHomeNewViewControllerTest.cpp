@@ -7,6 +7,7 @@
 #include "core/messages/PXMessageHandler.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/UserDefaults.h"
+#include "kit/base/WorkerQueue.h"
 #include "kit/gui/AlertView.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Button.h"
@@ -124,12 +125,16 @@ TEST_F(PXHomeNewViewControllerTest, UnreadDotFollowsTheStoreNotTheNotice) {
   kit::View* dot = home->menuDotView();
   EXPECT_TRUE(dot->isHidden());
   EXPECT_EQ(dot->frame(), kit::Rect(320 - 15, 32, 6, 6));
-  kit::NotificationCenter::defaultCenter().post("NEW_MESSAGE", kit::Value({{"message_count", 3}}));
-  env().runUntilIdle();
+  // The count is read on the worker queue and applied on the main queue.
+  auto recount = [this](kit::Value notice) {
+    kit::NotificationCenter::defaultCenter().post("NEW_MESSAGE", std::move(notice));
+    kit::WorkerQueue::shared().waitUntilIdle();
+    env().runUntilIdle();
+  };
+  recount(kit::Value({{"message_count", 3}}));
   EXPECT_TRUE(dot->isHidden());
   saveUnread(1);
-  kit::NotificationCenter::defaultCenter().post("NEW_MESSAGE");
-  env().runUntilIdle();
+  recount(kit::Value());
   EXPECT_FALSE(dot->isHidden());
 
   // The profile button hides it though messages remain; leaving moves it out of sight.
