@@ -2,11 +2,12 @@
 
 #include "core/PXNotification.h"
 #include "core/launch/PXFastLaunchService.h"
+#include "core/launch/PXScreenRegistry.h"
 #include "core/location/PXLocationService.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/storage/PXLiteStorage.h"
-#include "kit/base/MainQueue.h"
 #include "kit/base/UserDefaults.h"
+#include "kit/base/WorkerQueue.h"
 #include "kit/gui/AlertView.h"
 #include "kit/gui/Animation.h"
 #include "kit/gui/Application.h"
@@ -19,7 +20,8 @@
 #include "kit/gui/Screen.h"
 #include "kit/gui/ScrollView.h"
 #include "kit/services/LocationManager.h"
-#include "ui/extras/PXRegisteredScreen.h"
+#include "ui/base/PXDictionaryText.h"
+#include "ui/base/PXViewControllerScreen.h"
 #include "ui/home/PXHomeViewController.h"
 
 namespace {
@@ -59,6 +61,11 @@ const char* screenForTag(int tag) {
 }
 
 kit::Image picture(const char* name) { return kit::ImageLibrary::shared().named(name); }
+
+// The controller of the registered screen `name`: a placeholder page naming it while its part is not built.
+std::unique_ptr<kit::ViewController> screenNamed(const std::string& name, const kit::Value& options = kit::Value()) {
+  return PXViewControllerScreen::controllerOf(PXScreenRegistry::sharedInstance().create(name, options));
+}
 
 }  // namespace
 
@@ -316,20 +323,20 @@ void PXHomeNewViewController::buttonClicked(kit::Control& sender) {
   kit::Value options;
   if (sender.tag() == 107) options = kit::Value({{"isFromHomePage", true}});
   if (kit::NavigationController* navigation = navigationController()) {
-    navigation->pushViewController(PXRegisteredScreen::create(name, options), true);
+    navigation->pushViewController(screenNamed(name, options), true);
   }
 }
 
 void PXHomeNewViewController::leftBarButtonItemPressed(kit::Control&) {
   if (menuDotView_) menuDotView_->setHidden(true);
   if (kit::NavigationController* navigation = navigationController()) {
-    navigation->pushViewController(PXRegisteredScreen::create("PXModifyUserInfoViewController"), true);
+    navigation->pushViewController(screenNamed("PXModifyUserInfoViewController"), true);
   }
 }
 
 void PXHomeNewViewController::rightBarButtonItemPressed(kit::Control&) {
   if (kit::NavigationController* navigation = navigationController()) {
-    navigation->pushViewController(PXRegisteredScreen::create("PXMessageBoxViewController"), true);
+    navigation->pushViewController(screenNamed("PXMessageBoxViewController"), true);
   }
 }
 
@@ -341,12 +348,13 @@ void PXHomeNewViewController::kicked2LoginVC() {
 }
 
 void PXHomeNewViewController::showMessageHint() {
-  // The notice's own count is not used: the store decides, a turn of the main queue later.
-  kit::WeakPtr<PXHomeNewViewController> weak = weakFactory_.weakPtr();
-  kit::MainQueue::post([weak] {
-    if (!weak || !weak->menuDotView_) return;
-    weak->menuDotView_->setHidden(PXMessageHandler::sharedInstance().queryUnreadMessageCount() < 1);
+  // The notice's own count is not used: the store decides, read off the main thread.
+  PXMessageHandler* store = &PXMessageHandler::sharedInstance();
+  auto apply = kit::bindToMainQueue(weakFactory_.weakPtr(), [this](int64_t count) {
+    // Safe: bindToMainQueue runs this only while the screen lives.
+    if (menuDotView_) menuDotView_->setHidden(count < 1);
   });
+  kit::WorkerQueue::post([store, apply] { apply(store->queryUnreadMessageCount()); });
 }
 
 void PXHomeNewViewController::upgradeAlertViewWillShow(const kit::Notification& notification) {
@@ -357,7 +365,8 @@ void PXHomeNewViewController::upgradeAlertViewWillShow(const kit::Notification& 
   const bool forced = force && force->type() == kit::Value::Type::kBool && force->boolValue();
   std::vector<std::string> others;
   if (!forced) others.push_back("不再提示");
-  auto alert = std::make_unique<kit::AlertView>("升级提示", (*version)["features"].stringValue(), "前往更新", others);
+  auto alert = std::make_unique<kit::AlertView>("升级提示", PXDictionaryTextOrEmpty(*version, "features"), "前往更新",
+                                                others);
   kit::WeakPtr<PXHomeNewViewController> weak = weakFactory_.weakPtr();
   alert->onClick = [weak](int index) {
     if (weak) weak->alertViewClickedButtonAtIndex(index);
@@ -371,12 +380,15 @@ void PXHomeNewViewController::alertViewClickedButtonAtIndex(int index) {
   upgradeAlertView_ = nullptr;
   upgradeAlertViewContext_ = kit::Value();
   if (index == 0) {
-    const std::string url = version["url"].stringValue();
+    const std::string url = PXDictionaryTextOrEmpty(version, "url");
     if (!url.empty()) kit::Application::shared().openURL(url);
   } else if (index == 1) {
-    PXLiteStorage& settings = PXLiteStorage::sharedInstance();
-    settings.setIgnore_upgrade_version(version["latest"].stringValue());
-    settings.synchronize();
+    // A notice without a version leaves the one the user chose to skip before.
+    if (std::optional<std::string> latest = PXDictionaryText(version, "latest")) {
+      PXLiteStorage& settings = PXLiteStorage::sharedInstance();
+      settings.setIgnore_upgrade_version(*latest);
+      settings.synchronize();
+    }
   }
 }
 

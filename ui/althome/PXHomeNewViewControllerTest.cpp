@@ -7,6 +7,7 @@
 #include "core/messages/PXMessageHandler.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/UserDefaults.h"
+#include "kit/base/WorkerQueue.h"
 #include "kit/gui/AlertView.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Button.h"
@@ -39,12 +40,11 @@ class PXHomeNewViewControllerTest : public PXScreenTest {
     m.message_user_id = "L1001";
     PXMessageHandler::sharedInstance().saveMessage(m);
   }
-  static void postUpgrade(bool force) {
-    kit::NotificationCenter::defaultCenter().post(
-        "UPGRADE_NOTIFICATION",
-        kit::Value({{"version", kit::Value({{"features", "新功能"}, {"url", "https://example.invalid/app"},
-                                             {"latest", "3.0"}})},
-                    {"force_upgrade", force}}));
+  static void postUpgrade(bool force, kit::Value latest = kit::Value("3.0")) {
+    kit::Value version({{"features", "新功能"}, {"url", "https://example.invalid/app"}});
+    if (!latest.isNull()) version.set("latest", std::move(latest));
+    kit::NotificationCenter::defaultCenter().post("UPGRADE_NOTIFICATION",
+                                                  kit::Value({{"version", version}, {"force_upgrade", force}}));
   }
 };
 
@@ -125,12 +125,16 @@ TEST_F(PXHomeNewViewControllerTest, UnreadDotFollowsTheStoreNotTheNotice) {
   kit::View* dot = home->menuDotView();
   EXPECT_TRUE(dot->isHidden());
   EXPECT_EQ(dot->frame(), kit::Rect(320 - 15, 32, 6, 6));
-  kit::NotificationCenter::defaultCenter().post("NEW_MESSAGE", kit::Value({{"message_count", 3}}));
-  env().runUntilIdle();
+  // The count is read on the worker queue and applied on the main queue.
+  auto recount = [this](kit::Value notice) {
+    kit::NotificationCenter::defaultCenter().post("NEW_MESSAGE", std::move(notice));
+    kit::WorkerQueue::shared().waitUntilIdle();
+    env().runUntilIdle();
+  };
+  recount(kit::Value({{"message_count", 3}}));
   EXPECT_TRUE(dot->isHidden());
   saveUnread(1);
-  kit::NotificationCenter::defaultCenter().post("NEW_MESSAGE");
-  env().runUntilIdle();
+  recount(kit::Value());
   EXPECT_FALSE(dot->isHidden());
 
   // The profile button hides it though messages remain; leaving moves it out of sight.
@@ -157,6 +161,18 @@ TEST_F(PXHomeNewViewControllerTest, UpgradePromptOnceAtATime) {
   ASSERT_TRUE(tap(kit::testing::findViewWithText(nullptr, "不再提示")));
   env().runUntilIdle();
   EXPECT_EQ(PXLiteStorage::sharedInstance().ignore_upgrade_version(), "3.0");
+
+  // Skipping a notice without a version keeps the skipped one; a numeric version is read as text.
+  struct Case {
+    kit::Value latest;
+    const char* kept;
+  };
+  for (const Case& c : {Case{kit::Value(), "3.0"}, Case{kit::Value(3.5), "3.5"}}) {
+    postUpgrade(/*force=*/false, c.latest);
+    ASSERT_TRUE(tap(kit::testing::findViewWithText(nullptr, "不再提示")));
+    env().runUntilIdle();
+    EXPECT_EQ(PXLiteStorage::sharedInstance().ignore_upgrade_version(), c.kept);
+  }
 }
 
 TEST_F(PXHomeNewViewControllerTest, TipsComeBackOnEachAppearanceUntilConfirmed) {

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "kit/gui/CollectionView.h"
 
 namespace kit {
+class Animation;
 class Label;
-}
+class Layer;
+}  // namespace kit
 
 // The base of the animated guide pages: a title, a short text, and the hooks
 // a host calls: readyAnimations before the page shows, startAnimations when it
@@ -12,7 +17,8 @@ class Label;
 // chained step of a page tests `stop` before it starts the next one.
 class PXGuideViewCell : public kit::CollectionViewCell {
  public:
-  explicit PXGuideViewCell(std::string reuseIdentifier);
+  // The page's two lines of text; the page clips its pictures to its bounds.
+  PXGuideViewCell(std::string reuseIdentifier, const char* title, const char* content);
   ~PXGuideViewCell() override;
 
   virtual void readyAnimations() {}
@@ -24,6 +30,18 @@ class PXGuideViewCell : public kit::CollectionViewCell {
   kit::Label* headerContentLabel() const { return headerContentLabel_; }
 
   bool stop = false;
+
+ protected:
+  // Adds `animation` to `target`; when it stops, animationDidStop gets it, with
+  // `index` readable through stepIndex.
+  void addIndexedStep(kit::Layer* target, std::unique_ptr<kit::Animation> animation, int index);
+  // The index addIndexedStep gave `animation`; -1 for none.
+  static int stepIndex(const kit::Animation& animation);
+  virtual void animationDidStop(kit::Animation& /*animation*/, bool /*finished*/) {}
+  // Adds `animation` to `target`; `next` runs when it stops while the page goes
+  // on, and with `onlyFinished` only when it ran to its end.
+  void addStep(kit::Layer* target, std::unique_ptr<kit::Animation> animation, std::function<void()> next,
+               bool onlyFinished);
 
  private:
   kit::Label* headerTitleLabel_ = nullptr;

@@ -12,6 +12,7 @@
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
 #include "kit/gui/Text.h"
+#include "ui/intro/PXGuideAnimations.h"
 #include "ui/intro/PXGuideViewDelegate.h"
 #include "ui/intro/PXGuideViewNoAnimationCell.h"
 
@@ -168,50 +169,39 @@ void PXGuideViewController::createStartButton() {
 
 void PXGuideViewController::startButtonAppear() {
   createStartButton();
-  const double W = screenBounds().width;
-  const double H = screenBounds().height;
-  const double h = startButtonHeight();
-  auto slide = std::make_unique<kit::BasicAnimation>("position");
-  slide->fromValue = kit::Point{W / 2, H + h / 2};
-  slide->toValue = kit::Point{W / 2, H - h / 2};
-  slide->duration = 0.3;
-  slide->timingFunction = kit::TimingFunction::kEaseOut;
-  kit::WeakPtr<PXGuideViewController> weak = weakFactory_.weakPtr();
-  slide->onStop = [weak](kit::Animation&, bool) {
-    if (weak) weak->arrowAnimationStep1();
-  };
-  // The button rests where the slide ends, so it stays on the screen and takes taps.
-  startButton_->setCenter({W / 2, H - h / 2});
-  startButton_->layer()->addAnimation(std::move(slide), "");
+  slideStartButton(/*in=*/true, 0.3, &PXGuideViewController::arrowAnimationStep1);
 }
 
 void PXGuideViewController::hideButtonAppear() {
   if (!startButton_) return;
+  slideStartButton(/*in=*/false, 0.5, &PXGuideViewController::stopArrows);
+}
+
+void PXGuideViewController::stopArrows() {
+  arrowNormal_->layer()->removeAllAnimations();
+  arrowOpacity_->layer()->removeAllAnimations();
+}
+
+void PXGuideViewController::slideStartButton(bool in, double duration, void (PXGuideViewController::*then)()) {
   const double W = screenBounds().width;
   const double H = screenBounds().height;
   const double h = startButtonHeight();
-  auto slide = std::make_unique<kit::BasicAnimation>("position");
-  slide->fromValue = kit::Point{W / 2, H - h / 2};
-  slide->toValue = kit::Point{W / 2, H + h / 2};
-  slide->duration = 0.5;
-  slide->timingFunction = kit::TimingFunction::kEaseOut;
+  const kit::Point shown{W / 2, H - h / 2};
+  const kit::Point hidden{W / 2, H + h / 2};
+  auto slide = PXGuideAnimations::basic("position", in ? hidden : shown, in ? shown : hidden, duration,
+                                        kit::TimingFunction::kEaseOut);
   kit::WeakPtr<PXGuideViewController> weak = weakFactory_.weakPtr();
-  slide->onStop = [weak](kit::Animation&, bool) {
-    if (!weak) return;
-    weak->arrowNormal_->layer()->removeAllAnimations();
-    weak->arrowOpacity_->layer()->removeAllAnimations();
+  slide->onStop = [weak, then](kit::Animation&, bool) {
+    if (PXGuideViewController* self = weak.get()) (self->*then)();
   };
-  startButton_->setCenter({W / 2, H + h / 2});
+  // The button rests where the slide ends, so it stays on the screen and takes taps.
+  startButton_->setCenter(in ? shown : hidden);
   startButton_->layer()->addAnimation(std::move(slide), "");
 }
 
 void PXGuideViewController::pulse(kit::ImageView* arrow, double from, double to,
                                   void (PXGuideViewController::*next)()) {
-  auto fade = std::make_unique<kit::BasicAnimation>("opacity");
-  fade->fromValue = from;
-  fade->toValue = to;
-  fade->duration = 0.3;
-  fade->timingFunction = kit::TimingFunction::kLinear;
+  auto fade = PXGuideAnimations::basic("opacity", from, to, 0.3, kit::TimingFunction::kLinear);
   kit::WeakPtr<PXGuideViewController> weak = weakFactory_.weakPtr();
   fade->onStop = [weak, next](kit::Animation&, bool finished) {
     if (finished && weak) ((*weak.get()).*next)();

@@ -64,6 +64,9 @@ class PXGuideViewController : public PXBaseViewController,
   void arrowStep2b();
   // A linear 0.3 s alpha change of `arrow`; `next` runs when it finished.
   void pulse(kit::ImageView* arrow, double from, double to, void (PXGuideViewController::*next)());
+  // Slides the start button onto the screen (`in`) or off it; `then` runs when the slide stops.
+  void slideStartButton(bool in, double duration, void (PXGuideViewController::*then)());
+  void stopArrows();
 
   uint64_t currentPage_ = kNoPage;
   kit::CollectionView* gridView_ = nullptr;

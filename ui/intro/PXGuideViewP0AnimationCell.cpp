@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr char kIndexKey[] = "animationIndex";
 constexpr int kNoNextStep = 100;
 
 using Builders = PXGuideAnimations;
@@ -29,10 +28,7 @@ std::unique_ptr<kit::Animation> appear() {
 }  // namespace
 
 PXGuideViewP0AnimationCell::PXGuideViewP0AnimationCell(std::string reuseIdentifier)
-    : PXGuideViewCell(std::move(reuseIdentifier)) {
-  headerTitleLabel()->setText("便捷挪车");
-  headerContentLabel()->setText("方便你我");
-  layer()->setMasksToBounds(true);
+    : PXGuideViewCell(std::move(reuseIdentifier), "便捷挪车", "方便你我") {
   createLayers();
 }
 
@@ -100,17 +96,10 @@ void PXGuideViewP0AnimationCell::removeAllLayerAnimations() {
   }
 }
 
-void PXGuideViewP0AnimationCell::add(kit::Layer* target, std::unique_ptr<kit::Animation> animation, int index) {
-  animation->setValue(kIndexKey, index);
-  // Safe: the animation belongs to a layer of this cell, and the cell stops them all before it goes.
-  animation->onStop = [this](kit::Animation& a, bool finished) { animationDidStop(a, finished); };
-  target->addAnimation(std::move(animation), "");
-}
-
 void PXGuideViewP0AnimationCell::animationDidStop(kit::Animation& animation, bool /*finished*/) {
   if (stop) return;
   // The next step starts whether or not the animation finished.
-  switch (static_cast<int>(animation.value(kIndexKey).value_or(kNoNextStep))) {
+  switch (stepIndex(animation)) {
     case 0: greenTextMove(); break;
     case 1: greenTextShake(); break;
     case 2: blackLineAndGreenTextDisappear(); break;
@@ -123,47 +112,47 @@ void PXGuideViewP0AnimationCell::animationDidStop(kit::Animation& animation, boo
     case 9: blueCarAndBGDisappear(); break;
     case 10: iconAppear(); break;
     case 11: iconShake(); break;
-    default: break;  // 12 ends the page; 100 starts nothing
+    default: break;  // 12 ends the page; kNoNextStep starts nothing
   }
 }
 
 void PXGuideViewP0AnimationCell::blackLinesAppear() {
   blackLineLayer_->setHidden(false);
-  add(blackLineLayer_, appear(), 0);
+  addIndexedStep(blackLineLayer_, appear(), 0);
 }
 
 void PXGuideViewP0AnimationCell::greenTextMove() {
   greenTextLayer_->setHidden(false);
   greenTextLayer_->setOpacity(1);
-  add(greenTextLayer_, rise(), 1);
+  addIndexedStep(greenTextLayer_, rise(), 1);
 }
 
-void PXGuideViewP0AnimationCell::greenTextShake() { add(greenTextLayer_, shake(2), 2); }
+void PXGuideViewP0AnimationCell::greenTextShake() { addIndexedStep(greenTextLayer_, shake(2), 2); }
 
 void PXGuideViewP0AnimationCell::blackLineAndGreenTextDisappear() {
-  add(blackLineLayer_, fadeOut(), kNoNextStep);
+  addIndexedStep(blackLineLayer_, fadeOut(), kNoNextStep);
   blackLineLayer_->setOpacity(0);
-  add(greenTextLayer_, fadeOut(), 3);
+  addIndexedStep(greenTextLayer_, fadeOut(), 3);
   greenTextLayer_->setOpacity(0);
 }
 
 void PXGuideViewP0AnimationCell::redLineAppear() {
   redLineLayer_->setHidden(false);
-  add(redLineLayer_, appear(), 4);
+  addIndexedStep(redLineLayer_, appear(), 4);
 }
 
 void PXGuideViewP0AnimationCell::yellowTextMove() {
   yellowTextLayer_->setHidden(false);
   yellowTextLayer_->setOpacity(1);
-  add(yellowTextLayer_, rise(), 5);
+  addIndexedStep(yellowTextLayer_, rise(), 5);
 }
 
-void PXGuideViewP0AnimationCell::yellowTextShake() { add(yellowTextLayer_, shake(2), 6); }
+void PXGuideViewP0AnimationCell::yellowTextShake() { addIndexedStep(yellowTextLayer_, shake(2), 6); }
 
 void PXGuideViewP0AnimationCell::redLineAndYellowTextDisappear() {
-  add(redLineLayer_, fadeOut(), kNoNextStep);
+  addIndexedStep(redLineLayer_, fadeOut(), kNoNextStep);
   redLineLayer_->setOpacity(0);
-  add(yellowTextLayer_, fadeOut(), 7);
+  addIndexedStep(yellowTextLayer_, fadeOut(), 7);
   yellowTextLayer_->setOpacity(0);
 }
 
@@ -173,7 +162,7 @@ void PXGuideViewP0AnimationCell::carMove(kit::Layer* car, double slope, double e
   const double endX = -w * endOffsetFactor;
   const kit::Point to{endX, from.y + slope * (from.x - endX)};
   car->setPosition(to);
-  add(car, Builders::basic("position", from, to, 1.0, kit::TimingFunction::kEaseIn, 0), index);
+  addIndexedStep(car, Builders::basic("position", from, to, 1.0, kit::TimingFunction::kEaseIn, 0), index);
 }
 
 // Rises 0.8 point per point travelled, to a centre half its width off the left edge.
@@ -183,7 +172,7 @@ void PXGuideViewP0AnimationCell::yellowCarMove() { carMove(yellowCarLayer_, -0.8
 void PXGuideViewP0AnimationCell::redCarMove() { carMove(redCarLayer_, 0.625, 1.0, 9); }
 
 void PXGuideViewP0AnimationCell::blueCarAndBGDisappear() {
-  add(blueCarLayer_, fadeOut(), 10);
+  addIndexedStep(blueCarLayer_, fadeOut(), 10);
   blueCarLayer_->setOpacity(0);
 }
 
@@ -204,7 +193,7 @@ void PXGuideViewP0AnimationCell::iconAppear() {
   group->timingFunction = kit::TimingFunction::kEaseInEaseOut;
   group->repeatCount = 1;
   group->fillMode = kit::FillMode::kForwards;
-  add(iconLayer_, std::move(group), 11);
+  addIndexedStep(iconLayer_, std::move(group), 11);
 }
 
-void PXGuideViewP0AnimationCell::iconShake() { add(iconLayer_, shake(3), 12); }
+void PXGuideViewP0AnimationCell::iconShake() { addIndexedStep(iconLayer_, shake(3), 12); }

@@ -36,7 +36,7 @@ class PXGuideViewP0AnimationCell : public PXGuideViewCell {
   void iconAppear();
   void iconShake();
   // The chain: the step after the one whose animation stopped.
-  void animationDidStop(kit::Animation& animation, bool finished);
+  void animationDidStop(kit::Animation& animation, bool finished) override;
 
   kit::Layer* blueCarLayer() const { return blueCarLayer_; }
   kit::Layer* redCarLayer() const { return redCarLayer_; }
@@ -50,8 +50,6 @@ class PXGuideViewP0AnimationCell : public PXGuideViewCell {
  private:
   void createLayers();
   void removeAllLayerAnimations();
-  // Adds `animation` to `layer` with its step index; index 100 starts nothing.
-  void add(kit::Layer* layer, std::unique_ptr<kit::Animation> animation, int index);
   void carMove(kit::Layer* car, double slope, double endOffsetFactor, int index);
 
   kit::Layer* blueCarLayer_ = nullptr;

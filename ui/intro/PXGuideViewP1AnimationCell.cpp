@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr char kIndexKey[] = "animationIndex";
 constexpr uint32_t kRouteColor = 0xFF4DC174;
 constexpr const char* kPictures[] = {
     "guide_page1_image1", "guide_page1_image2", "guide_page1_user",   "guide_page1_image6", "guide_page1_image3",
@@ -24,10 +23,7 @@ kit::Size screenSize() { return kit::Screen::main().bounds().size(); }
 }  // namespace
 
 PXGuideViewP1AnimationCell::PXGuideViewP1AnimationCell(std::string reuseIdentifier)
-    : PXGuideViewCell(std::move(reuseIdentifier)) {
-  headerTitleLabel()->setText("关爱亲人");
-  headerContentLabel()->setText("安全出行");
-  layer()->setMasksToBounds(true);
+    : PXGuideViewCell(std::move(reuseIdentifier), "关爱亲人", "安全出行") {
   createLayers();
 }
 
@@ -139,47 +135,33 @@ void PXGuideViewP1AnimationCell::startButtonClicked() {
 
 void PXGuideViewP1AnimationCell::animationDidStop(kit::Animation& animation, bool /*finished*/) {
   if (stop) return;
-  const int index = static_cast<int>(animation.value(kIndexKey).value_or(0));
+  const int index = stepIndex(animation);
   if (index == 1) startPointShake();
   if (index == 2) endPointShake();
 }
 
 void PXGuideViewP1AnimationCell::phoneAppear() {
   phoneLayer_->setHidden(false);
-  auto drop = PXGuideAnimations::basic("transform.translation.y", -30.0, 0.0, 0.5, kit::TimingFunction::kEaseOut, 0);
-  drop->setValue(kIndexKey, 1);
-  // Safe: the animation belongs to a layer of this cell, which stops them all before it goes.
-  drop->onStop = [this](kit::Animation& a, bool finished) { animationDidStop(a, finished); };
-  phoneLayer_->addAnimation(std::move(drop), "");
+  addIndexedStep(phoneLayer_,
+                 PXGuideAnimations::basic("transform.translation.y", -30.0, 0.0, 0.5, kit::TimingFunction::kEaseOut, 0),
+                 1);
 }
 
 void PXGuideViewP1AnimationCell::startPointShake() {
   startPointLayer_->setHidden(false);
-  auto bounce = PXGuideAnimations::spring("transform.translation.y", -7.0, 0.0, 20, 14);
-  // Safe: as above.
-  bounce->onStop = [this](kit::Animation&, bool finished) {
-    if (finished && !stop) lineAppear();
-  };
-  startPointLayer_->addAnimation(std::move(bounce), "");
+  addStep(startPointLayer_, PXGuideAnimations::spring("transform.translation.y", -7.0, 0.0, 20, 14),
+          [this] { lineAppear(); }, true);
 }
 
 void PXGuideViewP1AnimationCell::lineAppear() {
   lineLayer_->setHidden(false);
-  auto draw = PXGuideAnimations::basic("strokeEnd", 0.0, 1.0, 2, kit::TimingFunction::kEaseInEaseOut);
-  draw->setValue(kIndexKey, 2);
-  // Safe: as above.
-  draw->onStop = [this](kit::Animation& a, bool finished) { animationDidStop(a, finished); };
-  lineLayer_->addAnimation(std::move(draw), "");
+  addIndexedStep(lineLayer_, PXGuideAnimations::basic("strokeEnd", 0.0, 1.0, 2, kit::TimingFunction::kEaseInEaseOut), 2);
 }
 
 void PXGuideViewP1AnimationCell::endPointShake() {
   endPointLayer_->setHidden(false);
-  auto bounce = PXGuideAnimations::spring("transform.translation.y", -7.0, 0.0, 20, 14);
-  // Safe: as above.
-  bounce->onStop = [this](kit::Animation&, bool finished) {
-    if (finished && !stop) avatarImageAnimation();
-  };
-  endPointLayer_->addAnimation(std::move(bounce), "");
+  addStep(endPointLayer_, PXGuideAnimations::spring("transform.translation.y", -7.0, 0.0, 20, 14),
+          [this] { avatarImageAnimation(); }, true);
 }
 
 void PXGuideViewP1AnimationCell::avatarImageAnimation() {
@@ -187,16 +169,14 @@ void PXGuideViewP1AnimationCell::avatarImageAnimation() {
   for (int i = 1; i <= 10; ++i) {
     kit::Layer* target = imageLayer(i);
     auto grow = PXGuideAnimations::spring("transform.scale", 0.01, 1.0, 10);
-    grow->setValue(kIndexKey, i);
     grow->beginTime = now + (i - 1) * 0.1;
-    // Each picture shows when its spring starts. Safe: as above.
+    // Each picture shows when its spring starts.
     grow->onStart = [target](kit::Animation&) { target->setHidden(false); };
     if (i == 10) {
-      grow->onStop = [this](kit::Animation&, bool finished) {
-        if (finished && !stop) imageLayersShake();
-      };
+      addStep(target, std::move(grow), [this] { imageLayersShake(); }, true);
+    } else {
+      target->addAnimation(std::move(grow), "");
     }
-    target->addAnimation(std::move(grow), "");
   }
 }
 

@@ -41,7 +41,7 @@ class PXGuideViewP1AnimationCell : public PXGuideViewCell {
   void imageLayersShake();
   void startButtonAnimation();
   void arrowImageAnimation();
-  void animationDidStop(kit::Animation& animation, bool finished);
+  void animationDidStop(kit::Animation& animation, bool finished) override;
 
   bool isFromSetting() const { return isFromSetting_; }
   kit::WeakPtr<PXGuideViewP2AnimationDelegate> delegate;

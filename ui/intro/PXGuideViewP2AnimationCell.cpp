@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr char kIndexKey[] = "animationIndex";
 using Builders = PXGuideAnimations;
 
 kit::Size screenSize() { return kit::Screen::main().bounds().size(); }
@@ -24,10 +23,7 @@ std::unique_ptr<kit::BasicAnimation> easeOut(const char* keyPath, kit::Animation
 }  // namespace
 
 PXGuideViewP2AnimationCell::PXGuideViewP2AnimationCell(std::string reuseIdentifier)
-    : PXGuideViewCell(std::move(reuseIdentifier)) {
-  headerTitleLabel()->setText("身份验证");
-  headerContentLabel()->setText("预防欺诈");
-  layer()->setMasksToBounds(true);
+    : PXGuideViewCell(std::move(reuseIdentifier), "身份验证", "预防欺诈") {
   createLayers();
 }
 
@@ -121,26 +117,9 @@ void PXGuideViewP2AnimationCell::dropTextView() {
   textView_ = nullptr;
 }
 
-void PXGuideViewP2AnimationCell::addStep(kit::Layer* target, std::unique_ptr<kit::Animation> animation,
-                                         void (PXGuideViewP2AnimationCell::*next)()) {
-  // Safe: the animation belongs to a layer of this cell, which stops them all before it goes.
-  animation->onStop = [this, next](kit::Animation&, bool) {
-    if (!stop) (this->*next)();
-  };
-  target->addAnimation(std::move(animation), "");
-}
-
-void PXGuideViewP2AnimationCell::addChained(kit::Layer* target, std::unique_ptr<kit::Animation> animation,
-                                            int index) {
-  animation->setValue(kIndexKey, index);
-  // Safe: as above.
-  animation->onStop = [this](kit::Animation& a, bool finished) { animationDidStop(a, finished); };
-  target->addAnimation(std::move(animation), "");
-}
-
 void PXGuideViewP2AnimationCell::animationDidStop(kit::Animation& animation, bool /*finished*/) {
   if (stop) return;
-  switch (static_cast<int>(animation.value(kIndexKey).value_or(-1))) {
+  switch (stepIndex(animation)) {
     case 0: questionShake(); break;
     case 1: questionDisappear(); break;
     case 2: phoneMove(); break;
@@ -152,29 +131,25 @@ void PXGuideViewP2AnimationCell::animationDidStop(kit::Animation& animation, boo
 void PXGuideViewP2AnimationCell::bigIDCardMove() {
   bigIDCardLayer_->setHidden(false);
   const double y = bigIDCardLayer_->position().y;
-  auto rise = Builders::spring("position.y", y + 50, y, 15);
   // Only a spring that ran to its end goes on.
-  rise->onStop = [this](kit::Animation&, bool finished) {
-    if (finished && !stop) questionMove();
-  };
-  bigIDCardLayer_->addAnimation(std::move(rise), "");
+  addStep(bigIDCardLayer_, Builders::spring("position.y", y + 50, y, 15), [this] { questionMove(); }, true);
 }
 
 void PXGuideViewP2AnimationCell::questionMove() {
   questionLayer_->setHidden(false);
   const kit::Point p = questionLayer_->position();
-  addChained(questionLayer_,
+  addIndexedStep(questionLayer_,
              Builders::basic("position", kit::Point{p.x - 15, p.y + 15}, p, 0.5, kit::TimingFunction::kEaseInEaseOut, 0),
              0);
 }
 
 void PXGuideViewP2AnimationCell::questionShake() {
-  addChained(questionLayer_,
+  addIndexedStep(questionLayer_,
              Builders::basic("transform.scale", 1.0, 1.2, 0.4, kit::TimingFunction::kEaseInEaseOut, 2, true), 1);
 }
 
 void PXGuideViewP2AnimationCell::questionDisappear() {
-  addChained(questionLayer_, Builders::basic("opacity", 1.0, 0.0, 0.3, kit::TimingFunction::kEaseInEaseOut), 2);
+  addIndexedStep(questionLayer_, Builders::basic("opacity", 1.0, 0.0, 0.3, kit::TimingFunction::kEaseInEaseOut), 2);
   questionLayer_->setOpacity(0);
 }
 
@@ -201,7 +176,7 @@ void PXGuideViewP2AnimationCell::phoneScale() {
   auto grow = Builders::spring("transform.scale", 0.8, 1.0, 10);
   grow->beginTime = begin;
   phoneLayer_->setTransform(kit::AffineTransform::identity());
-  // Safe: as above.
+  // Safe: the animation belongs to a layer of this cell, which stops them all before it goes.
   grow->onStop = [this](kit::Animation&, bool) {
     if (!stop) whiteBar1Appear();
   };
@@ -212,7 +187,7 @@ void PXGuideViewP2AnimationCell::whiteBar1Appear() {
   whiteBar1Layer_->setHidden(false);
   whiteBar1Layer_->addAnimation(easeOut("opacity", 0.0, 1.0, 0.2), "");
   const double y = whiteBar1Layer_->position().y;
-  addStep(whiteBar1Layer_, easeOut("position.y", y - 5, y, 0.2), &PXGuideViewP2AnimationCell::whiteBar2Appear);
+  addStep(whiteBar1Layer_, easeOut("position.y", y - 5, y, 0.2), [this] { whiteBar2Appear(); }, false);
 }
 
 void PXGuideViewP2AnimationCell::whiteBar2Appear() {
@@ -220,21 +195,15 @@ void PXGuideViewP2AnimationCell::whiteBar2Appear() {
   whiteBar2Layer_->addAnimation(easeOut("opacity", 0.0, 1.0, 0.2), "");
   const double y = whiteBar2Layer_->position().y;
   // Then the typing, on the two bars; its end brings the tick.
-  auto typing = [](PXGuideViewP2AnimationCell* cell) {
-    if (!cell->textView_) return;
-    cell->textView_->setHidden(false);
-    kit::WeakPtr<PXGuideViewP2AnimationCell> weak = cell->weakFactory_.weakPtr();
-    cell->textView_->callBack = [weak] {
+  addStep(whiteBar2Layer_, easeOut("position.y", y - 5, y, 0.2), [this] {
+    if (!textView_) return;
+    textView_->setHidden(false);
+    kit::WeakPtr<PXGuideViewP2AnimationCell> weak = weakFactory_.weakPtr();
+    textView_->callBack = [weak] {
       if (weak) weak->rightLayerAppear();
     };
-    cell->textView_->showTitlesAnimation();
-  };
-  auto move = easeOut("position.y", y - 5, y, 0.2);
-  // Safe: as above.
-  move->onStop = [this, typing](kit::Animation&, bool) {
-    if (!stop) typing(this);
-  };
-  whiteBar2Layer_->addAnimation(std::move(move), "");
+    textView_->showTitlesAnimation();
+  }, false);
 }
 
 void PXGuideViewP2AnimationCell::rightLayerAppear() {
@@ -271,14 +240,14 @@ void PXGuideViewP2AnimationCell::phoneLayerShake() {
   group->timingFunction = kit::TimingFunction::kEaseInEaseOut;
   group->fillMode = kit::FillMode::kForwards;
   group->repeatCount = 1;
-  addChained(phoneLayer_, std::move(group), 5);
+  addIndexedStep(phoneLayer_, std::move(group), 5);
 }
 
 void PXGuideViewP2AnimationCell::smallIDCardAppear() {
   smallIDCardLayer_->setHidden(false);
   smallIDCardLayer_->addAnimation(easeOut("opacity", 0.0, 1.0, 0.4), "");
   const double x = smallIDCardLayer_->position().x;
-  addStep(smallIDCardLayer_, easeOut("position.x", x - 5, x, 0.4), &PXGuideViewP2AnimationCell::signLayerAppear);
+  addStep(smallIDCardLayer_, easeOut("position.x", x - 5, x, 0.4), [this] { signLayerAppear(); }, false);
 }
 
 void PXGuideViewP2AnimationCell::signLayerAppear() {

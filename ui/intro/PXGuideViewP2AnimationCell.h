@@ -38,7 +38,7 @@ class PXGuideViewP2AnimationCell : public PXGuideViewCell {
   void phoneLayerShake();
   void smallIDCardAppear();
   void signLayerAppear();
-  void animationDidStop(kit::Animation& animation, bool finished);
+  void animationDidStop(kit::Animation& animation, bool finished) override;
 
   kit::Layer* bigIDCardLayer() const { return bigIDCardLayer_; }
   kit::Layer* questionLayer() const { return questionLayer_; }
@@ -54,9 +54,6 @@ class PXGuideViewP2AnimationCell : public PXGuideViewCell {
   void createLayers();
   void removeAllLayerAnimations();
   void dropTextView();
-  // Adds `animation` to `layer`; `next` runs when it stopped and the page goes on.
-  void addStep(kit::Layer* layer, std::unique_ptr<kit::Animation> animation, void (PXGuideViewP2AnimationCell::*next)());
-  void addChained(kit::Layer* layer, std::unique_ptr<kit::Animation> animation, int index);
   kit::ShapeLayer* addBar(double y);
 
   kit::Layer* bigIDCardLayer_ = nullptr;

@@ -1,7 +1,6 @@
 #include "ui/pager/PXViewPagerController.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "kit/base/MainQueue.h"
 #include "kit/gui/ImageView.h"

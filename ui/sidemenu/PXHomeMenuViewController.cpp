@@ -1,10 +1,11 @@
 #include "ui/sidemenu/PXHomeMenuViewController.h"
 
 #include "core/launch/PXFastLaunchService.h"
+#include "core/launch/PXScreenRegistry.h"
 #include "core/model/PXUser.h"
 #include "kit/gui/ImageView.h"
 #include "ui/base/PXNavigationController.h"
-#include "ui/extras/PXRegisteredScreen.h"
+#include "ui/base/PXViewControllerScreen.h"
 #include "ui/sidemenu/PXHomeMenuNaviView.h"
 #include "ui/sidemenu/PXSideMenuController.h"
 
@@ -17,9 +18,12 @@ constexpr int kNotSignedIn = 3;
 
 PXHomeMenuViewController::PXHomeMenuViewController() {
   homeNaviProvider = [] {
-    return dynamic_cast<kit::ViewController*>(PXFastLaunchService::sharedInstance().homeNavi());
+    auto* screen = dynamic_cast<PXViewControllerScreen*>(PXFastLaunchService::sharedInstance().homeNavi());
+    return screen ? screen->controller() : nullptr;
   };
-  rootScreenFactory = [](const std::string& name) { return PXRegisteredScreen::create(name); };
+  rootScreenFactory = [](const std::string& name) {
+    return PXViewControllerScreen::controllerOf(PXScreenRegistry::sharedInstance().create(name));
+  };
 }
 
 PXHomeMenuViewController::~PXHomeMenuViewController() {

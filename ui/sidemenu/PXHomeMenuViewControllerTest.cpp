@@ -4,6 +4,7 @@
 
 #include "core/db/PXDBManager.h"
 #include "core/launch/PXFastLaunchService.h"
+#include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/NotificationCenter.h"
@@ -14,6 +15,8 @@
 #include "kit/gui/Label.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/base/PXNavigationController.h"
+#include "ui/base/PXPlaceholderViewController.h"
+#include "ui/base/PXViewControllerScreen.h"
 #include "ui/sidemenu/PXHomeMenuNaviContentCell.h"
 #include "ui/sidemenu/PXHomeMenuNaviHeaderCell.h"
 #include "ui/sidemenu/PXHomeMenuNaviView.h"
@@ -117,6 +120,22 @@ TEST_F(PXHomeMenuViewControllerTest, RowsSwitchSectionsAndKeepOnlyTheChosenStack
   ASSERT_TRUE(tapRow(page, 1));
   EXPECT_EQ(container_->contentViewController(), &home_);
   EXPECT_EQ(page->messageNavi(), nullptr);
+}
+
+TEST_F(PXHomeMenuViewControllerTest, DefaultRootsComeFromTheScreenRegistry) {
+  PXScreenRegistry::sharedInstance().registerScreen("PXMenuRegisteredScreen", [](const kit::Value&) {
+    auto controller = std::make_unique<kit::ViewController>();
+    controller->setTitle("registered");
+    return std::make_unique<PXViewControllerScreen>(std::move(controller));
+  });
+  PXHomeMenuViewController page;
+  std::unique_ptr<kit::ViewController> real = page.rootScreenFactory("PXMenuRegisteredScreen");
+  ASSERT_NE(real, nullptr);
+  EXPECT_EQ(real->title(), "registered");
+  std::unique_ptr<kit::ViewController> missing = page.rootScreenFactory("PXMenuUnbuiltScreen");
+  auto* placeholder = dynamic_cast<PXPlaceholderViewController*>(missing.get());
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_EQ(placeholder->screenName(), "PXMenuUnbuiltScreen");
 }
 
 TEST_F(PXHomeMenuViewControllerTest, HomeWithoutAHomeStackIsIgnored) {
