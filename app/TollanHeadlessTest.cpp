@@ -41,9 +41,7 @@ TEST_F(TollanHeadlessTest, StartsLogsItsFirstPageAndStopsCleanlyOnSigterm) {
 
   EXPECT_EQ(modeOf(home_), 0700u);
   EXPECT_EQ(modeOf(settingsPath()), 0600u);
-  std::optional<std::string> settings = kit::readFile(settingsPath());
-  ASSERT_TRUE(settings.has_value());
-  std::optional<kit::Value> stored = kit::Archive::decode(*settings);
+  std::optional<kit::Value> stored = storedSettings();
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ((*stored)["domain"], kit::Value("http://127.0.0.1:9/"));
   EXPECT_TRUE((*stored)["APPFirstLoad:2.1.4"].boolValue());
@@ -120,8 +118,7 @@ TEST_F(TollanHeadlessTest, APayloadSentToTheRunningAppIsStoredAndAcknowledged) {
   EXPECT_EQ(app.waitForExit(20s), 0) << app.output();
   EXPECT_EQ(queryText(home_ + "/Documents/tollan.db", "select content from app_messages where msg_id=4242"), "请挪车");
   // The first activation registered the installation: the device id is the push client's.
-  std::optional<std::string> settings = kit::readFile(settingsPath());
-  std::optional<kit::Value> stored = settings ? kit::Archive::decode(*settings) : std::nullopt;
+  const std::optional<kit::Value> stored = storedSettings();
   ASSERT_TRUE(stored.has_value());
   EXPECT_TRUE((*stored)["current_udid"].stringValue().starts_with("LNX")) << kit::Json::write(*stored);
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <optional>
 #include <string>
 
 #include "kit/base/Files.h"
+#include "kit/base/Json.h"
 
 // Base of the tests that run the built program: a temporary folder with room
 // for a home, removed at the end.
@@ -21,6 +23,11 @@ class TollanProcessTest : public ::testing::Test {
   ~TollanProcessTest() override { kit::removeTree(root_); }
 
   std::string settingsPath() const { return home_ + "/Library/Preferences/defaults.json"; }
+  // The settings the program stored, or nullopt when there is no readable file.
+  std::optional<kit::Value> storedSettings() const {
+    const std::optional<std::string> text = kit::readFile(settingsPath());
+    return text ? kit::Archive::decode(*text) : std::nullopt;
+  }
 
   std::string root_;
   std::string home_;

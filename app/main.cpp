@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/PXAppLifecycle.h"
 #include "app/PXAppScreens.h"
 #include "core/launch/AppDelegate.h"
 #include "core/storage/PXLiteStorage.h"
@@ -189,25 +190,6 @@ void installServices(const Options& options) {
   PXSystemService::install(options.device);
 }
 
-// What the application hears when the user leaves it and comes back.
-void enterBackground(AppDelegate& delegate) {
-  KIT_LOG(kInfo) << "entering the background";
-  kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
-  delegate.applicationWillResignActive();
-  center.post(kit::ApplicationNotification::kWillResignActive);
-  center.post(kit::ApplicationNotification::kDidEnterBackground);
-}
-
-void becomeActive(AppDelegate& delegate, bool fromBackground) {
-  kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
-  if (fromBackground) {
-    KIT_LOG(kInfo) << "coming back to the foreground";
-    center.post(kit::ApplicationNotification::kWillEnterForeground);
-  }
-  delegate.applicationDidBecomeActive();
-  center.post(kit::ApplicationNotification::kDidBecomeActive);
-}
-
 bool saveScreenshot(const std::string& path, double scale) {
   const std::vector<uint8_t> png = kit::Renderer::renderScreen(scale).pngData();
   return !png.empty() && kit::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()),
@@ -257,10 +239,7 @@ int run(const Options& options) {
     AppDelegate delegate;
     KIT_LOG(kInfo) << "tollan " << PXSystemService::sharedInstance().versionString() << " home " << options.home
                    << " server " << PXLiteStorage::sharedInstance().domain_server();
-    delegate.didFinishLaunchingWithOptions(kit::Value());
-    KIT_LOG(kInfo) << "first page: " << delegate.window()->rootViewController()->describe();
-    kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidFinishLaunching);
-    becomeActive(delegate, /*fromBackground=*/false);
+    PXAppLaunch(delegate);
     PXScreenWindowBridge screens(*delegate.window());
 
     switch (options.mode) {
@@ -280,8 +259,8 @@ int run(const Options& options) {
         loop.run();
         break;
       case Mode::kWindow:
-        desktop->onEnterBackground = [&delegate] { enterBackground(delegate); };
-        desktop->onBecomeActive = [&delegate] { becomeActive(delegate, /*fromBackground=*/true); };
+        desktop->onEnterBackground = [&delegate] { PXAppEnterBackground(delegate); };
+        desktop->onBecomeActive = [&delegate] { PXAppBecomeActive(delegate, /*fromBackground=*/true); };
         desktop->onClose = terminate;
         loop.setEventSource(desktop.get());
         loop.run();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PXAppLifecycle.h"
 #include "app/PXAppScreens.h"
 #include "core/PXNotification.h"
 #include "core/db/PXDBManager.h"
@@ -125,13 +126,12 @@ class TollanEndToEndTest : public ::testing::Test {
     store.synchronize();
   }
 
-  // The start-up app/main.cpp runs, up to the first activation, and the lazy
+  // The program's start-up, up to the first activation, and the lazy
   // services finished (they run on the worker queue).
   void launch() {
     delegate_ = std::make_unique<AppDelegate>();
-    delegate_->didFinishLaunchingWithOptions(kit::Value());
-    kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidFinishLaunching);
-    activate();
+    PXAppLaunch(*delegate_);
+    settle();
     screens_ = std::make_unique<PXScreenWindowBridge>(*delegate_->window());
     settle();
     // The lazy start runs on the worker queue: the databases are there after
@@ -142,9 +142,7 @@ class TollanEndToEndTest : public ::testing::Test {
   }
   // Not waiting for the worker queue: a replay pass there waits for virtual time.
   void activate() {
-    if (screens_) kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillEnterForeground);
-    delegate_->applicationDidBecomeActive();
-    kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidBecomeActive);
+    PXAppBecomeActive(*delegate_, /*fromBackground=*/true);
     settle();
   }
   // Runs what is due and shows the start-up window's root, as the desktop
@@ -156,9 +154,7 @@ class TollanEndToEndTest : public ::testing::Test {
     env_.runUntilIdle();
   }
   void enterBackground() {
-    delegate_->applicationWillResignActive();
-    kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillResignActive);
-    kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidEnterBackground);
+    PXAppEnterBackground(*delegate_);
     env_.runUntilIdle();
   }
   // The process ends and starts again on the same home folder.

@@ -224,6 +224,11 @@ void PXFakeAppServer::clearRequests() {
   requests_.clear();
 }
 
+std::vector<PXFakeAppServer::Request> PXFakeAppServer::takeRequests() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(requests_, {});
+}
+
 PXFakeAppServer::Reply PXFakeAppServer::nextReply(const std::string& path) {
   auto queued = queued_.find(path);
   if (queued != queued_.end() && !queued->second.empty()) {

@@ -111,6 +111,9 @@ class PXFakeAppServer {
   // The last request to `path`; an empty Request when none came.
   Request lastRequest(const std::string& path) const;
   void clearRequests();
+  // The requests recorded so far, which are then forgotten (for a long-running
+  // server that logs them).
+  std::vector<Request> takeRequests();
 
  private:
   void handle(const httplib::Request& request, httplib::Response& response);

@@ -38,6 +38,11 @@ TEST_F(PXFakeAppServerTest, QueuedRepliesGoBeforeTheStandingOneAndUnscriptedPath
 
   EXPECT_EQ(server_.requestCount("a"), 4u);
   EXPECT_EQ(server_.requestsTo("a")[2].query, "x=1");
+  const std::vector<PXFakeAppServer::Request> taken = server_.takeRequests();
+  ASSERT_EQ(taken.size(), 5u);
+  EXPECT_EQ(taken.back().path, "b");
+  EXPECT_TRUE(server_.requests().empty());
+  get("a");
   server_.clearRequests();
   EXPECT_TRUE(server_.requests().empty());
 }

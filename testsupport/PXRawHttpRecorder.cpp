@@ -11,6 +11,23 @@
 
 #include "kit/base/RunLoop.h"
 
+namespace {
+
+// The header lines ("Name: value") of a request whose headers end at
+// `headersEnd` (the blank line), in wire order.
+std::vector<std::string> headerLinesOf(const std::string& raw, size_t headersEnd) {
+  std::vector<std::string> lines;
+  for (size_t at = raw.find("\r\n") + 2; at < headersEnd;) {  // after the request line
+    const size_t next = raw.find("\r\n", at);
+    lines.push_back(raw.substr(at, next - at));
+    if (next == std::string::npos) break;  // cut off before the blank line
+    at = next + 2;
+  }
+  return lines;
+}
+
+}  // namespace
+
 PXRawHttpRecorder::PXRawHttpRecorder(std::string replyBody) {
   reply_ = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
            std::to_string(replyBody.size()) + "\r\nConnection: close\r\n\r\n" + replyBody;
@@ -41,17 +58,8 @@ std::vector<std::string> PXRawHttpRecorder::rawRequests() const {
 
 std::vector<std::string> PXRawHttpRecorder::headerLines(size_t index) const {
   const std::vector<std::string> all = rawRequests();
-  std::vector<std::string> lines;
-  if (index >= all.size()) return lines;
-  const std::string& raw = all[index];
-  const size_t end = raw.find("\r\n\r\n");
-  size_t start = raw.find("\r\n") + 2;  // after the request line
-  while (start < end) {
-    const size_t next = raw.find("\r\n", start);
-    lines.push_back(raw.substr(start, next - start));
-    start = next + 2;
-  }
-  return lines;
+  if (index >= all.size()) return {};
+  return headerLinesOf(all[index], all[index].find("\r\n\r\n"));
 }
 
 void PXRawHttpRecorder::serve() {
@@ -70,11 +78,8 @@ void PXRawHttpRecorder::serve() {
       const size_t headersEnd = raw.find("\r\n\r\n");
       if (headersEnd == std::string::npos || expected != std::string::npos) continue;
       size_t length = 0;
-      for (size_t at = raw.find("\r\n") + 2; at < headersEnd;) {
-        const size_t next = raw.find("\r\n", at);
-        const std::string line = raw.substr(at, next - at);
+      for (const std::string& line : headerLinesOf(raw, headersEnd)) {
         if (strncasecmp(line.c_str(), "Content-Length:", 15) == 0) length = std::strtoul(line.c_str() + 15, nullptr, 10);
-        at = next + 2;
       }
       expected = headersEnd + 4 + length;
     }

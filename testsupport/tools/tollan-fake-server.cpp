@@ -178,11 +178,10 @@ int main(int argc, char** argv) {
   action.sa_handler = onSignal;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
-  size_t logged = 0;
   while (!g_stop) {
-    const std::vector<PXFakeAppServer::Request> requests = server.requests();
-    for (; logged < requests.size(); ++logged) {
-      const PXFakeAppServer::Request& r = requests[logged];
+    // Taken, not copied: a long session with uploads would otherwise copy
+    // every body ever received on each round.
+    for (const PXFakeAppServer::Request& r : server.takeRequests()) {
       std::cout << r.method << " /" << r.path << (r.hasQueryMark ? "?" + r.query : "") << std::endl;
     }
     struct timespec pause {0, 100 * 1000 * 1000};

@@ -1,0 +1,32 @@
+#include "app/PXAppLifecycle.h"
+
+#include "core/launch/AppDelegate.h"
+#include "kit/base/AppContext.h"
+#include "kit/base/Log.h"
+#include "kit/base/NotificationCenter.h"
+#include "kit/base/Value.h"
+
+void PXAppLaunch(AppDelegate& delegate) {
+  delegate.didFinishLaunchingWithOptions(kit::Value());
+  KIT_LOG(kInfo) << "first page: " << delegate.window()->rootViewController()->describe();
+  kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidFinishLaunching);
+  PXAppBecomeActive(delegate, /*fromBackground=*/false);
+}
+
+void PXAppEnterBackground(AppDelegate& delegate) {
+  KIT_LOG(kInfo) << "entering the background";
+  kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
+  delegate.applicationWillResignActive();
+  center.post(kit::ApplicationNotification::kWillResignActive);
+  center.post(kit::ApplicationNotification::kDidEnterBackground);
+}
+
+void PXAppBecomeActive(AppDelegate& delegate, bool fromBackground) {
+  kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
+  if (fromBackground) {
+    KIT_LOG(kInfo) << "coming back to the foreground";
+    center.post(kit::ApplicationNotification::kWillEnterForeground);
+  }
+  delegate.applicationDidBecomeActive();
+  center.post(kit::ApplicationNotification::kDidBecomeActive);
+}

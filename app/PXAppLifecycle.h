@@ -1,0 +1,18 @@
+#pragma once
+
+// The application's life cycle as the platform drives it: what the delegate
+// and the notification observers hear at start-up, when the user leaves the
+// app and when they come back. The program and the end-to-end suite both go
+// through these, so the suite runs the start-up the program runs.
+
+class AppDelegate;
+
+// Finishes launching (the delegate picks the first page) and makes the app
+// active for the first time.
+void PXAppLaunch(AppDelegate& delegate);
+
+void PXAppEnterBackground(AppDelegate& delegate);
+
+// `fromBackground`: the app comes back to the foreground rather than
+// starting.
+void PXAppBecomeActive(AppDelegate& delegate, bool fromBackground);
