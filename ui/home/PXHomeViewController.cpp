@@ -1,23 +1,23 @@
 #include "ui/home/PXHomeViewController.h"
 
 #include "core/PXNotification.h"
+#include "core/kit/KFExtension.h"
 #include "core/launch/PXFastLaunchService.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/location/PXLocationService.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/move/PXMoveContext.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/base/UserDefaults.h"
+#include "kit/base/WorkerQueue.h"
 #include "kit/gui/AlertView.h"
 #include "kit/gui/Application.h"
-#include "ui/alerts/PXFastServiceAlertView.h"
-#include "core/storage/PXLiteStorage.h"
-#include "kit/base/WorkerQueue.h"
 #include "kit/gui/Screen.h"
 #include "kit/services/LocationService.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXDictionaryText.h"
 #include "ui/base/PXNavigationController.h"
 #include "ui/base/PXViewControllerScreen.h"
-#include "core/PXNotification.h"
 #include "ui/news/PXNewsContentViewController.h"
 #include "ui/news/PXNewsListController.h"
 
@@ -300,7 +300,7 @@ void PXHomeViewController::requestOnSuccess(PXGenericRequest& request, const PXR
     handleViolation(data);
   } else if (&request == vioBindRequest_.get()) {
     if (!data.isDictionary()) return;
-    sid_ = PXDictionaryTextOrEmpty(data, "sid");
+    sid_ = stringValueForKey(data, "sid", "");
     requestBindStatus();
   } else if (&request == vioBindStateRequest_.get()) {
     if (!data.isDictionary()) return;
@@ -379,9 +379,9 @@ void PXHomeViewController::handleNewsList(const kit::Value& data) {
   const kit::Value* list = data.asDictionary().find("news_list");
   if (!list || !list->isArray() || list->asArray().empty()) return;
   newsDic_ = list->asArray().front();
-  newsURLString_ = PXDictionaryTextOrEmpty(newsDic_, "content");
-  const std::string title = PXDictionaryTextOrEmpty(newsDic_, "title");
-  const std::string keywords = PXDictionaryTextOrEmpty(newsDic_, "keywords");
+  newsURLString_ = stringValueForKey(newsDic_, "content", "");
+  const std::string title = stringValueForKey(newsDic_, "title", "");
+  const std::string keywords = stringValueForKey(newsDic_, "keywords", "");
   kit::MainQueue::post([weak = weakFactory_.weakPtr(), title, keywords] {
     if (PXHomeViewController* self = weak.get()) {
       self->latestNewsTitleLabel_->setText(title);
@@ -463,17 +463,17 @@ void PXHomeViewController::handleViolation(const kit::Value& data) {
     const kit::Value* value = data.asDictionary().find(key);
     return value ? PXIntegerValue(*value).value_or(0) : 0;
   };
-  carNumberLabel_->setText(PXDictionaryTextOrEmpty(data, "hphm"));
+  carNumberLabel_->setText(stringValueForKey(data, "hphm", ""));
   punishCountLabel_->setText(std::to_string(static_cast<int32_t>(integer("punish_count"))));
-  punishMoneyLabel_->setText(PXDictionaryTextOrEmpty(data, "punish_money"));
+  punishMoneyLabel_->setText(stringValueForKey(data, "punish_money", ""));
   punishPointLabel_->setText(std::to_string(static_cast<int32_t>(integer("punish_point"))) + "分");
   rightRectView_->setHidden(false);
 }
 
 void PXHomeViewController::requestVioBind() {
   if (!bindingListItemDic_.isDictionary()) return;
-  const std::string engine = PXDictionaryTextOrEmpty(bindingListItemDic_, "engine_no");
-  const std::string plate = PXDictionaryTextOrEmpty(bindingListItemDic_, "car_no");
+  const std::string engine = stringValueForKey(bindingListItemDic_, "engine_no", "");
+  const std::string plate = stringValueForKey(bindingListItemDic_, "car_no", "");
   // Characters, not bytes: where each UTF-8 character of the engine number starts.
   std::vector<size_t> starts;
   for (size_t i = 0; i < engine.size(); ++i) {
@@ -518,7 +518,7 @@ void PXHomeViewController::upgradeAlertViewWillShow(const kit::Value& userInfo) 
   const kit::Value* force = userInfo.asDictionary().find("force_upgrade");
   std::vector<std::string> others;
   if (!(force && force->boolValue())) others.push_back("不再提示");
-  auto alert = std::make_unique<kit::AlertView>("升级提示", PXDictionaryTextOrEmpty(*version, "features"), "前往更新",
+  auto alert = std::make_unique<kit::AlertView>("升级提示", stringValueForKey(*version, "features", ""), "前往更新",
                                                 std::move(others));
   alert->onClick = [weak = weakFactory_.weakPtr()](int index) {
     if (PXHomeViewController* self = weak.get()) self->upgradeAlertViewClickedButtonAtIndex(index);
@@ -532,7 +532,7 @@ void PXHomeViewController::upgradeAlertViewClickedButtonAtIndex(int index) {
   upgradeAlertView_ = nullptr;
   upgradeAlertViewContext_ = kit::Value();
   if (index == 0) {
-    const std::string url = PXDictionaryTextOrEmpty(version, "url");
+    const std::string url = stringValueForKey(version, "url", "");
     if (!url.empty()) kit::Application::shared().openURL(url);
   } else if (index == 1) {
     if (auto latest = PXDictionaryText(version, "latest")) {
@@ -555,7 +555,7 @@ void PXHomeViewController::handleOrderReply(const kit::Value& data) {
     return list && list->isArray() ? &list->asArray() : nullptr;
   };
   if (const kit::Value::Array* hot = funcList(groups[0]); hot && !hot->empty()) {
-    hotDescriptionLabel_->setText(PXDictionaryTextOrEmpty(hot->front(), "desc"));
+    hotDescriptionLabel_->setText(stringValueForKey(hot->front(), "desc", ""));
     if (auto name = PXDictionaryText(hot->front(), "name")) buttonOrderArray_.push_back(*name);
   } else {
     hotDescriptionLabel_->setText("");

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/kit/KFExtension.h"
 #include "kit/gui/Animation.h"
 #include "kit/gui/NavigationBar.h"
 #include "kit/gui/NavigationController.h"
@@ -123,10 +124,10 @@ void PXNewsContentViewController::initUI() {
     button->layer()->setBorderColor(kit::Color::fromARGB(kBorderColor));
     button->layer()->setBorderWidth(0.5);
   }
-  newsID_ = PXDictionaryTextOrEmpty(infoDic_, "news_id");
-  newsTitle_ = PXDictionaryTextOrEmpty(infoDic_, "title");
-  newsDigest_ = PXDictionaryTextOrEmpty(infoDic_, "keywords");
-  imageURL_ = PXDictionaryTextOrEmpty(infoDic_, "summary_image");
+  newsID_ = stringValueForKey(infoDic_, "news_id", "");
+  newsTitle_ = stringValueForKey(infoDic_, "title", "");
+  newsDigest_ = stringValueForKey(infoDic_, "keywords", "");
+  imageURL_ = stringValueForKey(infoDic_, "summary_image", "");
   setTitle(newsTitle_);
   likeButton_->setImage(kit::Image::named("news_good"), kit::ControlState::kNormal);
   likeButton_->setImage(kit::Image::named("news_good_clicked"), kit::ControlState::kSelected);
