@@ -158,11 +158,10 @@ void PXNewsListController::requestOnSuccess(PXGenericRequest& request, const PXR
     return;
   }
   const kit::Value* list = data.asDictionary().find("news_list");
-  const kit::Value::Array items = list && list->isArray() ? list->asArray() : kit::Value::Array{};
-  setFooterState(!items.empty() && static_cast<int>(items.size()) < kPageSize ? FooterState::kNoMoreData
-                 : items.empty()                                             ? FooterState::kNoMoreData
-                                                                             : FooterState::kIdle);
-  newsList_.insert(newsList_.end(), items.begin(), items.end());
+  const size_t count = list && list->isArray() ? list->asArray().size() : 0;
+  // A page shorter than a full one (an empty one too) is the last.
+  setFooterState(count < static_cast<size_t>(kPageSize) ? FooterState::kNoMoreData : FooterState::kIdle);
+  if (count > 0) newsList_.insert(newsList_.end(), list->asArray().begin(), list->asArray().end());
   if (!newsList_.empty()) footer_->setHidden(false);
   tableView_->reloadData();
 }
