@@ -354,10 +354,10 @@ void PXHomeViewController::handleTypeList(const kit::Value& data) {
   if (!data.isDictionary()) return;
   const kit::Value* types = data.asDictionary().find("news_type");
   const kit::Value* first = types && types->isArray() && !types->asArray().empty() ? &types->asArray().front() : nullptr;
-  std::optional<std::string> areaCode = PXDictionaryText(data, "area_code");
-  std::optional<std::string> typeId = first ? PXDictionaryText(*first, "id") : std::nullopt;
-  if (first && areaCode && !areaCode->empty() && typeId && !typeId->empty()) {
-    requestNewsList(*areaCode, *typeId);
+  const std::string areaCode = stringValueForKey(data, "area_code", "");
+  const std::string typeId = first ? stringValueForKey(*first, "id", "") : std::string();
+  if (!areaCode.empty() && !typeId.empty()) {
+    requestNewsList(areaCode, typeId);
     return;
   }
   // No type, or one the news path cannot be made from: the load ends here.
