@@ -587,24 +587,16 @@ void PXHomeViewController::reorderButton(const std::string& name, kit::Button* b
 
 void PXHomeViewController::menuListButtonClicked(int tag) {
   const PXHomeModule* module = PXHomeModule::withTag(tag);
-  if (!module || !navigationController()) return;
-  // app/ fills the registry; home never includes a feature's headers.
-  kit::Value options = tag == 107 ? kit::Value{{"isFromHomePage", true}} : kit::Value();
-  std::unique_ptr<kit::ViewController> screen =
-      PXViewControllerScreen::controllerOf(PXScreenRegistry::sharedInstance().create(module->screen, options));
-  if (screen) navigationController()->pushViewController(std::move(screen), /*animated=*/true);
+  if (!module) return;
+  pushRegistered(module->screen, tag == 107 ? kit::Value{{"isFromHomePage", true}} : kit::Value());
 }
 
 void PXHomeViewController::leftBarButtonItemPressed(kit::Control& /*sender*/) {
-  std::unique_ptr<kit::ViewController> screen = PXViewControllerScreen::controllerOf(
-      PXScreenRegistry::sharedInstance().create("PXModifyUserInfoViewController"));
-  if (screen && navigationController()) navigationController()->pushViewController(std::move(screen), true);
+  pushRegistered("PXModifyUserInfoViewController");
 }
 
 void PXHomeViewController::rightBarButtonItemPressed(kit::Control& /*sender*/) {
-  std::unique_ptr<kit::ViewController> screen =
-      PXViewControllerScreen::controllerOf(PXScreenRegistry::sharedInstance().create("PXMessageBoxViewController"));
-  if (screen && navigationController()) navigationController()->pushViewController(std::move(screen), true);
+  pushRegistered("PXMessageBoxViewController");
 }
 
 void PXHomeViewController::kicked2LoginVC() { PXFastLaunchService::sharedInstance().initLoginPage(); }
