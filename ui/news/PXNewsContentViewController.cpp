@@ -58,7 +58,7 @@ std::optional<std::string> PXNewsContentViewController::loadableURL(const std::s
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     // A valid escape stays as it is; a lone '%' is escaped itself.
-    if (c == '%' && i + 2 < text.size() + 0 && isHex(text[i + 1]) && isHex(text[i + 2])) {
+    if (c == '%' && i + 2 < text.size() && isHex(text[i + 1]) && isHex(text[i + 2])) {
       escaped += c;
     } else if (c != '%' && isAllowedInURL(c)) {
       escaped += c;
