@@ -617,7 +617,6 @@ void PXHomeViewController::viewWillAppear(bool animated) {
   if (navigationController()) {
     navigationController()->setNavigationBarHidden(false, false);
   }
-  setDefaultNavigationBar();
   if (kit::View* dot = menuDotView()) dot->setFrame({dotX(), kDotY, 6, 6});
   if (refreshNews_) {
     refreshNews_ = false;

@@ -29,11 +29,6 @@ void PXMessageCategoryViewController::viewDidLoad() {
   requestMessageFromDB();
 }
 
-void PXMessageCategoryViewController::viewWillAppear(bool animated) {
-  PXBaseViewController::viewWillAppear(animated);
-  setDefaultNavigationBar();
-}
-
 void PXMessageCategoryViewController::refreshData() {
   setTitle(Utility::messageCategoryNameWithCategoryID(categoryMessage_.category));
   messageList_.clear();
