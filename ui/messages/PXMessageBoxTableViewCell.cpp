@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/kit/QKString.h"
 #include "core/kit/Utility.h"
 #include "core/messages/PXMessageHandler.h"
 #include "kit/gui/Screen.h"
@@ -57,7 +58,7 @@ void PXMessageBoxTableViewCell::setData(const PXPushMessage& message) {
   const std::string icon = PXMessageTexts::categoryIcon(message.category);
   if (!icon.empty()) categoryImageView_->setImage(kit::Image::named(icon));
   categoryLabel_->setText(Utility::messageCategoryNameWithCategoryID(message.category));
-  const bool blank = message.content.find_first_not_of(" \t\r\n") == std::string::npos;
+  const bool blank = qk_isBlank(message.content);
   messageLabel_->setText(blank ? PXMessageTexts::kEmptyContent : message.content);
   timeLabel_->setText(PXMessageTexts::dateString(message.time));
   messageSpotImageView_->setHidden(
