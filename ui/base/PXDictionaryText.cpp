@@ -5,13 +5,13 @@
 
 #include "core/kit/KFExtension.h"
 
-std::optional<std::string> PXDictionaryText(const kit::Value& dictionary, std::string_view key) {
-  const kit::Value* value = dictionary.isDictionary() ? dictionary.asDictionary().find(key) : nullptr;
-  if (!value || !(value->isString() || value->isNumber())) return std::nullopt;
-  return stringValueForKey(dictionary, key, "");
+namespace {
+
+const kit::Value* valueForKey(const kit::Value& dictionary, std::string_view key) {
+  return dictionary.isDictionary() ? dictionary.asDictionary().find(key) : nullptr;
 }
 
-std::optional<int64_t> PXIntegerValue(const kit::Value& value) {
+std::optional<int64_t> integerValue(const kit::Value& value) {
   if (value.isInt() || value.isBool()) return value.intValue();
   if (value.isDouble()) {
     const double d = value.doubleValue();
@@ -25,4 +25,17 @@ std::optional<int64_t> PXIntegerValue(const kit::Value& value) {
   auto [ptr, error] = std::from_chars(text.data(), end, result);
   if (text.empty() || error != std::errc() || ptr != end) return std::nullopt;
   return result;
+}
+
+}  // namespace
+
+std::optional<std::string> PXDictionaryText(const kit::Value& dictionary, std::string_view key) {
+  const kit::Value* value = valueForKey(dictionary, key);
+  if (!value || !(value->isString() || value->isNumber())) return std::nullopt;
+  return stringValueForKey(dictionary, key, "");
+}
+
+std::optional<int64_t> PXDictionaryInteger(const kit::Value& dictionary, std::string_view key) {
+  const kit::Value* value = valueForKey(dictionary, key);
+  return value ? integerValue(*value) : std::nullopt;
 }

@@ -304,8 +304,7 @@ void PXHomeViewController::requestOnSuccess(PXGenericRequest& request, const PXR
     requestBindStatus();
   } else if (&request == vioBindStateRequest_.get()) {
     if (!data.isDictionary()) return;
-    const kit::Value* vio = data.asDictionary().find("vio_id");
-    std::optional<int64_t> id = vio ? PXIntegerValue(*vio) : std::nullopt;
+    std::optional<int64_t> id = PXDictionaryInteger(data, "vio_id");
     if (!id) return;  // no binding to ask about
     vioID_ = *id;
     requestViolation();
@@ -438,8 +437,7 @@ void PXHomeViewController::handleCarList(const kit::Value& data) {
   }
   for (const kit::Value& car : data.asArray()) {
     // A car without an integer "vio_id" has no violation binding.
-    const kit::Value* vio = car.isDictionary() ? car.asDictionary().find("vio_id") : nullptr;
-    vioID_ = vio ? PXIntegerValue(*vio).value_or(-1) : -1;
+    vioID_ = PXDictionaryInteger(car, "vio_id").value_or(-1);
     if (vioID_ != -1) {
       bindingListItemDic_ = car;
       requestViolation();
@@ -459,10 +457,7 @@ void PXHomeViewController::handleViolation(const kit::Value& data) {
   vioBindRequestCount_ = 0;
   if (!data.isDictionary()) return;
   violationListItem_ = data;
-  auto integer = [&data](const char* key) {
-    const kit::Value* value = data.asDictionary().find(key);
-    return value ? PXIntegerValue(*value).value_or(0) : 0;
-  };
+  auto integer = [&data](const char* key) { return PXDictionaryInteger(data, key).value_or(0); };
   carNumberLabel_->setText(stringValueForKey(data, "hphm", ""));
   punishCountLabel_->setText(std::to_string(static_cast<int32_t>(integer("punish_count"))));
   punishMoneyLabel_->setText(stringValueForKey(data, "punish_money", ""));

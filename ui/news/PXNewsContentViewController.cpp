@@ -131,10 +131,7 @@ void PXNewsContentViewController::initUI() {
   setTitle(newsTitle_);
   likeButton_->setImage(kit::Image::named("news_good"), kit::ControlState::kNormal);
   likeButton_->setImage(kit::Image::named("news_good_clicked"), kit::ControlState::kSelected);
-  auto integer = [this](const char* key) -> int64_t {
-    const kit::Value* value = infoDic_.isDictionary() ? infoDic_.asDictionary().find(key) : nullptr;
-    return value ? PXIntegerValue(*value).value_or(0) : 0;
-  };
+  auto integer = [this](const char* key) { return PXDictionaryInteger(infoDic_, key).value_or(0); };
   liked_ = integer("liked");
   likeNumber_ = std::max<int64_t>(0, integer("like_num"));
   likeButton_->setSelected(liked_ == 1);
