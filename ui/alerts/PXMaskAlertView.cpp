@@ -1,5 +1,6 @@
 #include "ui/alerts/PXMaskAlertView.h"
 
+#include "core/kit/QKString.h"
 #include "kit/gui/Screen.h"
 #include "ui/alerts/PXMaskAlertViewManager.h"
 
@@ -8,11 +9,6 @@ namespace {
 const kit::Color kTextColor = kit::Color::fromARGB(0xFF5C5C5E);
 const kit::Color kButtonTitleColor = kit::Color::fromARGB(0xFF5897D5);
 constexpr int kOtherButtonTagBase = 100;
-
-// Nothing but blanks and line ends counts as no text.
-bool isBlank(const std::string& text) {
-  return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
 
 }  // namespace
 
@@ -120,7 +116,7 @@ void PXMaskAlertView::layout() {
   const double W = screen.bounds().width - 20 * scale;
   double y = 20;
 
-  if (isBlank(imageString_)) {
+  if (qk_isBlank(imageString_)) {
     imageView_->setHidden(true);
   } else {
     kit::Image picture = kit::Image::named(imageString_);
@@ -130,7 +126,7 @@ void PXMaskAlertView::layout() {
     y = 20 + size.height + 20;
   }
 
-  const bool hasTitle = !isBlank(title_);
+  const bool hasTitle = !qk_isBlank(title_);
   if (hasTitle) {
     titleLabel_->setText(title_);
     kit::Rect f = titleLabel_->frame();
@@ -139,7 +135,7 @@ void PXMaskAlertView::layout() {
     y += f.height + 20;
   }
 
-  if (!isBlank(message_)) {
+  if (!qk_isBlank(message_)) {
     if (messageLabel_->text().empty() && !messageLabel_->attributedText()) messageLabel_->setText(message_);
     const double h = messageLabel_->sizeThatFits({W - 40, 0}).height;
     if (hasTitle) y -= 10;

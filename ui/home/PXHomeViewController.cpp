@@ -1,23 +1,23 @@
 #include "ui/home/PXHomeViewController.h"
 
 #include "core/PXNotification.h"
+#include "core/kit/KFExtension.h"
 #include "core/launch/PXFastLaunchService.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/location/PXLocationService.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/move/PXMoveContext.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/base/UserDefaults.h"
+#include "kit/base/WorkerQueue.h"
 #include "kit/gui/AlertView.h"
 #include "kit/gui/Application.h"
-#include "ui/alerts/PXFastServiceAlertView.h"
-#include "core/storage/PXLiteStorage.h"
-#include "kit/base/WorkerQueue.h"
 #include "kit/gui/Screen.h"
 #include "kit/services/LocationService.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXDictionaryText.h"
 #include "ui/base/PXNavigationController.h"
 #include "ui/base/PXViewControllerScreen.h"
-#include "core/PXNotification.h"
 #include "ui/news/PXNewsContentViewController.h"
 #include "ui/news/PXNewsListController.h"
 
@@ -300,12 +300,11 @@ void PXHomeViewController::requestOnSuccess(PXGenericRequest& request, const PXR
     handleViolation(data);
   } else if (&request == vioBindRequest_.get()) {
     if (!data.isDictionary()) return;
-    sid_ = PXDictionaryTextOrEmpty(data, "sid");
+    sid_ = stringValueForKey(data, "sid", "");
     requestBindStatus();
   } else if (&request == vioBindStateRequest_.get()) {
     if (!data.isDictionary()) return;
-    const kit::Value* vio = data.asDictionary().find("vio_id");
-    std::optional<int64_t> id = vio ? PXIntegerValue(*vio) : std::nullopt;
+    std::optional<int64_t> id = PXDictionaryInteger(data, "vio_id");
     if (!id) return;  // no binding to ask about
     vioID_ = *id;
     requestViolation();
@@ -354,10 +353,10 @@ void PXHomeViewController::handleTypeList(const kit::Value& data) {
   if (!data.isDictionary()) return;
   const kit::Value* types = data.asDictionary().find("news_type");
   const kit::Value* first = types && types->isArray() && !types->asArray().empty() ? &types->asArray().front() : nullptr;
-  std::optional<std::string> areaCode = PXDictionaryText(data, "area_code");
-  std::optional<std::string> typeId = first ? PXDictionaryText(*first, "id") : std::nullopt;
-  if (first && areaCode && !areaCode->empty() && typeId && !typeId->empty()) {
-    requestNewsList(*areaCode, *typeId);
+  const std::string areaCode = stringValueForKey(data, "area_code", "");
+  const std::string typeId = first ? stringValueForKey(*first, "id", "") : std::string();
+  if (!areaCode.empty() && !typeId.empty()) {
+    requestNewsList(areaCode, typeId);
     return;
   }
   // No type, or one the news path cannot be made from: the load ends here.
@@ -379,9 +378,9 @@ void PXHomeViewController::handleNewsList(const kit::Value& data) {
   const kit::Value* list = data.asDictionary().find("news_list");
   if (!list || !list->isArray() || list->asArray().empty()) return;
   newsDic_ = list->asArray().front();
-  newsURLString_ = PXDictionaryTextOrEmpty(newsDic_, "content");
-  const std::string title = PXDictionaryTextOrEmpty(newsDic_, "title");
-  const std::string keywords = PXDictionaryTextOrEmpty(newsDic_, "keywords");
+  newsURLString_ = stringValueForKey(newsDic_, "content", "");
+  const std::string title = stringValueForKey(newsDic_, "title", "");
+  const std::string keywords = stringValueForKey(newsDic_, "keywords", "");
   kit::MainQueue::post([weak = weakFactory_.weakPtr(), title, keywords] {
     if (PXHomeViewController* self = weak.get()) {
       self->latestNewsTitleLabel_->setText(title);
@@ -438,8 +437,7 @@ void PXHomeViewController::handleCarList(const kit::Value& data) {
   }
   for (const kit::Value& car : data.asArray()) {
     // A car without an integer "vio_id" has no violation binding.
-    const kit::Value* vio = car.isDictionary() ? car.asDictionary().find("vio_id") : nullptr;
-    vioID_ = vio ? PXIntegerValue(*vio).value_or(-1) : -1;
+    vioID_ = PXDictionaryInteger(car, "vio_id").value_or(-1);
     if (vioID_ != -1) {
       bindingListItemDic_ = car;
       requestViolation();
@@ -459,21 +457,18 @@ void PXHomeViewController::handleViolation(const kit::Value& data) {
   vioBindRequestCount_ = 0;
   if (!data.isDictionary()) return;
   violationListItem_ = data;
-  auto integer = [&data](const char* key) {
-    const kit::Value* value = data.asDictionary().find(key);
-    return value ? PXIntegerValue(*value).value_or(0) : 0;
-  };
-  carNumberLabel_->setText(PXDictionaryTextOrEmpty(data, "hphm"));
+  auto integer = [&data](const char* key) { return PXDictionaryInteger(data, key).value_or(0); };
+  carNumberLabel_->setText(stringValueForKey(data, "hphm", ""));
   punishCountLabel_->setText(std::to_string(static_cast<int32_t>(integer("punish_count"))));
-  punishMoneyLabel_->setText(PXDictionaryTextOrEmpty(data, "punish_money"));
+  punishMoneyLabel_->setText(stringValueForKey(data, "punish_money", ""));
   punishPointLabel_->setText(std::to_string(static_cast<int32_t>(integer("punish_point"))) + "分");
   rightRectView_->setHidden(false);
 }
 
 void PXHomeViewController::requestVioBind() {
   if (!bindingListItemDic_.isDictionary()) return;
-  const std::string engine = PXDictionaryTextOrEmpty(bindingListItemDic_, "engine_no");
-  const std::string plate = PXDictionaryTextOrEmpty(bindingListItemDic_, "car_no");
+  const std::string engine = stringValueForKey(bindingListItemDic_, "engine_no", "");
+  const std::string plate = stringValueForKey(bindingListItemDic_, "car_no", "");
   // Characters, not bytes: where each UTF-8 character of the engine number starts.
   std::vector<size_t> starts;
   for (size_t i = 0; i < engine.size(); ++i) {
@@ -518,7 +513,7 @@ void PXHomeViewController::upgradeAlertViewWillShow(const kit::Value& userInfo) 
   const kit::Value* force = userInfo.asDictionary().find("force_upgrade");
   std::vector<std::string> others;
   if (!(force && force->boolValue())) others.push_back("不再提示");
-  auto alert = std::make_unique<kit::AlertView>("升级提示", PXDictionaryTextOrEmpty(*version, "features"), "前往更新",
+  auto alert = std::make_unique<kit::AlertView>("升级提示", stringValueForKey(*version, "features", ""), "前往更新",
                                                 std::move(others));
   alert->onClick = [weak = weakFactory_.weakPtr()](int index) {
     if (PXHomeViewController* self = weak.get()) self->upgradeAlertViewClickedButtonAtIndex(index);
@@ -532,7 +527,7 @@ void PXHomeViewController::upgradeAlertViewClickedButtonAtIndex(int index) {
   upgradeAlertView_ = nullptr;
   upgradeAlertViewContext_ = kit::Value();
   if (index == 0) {
-    const std::string url = PXDictionaryTextOrEmpty(version, "url");
+    const std::string url = stringValueForKey(version, "url", "");
     if (!url.empty()) kit::Application::shared().openURL(url);
   } else if (index == 1) {
     if (auto latest = PXDictionaryText(version, "latest")) {
@@ -555,7 +550,7 @@ void PXHomeViewController::handleOrderReply(const kit::Value& data) {
     return list && list->isArray() ? &list->asArray() : nullptr;
   };
   if (const kit::Value::Array* hot = funcList(groups[0]); hot && !hot->empty()) {
-    hotDescriptionLabel_->setText(PXDictionaryTextOrEmpty(hot->front(), "desc"));
+    hotDescriptionLabel_->setText(stringValueForKey(hot->front(), "desc", ""));
     if (auto name = PXDictionaryText(hot->front(), "name")) buttonOrderArray_.push_back(*name);
   } else {
     hotDescriptionLabel_->setText("");
@@ -587,24 +582,16 @@ void PXHomeViewController::reorderButton(const std::string& name, kit::Button* b
 
 void PXHomeViewController::menuListButtonClicked(int tag) {
   const PXHomeModule* module = PXHomeModule::withTag(tag);
-  if (!module || !navigationController()) return;
-  // app/ fills the registry; home never includes a feature's headers.
-  kit::Value options = tag == 107 ? kit::Value{{"isFromHomePage", true}} : kit::Value();
-  std::unique_ptr<kit::ViewController> screen =
-      PXViewControllerScreen::controllerOf(PXScreenRegistry::sharedInstance().create(module->screen, options));
-  if (screen) navigationController()->pushViewController(std::move(screen), /*animated=*/true);
+  if (!module) return;
+  pushRegistered(module->screen, tag == 107 ? kit::Value{{"isFromHomePage", true}} : kit::Value());
 }
 
 void PXHomeViewController::leftBarButtonItemPressed(kit::Control& /*sender*/) {
-  std::unique_ptr<kit::ViewController> screen = PXViewControllerScreen::controllerOf(
-      PXScreenRegistry::sharedInstance().create("PXModifyUserInfoViewController"));
-  if (screen && navigationController()) navigationController()->pushViewController(std::move(screen), true);
+  pushRegistered("PXModifyUserInfoViewController");
 }
 
 void PXHomeViewController::rightBarButtonItemPressed(kit::Control& /*sender*/) {
-  std::unique_ptr<kit::ViewController> screen =
-      PXViewControllerScreen::controllerOf(PXScreenRegistry::sharedInstance().create("PXMessageBoxViewController"));
-  if (screen && navigationController()) navigationController()->pushViewController(std::move(screen), true);
+  pushRegistered("PXMessageBoxViewController");
 }
 
 void PXHomeViewController::kicked2LoginVC() { PXFastLaunchService::sharedInstance().initLoginPage(); }
@@ -625,7 +612,6 @@ void PXHomeViewController::viewWillAppear(bool animated) {
   if (navigationController()) {
     navigationController()->setNavigationBarHidden(false, false);
   }
-  setDefaultNavigationBar();
   if (kit::View* dot = menuDotView()) dot->setFrame({dotX(), kDotY, 6, 6});
   if (refreshNews_) {
     refreshNews_ = false;

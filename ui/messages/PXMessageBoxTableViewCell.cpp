@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "core/kit/QKString.h"
+#include "core/kit/Utility.h"
 #include "core/messages/PXMessageHandler.h"
 #include "kit/gui/Screen.h"
 #include "ui/messages/PXMessageTexts.h"
@@ -55,8 +57,8 @@ void PXMessageBoxTableViewCell::layoutSubviews() {
 void PXMessageBoxTableViewCell::setData(const PXPushMessage& message) {
   const std::string icon = PXMessageTexts::categoryIcon(message.category);
   if (!icon.empty()) categoryImageView_->setImage(kit::Image::named(icon));
-  categoryLabel_->setText(PXMessageTexts::categoryName(message.category));
-  const bool blank = message.content.find_first_not_of(" \t\r\n") == std::string::npos;
+  categoryLabel_->setText(Utility::messageCategoryNameWithCategoryID(message.category));
+  const bool blank = qk_isBlank(message.content);
   messageLabel_->setText(blank ? PXMessageTexts::kEmptyContent : message.content);
   timeLabel_->setText(PXMessageTexts::dateString(message.time));
   messageSpotImageView_->setHidden(

@@ -6,7 +6,6 @@
 #include "core/messages/PXMessageHandler.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/gui/NavigationController.h"
-#include "core/PXNotification.h"
 #include "ui/messages/PXMessageBoxNoDataCell.h"
 #include "ui/messages/PXMessageBoxTableViewCell.h"
 #include "ui/messages/PXMessageCategoryViewController.h"
@@ -38,11 +37,6 @@ void PXMessageBoxViewController::viewDidLoad() {
   header->delegate = weakFactory_.weakPtr();
   tableHeaderView_ = tableView_->addSubview(std::move(header));
   getInfoFromServer(false);
-}
-
-void PXMessageBoxViewController::viewWillAppear(bool animated) {
-  PXBaseViewController::viewWillAppear(animated);
-  setDefaultNavigationBar();
 }
 
 void PXMessageBoxViewController::retryBtnClicked(void* /*sender*/) {

@@ -27,7 +27,6 @@ class PXMessageBoxViewController : public PXBaseViewController,
   ~PXMessageBoxViewController() override;
 
   void viewDidLoad() override;
-  void viewWillAppear(bool animated) override;
   void registerNotifications() override;
   void retryBtnClicked(void* sender) override;
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/kit/QKString.h"
 #include "core/messages/PXMessageHandler.h"
 #include "kit/gui/Screen.h"
 #include "ui/messages/PXMessageTexts.h"
@@ -12,7 +13,6 @@ constexpr double kDetailHeight = 35;
 
 kit::Font messageFont() { return kit::Font::system(15); }
 double screenWidth() { return kit::Screen::main().bounds().width; }
-bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 }  // namespace
 
@@ -58,13 +58,13 @@ double PXMessageCategoryCell::textHeight(const std::string& text) {
 
 double PXMessageCategoryCell::getCellHeight(const PXPushMessage* message) {
   if (!message) return 0;
-  const double h = textHeight(isBlank(message->content) ? "" : message->content);
+  const double h = textHeight(qk_isBlank(message->content) ? "" : message->content);
   return h + 55 + (PXMessageHandler::messageCanRead(*message) ? kDetailHeight : 0);
 }
 
 void PXMessageCategoryCell::setData(const PXPushMessage& message) {
   messageData_ = message;
-  messageLabel_->setText(isBlank(message.content) ? "" : message.content);
+  messageLabel_->setText(qk_isBlank(message.content) ? "" : message.content);
   timeLabel_->setText(PXMessageTexts::dateString(message.time));
   detailView_->setHidden(!PXMessageHandler::messageCanRead(message));
   setNeedsLayout();

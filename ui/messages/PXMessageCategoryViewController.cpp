@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/kit/Utility.h"
 #include "core/messages/PXMessageHandler.h"
 #include "ui/messages/PXMessageCategoryCell.h"
-#include "ui/messages/PXMessageTexts.h"
 
 using namespace std::chrono_literals;
 
@@ -14,7 +14,7 @@ PXMessageCategoryViewController::~PXMessageCategoryViewController() = default;
 
 void PXMessageCategoryViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(PXMessageTexts::categoryName(categoryMessage_.category));
+  setTitle(Utility::messageCategoryNameWithCategoryID(categoryMessage_.category));
   navigationItem().setTitleView(createTitleView());
   navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
   view()->setBackgroundColor(kit::Color::white());
@@ -29,13 +29,8 @@ void PXMessageCategoryViewController::viewDidLoad() {
   requestMessageFromDB();
 }
 
-void PXMessageCategoryViewController::viewWillAppear(bool animated) {
-  PXBaseViewController::viewWillAppear(animated);
-  setDefaultNavigationBar();
-}
-
 void PXMessageCategoryViewController::refreshData() {
-  setTitle(PXMessageTexts::categoryName(categoryMessage_.category));
+  setTitle(Utility::messageCategoryNameWithCategoryID(categoryMessage_.category));
   messageList_.clear();
   minMessageID_ = kNoBound;
   requestMessageFromDB();

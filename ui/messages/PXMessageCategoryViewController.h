@@ -25,7 +25,6 @@ class PXMessageCategoryViewController : public PXBaseViewController,
   ~PXMessageCategoryViewController() override;
 
   void viewDidLoad() override;
-  void viewWillAppear(bool animated) override;
 
   const PXPushMessage& categoryMessage() const { return categoryMessage_; }
   void setCategoryMessage(PXPushMessage message) { categoryMessage_ = std::move(message); }

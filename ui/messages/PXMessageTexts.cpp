@@ -7,8 +7,6 @@
 
 namespace PXMessageTexts {
 
-std::string categoryName(int64_t category) { return Utility::messageCategoryNameWithCategoryID(category); }
-
 std::string categoryIcon(int64_t category) {
   static const std::array<const char*, 6> kIcons = {
       "message_category_system", "message_category_safe_travel", "message_category_identity",

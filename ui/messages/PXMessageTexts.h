@@ -6,8 +6,6 @@
 // Texts of the message screens.
 namespace PXMessageTexts {
 
-// The category's title (Utility::messageCategoryNameWithCategoryID).
-std::string categoryName(int64_t category);
 // The icon of a category 1 to 6; "" for any other.
 std::string categoryIcon(int64_t category);
 // The message-box time text of a stored message time (Utility::dateStringWithString).

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/kit/KFExtension.h"
 #include "kit/gui/Animation.h"
 #include "kit/gui/NavigationBar.h"
 #include "kit/gui/NavigationController.h"
@@ -57,7 +58,7 @@ std::optional<std::string> PXNewsContentViewController::loadableURL(const std::s
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     // A valid escape stays as it is; a lone '%' is escaped itself.
-    if (c == '%' && i + 2 < text.size() + 0 && isHex(text[i + 1]) && isHex(text[i + 2])) {
+    if (c == '%' && i + 2 < text.size() && isHex(text[i + 1]) && isHex(text[i + 2])) {
       escaped += c;
     } else if (c != '%' && isAllowedInURL(c)) {
       escaped += c;
@@ -123,17 +124,14 @@ void PXNewsContentViewController::initUI() {
     button->layer()->setBorderColor(kit::Color::fromARGB(kBorderColor));
     button->layer()->setBorderWidth(0.5);
   }
-  newsID_ = PXDictionaryTextOrEmpty(infoDic_, "news_id");
-  newsTitle_ = PXDictionaryTextOrEmpty(infoDic_, "title");
-  newsDigest_ = PXDictionaryTextOrEmpty(infoDic_, "keywords");
-  imageURL_ = PXDictionaryTextOrEmpty(infoDic_, "summary_image");
+  newsID_ = stringValueForKey(infoDic_, "news_id", "");
+  newsTitle_ = stringValueForKey(infoDic_, "title", "");
+  newsDigest_ = stringValueForKey(infoDic_, "keywords", "");
+  imageURL_ = stringValueForKey(infoDic_, "summary_image", "");
   setTitle(newsTitle_);
   likeButton_->setImage(kit::Image::named("news_good"), kit::ControlState::kNormal);
   likeButton_->setImage(kit::Image::named("news_good_clicked"), kit::ControlState::kSelected);
-  auto integer = [this](const char* key) -> int64_t {
-    const kit::Value* value = infoDic_.isDictionary() ? infoDic_.asDictionary().find(key) : nullptr;
-    return value ? PXIntegerValue(*value).value_or(0) : 0;
-  };
+  auto integer = [this](const char* key) { return PXDictionaryInteger(infoDic_, key).value_or(0); };
   liked_ = integer("liked");
   likeNumber_ = std::max<int64_t>(0, integer("like_num"));
   likeButton_->setSelected(liked_ == 1);

@@ -1,5 +1,6 @@
 #include "ui/news/PXNewsListController.h"
 
+#include "core/kit/KFExtension.h"
 #include "core/move/PXMoveContext.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
@@ -126,11 +127,11 @@ void PXNewsListController::requestOnSuccess(PXGenericRequest& request, const PXR
   const kit::Value& data = result.value();
   if (&request == typeListRequest_.get()) {
     if (!data.isDictionary()) return;
-    areaCode_ = PXDictionaryTextOrEmpty(data, "area_code");
+    areaCode_ = stringValueForKey(data, "area_code", "");
     const kit::Value* types = data.asDictionary().find("news_type");
     if (types && types->isArray() && !types->asArray().empty()) {
       const kit::Value& first = types->asArray().front();
-      newsType_ = PXDictionaryTextOrEmpty(first, "id");
+      newsType_ = stringValueForKey(first, "id", "");
       if (auto name = PXDictionaryText(first, "type_name")) setTitle(*name);
       if (!areaCode_.empty() && !newsType_.empty()) {
         requestNewsList();
@@ -157,11 +158,10 @@ void PXNewsListController::requestOnSuccess(PXGenericRequest& request, const PXR
     return;
   }
   const kit::Value* list = data.asDictionary().find("news_list");
-  const kit::Value::Array items = list && list->isArray() ? list->asArray() : kit::Value::Array{};
-  setFooterState(!items.empty() && static_cast<int>(items.size()) < kPageSize ? FooterState::kNoMoreData
-                 : items.empty()                                             ? FooterState::kNoMoreData
-                                                                             : FooterState::kIdle);
-  newsList_.insert(newsList_.end(), items.begin(), items.end());
+  const size_t count = list && list->isArray() ? list->asArray().size() : 0;
+  // A page shorter than a full one (an empty one too) is the last.
+  setFooterState(count < static_cast<size_t>(kPageSize) ? FooterState::kNoMoreData : FooterState::kIdle);
+  if (count > 0) newsList_.insert(newsList_.end(), list->asArray().begin(), list->asArray().end());
   if (!newsList_.empty()) footer_->setHidden(false);
   tableView_->reloadData();
 }
@@ -191,10 +191,10 @@ std::unique_ptr<kit::TableViewCell> PXNewsListController::cellForRow(kit::TableV
   auto cell = std::make_unique<PXNewsListCell>();
   if (indexPath.section < 0 || static_cast<size_t>(indexPath.section) >= newsList_.size()) return cell;
   const kit::Value& item = newsList_[indexPath.section];
-  cell->newsImageView()->setImageWithURL(PXDictionaryTextOrEmpty(item, "summary_image"),
+  cell->newsImageView()->setImageWithURL(stringValueForKey(item, "summary_image", ""),
                                          kit::Image::named("pic_placeholder"));
-  cell->titleLabel()->setText(PXDictionaryTextOrEmpty(item, "title"));
-  cell->digestLabel()->setText(PXDictionaryTextOrEmpty(item, "keywords"));
+  cell->titleLabel()->setText(stringValueForKey(item, "title", ""));
+  cell->digestLabel()->setText(stringValueForKey(item, "keywords", ""));
   return cell;
 }
 
@@ -217,15 +217,15 @@ void PXNewsListController::didSelectRow(kit::TableView& tableView, kit::IndexPat
   if (indexPath.section < 0 || static_cast<size_t>(indexPath.section) >= newsList_.size()) return;
   const kit::Value& item = newsList_[indexPath.section];
   auto article = kit::ViewController::create<PXNewsContentViewController>();
-  article->setUrlString(PXDictionaryTextOrEmpty(item, "content"));
+  article->setUrlString(stringValueForKey(item, "content", ""));
   article->setInfoDic(item);
   // The list's copy follows the likes, found again by its id (a pull may have replaced it).
   article->onInfoDicChanged = [weak = weakFactory_.weakPtr()](const kit::Value& changed) {
     PXNewsListController* self = weak.get();
     if (!self) return;
-    const std::string id = PXDictionaryTextOrEmpty(changed, "news_id");
+    const std::string id = stringValueForKey(changed, "news_id", "");
     for (kit::Value& entry : self->newsList_) {
-      if (!id.empty() && PXDictionaryTextOrEmpty(entry, "news_id") == id) entry = changed;
+      if (!id.empty() && stringValueForKey(entry, "news_id", "") == id) entry = changed;
     }
   };
   const std::optional<std::string> image = PXDictionaryText(item, "summary_image");
