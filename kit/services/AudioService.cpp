@@ -22,9 +22,7 @@ class NoAudioService final : public AudioService {
 }  // namespace
 
 AudioService& AudioService::current() {
-  AppContext& context = AppContext::current();
-  if (AudioService* service = context.existingSingleton<AudioService>()) return *service;
-  return context.setSingleton<AudioService>(std::make_unique<NoAudioService>());
+  return AppContext::current().singleton<AudioService, NoAudioService>();
 }
 
 AudioService& AudioService::install(std::unique_ptr<AudioService> service) {
