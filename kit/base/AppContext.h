@@ -41,14 +41,15 @@ class AppContext {
   NotificationCenter& notificationCenter() { return notificationCenter_; }
   WorkerQueue& workerQueue() { return *workerQueue_; }
 
-  // The single T of this context, made with `new T()` on first use.
-  // Thread-safe; a constructor may ask for other singletons.
-  template <typename T>
+  // The single T of this context, made with `new Made()` on first use: a
+  // service interface names its stand-in as `Made` for when nothing was
+  // installed. Thread-safe; a constructor may ask for other singletons.
+  template <typename T, typename Made = T>
   T& singleton() {
     std::lock_guard lock(mutex_);
     auto it = singletons_.find(typeid(T));
     if (it != singletons_.end()) return *static_cast<T*>(it->second);
-    T* instance = new T();
+    T* instance = new Made();
     adopt(typeid(T), instance, [](void* p) { delete static_cast<T*>(p); });
     return *instance;
   }

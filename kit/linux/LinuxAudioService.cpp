@@ -284,27 +284,7 @@ class LinuxAudioPlayer final : public AudioPlayer {
 
 }  // namespace
 
-class LinuxAudioService::Session final : public AudioSession {
- public:
-  AudioSessionCategory category() const override { return category_; }
-  bool setCategory(AudioSessionCategory category) override {
-    category_ = category;
-    return true;
-  }
-  bool setActive(bool active) override {
-    active_ = active;
-    return true;
-  }
-  bool isActive() const override { return active_; }
-  // The desktop's mixer keeps the system volume; ours is full scale.
-  float outputVolume() const override { return 1.0f; }
-
- private:
-  AudioSessionCategory category_ = AudioSessionCategory::kSoloAmbient;
-  bool active_ = false;
-};
-
-LinuxAudioService::LinuxAudioService() : session_(std::make_unique<Session>()) {}
+LinuxAudioService::LinuxAudioService() = default;
 
 bool LinuxAudioService::isAvailable() {
   if (!started_) {
@@ -319,7 +299,7 @@ LinuxAudioService::~LinuxAudioService() {
   if (available_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-AudioSession& LinuxAudioService::session() { return *session_; }
+AudioSession& LinuxAudioService::session() { return session_; }
 
 std::unique_ptr<AudioRecorder> LinuxAudioService::createRecorder(const std::string& path,
                                                                  const AudioRecorderSettings& settings) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kit/services/AudioService.h"
+#include "kit/services/BasicAudioSession.h"
 
 namespace kit {
 
@@ -32,11 +33,10 @@ class LinuxAudioService final : public AudioService {
   std::unique_ptr<AudioPlayer> createPlayer(const std::string& path) override;
 
  private:
-  class Session;
-
   bool started_ = false;
   bool available_ = false;
-  std::unique_ptr<Session> session_;
+  // The desktop's mixer keeps the system volume and has no categories to switch.
+  BasicAudioSession session_;
 };
 
 }  // namespace kit

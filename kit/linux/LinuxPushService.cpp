@@ -8,6 +8,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -69,6 +71,11 @@ std::string hex(const std::vector<uint8_t>& bytes, bool upper) {
     text += digits[byte & 15];
   }
   return text;
+}
+
+// What the token file holds: 32 bytes as hex digits.
+bool isHexToken(std::string_view text) {
+  return text.size() == 64 && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); });
 }
 
 }  // namespace
@@ -202,9 +209,12 @@ bool LinuxPushService::isRegisteredForRemoteNotifications() const { return fileE
 void LinuxPushService::registerForRemoteNotifications() {
   const std::string path = tokenPath(home_);
   std::vector<uint8_t> token;
-  if (std::optional<std::string> stored = readFile(path); stored && stored->size() == 64) {
-    for (size_t i = 0; i < 64; i += 2) token.push_back(static_cast<uint8_t>(std::stoul(stored->substr(i, 2), nullptr, 16)));
+  if (std::optional<std::string> stored = readFile(path); stored && isHexToken(*stored)) {
+    for (size_t i = 0; i < stored->size(); i += 2) {
+      token.push_back(static_cast<uint8_t>(std::stoul(stored->substr(i, 2), nullptr, 16)));
+    }
   } else {
+    // None yet, or a damaged file: a new token replaces it.
     std::random_device random;
     for (int i = 0; i < 32; ++i) token.push_back(static_cast<uint8_t>(random()));
     if (!writeFileAtomically(path, hex(token, false), 0600)) {

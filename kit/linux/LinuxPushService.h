@@ -41,7 +41,8 @@ class LinuxPushService final : public PushService {
   // PushService:
   bool isRegisteredForRemoteNotifications() const override;
   void registerForRemoteNotifications() override;
-  void setApplicationIconBadgeNumber(int number) override { badge_ = number; }
+  // A desktop window has no badge to show.
+  void setApplicationIconBadgeNumber(int) override {}
   void cancelAllLocalNotifications() override {}
   void openSettings() override;
   void startApp(uint32_t accessId, const std::string& accessKey) override;
@@ -59,7 +60,6 @@ class LinuxPushService final : public PushService {
   std::string home_;
   int listenFd_ = -1;
   int wakeFd_ = -1;
-  int badge_ = 0;
   std::thread listener_;
   kit::WeakPtr<LinuxPushService> weakSelf_;
   kit::WeakPtrFactory<LinuxPushService> weakFactory_{this};  // Last member.

@@ -106,5 +106,25 @@ TEST_F(LinuxPushServiceTest, TheDeviceTokenIsKeptPerInstallation) {
   EXPECT_EQ(again.registerDevice(tokens[1]), deviceId);
 }
 
+TEST_F(LinuxPushServiceTest, ADamagedTokenFileIsReplacedByANewToken) {
+  const std::string path = LinuxPushService::tokenPath(env_.homePath());
+  std::vector<std::vector<uint8_t>> tokens;
+  service_->onDeviceToken = [&](const std::vector<uint8_t>& token) { tokens.push_back(token); };
+  for (const std::string& damaged : {std::string(64, 'z'), "-1" + std::string(62, '0'), std::string(63, 'a') + " "}) {
+    SCOPED_TRACE(damaged);
+    ASSERT_TRUE(writeFileAtomically(path, damaged));
+    service_->registerForRemoteNotifications();
+    env_.runUntilIdle();
+    ASSERT_FALSE(tokens.empty());
+    EXPECT_EQ(tokens.back().size(), 32u);
+    EXPECT_NE(readFile(path), damaged);
+  }
+  // The new token is kept.
+  const std::vector<uint8_t> last = tokens.back();
+  service_->registerForRemoteNotifications();
+  env_.runUntilIdle();
+  EXPECT_EQ(tokens.back(), last);
+}
+
 }  // namespace
 }  // namespace kit

@@ -71,9 +71,7 @@ std::string contentTypeForPath(const std::string& path) {
 }
 
 HttpClient& HttpClient::current() {
-  AppContext& context = AppContext::current();
-  if (HttpClient* client = context.existingSingleton<HttpClient>()) return *client;
-  return context.setSingleton<HttpClient>(std::make_unique<CurlHttpClient>());
+  return AppContext::current().singleton<HttpClient, CurlHttpClient>();
 }
 
 HttpClient& HttpClient::install(std::unique_ptr<HttpClient> client) {

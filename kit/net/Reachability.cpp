@@ -68,9 +68,7 @@ std::optional<NetworkStatus> Reachability::statusFromNotification(const Notifica
 ReachabilityProvider::~ReachabilityProvider() = default;
 
 ReachabilityProvider& ReachabilityProvider::current() {
-  AppContext& context = AppContext::current();
-  if (ReachabilityProvider* provider = context.existingSingleton<ReachabilityProvider>()) return *provider;
-  return context.setSingleton<ReachabilityProvider>(std::make_unique<FixedReachabilityProvider>());
+  return AppContext::current().singleton<ReachabilityProvider, FixedReachabilityProvider>();
 }
 
 ReachabilityProvider& ReachabilityProvider::install(std::unique_ptr<ReachabilityProvider> provider) {

@@ -23,9 +23,7 @@ LocationService::~LocationService() {
 }
 
 LocationService& LocationService::current() {
-  AppContext& context = AppContext::current();
-  if (LocationService* service = context.existingSingleton<LocationService>()) return *service;
-  return context.setSingleton<LocationService>(std::make_unique<LocationServicesOff>());
+  return AppContext::current().singleton<LocationService, LocationServicesOff>();
 }
 
 LocationService& LocationService::install(std::unique_ptr<LocationService> service) {

@@ -22,9 +22,7 @@ MapManager::~MapManager() = default;
 MapComponent::~MapComponent() = default;
 
 MapComponent& MapComponent::current() {
-  AppContext& context = AppContext::current();
-  if (MapComponent* component = context.existingSingleton<MapComponent>()) return *component;
-  return context.setSingleton<MapComponent>(std::make_unique<OfflineMapComponent>());
+  return AppContext::current().singleton<MapComponent, OfflineMapComponent>();
 }
 
 MapComponent& MapComponent::install(std::unique_ptr<MapComponent> component) {

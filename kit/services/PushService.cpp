@@ -31,9 +31,7 @@ class NoPushService final : public PushService {
 }  // namespace
 
 PushService& PushService::current() {
-  AppContext& context = AppContext::current();
-  if (PushService* service = context.existingSingleton<PushService>()) return *service;
-  return context.setSingleton<PushService>(std::make_unique<NoPushService>());
+  return AppContext::current().singleton<PushService, NoPushService>();
 }
 
 PushService& PushService::install(std::unique_ptr<PushService> service) {

@@ -2,25 +2,18 @@
 
 #include <vector>
 
-#include "kit/services/AudioSession.h"
+#include "kit/services/BasicAudioSession.h"
 
 namespace kit::testing {
 
 // An audio session a test can inspect and make fail.
-class FakeAudioSession : public AudioSession {
+class FakeAudioSession : public BasicAudioSession {
  public:
-  AudioSessionCategory category() const override { return category_; }
   bool setCategory(AudioSessionCategory category) override {
     categoryRequests_.push_back(category);
     if (failSetCategory_) return false;
-    category_ = category;
-    return true;
+    return BasicAudioSession::setCategory(category);
   }
-  bool setActive(bool active) override {
-    active_ = active;
-    return true;
-  }
-  bool isActive() const override { return active_; }
   float outputVolume() const override { return outputVolume_; }
 
   void setFailSetCategory(bool fail) { failSetCategory_ = fail; }
@@ -29,8 +22,6 @@ class FakeAudioSession : public AudioSession {
   const std::vector<AudioSessionCategory>& categoryRequests() const { return categoryRequests_; }
 
  private:
-  AudioSessionCategory category_ = AudioSessionCategory::kSoloAmbient;
-  bool active_ = false;
   bool failSetCategory_ = false;
   float outputVolume_ = 0.5f;
   std::vector<AudioSessionCategory> categoryRequests_;
