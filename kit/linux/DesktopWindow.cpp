@@ -70,7 +70,6 @@ DesktopWindow::~DesktopWindow() {
 }
 
 void DesktopWindow::draw() {
-  if (onWillDraw) onWillDraw();
   needsDraw_ = false;
   const Image frame = Renderer::renderScreen(scale_);
   SDL_Surface* target = SDL_GetWindowSurface(window_);

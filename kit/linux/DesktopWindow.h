@@ -46,8 +46,6 @@ class DesktopWindow final : public RunLoop::EventSource {
   std::function<void()> onEnterBackground;
   std::function<void()> onBecomeActive;
   std::function<void()> onClose;
-  // Runs before every drawing, e.g. to bring views up to date.
-  std::function<void()> onWillDraw;
 
   // Draws the application's windows now.
   void draw();
