@@ -1,6 +1,7 @@
 #include "ui/althome/PXHomeNewViewController.h"
 
 #include "core/PXNotification.h"
+#include "core/kit/KFExtension.h"
 #include "core/launch/PXFastLaunchService.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/location/PXLocationService.h"
@@ -365,7 +366,7 @@ void PXHomeNewViewController::upgradeAlertViewWillShow(const kit::Notification& 
   const bool forced = force && force->type() == kit::Value::Type::kBool && force->boolValue();
   std::vector<std::string> others;
   if (!forced) others.push_back("不再提示");
-  auto alert = std::make_unique<kit::AlertView>("升级提示", PXDictionaryTextOrEmpty(*version, "features"), "前往更新",
+  auto alert = std::make_unique<kit::AlertView>("升级提示", stringValueForKey(*version, "features", ""), "前往更新",
                                                 others);
   kit::WeakPtr<PXHomeNewViewController> weak = weakFactory_.weakPtr();
   alert->onClick = [weak](int index) {
@@ -380,7 +381,7 @@ void PXHomeNewViewController::alertViewClickedButtonAtIndex(int index) {
   upgradeAlertView_ = nullptr;
   upgradeAlertViewContext_ = kit::Value();
   if (index == 0) {
-    const std::string url = PXDictionaryTextOrEmpty(version, "url");
+    const std::string url = stringValueForKey(version, "url", "");
     if (!url.empty()) kit::Application::shared().openURL(url);
   } else if (index == 1) {
     // A notice without a version leaves the one the user chose to skip before.
