@@ -359,10 +359,7 @@ void PXMessageHandler::showPrompt(const PXPushMessage& message) {
   if (message.msg_type == -10) {
     // Reached only for the user's own token: the sign-in ends now, the
     // button sends the user to sign in again.
-    PXLiteStorage& store = PXLiteStorage::sharedInstance();
-    store.setIs_user_kicked(true);
-    store.setUser_id(std::nullopt);
-    store.setToken(std::nullopt);
+    PXLiteStorage::sharedInstance().endSignIn();
     kickedAlert_ = alert;
     request.message = message.content;
     request.buttons = {kOk};
@@ -404,9 +401,7 @@ void PXMessageHandler::kickedAlertButtonPressed(uint64_t alert, const PXPushMess
   PXLiteStorage& store = PXLiteStorage::sharedInstance();
   // Signed in again meanwhile: that sign-in stays.
   if (store.token() && !store.token()->ends_with(context.token)) return;
-  store.setIs_user_kicked(true);
-  store.setUser_id(std::nullopt);
-  store.setToken(std::nullopt);
+  store.endSignIn();
   kit::NotificationCenter::defaultCenter().post(PXNotification::kUserMustLogin);
 }
 
