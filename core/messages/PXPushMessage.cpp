@@ -22,14 +22,14 @@ const PXFieldTable& PXPushMessage::fieldTable() const {
       {"time", &PXPushMessage::time},
       {"is_read", &PXPushMessage::is_read},
       {"is_feedback", &PXPushMessage::is_feedback},
-      {"content", &PXPushMessage::content},
-      {"token", &PXPushMessage::token},
       {"observer_user_id", &PXPushMessage::observer_user_id},
       {"target_user_id", &PXPushMessage::target_user_id},
+      {"content", &PXPushMessage::content},
       {"category", &PXPushMessage::category},
       {"sid", &PXPushMessage::sid},
       {"status", &PXPushMessage::status},
       {"message_user_id", &PXPushMessage::message_user_id},
+      {"token", &PXPushMessage::token},
   });
   return table;
 }
@@ -66,24 +66,11 @@ PXPushMessage PXPushMessage::initWithAPN(const kit::Value& payload) {
 }
 
 kit::Value PXPushMessage::toDictionary() const {
-  return kit::Value(kit::Dictionary{
-      {"msg_id", msg_id},
-      {"msg_type", msg_type},
-      {"move_id", move_id},
-      {"event_id", event_id},
-      {"lat", lat},
-      {"lng", lng},
-      {"time", time},
-      {"is_read", is_read},
-      {"is_feedback", is_feedback},
-      {"observer_user_id", observer_user_id},
-      {"target_user_id", target_user_id},
-      {"content", content},
-      {"category", category == 0 ? 2u : category},
-      {"sid", sid},
-      {"status", status},
-      {"message_user_id", message_user_id},
-  });
+  // The row form: every field in table order but the token, which is not stored.
+  kit::Value row = PXJSONModel::toDictionary();
+  row.erase("token");
+  if (category == 0) row.set("category", 2);
+  return row;
 }
 
 std::string PXPushMessage::time_hr() const {
