@@ -112,12 +112,10 @@ void PXServiceXG::applicationDidRegisterForRemoteNotificationsWithDeviceToken(co
   if (!known) {
     std::string deviceId = kit::PushService::current().registerDevice(token);
     // The server needs some id: a client that answers nothing keeps the old one.
-    if (!deviceId.empty()) {
-      store.setUdid(deviceId);
-      store.synchronize();
-    }
+    if (!deviceId.empty()) store.setUdid(deviceId);
     defaults.setString(kDeviceTokenKey, text);
-    defaults.synchronize();
+    // The settings store keeps its values in these same defaults: one flush writes both.
+    store.synchronize();
   }
   PXCommonRemoteService::sharedInstance().initRequest();
 }
