@@ -234,11 +234,18 @@ void PXDBManager::postAndWait(std::unique_lock<std::mutex>& lock, const std::fun
   turnSignal_.wait(turn, [&] { return nowServing_ == ticket; });
   turnHolder_ = std::this_thread::get_id();
   turn.unlock();
+  // The turn passes on however the task ends: a turn kept by a task that threw
+  // would stop every later statement for good.
+  struct PassTurn {
+    PXDBManager& self;
+    ~PassTurn() {
+      std::lock_guard passing(self.turnMutex_);
+      self.turnHolder_ = std::thread::id();
+      ++self.nowServing_;
+      self.turnSignal_.notify_all();
+    }
+  } passTurn{*this};
   task();
-  turn.lock();
-  turnHolder_ = std::thread::id();
-  ++nowServing_;
-  turnSignal_.notify_all();
 }
 
 template <typename R, typename F>

@@ -148,9 +148,13 @@ bool PXMessageHandler::shouldSilence(const PXPushMessage& message) {
   return true;
 }
 
-PXScreen* PXMessageHandler::topScreen() const {
+PXNavigationStack* PXMessageHandler::homeStack() {
   PXScreen* home = PXFastLaunchService::sharedInstance().homeNavi();
-  PXNavigationStack* stack = home ? home->navigationStack() : nullptr;
+  return home ? home->navigationStack() : nullptr;
+}
+
+PXScreen* PXMessageHandler::topScreen() const {
+  PXNavigationStack* stack = homeStack();
   return stack ? stack->topScreen() : nullptr;
 }
 
@@ -232,8 +236,7 @@ void PXMessageHandler::preDispatchMessage(const PXPushMessage& message) {
 }
 
 void PXMessageHandler::pushScreen(const std::string& name, const kit::Value& options, int64_t startRecordMsgId) {
-  PXScreen* home = PXFastLaunchService::sharedInstance().homeNavi();
-  PXNavigationStack* stack = home ? home->navigationStack() : nullptr;
+  PXNavigationStack* stack = homeStack();
   if (!stack) {
     KIT_LOG(kInfo) << "message: no home stack to open " << name << " on";
     return;
@@ -265,7 +268,7 @@ void PXMessageHandler::realDispatchMessage(const PXPushMessage& message) {
     case 306: {
       const bool isTarget = message.msg_type != 301;
       if (isNamed(top, PXMessageScreen::kSendInvitation)) {
-        if (PXNavigationStack* stack = PXFastLaunchService::sharedInstance().homeNavi()->navigationStack()) {
+        if (PXNavigationStack* stack = homeStack()) {
           stack->popScreen(/*animated=*/true);
         }
       }
@@ -359,10 +362,7 @@ void PXMessageHandler::showPrompt(const PXPushMessage& message) {
   if (message.msg_type == -10) {
     // Reached only for the user's own token: the sign-in ends now, the
     // button sends the user to sign in again.
-    PXLiteStorage& store = PXLiteStorage::sharedInstance();
-    store.setIs_user_kicked(true);
-    store.setUser_id(std::nullopt);
-    store.setToken(std::nullopt);
+    PXLiteStorage::sharedInstance().endSignIn();
     kickedAlert_ = alert;
     request.message = message.content;
     request.buttons = {kOk};
@@ -404,9 +404,7 @@ void PXMessageHandler::kickedAlertButtonPressed(uint64_t alert, const PXPushMess
   PXLiteStorage& store = PXLiteStorage::sharedInstance();
   // Signed in again meanwhile: that sign-in stays.
   if (store.token() && !store.token()->ends_with(context.token)) return;
-  store.setIs_user_kicked(true);
-  store.setUser_id(std::nullopt);
-  store.setToken(std::nullopt);
+  store.endSignIn();
   kit::NotificationCenter::defaultCenter().post(PXNotification::kUserMustLogin);
 }
 

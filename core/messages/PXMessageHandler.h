@@ -15,6 +15,7 @@
 #include "kit/base/WeakPtr.h"
 
 class PXDBManager;
+class PXNavigationStack;
 class PXScreen;
 
 // The single receiver of every incoming message, and the owner of every
@@ -104,6 +105,7 @@ class PXMessageHandler {
  private:
   struct TypeRule;
   static const TypeRule& ruleFor(int32_t type);
+  static PXNavigationStack* homeStack();
   PXScreen* topScreen() const;
   void pushScreen(const std::string& name, const kit::Value& options, int64_t startRecordMsgId = 0);
   void showPrompt(const PXPushMessage& message);

@@ -2,28 +2,10 @@
 
 #include <cstdint>
 
+#include "core/kit/KFExtension.h"
 #include "core/location/PXRecordFields.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/Time.h"
-
-namespace {
-
-// The integer value of a payload value: numbers and numeric texts ("12" and
-// "12abc" are 12); 0 for anything else or when absent.
-int64_t integerOf(const kit::Value& payload, std::string_view key) {
-  const kit::Value* value = payload.find(key);
-  if (!value || !(value->isNumber() || value->isString())) return 0;
-  return value->intValue();
-}
-
-// A text of the payload: texts as they are, numbers as their description.
-std::optional<std::string> textOf(const kit::Value& payload, std::string_view key) {
-  const kit::Value* value = payload.find(key);
-  if (!value || !(value->isString() || value->isNumber())) return std::nullopt;
-  return value->stringValue();
-}
-
-}  // namespace
 
 PXPushMessage::PXPushMessage()
     : time(kit::Time::now().wholeSecondsSince1970()),
@@ -40,14 +22,14 @@ const PXFieldTable& PXPushMessage::fieldTable() const {
       {"time", &PXPushMessage::time},
       {"is_read", &PXPushMessage::is_read},
       {"is_feedback", &PXPushMessage::is_feedback},
-      {"content", &PXPushMessage::content},
-      {"token", &PXPushMessage::token},
       {"observer_user_id", &PXPushMessage::observer_user_id},
       {"target_user_id", &PXPushMessage::target_user_id},
+      {"content", &PXPushMessage::content},
       {"category", &PXPushMessage::category},
       {"sid", &PXPushMessage::sid},
       {"status", &PXPushMessage::status},
       {"message_user_id", &PXPushMessage::message_user_id},
+      {"token", &PXPushMessage::token},
   });
   return table;
 }
@@ -63,42 +45,32 @@ void PXPushMessage::didReadDictionary(const kit::Value& dictionary) {
 
 PXPushMessage PXPushMessage::initWithAPN(const kit::Value& payload) {
   PXPushMessage message;
-  message.msg_id = integerOf(payload, "id");
-  message.msg_type = static_cast<int32_t>(integerOf(payload, "type"));
-  message.move_id = integerOf(payload, "mid");
-  message.event_id = integerOf(payload, "eid");
-  message.observer_user_id = integerOf(payload, "oid");
-  message.target_user_id = integerOf(payload, "tid");
+  // Numbers and numeric texts ("12" and "12abc" are 12); 0 for anything else or when absent.
+  message.msg_id = longLongValueForKey(payload, "id", 0);
+  message.msg_type = static_cast<int32_t>(longLongValueForKey(payload, "type", 0));
+  message.move_id = longLongValueForKey(payload, "mid", 0);
+  message.event_id = longLongValueForKey(payload, "eid", 0);
+  message.observer_user_id = longLongValueForKey(payload, "oid", 0);
+  message.target_user_id = longLongValueForKey(payload, "tid", 0);
   // Absent: 0 in memory; the row form stores 2.
-  message.category = static_cast<uint32_t>(integerOf(payload, "cate"));
-  message.status = static_cast<int32_t>(integerOf(payload, "status"));
-  message.token = textOf(payload, "token").value_or("");
-  message.sid = textOf(payload, "sid").value_or("");
-  if (std::optional<std::string> uid = textOf(payload, "uid")) message.message_user_id = *uid;
-  if (const int64_t time = integerOf(payload, "time"); time > 0) message.time = time;
-  message.content = textOf(payload["aps"], "alert").value_or("");
+  message.category = static_cast<uint32_t>(longLongValueForKey(payload, "cate", 0));
+  message.status = static_cast<int32_t>(longLongValueForKey(payload, "status", 0));
+  // Texts as they are, numbers as their description.
+  constexpr int kUntrimmed = 2;
+  message.token = stringValueForKey(payload, "token", "", kUntrimmed);
+  message.sid = stringValueForKey(payload, "sid", "", kUntrimmed);
+  message.message_user_id = stringValueForKey(payload, "uid", message.message_user_id, kUntrimmed);
+  if (const int64_t time = longLongValueForKey(payload, "time", 0); time > 0) message.time = time;
+  message.content = stringValueForKey(payload["aps"], "alert", "", kUntrimmed);
   return message;
 }
 
 kit::Value PXPushMessage::toDictionary() const {
-  return kit::Value(kit::Dictionary{
-      {"msg_id", msg_id},
-      {"msg_type", msg_type},
-      {"move_id", move_id},
-      {"event_id", event_id},
-      {"lat", lat},
-      {"lng", lng},
-      {"time", time},
-      {"is_read", is_read},
-      {"is_feedback", is_feedback},
-      {"observer_user_id", observer_user_id},
-      {"target_user_id", target_user_id},
-      {"content", content},
-      {"category", category == 0 ? 2u : category},
-      {"sid", sid},
-      {"status", status},
-      {"message_user_id", message_user_id},
-  });
+  // The row form: every field in table order but the token, which is not stored.
+  kit::Value row = PXJSONModel::toDictionary();
+  row.erase("token");
+  if (category == 0) row.set("category", 2);
+  return row;
 }
 
 std::string PXPushMessage::time_hr() const {

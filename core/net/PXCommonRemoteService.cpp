@@ -14,10 +14,6 @@ std::optional<std::string> textOf(const kit::Value& value) {
   return std::nullopt;
 }
 
-bool isNullOrBlank(const std::optional<std::string>& text) {
-  return !text || text->find_first_not_of(" \t\r\n") == std::string::npos;
-}
-
 }  // namespace
 
 PXCommonRemoteService& PXCommonRemoteService::sharedInstance() {
@@ -90,13 +86,13 @@ void PXCommonRemoteService::didActivate(const kit::Value& data) {
     center.postOnMainThread(PXNotification::kNewMessage, kit::Value{{"message_count", *count}});
   }
 
-  if (std::optional<std::string> number = textOf(data["sms_alarm_number"]); !isNullOrBlank(number)) {
+  if (std::optional<std::string> number = textOf(data["sms_alarm_number"]); !PXLiteStorage::isEmptyText(number)) {
     store.setAlarm_sms_number(number);
   }
-  if (std::optional<std::string> text = textOf(data["sms_alarm_text"]); !isNullOrBlank(text)) {
+  if (std::optional<std::string> text = textOf(data["sms_alarm_text"]); !PXLiteStorage::isEmptyText(text)) {
     store.setAlarm_sms_text(text);
   }
-  if (std::optional<std::string> text = textOf(data["sms_alarm_text2"]); !isNullOrBlank(text)) {
+  if (std::optional<std::string> text = textOf(data["sms_alarm_text2"]); !PXLiteStorage::isEmptyText(text)) {
     store.setAlarm_sms_text2(text);
   }
 

@@ -110,7 +110,7 @@ TEST_F(PXCommonRemoteServiceTest, MessageCountAndStoredSettings) {
                       {"signal", "SIG"},
                       {"sms_alarm_number", "12110"},
                       {"sms_alarm_text", ""},
-                      {"sms_alarm_text2", "  "},
+                      {"sms_alarm_text2", " \u3000\n"},
                       {"latest_move_id", 9}});
   EXPECT_THAT(posted_, ElementsAre(R"(NEW_MESSAGE {"message_count":3})", R"(GET_LATEST_MOVE_ID {"latest_move_id":9})"));
   EXPECT_EQ(store().signal(), "SIG");

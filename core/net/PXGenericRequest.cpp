@@ -350,9 +350,7 @@ void PXGenericRequest::handleSignInLoss(int code, const std::string& message) {
     PXSignInAlert::show(PXSignInAlert::kSessionExpiredMessage);
   }
   // The loss of sign-in is one event: later requests find the user kicked.
-  store.setIs_user_kicked(true);
-  store.setUser_id(std::nullopt);
-  store.setToken(std::nullopt);
+  store.endSignIn();
 }
 
 kit::Value PXGenericRequest::encode() const {

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "core/PXBuildConstants.h"
+#include "core/kit/QKDigest.h"
 #include "core/kit/Utility.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/net/PXCommonRemoteService.h"
@@ -86,14 +87,7 @@ void PXServiceXG::registerPushForIOS8() {
 }
 
 std::string PXServiceXG::tokenText(const std::vector<uint8_t>& token) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(token.size() * 2);
-  for (uint8_t byte : token) {
-    text += kHex[byte >> 4];
-    text += kHex[byte & 15];
-  }
-  return text;
+  return QKHexString(std::string_view(reinterpret_cast<const char*>(token.data()), token.size()));
 }
 
 std::string PXServiceXG::makeFallbackDeviceId() {
@@ -103,14 +97,10 @@ std::string PXServiceXG::makeFallbackDeviceId() {
   for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
   bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);  // variant 1
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string id = kFallbackPrefix;
-  for (int i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) id += '-';
-    id += kHex[bytes[i] >> 4];
-    id += kHex[bytes[i] & 15];
-  }
-  return id;
+  std::string id =
+      QKHexString(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes), /*upperCase=*/true);
+  for (size_t dash : {20u, 16u, 12u, 8u}) id.insert(dash, 1, '-');
+  return kFallbackPrefix + id;
 }
 
 void PXServiceXG::applicationDidRegisterForRemoteNotificationsWithDeviceToken(const std::vector<uint8_t>& token) {
@@ -122,12 +112,10 @@ void PXServiceXG::applicationDidRegisterForRemoteNotificationsWithDeviceToken(co
   if (!known) {
     std::string deviceId = kit::PushService::current().registerDevice(token);
     // The server needs some id: a client that answers nothing keeps the old one.
-    if (!deviceId.empty()) {
-      store.setUdid(deviceId);
-      store.synchronize();
-    }
+    if (!deviceId.empty()) store.setUdid(deviceId);
     defaults.setString(kDeviceTokenKey, text);
-    defaults.synchronize();
+    // The settings store keeps its values in these same defaults: one flush writes both.
+    store.synchronize();
   }
   PXCommonRemoteService::sharedInstance().initRequest();
 }

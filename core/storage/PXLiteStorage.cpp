@@ -48,13 +48,6 @@ kit::Value numberOf(const kit::Value& stored, NumberKind kind) {
   return kit::Value();
 }
 
-// White space and line ends, the Unicode ones included (an ideographic space
-// typed into a Chinese form is as blank as an ASCII one).
-bool isWhiteSpaceOrLineEnd(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 }  // namespace
 
 PXLiteStorage& PXLiteStorage::sharedInstance() { return kit::AppContext::current().singleton<PXLiteStorage>(); }
@@ -165,7 +158,7 @@ void PXLiteStorage::synchronize() {
 bool PXLiteStorage::isEmptyText(const Text& text) {
   if (!text) return true;
   for (size_t i = 0; i < text->size();) {
-    if (!isWhiteSpaceOrLineEnd(QKNextCodePoint(*text, i))) return false;
+    if (!QKIsWhitespaceOrNewline(QKNextCodePoint(*text, i))) return false;
   }
   return true;
 }

@@ -86,6 +86,12 @@ class PXLiteStorage {
   void setLocation_permission_requested(bool value) { setNumber(kLocationPermissionRequested, value); }
   bool is_user_kicked() const { return number(kUserKicked).boolValue(); }
   void setIs_user_kicked(bool value) { setNumber(kUserKicked, value); }
+  // The sign-in is lost: the user counts as kicked, and the user id and token go.
+  void endSignIn() {
+    setIs_user_kicked(true);
+    setUser_id(std::nullopt);
+    setToken(std::nullopt);
+  }
 
   // Whether start-up has set up the configuration database for this short
   // version (stored per version). Setting stores "1" whatever the value.
