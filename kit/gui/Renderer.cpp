@@ -148,7 +148,7 @@ Image renderScreen(double scale) {
   context.painter().fillRect({0, 0, size.width, size.height}, Color::black());
   // Windows are placed in screen coordinates, as views in their superview's.
   for (const Window* window : Application::shared().windows()) renderView(context.painter(), *window);
-  return context.image();
+  return context.takeImage();
 }
 
 }  // namespace kit::Renderer
