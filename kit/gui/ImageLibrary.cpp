@@ -32,7 +32,7 @@ Image placeholder(Size size) {
   p.strokeRect(r.insetBy(0.5, 0.5), Color::fromRGB(0xB8B8B8), 1);
   p.drawLine({0, 0}, {size.width, size.height}, Color::fromRGB(0xC8C8C8), 1);
   p.drawLine({size.width, 0}, {0, size.height}, Color::fromRGB(0xC8C8C8), 1);
-  return context.image();
+  return context.takeImage();
 }
 
 }  // namespace
