@@ -52,16 +52,13 @@ namespace {
 
 // How far `scroll` can move by `delta` (each axis clamped to its content).
 Point scrollTarget(const ScrollView& scroll, Point delta) {
-  const Point min = scroll.minimumContentOffset();
-  const Point max = scroll.maximumContentOffset();
   const Point now = scroll.contentOffset();
   if (scroll.isPagingEnabled()) {
     const Rect b = scroll.bounds();
     // One step of the wheel turns one page.
     delta = {delta.x == 0 ? 0 : std::copysign(b.width, delta.x), delta.y == 0 ? 0 : std::copysign(b.height, delta.y)};
   }
-  return {std::clamp(now.x + delta.x, min.x, std::max(min.x, max.x)),
-          std::clamp(now.y + delta.y, min.y, std::max(min.y, max.y))};
+  return scroll.clampedContentOffset({now.x + delta.x, now.y + delta.y});
 }
 
 }  // namespace

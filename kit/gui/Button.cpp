@@ -105,9 +105,7 @@ void Button::refreshContent() {
   if (attributed) {
     titleLabel_->setAttributedText(*attributed);
   } else {
-    const Font font = titleLabel_->font();
     titleLabel_->setText(currentTitle());
-    titleLabel_->setFont(font);
     titleLabel_->setTextColor(currentTitleColor());
   }
   imageView_->setImage(currentImage());

@@ -56,7 +56,7 @@ Image Image::filled(Size size, Color color, double scale) {
   ImageContext context(size, scale);
   if (!context.isValid()) return {};
   context.painter().fillRect({0, 0, size.width, size.height}, color);
-  return context.image();
+  return context.takeImage();
 }
 
 Image Image::decode(std::span<const uint8_t> bytes, double scale) {
@@ -129,7 +129,7 @@ Image Image::scaledTo(Size target, double scale) const {
   Image plain = *this;
   plain.resizable_ = false;
   context.painter().drawImage(plain, {0, 0, target.width, target.height});
-  return context.image();
+  return context.takeImage();
 }
 
 Image Image::cropped(Rect rect) const {
@@ -163,7 +163,7 @@ Image Image::tinted(Color color, BlendMode mode) const {
   context.painter().drawImage(plain, {0, 0, s.width, s.height});
   context.painter().setBlendMode(mode);
   context.painter().fillRect({0, 0, s.width, s.height}, color);
-  return context.image();
+  return context.takeImage();
 }
 
 Image Image::blurred(int radius) const {

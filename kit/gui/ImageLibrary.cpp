@@ -1,22 +1,16 @@
 #include "kit/gui/ImageLibrary.h"
 
-#include <sys/stat.h>
-
 #include <fstream>
 #include <sstream>
 
 #include "kit/base/AppContext.h"
+#include "kit/base/Files.h"
 #include "kit/base/Log.h"
 #include "kit/gui/Painter.h"
 
 namespace kit {
 
 namespace {
-
-bool fileExists(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 std::string baseName(const std::string& name) {
   if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) return name.substr(0, name.size() - 4);
@@ -32,7 +26,7 @@ Image placeholder(Size size) {
   p.strokeRect(r.insetBy(0.5, 0.5), Color::fromRGB(0xB8B8B8), 1);
   p.drawLine({0, 0}, {size.width, size.height}, Color::fromRGB(0xC8C8C8), 1);
   p.drawLine({size.width, 0}, {0, size.height}, Color::fromRGB(0xC8C8C8), 1);
-  return context.image();
+  return context.takeImage();
 }
 
 }  // namespace
@@ -77,7 +71,7 @@ std::optional<Size> ImageLibrary::manifestSize(const std::string& name) {
 std::string ImageLibrary::filePath(const std::string& name) const {
   for (const char* suffix : {"@2x.png", ".png", "@3x.png"}) {
     std::string path = folder_ + "/" + name + suffix;
-    if (fileExists(path)) return path;
+    if (fileExists(path) && !isDirectory(path)) return path;
   }
   return "";
 }

@@ -22,9 +22,8 @@ size_t utf8OffsetForUtf16(std::string_view s, size_t units) {
   size_t i = 0;
   while (i < s.size() && counted < units) {
     const auto c = static_cast<unsigned char>(s[i]);
-    const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
     counted += c >= 0xF0 ? 2 : 1;
-    i += length;
+    i += utf8CharacterLength(c);
   }
   return i < s.size() ? i : s.size();
 }

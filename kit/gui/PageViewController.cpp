@@ -63,6 +63,13 @@ void PageViewController::recentre() {
   scrollView_->setContentOffset({w, 0});
 }
 
+void PageViewController::turnTo(ViewController* page) {
+  ViewController* old = current_;
+  current_ = page;
+  if (old && old != page) old->detachView();
+  recentre();
+}
+
 void PageViewController::viewDidLayoutSubviews() {
   if (!scrollView_->isDragging() && !scrollView_->isDecelerating() && !incoming_) recentre();
 }
@@ -71,12 +78,7 @@ void PageViewController::setViewController(ViewController* page, PageDirection d
                                            std::function<void(bool)> completion) {
   if (incoming_) scrollViewDidEndScrollingAnimation(*scrollView());  // the earlier switch ends first
   if (!animated || !page || !current_ || page == current_) {
-    if (current_ != page) {
-      ViewController* old = current_;
-      current_ = page;
-      if (old) old->detachView();
-    }
-    recentre();
+    turnTo(page);
     if (completion) completion(true);
     return;
   }
@@ -90,11 +92,9 @@ void PageViewController::setViewController(ViewController* page, PageDirection d
 
 void PageViewController::scrollViewDidEndScrollingAnimation(ScrollView& /*scrollView*/) {
   if (!incoming_) return;
-  ViewController* old = current_;
-  current_ = incoming_;
+  ViewController* page = incoming_;
   incoming_ = nullptr;
-  if (old && old != current_) old->detachView();
-  recentre();
+  turnTo(page);
   if (auto completion = std::move(completion_)) {
     completion_ = nullptr;
     completion(true);
@@ -138,14 +138,14 @@ void PageViewController::finishSwipe() {
   const double w = scrollView_->bounds().width;
   const double x = scrollView_->contentOffset().x;
   ViewController* previous = current_;
+  ViewController* next = previous;
   if (x <= 0.5 && before_) {
-    current_ = before_;
+    next = before_;
   } else if (x >= 2 * w - 0.5 && after_) {
-    current_ = after_;
+    next = after_;
   }
-  const bool completed = current_ != previous;
-  if (completed) previous->detachView();
-  recentre();
+  turnTo(next);
+  const bool completed = next != previous;
   if (delegate) delegate->didFinishAnimating(*this, true, previous, completed);
 }
 

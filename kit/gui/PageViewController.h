@@ -69,6 +69,8 @@ class PageViewController : public ViewController, public ScrollViewDelegate {
   void hide(ViewController*& page);
   // The shown page back in the middle, neighbours gone.
   void recentre();
+  // Shows `page` in the middle in place of the current page.
+  void turnTo(ViewController* page);
   void finishSwipe();
 
   ScrollView* scrollView_ = nullptr;

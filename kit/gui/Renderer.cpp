@@ -100,10 +100,16 @@ void drawBody(Painter& painter, const Layer& layer, const View* view) {
   }
 }
 
-void renderPlaced(Painter& painter, const Layer& layer, const View* view) {
+// Draws the layer faded by its opacity, placed in its superlayer's coordinates
+// or, when not `placed`, in its own bounds' coordinates.
+void renderFaded(Painter& painter, const Layer& layer, const View* view, bool placed) {
   if (invisible(layer)) return;
   painter.save();
-  applyPlacement(painter, layer);
+  if (placed) {
+    applyPlacement(painter, layer);
+  } else {
+    painter.translate(-layer.bounds().x, -layer.bounds().y);
+  }
   const bool faded = layer.opacity() < 1;
   if (faded) painter.beginTransparencyLayer();
   drawBody(painter, layer, view);
@@ -113,22 +119,11 @@ void renderPlaced(Painter& painter, const Layer& layer, const View* view) {
 
 }  // namespace
 
-void renderView(Painter& painter, const View& view) { renderPlaced(painter, *view.layer(), &view); }
+void renderView(Painter& painter, const View& view) { renderFaded(painter, *view.layer(), &view, true); }
 
-void renderLayer(Painter& painter, const Layer& layer) { renderPlaced(painter, layer, layer.view()); }
+void renderLayer(Painter& painter, const Layer& layer) { renderFaded(painter, layer, layer.view(), true); }
 
-void renderContents(Painter& painter, const View& view) {
-  const Layer& layer = *view.layer();
-  if (invisible(layer)) return;
-  painter.save();
-  const Rect b = layer.bounds();
-  painter.translate(-b.x, -b.y);
-  const bool faded = layer.opacity() < 1;
-  if (faded) painter.beginTransparencyLayer();
-  drawBody(painter, layer, &view);
-  if (faded) painter.endTransparencyLayer(layer.opacity());
-  painter.restore();
-}
+void renderContents(Painter& painter, const View& view) { renderFaded(painter, *view.layer(), &view, false); }
 
 Image renderToImage(const View& view, double scale, bool opaque) {
   const Size size = view.bounds().size();
@@ -148,7 +143,7 @@ Image renderScreen(double scale) {
   context.painter().fillRect({0, 0, size.width, size.height}, Color::black());
   // Windows are placed in screen coordinates, as views in their superview's.
   for (const Window* window : Application::shared().windows()) renderView(context.painter(), *window);
-  return context.image();
+  return context.takeImage();
 }
 
 }  // namespace kit::Renderer

@@ -57,10 +57,16 @@ Point ScrollView::maximumContentOffset() const {
           std::max(min.y, contentSize_.height + contentInset_.bottom - b.height)};
 }
 
+Point ScrollView::clampedContentOffset(Point offset) const {
+  const Point min = minimumContentOffset();
+  const Point max = maximumContentOffset();
+  return {std::clamp(offset.x, min.x, max.x), std::clamp(offset.y, min.y, max.y)};
+}
+
 Point ScrollView::restingOffset(Point offset) const {
   const Point min = minimumContentOffset();
   const Point max = maximumContentOffset();
-  Point p{std::clamp(offset.x, min.x, max.x), std::clamp(offset.y, min.y, max.y)};
+  Point p = clampedContentOffset(offset);
   if (pagingEnabled_) {
     const Rect b = bounds();
     if (b.width > 0) p.x = std::clamp(std::round(p.x / b.width) * b.width, min.x, max.x);
@@ -76,10 +82,7 @@ void ScrollView::scrollRectToVisible(Rect rect, bool animated) {
   if (rect.x < offset.x) offset.x = rect.x;
   if (rect.maxY() > b.maxY()) offset.y = rect.maxY() - b.height;
   if (rect.y < offset.y) offset.y = rect.y;
-  const Point min = minimumContentOffset();
-  const Point max = maximumContentOffset();
-  offset = {std::clamp(offset.x, min.x, max.x), std::clamp(offset.y, min.y, max.y)};
-  setContentOffset(offset, animated);
+  setContentOffset(clampedContentOffset(offset), animated);
 }
 
 void ScrollView::setScrollEnabled(bool enabled) {

@@ -56,6 +56,8 @@ class ScrollView : public View {
   // The offsets the content rests between.
   Point minimumContentOffset() const;
   Point maximumContentOffset() const;
+  // `offset` moved inside the range above on each axis.
+  Point clampedContentOffset(Point offset) const;
   void scrollRectToVisible(Rect rect, bool animated);
 
   bool isScrollEnabled() const { return scrollEnabled_; }

@@ -51,6 +51,23 @@ bool takeFocus(View* view) {
   return true;
 }
 
+// Gives focus up; the keyboard stays while focus passes to another responder.
+void releaseFocus(View* view, bool& editing) {
+  editing = false;
+  if (Window* w = view->window(); w && w->firstResponder() == view) w->clearFirstResponder();
+  if (!internal::switchingResponder) Keyboard::shared().responderDidEnd(view);
+}
+
+// The keyboard types one key, one character, at a time.
+template <typename TypeKey>
+void typeByCharacter(std::string_view text, TypeKey typeKey) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = utf8CharacterLength(static_cast<unsigned char>(text[i]));
+    typeKey(text.substr(i, length));
+    i += length;
+  }
+}
+
 // A responder destroyed while editing leaves no focus and no keyboard behind.
 void endEditingAtDestruction(View* view) {
   if (Window* w = view->window(); w && w->firstResponder() == view) w->clearFirstResponder();
@@ -89,9 +106,7 @@ bool TextField::becomeFirstResponder() {
 bool TextField::resignFirstResponder() {
   if (!editing_) return true;
   if (!internal::forcingResign && shouldEndEditing && !shouldEndEditing(*this)) return false;
-  editing_ = false;
-  if (Window* w = window(); w && w->firstResponder() == this) w->setFirstResponder(nullptr);
-  if (!internal::switchingResponder) Keyboard::shared().responderDidEnd(this);
+  releaseFocus(this, editing_);
   if (didEndEditing) didEndEditing(*this);
   sendActionsForControlEvents(ControlEvent::kEditingDidEnd);
   return true;
@@ -133,14 +148,7 @@ void TextField::insertText(std::string_view text) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
   }
-  // The keyboard types one key at a time.
-  size_t i = 0;
-  while (i < typed.size()) {
-    const auto c = static_cast<unsigned char>(typed[i]);
-    const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    applyEdit({utf16Length(text_), 0}, std::string_view(typed).substr(i, length));
-    i += length;
-  }
+  typeByCharacter(typed, [this](std::string_view key) { applyEdit({utf16Length(text_), 0}, key); });
 }
 
 void TextField::deleteBackward() {
@@ -211,9 +219,7 @@ bool TextView::becomeFirstResponder() {
 
 bool TextView::resignFirstResponder() {
   if (!editing_) return true;
-  editing_ = false;
-  if (Window* w = window(); w && w->firstResponder() == this) w->setFirstResponder(nullptr);
-  if (!internal::switchingResponder) Keyboard::shared().responderDidEnd(this);
+  releaseFocus(this, editing_);
   if (didEndEditing) didEndEditing(*this);
   return true;
 }
@@ -227,13 +233,7 @@ void TextView::replaceRange(TextRange range, std::string_view text) {
 }
 
 void TextView::insertText(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    replaceRange({utf16Length(text_), 0}, text.substr(i, length));
-    i += length;
-  }
+  typeByCharacter(text, [this](std::string_view key) { replaceRange({utf16Length(text_), 0}, key); });
 }
 
 void TextView::deleteBackward() {

@@ -13,6 +13,10 @@ struct TextRange {
   friend bool operator==(const TextRange&, const TextRange&) = default;
 };
 
+// The byte length of the UTF-8 character that starts with `lead`.
+inline size_t utf8CharacterLength(unsigned char lead) {
+  return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
 size_t utf16Length(std::string_view utf8);
 // The byte offset in `utf8` where `units` UTF-16 units end (clamped to the text).
 size_t utf8OffsetForUtf16(std::string_view utf8, size_t units);

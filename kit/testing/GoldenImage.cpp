@@ -2,9 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <sstream>
+
+#include "kit/base/Files.h"
 
 namespace kit::testing {
 
@@ -15,17 +16,10 @@ bool updating() {
   return value && std::string(value) == "1";
 }
 
-bool writeFile(const std::string& path, const std::string& bytes) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-  return static_cast<bool>(out);
-}
-
-std::string readFile(const std::string& path, bool* ok) {
-  std::ifstream in(path, std::ios::binary);
-  *ok = static_cast<bool>(in);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// Golden files live in the source tree, readable like the rest of it.
+void writeFile(const std::string& path, const std::string& bytes) {
+  makeDirectories(std::filesystem::path(path).parent_path().string(), 0755);
+  writeFileAtomically(path, bytes, 0644);
 }
 
 int channelDifference(uint32_t a, uint32_t b) {
@@ -52,9 +46,8 @@ GoldenResult matchesGolden(const Image& image, const std::string& name, int tole
     std::filesystem::remove(actualPath);
     return {true, ""};
   }
-  bool ok = false;
-  const std::string goldenBytes = readFile(path, &ok);
-  if (!ok) {
+  const std::optional<std::string> goldenFile = readFile(path);
+  if (!goldenFile) {
     writeFile(actualPath, bytes);
     std::ostringstream message;
     message << "no golden " << path << " (wrote " << actualPath
@@ -62,7 +55,7 @@ GoldenResult matchesGolden(const Image& image, const std::string& name, int tole
     return {false, message.str()};
   }
   const Image golden =
-      Image::decode(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(goldenBytes.data()), goldenBytes.size()));
+      Image::decode(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(goldenFile->data()), goldenFile->size()));
   const Bitmap* a = image.bitmap();
   const Bitmap* b = golden.bitmap();
   if (!b || a->width != b->width || a->height != b->height) {
@@ -101,9 +94,9 @@ GoldenResult matchesGoldenText(const std::string& text, const std::string& name)
     std::filesystem::remove(actualPath);
     return {true, ""};
   }
-  bool ok = false;
-  const std::string golden = readFile(path, &ok);
-  if (ok && golden == text) {
+  const std::optional<std::string> goldenFile = readFile(path);
+  const std::string golden = goldenFile.value_or("");
+  if (goldenFile && golden == text) {
     std::filesystem::remove(actualPath);
     return {true, ""};
   }
