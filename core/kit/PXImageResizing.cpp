@@ -49,7 +49,7 @@ kit::Image PXImageResizing::transformWidth(const kit::Image& image, double width
   const kit::Image stored = image.withOrientation(kit::ImageOrientation::kUp).withScale(1);
   if (!rotate) {
     p.drawImage(stored, {0, 0, width, height});
-    return context.image();
+    return context.takeImage();
   }
   constexpr double kPi = std::numbers::pi;
   kit::Rect rect{0, 0, width, height};
@@ -71,7 +71,7 @@ kit::Image PXImageResizing::transformWidth(const kit::Image& image, double width
     default: break;
   }
   p.drawImage(stored, rect);
-  return context.image();
+  return context.takeImage();
 }
 
 kit::Image PXImageResizing::imageWithColor(kit::Color color, kit::Size size) {
@@ -93,7 +93,7 @@ kit::Image PXImageResizing::imageWithGaussianBlur(const kit::Image& image) {
                     kit::BlendMode::kPlusLighter);
       }
     }
-    return context.image();
+    return context.takeImage();
   };
   return pass(pass(image, true), false);
 }
@@ -197,5 +197,5 @@ kit::Image PXImageResizing::cutToResize(const kit::Image& image, kit::Size targe
   kit::ImageContext context(target, kit::Screen::main().scale());
   if (!context.isValid()) return {};
   context.painter().drawImage(cut, {0, 0, target.width, target.height});
-  return context.image();
+  return context.takeImage();
 }

@@ -18,7 +18,7 @@ kit::Image resized(const kit::Image& image, kit::Size size, kit::Rect drawRect) 
   kit::Image result;
   if (context.isValid() && image) {
     context.painter().drawImage(image, drawRect);
-    result = context.image();
+    result = context.takeImage();
   }
   if (!result) KIT_LOG(kError) << "Resize Image Faile";
   return result;
@@ -47,7 +47,7 @@ kit::Image coveredAtDeviceScale(const kit::Image& image, kit::Color color, kit::
   context.painter().drawImage(image, r);
   context.painter().setBlendMode(mode);
   context.painter().fillRect(r, color);
-  return context.image();
+  return context.takeImage();
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ kit::Image QKImage::qk_captureFrame(kit::Rect frame, const kit::View& view) {
   if (!context.isValid()) return {};
   context.painter().translate(-frame.x, -frame.y);
   kit::Renderer::renderContents(context.painter(), view);
-  return context.image();
+  return context.takeImage();
 }
 
 kit::Image QKImage::qk_imageWithSolidColor(kit::Color color, kit::Size size) {
@@ -107,7 +107,7 @@ kit::Image QKImage::qk_imageRotatedByDegrees(const kit::Image& image, double deg
   p.translate(boxSize.width / 2, boxSize.height / 2);
   p.rotate(angle);
   p.drawImage(image, {-s.width / 2, -s.height / 2, s.width, s.height});
-  return context.image();
+  return context.takeImage();
 }
 
 kit::Image QKImage::qk_imageMaskedAndTintedWithColor(const kit::Image& image, kit::Color color) {
