@@ -65,6 +65,10 @@ void PXMoveContext::restore() {
 
 int32_t PXMoveContext::time_used() const { return PXRecordFields::nowInWholeSeconds() - start_time_; }
 
+kit::Value PXMoveContext::currentPositionParameter() {
+  return hasCurrPos() ? curr_pos().toDictionary() : kit::Value::dictionary();
+}
+
 PXUserLocInfo PXMoveContext::curr_pos() {
   const int32_t now = PXRecordFields::nowInWholeSeconds();
   if (!curr_pos_) return PXUserLocInfo::infoWithDictionary(kit::Value{{"time", now}});

@@ -68,6 +68,9 @@ class PXMoveContext {
   // only the current time when none is known. Never nothing.
   PXUserLocInfo curr_pos();
   bool hasCurrPos() const { return curr_pos_.has_value(); }
+  // The "pos" parameter of requests that send where the phone is: the
+  // current position's dictionary, or an empty one when none is known.
+  kit::Value currentPositionParameter();
   // During a trip the position is first offered to the track.
   void setCurr_pos(PXUserLocInfo position);
 

@@ -337,14 +337,9 @@ bool PXHomeViewController::hasPendingRequests() const {
   return false;
 }
 
-kit::Value PXHomeViewController::currentPosition() {
-  PXMoveContext& context = PXMoveContext::sharedInstance();
-  return context.hasCurrPos() ? context.curr_pos().toDictionary() : kit::Value::dictionary();
-}
-
 void PXHomeViewController::requestTypeList() {
   if (!loadingView_->isHidden()) beginLoadingAnimation();
-  typeListRequest_ = PXGenericRequest::create("news/type/list", PXParams{{"pos", currentPosition()}});
+  typeListRequest_ = PXGenericRequest::create("news/type/list", PXParams{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()}});
   typeListRequest_->setDelegate(weakFactory_.weakPtr());
   typeListRequest_->doGet();
 }
@@ -478,7 +473,7 @@ void PXHomeViewController::requestVioBind() {
   if (starts.size() <= 3 || plate.empty()) return;
   const std::string fdjh4 = engine.substr(starts[starts.size() - 4]);
   vioBindRequest_ = PXGenericRequest::create(
-      "violation/user/bind", PXParams{{"pos", currentPosition()}, {"hphm", plate}, {"fdjh4", fdjh4}});
+      "violation/user/bind", PXParams{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()}, {"hphm", plate}, {"fdjh4", fdjh4}});
   vioBindRequest_->setDelegate(weakFactory_.weakPtr());
   vioBindRequest_->doPost();
 }

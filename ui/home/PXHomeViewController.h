@@ -129,7 +129,6 @@ class PXHomeViewController : public PXBaseViewController,
   void handleCarList(const kit::Value& data);
   void handleViolation(const kit::Value& data);
   void pushRegistered(const std::string& name, const kit::Value& options = kit::Value());
-  static kit::Value currentPosition();
 
   kit::View* contentView_ = nullptr;
   kit::Button* hotButton_ = nullptr;

@@ -13,11 +13,6 @@ namespace {
 
 constexpr double kFooterHeight = 44;
 
-kit::Value currentPosition() {
-  PXMoveContext& context = PXMoveContext::sharedInstance();
-  return context.hasCurrPos() ? context.curr_pos().toDictionary() : kit::Value::dictionary();
-}
-
 }  // namespace
 
 PXNewsListController::PXNewsListController() = default;
@@ -96,7 +91,7 @@ void PXNewsListController::loadMore() {
 
 void PXNewsListController::requestTypeList() {
   // Replacing a request destroys the old one, which cancels it silently.
-  typeListRequest_ = PXGenericRequest::create("news/type/list", PXParams{{"pos", currentPosition()}});
+  typeListRequest_ = PXGenericRequest::create("news/type/list", PXParams{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()}});
   typeListRequest_->setDelegate(weakFactory_.weakPtr());
   typeListRequest_->doGet();
 }
