@@ -10,13 +10,9 @@ namespace {
 
 constexpr uint32_t kPlaceholderColor = 0xFF8C8B8B;
 
-bool isBlank(const PXLiteStorage::Text& text) {
-  return !text || text->find_first_not_of(" \t\r\n") == std::string::npos;
-}
-
 // The stored text in white, or the placeholder in grey.
 void show(kit::Label* label, const PXLiteStorage::Text& text, const char* placeholder) {
-  const bool blank = isBlank(text);
+  const bool blank = PXLiteStorage::isEmptyText(text);
   label->setText(blank ? placeholder : *text);
   label->setTextColor(blank ? kit::Color::fromARGB(kPlaceholderColor) : kit::Color::white());
 }
@@ -63,7 +59,7 @@ void PXHomeMenuNaviHeaderCell::setData() {
   genderImageView_->setImage(picture(male ? "invite_gender_male.png" : "invite_gender_female.png"));
   const PXLiteStorage::Text avatar = settings.user_avatar();
   // A blank address shows only the placeholder.
-  avatarImageView_->setImageWithURL(isBlank(avatar) ? std::string() : *avatar,
+  avatarImageView_->setImageWithURL(PXLiteStorage::isEmptyText(avatar) ? std::string() : *avatar,
                                     picture(male ? "login_avatar_male" : "login_avatar_female"));
   setNeedsLayout();
 }
