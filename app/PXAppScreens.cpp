@@ -3,8 +3,14 @@
 #include <memory>
 #include <string>
 
+#include "account/PXAccount.h"
 #include "core/launch/PXScreenRegistry.h"
+#include "identity/PXIdentity.h"
+#include "movecar/PXMoveCarScreens.h"
+#include "reports/PXReports.h"
+#include "travel/PXTravel.h"
 #include "ui/PXInterfaceKit.h"
+#include "vehicles/PXVehicles.h"
 
 namespace {
 
@@ -16,6 +22,12 @@ PXScreenRegistry::Factory placeholder(std::string name) {
 
 void PXRegisterAppScreens() {
   PXInterfaceKit::registerScreens();
+  PXAccount::registerScreens();
+  PXMoveCarScreens::registerScreens();
+  PXTravel::registerScreens();
+  PXVehicles::registerScreens();
+  PXIdentity::registerScreens();
+  PXReports::registerScreens();
   // FIXME: the sign-in screen comes with the account subsystem; a placeholder until then.
   PXScreenRegistry::sharedInstance().registerScreen(PXScreenRegistry::kLogin, placeholder(PXScreenRegistry::kLogin));
 }

@@ -1,0 +1,5 @@
+#include "account/PXAccount.h"
+
+#include "core/launch/PXScreenRegistry.h"
+
+void PXAccount::registerScreens() {}

@@ -1,0 +1,5 @@
+#include "identity/PXIdentity.h"
+
+#include "core/launch/PXScreenRegistry.h"
+
+void PXIdentity::registerScreens() {}

@@ -1,0 +1,5 @@
+#include "movecar/PXMoveCarScreens.h"
+
+#include "core/launch/PXScreenRegistry.h"
+
+void PXMoveCarScreens::registerScreens() {}

@@ -1,0 +1,5 @@
+#include "reports/PXReports.h"
+
+#include "core/launch/PXScreenRegistry.h"
+
+void PXReports::registerScreens() {}

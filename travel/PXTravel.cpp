@@ -1,0 +1,5 @@
+#include "travel/PXTravel.h"
+
+#include "core/launch/PXScreenRegistry.h"
+
+void PXTravel::registerScreens() {}

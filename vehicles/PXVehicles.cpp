@@ -1,0 +1,5 @@
+#include "vehicles/PXVehicles.h"
+
+#include "core/launch/PXScreenRegistry.h"
+
+void PXVehicles::registerScreens() {}
