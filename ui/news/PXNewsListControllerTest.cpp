@@ -168,6 +168,15 @@ TEST_F(PXNewsListControllerTest, PullHeaderSaysWhatLettingGoWillDo) {
   EXPECT_EQ(sections(list), 3);
 }
 
+TEST_F(PXNewsListControllerTest, AnUnreadableReplyIsToldInTheUsersLanguage) {
+  server().reply("news/type/list", PXFakeAppServer::Reply::raw("<html>busy</html>", "text/html", 502));
+  PXNewsListController* list = push(kit::ViewController::create<PXNewsListController>());
+  settle(list);
+  EXPECT_THAT(PXFastServiceAlertView::sharedInstance().visibleText(),
+              ::testing::HasSubstr("未能读取数据，因为它的格式不正确。"));
+  EXPECT_FALSE(list->indicatorView()->isAnimating());
+}
+
 TEST_F(PXNewsListControllerTest, AnEmptyFirstPageLeavesTheFooterHidden) {
   PXNewsListController* list = open(page(0, 0));
   EXPECT_EQ(sections(list), 0);
