@@ -561,9 +561,12 @@ int PXMoveCarCommentView::numberOfRows(kit::TableView& /*tableView*/, int /*sect
   return static_cast<int>(dataArray_.size());
 }
 
-std::unique_ptr<kit::TableViewCell> PXMoveCarCommentView::cellForRow(kit::TableView& /*tableView*/,
+std::unique_ptr<kit::TableViewCell> PXMoveCarCommentView::cellForRow(kit::TableView& tableView,
                                                                      kit::IndexPath indexPath) {
-  // A new row every time: a row is configured for one item only.
+  // A new row every time: a row is configured for one item only. The list
+  // still parks the rows that leave it; one is dropped for each new row, so
+  // the parked ones do not pile up with every reload and scroll.
+  tableView.dequeueReusableCell(PXMoveCarCommnetCell::kIdentifier);
   auto cell = std::make_unique<PXMoveCarCommnetCell>();
   cell->setSelectionStyle(kit::TableViewCellSelectionStyle::kNone);
   cell->delegate = weakFactory_.weakPtr();

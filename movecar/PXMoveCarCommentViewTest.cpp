@@ -534,6 +534,13 @@ TEST_F(PXMoveCarCommentViewTest, RowsAreLaidOutBySideAndState) {
   }
   EXPECT_FALSE(row(panel, 3)->sendFailedButton()->isHidden());
   EXPECT_FALSE(row(panel, 4)->indicatorView()->isHidden());
+
+  // Rows are made anew on every reload; the ones the list parks do not pile up.
+  for (int i = 0; i < 4; ++i) {
+    panel->tableView()->reloadData();
+    panel->layoutIfNeeded();
+  }
+  EXPECT_LE(panel->tableView()->reusableCellCountForTesting(PXMoveCarCommnetCell::kIdentifier), 5u);
 }
 
 TEST_F(PXMoveCarCommentViewTest, TheHeaderShowsThePartysPictureInADrawnRing) {
