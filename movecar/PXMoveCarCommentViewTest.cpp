@@ -225,7 +225,7 @@ TEST_F(PXMoveCarCommentViewTest, SlidesInAndOutInAFifthOfASecondAndClosingCancel
   EXPECT_TRUE(panel->isHidden());
 }
 
-TEST_F(PXMoveCarCommentViewTest, TooLongARepliesIsRefusedAndTheCounterTurnsRed) {
+TEST_F(PXMoveCarCommentViewTest, ATooLongReplyIsRefusedAndTheCounterTurnsRed) {
   PXMoveCarCommentView* panel = openPanel();
   kit::Label* counter = panel->commentTextNumberLabel();
   EXPECT_EQ(counter->text(), "16");
@@ -252,6 +252,14 @@ TEST_F(PXMoveCarCommentViewTest, TooLongARepliesIsRefusedAndTheCounterTurnsRed) 
   EXPECT_EQ(sentTexts(), (std::vector<std::string>{"😀😀😀😀😀😀😀😀"}));
   EXPECT_EQ(server().lastRequest(kComment).formValue("sid"), "s1");
   EXPECT_EQ(server().lastRequest(kComment).method, "POST");
+
+  // The return key does nothing on an empty field; a typed line break sends
+  // what is there, blanks too, and never enters the field.
+  kit::testing::pressReturn();
+  ASSERT_TRUE(typeText(panel->commentTextField(), "  \n"));
+  waitForSends(panel);
+  EXPECT_EQ(sentTexts(), (std::vector<std::string>{"😀😀😀😀😀😀😀😀", "  "}));
+  EXPECT_EQ(panel->commentTextField()->text(), "");
 }
 
 TEST_F(PXMoveCarCommentViewTest, AReplyShowsTheSpinnerThenTheSentOrFailedLook) {
