@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/social/PXSNSShareDelegate.h"
@@ -42,6 +43,7 @@ class PXSNSOpenHandle {
 
   // Receives this handle's outcomes; a caller sets itself before it starts an operation.
   kit::WeakPtr<PXSNSShareDelegate> delegate;
+  void setDelegate(kit::WeakPtr<PXSNSShareDelegate> receiver) { delegate = std::move(receiver); }
 
   // Read and written on the base instance: 1 WeChat, 2 QQ, 3 Weibo, 4 none; 0 until first set.
   uint64_t shareType() const { return shareType_; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "kit/base/WeakPtr.h"
 #include "kit/gui/Button.h"
@@ -39,6 +40,7 @@ class PXSettingShareAlertView : public kit::View {
   ~PXSettingShareAlertView() override;
 
   kit::WeakPtr<PXSettingShareAlertViewDelegate> delegate;
+  void setDelegate(kit::WeakPtr<PXSettingShareAlertViewDelegate> receiver) { delegate = std::move(receiver); }
 
   void show();
   void hide();

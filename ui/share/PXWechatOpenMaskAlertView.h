@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "kit/base/WeakPtr.h"
 #include "kit/gui/Button.h"
@@ -29,6 +30,7 @@ class PXWechatOpenMaskAlertView : public kit::View {
   ~PXWechatOpenMaskAlertView() override;
 
   kit::WeakPtr<PXWechatOpenMaskAlertViewDelegate> delegate;
+  void setDelegate(kit::WeakPtr<PXWechatOpenMaskAlertViewDelegate> receiver) { delegate = std::move(receiver); }
 
   // Places the box in the middle of the screen.
   void updateViews();
