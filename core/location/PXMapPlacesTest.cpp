@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
 #include "core/db/PXDBManager.h"
 #include "core/location/PXCoorUtil.h"
@@ -45,6 +47,41 @@ TEST(PXMapPlacesTest, EveryCityOfTheShippedDatabaseHasItsCentreInTheMapsDatum) {
   // Beijing's area reaches far to the north of its old town, so its centre lies north of it.
   EXPECT_NEAR(beijing->point.latitude, 40.19, 0.05);
   EXPECT_NEAR(beijing->point.longitude, 116.43, 0.05);
+}
+
+// The offline map as the app composes it, on the shipped reference data.
+TEST(PXMapPlacesTest, OfflineMapFindsTheShippedCities) {
+  kit::testing::TestEnvironment env;
+  PXDBManager::configInstance().setupDatabase();
+  kit::OfflineMapComponent map(&PXMapPlaces::cityCentres, &PXMapPlaces::deviceFixToMap);
+  struct Answers : kit::MapGeoCodeSearchDelegate, kit::MapPoiSearchDelegate {
+    void onGetReverseGeoCodeResult(kit::MapGeoCodeSearch&, const kit::MapReverseGeoCodeResult& result, int) override {
+      for (const kit::MapPoiInfo& place : result.poiList) names.push_back(place.name);
+    }
+    void onGetPoiResult(kit::MapPoiSearch&, const kit::MapPoiResult& result, int) override {
+      for (const kit::MapPoiInfo& place : result.poiInfoList) names.push_back(place.name);
+    }
+    std::vector<std::string> names;
+    kit::WeakPtrFactory<Answers> weakFactory{this};
+  } answers;
+
+  // A device fix in Hefei's old town.
+  const std::optional<kit::LocationCoordinate2D> point =
+      kit::MapComponent::decodeCoordinate(map.convertCoordinate({31.86, 117.28}, kit::kMapCoordinateTypeDeviceFix));
+  ASSERT_TRUE(point);
+  std::unique_ptr<kit::MapGeoCodeSearch> geo = map.createGeoCodeSearch();
+  geo->setDelegate(answers.weakFactory.weakPtr());
+  ASSERT_TRUE(geo->reverseGeoCode({*point}));
+  env.runUntilIdle();
+  ASSERT_EQ(answers.names.size(), kit::OfflineMapComponent::kNearbyPlaceCount);
+  EXPECT_EQ(answers.names.front(), "合肥市");
+
+  answers.names.clear();
+  std::unique_ptr<kit::MapPoiSearch> search = map.createPoiSearch();
+  search->setDelegate(answers.weakFactory.weakPtr());
+  ASSERT_TRUE(search->poiSearchInCity({0, 10, "合肥市", "州"}));
+  env.runUntilIdle();
+  EXPECT_EQ(answers.names.size(), 10u);  // far more cities end in 州: one page
 }
 
 TEST(PXMapPlacesTest, DeviceFixesGoToTheMapsDatumInsideChinaOnly) {
