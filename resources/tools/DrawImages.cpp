@@ -291,6 +291,20 @@ std::function<void(cairo_t*, double, double)> avatar(Rgba c) {
   };
 }
 
+// A speech bubble with its tail at the top of one side, inside the 10-point
+// caps so that it keeps its shape when the middle stretches.
+std::function<void(cairo_t*, double, double)> bubble(Rgba c, bool tailLeft) {
+  return [=](cairo_t* cr, double w, double h) {
+    const double tail = 5;
+    fillRounded(cr, tailLeft ? tail : 0, 0, w - tail, h, 6, c);
+    if (tailLeft) {
+      polyline(cr, {{tail + 1, 3}, {0, 6}, {tail + 1, 9}}, c, 0, true, true);
+    } else {
+      polyline(cr, {{w - tail - 1, 3}, {w, 6}, {w - tail - 1, 9}}, c, 0, true, true);
+    }
+  };
+}
+
 // The share sheet's platform icons: a rounded square with a white mark.
 std::function<void(cairo_t*, double, double)> shareIcon(Rgba background, std::function<void(cairo_t*, double)> mark) {
   return [=](cairo_t* cr, double w, double h) {
@@ -448,6 +462,17 @@ std::vector<Picture> pictures() {
       {"message_category_chat", 50, 40, [](cairo_t* cr, double w, double h) {
          fillRounded(cr, 0, 0, w, h, 8, kWhite);
          strokeRounded(cr, 0, 0, w, h, 8, kLightGrey, 1);
+       }},
+      // Move-car conversation.
+      {"movecar_comment_left", 36, 30, bubble(rgb(0x5B5B5B), true)},
+      {"movecar_comment_right", 36, 30, bubble(kGreen, false)},
+      {"movecar_comment_warn", 20, 20, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, kRed);
+         polyline(cr, {{w / 2, 5}, {w / 2, 11.5}}, kWhite, 2.2);
+         fillCircle(cr, w / 2, 15, 1.4, kWhite);
+       }},
+      {"movecar_comment_arrow_up", 14, 9, [](cairo_t* cr, double w, double h) {
+         polyline(cr, {{0, h}, {w / 2, 0}, {w, h}}, rgb(0x373737, 0xE0 / 255.0), 0, true, true);
        }},
       // Home screens and the side menu.
       {"home_button_icon_move", 50, 50, roundIcon(kOrange, Glyph::kCar)},
