@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/model/PXCluesItemList.h"
+#include "core/model/PXCriminalItemList.h"
 #include "core/model/PXJSONModel.h"
 #include "core/model/PXUser.h"
 
@@ -53,5 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   roundTrip<PXUser>(text);
   roundTrip<Reply>(text);
+  roundTrip<PXCriminalItemList>(text);
+  roundTrip<PXCluesItemList>(text);
   return 0;
 }
