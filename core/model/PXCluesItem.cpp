@@ -2,11 +2,9 @@
 
 #include "core/location/PXRecordFields.h"
 
-bool PXJSONType<PXUserLocInfo>::read(const kit::Value& value, PXUserLocInfo& out) {
+bool PXJSONType<std::optional<PXUserLocInfo>>::read(const kit::Value& value, std::optional<PXUserLocInfo>& out) {
   if (!value.isDictionary()) return false;
-  PXUserLocInfo info;
-  info.time = 0;
-  info.ele = 0;
+  PXUserLocInfo info = PXUserLocInfo::unstamped();
   PXRecordFields::read(value, "lng", info.lng);
   PXRecordFields::read(value, "lat", info.lat);
   PXRecordFields::readSharedFields(value, info);

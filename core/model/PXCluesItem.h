@@ -11,9 +11,9 @@
 // phone, a key the reply leaves out reads as 0: a clue without a time must
 // not show the time it was read at.
 template <>
-struct PXJSONType<PXUserLocInfo> {
-  static bool read(const kit::Value& value, PXUserLocInfo& out);
-  static kit::Value write(const PXUserLocInfo& in) { return in.toDictionary(); }
+struct PXJSONType<std::optional<PXUserLocInfo>> {
+  static bool read(const kit::Value& value, std::optional<PXUserLocInfo>& out);
+  static kit::Value write(const std::optional<PXUserLocInfo>& in) { return in ? in->toDictionary() : kit::Value(); }
 };
 
 // One clue given on a wanted person: where and when ("pos", its `time` the
