@@ -94,6 +94,19 @@ class PXReportListViewControllerTest : public PXScreenTest {
   PXReportListViewController* list_ = nullptr;
 };
 
+TEST_F(PXReportListViewControllerTest, TheRegistryMakesTheListAndPlaceholdersForWhatIsNotBuilt) {
+  EXPECT_NE(dynamic_cast<PXReportListViewController*>(PXReportScreens::create(PXReportScreens::kList).get()), nullptr);
+  for (const char* name : {PXReportScreens::kCluesDetail, PXReportScreens::kSupportClue, PXReportScreens::kSearch,
+                           PXReportScreens::kMyClues, PXReportScreens::kCityFilter, PXReportScreens::kLevelFilter}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(PXScreenRegistry::sharedInstance().hasScreen(name));
+    std::unique_ptr<kit::ViewController> screen = PXReportScreens::create(name);
+    auto* page = dynamic_cast<PXPlaceholderViewController*>(screen.get());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->screenName(), name);
+  }
+}
+
 TEST_F(PXReportListViewControllerTest, RequestTable) {
   // The wanted place comes from the current city, every "市" taken out.
   struct Opening {
