@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/kit/KFExtension.h"
-#include "core/kit/QKString.h"
 #include "core/kit/PXTextMeasure.h"
+#include "core/kit/QKString.h"
 #include "core/kit/QKURL.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
@@ -35,7 +35,8 @@ void setIfPresent(kit::Label* label, const std::string& text) {
 }
 
 // A label on the card: clear, one font and colour.
-std::unique_ptr<kit::Label> makeLabel(const kit::Rect& frame, const kit::Font& font, kit::Color color,
+std::unique_ptr<kit::Label> makeLabel(const kit::Rect& frame, const kit::Font& font,
+                                      kit::Color color,
                                       kit::TextAlign alignment = kit::TextAlign::kLeft) {
   auto label = std::make_unique<kit::Label>(frame);
   label->setFont(font);
@@ -65,11 +66,16 @@ std::string PXReportDetailViewController::detailPath(const std::string& itemId) 
 
 std::string PXReportDetailViewController::levelImageName(std::optional<int64_t> rank) {
   switch (rank.value_or(0)) {
-    case 1: return "report_pub_a";
-    case 2: return "report_pub_b";
-    case 3: return "report_pro_a";
-    case 4: return "report_pro_b";
-    default: return "";
+    case 1:
+      return "report_pub_a";
+    case 2:
+      return "report_pub_b";
+    case 3:
+      return "report_pro_a";
+    case 4:
+      return "report_pro_b";
+    default:
+      return "";
   }
 }
 
@@ -93,7 +99,8 @@ void PXReportDetailViewController::buildPage() {
   baseView()->setBackgroundColor(kit::Color::white());
   const kit::Rect bounds = baseView()->bounds();
 
-  auto scroll = std::make_unique<kit::ScrollView>(kit::Rect{0, 0, bounds.width, bounds.height - kBarHeight});
+  auto scroll =
+      std::make_unique<kit::ScrollView>(kit::Rect{0, 0, bounds.width, bounds.height - kBarHeight});
   scroll->setAutoresizingMask(kit::kFlexibleHeight);
   scroll->setBackgroundColor(kit::Color::clear());
   scroll->setShowsVerticalScrollIndicator(false);
@@ -102,16 +109,19 @@ void PXReportDetailViewController::buildPage() {
   scroll->setName("scrollView");
   scrollView_ = baseView()->addSubview(std::move(scroll));
 
-  auto bar = std::make_unique<kit::View>(kit::Rect{0, bounds.height - kBarHeight, bounds.width, kBarHeight});
+  auto bar = std::make_unique<kit::View>(
+      kit::Rect{0, bounds.height - kBarHeight, bounds.width, kBarHeight});
   bar->setAutoresizingMask(kit::kFlexibleTopMargin);
   bar->setBackgroundColor(kit::Color::white());
   bar->setName("supportClueView");
   auto line = std::make_unique<kit::View>(kit::Rect{0, 0, bounds.width, pixel()});
   line->setBackgroundColor(kit::Color::fromARGB(0xFFBCBCBC));
   bar->addSubview(std::move(line));
-  auto button = std::make_unique<kit::Button>(kit::Rect{(bounds.width - 205) / 2, (kBarHeight - 35) / 2, 205, 35});
+  auto button = std::make_unique<kit::Button>(
+      kit::Rect{(bounds.width - 205) / 2, (kBarHeight - 35) / 2, 205, 35});
   const kit::EdgeInsets caps{15, 20, 15, 20};
-  button->setBackgroundImage(kit::Image::named("invite_btn_green_low").resizable(caps), kit::ControlState::kNormal);
+  button->setBackgroundImage(kit::Image::named("invite_btn_green_low").resizable(caps),
+                             kit::ControlState::kNormal);
   button->setBackgroundImage(kit::Image::named("invite_btn_green_low_selected").resizable(caps),
                              kit::ControlState::kHighlighted);
   button->setBackgroundImage(kit::Image::named("invite_btn_lightgreen_low").resizable(caps),
@@ -120,7 +130,8 @@ void PXReportDetailViewController::buildPage() {
   button->setTitleColor(kit::Color::white(), kit::ControlState::kNormal);
   button->setName("supportClueButton");
   // Safe: the button belongs to this screen's view tree.
-  button->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { supportClueButtonClicked(); });
+  button->addAction(kit::ControlEvent::kTouchUpInside,
+                    [this](kit::Control&) { supportClueButtonClicked(); });
   supportClueButton_ = bar->addSubview(std::move(button));
   supportClueView_ = baseView()->addSubview(std::move(bar));
 
@@ -128,19 +139,22 @@ void PXReportDetailViewController::buildPage() {
 }
 
 void PXReportDetailViewController::addSeparator(double y) {
-  auto line = std::make_unique<kit::View>(kit::Rect{0, y, backgroundColorView_->bounds().width, pixel()});
+  auto line =
+      std::make_unique<kit::View>(kit::Rect{0, y, backgroundColorView_->bounds().width, pixel()});
   line->setBackgroundColor(kLineColor);
   backgroundColorView_->addSubview(std::move(line));
 }
 
-kit::Label* PXReportDetailViewController::addRow(const std::string& title, double x, double y, double valueEnd) {
+kit::Label* PXReportDetailViewController::addRow(const std::string& title, double x, double y,
+                                                 double valueEnd) {
   const kit::Font font = kit::Font::system(12);
   const double titleWidth = sizeWithFontAlt(title, font, {200, 20}).width;
   auto titleLabel = makeLabel({x, y, titleWidth, kRowHeight}, font, kTitleColor);
   titleLabel->setText(title);
   backgroundColorView_->addSubview(std::move(titleLabel));
   const double valueX = x + titleWidth;
-  auto value = makeLabel({valueX, y, std::max(0.0, valueEnd - valueX), kRowHeight}, font, kValueColor);
+  auto value =
+      makeLabel({valueX, y, std::max(0.0, valueEnd - valueX), kRowHeight}, font, kValueColor);
   value->setNumberOfLines(1);
   return backgroundColorView_->addSubview(std::move(value));
 }
@@ -163,7 +177,8 @@ void PXReportDetailViewController::buildCard() {
   paper->setFrame({px, px, cardWidth - 2 * px, 280});
   cardView->addSubview(std::move(paper));
 
-  auto caseNumber = makeLabel({0, 0, cardWidth, kRowHeight}, kit::Font::system(12), kTitleColor, kit::TextAlign::kCenter);
+  auto caseNumber = makeLabel({0, 0, cardWidth, kRowHeight}, kit::Font::system(12), kTitleColor,
+                              kit::TextAlign::kCenter);
   caseNumber->setName("criminalIDLabel");
   criminalIDLabel_ = cardView->addSubview(std::move(caseNumber));
   double y = kRowHeight;
@@ -192,14 +207,15 @@ void PXReportDetailViewController::buildCard() {
   levelImageView_ = cardView->addSubview(std::move(badge));
   y = avatarFrame.maxY() + 10;
 
-  auto name = makeLabel({0, y, cardWidth, 19}, kit::Font::system(19), kValueColor, kit::TextAlign::kCenter);
+  auto name =
+      makeLabel({0, y, cardWidth, 19}, kit::Font::system(19), kValueColor, kit::TextAlign::kCenter);
   name->setName("nameLabel");
   nameLabel_ = cardView->addSubview(std::move(name));
   y += 19 + 10;
 
   // Zero wide until a bounty is shown; its slot stays.
-  auto award = makeLabel({cardWidth / 2, y, 0, kRowHeight}, kit::Font::system(18), kit::Color::fromARGB(0xFFFE434C),
-                         kit::TextAlign::kCenter);
+  auto award = makeLabel({cardWidth / 2, y, 0, kRowHeight}, kit::Font::system(18),
+                         kit::Color::fromARGB(0xFFFE434C), kit::TextAlign::kCenter);
   award->layer()->setBorderWidth(1.5);
   award->layer()->setBorderColor(kit::Color::fromARGB(0xFFFFCCCE));
   award->setClipsToBounds(true);
@@ -235,7 +251,8 @@ void PXReportDetailViewController::buildCard() {
   y += 7;
 
   const kit::Font font = kit::Font::system(12);
-  auto descTitle = makeLabel({10, y, sizeWithFontAlt(kDescriptionTitle, font, {200, 20}).width, 12}, font, kTitleColor);
+  auto descTitle = makeLabel({10, y, sizeWithFontAlt(kDescriptionTitle, font, {200, 20}).width, 12},
+                             font, kTitleColor);
   descTitle->setText(kDescriptionTitle);
   cardView->addSubview(std::move(descTitle));
   auto desc = makeLabel({10, y, W - 40, 12}, font, kValueColor);
@@ -257,7 +274,8 @@ void PXReportDetailViewController::showAvatar(const std::string& url) {
 
 void PXReportDetailViewController::showAward(int32_t award) {
   awardLabel_->setText("奖金 " + PXFormatNumber(award));
-  const double width = sizeWithFontAlt(awardLabel_->text(), awardLabel_->font(), {200, 20}).width + 26;
+  const double width =
+      sizeWithFontAlt(awardLabel_->text(), awardLabel_->font(), {200, 20}).width + 26;
   kit::Rect frame = awardLabel_->frame();
   frame.width = width;
   frame.x = (backgroundColorView_->bounds().width - width) / 2;
@@ -290,12 +308,13 @@ void PXReportDetailViewController::getInfo() {
   // Replacing the request destroys the old one, which cancels it silently.
   request_.reset();
   showProgressHud();
-  request_ = PXGenericRequest::create(detailPath(dataModel_->item_id), std::nullopt, weakFactory_.weakPtr(),
-                                      std::nullopt);
+  request_ = PXGenericRequest::create(detailPath(dataModel_->item_id), std::nullopt,
+                                      weakFactory_.weakPtr(), std::nullopt);
   request_->doGet();
 }
 
-void PXReportDetailViewController::requestOnSuccess(PXGenericRequest& request, const PXResult& result) {
+void PXReportDetailViewController::requestOnSuccess(PXGenericRequest& request,
+                                                    const PXResult& result) {
   if (&request != request_.get()) return;
   hideProgressHud(-1);
   const kit::Value& warrant = dictionaryValueForKey(result.value(), "warrant", kit::Value::null());
@@ -337,6 +356,7 @@ void PXReportDetailViewController::setViewWithData() {
 void PXReportDetailViewController::supportClueButtonClicked() {
   kit::NavigationController* navigation = navigationController();
   if (!navigation) return;
-  navigation->pushViewController(PXReportScreens::create(PXReportScreens::kSupportClue, *dataModel_),
-                                 /*animated=*/true);
+  navigation->pushViewController(
+      PXReportScreens::create(PXReportScreens::kSupportClue, *dataModel_),
+      /*animated=*/true);
 }

@@ -63,7 +63,8 @@ class PXReportDetailViewControllerTest : public PXScreenTest {
   void expectAwardFrame() {
     const kit::Rect award = detail_->awardLabel()->frame();
     const double textWidth =
-        sizeWithFontAlt(detail_->awardLabel()->text(), detail_->awardLabel()->font(), {200, 20}).width;
+        sizeWithFontAlt(detail_->awardLabel()->text(), detail_->awardLabel()->font(), {200, 20})
+            .width;
     EXPECT_DOUBLE_EQ(award.width, textWidth + 26);
     EXPECT_DOUBLE_EQ(award.x + award.width / 2, detail_->backgroundColorView()->bounds().width / 2);
   }
@@ -97,9 +98,12 @@ TEST_F(PXReportDetailViewControllerTest, ShowsTheGivenRecordThenTheServersOne) {
   EXPECT_FALSE(detail_->progressHuds()->isShowing());
   EXPECT_EQ(detail_->criminalIDLabel()->text(), "案件编号：A-2014-001");
   const std::pair<kit::Label*, const char*> values[] = {
-      {detail_->genderLabel(), "男"},           {detail_->birthdayLabel(), "1980-01-02"},
-      {detail_->heightLabel(), "175cm"},         {detail_->birthPlaceLabel(), "江苏苏州"},
-      {detail_->criminalDateLabel(), "2014-05-06"}, {detail_->bodyCharacterLabel(), "体瘦"},
+      {detail_->genderLabel(), "男"},
+      {detail_->birthdayLabel(), "1980-01-02"},
+      {detail_->heightLabel(), "175cm"},
+      {detail_->birthPlaceLabel(), "江苏苏州"},
+      {detail_->criminalDateLabel(), "2014-05-06"},
+      {detail_->bodyCharacterLabel(), "体瘦"},
       {detail_->specialSymbolsLabel(), "左臂纹身"},
   };
   for (const auto& [label, text] : values) EXPECT_EQ(label->text(), text);
@@ -109,7 +113,8 @@ TEST_F(PXReportDetailViewControllerTest, ShowsTheGivenRecordThenTheServersOne) {
   EXPECT_FALSE(detail_->levelImageView()->isHidden());
   EXPECT_EQ(detail_->levelImageView()->transform(),
             kit::AffineTransform::rotation(PXReportDetailViewController::kBadgeAngle));
-  EXPECT_EQ(detail_->criminalDescLabel()->text(), std::string(17, ' ') + "涉嫌盗窃，于2014年逃逸。");
+  EXPECT_EQ(detail_->criminalDescLabel()->text(),
+            std::string(17, ' ') + "涉嫌盗窃，于2014年逃逸。");
   EXPECT_EQ(detail_->dataModel()->case_no, "A-2014-001");
 }
 
@@ -122,7 +127,11 @@ TEST_F(PXReportDetailViewControllerTest, EmptyFieldsOfTheAnswerKeepWhatIsShown) 
     const char* badge;  // null: hidden
   };
   const Case kCases[] = {
-      {"empty name, no bounty", {{"target_name", " "}, {"bounty", 0}}, "张三", "奖金 5,000", "report_pro_a"},
+      {"empty name, no bounty",
+       {{"target_name", " "}, {"bounty", 0}},
+       "张三",
+       "奖金 5,000",
+       "report_pro_a"},
       {"rank 6", {{"rank", 6}, {"target_name", "李四"}}, "李四", "奖金 1,234,567", nullptr},
       {"no rank", {{"rank", nullptr}}, "张三", "奖金 1,234,567", nullptr},
       {"rank 1", {{"rank", 1}}, "张三", "奖金 1,234,567", "report_pub_a"},
@@ -150,7 +159,8 @@ TEST_F(PXReportDetailViewControllerTest, EmptyFieldsOfTheAnswerKeepWhatIsShown) 
   open(none);
   settle();
   EXPECT_EQ(detail_->awardLabel()->frame().width, 0);
-  EXPECT_DOUBLE_EQ(detail_->genderLabel()->frame().y - detail_->nameLabel()->frame().maxY(), 10 + 25 + 20 + 0.5);
+  EXPECT_DOUBLE_EQ(detail_->genderLabel()->frame().y - detail_->nameLabel()->frame().maxY(),
+                   10 + 25 + 20 + 0.5);
 }
 
 TEST_F(PXReportDetailViewControllerTest, FailuresAreSilentAndKeepTheFirstFill) {
@@ -193,7 +203,8 @@ TEST_F(PXReportDetailViewControllerTest, ContentSizeFollowsTheCard) {
   for (int i = 0; i < 60; ++i) longText += "很长的案情描述，";
   struct Case {
     const char* name;
-    double windowHeight;  // a page taller than the card leaves the first fill at the base view's size
+    double
+        windowHeight;  // a page taller than the card leaves the first fill at the base view's size
     std::string description;
     bool firstIsBaseView;
   };
@@ -211,11 +222,15 @@ TEST_F(PXReportDetailViewControllerTest, ContentSizeFollowsTheCard) {
     item->criminal_desc = c.description;
     server().reply("warrant/7", detailAnswer({{"case_desc", c.description}}));
     server().stall("warrant/7");
-    detail_ = stack->pushViewController(kit::ViewController::create<PXReportDetailViewController>(item), false);
+    detail_ = stack->pushViewController(
+        kit::ViewController::create<PXReportDetailViewController>(item), false);
     env().runUntilIdle();
     const double W = detail_->baseView()->bounds().width;
-    auto cardPlus25 = [&] { return kit::Size{W, detail_->backgroundColorView()->frame().height + 25}; };
-    EXPECT_DOUBLE_EQ(detail_->backgroundColorView()->frame().height, detail_->criminalDescLabel()->frame().maxY() + 10);
+    auto cardPlus25 = [&] {
+      return kit::Size{W, detail_->backgroundColorView()->frame().height + 25};
+    };
+    EXPECT_DOUBLE_EQ(detail_->backgroundColorView()->frame().height,
+                     detail_->criminalDescLabel()->frame().maxY() + 10);
     EXPECT_EQ(c.firstIsBaseView, cardPlus25().height <= detail_->scrollView()->frame().height);
     EXPECT_EQ(detail_->scrollView()->contentSize(),
               c.firstIsBaseView ? detail_->baseView()->bounds().size() : cardPlus25());
@@ -228,17 +243,20 @@ TEST_F(PXReportDetailViewControllerTest, ContentSizeFollowsTheCard) {
 
 TEST_F(PXReportDetailViewControllerTest, SupportClueOpensTheFormWithTheRecordShown) {
   std::vector<kit::Value> opened;
-  PXScreenRegistry::sharedInstance().registerScreen(PXReportScreens::kSupportClue, [&](const kit::Value& options) {
-    opened.push_back(options);
-    return std::make_unique<PXPlaceholderScreen>(PXReportScreens::kSupportClue, options);
-  });
+  PXScreenRegistry::sharedInstance().registerScreen(
+      PXReportScreens::kSupportClue, [&](const kit::Value& options) {
+        opened.push_back(options);
+        return std::make_unique<PXPlaceholderScreen>(PXReportScreens::kSupportClue, options);
+      });
   server().reply("warrant/7", detailAnswer());
   server().stall("warrant/7");
   open(listRecord());
-  env().fastForwardBy(1s);  // the overlay stays while the request runs: the button is pressed by its action
+  env().fastForwardBy(
+      1s);  // the overlay stays while the request runs: the button is pressed by its action
   detail_->supportClueButton()->sendActionsForControlEvents(kit::ControlEvent::kTouchUpInside);
   env().fastForwardBy(1s);
-  EXPECT_EQ(topScreenAs<PXPlaceholderViewController>()->screenName(), PXReportScreens::kSupportClue);
+  EXPECT_EQ(topScreenAs<PXPlaceholderViewController>()->screenName(),
+            PXReportScreens::kSupportClue);
   navigation().popViewController(false);
   env().fastForwardBy(1s);
   server().release("warrant/7");
@@ -299,7 +317,8 @@ TEST_F(PXReportDetailViewControllerTest, DetailLooksLikeTheGolden) {
   settle();
   ASSERT_TRUE(env().runUntil([&] { return !detail_->avatarImageView()->isLoadingImage(); }));
   env().fastForwardBy(1s);
-  const kit::testing::GoldenResult result = kit::testing::matchesGolden(screenshot(), "reports/report_detail");
+  const kit::testing::GoldenResult result =
+      kit::testing::matchesGolden(screenshot(), "reports/report_detail");
   EXPECT_TRUE(result) << result.message;
 }
 

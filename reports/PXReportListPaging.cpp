@@ -22,9 +22,11 @@ bool PXReportListPaging::preparePage(bool paging, PXParams& params) {
   return true;
 }
 
-PXReportListPaging::Ended PXReportListPaging::didReceivePage(std::shared_ptr<PXCriminalItemList> page) {
+PXReportListPaging::Ended PXReportListPaging::didReceivePage(
+    std::shared_ptr<PXCriminalItemList> page) {
   dataModel_ = std::move(page);
-  if (dataModel_) items_.insert(items_.end(), dataModel_->item_list.begin(), dataModel_->item_list.end());
+  if (dataModel_)
+    items_.insert(items_.end(), dataModel_->item_list.begin(), dataModel_->item_list.end());
   const Ended ended{refreshing_, loadingMore_};
   refreshing_ = false;
   loadingMore_ = false;

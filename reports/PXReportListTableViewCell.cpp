@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "core/kit/QKString.h"
 #include "core/kit/PXImageResizing.h"
 #include "core/kit/PXTextMeasure.h"
+#include "core/kit/QKString.h"
 #include "kit/gui/Screen.h"
 #include "reports/PXFormatNumber.h"
 
@@ -96,10 +96,11 @@ void PXReportListTableViewCell::setData(const PXCriminalItem* item) {
     avatarImageView_->setImageWithURL("", placeholder);
   } else {
     // Safe: the load belongs to the avatar view, a part of this row; it ends with the row.
-    avatarImageView_->setImageWithURL(item->avatar_url, placeholder,
-                                      [this](const kit::Image& image, kit::ImageCacheType cacheType) {
-                                        didLoadAvatar(image, cacheType);
-                                      });
+    avatarImageView_->setImageWithURL(
+        item->avatar_url, placeholder,
+        [this](const kit::Image& image, kit::ImageCacheType cacheType) {
+          didLoadAvatar(image, cacheType);
+        });
   }
 
   std::string name = qk_isBlank(item->level) ? "通缉任务：" : "通缉" + item->level + "人物：";
@@ -113,7 +114,8 @@ void PXReportListTableViewCell::setData(const PXCriminalItem* item) {
   setNeedsLayout();
 }
 
-void PXReportListTableViewCell::didLoadAvatar(const kit::Image& image, kit::ImageCacheType cacheType) {
+void PXReportListTableViewCell::didLoadAvatar(const kit::Image& image,
+                                              kit::ImageCacheType cacheType) {
   // No picture: the placeholder stays.
   if (!image) return;
   kit::Image cut = PXImageResizing::cutToResize(image, {kAvatarWidth, kAvatarHeight});

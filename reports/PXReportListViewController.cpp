@@ -41,7 +41,8 @@ std::string wantedPlacePreset() {
   std::string city = PXMoveContext::sharedInstance().curr_pos().city_name;
   if (qk_isBlank(city)) city = filterOf(PXReportListViewController::kWantedPlaceTag)->caption;
   const std::string shi = "市";
-  for (size_t at = city.find(shi); at != std::string::npos; at = city.find(shi, at)) city.erase(at, shi.size());
+  for (size_t at = city.find(shi); at != std::string::npos; at = city.find(shi, at))
+    city.erase(at, shi.size());
   return city;
 }
 
@@ -54,8 +55,8 @@ const PXRecordClass& pageClass() {
 
 PXReportListViewController::PXReportListViewController()
     : mapDict_{
-          {"公安部A级", "1"},      {"公安部B级", "2"},         {"省A级", "3"},
-          {"省B级", "4"},          {"其他级别", "6"},          {"500元以下", "1"},
+          {"公安部A级", "1"},     {"公安部B级", "2"},        {"省A级", "3"},
+          {"省B级", "4"},         {"其他级别", "6"},         {"500元以下", "1"},
           {"500元-2,000元", "2"}, {"2,000元-10,000元", "3"}, {"10,000元-50,000元", "4"},
           {"50,000元以上", "5"},
       } {}
@@ -92,7 +93,8 @@ void PXReportListViewController::viewDidLoad() {
 
   const kit::Rect bounds = baseView()->bounds();
   auto table = std::make_unique<kit::TableView>(
-      kit::Rect{0, kFilterBarHeight, bounds.width, bounds.height - kFilterBarHeight}, kit::TableView::Style::kPlain);
+      kit::Rect{0, kFilterBarHeight, bounds.width, bounds.height - kFilterBarHeight},
+      kit::TableView::Style::kPlain);
   table->setAutoresizingMask(kit::kFlexibleHeight);
   table->setBackgroundColor(kit::Color::white());
   table->setSeparatorStyle(kit::TableViewSeparatorStyle::kNone);
@@ -120,12 +122,14 @@ void PXReportListViewController::buildBarButtons() {
   search->setImage(kit::Image::named("report_search_white"), kit::ControlState::kNormal);
   search->setName("searchButton");
   // Safe: the bar buttons belong to this screen's navigation item.
-  search->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { searchButtonClicked(); });
+  search->addAction(kit::ControlEvent::kTouchUpInside,
+                    [this](kit::Control&) { searchButtonClicked(); });
   searchButton_ = holder->addSubview(std::move(search));
   auto myClue = std::make_unique<kit::Button>(kit::Rect{holder->bounds().width - 40, 0, 40, 44});
   myClue->setImage(kit::Image::named("report_my_report"), kit::ControlState::kNormal);
   myClue->setName("myClueButton");
-  myClue->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { myclueButtonClicked(); });
+  myClue->addAction(kit::ControlEvent::kTouchUpInside,
+                    [this](kit::Control&) { myclueButtonClicked(); });
   myClueButton_ = holder->addSubview(std::move(myClue));
   navigationItem().setRightBarButtonItem(createRightBarButtonItemWithView(std::move(holder)));
 }
@@ -138,7 +142,8 @@ void PXReportListViewController::buildFilterBar() {
   const double buttonWidth = width / 4;
   for (const FilterNames& filter : kFilters) {
     const int index = filter.tag - kWantedPlaceTag;
-    auto button = std::make_unique<PXFilterButton>(kit::Rect{index * buttonWidth, 0, buttonWidth, kFilterBarHeight});
+    auto button = std::make_unique<PXFilterButton>(
+        kit::Rect{index * buttonWidth, 0, buttonWidth, kFilterBarHeight});
     button->setTag(filter.tag);
     button->setFilterText(filter.tag == kWantedPlaceTag ? wantedPlacePreset() : filter.caption);
     // Safe: the button belongs to this screen's view tree.
@@ -195,7 +200,8 @@ void PXReportListViewController::reloadData() {
   tableView_->reloadData();
   if (footView_) {
     const double height = tableView_->frame().height;
-    footView_->setFrame({0, std::max(height, tableView_->contentSize().height), baseView()->bounds().width, height});
+    footView_->setFrame({0, std::max(height, tableView_->contentSize().height),
+                         baseView()->bounds().width, height});
   }
 }
 
@@ -214,21 +220,25 @@ void PXReportListViewController::getInfo(bool paging) {
   }
   if (!paging_.preparePage(paging, params)) return;
   if (!paging) showProgressHud();
-  request_ = PXGenericRequest::create("warrants", std::move(params), weakFactory_.weakPtr(), pageClass());
+  request_ =
+      PXGenericRequest::create("warrants", std::move(params), weakFactory_.weakPtr(), pageClass());
   request_->doGet();
 }
 
-void PXReportListViewController::requestOnSuccess(PXGenericRequest& request, const PXResult& result) {
+void PXReportListViewController::requestOnSuccess(PXGenericRequest& request,
+                                                  const PXResult& result) {
   if (&request != request_.get()) return;
   hideProgressHud(-1);
   const PXCriminalItemList* page = result.recordAs<PXCriminalItemList>();
   if (!page) return;
   hideDataErrorView();
-  const PXReportListPaging::Ended ended = paging_.didReceivePage(std::make_shared<PXCriminalItemList>(*page));
+  const PXReportListPaging::Ended ended =
+      paging_.didReceivePage(std::make_shared<PXCriminalItemList>(*page));
   noResultView_->setHidden(!paging_.items().empty());
   reloadData();
   if (ended.refresh) tableHeaderView_->pxRefreshScrollViewDataSourceDidFinishedLoading(*tableView_);
-  if (ended.loadMore && footView_) footView_->loadMoreScrollViewDataSourceDidFinishedLoading(*tableView_);
+  if (ended.loadMore && footView_)
+    footView_->loadMoreScrollViewDataSourceDidFinishedLoading(*tableView_);
   if (page->has_more) {
     createTableFootView();
   } else {
@@ -245,28 +255,33 @@ void PXReportListViewController::requestOnError(PXGenericRequest& request, int /
   } else {
     hideDataErrorView();
   }
-  if (paging_.didFail()) tableHeaderView_->pxRefreshScrollViewDataSourceDidFinishedLoading(*tableView_);
+  if (paging_.didFail())
+    tableHeaderView_->pxRefreshScrollViewDataSourceDidFinishedLoading(*tableView_);
 }
 
 void PXReportListViewController::retryBtnClicked(void* /*sender*/) { getInfo(false); }
 
-void PXReportListViewController::pxRefreshTableHeaderDidTriggerRefresh(PXRefreshTableHeaderView& /*header*/) {
+void PXReportListViewController::pxRefreshTableHeaderDidTriggerRefresh(
+    PXRefreshTableHeaderView& /*header*/) {
   paging_.setRefreshing(true);
   createTableFootView();
   getInfo(true);
 }
 
-bool PXReportListViewController::pxRefreshTableHeaderDataSourceIsLoading(PXRefreshTableHeaderView& /*header*/) {
+bool PXReportListViewController::pxRefreshTableHeaderDataSourceIsLoading(
+    PXRefreshTableHeaderView& /*header*/) {
   return paging_.isRefreshing();
 }
 
-void PXReportListViewController::loadMoreTableFooterDidTriggerLoadMore(PXLoadMoreTableFooterView& footer) {
+void PXReportListViewController::loadMoreTableFooterDidTriggerLoadMore(
+    PXLoadMoreTableFooterView& footer) {
   if (&footer != footView_ || footer.isHidden() || footer.superview() != tableView_) return;
   paging_.setLoadingMore(true);
   getInfo(true);
 }
 
-bool PXReportListViewController::loadMoreTableFooterDataSourceIsLoading(PXLoadMoreTableFooterView& /*footer*/) {
+bool PXReportListViewController::loadMoreTableFooterDataSourceIsLoading(
+    PXLoadMoreTableFooterView& /*footer*/) {
   return paging_.isLoadingMore();
 }
 
@@ -275,7 +290,8 @@ void PXReportListViewController::scrollViewDidScroll(kit::ScrollView& scrollView
   if (footView_) footView_->loadMoreScrollViewDidScroll(scrollView);
 }
 
-void PXReportListViewController::scrollViewDidEndDragging(kit::ScrollView& scrollView, bool /*willDecelerate*/) {
+void PXReportListViewController::scrollViewDidEndDragging(kit::ScrollView& scrollView,
+                                                          bool /*willDecelerate*/) {
   tableHeaderView_->pxRefreshScrollViewDidEndDragging(scrollView);
   if (footView_) footView_->loadMoreScrollViewDidEndDragging(scrollView);
 }
@@ -284,12 +300,15 @@ int PXReportListViewController::numberOfRows(kit::TableView& /*tableView*/, int 
   return static_cast<int>(paging_.items().size());
 }
 
-std::unique_ptr<kit::TableViewCell> PXReportListViewController::cellForRow(kit::TableView& tableView,
-                                                                          kit::IndexPath indexPath) {
-  std::unique_ptr<kit::TableViewCell> reused = tableView.dequeueReusableCell(PXReportListTableViewCell::kIdentifier);
-  std::unique_ptr<PXReportListTableViewCell> cell(dynamic_cast<PXReportListTableViewCell*>(reused.release()));
+std::unique_ptr<kit::TableViewCell> PXReportListViewController::cellForRow(
+    kit::TableView& tableView, kit::IndexPath indexPath) {
+  std::unique_ptr<kit::TableViewCell> reused =
+      tableView.dequeueReusableCell(PXReportListTableViewCell::kIdentifier);
+  std::unique_ptr<PXReportListTableViewCell> cell(
+      dynamic_cast<PXReportListTableViewCell*>(reused.release()));
   if (!cell) cell = std::make_unique<PXReportListTableViewCell>();
-  // Past the held rows (dropped for a load whose answer is still to come) the row keeps what it showed.
+  // Past the held rows (dropped for a load whose answer is still to come) the row keeps what it
+  // showed.
   cell->setData(paging_.itemAt(indexPath.row).get());
   return cell;
 }
@@ -315,13 +334,15 @@ void PXReportListViewController::myclueButtonClicked() {
 
 void PXReportListViewController::filterButtonClicked(PXFilterButton& button) {
   const int tag = button.tag();
-  const std::string selected = button.filterText() == captionOf(tag) ? allRowOf(tag) : button.filterText();
+  const std::string selected =
+      button.filterText() == captionOf(tag) ? allRowOf(tag) : button.filterText();
   selectFilterType_ = tag - kWantedPlaceTag;
   selectFilterButton_ = &button;
   const bool cities = tag == kWantedPlaceTag || tag == kHouseholdPlaceTag;
-  push(PXReportScreens::create(cities ? PXReportScreens::kCityFilter : PXReportScreens::kLevelFilter,
-                               kit::Value{{"selectString", selected}, {"type", selectFilterType_}}),
-       /*animated=*/true);
+  push(
+      PXReportScreens::create(cities ? PXReportScreens::kCityFilter : PXReportScreens::kLevelFilter,
+                              kit::Value{{"selectString", selected}, {"type", selectFilterType_}}),
+      /*animated=*/true);
 }
 
 void PXReportListViewController::didSelectFilterValue(const std::string& value) {

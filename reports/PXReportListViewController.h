@@ -29,7 +29,12 @@ class PXReportListViewController : public PXBaseViewController,
  public:
   static constexpr char kTitle[] = "举报线索";
   static constexpr char kNoResultText[] = "暂无结果";
-  enum FilterTag { kWantedPlaceTag = 100, kHouseholdPlaceTag = 101, kLevelTag = 102, kBountyTag = 103 };
+  enum FilterTag {
+    kWantedPlaceTag = 100,
+    kHouseholdPlaceTag = 101,
+    kLevelTag = 102,
+    kBountyTag = 103
+  };
 
   PXReportListViewController();
   ~PXReportListViewController() override;
@@ -76,7 +81,8 @@ class PXReportListViewController : public PXBaseViewController,
   bool loadMoreTableFooterDataSourceIsLoading(PXLoadMoreTableFooterView& footer) override;
   // kit::TableViewDataSource:
   int numberOfRows(kit::TableView& tableView, int section) override;
-  std::unique_ptr<kit::TableViewCell> cellForRow(kit::TableView& tableView, kit::IndexPath indexPath) override;
+  std::unique_ptr<kit::TableViewCell> cellForRow(kit::TableView& tableView,
+                                                 kit::IndexPath indexPath) override;
   // kit::TableViewDelegate:
   void didSelectRow(kit::TableView& tableView, kit::IndexPath indexPath) override;
   void scrollViewDidScroll(kit::ScrollView& scrollView) override;

@@ -36,7 +36,8 @@ kit::Value person(int id, kit::Dictionary extra = {}) {
 PXFakeAppServer::Reply page(int first, int count, bool hasMore) {
   kit::Value rows = kit::Value::array();
   for (int id = first; id < first + count; ++id) rows.append(person(id));
-  return PXFakeAppServer::Reply::envelope(0, "", {{"has_more", hasMore}, {"count", count}, {"warrants", rows}});
+  return PXFakeAppServer::Reply::envelope(
+      0, "", {{"has_more", hasMore}, {"count", count}, {"warrants", rows}});
 }
 
 PXFakeAppServer::Reply pageOf(std::vector<kit::Value> rows, bool hasMore = false) {
@@ -95,9 +96,12 @@ class PXReportListViewControllerTest : public PXScreenTest {
 };
 
 TEST_F(PXReportListViewControllerTest, TheRegistryMakesTheListAndPlaceholdersForWhatIsNotBuilt) {
-  EXPECT_NE(dynamic_cast<PXReportListViewController*>(PXReportScreens::create(PXReportScreens::kList).get()), nullptr);
-  for (const char* name : {PXReportScreens::kCluesDetail, PXReportScreens::kSupportClue, PXReportScreens::kSearch,
-                           PXReportScreens::kMyClues, PXReportScreens::kCityFilter, PXReportScreens::kLevelFilter}) {
+  EXPECT_NE(dynamic_cast<PXReportListViewController*>(
+                PXReportScreens::create(PXReportScreens::kList).get()),
+            nullptr);
+  for (const char* name :
+       {PXReportScreens::kCluesDetail, PXReportScreens::kSupportClue, PXReportScreens::kSearch,
+        PXReportScreens::kMyClues, PXReportScreens::kCityFilter, PXReportScreens::kLevelFilter}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(PXScreenRegistry::sharedInstance().hasScreen(name));
     std::unique_ptr<kit::ViewController> screen = PXReportScreens::create(name);
@@ -123,7 +127,8 @@ TEST_F(PXReportListViewControllerTest, RequestTable) {
     SCOPED_TRACE(o.name);
     server().clearRequests();
     open(page(1, 20, true), o.city);
-    EXPECT_EQ(list_->filterButton(PXReportListViewController::kWantedPlaceTag)->filterText(), o.shown);
+    EXPECT_EQ(list_->filterButton(PXReportListViewController::kWantedPlaceTag)->filterText(),
+              o.shown);
     EXPECT_EQ(lastParams(), o.sent);
     EXPECT_EQ(server().lastRequest("warrants").method, "GET");
     EXPECT_EQ(rows(), 20);
@@ -151,13 +156,14 @@ TEST_F(PXReportListViewControllerTest, RequestTable) {
        with({{"rank", "4"}, {"bounty_range", "5"}, {"last_id", "0"}}), 20},
       {"all levels", [&] { choose(Tag::kLevelTag, "所有级别"); }, page(1, 20, true),
        with({{"bounty_range", "5"}, {"last_id", "0"}}), 20},
-      {"the shown value again", [&] { choose(Tag::kBountyTag, "50,000元以上"); }, std::nullopt, std::nullopt, 20},
+      {"the shown value again", [&] { choose(Tag::kBountyTag, "50,000元以上"); }, std::nullopt,
+       std::nullopt, 20},
       {"a blank choice", [&] { choose(Tag::kBountyTag, "  "); }, std::nullopt, std::nullopt, 20},
       {"drag past the end", [&] { dragPastTheEnd(); }, page(21, 5, false),
        with({{"bounty_range", "5"}, {"last_id", "200"}}), 25},
       {"no more pages", [&] { dragPastTheEnd(); }, std::nullopt, std::nullopt, 25},
-      {"pull to refresh", [&] { pullDown(); }, page(1, 20, true), with({{"bounty_range", "5"}, {"last_id", "0"}}),
-       20},
+      {"pull to refresh", [&] { pullDown(); }, page(1, 20, true),
+       with({{"bounty_range", "5"}, {"last_id", "0"}}), 20},
   };
   for (const Step& s : kSteps) {
     SCOPED_TRACE(s.name);
@@ -195,10 +201,11 @@ TEST_F(PXReportListViewControllerTest, RequestTable) {
 TEST_F(PXReportListViewControllerTest, FilterButtonsHandTheirTextToTheirPicker) {
   std::vector<std::pair<std::string, kit::Value>> opened;
   for (const char* name : {PXReportScreens::kCityFilter, PXReportScreens::kLevelFilter}) {
-    PXScreenRegistry::sharedInstance().registerScreen(name, [&opened, name](const kit::Value& options) {
-      opened.emplace_back(name, options);
-      return std::make_unique<PXPlaceholderScreen>(name, options);
-    });
+    PXScreenRegistry::sharedInstance().registerScreen(
+        name, [&opened, name](const kit::Value& options) {
+          opened.emplace_back(name, options);
+          return std::make_unique<PXPlaceholderScreen>(name, options);
+        });
   }
   open(page(1, 2, false), "南京");
   struct Case {
@@ -209,7 +216,8 @@ TEST_F(PXReportListViewControllerTest, FilterButtonsHandTheirTextToTheirPicker) 
   };
   const Case kCases[] = {
       {PXReportListViewController::kWantedPlaceTag, PXReportScreens::kCityFilter, "南京", 0},
-      {PXReportListViewController::kHouseholdPlaceTag, PXReportScreens::kCityFilter, "所有户口地", 1},
+      {PXReportListViewController::kHouseholdPlaceTag, PXReportScreens::kCityFilter, "所有户口地",
+       1},
       {PXReportListViewController::kLevelTag, PXReportScreens::kLevelFilter, "所有级别", 2},
       {PXReportListViewController::kBountyTag, PXReportScreens::kLevelFilter, "所有奖金", 3},
   };
@@ -276,7 +284,8 @@ TEST_F(PXReportListViewControllerTest, Answers) {
   EXPECT_TRUE(list_->dataErrorView()->isHidden());
 
   // A page without "warrants" shows no rows and asks for no further page.
-  server().reply("warrants", PXFakeAppServer::Reply::envelope(0, "", {{"count", 9}, {"has_more", "x"}}));
+  server().reply("warrants",
+                 PXFakeAppServer::Reply::envelope(0, "", {{"count", 9}, {"has_more", "x"}}));
   pullDown();
   settle();
   EXPECT_EQ(rows(), 0);
@@ -296,7 +305,8 @@ TEST_F(PXReportListViewControllerTest, Answers) {
   EXPECT_EQ(rows(), 0);
 }
 
-TEST_F(PXReportListViewControllerTest, ARowOnScreenDuringAFirstPageLoadKeepsItsContentAndOpensNothing) {
+TEST_F(PXReportListViewControllerTest,
+       ARowOnScreenDuringAFirstPageLoadKeepsItsContentAndOpensNothing) {
   open(page(1, 3, true));
   PXReportListTableViewCell* cell = cellAt(0);
   ASSERT_NE(cell, nullptr);
@@ -369,7 +379,8 @@ TEST_F(PXReportListViewControllerTest, RowTable) {
   EXPECT_DOUBLE_EQ(badge.width, number.width + 35);
   EXPECT_EQ(number.x, 35);
 
-  // The network picture arrives cut to 85 x 106 and fades in; the same URL again comes from memory, at once.
+  // The network picture arrives cut to 85 x 106 and fades in; the same URL again comes from memory,
+  // at once.
   EXPECT_TRUE(first->avatarImageView()->image().isSameObject(
       kit::Image::named(PXReportListTableViewCell::kAvatarPlaceholder)));
   server().release("pics/p1.png");
@@ -388,10 +399,11 @@ TEST_F(PXReportListViewControllerTest, RowTable) {
 
   // Taps: flag 0 opens the detail with the row's own record; any other flag the clue list.
   std::vector<kit::Value> cluesOpened;
-  PXScreenRegistry::sharedInstance().registerScreen(PXReportScreens::kCluesDetail, [&](const kit::Value& options) {
-    cluesOpened.push_back(options);
-    return std::make_unique<PXPlaceholderScreen>(PXReportScreens::kCluesDetail, options);
-  });
+  PXScreenRegistry::sharedInstance().registerScreen(
+      PXReportScreens::kCluesDetail, [&](const kit::Value& options) {
+        cluesOpened.push_back(options);
+        return std::make_unique<PXPlaceholderScreen>(PXReportScreens::kCluesDetail, options);
+      });
   ASSERT_TRUE(tap(cellAt(0)));
   env().fastForwardBy(1s);
   auto* detail = topScreenAs<PXReportDetailViewController>();
@@ -403,7 +415,8 @@ TEST_F(PXReportListViewControllerTest, RowTable) {
   for (int row : {1, 2}) {
     ASSERT_TRUE(tap(cellAt(row)));
     env().fastForwardBy(1s);
-    EXPECT_EQ(topScreenAs<PXPlaceholderViewController>()->screenName(), PXReportScreens::kCluesDetail);
+    EXPECT_EQ(topScreenAs<PXPlaceholderViewController>()->screenName(),
+              PXReportScreens::kCluesDetail);
     navigation().popViewController(false);
     env().fastForwardBy(1s);
   }
@@ -446,7 +459,8 @@ TEST_F(PXReportListViewControllerTest, AnAcceptedClueMarksItsRowWithoutAsking) {
   };
   for (const Case& c : {Case{"99", -1}, Case{"7", 1}}) {
     SCOPED_TRACE(c.itemId.stringValue());
-    kit::NotificationCenter::defaultCenter().post(PXNotification::kSubmitCluesSuccess, {{"item_id", c.itemId}});
+    kit::NotificationCenter::defaultCenter().post(PXNotification::kSubmitCluesSuccess,
+                                                  {{"item_id", c.itemId}});
     env().runUntilIdle();
     for (int row = 0; row < 3; ++row) {
       EXPECT_EQ(list_->paging().itemAt(row)->flag, row == c.markedRow ? 1u : 0u);
@@ -470,19 +484,27 @@ TEST_F(PXReportListViewControllerTest, LeavingWithARequestAndAPicturePendingRuns
   server().release("pics/slow.png");
   env().fastForwardBy(1s);
   env().runUntil([] { return false; }, 200ms);
-  kit::NotificationCenter::defaultCenter().post(PXNotification::kSubmitCluesSuccess, {{"item_id", "1"}});
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kSubmitCluesSuccess,
+                                                {{"item_id", "1"}});
   env().runUntilIdle();
 }
 
 TEST_F(PXReportListViewControllerTest, ListLooksLikeTheGolden) {
   const std::string avatar = replyPicture("pics/g1.png", 85, 106, 0xFF7A8FA6);
   open(pageOf({
-      person(1, {{"flag", 1}, {"head_img", avatar}, {"level", "公安部A级"}, {"case_desc", "涉嫌故意伤害，持械逃逸。"}}),
-      person(2, {{"bounty", 50000}, {"level", "省B级"}, {"case_desc", "涉嫌诈骗，金额巨大，长期在外流窜作案。"}}),
-  }), "苏州市");
+           person(1, {{"flag", 1},
+                      {"head_img", avatar},
+                      {"level", "公安部A级"},
+                      {"case_desc", "涉嫌故意伤害，持械逃逸。"}}),
+           person(2, {{"bounty", 50000},
+                      {"level", "省B级"},
+                      {"case_desc", "涉嫌诈骗，金额巨大，长期在外流窜作案。"}}),
+       }),
+       "苏州市");
   ASSERT_TRUE(env().runUntil([&] { return !cellAt(0)->avatarImageView()->isLoadingImage(); }));
   env().fastForwardBy(1s);
-  const kit::testing::GoldenResult result = kit::testing::matchesGolden(screenshot(), "reports/report_list");
+  const kit::testing::GoldenResult result =
+      kit::testing::matchesGolden(screenshot(), "reports/report_list");
   EXPECT_TRUE(result) << result.message;
 }
 

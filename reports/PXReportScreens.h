@@ -21,7 +21,9 @@ struct PXReportScreens {
   static constexpr char kLevelFilter[] = "PXReportLevelFilterViewController";
 
   // The registry's screen of that name made with `options`, as a controller to push.
-  static std::unique_ptr<kit::ViewController> create(const std::string& name, const kit::Value& options = {});
+  static std::unique_ptr<kit::ViewController> create(const std::string& name,
+                                                     const kit::Value& options = {});
   // A screen about one wanted person: the record goes along as its dictionary.
-  static std::unique_ptr<kit::ViewController> create(const std::string& name, const PXCriminalItem& item);
+  static std::unique_ptr<kit::ViewController> create(const std::string& name,
+                                                     const PXCriminalItem& item);
 };

@@ -10,9 +10,12 @@
 
 namespace {
 
-// Screens of this subsystem that are not built yet: a page naming the screen, with its options kept.
+// Screens of this subsystem that are not built yet: a page naming the screen, with its options
+// kept.
 PXScreenRegistry::Factory placeholder(std::string name) {
-  return [name](const kit::Value& options) { return std::make_unique<PXPlaceholderScreen>(name, options); };
+  return [name](const kit::Value& options) {
+    return std::make_unique<PXPlaceholderScreen>(name, options);
+  };
 }
 
 }  // namespace
@@ -20,10 +23,12 @@ PXScreenRegistry::Factory placeholder(std::string name) {
 void PXReports::registerScreens() {
   PXScreenRegistry& registry = PXScreenRegistry::sharedInstance();
   registry.registerScreen(PXReportScreens::kList, [](const kit::Value&) {
-    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXReportListViewController>());
+    return std::make_unique<PXViewControllerScreen>(
+        kit::ViewController::create<PXReportListViewController>());
   });
-  for (const char* name : {PXReportScreens::kCluesDetail, PXReportScreens::kSupportClue, PXReportScreens::kSearch,
-                           PXReportScreens::kMyClues, PXReportScreens::kCityFilter, PXReportScreens::kLevelFilter}) {
+  for (const char* name :
+       {PXReportScreens::kCluesDetail, PXReportScreens::kSupportClue, PXReportScreens::kSearch,
+        PXReportScreens::kMyClues, PXReportScreens::kCityFilter, PXReportScreens::kLevelFilter}) {
     registry.registerScreen(name, placeholder(name));
   }
 }

@@ -2,7 +2,8 @@
 
 #include "core/location/PXRecordFields.h"
 
-bool PXJSONType<std::optional<PXUserLocInfo>>::read(const kit::Value& value, std::optional<PXUserLocInfo>& out) {
+bool PXJSONType<std::optional<PXUserLocInfo>>::read(const kit::Value& value,
+                                                    std::optional<PXUserLocInfo>& out) {
   if (!value.isDictionary()) return false;
   PXUserLocInfo info = PXUserLocInfo::unstamped();
   PXRecordFields::read(value, "lng", info.lng);

@@ -13,7 +13,9 @@
 template <>
 struct PXJSONType<std::optional<PXUserLocInfo>> {
   static bool read(const kit::Value& value, std::optional<PXUserLocInfo>& out);
-  static kit::Value write(const std::optional<PXUserLocInfo>& in) { return in ? in->toDictionary() : kit::Value(); }
+  static kit::Value write(const std::optional<PXUserLocInfo>& in) {
+    return in ? in->toDictionary() : kit::Value();
+  }
 };
 
 // One clue given on a wanted person: where and when ("pos", its `time` the
