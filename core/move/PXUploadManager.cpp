@@ -7,7 +7,6 @@
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXFastServiceRequest.h"
 #include "kit/base/Log.h"
-#include "kit/base/MainQueue.h"
 
 namespace {
 
@@ -51,12 +50,8 @@ void PXUploadManager::uploadText(const std::string& text) {
 }
 
 PXGenericRequest& PXUploadManager::setupUploadRequest(PXMoveContext& context, PXParams params) {
-  if (request_) {
-    // A callback of the old upload may be what starts this one: the old
-    // request goes quiet now and is destroyed after the current task.
-    request_->cancel();
-    kit::MainQueue::deleteSoon(std::move(request_));
-  }
+  // A callback of the old request may be what starts this one.
+  PXGenericRequest::discard(std::move(request_));
   request_ = PXGenericRequest::create("move/" + std::to_string(context.move_id()) + "/upload", std::move(params));
   PXGenericRequest* request = request_.get();
   // Safe: the request belongs to this manager and never calls back once it is cancelled or destroyed.
