@@ -141,9 +141,7 @@ TEST_F(PXUploadManagerTest, NotesThatMayNotHaveArrivedAreQueuedAtLevelTenThenRep
   const std::string path = recording("note.amr");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    for (const std::string& name : PXRetryArchiveNames()) {
-      kit::removeFile(kit::joinPath(PXFastServiceRequest::sharedInstance().cacheDirectoryName(), name));
-    }
+    PXRemoveRetryArchives();
     errors.clear();
     server().reply("move/57/upload", c.reply);
     network().setStatus(c.networkOff ? kit::NetworkStatus::kNotReachable : kit::NetworkStatus::kReachableViaWiFi);
@@ -164,8 +162,7 @@ TEST_F(PXUploadManagerTest, NotesThatMayNotHaveArrivedAreQueuedAtLevelTenThenRep
   manager.uploadAudioWithPath(path, 5, "9");
   const std::vector<std::string> names = PXRetryArchiveNames();
   ASSERT_EQ(names.size(), 1u);
-  auto replay = PXGenericRequest::unarchive(
-      *kit::readFile(kit::joinPath(PXFastServiceRequest::sharedInstance().cacheDirectoryName(), names[0])));
+  auto replay = PXRetryArchive(names[0]);
   ASSERT_TRUE(replay);
   EXPECT_EQ(replay->url(), "move/57/upload");
   EXPECT_EQ(replay->uploadKey(), "data");
