@@ -124,7 +124,8 @@ std::string PXFakeAppServer::Request::header(const std::string& name) const {
 
 namespace {
 
-std::string valueOf(const std::vector<std::pair<std::string, std::string>>& pairs, const std::string& name) {
+std::string valueOf(const std::vector<std::pair<std::string, std::string>>& pairs,
+                    const std::string& name) {
   for (const auto& [key, value] : pairs) {
     if (key == name) return value;
   }
@@ -133,7 +134,9 @@ std::string valueOf(const std::vector<std::pair<std::string, std::string>>& pair
 
 }  // namespace
 
-std::string PXFakeAppServer::Request::formValue(const std::string& name) const { return valueOf(form, name); }
+std::string PXFakeAppServer::Request::formValue(const std::string& name) const {
+  return valueOf(form, name);
+}
 
 std::string PXFakeAppServer::Request::queryValue(const std::string& name) const {
   return valueOf(queryParams, name);

@@ -32,9 +32,10 @@ void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion
   PXGenericRequest::discard(std::move(quitRequest_));
   quitRequest_ = PXGenericRequest::create(
       "move/" + std::to_string(context.move_id()) + "/end",
-      PXParams{{"pos", context.curr_pos().toDictionary()},
-               {"context", context.toDictionaryWithKeys({"latest_expect", "delay_times", "time_used"})},
-               {"arrived", context.is_arrived() ? 1 : 0}});
+      PXParams{
+          {"pos", context.curr_pos().toDictionary()},
+          {"context", context.toDictionaryWithKeys({"latest_expect", "delay_times", "time_used"})},
+          {"arrived", context.is_arrived() ? 1 : 0}});
 
   if (kit::Window* window = kit::Application::shared().keyWindow()) {
     PXProgressOverlay::showHUDAddedTo(*window, true)->setLabelText(quitText(context.type()));
@@ -43,8 +44,8 @@ void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion
   PXGenericRequest* request = quitRequest_.get();
   // Safe: the request belongs to this service, which lives as long as the
   // context, and a cancelled or destroyed request never calls back.
-  quitRequest_->onComplete = [this, request, complete = std::move(complete)](const PXResult& result, int errNo,
-                                                                             const std::string& message) {
+  quitRequest_->onComplete = [this, request, complete = std::move(complete)](
+                                 const PXResult& result, int errNo, const std::string& message) {
     if (complete) complete(result, errNo, message);
     PXFastServiceRequest::sharedInstance().cacheUndeliveredRequest(*request, errNo, kRetryLevel);
     realQuitMove();
@@ -65,6 +66,6 @@ void PXMoveEndService::realQuitMove() {
   const int32_t type = context.type();
   context.resetContext();
   context.postMoveIdChangeNotification();
-  kit::NotificationCenter::defaultCenter().post(PXNotification::kForceMoveDone,
-                                                kit::Value{{"move_id", moveId}, {"move_type", type}});
+  kit::NotificationCenter::defaultCenter().post(
+      PXNotification::kForceMoveDone, kit::Value{{"move_id", moveId}, {"move_type", type}});
 }

@@ -17,7 +17,8 @@ class PXMoveEndService {
   // Trip ends replay before anything else in the retry queue.
   static constexpr int kRetryLevel = 2;
 
-  using Completion = std::function<void(const PXResult& result, int err_no, const std::string& msg)>;
+  using Completion =
+      std::function<void(const PXResult& result, int err_no, const std::string& msg)>;
 
   static PXMoveEndService& sharedInstance();
 

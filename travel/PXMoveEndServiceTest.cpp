@@ -52,9 +52,10 @@ class PXMoveEndServiceTest : public PXScreenTest {
   }
   // Ends the running trip, recording the completion among the notifications.
   void quit(bool inBackground = false) {
-    service().sendQuitRequestInBackground(inBackground, [this](const PXResult&, int code, const std::string&) {
-      events.push_back("completion " + std::to_string(code));
-    });
+    service().sendQuitRequestInBackground(inBackground,
+                                          [this](const PXResult&, int code, const std::string&) {
+                                            events.push_back("completion " + std::to_string(code));
+                                          });
   }
   // The text of the progress overlay shown over the key window, if any.
   std::optional<std::string> overlayText() {
@@ -73,7 +74,8 @@ class PXMoveEndServiceTest : public PXScreenTest {
   // The notifications of an ended trip, in their order.
   static std::vector<std::string> notices(int32_t moveId, int32_t type) {
     return {R"(MOVE_ID_CHANGE {"move_id":0})",
-            "FORCE_MOVE_DONE " + kit::Json::write(kit::Value{{"move_id", moveId}, {"move_type", type}})};
+            "FORCE_MOVE_DONE " +
+                kit::Json::write(kit::Value{{"move_id", moveId}, {"move_type", type}})};
   }
   // The completion with `code`, then the notifications.
   static std::vector<std::string> ended(int code, int32_t moveId, int32_t type) {
@@ -137,7 +139,8 @@ TEST_F(PXMoveEndServiceTest, EndsTheTripOnTheServerThenOnThePhone) {
     EXPECT_EQ(context().type(), -1);
     EXPECT_FALSE(hasOverlay());
     // Saved as ended: a restart finds no trip.
-    EXPECT_EQ(kit::UserDefaults::standard().objectForKey(PXMoveContext::kDefaultsKey)["move_id"], kit::Value(0));
+    EXPECT_EQ(kit::UserDefaults::standard().objectForKey(PXMoveContext::kDefaultsKey)["move_id"],
+              kit::Value(0));
   }
   EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
 }
@@ -162,7 +165,11 @@ TEST_F(PXMoveEndServiceTest, FailuresEndTheTripAndOnlyUndeliveredRequestsAreQueu
   };
   const Case kCases[] = {
       {"no network", true, Reply::envelope(0), PXGenericRequest::kNoNetwork, {2}},
-      {"reply not JSON", false, Reply::raw("<html>", "text/html"), PXGenericRequest::kUnreadableReply, {2}},
+      {"reply not JSON",
+       false,
+       Reply::raw("<html>", "text/html"),
+       PXGenericRequest::kUnreadableReply,
+       {2}},
       {"server error", false, Reply::envelope(60001, "行程不存在"), 60001, {}},
       {"transport failure", false, Reply::reset(), PXGenericRequest::kTransportFailure, {}},
   };
@@ -172,7 +179,8 @@ TEST_F(PXMoveEndServiceTest, FailuresEndTheTripAndOnlyUndeliveredRequestsAreQueu
     events.clear();
     startTrip(57, 1);
     server().reply("move/57/end", c.reply);
-    network().setStatus(c.networkOff ? kit::NetworkStatus::kNotReachable : kit::NetworkStatus::kReachableViaWiFi);
+    network().setStatus(c.networkOff ? kit::NetworkStatus::kNotReachable
+                                     : kit::NetworkStatus::kReachableViaWiFi);
 
     quit();
     ASSERT_TRUE(env().runUntil([&] { return events.size() == 3; }));
@@ -195,13 +203,11 @@ TEST_F(PXMoveEndServiceTest, ASecondCallCancelsTheFirst) {
   server().stall("move/57/end");
   server().reply("move/57/end", Reply::envelope(0));
   std::vector<std::string> completions;
-  service().sendQuitRequestInBackground(false, [&](const PXResult&, int, const std::string&) {
-    completions.push_back("first");
-  });
+  service().sendQuitRequestInBackground(
+      false, [&](const PXResult&, int, const std::string&) { completions.push_back("first"); });
   ASSERT_TRUE(env().runUntil([&] { return server().requestCount("move/57/end") == 1; }));
-  service().sendQuitRequestInBackground(false, [&](const PXResult&, int, const std::string&) {
-    completions.push_back("second");
-  });
+  service().sendQuitRequestInBackground(
+      false, [&](const PXResult&, int, const std::string&) { completions.push_back("second"); });
   ASSERT_TRUE(env().runUntil([&] { return server().requestCount("move/57/end") == 2; }));
   server().release("move/57/end");
   ASSERT_TRUE(env().runUntil([&] { return events.size() == 2; }));
@@ -225,7 +231,8 @@ TEST_F(PXMoveEndServiceTest, AnUnknownServerTripIsEndedAtStartUpWithAnEmptyConte
   PXTravel::install();
   PXFastServiceManager::sharedInstance().hooks().restoreMoveContext();
   server().reply("move/57/end", Reply::envelope(0));
-  kit::NotificationCenter::defaultCenter().post(PXNotification::kGetLatestMoveId, kit::Value{{"latest_move_id", 57}});
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kGetLatestMoveId,
+                                                kit::Value{{"latest_move_id", 57}});
   EXPECT_EQ(overlayText(), "正在退出搭夜车保护模式...");
   ASSERT_TRUE(env().runUntil([&] { return events.size() == 2; }));
 

@@ -139,9 +139,11 @@ TEST_F(PXMoveContextTest, ChosenKeysOfTheServerFormLeaveOutZeroNumbers) {
     std::string expected;
   };
   const Case kCases[] = {
-      {"end request: no delay yet", {"latest_expect", "delay_times", "time_used"},
+      {"end request: no delay yet",
+       {"latest_expect", "delay_times", "time_used"},
        R"({"latest_expect":1200,"time_used":100})"},
-      {"given order, not the form's", {"time_used", "start_time", "move_id"},
+      {"given order, not the form's",
+       {"time_used", "start_time", "move_id"},
        R"({"time_used":100,"start_time":)" + std::to_string(now() - 100) + R"(,"move_id":57})"},
       {"unknown keys and zero numbers", {"speed", "delay_times", "expect"}, "{}"},
       {"the destination is no number", {"to_pos"}, R"({"to_pos":{}})"},
@@ -161,7 +163,9 @@ TEST_F(PXMoveContextTest, ChosenKeysOfTheServerFormLeaveOutZeroNumbers) {
   context().resetContext();
   context().setMove_id(57);
   EXPECT_EQ(context().time_used(), 0);
-  EXPECT_EQ(kit::Json::write(context().toDictionaryWithKeys({"latest_expect", "delay_times", "time_used"})), "{}");
+  EXPECT_EQ(kit::Json::write(
+                context().toDictionaryWithKeys({"latest_expect", "delay_times", "time_used"})),
+            "{}");
 }
 
 TEST_F(PXMoveContextTest, GarbageInTheDefaultsReadsAsNoTrip) {

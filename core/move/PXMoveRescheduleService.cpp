@@ -18,11 +18,14 @@ constexpr int32_t kCarRide = 2;
 // A map-side end of a route; the stored last city when the position has none.
 PXUserBaiduLocInfo routeEnd(const PXUserLocInfo& position) {
   PXUserBaiduLocInfo end = position.toUserBaiduLocInfo();
-  if (end.city_name.empty()) end.city_name = PXLiteStorage::sharedInstance().city_name().value_or("");
+  if (end.city_name.empty())
+    end.city_name = PXLiteStorage::sharedInstance().city_name().value_or("");
   return end;
 }
 
-kit::MapPlanNode planNode(const PXUserBaiduLocInfo& end) { return {end.coordinate(), end.city_name}; }
+kit::MapPlanNode planNode(const PXUserBaiduLocInfo& end) {
+  return {end.coordinate(), end.city_name};
+}
 
 }  // namespace
 
@@ -55,8 +58,8 @@ void PXMoveRescheduleService::schedule() {
 }
 
 int64_t PXMoveRescheduleService::longDuration(const kit::MapTime& duration) {
-  return int64_t{duration.dates} * 86400 + int64_t{duration.hours} * 3600 + int64_t{duration.minutes} * 60 +
-         duration.seconds;
+  return int64_t{duration.dates} * 86400 + int64_t{duration.hours} * 3600 +
+         int64_t{duration.minutes} * 60 + duration.seconds;
 }
 
 std::optional<int64_t> PXMoveRescheduleService::meanDuration(const kit::MapRouteResult& result) {
@@ -73,14 +76,17 @@ std::optional<int64_t> PXMoveRescheduleService::meanDuration(const kit::MapRoute
 }
 
 void PXMoveRescheduleService::onGetDrivingRouteResult(kit::MapRouteSearch& /*searcher*/,
-                                                      const kit::MapRouteResult& result, int errorCode) {
+                                                      const kit::MapRouteResult& result,
+                                                      int errorCode) {
   if (errorCode != kit::kMapSearchNoError) return;
   // Driving takes a fifth longer than the map says; integers keep the cut exact.
-  if (std::optional<int64_t> mean = meanDuration(result)) sendMoveReschedule(*mean * 6 / 5 + kMargin);
+  if (std::optional<int64_t> mean = meanDuration(result))
+    sendMoveReschedule(*mean * 6 / 5 + kMargin);
 }
 
 void PXMoveRescheduleService::onGetWalkingRouteResult(kit::MapRouteSearch& /*searcher*/,
-                                                      const kit::MapRouteResult& result, int errorCode) {
+                                                      const kit::MapRouteResult& result,
+                                                      int errorCode) {
   if (errorCode != kit::kMapSearchNoError) return;
   if (std::optional<int64_t> mean = meanDuration(result)) sendMoveReschedule(*mean + kMargin);
 }
@@ -97,13 +103,14 @@ void PXMoveRescheduleService::sendMoveReschedule(int64_t seconds) {
       PXParams{{"pos", context.curr_pos().toDictionary()},
                {"expect", seconds},
                {"context", context.toDictionaryWithKeys({"time_used", "start_time"})}});
-  rescheduleRequest_->onComplete = [moveId, seconds](const PXResult&, int errNo, const std::string&) {
+  rescheduleRequest_->onComplete = [moveId, seconds](const PXResult&, int errNo,
+                                                     const std::string&) {
     PXMoveContext& current = PXMoveContext::sharedInstance();
     // The answer for a trip that has ended since must not move another trip's due time.
     if (errNo != 0 || current.move_id() != moveId) return;
     const int64_t latest = int64_t{current.time_used()} + seconds;
-    current.setLatest_expect(static_cast<int32_t>(
-        std::clamp<int64_t>(latest, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
+    current.setLatest_expect(static_cast<int32_t>(std::clamp<int64_t>(
+        latest, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
     kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveReschedule);
   };
   rescheduleRequest_->doGet();

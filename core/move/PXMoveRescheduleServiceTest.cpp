@@ -47,7 +47,9 @@ class PXMoveRescheduleServiceTest : public PXRequestTest {
     context().setLatest_expect(1800);
     context().setMove_id(moveId);
   }
-  static std::string path(int32_t moveId) { return "move/" + std::to_string(moveId) + "/reschedule"; }
+  static std::string path(int32_t moveId) {
+    return "move/" + std::to_string(moveId) + "/reschedule";
+  }
 
   // Sends a request of its own and waits for it: what was sent before it has arrived by then.
   void flush() {
@@ -64,7 +66,8 @@ class PXMoveRescheduleServiceTest : public PXRequestTest {
   kit::ObserverToken reschedules_;
 };
 
-TEST_F(PXMoveRescheduleServiceTest, RouteEstimateIsTheWeightedMeanOfTheFirstThreeRoutesPlusAMargin) {
+TEST_F(PXMoveRescheduleServiceTest,
+       RouteEstimateIsTheWeightedMeanOfTheFirstThreeRoutesPlusAMargin) {
   struct Case {
     const char* name;
     int32_t type;
@@ -72,9 +75,11 @@ TEST_F(PXMoveRescheduleServiceTest, RouteEstimateIsTheWeightedMeanOfTheFirstThre
     std::optional<int64_t> expect;
   };
   const Case kCases[] = {
-      {"three driving routes, a fifth longer", 2, RouteAnswer::withDurations({600, 900, 1200}), 1080},
+      {"three driving routes, a fifth longer", 2, RouteAnswer::withDurations({600, 900, 1200}),
+       1080},
       {"two walking routes, remainder dropped", 1, RouteAnswer::withDurations({1000, 1001}), 1120},
-      {"a fourth route does not count", 2, RouteAnswer::withDurations({600, 900, 1200, 90000}), 1080},
+      {"a fourth route does not count", 2, RouteAnswer::withDurations({600, 900, 1200, 90000}),
+       1080},
       {"a single route is its own mean", 1, RouteAnswer::withDurations({90061}), 90181},
       {"a search error", 2, RouteAnswer::error(4), std::nullopt},
       {"no route", 1, RouteAnswer::withDurations({}), std::nullopt},
@@ -96,7 +101,8 @@ TEST_F(PXMoveRescheduleServiceTest, RouteEstimateIsTheWeightedMeanOfTheFirstThre
     EXPECT_EQ(search.kind, c.type == 2 ? RouteKind::kDriving : RouteKind::kWalking);
     // From where the phone is to the destination, on the map's datum; the
     // destination has no city, so it takes the stored last one.
-    EXPECT_EQ(search.option.from, (kit::MapPlanNode{PXCoorUtil::gcj2bd({30.25, 120.16}), "杭州市"}));
+    EXPECT_EQ(search.option.from,
+              (kit::MapPlanNode{PXCoorUtil::gcj2bd({30.25, 120.16}), "杭州市"}));
     EXPECT_EQ(search.option.to, (kit::MapPlanNode{PXCoorUtil::gcj2bd({30.29, 120.21}), "杭州市"}));
 
     if (!c.expect) {
@@ -148,7 +154,8 @@ TEST_F(PXMoveRescheduleServiceTest, AcceptedRescheduleMovesTheDueTimeAndOnlyThen
     const PXFakeAppServer::Request sent = server().lastRequest(path(57));
     EXPECT_EQ(sent.method, "GET");
     EXPECT_EQ(sent.queryValue("expect"), "120");
-    EXPECT_EQ(sent.queryValue("context"), R"({"time_used":900,"start_time":)" + std::to_string(now() - 900) + "}");
+    EXPECT_EQ(sent.queryValue("context"),
+              R"({"time_used":900,"start_time":)" + std::to_string(now() - 900) + "}");
     EXPECT_EQ((*kit::Json::parse(sent.queryValue("pos")))["city_name"], kit::Value("杭州市"));
     EXPECT_EQ(context().latest_expect(), c.latestExpect);
     EXPECT_EQ(reschedules, c.notices);

@@ -19,7 +19,8 @@ PXParams noteParams(PXMoveContext& context) {
 // number (a recorder that could not measure) goes as 0 rather than garbage.
 int wholeSeconds(double seconds) {
   if (!(seconds > 0)) return 0;
-  return seconds < std::numeric_limits<int>::max() ? static_cast<int>(seconds) : std::numeric_limits<int>::max();
+  return seconds < std::numeric_limits<int>::max() ? static_cast<int>(seconds)
+                                                   : std::numeric_limits<int>::max();
 }
 
 }  // namespace
@@ -52,9 +53,11 @@ void PXUploadManager::uploadText(const std::string& text) {
 PXGenericRequest& PXUploadManager::setupUploadRequest(PXMoveContext& context, PXParams params) {
   // A callback of the old request may be what starts this one.
   PXGenericRequest::discard(std::move(request_));
-  request_ = PXGenericRequest::create("move/" + std::to_string(context.move_id()) + "/upload", std::move(params));
+  request_ = PXGenericRequest::create("move/" + std::to_string(context.move_id()) + "/upload",
+                                      std::move(params));
   PXGenericRequest* request = request_.get();
-  // Safe: the request belongs to this manager and never calls back once it is cancelled or destroyed.
+  // Safe: the request belongs to this manager and never calls back once it is cancelled or
+  // destroyed.
   request_->onSuccess = [this](const PXResult& result) {
     if (onComplete) onComplete(result);
   };

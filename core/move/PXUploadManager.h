@@ -39,7 +39,8 @@ class PXUploadManager {
   // Nothing happens, nothing is reported, when no file is at `path`. The
   // duration goes as whole seconds; `msg_ids` (the guardians' recording
   // requests it answers, joined by commas) only when given.
-  void uploadAudioWithPath(const std::string& path, double duration, const std::optional<std::string>& msg_ids);
+  void uploadAudioWithPath(const std::string& path, double duration,
+                           const std::optional<std::string>& msg_ids);
   void uploadText(const std::string& text);
 
   // The upload in flight (or the last one); null before the first.

@@ -25,7 +25,9 @@ class PXUploadManagerTest : public PXRequestTest {
  protected:
   PXUploadManagerTest() {
     manager.onComplete = [this](const PXResult& result) { completed.push_back(result.value()); };
-    manager.onError = [this](int code, const std::string& message) { errors.emplace_back(code, message); };
+    manager.onError = [this](int code, const std::string& message) {
+      errors.emplace_back(code, message);
+    };
   }
 
   // A recording on disk, as the recorder leaves it.
@@ -107,7 +109,8 @@ TEST_F(PXUploadManagerTest, TextNoteGoesAsFormFieldsToTripZeroWithoutATrip) {
   // Without a known position the position still carries the moment of the note.
   const std::optional<kit::Value> pos = kit::Json::parse(sent.form[0].second);
   ASSERT_TRUE(pos);
-  EXPECT_EQ((*pos)["time"], kit::Value(static_cast<int64_t>(kit::Time::now().wholeSecondsSince1970())));
+  EXPECT_EQ((*pos)["time"],
+            kit::Value(static_cast<int64_t>(kit::Time::now().wholeSecondsSince1970())));
   EXPECT_THAT(std::vector(sent.form.begin() + 1, sent.form.end()),
               ElementsAre(Pair("move_id", "0"), Pair("text", "车牌 浙A12345"), Pair("type", "4")));
 }
@@ -131,9 +134,18 @@ TEST_F(PXUploadManagerTest, NotesThatMayNotHaveArrivedAreQueuedAtLevelTenThenRep
     std::vector<int> archived;
   };
   const Case kCases[] = {
-      {"no network", true, Reply::envelope(0), PXGenericRequest::kNoNetwork, PXGenericRequest::kNoNetworkMessage,
+      {"no network",
+       true,
+       Reply::envelope(0),
+       PXGenericRequest::kNoNetwork,
+       PXGenericRequest::kNoNetworkMessage,
        {10}},
-      {"reply not JSON", false, Reply::raw("<html>", "text/html"), PXGenericRequest::kUnreadableReply, "", {10}},
+      {"reply not JSON",
+       false,
+       Reply::raw("<html>", "text/html"),
+       PXGenericRequest::kUnreadableReply,
+       "",
+       {10}},
       {"transport failure", false, Reply::reset(), PXGenericRequest::kTransportFailure, "", {}},
       {"server error", false, Reply::envelope(60001, "不可上传"), 60001, "不可上传", {}},
   };
@@ -144,7 +156,8 @@ TEST_F(PXUploadManagerTest, NotesThatMayNotHaveArrivedAreQueuedAtLevelTenThenRep
     PXRemoveRetryArchives();
     errors.clear();
     server().reply("move/57/upload", c.reply);
-    network().setStatus(c.networkOff ? kit::NetworkStatus::kNotReachable : kit::NetworkStatus::kReachableViaWiFi);
+    network().setStatus(c.networkOff ? kit::NetworkStatus::kNotReachable
+                                     : kit::NetworkStatus::kReachableViaWiFi);
     manager.uploadAudioWithPath(path, 5, "9");
     EXPECT_EQ(answered(), c.networkOff);  // without network, before the upload call returned
     ASSERT_TRUE(env().runUntil([&] { return answered(); }));

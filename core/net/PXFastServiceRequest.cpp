@@ -172,8 +172,10 @@ void PXFastServiceRequest::checkAndRestoreFailedRequest() {
   report("end");
 }
 
-bool PXFastServiceRequest::cacheUndeliveredRequest(const PXGenericRequest& request, int code, int level) {
-  if (code != PXGenericRequest::kUnreadableReply && code != PXGenericRequest::kNoNetwork) return false;
+bool PXFastServiceRequest::cacheUndeliveredRequest(const PXGenericRequest& request, int code,
+                                                   int level) {
+  if (code != PXGenericRequest::kUnreadableReply && code != PXGenericRequest::kNoNetwork)
+    return false;
   return cacheFailedRequest(request, level);
 }
 

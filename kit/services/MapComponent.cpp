@@ -24,9 +24,10 @@ double MapComponent::metersBetween(LocationCoordinate2D a, LocationCoordinate2D 
   constexpr double kRadiansPerDegree = M_PI / 180;
   const double dLat = (b.latitude - a.latitude) * kRadiansPerDegree;
   const double dLng = (b.longitude - a.longitude) * kRadiansPerDegree;
-  const double h = std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(a.latitude * kRadiansPerDegree) *
-                                                               std::cos(b.latitude * kRadiansPerDegree) *
-                                                               std::sin(dLng / 2) * std::sin(dLng / 2);
+  const double h =
+      std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(a.latitude * kRadiansPerDegree) *
+                                                    std::cos(b.latitude * kRadiansPerDegree) *
+                                                    std::sin(dLng / 2) * std::sin(dLng / 2);
   return 2 * kEarthRadius * std::asin(std::sqrt(std::min(1.0, h)));
 }
 

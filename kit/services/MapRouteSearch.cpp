@@ -15,11 +15,13 @@ MapTime MapTime::fromSeconds(long long totalSeconds) {
 MapRouteSearch::~MapRouteSearch() = default;
 
 void MapRouteSearch::didGetWalkingRouteResult(const MapRouteResult& result, int errorCode) {
-  if (MapRouteSearchDelegate* receiver = delegate_.get()) receiver->onGetWalkingRouteResult(*this, result, errorCode);
+  if (MapRouteSearchDelegate* receiver = delegate_.get())
+    receiver->onGetWalkingRouteResult(*this, result, errorCode);
 }
 
 void MapRouteSearch::didGetDrivingRouteResult(const MapRouteResult& result, int errorCode) {
-  if (MapRouteSearchDelegate* receiver = delegate_.get()) receiver->onGetDrivingRouteResult(*this, result, errorCode);
+  if (MapRouteSearchDelegate* receiver = delegate_.get())
+    receiver->onGetDrivingRouteResult(*this, result, errorCode);
 }
 
 }  // namespace kit

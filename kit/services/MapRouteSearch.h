@@ -47,10 +47,10 @@ struct MapRouteResult {
 class MapRouteSearchDelegate {
  public:
   // errorCode 0 is success; otherwise the result is empty.
-  virtual void onGetWalkingRouteResult(MapRouteSearch& /*searcher*/, const MapRouteResult& /*result*/,
-                                       int /*errorCode*/) {}
-  virtual void onGetDrivingRouteResult(MapRouteSearch& /*searcher*/, const MapRouteResult& /*result*/,
-                                       int /*errorCode*/) {}
+  virtual void onGetWalkingRouteResult(MapRouteSearch& /*searcher*/,
+                                       const MapRouteResult& /*result*/, int /*errorCode*/) {}
+  virtual void onGetDrivingRouteResult(MapRouteSearch& /*searcher*/,
+                                       const MapRouteResult& /*result*/, int /*errorCode*/) {}
 
  protected:
   ~MapRouteSearchDelegate() = default;

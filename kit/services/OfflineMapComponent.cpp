@@ -77,7 +77,8 @@ class OfflinePoiSearch final : public MapPoiSearch {
 
 class OfflineRouteSearch final : public MapRouteSearch {
  public:
-  explicit OfflineRouteSearch(WeakPtr<OfflineMapComponent> component) : component_(std::move(component)) {}
+  explicit OfflineRouteSearch(WeakPtr<OfflineMapComponent> component)
+      : component_(std::move(component)) {}
 
   bool walkingSearch(const MapRoutePlanOption& option) override {
     return search(option, OfflineMapComponent::kWalkingSpeed, &OfflineRouteSearch::walkingAnswer);
@@ -92,13 +93,18 @@ class OfflineRouteSearch final : public MapRouteSearch {
   bool search(const MapRoutePlanOption& option, double speed, Answer answer) {
     OfflineMapComponent* component = component_.get();
     if (!component || !isValidPoint(option.from.pt) || !isValidPoint(option.to.pt)) return false;
-    MainQueue::post([self = weakFactory_.weakPtr(), answer, result = component->straightRoute(option, speed)] {
-      if (OfflineRouteSearch* search = self.get()) (search->*answer)(result);
-    });
+    MainQueue::post(
+        [self = weakFactory_.weakPtr(), answer, result = component->straightRoute(option, speed)] {
+          if (OfflineRouteSearch* search = self.get()) (search->*answer)(result);
+        });
     return true;
   }
-  void walkingAnswer(const MapRouteResult& result) { didGetWalkingRouteResult(result, kMapSearchNoError); }
-  void drivingAnswer(const MapRouteResult& result) { didGetDrivingRouteResult(result, kMapSearchNoError); }
+  void walkingAnswer(const MapRouteResult& result) {
+    didGetWalkingRouteResult(result, kMapSearchNoError);
+  }
+  void drivingAnswer(const MapRouteResult& result) {
+    didGetDrivingRouteResult(result, kMapSearchNoError);
+  }
 
   WeakPtr<OfflineMapComponent> component_;
   WeakPtrFactory<OfflineRouteSearch> weakFactory_{this};  // Last member.
@@ -133,8 +139,9 @@ MapEncodedPoint OfflineMapComponent::convertCoordinate(LocationCoordinate2D coor
 void OfflineMapComponent::logLimitsOnce() {
   if (limitsLogged_) return;
   limitsLogged_ = true;
-  KIT_LOG(kInfo) << "map search offline: it finds cities by name and nearness only, no streets, shops or "
-                    "addresses; routes are straight lines walked at 1.2 m/s or driven at 30 km/h";
+  KIT_LOG(kInfo)
+      << "map search offline: it finds cities by name and nearness only, no streets, shops or "
+         "addresses; routes are straight lines walked at 1.2 m/s or driven at 30 km/h";
 }
 
 const std::vector<MapPlace>& OfflineMapComponent::places() {
@@ -145,7 +152,8 @@ const std::vector<MapPlace>& OfflineMapComponent::places() {
 
 MapReverseGeoCodeResult OfflineMapComponent::reverseGeoCodeResult(LocationCoordinate2D point) {
   std::vector<std::pair<double, const MapPlace*>> byDistance;
-  for (const MapPlace& place : places()) byDistance.emplace_back(metersBetween(point, place.point), &place);
+  for (const MapPlace& place : places())
+    byDistance.emplace_back(metersBetween(point, place.point), &place);
   const size_t count = std::min(kNearbyPlaceCount, byDistance.size());
   // Stable: equally near places keep the order they were handed over in.
   std::stable_sort(byDistance.begin(), byDistance.end(),
@@ -177,7 +185,8 @@ std::vector<MapPoiInfo> OfflineMapComponent::placesNamed(const MapCitySearchOpti
   return page;
 }
 
-MapRouteResult OfflineMapComponent::straightRoute(const MapRoutePlanOption& option, double metresPerSecond) {
+MapRouteResult OfflineMapComponent::straightRoute(const MapRoutePlanOption& option,
+                                                  double metresPerSecond) {
   logLimitsOnce();
   const double seconds = metersBetween(option.from.pt, option.to.pt) / metresPerSecond;
   return MapRouteResult{{MapRouteLine{MapTime::fromSeconds(std::llround(seconds))}}};

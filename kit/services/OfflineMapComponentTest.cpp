@@ -35,11 +35,13 @@ struct Answers : MapGeoCodeSearchDelegate, MapPoiSearchDelegate, MapRouteSearchD
     geocoded.push_back(result.location);
     codes.push_back(errorCode);
   }
-  void onGetWalkingRouteResult(MapRouteSearch& /*searcher*/, const MapRouteResult& result, int errorCode) override {
+  void onGetWalkingRouteResult(MapRouteSearch& /*searcher*/, const MapRouteResult& result,
+                               int errorCode) override {
     routes.emplace_back("walking", durationsOf(result));
     codes.push_back(errorCode);
   }
-  void onGetDrivingRouteResult(MapRouteSearch& /*searcher*/, const MapRouteResult& result, int errorCode) override {
+  void onGetDrivingRouteResult(MapRouteSearch& /*searcher*/, const MapRouteResult& result,
+                               int errorCode) override {
     routes.emplace_back("driving", durationsOf(result));
     codes.push_back(errorCode);
   }
@@ -190,8 +192,13 @@ TEST_F(OfflineMapComponentTest, RoutesAreOneStraightLineWalkedOrDrivenOnTheMainL
   };
   // 1112 m, 1890 km and no distance at all.
   const Case kCases[] = {
-      {"a street's length", {{{31.0, 121.0}, "上海市"}, {{31.01, 121.0}, "上海市"}}, {0, 0, 15, 27}, {0, 0, 2, 13}},
-      {"across the country", {{{39.915, 116.404}, "北京市"}, {{23.13, 113.27}, "广州市"}}, {18, 5, 23, 37},
+      {"a street's length",
+       {{{31.0, 121.0}, "上海市"}, {{31.01, 121.0}, "上海市"}},
+       {0, 0, 15, 27},
+       {0, 0, 2, 13}},
+      {"across the country",
+       {{{39.915, 116.404}, "北京市"}, {{23.13, 113.27}, "广州市"}},
+       {18, 5, 23, 37},
        {2, 14, 59, 5}},
       {"standing still", {{{31.0, 121.0}, ""}, {{31.0, 121.0}, ""}}, {}, {}},
   };
@@ -216,7 +223,8 @@ TEST_F(OfflineMapComponentTest, RoutesAreOneStraightLineWalkedOrDrivenOnTheMainL
 
 TEST(MapComponentTest, GreatCircleMetresAndRouteTimes) {
   EXPECT_NEAR(MapComponent::metersBetween({31.0, 121.0}, {32.0, 121.0}), 111195, 1);
-  EXPECT_NEAR(MapComponent::metersBetween({0, 179.5}, {0, -179.5}), 111195, 1);  // across the date line
+  EXPECT_NEAR(MapComponent::metersBetween({0, 179.5}, {0, -179.5}), 111195,
+              1);  // across the date line
   EXPECT_EQ(MapComponent::metersBetween({31.0, 121.0}, {31.0, 121.0}), 0);
   EXPECT_EQ(MapTime::fromSeconds(90061), (MapTime{1, 1, 1, 1}));
   EXPECT_EQ(MapTime::fromSeconds(-5), MapTime{});

@@ -54,10 +54,13 @@ PXProgressOverlay* PXProgressOverlay::showHUDAddedTo(kit::View& view, bool /*ani
 bool PXProgressOverlay::hideAllHUDsForView(kit::View& view, bool animated) {
   std::vector<PXProgressOverlay*> overlays;
   for (const std::unique_ptr<kit::View>& subview : view.subviews()) {
-    if (auto* overlay = dynamic_cast<PXProgressOverlay*>(subview.get())) overlays.push_back(overlay);
+    if (auto* overlay = dynamic_cast<PXProgressOverlay*>(subview.get()))
+      overlays.push_back(overlay);
   }
   for (PXProgressOverlay* overlay : overlays) {
-    overlay->onWasHidden = [](PXProgressOverlay& hidden) { kit::MainQueue::deleteSoon(hidden.removeFromSuperview()); };
+    overlay->onWasHidden = [](PXProgressOverlay& hidden) {
+      kit::MainQueue::deleteSoon(hidden.removeFromSuperview());
+    };
     if (overlay->isShowing()) {
       overlay->hide(animated);
     } else {

@@ -77,7 +77,8 @@ TEST(PXProgressOverlayTest, HidingAllOverlaysOfAViewTakesThemOutOfIt) {
   PXProgressOverlay* shown = PXProgressOverlay::showHUDAddedTo(root, true);
   PXProgressOverlay* second = PXProgressOverlay::showHUDAddedTo(root, true);
   second->hide(false);  // already hidden: taken out all the same
-  auto* inner = other->addSubview(std::make_unique<PXProgressOverlay>(*other, 0, 0, 0, 0, std::vector<kit::View*>{}));
+  auto* inner = other->addSubview(
+      std::make_unique<PXProgressOverlay>(*other, 0, 0, 0, 0, std::vector<kit::View*>{}));
   inner->show(false);
 
   EXPECT_TRUE(PXProgressOverlay::hideAllHUDsForView(root, false));

@@ -69,10 +69,15 @@ class FakeRouteSearch final : public MapRouteSearch {
   using RouteKind = FakeMapComponent::RouteKind;
   using RouteAnswer = FakeMapComponent::RouteAnswer;
 
-  explicit FakeRouteSearch(std::shared_ptr<FakeMapComponent::State> state) : state_(std::move(state)) {}
+  explicit FakeRouteSearch(std::shared_ptr<FakeMapComponent::State> state)
+      : state_(std::move(state)) {}
 
-  bool walkingSearch(const MapRoutePlanOption& option) override { return search(RouteKind::kWalking, option); }
-  bool drivingSearch(const MapRoutePlanOption& option) override { return search(RouteKind::kDriving, option); }
+  bool walkingSearch(const MapRoutePlanOption& option) override {
+    return search(RouteKind::kWalking, option);
+  }
+  bool drivingSearch(const MapRoutePlanOption& option) override {
+    return search(RouteKind::kDriving, option);
+  }
 
   void answer(RouteKind kind, const RouteAnswer& answer) {
     const MapRouteResult result{answer.routes};
@@ -180,13 +185,16 @@ void FakeMapComponent::answerPoiSearch(size_t index, MapPoiResult result, int er
   if (FakePoiSearch* searcher = state_->poiSearchers[index].get()) searcher->answer(result, errorCode);
 }
 
-FakeMapComponent::RouteAnswer FakeMapComponent::RouteAnswer::withDurations(const std::vector<long long>& seconds) {
+FakeMapComponent::RouteAnswer FakeMapComponent::RouteAnswer::withDurations(
+    const std::vector<long long>& seconds) {
   RouteAnswer answer;
   for (long long each : seconds) answer.routes.push_back({MapTime::fromSeconds(each)});
   return answer;
 }
 
-void FakeMapComponent::scriptRouteAnswer(RouteAnswer answer) { state_->routeScript.push_back(std::move(answer)); }
+void FakeMapComponent::scriptRouteAnswer(RouteAnswer answer) {
+  state_->routeScript.push_back(std::move(answer));
+}
 
 const std::vector<FakeMapComponent::RouteSearch>& FakeMapComponent::routeSearches() const {
   return state_->routeSearches;
@@ -198,7 +206,8 @@ void FakeMapComponent::releaseRouteSearch(size_t index) {
   // Copies: the delegate may start searches, which grow the records.
   const RouteAnswer answer = state_->routeAnswers[index];
   const RouteKind kind = state_->routeSearches[index].kind;
-  if (FakeRouteSearch* searcher = state_->routeSearchers[index].get()) searcher->answer(kind, answer);
+  if (FakeRouteSearch* searcher = state_->routeSearchers[index].get())
+    searcher->answer(kind, answer);
 }
 
 void FakeMapComponent::reportNetworkState(int code) {

@@ -16,11 +16,15 @@ using ::testing::IsEmpty;
 using RouteAnswer = FakeMapComponent::RouteAnswer;
 
 struct Routes : MapRouteSearchDelegate {
-  void onGetWalkingRouteResult(MapRouteSearch&, const MapRouteResult& result, int errorCode) override {
-    heard.push_back("walking " + std::to_string(result.routes.size()) + " " + std::to_string(errorCode));
+  void onGetWalkingRouteResult(MapRouteSearch&, const MapRouteResult& result,
+                               int errorCode) override {
+    heard.push_back("walking " + std::to_string(result.routes.size()) + " " +
+                    std::to_string(errorCode));
   }
-  void onGetDrivingRouteResult(MapRouteSearch&, const MapRouteResult& result, int errorCode) override {
-    heard.push_back("driving " + std::to_string(result.routes.size()) + " " + std::to_string(errorCode));
+  void onGetDrivingRouteResult(MapRouteSearch&, const MapRouteResult& result,
+                               int errorCode) override {
+    heard.push_back("driving " + std::to_string(result.routes.size()) + " " +
+                    std::to_string(errorCode));
   }
   std::vector<std::string> heard;
   WeakPtrFactory<Routes> weakFactory{this};
@@ -43,7 +47,7 @@ TEST(FakeMapComponentTest, RouteSearchesTakeTheScriptInOrderAndHoldWhatIsNotScri
   EXPECT_TRUE(search->walkingSearch(option));
   EXPECT_TRUE(search->drivingSearch(option));
   EXPECT_TRUE(search->walkingSearch(option));  // nothing scripted: held
-  EXPECT_THAT(routes.heard, IsEmpty());  // never during the call
+  EXPECT_THAT(routes.heard, IsEmpty());        // never during the call
 
   env.runUntilIdle();
   EXPECT_THAT(routes.heard, ElementsAre("driving 2 0", "walking 0 4"));
@@ -56,7 +60,8 @@ TEST(FakeMapComponentTest, RouteSearchesTakeTheScriptInOrderAndHoldWhatIsNotScri
   map.releaseRouteSearch(3);
   map.releaseRouteSearch(3);  // answered once
   map.releaseRouteSearch(1);  // not sent: nothing to answer
-  EXPECT_THAT(routes.heard, ElementsAre("driving 2 0", "walking 0 4", "walking 0 0", "driving 0 0"));
+  EXPECT_THAT(routes.heard,
+              ElementsAre("driving 2 0", "walking 0 4", "walking 0 0", "driving 0 0"));
 }
 
 }  // namespace
