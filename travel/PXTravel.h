@@ -2,8 +2,8 @@
 
 // The safe-travel and guardian features. Call install() once per AppContext,
 // after PXInterfaceKit::install() and before start-up: it fills the hooks
-// core leaves to the trip features and registers the screens with the
-// screen registry under the names other folders push them by.
+// core leaves to the trip features; travel's screens are registered there
+// too, under the names other folders push them by.
 struct PXTravel {
   static void install();
 };
