@@ -379,6 +379,97 @@ TEST_F(PXMoveCarStatusViewControllerTest, AFailedFirstAnswerShowsTheErrorPageWho
   EXPECT_TRUE(screen_->isPolling());
 }
 
+TEST_F(PXMoveCarStatusViewControllerTest, StatusesWithoutAViewOfTheirOwnOnlyShowTheLine) {
+  server().reply(kStatus, statusAnswer({0}));
+  open();
+  struct Case {
+    const char* name;
+    Shift shift;
+  };
+  for (const Case& c : {Case{"seven", {7}}, Case{"thirteen", {13}}, Case{"minus one", {-1}},
+                        Case{"answered without a time", {3, std::nullopt, 300}}}) {
+    SCOPED_TRACE(c.name);
+    screen_->statusDescLabel()->setHidden(true);
+    server().reply(kStatus, statusAnswer(c.shift));
+    post(PXNotification::kMoveCarStatusRefresh);
+    EXPECT_FALSE(screen_->statusDescLabel()->isHidden());
+    EXPECT_EQ(screen_->statusDescLabel()->text(), descOf(0));
+    EXPECT_TRUE(showsPicture("movecar_status_send"));
+    EXPECT_TRUE(screen_->timeLeftView()->isHidden());
+    EXPECT_TRUE(screen_->isPolling());
+  }
+}
+
+TEST_F(PXMoveCarStatusViewControllerTest, TimeGoneOnTheFirstAnswerOffersBothButtons) {
+  server().reply(kStatus, statusAnswer({3, 0, 150}));
+  open();
+  EXPECT_EQ(screen_->statusDescLabel()->text(), std::string("2分钟过去了\n") + kPlate + "来了吗？");
+  EXPECT_TRUE(isShowing(screen_->retryButton()));
+  EXPECT_TRUE(isShowing(screen_->finishButton()));
+  EXPECT_EQ(screen_->finishButton()->center().y, screen_->retryButton()->center().y + 50);
+  EXPECT_TRUE(screen_->timeLeftView()->isHidden());
+  // Further answers without time left change nothing while the question shows.
+  server().reply(kStatus, statusAnswer({3, -5, 600}));
+  post(PXNotification::kMoveCarStatusRefresh);
+  EXPECT_EQ(screen_->statusDescLabel()->text(), std::string("2分钟过去了\n") + kPlate + "来了吗？");
+
+  // Cancelling the urge sends nothing; a failed urge gives the button back.
+  ASSERT_TRUE(tap(screen_->retryButton()));
+  ASSERT_TRUE(tapAlertButton(0));
+  EXPECT_EQ(server().requestCount(kPress), 0u);
+  server().reply(kPress, R"({"error":60002,"message":"催办太频繁"})");
+  ASSERT_TRUE(tap(screen_->retryButton()));
+  ASSERT_TRUE(tapAlertButton(1));
+  EXPECT_FALSE(screen_->retryButton()->isEnabled());
+  settle();
+  EXPECT_TRUE(screen_->retryButton()->isEnabled());
+  EXPECT_EQ(toast(), "  催办太频繁  ");
+
+  // A refused finish leaves the screen as it is.
+  server().reply(kComplete, R"({"error":60003,"message":"请稍后再试"})");
+  ASSERT_TRUE(tap(screen_->finishButton()));
+  ASSERT_TRUE(env().runUntil([&] { return idle(screen_->handleRequest()); }));
+  EXPECT_EQ(toast(), "  请稍后再试  ");
+  EXPECT_EQ(topScreenAs<Screen>(), screen_);
+}
+
+TEST_F(PXMoveCarStatusViewControllerTest, TheThirtyMinuteQuestionsYesFinishes) {
+  server().reply(kStatus, statusAnswer({25}));
+  open();
+  ASSERT_TRUE(tapAlertButton(1));
+  ASSERT_TRUE(env().runUntil([&] { return topScreenAs<Screen>() == nullptr; }));
+  EXPECT_EQ(server().lastRequest(kComplete).formValue("succ"), "1");
+  EXPECT_EQ(toast(), "  感谢您的使用  ");
+}
+
+TEST_F(PXMoveCarStatusViewControllerTest, AnUrgedStatusShownFirstFadesTheFinishButtonInInPlace) {
+  server().reply(kStatus, statusAnswer({4}));
+  open();
+  const kit::Rect home = screen_->finishButton()->frame();
+  advance(500ms);
+  EXPECT_TRUE(showsPicture("movecar_status_again"));
+  EXPECT_EQ(screen_->statusDescLabel()->text(), "催办已发起\n请您耐心等待...");
+  EXPECT_TRUE(screen_->retryButton()->isHidden());
+  EXPECT_TRUE(isShowing(screen_->finishButton()));
+  EXPECT_EQ(screen_->finishButton()->frame(), home);
+  EXPECT_EQ(home.y, (504 - 133) / 2.0 - 43 + 214);
+}
+
+TEST_F(PXMoveCarStatusViewControllerTest, TheOtherPartysPictureIsTakenOnce) {
+  const std::string first = replyPicture("pictures/a.png", 60, 60);
+  const std::string second = replyPicture("pictures/b.png", 80, 80);
+  server().reply(kStatus, statusAnswer({0}, 0, first));
+  open();
+  EXPECT_EQ(screen_->commentsAvatarString(), first);
+  ASSERT_TRUE(env().runUntil([&] { return screen_->commentAvatarHolderView()->image().pixelWidth() == 60; }));
+  server().reply(kStatus, statusAnswer({0}, 0, second));
+  post(PXNotification::kMoveCarStatusRefresh);
+  EXPECT_EQ(screen_->commentsAvatarString(), first);
+  ASSERT_TRUE(tap(screen_->commentsButton()));
+  ASSERT_TRUE(env().runUntil([&] { return screen_->commentsAvatarView()->image().pixelWidth() == 60; }));
+  EXPECT_EQ(screen_->commentView()->avatarString(), first);
+}
+
 TEST_F(PXMoveCarStatusViewControllerTest, ARefreshDuringTheFirstPollLeavesItsAnswerTheFirst) {
   server().stall(kStatus);
   server().reply(kStatus, statusAnswer({25}));
