@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/model/PXCluesItemList.h"
+#include "core/model/PXCriminalItemList.h"
 #include "core/model/PXJSONModel.h"
 #include "core/model/PXUser.h"
 #include "fuzz/PXJSONRoundTrip.h"
@@ -44,5 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   PXJSONRoundTrip<PXUser>(text);
   PXJSONRoundTrip<Reply>(text);
+  PXJSONRoundTrip<PXCriminalItemList>(text);
+  PXJSONRoundTrip<PXCluesItemList>(text);
   return 0;
 }
