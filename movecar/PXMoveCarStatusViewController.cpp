@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "core/PXNotification.h"
 #include "core/kit/QKString.h"
@@ -88,20 +89,38 @@ std::unique_ptr<kit::Button> actionButton(const kit::Rect& frame, const char* ti
   return button;
 }
 
-// Lets a request that must reach the server run to its end after its owner
-// has gone; it then destroys itself and tells nobody.
-void letFinish(std::unique_ptr<PXGenericRequest> request) {
-  if (!request || request->isFinished()) return;
-  auto holder = std::make_shared<std::unique_ptr<PXGenericRequest>>(std::move(request));
-  PXGenericRequest& running = **holder;
-  running.setDelegate(nullptr);
-  running.onSuccess = nullptr;
-  running.onError = nullptr;
-  // The request holds its own holder until it completes: a cycle that the completion breaks.
-  running.onComplete = [holder](const PXResult&, int, const std::string&) {
-    kit::MainQueue::deleteSoon(std::move(*holder));
-  };
-}
+// Requests that must reach the server after the screen that sent them has
+// gone (an urge, a finish, a give-up): kept until they end, telling nobody,
+// or until the application's context goes.
+class UnfinishedRequests {
+ public:
+  // Without a context the request is simply dropped.
+  static void keep(std::unique_ptr<PXGenericRequest> request) {
+    kit::AppContext* context = kit::AppContext::currentOrNull();
+    if (context && request && !request->isFinished()) context->singleton<UnfinishedRequests>().take(std::move(request));
+  }
+
+ private:
+  void take(std::unique_ptr<PXGenericRequest> request) {
+    PXGenericRequest* raw = request.get();
+    raw->setDelegate(nullptr);
+    raw->onSuccess = nullptr;
+    raw->onError = nullptr;
+    // Safe: the request belongs to this keeper.
+    raw->onComplete = [this, raw](const PXResult&, int, const std::string&) { release(raw); };
+    requests_.push_back(std::move(request));
+  }
+
+  void release(PXGenericRequest* request) {
+    auto it = std::find_if(requests_.begin(), requests_.end(), [&](const auto& r) { return r.get() == request; });
+    if (it == requests_.end()) return;
+    // It is inside its own callback: destroyed once that has returned.
+    kit::MainQueue::deleteSoon(std::move(*it));
+    requests_.erase(it);
+  }
+
+  std::vector<std::unique_ptr<PXGenericRequest>> requests_;
+};
 
 }  // namespace
 
@@ -115,8 +134,8 @@ PXMoveCarStatusViewController::~PXMoveCarStatusViewController() {
   // navigation controller's stack (inside its container) until it goes.
   if (commentView_) commentView_->cancleObserver();
   removeOverlays();
-  letFinish(std::move(retryRequest_));
-  letFinish(std::move(handleRequest_));
+  UnfinishedRequests::keep(std::move(retryRequest_));
+  UnfinishedRequests::keep(std::move(handleRequest_));
 }
 
 // MARK: - Small helpers

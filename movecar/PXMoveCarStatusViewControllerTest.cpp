@@ -418,9 +418,11 @@ TEST_F(PXMoveCarStatusViewControllerTest, TimeGoneOnTheFirstAnswerOffersBothButt
   ASSERT_TRUE(tapAlertButton(0));
   EXPECT_EQ(server().requestCount(kPress), 0u);
   server().reply(kPress, R"({"error":60002,"message":"催办太频繁"})");
+  server().stall(kPress);
   ASSERT_TRUE(tap(screen_->retryButton()));
   ASSERT_TRUE(tapAlertButton(1));
   EXPECT_FALSE(screen_->retryButton()->isEnabled());
+  server().release(kPress);
   settle();
   EXPECT_TRUE(screen_->retryButton()->isEnabled());
   EXPECT_EQ(toast(), "  催办太频繁  ");
