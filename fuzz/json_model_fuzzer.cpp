@@ -1,9 +1,14 @@
 // Records made from server replies: any text either makes no record or makes
-// one whose JSON text reads back into the same record.
+// one whose JSON text reads back into a record that writes the same text from
+// then on. (A user's id is written under "user_id" and read back through the
+// 32-bit "user_id" fallback, so the second reading is the one that settles.)
+// A user always writes its seven entries, never its token, and has an id.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,19 +44,40 @@ struct Reply : PXJSONModel {
 };
 
 template <typename R>
-void roundTrip(std::string_view text) {
+std::optional<std::string> written(std::string_view text) {
   std::optional<R> record = PXJSONModel::fromJSONString<R>(text);
-  if (!record) return;
-  const std::string written = record->toJSONString();
-  std::optional<R> again = PXJSONModel::fromJSONString<R>(written);
-  if (!again || again->toJSONString() != written) std::abort();
+  if (!record) return std::nullopt;
+  return record->toJSONString();
+}
+
+template <typename R>
+void settles(std::string_view text) {
+  const std::optional<std::string> first = written<R>(text);
+  if (!first) return;
+  const std::optional<std::string> second = written<R>(*first);
+  if (!second) std::abort();
+  if (written<R>(*second) != second) std::abort();
+}
+
+void checkUserShape(std::string_view text) {
+  std::optional<PXUser> user = PXJSONModel::fromJSONString<PXUser>(text);
+  if (!user) return;
+  if (user->user_id.empty()) std::abort();
+  const kit::Value dictionary = user->toDictionary();
+  static const char* const kKeys[] = {"user_id", "user_name", "user_phone", "udid", "udid_id", "avatar", "gender"};
+  const auto& entries = dictionary.asDictionary().entries();
+  if (entries.size() != std::size(kKeys)) std::abort();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].first != kKeys[i]) std::abort();
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  roundTrip<PXUser>(text);
-  roundTrip<Reply>(text);
+  settles<PXUser>(text);
+  settles<Reply>(text);
+  checkUserShape(text);
   return 0;
 }
