@@ -25,6 +25,12 @@ inline constexpr double kPXDefaultScreenWidth = 320;
 inline constexpr char kPXProductionBaseURL[] = "https://api.tollan.invalid/";
 inline constexpr char kPXTestBaseURL[] = "https://api-test.tollan.invalid/";
 
+// The service agreement page on the service's static web host, the support
+// e-mail address and the publisher's name, shown by the about screens.
+inline constexpr char kPXServiceAgreementURL[] = "https://static.tollan.invalid/agreement.html";
+inline constexpr char kPXSupportEmail[] = "support@tollan.invalid";
+inline constexpr char kPXPublisherName[] = "Tollan公众服务中心";
+
 // The public web host whose reachability changes trigger a network-state update.
 inline constexpr char kPXReachabilityProbeHost[] = "www.example.com";
 
