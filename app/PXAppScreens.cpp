@@ -1,24 +1,12 @@
 #include "app/PXAppScreens.h"
 
-#include <memory>
-#include <string>
-
 #include "account/PXAccount.h"
-#include "core/launch/PXScreenRegistry.h"
 #include "identity/PXIdentity.h"
 #include "movecar/PXMoveCarScreens.h"
 #include "reports/PXReports.h"
 #include "travel/PXTravel.h"
 #include "ui/PXInterfaceKit.h"
 #include "vehicles/PXVehicles.h"
-
-namespace {
-
-PXScreenRegistry::Factory placeholder(std::string name) {
-  return [name](const kit::Value& options) { return std::make_unique<PXPlaceholderScreen>(name, options); };
-}
-
-}  // namespace
 
 void PXRegisterAppScreens() {
   PXInterfaceKit::registerScreens();
@@ -28,6 +16,4 @@ void PXRegisterAppScreens() {
   PXVehicles::registerScreens();
   PXIdentity::registerScreens();
   PXReports::registerScreens();
-  // FIXME: the sign-in screen comes with the account subsystem; a placeholder until then.
-  PXScreenRegistry::sharedInstance().registerScreen(PXScreenRegistry::kLogin, placeholder(PXScreenRegistry::kLogin));
 }
