@@ -5,6 +5,7 @@
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
+#include "kit/gui/Application.h"
 #include "kit/gui/Layer.h"
 #include "kit/gui/Screen.h"
 
@@ -140,7 +141,10 @@ void PXVerifyCodeAlertView::updateViews() {
 void PXVerifyCodeAlertView::show() {
   updateViews();
   showVerifyCode();
-  window_->setHidden(false);
+  // One field takes the keys at a time: the one of the window below gives them up.
+  kit::Window* previous = kit::Application::shared().keyWindow();
+  if (previous && previous != window_.get()) previous->endEditing(true);
+  window_->makeKeyAndVisible();
   inputTextField_->becomeFirstResponder();
 }
 
