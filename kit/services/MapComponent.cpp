@@ -1,22 +1,9 @@
 #include "kit/services/MapComponent.h"
 
 #include "kit/base/AppContext.h"
+#include "kit/services/OfflineMapComponent.h"
 
 namespace kit {
-namespace {
-
-class OfflineMapManager final : public MapManager {
- public:
-  bool start(const std::string& /*key*/, MapGeneralDelegate* /*delegate*/) override { return true; }
-  bool stop() override { return true; }
-};
-
-class OfflineMapComponent final : public MapComponent {
- public:
-  std::unique_ptr<MapManager> createManager() override { return std::make_unique<OfflineMapManager>(); }
-};
-
-}  // namespace
 
 MapManager::~MapManager() = default;
 MapComponent::~MapComponent() = default;

@@ -329,6 +329,10 @@ std::vector<Picture> pictures() {
          polyline(cr, {{4, 4}, {w - 4, h - 4}}, kWhite, 2.5);
          polyline(cr, {{w - 4, 4}, {4, h - 4}}, kWhite, 2.5);
        }},
+      {"report_search_icon", 14, 15, [](cairo_t* cr, double, double) {
+         strokeCircle(cr, 6, 6, 4.8, kGrey, 1.6);
+         polyline(cr, {{9.6, 9.8}, {13, 13.6}}, kGrey, 1.8);
+       }},
       {"menu_list", 22, 22, [](cairo_t* cr, double w, double) {
          for (double y : {5.0, 11.0, 17.0}) fillRounded(cr, 2, y - 1.2, w - 4, 2.4, 1.2, kWhite);
        }},

@@ -4,15 +4,57 @@
 
 namespace kit::testing {
 
+namespace {
+class FakeGeoCodeSearch;
+class FakePoiSearch;
+}  // namespace
+
 struct FakeMapComponent::State {
   MapManager* live = nullptr;  // the last started manager, while it exists
   MapGeneralDelegate* delegate = nullptr;
   int starts = 0;
   int stops = 0;
   std::string lastKey;
+  bool searchStartResult = true;
+  std::vector<Search<MapReverseGeoCodeOption>> reverseGeoCodes;
+  std::vector<WeakPtr<FakeGeoCodeSearch>> reverseGeoCoders;  // the searcher of each
+  std::vector<Search<MapCitySearchOption>> poiSearches;
+  std::vector<WeakPtr<FakePoiSearch>> poiSearchers;
 };
 
 namespace {
+
+class FakeGeoCodeSearch final : public MapGeoCodeSearch {
+ public:
+  explicit FakeGeoCodeSearch(std::shared_ptr<FakeMapComponent::State> state) : state_(std::move(state)) {}
+
+  bool reverseGeoCode(const MapReverseGeoCodeOption& option) override {
+    state_->reverseGeoCodes.push_back({option, state_->searchStartResult});
+    state_->reverseGeoCoders.push_back(weakFactory_.weakPtr());
+    return state_->searchStartResult;
+  }
+  void answer(const MapReverseGeoCodeResult& result, int errorCode) { didGetReverseGeoCodeResult(result, errorCode); }
+
+ private:
+  std::shared_ptr<FakeMapComponent::State> state_;
+  WeakPtrFactory<FakeGeoCodeSearch> weakFactory_{this};  // Last member.
+};
+
+class FakePoiSearch final : public MapPoiSearch {
+ public:
+  explicit FakePoiSearch(std::shared_ptr<FakeMapComponent::State> state) : state_(std::move(state)) {}
+
+  bool poiSearchInCity(const MapCitySearchOption& option) override {
+    state_->poiSearches.push_back({option, state_->searchStartResult});
+    state_->poiSearchers.push_back(weakFactory_.weakPtr());
+    return state_->searchStartResult;
+  }
+  void answer(const MapPoiResult& result, int errorCode) { didGetPoiResult(result, errorCode); }
+
+ private:
+  std::shared_ptr<FakeMapComponent::State> state_;
+  WeakPtrFactory<FakePoiSearch> weakFactory_{this};  // Last member.
+};
 
 class FakeMapManager final : public MapManager {
  public:
@@ -54,6 +96,37 @@ std::unique_ptr<MapManager> FakeMapComponent::createManager() {
   return std::make_unique<FakeMapManager>(state_, startResult_);
 }
 
+std::unique_ptr<MapGeoCodeSearch> FakeMapComponent::createGeoCodeSearch() {
+  return std::make_unique<FakeGeoCodeSearch>(state_);
+}
+
+std::unique_ptr<MapPoiSearch> FakeMapComponent::createPoiSearch() {
+  return std::make_unique<FakePoiSearch>(state_);
+}
+
+MapEncodedPoint FakeMapComponent::convertCoordinate(LocationCoordinate2D coordinate, int sourceType) {
+  conversions_.push_back({coordinate, sourceType});
+  return encodedPoint(conversion_ ? conversion_(coordinate, sourceType) : std::optional(coordinate));
+}
+
+const std::vector<FakeMapComponent::Search<MapReverseGeoCodeOption>>& FakeMapComponent::reverseGeoCodes() const {
+  return state_->reverseGeoCodes;
+}
+
+const std::vector<FakeMapComponent::Search<MapCitySearchOption>>& FakeMapComponent::poiSearches() const {
+  return state_->poiSearches;
+}
+
+void FakeMapComponent::answerReverseGeoCode(size_t index, MapReverseGeoCodeResult result, int errorCode) {
+  if (index >= state_->reverseGeoCodes.size() || !state_->reverseGeoCodes[index].started) return;
+  if (FakeGeoCodeSearch* searcher = state_->reverseGeoCoders[index].get()) searcher->answer(result, errorCode);
+}
+
+void FakeMapComponent::answerPoiSearch(size_t index, MapPoiResult result, int errorCode) {
+  if (index >= state_->poiSearches.size() || !state_->poiSearches[index].started) return;
+  if (FakePoiSearch* searcher = state_->poiSearchers[index].get()) searcher->answer(result, errorCode);
+}
+
 void FakeMapComponent::reportNetworkState(int code) {
   if (state_->live && state_->delegate) state_->delegate->onGetNetworkState(code);
 }
@@ -65,6 +138,8 @@ void FakeMapComponent::reportPermissionState(int code) {
 int FakeMapComponent::starts() const { return state_->starts; }
 int FakeMapComponent::stops() const { return state_->stops; }
 const std::string& FakeMapComponent::lastKey() const { return state_->lastKey; }
+void FakeMapComponent::setSearchStartResult(bool started) { state_->searchStartResult = started; }
+
 bool FakeMapComponent::hasLiveManager() const { return state_->live != nullptr; }
 
 }  // namespace kit::testing
