@@ -6,6 +6,8 @@
 #include "reports/PXReports.h"
 #include "travel/PXTravel.h"
 #include "ui/PXInterfaceKit.h"
+#include "ui/news/PXNewsShareService.h"
+#include "ui/share/PXNewsSheetShareService.h"
 #include "vehicles/PXVehicles.h"
 
 void PXRegisterAppScreens() {
@@ -16,4 +18,5 @@ void PXRegisterAppScreens() {
   PXVehicles::registerScreens();
   PXIdentity::registerScreens();
   PXReports::registerScreens();
+  PXNewsShareService::install(std::make_unique<PXNewsSheetShareService>());
 }

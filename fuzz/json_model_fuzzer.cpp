@@ -1,19 +1,20 @@
 // Records made from server replies: any text either makes no record or makes
-// one whose JSON text reads back into a record that writes the same text from
-// then on. (A user's id is written under "user_id" and read back through the
-// 32-bit "user_id" fallback, so the second reading is the one that settles.)
-// A user always writes its seven entries, never its token, and has an id.
+// one whose JSON text reads back into the same record (for a user, and a reply
+// holding users, into a record that writes the same text from then on). A user
+// always writes its seven entries, never its token, and has an id.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/model/PXCluesItemList.h"
+#include "core/model/PXCriminalItemList.h"
 #include "core/model/PXJSONModel.h"
 #include "core/model/PXUser.h"
+#include "fuzz/PXJSONRoundTrip.h"
 
 namespace {
 
@@ -43,22 +44,6 @@ struct Reply : PXJSONModel {
   }
 };
 
-template <typename R>
-std::optional<std::string> written(std::string_view text) {
-  std::optional<R> record = PXJSONModel::fromJSONString<R>(text);
-  if (!record) return std::nullopt;
-  return record->toJSONString();
-}
-
-template <typename R>
-void settles(std::string_view text) {
-  const std::optional<std::string> first = written<R>(text);
-  if (!first) return;
-  const std::optional<std::string> second = written<R>(*first);
-  if (!second) std::abort();
-  if (written<R>(*second) != second) std::abort();
-}
-
 void checkUserShape(std::string_view text) {
   std::optional<PXUser> user = PXJSONModel::fromJSONString<PXUser>(text);
   if (!user) return;
@@ -76,8 +61,10 @@ void checkUserShape(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  settles<PXUser>(text);
-  settles<Reply>(text);
+  PXJSONSettles<PXUser>(text);
+  PXJSONSettles<Reply>(text);
   checkUserShape(text);
+  PXJSONRoundTrip<PXCriminalItemList>(text);
+  PXJSONRoundTrip<PXCluesItemList>(text);
   return 0;
 }
