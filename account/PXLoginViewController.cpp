@@ -5,9 +5,13 @@
 
 #include "account/PXAboutViewController.h"
 #include "account/PXAccountForm.h"
+#include "account/PXBindPhoneViewController.h"
 #include "account/PXRegisterUserInfoViewController.h"
 #include "account/PXSignInCompletion.h"
 #include "core/model/PXUser.h"
+#include "core/social/PXTencentOpenHandle.h"
+#include "core/social/PXWechatOpenHandle.h"
+#include "core/social/PXWeiboOpenHandle.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Keyboard.h"
@@ -21,6 +25,8 @@ namespace {
 
 constexpr double kStripHeight = 40;
 constexpr double kScrollDuration = 0.3;
+constexpr int kNoPhoneBound = 6024;
+constexpr double kPlatformButtonSide = 55;
 
 bool isNullOrEmpty(const std::string& text) { return PXLiteStorage::isEmptyText(text); }
 
@@ -42,6 +48,9 @@ void PXLoginViewController::registerNotifications() {
 
 void PXLoginViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
+  // QQ and Weibo are prepared once per process before anything is asked of them.
+  if (!PXTencentOpenHandle::sharedInstance().isQQAuth()) PXTencentOpenHandle::sharedInstance().tencentOauth();
+  if (!PXWeiboOpenHandle::sharedInstance().isWeiboAuth()) PXWeiboOpenHandle::sharedInstance().weiboAuth();
   // This page lays out the whole screen itself.
   if (baseView() && baseView()->superview()) unusedBaseView_ = baseView()->removeFromSuperview();
   if (naviImageView() && naviImageView()->superview()) unusedNaviImageView_ = naviImageView()->removeFromSuperview();
@@ -100,6 +109,56 @@ void PXLoginViewController::buildForm() {
   protocolButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { protocolButtonClicked(); });
   // Safe: countdown_ is a member of this screen.
   countdown_.onStep = [this](int n) { updateVerifyButtonText(n); };
+  buildPlatformRow();
+}
+
+void PXLoginViewController::buildPlatformRow() {
+  const kit::Rect screen = kit::Screen::main().bounds();
+  const double W = screen.width;
+  const double H = screen.height;
+  const bool wechat = PXWechatOpenHandle::sharedInstance().isWechatAvaliable();
+  const bool qq = PXTencentOpenHandle::sharedInstance().isQQAvaliable();
+  const bool weibo = PXWeiboOpenHandle::sharedInstance().isWeiboAvaliable();
+  if (!wechat && !qq && !weibo) return;
+
+  auto caption = std::make_unique<kit::Label>();
+  caption->setText(kPlatformCaption);
+  caption->setFont(kit::Font::named("STHeitiSC-Light", 13));
+  caption->setTextColor(kit::Color::fromARGB(0xFFCCCCCC));
+  caption->setTextAlignment(kit::TextAlign::kCenter);
+  const double captionWidth = std::ceil(caption->sizeThatFits({0, 0}).width);
+  const double captionTop = std::max(H - 158, protocolButton_->frame().maxY() + 5);
+  const double captionLeft = (W - captionWidth) / 2;
+  caption->setFrame({captionLeft, captionTop, captionWidth, 13});
+  caption->setName("platformCaption");
+  platformCaption_ = scrollView_->addSubview(std::move(caption));
+  const double hairline = 1 / kit::Screen::main().scale();
+  for (const kit::Rect& frame : {kit::Rect{15, captionTop + 6, captionLeft - 5 - 15, hairline},
+                                 kit::Rect{captionLeft + captionWidth + 5, captionTop + 6,
+                                           W - 15 - (captionLeft + captionWidth + 5), hairline}}) {
+    auto line = std::make_unique<kit::View>(frame);
+    line->setBackgroundColor(kit::Color::fromARGB(0xFFF4F4F4));
+    scrollView_->addSubview(std::move(line));
+  }
+
+  // The usable platforms take the slots from the left, in this order.
+  const double g = (W - 3 * kPlatformButtonSide) / 6;
+  const double slots[] = {g, 3 * g + kPlatformButtonSide, 5 * g + 2 * kPlatformButtonSide};
+  const double top = captionTop + (H <= 480 ? 33 : 38);
+  size_t slot = 0;
+  const auto addButton = [&](bool usable, const char* picture, const char* name, void (PXLoginViewController::*action)()) {
+    if (!usable) return static_cast<kit::Button*>(nullptr);
+    auto button = std::make_unique<kit::Button>(kit::Rect{slots[slot++], top, kPlatformButtonSide, kPlatformButtonSide});
+    button->setImage(kit::Image::named(picture), kit::ControlState::kNormal);
+    button->setImage(kit::Image::named(picture), kit::ControlState::kHighlighted);
+    button->setName(name);
+    // Safe: the button belongs to this screen's view tree.
+    button->addAction(kit::ControlEvent::kTouchUpInside, [this, action](kit::Control&) { (this->*action)(); });
+    return scrollView_->addSubview(std::move(button));
+  };
+  wechatButton_ = addButton(wechat, "login_wechat_login", "wechatButton", &PXLoginViewController::wechatButtonClicked);
+  qqButton_ = addButton(qq, "login_qq_login", "qqButton", &PXLoginViewController::qqButtonClicked);
+  weiboButton_ = addButton(weibo, "login_weibo_login", "weiboButton", &PXLoginViewController::weiboButtonClicked);
 }
 
 void PXLoginViewController::setUpField(kit::TextField& field) {
@@ -231,6 +290,85 @@ void PXLoginViewController::loginDidComplete(const PXResult& result, int errNo, 
 
 bool PXLoginViewController::handleSegueWithLoginSuccess(const PXResult& result) {
   return PXSignInCompletion::complete(result);
+}
+
+void PXLoginViewController::wechatButtonClicked() {
+  PXWechatOpenHandle& wechat = PXWechatOpenHandle::sharedInstance();
+  startSocialSignIn(wechat, PXSNSOpenHandle::kShareTypeWechat, [&wechat] { wechat.sendAuthRequest(); });
+}
+
+void PXLoginViewController::qqButtonClicked() {
+  PXTencentOpenHandle& qq = PXTencentOpenHandle::sharedInstance();
+  startSocialSignIn(qq, PXSNSOpenHandle::kShareTypeQQ, [&qq] { qq.setPermissions(); });
+}
+
+void PXLoginViewController::weiboButtonClicked() {
+  PXWeiboOpenHandle& weibo = PXWeiboOpenHandle::sharedInstance();
+  startSocialSignIn(weibo, PXSNSOpenHandle::kShareTypeWeibo, [&weibo] { weibo.ssoAuthLogin(); });
+}
+
+void PXLoginViewController::startSocialSignIn(PXSNSOpenHandle& handle, uint64_t shareType,
+                                              const std::function<void()>& start) {
+  handle.setDelegate(weakFactory_.weakPtr());
+  PXSNSOpenHandle::sharedInstance().setShareType(shareType);
+  start();
+  // Up while the platform's application or page is open.
+  showLoading();
+}
+
+void PXLoginViewController::loginCancel(PXSNSOpenHandle& /*handle*/) { hideLoading(); }
+
+void PXLoginViewController::loginFail(PXSNSOpenHandle& /*handle*/, const kit::Value& /*error*/) {
+  hideLoading();
+  PXFastServiceAlertView::show(PXSignInCompletion::kFailedText);
+}
+
+void PXLoginViewController::loginSuccess(PXSNSOpenHandle& /*handle*/) {
+  PXSNSOpenHandle* handle = PXSNSOpenHandle::getSNSShareHandleWithSNSTyep(PXSNSOpenHandle::sharedInstance().shareType());
+  if (!handle) {
+    hideLoading();
+    return;
+  }
+  const PXSNSUserInfo& info = handle->userInfo();
+  const auto value = [](const std::string& text) {
+    return text.empty() ? std::nullopt : std::optional<std::string>(text);
+  };
+  PXParams params;
+  PXAccountForm::setParam(params, "openid", value(info.openID));
+  params.set("source", handle->sourceType());
+  PXAccountForm::setParam(params, "udid", PXLiteStorage::sharedInstance().udid());
+  PXAccountForm::setParam(params, "access_token", value(info.accessToken));
+  if (!PXLiteStorage::isEmptyText(info.unionid)) params.set("unionid", info.unionid);
+  thirdPartyRequest_ =
+      PXGenericRequest::create("user/login3rd", params, weakFactory_.weakPtr(), PXRecordClass::of<PXUser>("PXUser"));
+  // The overlay stays up until the answer.
+  thirdPartyRequest_->doPost();
+}
+
+void PXLoginViewController::requestOnComplete(PXGenericRequest& request, const PXResult& answer, int err_no,
+                                              const std::string& msg) {
+  if (&request != thirdPartyRequest_.get()) return;
+  hideLoading();
+  if (err_no == 0) {
+    handleSegueWithLoginSuccess(answer);
+    return;
+  }
+  if (err_no == kNoPhoneBound) {
+    // A platform account without a phone: the binding comes next, after a second without touches.
+    if (!answer.value().isDictionary()) return;
+    view()->setUserInteractionEnabled(false);
+    // Safe: the timer is a member of this screen.
+    bindPhoneTimer_.start(kit::seconds(1), [this, xtoken = PXAccountForm::xtokenOf(answer.value())] {
+      segueBindPhoneVC(xtoken);
+    });
+    return;
+  }
+  PXFastServiceAlertView::show(msg);
+}
+
+void PXLoginViewController::segueBindPhoneVC(std::optional<std::string> xtoken) {
+  navigationController()->pushViewController(kit::ViewController::create<PXBindPhoneViewController>(std::move(xtoken)),
+                                             /*animated=*/true);
 }
 
 void PXLoginViewController::protocolButtonClicked() {

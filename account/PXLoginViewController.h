@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,8 +9,11 @@
 #include "account/PXSmsCodeCountdown.h"
 #include "core/net/PXGenericRequest.h"
 #include "core/net/PXRequestDelegate.h"
+#include "core/social/PXSNSOpenHandle.h"
+#include "core/social/PXSNSShareDelegate.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/Timer.h"
+#include "kit/base/WeakPtr.h"
 #include "kit/gui/Button.h"
 #include "kit/gui/ImageView.h"
 #include "kit/gui/Label.h"
@@ -23,7 +28,7 @@
 // account without a phone to the phone binding; every success ends in the
 // sign-in completion, which opens home. The form scrolls above the keyboard,
 // which a strip over it puts away. Main thread only.
-class PXLoginViewController : public PXBaseViewController, public PXRequestDelegate {
+class PXLoginViewController : public PXBaseViewController, public PXRequestDelegate, public PXSNSShareDelegate {
  public:
   static constexpr char kLoginTitle[] = "一键登录";
   static constexpr char kInvalidPhoneForCode[] = "手机号码不正确";
@@ -49,6 +54,9 @@ class PXLoginViewController : public PXBaseViewController, public PXRequestDeleg
   void loginButtonClicked();
   void protocolButtonClicked();
   void keyBoardButtonClicked();
+  void wechatButtonClicked();
+  void qqButtonClicked();
+  void weiboButtonClicked();
 
   // The sign-in button follows the fields; the code button's colour follows the number.
   void checkConfirmButtonStatus();
@@ -56,8 +64,18 @@ class PXLoginViewController : public PXBaseViewController, public PXRequestDeleg
   void updateVerifyButtonText(int n);
   // The sign-in completion; false when the answer does not sign the user in.
   bool handleSegueWithLoginSuccess(const PXResult& result);
+  // Pushes the phone binding with the token of a platform account without a phone.
+  void segueBindPhoneVC(std::optional<std::string> xtoken);
   void showLoading();
   void hideLoading();
+
+  // PXSNSShareDelegate:
+  void loginSuccess(PXSNSOpenHandle& handle) override;
+  void loginFail(PXSNSOpenHandle& handle, const kit::Value& error) override;
+  void loginCancel(PXSNSOpenHandle& handle) override;
+  // PXRequestDelegate: the social sign-in's answer.
+  void requestOnComplete(PXGenericRequest& request, const PXResult& result, int err_no,
+                         const std::string& msg) override;
 
   kit::ScrollView* scrollView() const { return scrollView_; }
   kit::TextField* phoneTextField() const { return phoneTextField_; }
@@ -71,9 +89,19 @@ class PXLoginViewController : public PXBaseViewController, public PXRequestDeleg
   double keyBoardOriginY() const { return keyBoardOriginY_; }
   PXGenericRequest* request() const { return request_.get(); }
   PXGenericRequest* verifyCodeRequest() const { return verifyCodeRequest_.get(); }
+  PXGenericRequest* thirdPartyRequest() const { return thirdPartyRequest_.get(); }
+  // The platform row; null for a platform that is not usable (and the caption
+  // when none is).
+  kit::Label* platformCaption() const { return platformCaption_; }
+  kit::Button* wechatButton() const { return wechatButton_; }
+  kit::Button* qqButton() const { return qqButton_; }
+  kit::Button* weiboButton() const { return weiboButton_; }
 
  private:
   void buildForm();
+  void buildPlatformRow();
+  // Makes this screen the handle's delegate, records the platform and starts its sign-in.
+  void startSocialSignIn(PXSNSOpenHandle& handle, uint64_t shareType, const std::function<void()>& start);
   void setUpField(kit::TextField& field);
   void keyboardWillShow(const kit::Notification& notification);
   void keyboardWillHide(const kit::Notification& notification);
@@ -90,6 +118,10 @@ class PXLoginViewController : public PXBaseViewController, public PXRequestDeleg
   kit::TextField* passwordTextField_ = nullptr;
   kit::Button* loginButton_ = nullptr;
   kit::Button* protocolButton_ = nullptr;
+  kit::Label* platformCaption_ = nullptr;
+  kit::Button* wechatButton_ = nullptr;
+  kit::Button* qqButton_ = nullptr;
+  kit::Button* weiboButton_ = nullptr;
   PXProgressOverlay* progressHub_ = nullptr;
   kit::View* keyBoardDisappearView_ = nullptr;
   kit::Button* keyBoardDisappearButton_ = nullptr;
@@ -101,5 +133,8 @@ class PXLoginViewController : public PXBaseViewController, public PXRequestDeleg
   std::unique_ptr<kit::View> unusedNaviImageView_;
   std::unique_ptr<PXGenericRequest> request_;
   std::unique_ptr<PXGenericRequest> verifyCodeRequest_;
+  std::unique_ptr<PXGenericRequest> thirdPartyRequest_;
   PXSmsCodeCountdown countdown_;
+  kit::OneShotTimer bindPhoneTimer_;
+  kit::WeakPtrFactory<PXLoginViewController> weakFactory_{this};  // Last member.
 };

@@ -3,10 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "account/PXBindPhoneViewController.h"
 #include "account/PXRegisterUserInfoViewController.h"
 #include "account/testing/PXSignInScreenTest.h"
 #include "core/PXNotification.h"
+#include "core/launch/AppDelegate.h"
 #include "core/net/PXReplyEnvelope.h"
+#include "core/social/PXWechatOpenHandle.h"
+#include "kit/gui/Screen.h"
+#include "kit/services/testing/FakeQQClient.h"
+#include "kit/services/testing/FakeWechatClient.h"
+#include "kit/services/testing/FakeWeiboClient.h"
+#include "kit/testing/GoldenImage.h"
 #include "kit/gui/Keyboard.h"
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/testing/EventInjector.h"
@@ -250,6 +258,181 @@ TEST_F(PXLoginViewControllerTest, LeavingWhileRequestsRunDropsTheirAnswers) {
   env().fastForwardBy(2s);
   EXPECT_FALSE(PXFastLaunchService::sharedInstance().homeNavi());
   EXPECT_EQ(PXUser::getLoginStatus(), 3);
+}
+
+// The platform clients are the fakes: installed unless a test says otherwise.
+class PXLoginViewControllerPlatformTest : public PXLoginViewControllerTest {
+ protected:
+  PXLoginViewControllerPlatformTest()
+      : wechat_(kit::testing::FakeWechatClient::install()),
+        qq_(kit::testing::FakeQQClient::install()),
+        weibo_(kit::testing::FakeWeiboClient::install()) {
+    PXWechatOpenHandle::sharedInstance().setOAuthBaseURLForTesting(server().baseUrl());
+  }
+  // A WeChat sign-in from the page's button to the platform's token.
+  PXLoginViewController* signInWithWechat(const std::string& tokenAnswer) {
+    server().reply("sns/oauth2/access_token", tokenAnswer);
+    PXLoginViewController* login = open();
+    EXPECT_TRUE(tap(login->wechatButton()));
+    EXPECT_TRUE(login->progressHub()->isShowing());
+    app_.openURL(wechat_.callbackURL({kit::WechatAnswer::Kind::kSignIn, 0, "CODE"}));
+    kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidBecomeActive);
+    return login;
+  }
+  // The page laid out on a screen of this height.
+  PXLoginViewController* openOn(double height) {
+    kit::Screen::main().configure({320, height}, 2);
+    window().setFrame({0, 0, 320, height});
+    return open();
+  }
+
+  kit::testing::FakeWechatClient& wechat_;
+  kit::testing::FakeQQClient& qq_;
+  kit::testing::FakeWeiboClient& weibo_;
+  AppDelegate app_;
+};
+
+TEST_F(PXLoginViewControllerPlatformTest, PlatformRowHoldsTheUsablePlatformsFromTheLeft) {
+  struct Case {
+    const char* name;
+    double height;
+    bool wechat, qq, weibo;
+    double captionTop;  // 0: no row
+  };
+  const Case kCases[] = {
+      {"all three, tall screen", 568, true, true, true, 410},
+      {"all three, short screen", 480, true, true, true, 387},
+      {"QQ and Weibo, tall screen", 568, false, true, true, 410},
+      {"QQ and Weibo, short screen", 480, false, true, true, 387},
+      {"none", 568, false, false, false, 0},
+      {"none, short screen", 480, false, false, false, 0},
+  };
+  const double g = (320 - 165) / 6.0;
+  const double slots[] = {g, 3 * g + 55, 5 * g + 110};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    wechat_.setInstalled(c.wechat);
+    qq_.setInstalled(c.qq);
+    weibo_.setInstalled(c.weibo);
+    PXLoginViewController* login = openOn(c.height);
+    if (c.captionTop == 0) {
+      EXPECT_EQ(login->platformCaption(), nullptr);
+      EXPECT_EQ(login->wechatButton(), nullptr);
+      EXPECT_EQ(login->qqButton(), nullptr);
+      EXPECT_EQ(login->weiboButton(), nullptr);
+      EXPECT_EQ(kit::testing::findViewWithText(login->view(), "第三方快速登录"), nullptr);
+    } else {
+      ASSERT_NE(login->platformCaption(), nullptr);
+      EXPECT_EQ(login->platformCaption()->frame().y, c.captionTop);
+      EXPECT_EQ(login->platformCaption()->text(), "第三方快速登录");
+      const double top = c.captionTop + (c.height <= 480 ? 33 : 38);
+      size_t slot = 0;
+      for (kit::Button* button : {login->wechatButton(), login->qqButton(), login->weiboButton()}) {
+        if (!button) continue;
+        EXPECT_NEAR(button->frame().x, slots[slot++], 1e-9);
+        EXPECT_EQ(button->frame().y, top);
+        EXPECT_EQ(button->frame().size(), (kit::Size{55, 55}));
+        EXPECT_LE(button->frame().maxY(), c.height);
+      }
+      EXPECT_EQ(slot, size_t{c.wechat} + size_t{c.qq} + size_t{c.weibo});
+      EXPECT_EQ(login->wechatButton() != nullptr, c.wechat);
+    }
+    navigation().setViewControllers({}, false);
+    env().runUntilIdle();
+  }
+}
+
+TEST_F(PXLoginViewControllerPlatformTest, SignInPageLooksLikeTheGolden) {
+  PXLoginViewController* login = open();
+  typeText(login->phoneTextField(), "13800138000");
+  login->phoneTextField()->resignFirstResponder();
+  env().fastForwardBy(1s);
+  const kit::testing::GoldenResult result = kit::testing::matchesGolden(screenshot(), "account/sign_in");
+  EXPECT_TRUE(result) << result.message;
+}
+
+TEST_F(PXLoginViewControllerPlatformTest, WechatSignInSendsTheUnionidOnlyWhenThereIsOne) {
+  struct Case {
+    const char* name;
+    std::string tokenAnswer;
+    std::optional<std::string> udid;
+    std::vector<std::pair<std::string, std::string>> form;
+  };
+  const Case kCases[] = {
+      {"no unionid, no device id", R"({"access_token":"AT","openid":"OID"})", std::nullopt,
+       {{"openid", "OID"}, {"source", "1"}, {"access_token", "AT"}}},
+      {"blank unionid", R"({"access_token":"AT","openid":"OID","unionid":" "})", "device-1",
+       {{"openid", "OID"}, {"source", "1"}, {"udid", "device-1"}, {"access_token", "AT"}}},
+      {"unionid", R"({"access_token":"AT","openid":"OID","unionid":"UID"})", "device-1",
+       {{"openid", "OID"}, {"source", "1"}, {"udid", "device-1"}, {"access_token", "AT"}, {"unionid", "UID"}}},
+  };
+  server().reply("user/login3rd", PXFakeAppServer::Reply::envelope(1, "稍后再试"));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PXLiteStorage::sharedInstance().setUdid(c.udid);
+    const size_t before = server().requestCount("user/login3rd");
+    PXLoginViewController* login = signInWithWechat(c.tokenAnswer);
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount("user/login3rd") == before + 1; }));
+    EXPECT_EQ(server().lastRequest("user/login3rd").form, c.form);
+    ASSERT_TRUE(answered(login));
+    EXPECT_EQ(toast(), "  稍后再试  ");
+    navigation().setViewControllers({}, false);
+    env().fastForwardBy(10s);
+  }
+}
+
+TEST_F(PXLoginViewControllerPlatformTest, APlatformAccountWithoutAPhoneGoesOnToTheBindingAfterASecond) {
+  server().reply("user/login3rd", PXFakeAppServer::Reply::envelope(6024, "", kit::Value{{"xtoken", " bind-1 "}}));
+  server().reply("sns/userinfo", R"({"openid":"OID","nickname":"微信用户","sex":2})");
+  PXLoginViewController* login = signInWithWechat(R"({"access_token":"AT","openid":"OID"})");
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("user/login3rd") == 1; }));
+  ASSERT_TRUE(answered(login));
+  EXPECT_FALSE(login->view()->isUserInteractionEnabled());
+  EXPECT_FALSE(tap(login->qqButton()));
+  env().fastForwardBy(999ms);
+  EXPECT_EQ(topScreenAs<PXBindPhoneViewController>(), nullptr);
+  env().fastForwardBy(1ms);
+  PXBindPhoneViewController* bind = topScreenAs<PXBindPhoneViewController>();
+  ASSERT_NE(bind, nullptr);
+  EXPECT_EQ(bind->xtoken(), "bind-1");
+  EXPECT_EQ(toast(), "");
+
+  // Back on the sign-in page, it takes touches again.
+  ASSERT_TRUE(tap(bind->navigationItem().leftBarButtonItem()->customView()));
+  env().fastForwardBy(1s);
+  EXPECT_EQ(topScreenAs<PXLoginViewController>(), login);
+  EXPECT_TRUE(login->view()->isUserInteractionEnabled());
+  EXPECT_TRUE(tap(login->qqButton()));
+}
+
+TEST_F(PXLoginViewControllerPlatformTest, AFailedPlatformSignInSaysSoAndACancelledOneOnlyEnds) {
+  PXLoginViewController* login = open();
+  ASSERT_TRUE(tap(login->qqButton()));
+  EXPECT_EQ(PXSNSOpenHandle::sharedInstance().shareType(), PXSNSOpenHandle::kShareTypeQQ);
+  ASSERT_EQ(qq_.authorizeRequests().size(), 1u);
+  app_.openURL(qq_.callbackURL({kit::testing::FakeQQClient::SignIn::Kind::kNotSignedIn}));
+  env().runUntilIdle();
+  EXPECT_EQ(toast(), "  登陆失败  ");
+  env().fastForwardBy(1s);
+  EXPECT_FALSE(login->progressHub()->isShowing());
+
+  // Back from Weibo without an answer: the overlay goes and nothing is said.
+  env().fastForwardBy(10s);
+  ASSERT_TRUE(tap(login->weiboButton()));
+  EXPECT_TRUE(login->progressHub()->isShowing());
+  kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidBecomeActive);
+  env().fastForwardBy(1s);
+  EXPECT_FALSE(login->progressHub()->isShowing());
+  EXPECT_EQ(toast(), "");
+  EXPECT_TRUE(server().requests().empty());
+}
+
+TEST_F(PXLoginViewControllerPlatformTest, APlatformSignInOfAKnownAccountOpensHome) {
+  server().reply("user/login3rd", userReply("30001", "tk-3"));
+  signInWithWechat(R"({"access_token":"AT","openid":"OID"})");
+  ASSERT_TRUE(env().runUntil([&] { return homeIsRoot(); }));
+  EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), "30001");
+  EXPECT_EQ(PXUser::getLoginStatus(), 2);
 }
 
 }  // namespace
