@@ -132,6 +132,10 @@ void setParam(PXParams& params, const std::string& key, const std::optional<std:
   if (value) params.set(key, *value);
 }
 
+std::optional<std::string> nonEmpty(const std::string& text) {
+  return text.empty() ? std::nullopt : std::optional<std::string>(text);
+}
+
 std::optional<std::string> xtokenOf(const kit::Value& data) {
   const kit::Value* token = data.find("xtoken");
   if (!token) return std::nullopt;

@@ -56,6 +56,8 @@ void hideLoading(PXProgressOverlay* hub);
 
 // Sets `key` only when there is a value: a parameter without one is left out.
 void setParam(PXParams& params, const std::string& key, const std::optional<std::string>& value);
+// A text from the platforms' records as a parameter value: an empty one is none.
+std::optional<std::string> nonEmpty(const std::string& text);
 
 // The "xtoken" of an error answer's data: its text trimmed, or a number's
 // description; nothing when it is missing or of another kind.

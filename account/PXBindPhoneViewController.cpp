@@ -15,11 +15,6 @@ namespace {
 
 constexpr int kPictureCodeNeeded = 6017;
 
-// Empty texts are no value: the parameter is left out.
-std::optional<std::string> valueOf(const std::string& text) {
-  return text.empty() ? std::nullopt : std::optional<std::string>(text);
-}
-
 }  // namespace
 
 PXBindPhoneViewController::PXBindPhoneViewController(std::optional<std::string> xtoken) : xtoken_(std::move(xtoken)) {}
@@ -178,8 +173,8 @@ void PXBindPhoneViewController::confirmButtonClicked() {
   std::optional<std::string> avatar;
   int32_t gender = 1;
   if (request3rdInfoSuccess_) {
-    userName = valueOf(thirdUserinfo_.nickName);
-    avatar = valueOf(thirdUserinfo_.avatarImageUrl);
+    userName = PXAccountForm::nonEmpty(thirdUserinfo_.nickName);
+    avatar = PXAccountForm::nonEmpty(thirdUserinfo_.avatarImageUrl);
     gender = thirdUserinfo_.gender;
   }
   phoneTextField_->resignFirstResponder();

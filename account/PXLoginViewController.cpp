@@ -330,14 +330,11 @@ void PXLoginViewController::loginSuccess(PXSNSOpenHandle& /*handle*/) {
     return;
   }
   const PXSNSUserInfo& info = handle->userInfo();
-  const auto value = [](const std::string& text) {
-    return text.empty() ? std::nullopt : std::optional<std::string>(text);
-  };
   PXParams params;
-  PXAccountForm::setParam(params, "openid", value(info.openID));
+  PXAccountForm::setParam(params, "openid", PXAccountForm::nonEmpty(info.openID));
   params.set("source", handle->sourceType());
   PXAccountForm::setParam(params, "udid", PXLiteStorage::sharedInstance().udid());
-  PXAccountForm::setParam(params, "access_token", value(info.accessToken));
+  PXAccountForm::setParam(params, "access_token", PXAccountForm::nonEmpty(info.accessToken));
   if (!PXLiteStorage::isEmptyText(info.unionid)) params.set("unionid", info.unionid);
   thirdPartyRequest_ =
       PXGenericRequest::create("user/login3rd", params, weakFactory_.weakPtr(), PXRecordClass::of<PXUser>("PXUser"));
