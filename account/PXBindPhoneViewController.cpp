@@ -33,6 +33,8 @@ void PXBindPhoneViewController::viewDidLoad() {
 
 void PXBindPhoneViewController::askForProfile() {
   PXSNSOpenHandle* handle = PXSNSOpenHandle::getSNSShareHandleWithSNSTyep(PXSNSOpenHandle::sharedInstance().shareType());
+  // A profile answer ends the platform's operation; a form built again asks the same platform.
+  if (!handle) handle = openHandle_;
   if (!handle) return;
   handle->setDelegate(weakFactory_.weakPtr());
   openHandle_ = handle;

@@ -176,4 +176,34 @@ TEST_F(PXBindPhoneViewControllerTest, SmsCodeErrorsAreAlertsAndBindingErrorsToas
   ASSERT_TRUE(hudGone(bind));
 }
 
+TEST_F(PXBindPhoneViewControllerTest, AfterAMemoryWarningOffScreenTheFormAndTheProfileComeAgain) {
+  server().reply("sns/userinfo", kProfile);
+  server().reply("common/smscode", PXFakeAppServer::Reply::envelope(0));
+  PXBindPhoneViewController* bind = open();
+  ASSERT_TRUE(env().runUntil([&] { return bind->request3rdInfoSuccess(); }));
+  typeText(bind->phoneTextField(), kPhone);
+  ASSERT_TRUE(tap(bind->verifyCodeButton()));
+  ASSERT_TRUE(env().runUntil([&] { return !bind->verifyCodeButton()->isEnabled(); }));
+
+  env().fastForwardBy(1s);  // the overlay is gone
+  ASSERT_TRUE(tap(bind->protocolButton()));
+  env().fastForwardBy(1s);
+  bind->didReceiveMemoryWarning();
+  EXPECT_FALSE(bind->isViewLoaded());
+  env().fastForwardBy(5s);  // the countdown runs on without its button
+  navigation().popViewController(false);
+  env().runUntilIdle();
+
+  ASSERT_TRUE(bind->isViewLoaded());
+  EXPECT_EQ(bind->phoneTextField()->text(), "");
+  EXPECT_EQ(kit::testing::findViews(bind->view(), [](kit::View& v) { return v.name() == "phoneTextField"; }).size(),
+            1u);
+  EXPECT_TRUE(kit::testing::isReachable(*bind->phoneTextField()));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("sns/userinfo") == 2; }));
+  env().fastForwardBy(1s);
+  EXPECT_EQ(bind->verifyCodeButton()->currentTitle(), "52秒");
+  env().fastForwardBy(53s);
+  EXPECT_TRUE(bind->verifyCodeButton()->isEnabled());
+}
+
 }  // namespace
