@@ -25,10 +25,9 @@ namespace {
 
 constexpr double kStripHeight = 40;
 constexpr double kScrollDuration = 0.3;
+constexpr int kFirstSignIn = 6003;
 constexpr int kNoPhoneBound = 6024;
 constexpr double kPlatformButtonSide = 55;
-
-bool isNullOrEmpty(const std::string& text) { return PXLiteStorage::isEmptyText(text); }
 
 double keyboardDuration(const kit::Notification& notification) {
   return notification.userInfo[kit::Keyboard::kAnimationDurationKey].doubleValue();
@@ -215,7 +214,7 @@ void PXLoginViewController::checkConfirmButtonStatus() {
   if (!loginButton_) return;
   const bool valid = PXUser::isValidPhone(phoneTextField_->text());
   PXAccountForm::tintVerifyButton(*verifyButton_, valid);
-  loginButton_->setEnabled(valid && !isNullOrEmpty(passwordTextField_->text()));
+  loginButton_->setEnabled(valid && !PXLiteStorage::isEmptyText(passwordTextField_->text()));
 }
 
 void PXLoginViewController::updateVerifyButtonText(int n) { PXAccountForm::updateVerifyButtonText(*verifyButton_, n); }
@@ -251,7 +250,7 @@ void PXLoginViewController::loginButtonClicked() {
     PXMaskAlertView::showWithTitle("", kInvalidPhoneForLogin, "确定");
     return;
   }
-  if (isNullOrEmpty(code)) {
+  if (PXLiteStorage::isEmptyText(code)) {
     PXMaskAlertView::showWithTitle("", kMissingCode, "确定");
     return;
   }
@@ -277,7 +276,7 @@ void PXLoginViewController::loginDidComplete(const PXResult& result, int errNo, 
     return;
   }
   checkConfirmButtonStatus();
-  if (errNo == 6003) {
+  if (errNo == kFirstSignIn) {
     // A number's first sign-in: its profile comes next, with the token the server gave.
     if (!result.value().isDictionary()) return;
     navigationController()->pushViewController(
