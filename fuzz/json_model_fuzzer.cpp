@@ -9,6 +9,9 @@
 
 #include "core/model/PXJSONModel.h"
 #include "core/model/PXUser.h"
+#include "core/model/PXViolationListItem.h"
+#include "core/model/PXViolationQueryReault.h"
+#include "core/model/PXViolationStatusList.h"
 
 namespace {
 
@@ -53,5 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   roundTrip<PXUser>(text);
   roundTrip<Reply>(text);
+  // The violations screen caches a summary as its dictionary and reads it back.
+  roundTrip<PXViolationListItem>(text);
+  roundTrip<PXViolationStatusList>(text);
+  roundTrip<PXViolationQueryReault>(text);
   return 0;
 }
