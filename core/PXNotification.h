@@ -20,5 +20,7 @@ inline constexpr char kIdAuthSuccess[] = "ID_AUTH_SUCCESS";
 inline constexpr char kMoveCarStatusRefresh[] = "MOVE_CAR_STATUS_REFRESH";
 inline constexpr char kCarVerifyResult[] = "CAR_VERIFY_RESULT";
 inline constexpr char kMoveCarComment[] = "MOVE_CAR_COMMENT";
+// A violation binding or result changed the queried cars; the list reloads.
+inline constexpr char kVehicleListRefresh[] = "VEHICLE_LIST_REFRESH";
 
 }  // namespace PXNotification
