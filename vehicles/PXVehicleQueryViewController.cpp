@@ -14,6 +14,7 @@
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXNavigationController.h"
 #include "ui/province/PXSelectProvinceViewController.h"
+#include "vehicles/PXGreenButton.h"
 #include "vehicles/PXVehicleDetailViewController.h"
 
 namespace {
@@ -178,14 +179,7 @@ void PXVehicleQueryViewController::buildForm() {
   tipsButton_ = engineRow_->addSubview(std::move(tips));
   tipsButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { tipsButtonClicked(); });
 
-  auto query = std::make_unique<kit::Button>(kit::Rect{15, 235, rowWidth, 40});
-  query->setTitle("保存并查询", kit::ControlState::kNormal);
-  query->setTitleColor(kit::Color::white(), kit::ControlState::kNormal);
-  query->titleLabel()->setFont(kit::Font::system(16));
-  query->setBackgroundImage(kit::Image::named("invite_btn_green").resizable({15, 20, 15, 20}),
-                            kit::ControlState::kNormal);
-  query->setBackgroundImage(kit::Image::named("invite_btn_green_selected").resizable({15, 20, 15, 20}),
-                            kit::ControlState::kHighlighted);
+  std::unique_ptr<kit::Button> query = PXMakeGreenButton({15, 235, rowWidth, 40}, "保存并查询");
   query->setEnabled(false);
   query->setName("queryButton");
   queryButton_ = baseView()->addSubview(std::move(query));

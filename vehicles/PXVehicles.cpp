@@ -7,9 +7,13 @@
 #include "core/model/PXViolationListItem.h"
 #include "ui/base/PXViewControllerScreen.h"
 #include "vehicles/PXVehicleDetailViewController.h"
+#include "vehicles/PXVehicleListViewController.h"
 
 void PXVehicles::registerScreens() {
   PXScreenRegistry& registry = PXScreenRegistry::sharedInstance();
+  registry.registerScreen("PXVehicleListViewController", [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXVehicleListViewController>());
+  });
   // Options: "violationItem", the car's summary as a dictionary (none: no
   // car), and "page_source" (1 when missing: a query comes first).
   registry.registerScreen("PXVehicleDetailViewController", [](const kit::Value& options) {
