@@ -43,6 +43,8 @@ void PXVehicleDetailViewController::viewDidLoad() {
   navigationItem().setTitleView(createTitleView());
   navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
   view()->setBackgroundColor(kit::Color::white());
+  // After a memory warning the content is back as it was, and the cycle goes on.
+  if (tableView_) return;
 
   const kit::Rect bounds = baseView()->bounds();
   auto table = std::make_unique<kit::TableView>(bounds, kit::TableView::Style::kPlain);
@@ -235,6 +237,13 @@ void PXVehicleDetailViewController::hideNoNewInfoTipsView() {
   easeIn.curve = kit::AnimationOptions::Curve::kEaseIn;
   kit::View::animate(
       0.5, [this, width, top] { noNewInfoTipView_->setCenter({width / 2, top - kBannerHeight / 2}); }, {}, easeIn);
+}
+
+void PXVehicleDetailViewController::handleMemoryWarning() {
+  // The banner lives in the view that goes; it is built again when next shown.
+  bannerShowTimer_.stop();
+  bannerHideTimer_.stop();
+  noNewInfoTipView_ = nullptr;
 }
 
 void PXVehicleDetailViewController::applicationBecomeActive() {

@@ -47,6 +47,7 @@ class PXVehicleDetailViewController : public PXBaseViewController,
 
   void viewDidLoad() override;
   void registerNotifications() override;
+  void handleMemoryWarning() override;
   void backBarButtonItemPressed(kit::Control& sender) override;
 
   void requestQuery(bool refreshing);

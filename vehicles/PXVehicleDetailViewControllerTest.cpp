@@ -342,4 +342,28 @@ TEST_F(PXVehicleDetailViewControllerTest, BecomingActiveScrollsBackToTheTop) {
   EXPECT_EQ(screen->tableView()->contentOffset(), (kit::Point{0, 0}));
 }
 
+TEST_F(PXVehicleDetailViewControllerTest, AMemoryWarningWhileCoveredKeepsTheCycleAndTheRows) {
+  cache(summary({violation(10, 0, 0)}));
+  server().stall("violation/record/result");
+  server().reply("violation/record/result", ok(summary({violation(20, 0, 0), violation(10, 0, 0)})));
+  PXVehicleDetailViewController* screen = open(0);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("violation/record/result") == 1; }));
+  push(kit::ViewController::create<PXBaseViewController>());
+  screen->didReceiveMemoryWarning();
+  EXPECT_EQ(screen->viewIfLoaded(), nullptr);
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  ASSERT_NE(screen->viewIfLoaded(), nullptr);
+  EXPECT_EQ(rows(screen), 1);
+  server().release("violation/record/result");
+  answered(screen, "violation/record/result", 1);
+  EXPECT_EQ(rows(screen), 2);
+  env().fastForwardBy(300ms);
+  ASSERT_NE(screen->noNewInfoTipView(), nullptr);
+  EXPECT_EQ(screen->noNewInfoTipView()->window(), screen->view()->window());
+  EXPECT_EQ(kit::testing::findViews(screen->baseView(), [](kit::View& v) { return dynamic_cast<kit::TableView*>(&v); })
+                .size(),
+            1u);
+}
+
 }  // namespace
