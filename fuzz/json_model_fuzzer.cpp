@@ -2,16 +2,18 @@
 // one whose JSON text reads back into the same record.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "core/model/PXCluesItemList.h"
+#include "core/model/PXCriminalItemList.h"
 #include "core/model/PXJSONModel.h"
 #include "core/model/PXUser.h"
 #include "core/model/PXViolationListItem.h"
 #include "core/model/PXViolationQueryReault.h"
 #include "core/model/PXViolationStatusList.h"
+#include "fuzz/PXJSONRoundTrip.h"
 
 namespace {
 
@@ -41,24 +43,17 @@ struct Reply : PXJSONModel {
   }
 };
 
-template <typename R>
-void roundTrip(std::string_view text) {
-  std::optional<R> record = PXJSONModel::fromJSONString<R>(text);
-  if (!record) return;
-  const std::string written = record->toJSONString();
-  std::optional<R> again = PXJSONModel::fromJSONString<R>(written);
-  if (!again || again->toJSONString() != written) std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  roundTrip<PXUser>(text);
-  roundTrip<Reply>(text);
+  PXJSONRoundTrip<PXUser>(text);
+  PXJSONRoundTrip<Reply>(text);
+  PXJSONRoundTrip<PXCriminalItemList>(text);
+  PXJSONRoundTrip<PXCluesItemList>(text);
   // The violations screen caches a summary as its dictionary and reads it back.
-  roundTrip<PXViolationListItem>(text);
-  roundTrip<PXViolationStatusList>(text);
-  roundTrip<PXViolationQueryReault>(text);
+  PXJSONRoundTrip<PXViolationListItem>(text);
+  PXJSONRoundTrip<PXViolationStatusList>(text);
+  PXJSONRoundTrip<PXViolationQueryReault>(text);
   return 0;
 }

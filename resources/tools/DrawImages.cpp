@@ -291,6 +291,61 @@ std::function<void(cairo_t*, double, double)> avatar(Rgba c) {
   };
 }
 
+// A five-pointed star centred at (cx, cy), outer radius r.
+void star(cairo_t* cr, double cx, double cy, double r, Rgba c, bool filled) {
+  for (int i = 0; i < 10; ++i) {
+    const double a = -kPi / 2 + i * kPi / 5;
+    const double d = i % 2 == 0 ? r : r * 0.4;
+    if (i == 0) cairo_move_to(cr, cx + d * std::cos(a), cy + d * std::sin(a));
+    else cairo_line_to(cr, cx + d * std::cos(a), cy + d * std::sin(a));
+  }
+  cairo_close_path(cr);
+  set(cr, c);
+  if (filled) {
+    cairo_fill(cr);
+  } else {
+    cairo_set_line_width(cr, 1.5);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+  }
+}
+
+// A portrait frame's stand-in: a grey panel with a person's outline.
+std::function<void(cairo_t*, double, double)> portrait() {
+  return [](cairo_t* cr, double w, double h) {
+    cairo_rectangle(cr, 0, 0, w, h);
+    set(cr, rgb(0xEDEDED));
+    cairo_fill(cr);
+    fillCircle(cr, w / 2, h * 0.38, w * 0.2, rgb(0xC9C9C9));
+    polyline(cr, {{w * 0.14, h}, {w * 0.2, h * 0.7}, {w * 0.8, h * 0.7}, {w * 0.86, h}}, rgb(0xC9C9C9), 0, true, true);
+  };
+}
+
+// A wanted level's round badge: a ring and one star, filled for the A grade.
+std::function<void(cairo_t*, double, double)> levelBadge(Rgba c, bool gradeA) {
+  return [=](cairo_t* cr, double w, double h) {
+    fillCircle(cr, w / 2, h / 2, w / 2 - 1, rgb(0xFFFFFF, 0.85));
+    strokeCircle(cr, w / 2, h / 2, w / 2 - 2, c, 2.5);
+    strokeCircle(cr, w / 2, h / 2, w / 2 - 7, c, 1);
+    star(cr, w / 2, h / 2, w * 0.26, c, gradeA);
+    if (!gradeA) star(cr, w / 2, h / 2, w * 0.1, c, true);
+  };
+}
+
+// A speech bubble with its tail at the top of one side, inside the 10-point
+// caps so that it keeps its shape when the middle stretches.
+std::function<void(cairo_t*, double, double)> bubble(Rgba c, bool tailLeft) {
+  return [=](cairo_t* cr, double w, double h) {
+    const double tail = 5;
+    fillRounded(cr, tailLeft ? tail : 0, 0, w - tail, h, 6, c);
+    if (tailLeft) {
+      polyline(cr, {{tail + 1, 3}, {0, 6}, {tail + 1, 9}}, c, 0, true, true);
+    } else {
+      polyline(cr, {{w - tail - 1, 3}, {w, 6}, {w - tail - 1, 9}}, c, 0, true, true);
+    }
+  };
+}
+
 // The share sheet's platform icons: a rounded square with a white mark.
 std::function<void(cairo_t*, double, double)> shareIcon(Rgba background, std::function<void(cairo_t*, double)> mark) {
   return [=](cairo_t* cr, double w, double h) {
@@ -448,6 +503,47 @@ std::vector<Picture> pictures() {
       {"message_category_chat", 50, 40, [](cairo_t* cr, double w, double h) {
          fillRounded(cr, 0, 0, w, h, 8, kWhite);
          strokeRounded(cr, 0, 0, w, h, 8, kLightGrey, 1);
+       }},
+      // Move-car conversation.
+      {"movecar_comment_left", 36, 30, bubble(rgb(0x5B5B5B), true)},
+      {"movecar_comment_right", 36, 30, bubble(kGreen, false)},
+      {"movecar_comment_warn", 20, 20, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, kRed);
+         polyline(cr, {{w / 2, 5}, {w / 2, 11.5}}, kWhite, 2.2);
+         fillCircle(cr, w / 2, 15, 1.4, kWhite);
+       }},
+      {"movecar_comment_arrow_up", 14, 9, [](cairo_t* cr, double w, double h) {
+         polyline(cr, {{0, h}, {w / 2, 0}, {w, h}}, rgb(0x373737, 0xE0 / 255.0), 0, true, true);
+       }},
+      {"movecar_comment_arrow", 6, 10, arrow('r', kWhite, 1.2)},
+      // Move-car status: the backdrop's faint rings are centred on the status picture.
+      {"movecar_status_bg", 320, 504, [](cairo_t* cr, double w, double h) {
+         cairo_rectangle(cr, 0, 0, w, h);
+         set(cr, rgb(0xFAFAFA));
+         cairo_fill(cr);
+         for (double r : {90.0, 125.0, 160.0}) strokeCircle(cr, w / 2, 196.5, r, rgb(0xB6D0E3, 0.25), 1);
+       }},
+      {"movecar_status_send", 94, 94, roundIcon(kBlue, Glyph::kPhone)},
+      {"movecar_status_again", 94, 94, roundIcon(kOrange, Glyph::kBell)},
+      {"movecar_status_terrible", 94, 94, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, kOrange);
+         fillCircle(cr, w * 0.36, h * 0.4, 4, kWhite);
+         fillCircle(cr, w * 0.64, h * 0.4, 4, kWhite);
+         cairo_new_sub_path(cr);
+         cairo_arc_negative(cr, w / 2, h * 0.76, w * 0.16, -0.15 * kPi, -0.85 * kPi);
+         set(cr, kWhite);
+         cairo_set_line_width(cr, 4);
+         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+         cairo_stroke(cr);
+       }},
+      {"movecar_status_time_done", 70, 70, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, kGreen);
+         polyline(cr, {{w * 0.28, h * 0.52}, {w * 0.44, h * 0.67}, {w * 0.73, h * 0.36}}, kWhite, 5);
+       }},
+      {"movecar_status_time_cancle", 70, 70, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, kGrey);
+         polyline(cr, {{w * 0.34, h * 0.34}, {w * 0.66, h * 0.66}}, kWhite, 5);
+         polyline(cr, {{w * 0.66, h * 0.34}, {w * 0.34, h * 0.66}}, kWhite, 5);
        }},
       // Home screens and the side menu.
       {"home_button_icon_move", 50, 50, roundIcon(kOrange, Glyph::kCar)},
@@ -711,6 +807,56 @@ std::vector<Picture> pictures() {
          cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
          cairo_stroke(cr);
        }},
+      // Wanted persons.
+      {"report_filter_arrow_down", 7, 4, [](cairo_t* cr, double w, double h) {
+         polyline(cr, {{0, 0}, {w, 0}, {w / 2, h}}, rgb(0xA1A1A1), 0, true, true);
+       }},
+      {"report_search_white", 32, 44, [](cairo_t* cr, double w, double h) {
+         strokeCircle(cr, w / 2 - 2, h / 2 - 2, 6.5, kWhite, 2);
+         polyline(cr, {{w / 2 + 2.8, h / 2 + 2.8}, {w / 2 + 7.5, h / 2 + 7.5}}, kWhite, 2.4);
+       }},
+      {"report_my_report", 40, 44, [](cairo_t* cr, double w, double h) {
+         glyph(cr, Glyph::kDocument, w / 2 - 10, h / 2 - 10, 20, kWhite);
+       }},
+      {"report_search_no_result", 59, 44, [](cairo_t* cr, double w, double h) {
+         strokeCircle(cr, w / 2 - 4, h / 2 - 4, 13, kLightGrey, 3);
+         polyline(cr, {{w / 2 + 5.5, h / 2 + 5.5}, {w / 2 + 14, h / 2 + 14}}, kLightGrey, 4);
+         polyline(cr, {{w / 2 - 9, h / 2 - 9}, {w / 2 + 1, h / 2 + 1}}, kLightGrey, 2);
+         polyline(cr, {{w / 2 + 1, h / 2 - 9}, {w / 2 - 9, h / 2 + 1}}, kLightGrey, 2);
+       }},
+      {"report_avatar_default", 85, 106, portrait()},
+      {"report_detail_avatar_default", 110, 137, portrait()},
+      {"report_award_bg", 60, 20, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 2, rgb(0xFFF2F2));
+         strokeRounded(cr, 0, 0, w, h, 2, rgb(0xFFCCCE), 1);
+         fillRounded(cr, 0, 0, 30, h, 2, rgb(0xFE434C));
+         polyline(cr, {{30, 0}, {34, h / 2}, {30, h}}, rgb(0xFE434C), 0, true, true);
+         strokeCircle(cr, 15, h / 2, 6.5, kWhite, 1.5);
+         polyline(cr, {{12, 6.5}, {15, 10}, {18, 6.5}}, kWhite, 1.3);
+         polyline(cr, {{15, 10}, {15, 14}}, kWhite, 1.3);
+         polyline(cr, {{12.5, 11}, {17.5, 11}}, kWhite, 1.1);
+       }},
+      {"report_detail_paper", 300, 280, [](cairo_t* cr, double w, double h) {
+         cairo_rectangle(cr, 0, 0, w, h);
+         set(cr, rgb(0xFFFEFB));
+         cairo_fill(cr);
+         for (double y = 8; y < h; y += 16) {
+           cairo_rectangle(cr, 0, y, w, 0.5);
+           set(cr, rgb(0xF3EBDF, 0.6));
+           cairo_fill(cr);
+         }
+       }},
+      {"report_detail_word", 88, 29, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 3, rgb(0xC62828));
+         strokeRounded(cr, 2.5, 2.5, w - 5, h - 5, 2, rgb(0xFFFFFF, 0.8), 1);
+         for (int i = 0; i < 3; ++i) star(cr, w / 2 + (i - 1) * 22, h / 2, 6, kWhite, true);
+       }},
+      {"report_pub_a", 61, 61, levelBadge(rgb(0xC62828), true)},
+      {"report_pub_b", 61, 61, levelBadge(rgb(0xC62828), false)},
+      {"report_pro_a", 61, 61, levelBadge(rgb(0x2F5DA8), true)},
+      {"report_pro_b", 61, 61, levelBadge(rgb(0x2F5DA8), false)},
+      {"invite_btn_green_low_selected", 45, 35, buttonBackground(kDarkGreen, rgb(0, 0), 5)},
+      {"invite_btn_lightgreen_low", 45, 35, buttonBackground(rgb(0x9ED9BB), rgb(0, 0), 5)},
   };
   return list;
 }

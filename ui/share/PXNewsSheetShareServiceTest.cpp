@@ -24,7 +24,11 @@ class PXNewsSheetShareServiceTest : public PXScreenTest {
     auto article = kit::ViewController::create<PXNewsContentViewController>();
     article->setUrlString("news.example/a");
     article->setInfoDic(kit::Value{{"news_id", "9"}, {"title", "标题"}, {"keywords", "摘要"}, {"summary_image", ""}});
-    return push(std::move(article));
+    PXNewsContentViewController* shown = push(std::move(article));
+    // The page itself cannot load here; let its failure (and its toast) come
+    // first, so the share's own toast is the last one a test reads.
+    env().runUntil([shown] { return !shown->webView()->isLoading(); });
+    return shown;
   }
   static PXNewsSheetShareService& service() {
     return static_cast<PXNewsSheetShareService&>(*PXNewsShareService::current());
