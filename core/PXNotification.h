@@ -22,6 +22,8 @@ inline constexpr char kIdAuthSuccess[] = "ID_AUTH_SUCCESS";
 inline constexpr char kMoveCarStatusRefresh[] = "MOVE_CAR_STATUS_REFRESH";
 inline constexpr char kCarVerifyResult[] = "CAR_VERIFY_RESULT";
 inline constexpr char kMoveCarComment[] = "MOVE_CAR_COMMENT";
+// A violation binding or result changed the queried cars; the list reloads.
+inline constexpr char kVehicleListRefresh[] = "VEHICLE_LIST_REFRESH";
 // {"item_id"}: the server accepted a clue on that wanted person.
 inline constexpr char kSubmitCluesSuccess[] = "SUBMIT_CLUES_SUCCESS";
 

@@ -50,6 +50,8 @@
 #include "ui/messages/PXMessageBoxViewController.h"
 #include "ui/messages/PXMessageCategoryViewController.h"
 #include "ui/base/PXPlaceholderViewController.h"
+#include "vehicles/PXVehicleDetailViewController.h"
+#include "vehicles/PXVehicleListViewController.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Button.h"
 
@@ -696,6 +698,47 @@ TEST_F(TollanEndToEndTest, ServerFailuresLoseNothingAndTheAppKeepsWorking) {
     ASSERT_TRUE(env_.runUntil([&] { return storedMessages() == nextId - 40 && unacknowledged().empty(); }));
     ++nextId;
   }
+}
+
+// Home's car panel opens its car's violations, and the violations button the
+// queried cars, each as the real screen asking the server.
+TEST_F(TollanEndToEndTest, HomeOpensTheQueriedCarsAndItsCarsViolations) {
+  seedSignedInUser();
+  const kit::Value summary{{"vio_id", "7"},
+                           {"hphm", "皖A12345"},
+                           {"punish_count", 1},
+                           {"punish_money", "200"},
+                           {"punish_point", 6},
+                           {"records", kit::Value::Array{kit::Value{{"time", 1431734400}, {"address", "长江西路"}}}}};
+  server_.reply("v2/car/mycars", Reply::envelope(0, "", kit::Value::Array{kit::Value{{"vio_id", 7}, {"car_no", "皖A12345"}}}));
+  server_.reply("violation/record/result", Reply::envelope(0, "", summary));
+  server_.reply("violation/record/queryid", Reply::envelope(0, "", kit::Value::dictionary()));
+  server_.reply("violation/user/status",
+                Reply::envelope(0, "", kit::Value{{"desc", ""}, {"vios", kit::Value::Array{summary}}}));
+  launch();
+  PXHomeViewController* home = homeScreen();
+  ASSERT_NE(home, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return home->carNumberLabel()->text() == "皖A12345"; }));
+
+  home->checkViolationButtonClicked();
+  env_.fastForwardBy(1s);
+  settle();
+  auto* violations = topOfHomeAs<PXVehicleDetailViewController>();
+  ASSERT_NE(violations, nullptr);
+  EXPECT_EQ(violations->title(), "皖A12345");
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("violation/record/result") >= 2 && !violations->isAsking(); }));
+  EXPECT_THAT(server_.lastRequest("violation/record/queryid").form, ::testing::Contains(::testing::Pair("vio_id", "7")));
+  EXPECT_EQ(violations->tableView()->numberOfRows(0), 1);
+  PXFastLaunchService::sharedInstance().homeNavi()->navigationStack()->popScreen(false);
+  settle();
+
+  home->menuListButtonClicked(103);
+  env_.fastForwardBy(1s);
+  settle();
+  auto* list = topOfHomeAs<PXVehicleListViewController>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return list->request() && list->request()->isFinished(); }));
+  EXPECT_EQ(list->tableView()->numberOfRows(0), 1);
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 #include "core/model/PXCriminalItemList.h"
 #include "core/model/PXJSONModel.h"
 #include "core/model/PXUser.h"
+#include "core/model/PXViolationListItem.h"
+#include "core/model/PXViolationQueryReault.h"
+#include "core/model/PXViolationStatusList.h"
 #include "fuzz/PXJSONRoundTrip.h"
 
 namespace {
@@ -66,5 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkUserShape(text);
   PXJSONRoundTrip<PXCriminalItemList>(text);
   PXJSONRoundTrip<PXCluesItemList>(text);
+  // The violations screen caches a summary as its dictionary and reads it back.
+  PXJSONRoundTrip<PXViolationListItem>(text);
+  PXJSONRoundTrip<PXViolationStatusList>(text);
+  PXJSONRoundTrip<PXViolationQueryReault>(text);
   return 0;
 }

@@ -696,6 +696,40 @@ std::vector<Picture> pictures() {
            glyph(cr, row[i], x - 14, h * 0.83 - 14, 28, kDarkGreen);
          }
        }},
+      // Vehicles: violation queries.
+      {"movecar_filter_arrow_down", 8, 5, arrow('d', kGrey, 1.2)},
+      {"idReco_add_image_tips", 18, 18, plainGlyph(Glyph::kInfo, rgb(0x5897D5))},
+      {"setting_share", 22, 22, [](cairo_t* cr, double w, double h) {
+         const std::pair<double, double> left{5, h / 2}, top{w - 5, 5}, bottom{w - 5, h - 5};
+         polyline(cr, {top, left, bottom}, kWhite, 1.6);
+         for (const auto& [x, y] : {left, top, bottom}) fillCircle(cr, x, y, 3, kWhite);
+       }},
+      {"vehicle_list_car", 46, 28, [](cairo_t* cr, double w, double h) {
+         glyph(cr, Glyph::kCar, (w - 2 * h) / 2 + h / 2, 0, h, kBlue);
+       }},
+      {"vehicle_list_none", 136, 102, illustration(rgb(0xE8F3FC), kBlue, Glyph::kCar)},
+      {"vehicle_detail_good", 120, 112, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, h / 2 - 2, rgb(0xE4F6EC));
+         glyph(cr, Glyph::kShield, w / 2 - 34, h / 2 - 34, 68, kGreen);
+         polyline(cr, {{w / 2 - 13, h / 2 - 2}, {w / 2 - 3, h / 2 + 8}, {w / 2 + 14, h / 2 - 10}}, kWhite, 5);
+       }},
+      {"vehicle_detail_none", 55, 50, [](cairo_t* cr, double w, double h) {
+         glyph(cr, Glyph::kCar, (w - 40) / 2, 2, 40, kLightGrey);
+         fillRounded(cr, 6, h - 6, w - 12, 3, 1.5, kLightGrey);
+       }},
+      {"move_car_engineNumber_tips", 230, 162, [](cairo_t* cr, double w, double h) {
+         // A vehicle licence with the engine number marked.
+         fillRounded(cr, 0, 0, w, h, 6, rgb(0xEEF3EA));
+         strokeRounded(cr, 1, 1, w - 2, h - 2, 6, rgb(0x9DB39A), 1.5);
+         fillRounded(cr, w / 2 - 50, 10, 100, 8, 4, rgb(0x9DB39A));
+         for (int i = 0; i < 6; ++i) {
+           const double y = 32 + i * 20;
+           fillRounded(cr, 14, y, 46, 7, 3.5, rgb(0xB8C9B5));
+           fillRounded(cr, 70, y, i == 4 ? 90 : 130, 7, 3.5, rgb(0xC9D6C6));
+         }
+         strokeRounded(cr, 64, 32 + 4 * 20 - 6, 102, 19, 4, kRed, 2);
+         fillCircle(cr, w - 34, h - 34, 20, rgb(0xD9534F, 0.25));
+       }},
       // Check box.
       {"button-checkbox-on", 22, 22, checkBox(true, kGreen)},
       {"button-checkbox-on-select", 22, 22, checkBox(true, kDarkGreen)},
