@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -307,6 +309,45 @@ TEST_F(TollanEndToEndTest, ActivationPullsMissedMessagesStoresAndAcknowledgesThe
   ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("messages") >= 2; }));
   ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("common/ack") >= 1 && unacknowledged().empty(); }));
   EXPECT_EQ(storedMessages(), 2);
+}
+
+// Every message reaches the server's ears exactly once: the pulled ones with
+// the one presented among them, and a burst of pushes arriving while
+// acknowledgements are in flight.
+TEST_F(TollanEndToEndTest, EachMessageIsAcknowledgedOnceAndOnlyAfterTheServerHeardOfIt) {
+  seedSignedInUser();
+  server_.reply("common/active", Reply::envelope(0, "", kit::Value{{"message_count", 5}}));
+  kit::Value::Array pulled;
+  for (int64_t id = 41; id <= 45; ++id) pulled.push_back(serverMessage(id, id == 43 ? 2015 : 2017, "消息"));
+  server_.reply("messages", Reply::envelope(0, "", kit::Value(std::move(pulled))));
+  server_.stall("common/ack");
+  launch();
+  ASSERT_TRUE(runUntilWithTime([&] { return storedMessages() == 5 && !alerts().empty(); }));
+  // Presented and stored, but the server has not answered: nothing counts as told.
+  EXPECT_EQ(unacknowledged().size(), 5u);
+  server_.release("common/ack");
+  ASSERT_TRUE(runUntilWithTime([&] { return unacknowledged().empty(); }));
+
+  ASSERT_NE(push_, nullptr);
+  constexpr int64_t kPushes = 200;
+  for (int64_t id = 1000; id < 1000 + kPushes; ++id) {
+    push_->deliverPayload(kit::Value{{"id", id}, {"type", 2017}, {"aps", kit::Value{{"alert", "审核"}}}});
+    if (id % 7 == 0) env_.runUntilIdle();  // some arrive while an acknowledgement is in flight
+  }
+  ASSERT_TRUE(runUntilWithTime([&] { return storedMessages() == 5 + kPushes && unacknowledged().empty(); }));
+  env_.runUntilIdle();
+
+  std::map<std::string, int> told;
+  for (const PXFakeAppServer::Request& r : server_.requestsTo("common/ack")) {
+    std::string ids = r.formValue("msg_ids");
+    for (size_t start = 0; start <= ids.size();) {
+      const size_t comma = std::min(ids.find(',', start), ids.size());
+      ++told[ids.substr(start, comma - start)];
+      start = comma + 1;
+    }
+  }
+  EXPECT_EQ(told.size(), static_cast<size_t>(5 + kPushes));
+  for (const auto& [id, times] : told) EXPECT_EQ(times, 1) << "id " << id;
 }
 
 TEST_F(TollanEndToEndTest, PushInTheForegroundPromptsAndInTheBackgroundOpensItsScreen) {
