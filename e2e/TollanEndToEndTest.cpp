@@ -129,16 +129,17 @@ class TollanEndToEndTest : public ::testing::Test {
   }
 
   // The program's start-up, up to the first activation, and the lazy
-  // services finished (they run on the worker queue).
-  void launch() {
+  // services finished (they run on the worker queue). `waitForWorker` false:
+  // a replay pass of archives seeded for the launch runs there, waiting for
+  // virtual time; the caller moves it.
+  void launch(bool waitForWorker = true) {
     delegate_ = std::make_unique<AppDelegate>();
     PXAppLaunch(*delegate_);
     settle();
     screens_ = std::make_unique<PXScreenWindowBridge>(*delegate_->window());
     settle();
-    // The lazy start runs on the worker queue: the databases are there after
-    // it. (Archives seeded for a launch are replayed only once the network is
-    // back, so no pass waits for virtual time here.)
+    if (!waitForWorker) return;
+    // The lazy start runs on the worker queue: the databases are there after it.
     kit::WorkerQueue::shared().waitUntilIdle();
     env_.runUntilIdle();
   }
@@ -206,12 +207,16 @@ class TollanEndToEndTest : public ::testing::Test {
 
   // Runs the loop, moving virtual time in steps of `step`, until `done` holds
   // (for work that waits on both other threads and main-loop timers).
+  // Time moves on even when no other thread posts anything, since another
+  // thread may itself be waiting for virtual time.
   bool runUntilWithTime(const std::function<bool()>& done, kit::TimeDelta step = 100ms) {
-    return env_.runUntil([&] {
-      if (done()) return true;
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
       env_.fastForwardBy(step);
-      return done();
-    });
+      env_.runUntil(done, 5ms);
+    }
+    return true;
   }
 
   kit::testing::TestEnvironment env_;  // First: made first, destroyed last.
@@ -518,6 +523,25 @@ TEST_F(TollanReplayTest, ArchivesMadeOfflineAreReplayedOnceInLevelOrderAfterARes
   EXPECT_TRUE(followPass().empty());
   EXPECT_EQ(server_.requestCount("move/3/end"), 1u);
   EXPECT_EQ(server_.requestCount("move/3/upload"), 1u);
+}
+
+// With a steady network, an archive of an earlier run goes out at start-up,
+// without waiting for a change of network or a return from the background.
+TEST_F(TollanReplayTest, AnArchiveOfAnEarlierRunIsReplayedAtStartUp) {
+  seedSignedInUser();
+  launch();
+  auto end = PXGenericRequest::create("move/3/end", PXParams{{"lat", 30.25}});
+  end->setMethod(PXGenericRequest::kPost);
+  ASSERT_TRUE(PXFastServiceRequest::sharedInstance().cacheFailedRequest(*end, 2));
+  end.reset();
+
+  restart();
+  server_.reply("move/3/end", Reply::envelope(0));
+  launch(/*waitForWorker=*/false);
+  ASSERT_TRUE(runUntilWithTime([&] { return server_.requestCount("move/3/end") == 1; }));
+  EXPECT_EQ(server_.lastRequest("move/3/end").formValue("lat"), "30.25");
+  ASSERT_TRUE(runUntilWithTime([&] { return !PXFastServiceRequest::sharedInstance().isChecking(); }));
+  EXPECT_TRUE(archives().empty());
 }
 
 // An archived trip end whose replay meets a failing server stays archived

@@ -56,7 +56,19 @@ PXFastServiceRequest::PXFastServiceRequest() {
 
 PXFastServiceRequest::~PXFastServiceRequest() = default;
 
-void PXFastServiceRequest::setupRequest() { adjustNetworkMaxBandWidth(); }
+void PXFastServiceRequest::setupRequest() {
+  adjustNetworkMaxBandWidth();
+  // Start-up makes the queue after the first activation was announced, so
+  // that activation never reached it: archives of an earlier run would wait
+  // for a change of network, which a steady network never brings.
+  startPassIfOnline(PXFastServiceNetWorkState::getNetWorkState());
+}
+
+void PXFastServiceRequest::startPassIfOnline(int64_t status) {
+  if (status == 0) return;
+  // Safe: the worker queue finishes before the context destroys this queue.
+  kit::WorkerQueue::post([this] { checkAndRestoreFailedRequest(); });
+}
 
 std::string PXFastServiceRequest::cacheDirectoryName() {
   std::call_once(folderOnce_, [this] {
@@ -111,9 +123,7 @@ void PXFastServiceRequest::networkChanged(const kit::Notification& notification)
   if (std::optional<kit::NetworkStatus> monitor = kit::Reachability::statusFromNotification(notification)) {
     status = static_cast<int64_t>(*monitor);
   }
-  if (status == 0) return;
-  // Safe: the worker queue finishes before the context destroys this queue.
-  kit::WorkerQueue::post([this] { checkAndRestoreFailedRequest(); });
+  startPassIfOnline(status);
 }
 
 void PXFastServiceRequest::setPassObserverForTesting(std::function<void(const std::string&)> observer) {

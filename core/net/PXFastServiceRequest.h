@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -34,7 +35,8 @@ class PXFastServiceRequest {
   PXFastServiceRequest(const PXFastServiceRequest&) = delete;
   PXFastServiceRequest& operator=(const PXFastServiceRequest&) = delete;
 
-  // Start-up calls it so that the queue exists.
+  // Start-up calls it once so that the queue exists; with some network it
+  // also hands a pass to the worker queue.
   void setupRequest();
   // Archives `request` at `level`; false when it could not be written (or the
   // level is above the highest).
@@ -57,6 +59,7 @@ class PXFastServiceRequest {
 
  private:
   void adjustNetworkMaxBandWidth() {}
+  void startPassIfOnline(int64_t networkStatus);
   void report(const std::string& event);
   // Sends one decoded request and waits for its outcome. False: the pass
   // must end (a failure, or shutdown).

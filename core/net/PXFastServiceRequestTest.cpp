@@ -255,6 +255,24 @@ TEST_F(PXFastServiceRequestTest, LostNetworkEndsThePassAndItsReturnStartsOne) {
   EXPECT_THAT(archiveNames(), IsEmpty());
 }
 
+// Made after the first activation, the queue runs a pass of its own at
+// start-up: with a steady network no other trigger would come.
+TEST_F(PXFastServiceRequestTest, StartUpRunsAPassWhenTheNetworkIsUp) {
+  server().reply("move/3/end", kOk);
+  network().setStatus(kit::NetworkStatus::kNotReachable);
+  archive("move/3/end", 2);
+  queue().setupRequest();
+  EXPECT_THAT(remainingEvents(), IsEmpty());
+  network().setStatus(kit::NetworkStatus::kReachableViaWiFi);  // the network's return replays it
+  EXPECT_EQ(runPass().size(), 1u);
+
+  archive("move/3/end", 2);
+  queue().setupRequest();
+  EXPECT_EQ(runPass().size(), 1u);
+  EXPECT_EQ(server().requestCount("move/3/end"), 2u);
+  EXPECT_THAT(archiveNames(), IsEmpty());
+}
+
 TEST_F(PXFastServiceRequestTest, OnePassAtATime) {
   server().reply("move/3/end", kOk);
   archive("move/3/end", 2);
