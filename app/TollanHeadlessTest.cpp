@@ -14,6 +14,7 @@
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
 #include "kit/linux/LinuxPushService.h"
+#include "kit/linux/LinuxReachability.h"
 #include "kit/linux/testing/ChildProcess.h"
 #include "kit/testing/TestEnvironment.h"
 #include "testsupport/PXFakeAppServer.h"
@@ -166,6 +167,28 @@ TEST_F(TollanHeadlessTest, PushesAnsweredOkAreStoredWhenSigtermFollowsAtOnce) {
   EXPECT_EQ(app.waitForExit(20s), 0) << app.output();
   EXPECT_EQ(answeredOk, kPushes);
   EXPECT_EQ(stored("msg_id >= 5000"), answeredOk);
+}
+
+// SIGTERM while the retry queue replays a trip end to a server whose reply
+// trickles in: the app ends at once, and the archive stays for the next run.
+TEST_F(TollanHeadlessTest, SigtermDuringATricklingReplayEndsAtOnceAndKeepsTheArchive) {
+  if (kit::LinuxReachability::statusOfInterfaces() == kit::NetworkStatus::kNotReachable) {
+    GTEST_SKIP() << "no network interface is up, so the app replays nothing";
+  }
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+  server.reply("move/3/end", PXFakeAppServer::Reply::trickle(std::string(1000, ' '), 200ms));
+  const std::string archive = home_ + "/Library/Caches/network/2_1765500000_7_1.110";
+  ASSERT_TRUE(kit::makeDirectories(home_ + "/Library/Caches/network"));
+  const kit::Value request{{"url", "move/3/end"}, {"params", kit::Value{{"lat", 30.25}}}, {"sync", true},
+                           {"method", 1},         {"timeOutSeconds", 20}};
+  ASSERT_TRUE(kit::writeFileAtomically(archive, kit::Archive::encode(request)));
+
+  kit::testing::ChildProcess app(TOLLAN_BINARY, {"--headless", "--home", home_, "--domain", server.baseUrl()});
+  ASSERT_TRUE(env.runUntil([&] { return server.requestCount("move/3/end") == 1; }, 30s)) << app.output();
+  app.sendSignal(SIGTERM);
+  EXPECT_EQ(app.waitForExit(10s), 0) << app.output();
+  EXPECT_TRUE(kit::fileExists(archive));
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ class PXGenericRequest;
 // Archives are files "<level>_<seconds>_<hash>_<n>.110" in Caches/network, so
 // they survive restarts. Passes run on the worker queue, one at a time; the
 // waits go through the installed clock. cacheFailedRequest() is thread-safe.
+// When the application is about to terminate, a replay in progress is
+// cancelled and its archive stays for a later run, so the end never waits
+// for a slow server.
 class PXFastServiceRequest {
  public:
   static constexpr int kLevelStep = 5;
@@ -66,6 +69,7 @@ class PXFastServiceRequest {
   bool replay(std::unique_ptr<PXGenericRequest> request, int level, const std::string& path);
 
   std::atomic<bool> checking_{false};
+  std::atomic<bool> ending_{false};  // the application is terminating
   std::once_flag folderOnce_;
   std::string folder_;
   std::mutex writeMutex_;
@@ -73,4 +77,5 @@ class PXFastServiceRequest {
   std::function<void(const std::string&)> passObserver_;
   kit::ObserverToken reachabilityObservation_;
   kit::ObserverToken activationObservation_;
+  kit::ObserverToken terminationObservation_;
 };

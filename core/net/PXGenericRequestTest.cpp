@@ -287,6 +287,17 @@ TEST_F(PXGenericRequestServerTest, StalledServerTimesOutOnTheVirtualClock) {
   server().release("slow");
 }
 
+// Each byte restarts the time-out, but a reply trickling in below the floor
+// on the speed for as long as the time-out still ends as one.
+TEST_F(PXGenericRequestServerTest, AReplyTricklingInTimesOutAllTheSame) {
+  server().reply("trickle", PXFakeAppServer::Reply::trickle(R"({"error":0,"message":"","data":{}})", 300ms));
+  auto request = PXGenericRequest::create("trickle");
+  request->setTimeOutSeconds(1);
+  const Outcome outcome = run(*request, [](PXGenericRequest& r) { r.doGet(); });
+  EXPECT_EQ(outcome.code, PXGenericRequest::kTransportFailure);
+  EXPECT_EQ(outcome.message, kit::kHttpTimedOutError);
+}
+
 TEST_F(PXGenericRequestServerTest, NoNetworkAnswers89999BeforeTheSendReturns) {
   network().setStatus(kit::NetworkStatus::kNotReachable);
   auto request = PXGenericRequest::create("a");

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "kit/base/AppContext.h"
@@ -110,6 +111,8 @@ struct CurlHttpClient::Job {
   TimeDelta inactivityTimeout{0};
   TimeTicks lastActivity;
   bool timedOut = false;
+  const std::atomic<bool>* callerCancelled = nullptr;  // synchronous sends
+  bool cancelledByCaller = false;
 
   static size_t write(char* data, size_t size, size_t count, void* user) {
     auto* job = static_cast<Job*>(user);
@@ -130,6 +133,11 @@ struct CurlHttpClient::Job {
     const bool moved = bytes != job->lastBytes;
     job->lastBytes = bytes;
     if (!job->async) {
+      // libcurl calls in about once a second even while nothing moves.
+      if (job->callerCancelled && *job->callerCancelled) {
+        job->cancelledByCaller = true;
+        return 1;
+      }
       const TimeTicks now = TimeTicks::now();
       if (moved) job->lastActivity = now;
       if (job->inactivityTimeout.count() > 0 && now - job->lastActivity >= job->inactivityTimeout) {
@@ -155,7 +163,10 @@ struct CurlHttpClient::Job {
     response.status = static_cast<int>(status);
     if (!setupError.empty()) {
       response.error = setupError;
-    } else if (timedOut) {
+    } else if (cancelledByCaller) {
+      response.error = kHttpCancelledError;
+    } else if (timedOut || code == CURLE_OPERATION_TIMEDOUT) {
+      // The inactivity time-out, or the floor on the speed.
       response.error = kHttpTimedOutError;
     } else if (tooLarge) {
       response.error = "The reply is too large";
@@ -212,6 +223,13 @@ void CurlHttpClient::configure(Job& job) {
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Job::progress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
   curl_easy_setopt(easy, CURLOPT_PRIVATE, &job);
+  if (request.lowSpeedTime.count() > 0) {
+    // A reply that trickles in a byte now and then would otherwise restart
+    // the caller's inactivity time-out for ever.
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(request.lowSpeedTime).count();
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, kHttpLowSpeedBytesPerSecond);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(seconds));
+  }
 
   std::vector<std::string> lines = headerLines(request.headers);
   {
@@ -313,11 +331,13 @@ std::unique_ptr<HttpTransfer> CurlHttpClient::start(HttpRequest request, Handler
   return std::make_unique<HttpTransfer>(state, [waker = waker_] { waker->wakeUp(); });
 }
 
-HttpResponse CurlHttpClient::send(const HttpRequest& request, TimeDelta inactivityTimeout) {
+HttpResponse CurlHttpClient::send(const HttpRequest& request, TimeDelta inactivityTimeout,
+                                  const std::atomic<bool>* cancelled) {
   Job job;
   job.request = request;
   job.async = false;
   job.inactivityTimeout = inactivityTimeout;
+  job.callerCancelled = cancelled;
   job.lastActivity = TimeTicks::now();
   configure(job);
   const CURLcode code = job.setupError.empty() ? curl_easy_perform(job.easy) : CURLE_OK;

@@ -23,7 +23,8 @@ class CurlHttpClient final : public HttpClient {
   ~CurlHttpClient() override;
 
   std::unique_ptr<HttpTransfer> start(HttpRequest request, Handlers handlers) override;
-  HttpResponse send(const HttpRequest& request, TimeDelta inactivityTimeout) override;
+  HttpResponse send(const HttpRequest& request, TimeDelta inactivityTimeout,
+                    const std::atomic<bool>* cancelled = nullptr) override;
 
   // The header lines handed to libcurl for `headers`, in order: "Name: value",
   // or "Name;" for an empty value (libcurl drops "Name:" without a value).

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <optional>
 
@@ -247,6 +248,33 @@ TEST_F(CurlHttpClientServerTest, SynchronousSendTimesOutOnTheInstalledClock) {
   EXPECT_FALSE(response.succeeded);
   EXPECT_EQ(response.error, kHttpTimedOutError);
   server_.release("stalled");
+}
+
+// A byte now and then restarts an inactivity time-out; the floor on the
+// speed still ends the transfer, the same way for both kinds of send.
+TEST_F(CurlHttpClientServerTest, AReplyTricklingBelowTheSpeedFloorEndsAsATimeOut) {
+  server_.reply("trickle", PXFakeAppServer::Reply::trickle(std::string(200, 'x'), 300ms));
+  HttpRequest request = get("trickle");
+  request.lowSpeedTime = 1s;
+  const HttpResponse asynchronous = fetch(request);
+  EXPECT_FALSE(asynchronous.succeeded);
+  EXPECT_EQ(asynchronous.error, kHttpTimedOutError);
+
+  auto sent = std::async(std::launch::async, [&] { return client_.send(request, 20s); });
+  const HttpResponse synchronous = sent.get();
+  EXPECT_FALSE(synchronous.succeeded);
+  EXPECT_EQ(synchronous.error, kHttpTimedOutError);
+}
+
+TEST_F(CurlHttpClientServerTest, ASynchronousSendEndsWhenItsCallerCancels) {
+  server_.reply("trickle", PXFakeAppServer::Reply::trickle(std::string(200, 'x'), 300ms));
+  std::atomic<bool> cancelled{false};
+  auto sent = std::async(std::launch::async, [&] { return client_.send(get("trickle"), 20s, &cancelled); });
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("trickle") == 1; }));
+  cancelled = true;
+  const HttpResponse response = sent.get();
+  EXPECT_FALSE(response.succeeded);
+  EXPECT_EQ(response.error, kHttpCancelledError);
 }
 
 }  // namespace
