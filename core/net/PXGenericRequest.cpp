@@ -267,8 +267,12 @@ void PXGenericRequest::requestFinished(const kit::HttpResponse& response) {
     notifyComplete(PXResult(kit::Value(filePath_)));
     return;
   }
-  std::optional<PXReplyEnvelope> envelope = PXReplyEnvelope::read(response.body);
+  std::string reason;
+  std::optional<PXReplyEnvelope> envelope = PXReplyEnvelope::read(response.body, &reason);
   if (!envelope) {
+    // The whole reply is refused; the log says which and why, never what it held.
+    KIT_LOG(kWarning) << "unreadable reply to " << url_ << " (HTTP " << response.status << ", "
+                      << response.body.size() << " bytes): " << reason;
     notifyError(kUnreadableReply, kPXUnreadableReplyMessage, kit::Value());
     return;
   }

@@ -10,6 +10,7 @@
 #include "core/system/PXSystemService.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
+#include "kit/base/Log.h"
 #include "testsupport/PXRawHttpRecorder.h"
 #include "testsupport/PXRequestTest.h"
 
@@ -251,6 +252,35 @@ INSTANTIATE_TEST_SUITE_P(
         EnvelopeCase{"TopLevelArray", R"([{"error":0}])", 200, 89998, kPXUnreadableReplyMessage, kit::Value()},
         EnvelopeCase{"TopLevelNumber", "0", 200, 89998, kPXUnreadableReplyMessage, kit::Value()}),
     [](const ::testing::TestParamInfo<EnvelopeCase>& param) { return std::string(param.param.name); });
+
+// A reply refused whole leaves a trace: one line with the path and the
+// reader's reason, and nothing of the body or the sign-in token.
+TEST_F(PXGenericRequestServerTest, AnUnreadableReplyIsLoggedOnceWithItsPathAndReason) {
+  store().setToken("SECRET-TOKEN");
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* logged;
+  };
+  const Case kCases[] = {
+      {"lone surrogate", R"({"error":0,"data":[{"msg_id":1,"content":"SECRET\ud800"}]})",
+       "unreadable reply to messages (HTTP 200, 58 bytes): invalid string: surrogate U+D800..U+DBFF must be "
+       "followed by U+DC00..U+DFFF at byte 55"},
+      {"invalid UTF-8", "{\"error\":0,\"data\":\"SECRET\xc3\x28\"}",
+       "unreadable reply to messages (HTTP 200, 29 bytes): invalid string: ill-formed UTF-8 byte at byte 27"},
+      {"top-level array", R"([{"error":0,"message":"SECRET"}])",
+       "unreadable reply to messages (HTTP 200, 32 bytes): the top level is not an object"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines;
+    const int sink = kit::Log::addSink([&](kit::LogLevel, const std::string& line) { lines.push_back(line); });
+    const Outcome outcome = get("messages", c.body);
+    kit::Log::removeSink(sink);
+    EXPECT_EQ(outcome.code, PXGenericRequest::kUnreadableReply);
+    EXPECT_THAT(lines, ElementsAre(c.logged));
+  }
+}
 
 TEST_F(PXGenericRequestServerTest, TransportFailuresAnswer810000) {
   server().reply("reset", PXFakeAppServer::Reply::reset());
