@@ -125,6 +125,37 @@ TEST_F(TollanShellTest, WindowTakesClicksAndFollowsItsLifeCycle) {
   EXPECT_NE(app.output().find("stopped"), std::string::npos) << app.output();
 }
 
+// Without --scale the window takes the scale the display has room for, and
+// opens whole on it.
+TEST_F(TollanShellTest, TheWindowFitsTheDisplay) {
+  if (!kit::testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  struct Case {
+    int width;
+    int height;
+    int windowWidth;
+    int windowHeight;
+  };
+  for (const Case& c : {Case{1024, 768, 320, 568}, Case{1280, 1200, 640, 1136}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    kit::testing::XvfbServer x(c.width, c.height);
+    ASSERT_TRUE(x.started());
+    setenv("DISPLAY", x.displayName().c_str(), 1);
+    ChildProcess app(TOLLAN_BINARY, {"--home", home_});
+    ASSERT_TRUE(app.waitForLine("first frame drawn", 60s).has_value()) << app.output();
+    const unsigned long window = x.waitForWindow("Tollan", 20s);
+    ASSERT_NE(window, 0u) << app.output();
+    const kit::testing::XvfbServer::Bounds bounds = x.bounds(window);
+    EXPECT_EQ(bounds.width, c.windowWidth);
+    EXPECT_EQ(bounds.height, c.windowHeight);
+    EXPECT_GE(bounds.x, 0);
+    EXPECT_GE(bounds.y, 0);
+    EXPECT_LE(bounds.x + bounds.width, c.width);
+    EXPECT_LE(bounds.y + bounds.height, c.height);
+    x.requestClose(window);
+    EXPECT_EQ(app.waitForExit(20s), 0) << app.output();
+  }
+}
+
 TEST_F(TollanShellTest, RefusesToStartWithOneClearLine) {
   ASSERT_TRUE(kit::writeFileAtomically(root_ + "/file", "not a folder"));
   struct Case {

@@ -41,7 +41,8 @@ constexpr char kUsage[] =
     "  (no mode)               the app in a window of the phone's size\n"
     "  --headless              the app without a window, until SIGINT or SIGTERM\n"
     "  --screenshot FILE       start, run until idle, save the screen as a PNG and exit (no display needed)\n"
-    "  --scale N               pixels per point of the window and the picture (default 2; 1 for small screens)\n"
+    "  --scale N               pixels per point of the window and the picture (default 2; the window\n"
+    "                          takes 1 when the screen is too low for 2)\n"
     "  --home DIR              the installation's home folder (default $XDG_DATA_HOME/tollan)\n"
     "  --domain URL            base URL of the application server, stored as the \"domain\" setting\n"
     "  --bundle DIR            the resources folder (default: beside the program)\n"
@@ -57,7 +58,7 @@ enum class Mode { kWindow, kHeadless, kScreenshot };
 struct Options {
   Mode mode = Mode::kWindow;
   std::string screenshot;
-  double scale = 2;
+  std::optional<double> scale;  // unset: the window chooses, the picture takes 2
   std::string home;
   std::optional<std::string> domain;
   std::string bundle;
@@ -113,7 +114,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
   if (!scale.empty()) {
     char* end = nullptr;
     options.scale = std::strtod(scale.c_str(), &end);
-    if (*end != '\0' || !(options.scale >= 1 && options.scale <= 4)) {
+    if (*end != '\0' || !(*options.scale >= 1 && *options.scale <= 4)) {
       std::cerr << "tollan: --scale needs a number from 1 to 4\n";
       return std::nullopt;
     }
@@ -153,7 +154,11 @@ std::optional<Options> parseOptions(int argc, char** argv) {
 std::unique_ptr<kit::DesktopWindow> openWindow(const Options& options) {
   std::string error;
   std::unique_ptr<kit::DesktopWindow> window = kit::DesktopWindow::open({.scale = options.scale}, &error);
-  if (!window) std::cerr << "tollan: " << error << "\n";
+  if (!window) {
+    std::cerr << "tollan: " << error << "\n";
+  } else if (!options.scale) {
+    KIT_LOG(kInfo) << "window at scale " << window->scale();
+  }
   return window;
 }
 
@@ -246,7 +251,7 @@ int run(const Options& options) {
       case Mode::kScreenshot:
         // The bridge shows the root screen, which then loads and appears.
         loop.runUntilIdle();
-        if (!saveScreenshot(options.screenshot, options.scale)) {
+        if (!saveScreenshot(options.screenshot, options.scale.value_or(2))) {
           std::cerr << "tollan: cannot write " << options.screenshot << "\n";
           result = 1;
         }
