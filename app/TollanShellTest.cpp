@@ -16,6 +16,8 @@
 #include "kit/linux/testing/ChildProcess.h"
 #include "kit/linux/testing/XvfbServer.h"
 #include "kit/testing/GoldenImage.h"
+#include "kit/testing/TestEnvironment.h"
+#include "testsupport/PXFakeAppServer.h"
 
 namespace {
 
@@ -66,6 +68,37 @@ TEST_F(TollanShellTest, ScreenshotOfAFreshHomeShowsTheLaunchGuide) {
   std::optional<std::string> settings = kit::readFile(settingsPath());
   ASSERT_TRUE(settings.has_value());
   EXPECT_NE(settings->find("APPFirstLoad:2.1.4"), std::string::npos);
+}
+
+// The picture waits for the server: home as its button order left it, not
+// as it looked before the reply came.
+TEST_F(TollanShellTest, ScreenshotShowsTheScreenAsTheServersRepliesLeftIt) {
+  unsetenv("DISPLAY");
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+  const auto picture = [&](const PXFakeAppServer::Reply& order, const std::string& name) {
+    server.reply("common/module/info", order);
+    kit::removeTree(home_);
+    EXPECT_TRUE(kit::makeDirectories(home_ + "/Library/Preferences"));
+    EXPECT_TRUE(kit::writeFileAtomically(settingsPath(),
+                                         R"({"$dict":[["APPFirstLoad:2.1.4",true],["DriveLicenseTips",true],)"
+                                         R"(["current_user_id","10001"],["current_user_token","t"]]})"));
+    const std::string png = root_ + "/" + name + ".png";
+    ChildProcess app(TOLLAN_BINARY, {"--home", home_, "--domain", server.baseUrl(), "--screenshot", png});
+    EXPECT_EQ(app.waitForExit(60s), 0) << app.output();
+    return kit::Image::fromFile(png);
+  };
+  PXFakeAppServer::Reply late = PXFakeAppServer::Reply::json(
+      R"({"error":0,"message":"","data":[{"func_list":[{"name":"安全出行","desc":"新版"}]},)"
+      R"({"func_list":[{"name":"快速报警"},{"name":"违章查询"},{"name":"身份验证"},)"
+      R"({"name":"驾照查分"},{"name":"电话防诈骗"},{"name":"安全出行"}]}]})");
+  late.delay = 1s;
+  const kit::Image ordered = picture(late, "ordered");
+  const kit::Image unordered = picture(PXFakeAppServer::Reply::raw("busy", "text/plain", 503), "unordered");
+  ASSERT_FALSE(ordered.isNull());
+  ASSERT_FALSE(unordered.isNull());
+  EXPECT_EQ(server.requestCount("common/module/info"), 2u);
+  EXPECT_NE(ordered.pngData(), unordered.pngData()) << "the picture did not wait for the reply";
 }
 
 TEST_F(TollanShellTest, WindowTakesClicksAndFollowsItsLifeCycle) {

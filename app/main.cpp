@@ -3,6 +3,8 @@
 // on the main loop: in a window until it is closed, headless until SIGINT or
 // SIGTERM, or just long enough to save a picture of the first screen.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -31,6 +33,7 @@
 #include "kit/linux/LinuxPushService.h"
 #include "kit/linux/LinuxReachability.h"
 #include "kit/linux/TerminationSignals.h"
+#include "kit/net/HttpClient.h"
 #include "ui/PXInterfaceKit.h"
 #include "ui/base/PXScreenWindowBridge.h"
 
@@ -201,6 +204,28 @@ bool saveScreenshot(const std::string& path, double scale) {
                                                                           png.size()), 0644);
 }
 
+// Runs the loop until no request is in flight, so that a picture shows the
+// screen as the server's replies left it; a reply may start further requests.
+// A server that does not answer holds the picture up for kReplyWait at most.
+void waitForReplies(kit::RunLoop& loop) {
+  constexpr auto kReplyWait = std::chrono::seconds(10);
+  const auto until = std::chrono::steady_clock::now() + kReplyWait;
+  kit::HttpClient& http = kit::HttpClient::current();
+  for (;;) {
+    loop.runUntilIdle();
+    if (http.transfersInFlight() == 0) {
+      // The outcomes are posted by now: handle them, and see whether they asked for more.
+      loop.runUntilIdle();
+      if (http.transfersInFlight() == 0) return;
+    }
+    if (std::chrono::steady_clock::now() >= until) {
+      KIT_LOG(kWarning) << "picture taken with " << http.transfersInFlight() << " requests unanswered";
+      return;
+    }
+    loop.waitForPostFromAnyThread(std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)));
+  }
+}
+
 int run(const Options& options) {
   kit::RunLoop loop;
   kit::RunLoop::setMain(&loop);
@@ -249,8 +274,9 @@ int run(const Options& options) {
 
     switch (options.mode) {
       case Mode::kScreenshot:
-        // The bridge shows the root screen, which then loads and appears.
-        loop.runUntilIdle();
+        // The bridge shows the root screen, which then loads, appears and
+        // asks the server for what it shows.
+        waitForReplies(loop);
         if (!saveScreenshot(options.screenshot, options.scale.value_or(2))) {
           std::cerr << "tollan: cannot write " << options.screenshot << "\n";
           result = 1;

@@ -322,6 +322,7 @@ std::unique_ptr<HttpTransfer> CurlHttpClient::start(HttpRequest request, Handler
   job->request = std::move(request);
   job->handlers = std::move(handlers);
   std::shared_ptr<HttpTransfer::State> state = job->state;
+  ++inFlight_;
   {
     std::lock_guard lock(mutex_);
     incoming_.push_back(std::move(job));
@@ -360,20 +361,26 @@ void CurlHttpClient::run() {
       if (stopping_) break;
       arrived.swap(incoming_);
     }
+    // A transfer counts as in flight until its outcome is posted (or it is dropped).
     for (std::unique_ptr<Job>& job : arrived) {
-      if (job->state->cancelled) continue;
+      if (job->state->cancelled) {
+        --inFlight_;
+        continue;
+      }
       configure(*job);
       if (!job->setupError.empty()) {
         deliver(*job, job->finish(CURLE_OK));
+        --inFlight_;
         continue;
       }
       curl_multi_add_handle(multi, job->easy);
       active.push_back(std::move(job));
     }
     // Cancelled transfers leave at once; their part files go with them.
-    std::erase_if(active, [multi](const std::unique_ptr<Job>& job) {
+    std::erase_if(active, [this, multi](const std::unique_ptr<Job>& job) {
       if (!job->state->cancelled) return false;
       curl_multi_remove_handle(multi, job->easy);
+      --inFlight_;
       return true;
     });
 
@@ -390,6 +397,7 @@ void CurlHttpClient::run() {
       if (it == active.end()) continue;
       deliver(**it, (*it)->finish(code));
       active.erase(it);
+      --inFlight_;
     }
     curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
   }

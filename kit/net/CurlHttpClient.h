@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@ class CurlHttpClient final : public HttpClient {
   ~CurlHttpClient() override;
 
   std::unique_ptr<HttpTransfer> start(HttpRequest request, Handlers handlers) override;
+  size_t transfersInFlight() const override { return inFlight_; }
   HttpResponse send(const HttpRequest& request, TimeDelta inactivityTimeout,
                     const std::atomic<bool>* cancelled = nullptr) override;
 
@@ -47,6 +49,7 @@ class CurlHttpClient final : public HttpClient {
   std::mutex mutex_;
   std::vector<std::unique_ptr<Job>> incoming_;
   bool stopping_ = false;
+  std::atomic<size_t> inFlight_{0};
   std::function<void(const std::vector<std::string>&)> headerObserver_;
   std::thread thread_;
 };

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <future>
 #include <optional>
+#include <thread>
 
 #include "kit/base/Files.h"
 #include "kit/testing/TestEnvironment.h"
@@ -224,6 +225,23 @@ TEST_F(CurlHttpClientServerTest, ReportsProgressWhileBytesMove) {
   ASSERT_TRUE(env_.runUntil([&] { return outcome.has_value(); }));
   EXPECT_EQ(outcome->body.size(), 4u << 20);
   EXPECT_GT(progress, 0);
+}
+
+TEST_F(CurlHttpClientServerTest, CountsTransfersUntilTheirOutcomeIsPosted) {
+  server_.stall("slow");
+  server_.reply("slow", R"({"error":0})");
+  std::optional<HttpResponse> outcome;
+  auto answered = client_.start(get("slow"), {[&](HttpResponse r) { outcome = std::move(r); }, nullptr});
+  auto dropped = client_.start(get("slow"), {nullptr, nullptr});
+  EXPECT_EQ(client_.transfersInFlight(), 2u);
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("slow") == 2; }));
+  dropped.reset();
+  server_.release("slow");
+  ASSERT_TRUE(env_.runUntil([&] { return outcome.has_value(); }));
+  EXPECT_TRUE(outcome->succeeded);
+  // The count drops on the network thread just after the outcome is posted.
+  for (int i = 0; i < 5000 && client_.transfersInFlight() > 0; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(client_.transfersInFlight(), 0u);
 }
 
 TEST_F(CurlHttpClientServerTest, SynchronousSendRunsOnTheCallingThread) {

@@ -105,6 +105,9 @@ class HttpClient {
   // Starts a transfer on the network thread. No retries; the caller owns the
   // time-out (a main-loop timer restarted by onProgress).
   virtual std::unique_ptr<HttpTransfer> start(HttpRequest request, Handlers handlers) = 0;
+  // Transfers started and not done yet. Once it reads 0, the outcomes of the
+  // finished ones are already posted to the main loop.
+  virtual size_t transfersInFlight() const = 0;
 
   // Sends on the calling thread (not the main thread) and returns the outcome.
   // Fails when no byte moves for `inactivityTimeout` of the installed clock;
