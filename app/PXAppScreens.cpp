@@ -10,6 +10,8 @@
 #include "reports/PXReports.h"
 #include "travel/PXTravel.h"
 #include "ui/PXInterfaceKit.h"
+#include "ui/news/PXNewsShareService.h"
+#include "ui/share/PXNewsSheetShareService.h"
 #include "vehicles/PXVehicles.h"
 
 namespace {
@@ -24,10 +26,11 @@ void PXRegisterAppScreens() {
   PXInterfaceKit::registerScreens();
   PXAccount::registerScreens();
   PXMoveCarScreens::registerScreens();
-  PXTravel::registerScreens();
+  PXTravel::install();
   PXVehicles::registerScreens();
   PXIdentity::registerScreens();
   PXReports::registerScreens();
+  PXNewsShareService::install(std::make_unique<PXNewsSheetShareService>());
   // FIXME: the sign-in screen comes with the account subsystem; a placeholder until then.
   PXScreenRegistry::sharedInstance().registerScreen(PXScreenRegistry::kLogin, placeholder(PXScreenRegistry::kLogin));
 }

@@ -16,6 +16,7 @@
 #include "app/PXAppLifecycle.h"
 #include "app/PXAppScreens.h"
 #include "core/launch/AppDelegate.h"
+#include "core/location/PXMapPlaces.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXSystemService.h"
 #include "kit/base/AppContext.h"
@@ -34,6 +35,7 @@
 #include "kit/linux/LinuxReachability.h"
 #include "kit/linux/TerminationSignals.h"
 #include "kit/net/HttpClient.h"
+#include "kit/services/OfflineMapComponent.h"
 #include "ui/PXInterfaceKit.h"
 #include "ui/base/PXScreenWindowBridge.h"
 
@@ -196,6 +198,9 @@ void installServices(const Options& options) {
   location.replayFile = options.locationReplay;
   if (!options.location.empty()) location.fixedPoint = kit::LinuxLocationService::parseFixedPoint(options.location);
   kit::LocationService::install(std::make_unique<kit::LinuxLocationService>(std::move(location)));
+  // No map service here: the searches find the cities of the reference data.
+  kit::MapComponent::install(
+      std::make_unique<kit::OfflineMapComponent>(&PXMapPlaces::cityCentres, &PXMapPlaces::deviceFixToMap));
   PXSystemService::install(options.device);
 }
 

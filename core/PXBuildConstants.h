@@ -34,6 +34,18 @@ inline constexpr char kPXMapKey[] = "tollan-map-key-0001";
 inline constexpr char kPXWechatAppId[] = "wx0tollan00000000";
 inline constexpr char kPXWeiboAppKey[] = "0000000001";
 inline constexpr char kPXQQAppId[] = "1100000001";
+// Sent only as the "secret" of WeChat's token request.
+inline constexpr char kPXWechatAppSecret[] = "0123456789abcdef0123456789abcdef";  // 32 lower-case hexadecimal characters
+// WeChat's public OAuth interface (token and profile), always over HTTPS.
+inline constexpr char kPXWechatOAuthBaseURL[] = "https://oauth.wechat.invalid/";
+// The redirect address registered for the application with Weibo.
+inline constexpr char kPXWeiboRedirectURI[] = "https://www.tollan.invalid/weibo/redirect";
+
+// Share texts: the application's public download link and the publishing
+// authority's name and short name.
+inline constexpr char kPXDownloadURL[] = "https://www.tollan.invalid/download";
+inline constexpr char kPXPublisherName[] = "省公安厅";
+inline constexpr char kPXPublisherShortName[] = "省厅";
 
 // The push service's keys for the application.
 inline constexpr unsigned kPXPushAccessId = 2200000001u;

@@ -2,13 +2,15 @@
 // one whose JSON text reads back into the same record.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "core/model/PXCluesItemList.h"
+#include "core/model/PXCriminalItemList.h"
 #include "core/model/PXJSONModel.h"
 #include "core/model/PXUser.h"
+#include "fuzz/PXJSONRoundTrip.h"
 
 namespace {
 
@@ -38,20 +40,13 @@ struct Reply : PXJSONModel {
   }
 };
 
-template <typename R>
-void roundTrip(std::string_view text) {
-  std::optional<R> record = PXJSONModel::fromJSONString<R>(text);
-  if (!record) return;
-  const std::string written = record->toJSONString();
-  std::optional<R> again = PXJSONModel::fromJSONString<R>(written);
-  if (!again || again->toJSONString() != written) std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  roundTrip<PXUser>(text);
-  roundTrip<Reply>(text);
+  PXJSONRoundTrip<PXUser>(text);
+  PXJSONRoundTrip<Reply>(text);
+  PXJSONRoundTrip<PXCriminalItemList>(text);
+  PXJSONRoundTrip<PXCluesItemList>(text);
   return 0;
 }

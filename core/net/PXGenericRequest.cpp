@@ -17,6 +17,7 @@
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
 #include "kit/base/Log.h"
+#include "kit/base/MainQueue.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/Time.h"
 
@@ -134,6 +135,12 @@ void PXGenericRequest::cancel() {
   transfer_.reset();
   timeout_.stop();
   sent_ = false;
+}
+
+void PXGenericRequest::discard(std::unique_ptr<PXGenericRequest> request) {
+  if (!request) return;
+  request->cancel();
+  kit::MainQueue::deleteSoon(std::move(request));
 }
 
 std::string PXGenericRequest::getParamValue(const kit::Value& value) {

@@ -151,6 +151,23 @@ TEST_F(NavigationControllerTest, PresentAndDismissWithCompletion) {
   EXPECT_EQ(log_.back(), "M:destroyed");
 }
 
+TEST_F(NavigationControllerTest, TheRootOfAPresentedStackDismissesTheWholeStack) {
+  NavigationController* nav = showStack();
+  auto* modal = nav->presentViewController(
+      ViewController::create<NavigationController>(ViewController::create<Screen>("R", &log_)), false);
+  auto* root = modal->topViewController();
+  root->navigationController()->pushViewController(ViewController::create<Screen>("S", &log_), false);
+  log_.clear();
+  bool dismissed = false;
+  modal->topViewController()->dismissViewController(false, [&] { dismissed = true; });
+  EXPECT_TRUE(dismissed);
+  EXPECT_EQ(nav->presentedViewController(), nullptr);
+  env_.runUntilIdle();
+  EXPECT_NE(std::find(log_.begin(), log_.end(), "R:destroyed"), log_.end());
+  EXPECT_NE(std::find(log_.begin(), log_.end(), "S:destroyed"), log_.end());
+  EXPECT_NE(std::find(log_.begin(), log_.end(), "A:didAppear"), log_.end());
+}
+
 // A screen that starts a timer, a delayed post, background work whose result
 // comes back to the main loop, and a request to `url`.
 class BusyScreen : public Screen {

@@ -79,7 +79,7 @@ class ViewController {
     return raw;
   }
   // Dismisses the screen this one presents, or, when it presents none, this
-  // screen from its presenter.
+  // screen from its presenter, or else the presented container it is in.
   void dismissViewController(bool animated, std::function<void()> completion = {});
   ViewController* presentedViewController() const { return presented_.get(); }
   ViewController* presentingViewController() const { return presenting_; }

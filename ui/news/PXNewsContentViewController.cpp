@@ -100,6 +100,7 @@ void PXNewsContentViewController::viewDidLoad() {
   likeButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { requestLike(); });
   shareButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { shareButtonClicked(); });
   initUI();
+  if (PXNewsShareService* service = PXNewsShareService::current()) service->prepare();
 }
 
 void PXNewsContentViewController::initUI() {
