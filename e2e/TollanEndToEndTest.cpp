@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -133,16 +135,17 @@ class TollanEndToEndTest : public ::testing::Test {
   }
 
   // The program's start-up, up to the first activation, and the lazy
-  // services finished (they run on the worker queue).
-  void launch() {
+  // services finished (they run on the worker queue). `waitForWorker` false:
+  // a replay pass of archives seeded for the launch runs there, waiting for
+  // virtual time; the caller moves it.
+  void launch(bool waitForWorker = true) {
     delegate_ = std::make_unique<AppDelegate>();
     PXAppLaunch(*delegate_);
     settle();
     screens_ = std::make_unique<PXScreenWindowBridge>(*delegate_->window());
     settle();
-    // The lazy start runs on the worker queue: the databases are there after
-    // it. (Archives seeded for a launch are replayed only once the network is
-    // back, so no pass waits for virtual time here.)
+    if (!waitForWorker) return;
+    // The lazy start runs on the worker queue: the databases are there after it.
     kit::WorkerQueue::shared().waitUntilIdle();
     env_.runUntilIdle();
   }
@@ -238,12 +241,16 @@ class TollanEndToEndTest : public ::testing::Test {
 
   // Runs the loop, moving virtual time in steps of `step`, until `done` holds
   // (for work that waits on both other threads and main-loop timers).
+  // Time moves on even when no other thread posts anything, since another
+  // thread may itself be waiting for virtual time.
   bool runUntilWithTime(const std::function<bool()>& done, kit::TimeDelta step = 100ms) {
-    return env_.runUntil([&] {
-      if (done()) return true;
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
       env_.fastForwardBy(step);
-      return done();
-    });
+      env_.runUntil(done, 5ms);
+    }
+    return true;
   }
 
   kit::testing::TestEnvironment env_;  // First: made first, destroyed last.
@@ -376,6 +383,45 @@ TEST_F(TollanEndToEndTest, ActivationPullsMissedMessagesStoresAndAcknowledgesThe
   ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("messages") >= 2; }));
   ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("common/ack") >= 1 && unacknowledged().empty(); }));
   EXPECT_EQ(storedMessages(), 2);
+}
+
+// Every message reaches the server's ears exactly once: the pulled ones with
+// the one presented among them, and a burst of pushes arriving while
+// acknowledgements are in flight.
+TEST_F(TollanEndToEndTest, EachMessageIsAcknowledgedOnceAndOnlyAfterTheServerHeardOfIt) {
+  seedSignedInUser();
+  server_.reply("common/active", Reply::envelope(0, "", kit::Value{{"message_count", 5}}));
+  kit::Value::Array pulled;
+  for (int64_t id = 41; id <= 45; ++id) pulled.push_back(serverMessage(id, id == 43 ? 2015 : 2017, "消息"));
+  server_.reply("messages", Reply::envelope(0, "", kit::Value(std::move(pulled))));
+  server_.stall("common/ack");
+  launch();
+  ASSERT_TRUE(runUntilWithTime([&] { return storedMessages() == 5 && !alerts().empty(); }));
+  // Presented and stored, but the server has not answered: nothing counts as told.
+  EXPECT_EQ(unacknowledged().size(), 5u);
+  server_.release("common/ack");
+  ASSERT_TRUE(runUntilWithTime([&] { return unacknowledged().empty(); }));
+
+  ASSERT_NE(push_, nullptr);
+  constexpr int64_t kPushes = 200;
+  for (int64_t id = 1000; id < 1000 + kPushes; ++id) {
+    push_->deliverPayload(kit::Value{{"id", id}, {"type", 2017}, {"aps", kit::Value{{"alert", "审核"}}}});
+    if (id % 7 == 0) env_.runUntilIdle();  // some arrive while an acknowledgement is in flight
+  }
+  ASSERT_TRUE(runUntilWithTime([&] { return storedMessages() == 5 + kPushes && unacknowledged().empty(); }));
+  env_.runUntilIdle();
+
+  std::map<std::string, int> told;
+  for (const PXFakeAppServer::Request& r : server_.requestsTo("common/ack")) {
+    std::string ids = r.formValue("msg_ids");
+    for (size_t start = 0; start <= ids.size();) {
+      const size_t comma = std::min(ids.find(',', start), ids.size());
+      ++told[ids.substr(start, comma - start)];
+      start = comma + 1;
+    }
+  }
+  EXPECT_EQ(told.size(), static_cast<size_t>(5 + kPushes));
+  for (const auto& [id, times] : told) EXPECT_EQ(times, 1) << "id " << id;
 }
 
 TEST_F(TollanEndToEndTest, PushInTheForegroundPromptsAndInTheBackgroundOpensItsScreen) {
@@ -624,6 +670,25 @@ TEST_F(TollanReplayTest, ArchivesMadeOfflineAreReplayedOnceInLevelOrderAfterARes
   EXPECT_TRUE(followPass().empty());
   EXPECT_EQ(server_.requestCount("move/3/end"), 1u);
   EXPECT_EQ(server_.requestCount("move/3/upload"), 1u);
+}
+
+// With a steady network, an archive of an earlier run goes out at start-up,
+// without waiting for a change of network or a return from the background.
+TEST_F(TollanReplayTest, AnArchiveOfAnEarlierRunIsReplayedAtStartUp) {
+  seedSignedInUser();
+  launch();
+  auto end = PXGenericRequest::create("move/3/end", PXParams{{"lat", 30.25}});
+  end->setMethod(PXGenericRequest::kPost);
+  ASSERT_TRUE(PXFastServiceRequest::sharedInstance().cacheFailedRequest(*end, 2));
+  end.reset();
+
+  restart();
+  server_.reply("move/3/end", Reply::envelope(0));
+  launch(/*waitForWorker=*/false);
+  ASSERT_TRUE(runUntilWithTime([&] { return server_.requestCount("move/3/end") == 1; }));
+  EXPECT_EQ(server_.lastRequest("move/3/end").formValue("lat"), "30.25");
+  ASSERT_TRUE(runUntilWithTime([&] { return !PXFastServiceRequest::sharedInstance().isChecking(); }));
+  EXPECT_TRUE(archives().empty());
 }
 
 // An archived trip end whose replay meets a failing server stays archived

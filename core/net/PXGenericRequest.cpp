@@ -261,6 +261,9 @@ std::optional<kit::HttpRequest> PXGenericRequest::buildHttpRequest() const {
   http.headers.push_back({"nettype", PXFastServiceNetWorkState::getNetWorkType()});
 
   http.downloadPath = filePath_;
+  // The time-out restarts whenever a byte moves; a reply trickling in slower
+  // than the floor for as long still ends as a time-out.
+  http.lowSpeedTime = kit::seconds(saneTimeOut(timeOutSeconds_));
   if (method_ == kPost && !uploadKey_.empty() && !uploadObject_.isNull()) {
     auto attach = [&http](const kit::Value& object, const std::string& name) {
       if (object.isString()) http.parts.push_back(kit::HttpPart::file(name, object.asString()));
@@ -291,7 +294,8 @@ void PXGenericRequest::sendRequest() {
   const double timeOut = saneTimeOut(timeOutSeconds_);
 
   if (sync_) {
-    kit::HttpResponse response = kit::HttpClient::current().send(*http, kit::seconds(timeOut));
+    kit::HttpResponse response = kit::HttpClient::current().send(*http, kit::seconds(timeOut), syncCancelled_);
+    if (response.error == kit::kHttpCancelledError) return;  // cancelled by its caller: silent
     // The outcome is delivered on the main thread, after this call has returned.
     kit::bindToMainQueue(weakFactory_.weakPtr(), &PXGenericRequest::didFinish)(std::move(response));
     return;
@@ -331,8 +335,12 @@ void PXGenericRequest::requestFinished(const kit::HttpResponse& response) {
     notifyComplete(PXResult(kit::Value(filePath_)));
     return;
   }
-  std::optional<PXReplyEnvelope> envelope = PXReplyEnvelope::read(response.body);
+  std::string reason;
+  std::optional<PXReplyEnvelope> envelope = PXReplyEnvelope::read(response.body, &reason);
   if (!envelope) {
+    // The whole reply is refused; the log says which and why, never what it held.
+    KIT_LOG(kWarning) << "unreadable reply to " << url_ << " (HTTP " << response.status << ", "
+                      << response.body.size() << " bytes): " << reason;
     notifyError(kUnreadableReply, kPXUnreadableReplyMessage, kit::Value());
     return;
   }

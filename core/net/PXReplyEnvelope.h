@@ -13,8 +13,9 @@ struct PXReplyEnvelope {
   std::string message;  // the text of "message" ("" when missing)
   kit::Value data;      // null when missing
 
-  // nullopt when the body is not JSON or its top level is not an object.
-  static std::optional<PXReplyEnvelope> read(std::string_view body);
+  // nullopt when the body is not JSON or its top level is not an object;
+  // then `reason` (when given) says why, quoting nothing of the body.
+  static std::optional<PXReplyEnvelope> read(std::string_view body, std::string* reason = nullptr);
 };
 
 // The message reported with code 89998 for a reply that cannot be read.

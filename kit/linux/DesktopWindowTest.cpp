@@ -46,6 +46,14 @@ class DesktopWindowTest : public ::testing::Test {
   Window app_;
 };
 
+// The phone's 568 points fit 1136 pixels at scale 2; a lower display gets 1.
+TEST(DesktopWindowScaleTest, TheWindowTakesScale1WhereScale2WouldNotFit) {
+  const std::pair<int, double> kCases[] = {{768, 1}, {1135, 1}, {1136, 2}, {1600, 2}, {0, 2}};
+  for (const auto& [usableHeight, scale] : kCases) {
+    EXPECT_EQ(DesktopWindow::fittingScale(568, usableHeight), scale) << usableHeight;
+  }
+}
+
 TEST_F(DesktopWindowTest, MouseWheelAndKeysReachTheViewsInPoints) {
   ASSERT_NE(desktop_, nullptr) << error_;
   int taps = 0;

@@ -3,9 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <optional>
+#include <thread>
 
 #include "kit/base/Files.h"
 #include "kit/testing/TestEnvironment.h"
@@ -255,6 +257,23 @@ TEST_F(CurlHttpClientServerTest, ReportsProgressWhileBytesMove) {
   EXPECT_GT(progress, 0);
 }
 
+TEST_F(CurlHttpClientServerTest, CountsTransfersUntilTheirOutcomeIsPosted) {
+  server_.stall("slow");
+  server_.reply("slow", R"({"error":0})");
+  std::optional<HttpResponse> outcome;
+  auto answered = client_.start(get("slow"), {[&](HttpResponse r) { outcome = std::move(r); }, nullptr});
+  auto dropped = client_.start(get("slow"), {nullptr, nullptr});
+  EXPECT_EQ(client_.transfersInFlight(), 2u);
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("slow") == 2; }));
+  dropped.reset();
+  server_.release("slow");
+  ASSERT_TRUE(env_.runUntil([&] { return outcome.has_value(); }));
+  EXPECT_TRUE(outcome->succeeded);
+  // The count drops on the network thread just after the outcome is posted.
+  for (int i = 0; i < 5000 && client_.transfersInFlight() > 0; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(client_.transfersInFlight(), 0u);
+}
+
 TEST_F(CurlHttpClientServerTest, SynchronousSendRunsOnTheCallingThread) {
   server_.reply("sync", R"({"error":0})");
   std::thread::id sentOn;
@@ -277,6 +296,33 @@ TEST_F(CurlHttpClientServerTest, SynchronousSendTimesOutOnTheInstalledClock) {
   EXPECT_FALSE(response.succeeded);
   EXPECT_EQ(response.error, kHttpTimedOutError);
   server_.release("stalled");
+}
+
+// A byte now and then restarts an inactivity time-out; the floor on the
+// speed still ends the transfer, the same way for both kinds of send.
+TEST_F(CurlHttpClientServerTest, AReplyTricklingBelowTheSpeedFloorEndsAsATimeOut) {
+  server_.reply("trickle", PXFakeAppServer::Reply::trickle(std::string(200, 'x'), 300ms));
+  HttpRequest request = get("trickle");
+  request.lowSpeedTime = 1s;
+  const HttpResponse asynchronous = fetch(request);
+  EXPECT_FALSE(asynchronous.succeeded);
+  EXPECT_EQ(asynchronous.error, kHttpTimedOutError);
+
+  auto sent = std::async(std::launch::async, [&] { return client_.send(request, 20s); });
+  const HttpResponse synchronous = sent.get();
+  EXPECT_FALSE(synchronous.succeeded);
+  EXPECT_EQ(synchronous.error, kHttpTimedOutError);
+}
+
+TEST_F(CurlHttpClientServerTest, ASynchronousSendEndsWhenItsCallerCancels) {
+  server_.reply("trickle", PXFakeAppServer::Reply::trickle(std::string(200, 'x'), 300ms));
+  std::atomic<bool> cancelled{false};
+  auto sent = std::async(std::launch::async, [&] { return client_.send(get("trickle"), 20s, &cancelled); });
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("trickle") == 1; }));
+  cancelled = true;
+  const HttpResponse response = sent.get();
+  EXPECT_FALSE(response.succeeded);
+  EXPECT_EQ(response.error, kHttpCancelledError);
 }
 
 }  // namespace

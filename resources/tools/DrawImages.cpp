@@ -246,12 +246,13 @@ std::function<void(cairo_t*, double, double)> bar(Rgba top, Rgba bottom, bool ha
   };
 }
 
-// A framed picture: a tinted panel with a large glyph, for illustrations.
-std::function<void(cairo_t*, double, double)> illustration(Rgba panel, Rgba accent, Glyph g) {
+// A framed picture: a tinted panel with a large glyph on a disc, for illustrations.
+std::function<void(cairo_t*, double, double)> illustration(Rgba panel, Rgba accent, Glyph g,
+                                                           Rgba disc = rgb(0xFFFFFF, 0.6)) {
   return [=](cairo_t* cr, double w, double h) {
     fillRounded(cr, 0, 0, w, h, std::min(w, h) * 0.06, panel);
     const double s = std::min(w, h) * 0.5;
-    fillCircle(cr, w / 2, h / 2, s * 0.75, rgb(0xFFFFFF, 0.6));
+    fillCircle(cr, w / 2, h / 2, s * 0.75, disc);
     glyph(cr, g, (w - s) / 2, (h - s) / 2, s, accent);
   };
 }
@@ -741,7 +742,9 @@ std::vector<Picture> pictures() {
       {"launch_guide_0", 320, 400, illustration(rgb(0xFFF4E0), kOrange, Glyph::kCar)},
       {"launch_guide_1", 320, 400, illustration(rgb(0xE0F5F7), kTeal, Glyph::kSteering)},
       {"launch_guide_2", 320, 400, illustration(rgb(0xE8F3FC), kBlue, Glyph::kDocument)},
-      {"launch_guide_3", 320, 400, illustration(rgb(0xFDE9E6), kRed, Glyph::kPhone)},
+      // The end button, white, shows over the last page: a deep tone, the
+      // glyph darker still, so that white reads over any part of it.
+      {"launch_guide_3", 320, 400, illustration(rgb(0xC44A38), rgb(0x7A2418), Glyph::kPhone, rgb(0x000000, 0.08))},
       {"guide_page0", 320, 300, illustration(rgb(0xFFF4E0), kOrange, Glyph::kCar)},
       {"guide_page1", 320, 300, illustration(rgb(0xE4F6EC), kGreen, Glyph::kWalker)},
       {"guide_page2", 320, 300, illustration(rgb(0xEFE9FA), kPurple, Glyph::kCard)},
