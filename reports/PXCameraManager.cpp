@@ -97,16 +97,21 @@ bool PXCameraManager::getCameraPictureFromAlbum(bool fromAlbum, kit::ImagePicker
   return true;
 }
 
-void PXCameraManager::selectExistingPicture() {
+std::unique_ptr<kit::ImagePickerController> PXCameraManager::makeLibraryPicker() {
   if (!kit::ImagePickerController::isSourceTypeAvailable(kit::ImagePickerSourceType::kPhotoLibrary)) {
     fail(kPhotoLibraryError);
-    return;
+    return nullptr;
   }
   if (!parent_) {
     fail(kNoParentError);
-    return;
+    return nullptr;
   }
-  std::unique_ptr<kit::ImagePickerController> picker = makePicker(kit::ImagePickerSourceType::kPhotoLibrary);
+  return makePicker(kit::ImagePickerSourceType::kPhotoLibrary);
+}
+
+void PXCameraManager::selectExistingPicture() {
+  std::unique_ptr<kit::ImagePickerController> picker = makeLibraryPicker();
+  if (!picker) return;
   picker->setAllowsEditing(allowsImageEditing_);
   // The library's pages show the application's green bar.
   kit::NavigationBar::appearance().backgroundImage = kit::Image::named("px_nav_bar_default_ios7_green");
@@ -116,15 +121,8 @@ void PXCameraManager::selectExistingPicture() {
 }
 
 void PXCameraManager::selectExistingPictureWithoutAnimation() {
-  if (!kit::ImagePickerController::isSourceTypeAvailable(kit::ImagePickerSourceType::kPhotoLibrary)) {
-    fail(kPhotoLibraryError);
-    return;
-  }
-  if (!parent_) {
-    fail(kNoParentError);
-    return;
-  }
-  std::unique_ptr<kit::ImagePickerController> picker = makePicker(kit::ImagePickerSourceType::kPhotoLibrary);
+  std::unique_ptr<kit::ImagePickerController> picker = makeLibraryPicker();
+  if (!picker) return;
   if (!isNeedDeepDismiss_) picker->setAllowsEditing(allowsImageEditing_);
   kit::Application::shared().setStatusBarStyle(kit::StatusBarStyle::kLightContent);
   present(std::move(picker));

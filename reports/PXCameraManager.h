@@ -71,6 +71,8 @@ class PXCameraManager final : public kit::ImagePickerControllerDelegate {
 
  private:
   std::unique_ptr<kit::ImagePickerController> makePicker(kit::ImagePickerSourceType source);
+  // The photo library's picker, or null after reporting why there is none.
+  std::unique_ptr<kit::ImagePickerController> makeLibraryPicker();
   void present(std::unique_ptr<kit::ImagePickerController> picker);
   void fail(const char* error);
   void returnTheImage(const kit::Image& image);
