@@ -89,8 +89,10 @@ PangoLayout* buildLayout(const AttributedString& text, double width) {
     if (run.start >= text.text.size()) continue;
     const size_t length = std::min(run.length, text.text.size() - run.start);
     if (run.font) {
-      insertAttribute(attributes, pango_attr_font_desc_new(internal::newFontDescription(*run.font)), run.start,
-                      length);
+      // The attribute keeps a copy of the description.
+      PangoFontDescription* runFont = internal::newFontDescription(*run.font);
+      insertAttribute(attributes, pango_attr_font_desc_new(runFont), run.start, length);
+      pango_font_description_free(runFont);
     }
     if (run.color) {
       insertAttribute(attributes,

@@ -49,6 +49,20 @@ TEST(TextTest, SingleLineWidthIsPangos) {
   EXPECT_NEAR(TextMeasure::singleLineWidth("汉", font), 18, 1e-6);
 }
 
+// A run's font sizes its part of the text (and is released with the layout:
+// the leak checker of the sanitizer build watches that).
+TEST(TextTest, RunFontsSizeTheirPart) {
+  const Font small = Font::system(19);
+  AttributedString text("2分5秒", small);
+  const double plain = TextMeasure::singleLineWidth(text.text, small);
+  text.addRun({.start = 0, .length = 1, .font = Font::named("Helvetica", 28)});
+  text.addRun({.start = 4, .length = 1, .font = Font::named("Helvetica", 28)});
+  const Size mixed = TextMeasure::boundingSize(text, {0, 0}, 1);
+  EXPECT_NEAR(mixed.width - plain, 2 * (pangoSize("2", Font::system(28), 0).width - pangoSize("2", small, 0).width),
+              1e-6);
+  EXPECT_NEAR(mixed.height, Font::system(28).lineHeight(), 1);
+}
+
 TEST(TextTest, WrappedHeightIsPangosAndHonoursLimits) {
   const Font font = Font::system(16);
   const std::string text = "您的账号在其他设备登陆，如非本人操作，请及时修改密码。登陆已失效，请重新登陆";

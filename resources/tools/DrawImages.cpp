@@ -515,6 +515,36 @@ std::vector<Picture> pictures() {
       {"movecar_comment_arrow_up", 14, 9, [](cairo_t* cr, double w, double h) {
          polyline(cr, {{0, h}, {w / 2, 0}, {w, h}}, rgb(0x373737, 0xE0 / 255.0), 0, true, true);
        }},
+      {"movecar_comment_arrow", 6, 10, arrow('r', kWhite, 1.2)},
+      // Move-car status: the backdrop's faint rings are centred on the status picture.
+      {"movecar_status_bg", 320, 504, [](cairo_t* cr, double w, double h) {
+         cairo_rectangle(cr, 0, 0, w, h);
+         set(cr, rgb(0xFAFAFA));
+         cairo_fill(cr);
+         for (double r : {90.0, 125.0, 160.0}) strokeCircle(cr, w / 2, 196.5, r, rgb(0xB6D0E3, 0.25), 1);
+       }},
+      {"movecar_status_send", 94, 94, roundIcon(kBlue, Glyph::kPhone)},
+      {"movecar_status_again", 94, 94, roundIcon(kOrange, Glyph::kBell)},
+      {"movecar_status_terrible", 94, 94, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, kOrange);
+         fillCircle(cr, w * 0.36, h * 0.4, 4, kWhite);
+         fillCircle(cr, w * 0.64, h * 0.4, 4, kWhite);
+         cairo_new_sub_path(cr);
+         cairo_arc_negative(cr, w / 2, h * 0.76, w * 0.16, -0.15 * kPi, -0.85 * kPi);
+         set(cr, kWhite);
+         cairo_set_line_width(cr, 4);
+         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+         cairo_stroke(cr);
+       }},
+      {"movecar_status_time_done", 70, 70, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, kGreen);
+         polyline(cr, {{w * 0.28, h * 0.52}, {w * 0.44, h * 0.67}, {w * 0.73, h * 0.36}}, kWhite, 5);
+       }},
+      {"movecar_status_time_cancle", 70, 70, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, kGrey);
+         polyline(cr, {{w * 0.34, h * 0.34}, {w * 0.66, h * 0.66}}, kWhite, 5);
+         polyline(cr, {{w * 0.66, h * 0.34}, {w * 0.34, h * 0.66}}, kWhite, 5);
+       }},
       // Home screens and the side menu.
       {"home_button_icon_move", 50, 50, roundIcon(kOrange, Glyph::kCar)},
       {"home_button_icon_id", 50, 50, roundIcon(kPurple, Glyph::kCard)},
