@@ -58,6 +58,8 @@ class CameraPage final : public ViewController {
     view()->addSubview(std::move(cancel));
   }
   void viewWillAppear(bool) override {
+    // The camera fills the screen.
+    if (ImagePickerController* picker = picker_.get()) picker->setNavigationBarHidden(true);
     frameView_->setImage(Camera::current().currentFrame());
     // Safe: the observation is a member of this page.
     frames_ = Camera::current().observeFrames([this](const Image& frame) { frameView_->setImage(frame); });
@@ -220,7 +222,6 @@ bool LinuxImagePickerService::isSourceTypeAvailable(ImagePickerSourceType type) 
 std::unique_ptr<ViewController> LinuxImagePickerService::makeRootPage(ImagePickerController& picker) {
   switch (picker.sourceType()) {
     case ImagePickerSourceType::kCamera:
-      picker.setNavigationBarHidden(true);
       return ViewController::create<CameraPage>(picker.weakPtr());
     case ImagePickerSourceType::kSavedPhotosAlbum: return ViewController::create<PicturesPage>(picker.weakPtr(), nullptr);
     case ImagePickerSourceType::kPhotoLibrary: return ViewController::create<GroupsPage>(picker.weakPtr());
