@@ -30,7 +30,10 @@
 #include "kit/linux/DesktopWindow.h"
 #include "kit/linux/LinuxAudioService.h"
 #include "kit/linux/LinuxBattery.h"
+#include "kit/linux/LinuxCamera.h"
+#include "kit/linux/LinuxImagePickerService.h"
 #include "kit/linux/LinuxLocationService.h"
+#include "kit/linux/LinuxPhotoLibrary.h"
 #include "kit/linux/LinuxPushService.h"
 #include "kit/linux/LinuxReachability.h"
 #include "kit/linux/TerminationSignals.h"
@@ -57,6 +60,8 @@ constexpr char kUsage[] =
     "  --system-version TEXT   the system version (default 8.4)\n"
     "  --location LAT,LNG      a fixed device position\n"
     "  --location-replay FILE  positions replayed from a file\n"
+    "  --camera DIR            the camera's frames: the PNG and JPEG files of DIR (default: a test pattern)\n"
+    "  --album DIR             the photo library folder (default: Album/ in the home folder)\n"
     "  --push FILE             send the JSON payload in FILE to the app running on the home folder, then exit\n";
 
 enum class Mode { kWindow, kHeadless, kScreenshot };
@@ -71,6 +76,8 @@ struct Options {
   PXDeviceInfo device;
   std::string location;
   std::string locationReplay;
+  std::string camera;
+  std::string album;
   std::string push;
 };
 
@@ -95,6 +102,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
                           : arg == "--system-version"  ? &options.device.systemVersion
                           : arg == "--location"        ? &options.location
                           : arg == "--location-replay" ? &options.locationReplay
+                          : arg == "--camera"          ? &options.camera
+                          : arg == "--album"           ? &options.album
                           : arg == "--screenshot"      ? &options.screenshot
                           : arg == "--scale"           ? &scale
                           : arg == "--push"            ? &options.push
@@ -198,6 +207,10 @@ void installServices(const Options& options) {
   location.replayFile = options.locationReplay;
   if (!options.location.empty()) location.fixedPoint = kit::LinuxLocationService::parseFixedPoint(options.location);
   kit::LocationService::install(std::make_unique<kit::LinuxLocationService>(std::move(location)));
+  kit::Camera::install(std::make_unique<kit::LinuxCamera>(options.camera));
+  kit::PhotoLibrary::install(std::make_unique<kit::LinuxPhotoLibrary>(
+      options.album.empty() ? kit::LinuxPhotoLibrary::defaultFolder(options.home) : options.album));
+  kit::ImagePickerService::install(std::make_unique<kit::LinuxImagePickerService>());
   // No map service here: the searches find the cities of the reference data.
   kit::MapComponent::install(
       std::make_unique<kit::OfflineMapComponent>(&PXMapPlaces::cityCentres, &PXMapPlaces::deviceFixToMap));

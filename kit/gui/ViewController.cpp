@@ -240,6 +240,13 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
   }
 }
 
+ViewController* ViewController::presentingViewController() const {
+  for (const ViewController* c = this; c; c = c->parent_) {
+    if (c->presenting_) return c->presenting_;
+  }
+  return nullptr;
+}
+
 void ViewController::didReceiveMemoryWarning() {
   std::vector<ViewController*> children;
   for (const auto& child : children_) children.push_back(child.get());

@@ -929,6 +929,31 @@ std::vector<Picture> pictures() {
       {"setting_app_icon", 65, 65, [](cairo_t* cr, double w, double h) {
          fillRounded(cr, 0, 0, w, h, 14, kGreen);
          glyph(cr, Glyph::kShield, w * 0.2, h * 0.2, w * 0.6, kWhite);
+      {"report_my_photo_number_bg", 45, 35, buttonBackground(kGreen, rgb(0, 0), 5)},
+      {"report_my_photo_camera", 24, 20, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 1, 4, w - 2, h - 5, 3, kWhite);
+         fillRounded(cr, w / 2 - 5, 1.5, 10, 4, 1.5, kWhite);
+         fillCircle(cr, w / 2, h / 2 + 1.5, 5.2, kGreen);
+         fillCircle(cr, w / 2, h / 2 + 1.5, 3.4, kWhite);
+       }},
+      {"report_my_photo_header", 6, 9, [](cairo_t* cr, double w, double h) {
+         polyline(cr, {{1, 1}, {w - 1.2, h / 2}, {1, h - 1}}, kGrey, 1.4);
+       }},
+      {"report_my_photo_header_selected", 9, 6, [](cairo_t* cr, double w, double h) {
+         polyline(cr, {{1, 1}, {w / 2, h - 1.2}, {w - 1, 1}}, kGrey, 1.4);
+       }},
+      {"report_my_photo_select_normal", 22, 22, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, 10, rgb(0x000000, 0.25));
+         strokeCircle(cr, w / 2, h / 2, 10, kWhite, 1.4);
+       }},
+      {"report_my_photo_select_selected", 22, 22, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, 10.5, kGreen);
+         polyline(cr, {{6, 11.5}, {9.5, 15}, {16, 8}}, kWhite, 2);
+       }},
+      {"report_my_photo_no_photo", 50, 41, [](cairo_t* cr, double w, double h) {
+         strokeRounded(cr, 1, 1, w - 2, h - 2, 4, kLightGrey, 2);
+         fillCircle(cr, 14, 13, 4.5, kLightGrey);
+         polyline(cr, {{5, h - 6}, {18, 22}, {27, 30}, {36, 18}, {w - 5, h - 6}}, kLightGrey, 2);
        }},
   };
   return list;
