@@ -98,6 +98,7 @@ class PXAlarmViewController : public PXBaseViewController,
   const std::string& alarmMessage() const { return alarmMessage_; }
   int recordTime() const { return recordTime_; }
   bool finishRecord() const { return finishRecord_; }
+  kit::WeakPtr<PXAlarmViewController> weakPtrForTesting() { return weakFactory_.weakPtr(); }
 
  private:
   void addExpandCircle();

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <functional>
+#include <set>
 
 #include "core/messages/PXMessageScreen.h"
 #include "core/move/PXMoveContext.h"
@@ -31,6 +33,17 @@ using Result = kit::MessageComposeResult;
 
 constexpr char kUploadPath[] = "move/0/upload";
 
+// "alarmRecord_<seconds>.<six digits>_0.000000_0.000000.amr": a segment recorded without a known position.
+bool isSegmentWithoutPosition(const std::string& name) {
+  constexpr std::string_view kStart = "alarmRecord_", kEnd = "_0.000000_0.000000.amr";
+  if (!name.starts_with(kStart) || !name.ends_with(kEnd)) return false;
+  const std::string time = name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
+  const size_t dot = time.find('.');
+  if (dot == std::string::npos || dot == 0 || time.size() - dot - 1 != 6) return false;
+  return std::all_of(time.begin(), time.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); }) &&
+         time.find('.', dot + 1) == std::string::npos;
+}
+
 class PXAlarmViewControllerTest : public PXScreenTest {
  protected:
   PXAlarmViewControllerTest()
@@ -55,10 +68,15 @@ class PXAlarmViewControllerTest : public PXScreenTest {
   // A tap on the alarm button, the composer shown, and its result; the time
   // is then that of the result.
   void raise(Result result) {
+    const size_t alarms = server().requestCount(PXAlarmEvidence::kAlarmPath);
     ASSERT_TRUE(tap(alarm_->alarmButton()));
     env().fastForwardBy(300ms);
     ASSERT_TRUE(sms_.finish(result));
     env().runUntilIdle();
+    // The request reaches the server before virtual time runs past its time-out.
+    if (result != Result::kCancelled) {
+      ASSERT_TRUE(env().runUntil([&] { return server().requestCount(PXAlarmEvidence::kAlarmPath) > alarms; }));
+    }
   }
   // Sent, and the first segment started 1.5 s later.
   void raiseAndRecord() {
@@ -112,11 +130,11 @@ TEST_F(PXAlarmViewControllerTest, FlowFromTheComposerToTheRecording) {
     const size_t compositions = sms_.compositions().size();
     const int recorders = audio_.recordersCreated();
     open();
-    ASSERT_TRUE(tap(alarm_->alarmButton()));
-    env().fastForwardBy(300ms);
     if (c.result) {
-      ASSERT_TRUE(sms_.finish(*c.result));
-      env().runUntilIdle();
+      raise(*c.result);
+    } else {
+      ASSERT_TRUE(tap(alarm_->alarmButton()));
+      env().fastForwardBy(300ms);
     }
     EXPECT_EQ(sms_.compositions().size(), compositions + (c.canSend ? 1 : 0));
     EXPECT_EQ(toast(), c.toast);
@@ -242,6 +260,195 @@ TEST_F(PXAlarmViewControllerTest, TheTestRecordingGoesToTmpAndLeavesNothing) {
   env().fastForwardBy(10s);
   ASSERT_TRUE(uploaded(1));
   EXPECT_THAT(server().lastRequest(kUploadPath).part("data")->fileName, ::testing::StartsWith("alarmRecord_"));
+}
+
+TEST_F(PXAlarmViewControllerTest, EverySegmentIsUploadedThoughTheServerStallsThenThePageReturns) {
+  open();
+  server().stall(kUploadPath);
+  raiseAndRecord();
+  EXPECT_EQ(alarm_->title(), "快速报警录音");
+  EXPECT_EQ(alarm_->recordLabel()->text(), "00:60");
+  env().fastForwardBy(1s);
+  EXPECT_EQ(alarm_->recordLabel()->text(), "00:59");
+
+  // 25 s in: two segments have ended, both uploads wait, none was given up.
+  env().fastForwardBy(24s);
+  ASSERT_TRUE(env().runUntil([&] { return uploads() == 2; }));
+  EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingUploads(), 2u);
+  EXPECT_TRUE(alarm_->isRecording());
+  server().release(kUploadPath);
+  ASSERT_TRUE(uploaded(2));
+  EXPECT_EQ(toast(), "");  // earlier segments tell the user nothing
+
+  env().fastForwardBy(26s);
+  EXPECT_EQ(alarm_->recordLabel()->text(), "00:9");
+  server().stall(kUploadPath);
+  env().fastForwardBy(9s);
+  EXPECT_EQ(alarm_->recordLabel()->text(), "00:0");
+  ASSERT_TRUE(env().runUntil([&] { return uploads() == 6; }));
+  EXPECT_FALSE(alarm_->isRecording());
+  EXPECT_EQ(segmentsStarted(), 6);
+  // The page waits for the sixth upload's answer.
+  EXPECT_NE(alarm_->recordView(), nullptr);
+  server().release(kUploadPath);
+  ASSERT_TRUE(uploaded(6));
+  EXPECT_NE(alarm_->alarmView(), nullptr);
+  EXPECT_EQ(alarm_->recordView(), nullptr);
+  EXPECT_EQ(alarm_->title(), "快速报警");
+  EXPECT_EQ(toast(), "录音上传完成");
+
+  std::set<std::string> names;
+  for (const PXFakeAppServer::Request& upload : server().requestsTo(kUploadPath)) {
+    EXPECT_EQ(upload.method, "POST");
+    EXPECT_EQ(upload.formValue("type"), "2");
+    EXPECT_EQ(upload.formValue("duration"), "10");
+    EXPECT_EQ(upload.formValue("move_id"), "0");
+    EXPECT_TRUE(kit::Json::parse(upload.formValue("pos")));
+    const PXFakeAppServer::Part* data = upload.part("data");
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(isSegmentWithoutPosition(data->fileName)) << data->fileName;
+    EXPECT_TRUE(data->content.starts_with("#!AMR\n"));
+    names.insert(data->fileName);
+  }
+  EXPECT_EQ(names.size(), 6u);
+  env().fastForwardBy(60s);
+  EXPECT_EQ(uploads(), 6u);
+  EXPECT_EQ(segmentsStarted(), 6);
+}
+
+TEST_F(PXAlarmViewControllerTest, EndingEarlyUploadsTheRunningSegmentWithItsToastAndStartsNoOther) {
+  struct Case {
+    const char* name;
+    kit::TimeDelta after;
+    bool byBack;
+    Reply answer;
+    size_t segments;
+    std::string toast;
+  };
+  const Case kCases[] = {
+      {"完成录音 in the third segment", 25s, false, Reply::envelope(0), 3, "录音上传完成"},
+      {"back in the third segment", 25s, true, Reply::envelope(0), 3, "录音上传完成"},
+      {"完成录音 in the sixth segment", 55s, false, Reply::envelope(0), 6, "录音上传完成"},
+      {"the last upload fails", 5s, false, Reply::envelope(1, "失败"), 1, "录音上传失败"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    server().reply(kUploadPath, c.answer);
+    open();
+    const int started = segmentsStarted();
+    raiseAndRecord();
+    env().fastForwardBy(c.after);
+    ASSERT_TRUE(c.byBack ? tapBack() : tap(alarm_->recordFinishButton()));
+    // The page is back at once.
+    EXPECT_TRUE(onTop());
+    EXPECT_NE(alarm_->alarmView(), nullptr);
+    EXPECT_EQ(alarm_->recordView(), nullptr);
+    EXPECT_EQ(alarm_->title(), "快速报警");
+    EXPECT_FALSE(alarm_->isRecording());
+    ASSERT_TRUE(uploaded(c.segments));
+    EXPECT_EQ(toast(), c.toast);
+    env().fastForwardBy(70s);
+    EXPECT_EQ(uploads(), c.segments);
+    EXPECT_EQ(segmentsStarted() - started, static_cast<int>(c.segments));
+
+    // A second alarm on the same screen records its six segments again.
+    server().reply(kUploadPath, Reply::envelope(0));
+    raiseAndRecord();
+    env().fastForwardBy(61s);
+    ASSERT_TRUE(uploaded(c.segments + 6));
+    navigation().popViewController(false);
+    env().fastForwardBy(10s);
+  }
+}
+
+TEST_F(PXAlarmViewControllerTest, TheLevelRingFollowsTheInputLevel) {
+  struct Case {
+    double decibels;
+    double radius;
+    double lineWidth;
+  };
+  open();
+  raiseAndRecord();
+  for (const Case& c : {Case{-60, 89, 10}, Case{-45, 89, 10}, Case{-22.5, 93, 18}, Case{0, 97, 26}}) {
+    SCOPED_TRACE(c.decibels);
+    audio_.setInputPower(static_cast<float>(c.decibels));
+    env().fastForwardBy(100ms);
+    const kit::Rect ring = alarm_->recordExpandLayer()->path().boundingBox();
+    EXPECT_NEAR(ring.width / 2, c.radius, 1e-9);
+    EXPECT_NEAR(ring.x + ring.width / 2, 0, 1e-9);
+    EXPECT_DOUBLE_EQ(alarm_->recordExpandLayer()->lineWidth(), c.lineWidth);
+  }
+}
+
+TEST_F(PXAlarmViewControllerTest, LeavingDuringARecordingStopsItAndStillUploadsTheSegment) {
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+    bool stallUntilGone;
+    size_t segments;
+  };
+  const Case kCases[] = {
+      {"resign active in the second segment", [this] { enterBackground(); }, false, 2},
+      {"popped in the second segment", [this] { navigation().popViewController(false); }, false, 2},
+      {"popped while the last upload waits",
+       [this] {
+         ASSERT_TRUE(tap(alarm_->recordFinishButton()));
+         navigation().popViewController(false);
+       },
+       true, 2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    open();
+    kit::WeakPtr<PXAlarmViewController> screen = alarm_->weakPtrForTesting();
+    raiseAndRecord();
+    env().fastForwardBy(15s);
+    if (c.stallUntilGone) server().stall(kUploadPath);
+    c.leave();
+    env().runUntilIdle();
+    // Closed, without animation, and destroyed.
+    EXPECT_FALSE(onTop());
+    EXPECT_EQ(screen.get(), nullptr);
+    EXPECT_FALSE(PXAlarmEvidence::sharedInstance().isRecording());
+    server().release(kUploadPath);
+    ASSERT_TRUE(uploaded(c.segments));
+    env().fastForwardBy(70s);
+    EXPECT_EQ(uploads(), c.segments);
+    EXPECT_EQ(toast(), "");  // the screen that wanted to hear is gone
+    enterForeground();
+  }
+}
+
+TEST_F(PXAlarmViewControllerTest, WithoutAnInputDeviceNothingRecordsAndMessagesAreNotHeldBack) {
+  audio_.setHasInputDevice(false);
+  open();
+  raise(Result::kSent);
+  env().fastForwardBy(1500ms);
+  EXPECT_FALSE(alarm_->isRecording());
+  EXPECT_NE(alarm_->alarmView(), nullptr);
+  EXPECT_EQ(alarm_->recordView(), nullptr);
+  EXPECT_EQ(alarm_->title(), "快速报警");
+  env().fastForwardBy(70s);
+  EXPECT_FALSE(alarm_->isRecording());
+  EXPECT_EQ(audio_.recordersCreated(), 0);
+  EXPECT_EQ(uploads(), 0u);
+  // The alarm itself went out.
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("alarm") == 1; }));
+}
+
+TEST_F(PXAlarmViewControllerTest, PageAndRecordingViewLookLikeTheGoldens) {
+  open();
+  env().fastForwardBy(2s);
+  kit::testing::GoldenResult result = kit::testing::matchesGolden(screenshot(), "reports/alarm_page");
+  EXPECT_TRUE(result) << result.message;
+
+  raiseAndRecord();
+  audio_.setInputPower(-20);
+  env().fastForwardBy(12s);
+  result = kit::testing::matchesGolden(screenshot(), "reports/alarm_recording");
+  EXPECT_TRUE(result) << result.message;
 }
 
 }  // namespace
