@@ -32,6 +32,11 @@ PXAlarmEvidence& PXAlarmEvidence::sharedInstance() {
   return kit::AppContext::current().singleton<PXAlarmEvidence>();
 }
 
+PXAlarmEvidence* PXAlarmEvidence::existingInstance() {
+  kit::AppContext* context = kit::AppContext::currentOrNull();
+  return context ? context->existingSingleton<PXAlarmEvidence>() : nullptr;
+}
+
 PXAlarmEvidence::PXAlarmEvidence() = default;
 
 // What is still in flight is cancelled with the context: the process ends.

@@ -53,6 +53,8 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   static constexpr int kAlarmType = 3;
 
   static PXAlarmEvidence& sharedInstance();
+  // The context's owner if it was made, else null (for clean-up that must not make one).
+  static PXAlarmEvidence* existingInstance();
 
   PXAlarmEvidence();
   ~PXAlarmEvidence();

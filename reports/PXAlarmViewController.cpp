@@ -65,9 +65,11 @@ std::unique_ptr<kit::Label> whiteLabel(const kit::Rect& frame, const std::string
 PXAlarmViewController::PXAlarmViewController() = default;
 
 PXAlarmViewController::~PXAlarmViewController() {
-  if (isRecording_) abandonRecording();
-  // Leaving never lets the test recording run on to the recorder's own limit.
-  if (testRecordingStop_.isRunning()) PXAlarmEvidence::sharedInstance().stopTestRecording();
+  if (PXAlarmEvidence* evidence = PXAlarmEvidence::existingInstance()) {
+    if (isRecording_) abandonRecording();
+    // Leaving never lets the test recording run on to the recorder's own limit.
+    if (testRecordingStop_.isRunning()) evidence->stopTestRecording();
+  }
   if (progressHud_) progressHud_->onWasHidden = nullptr;
 }
 

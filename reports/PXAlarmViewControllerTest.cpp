@@ -140,6 +140,8 @@ TEST_F(PXAlarmViewControllerTest, FlowFromTheComposerToTheRecording) {
     EXPECT_EQ(toast(), c.toast);
     EXPECT_FALSE(alarm_->progressHud() && alarm_->progressHud()->isShowing());
     EXPECT_EQ(alarm_->alarmView() != nullptr, !c.result || c.result == Result::kCancelled);
+    // Sent: "报警成功" until the recording; failed: a blank page.
+    EXPECT_EQ(alarm_->alarmSuccessView() != nullptr, c.result == Result::kSent);
     if (c.backAfter) {
       env().fastForwardBy(*c.backAfter);
       ASSERT_TRUE(tapBack());
@@ -173,7 +175,13 @@ TEST_F(PXAlarmViewControllerTest, TheAlarmRequestCarriesTheMessageAndTheTrip) {
   PXMoveContext::sharedInstance().setMove_id(77);
   server().reply("move/77/upload", Reply::envelope(0));
   open();
-  raise(Result::kSent);
+  ASSERT_TRUE(tap(alarm_->alarmButton()));
+  env().fastForwardBy(300ms);
+  // The composer shows with the platform's own bar.
+  EXPECT_NE(alarm_->messageController(), nullptr);
+  EXPECT_TRUE(kit::NavigationBar::appearance().backgroundImage.isNull());
+  ASSERT_TRUE(sms_.finish(Result::kSent));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("alarm") == 1; }));
 
   ASSERT_EQ(sms_.compositions().size(), 1u);
   EXPECT_EQ(sms_.compositions()[0].recipients, std::vector<std::string>{"110"});
@@ -196,8 +204,13 @@ TEST_F(PXAlarmViewControllerTest, TheAlarmRequestCarriesTheMessageAndTheTrip) {
 }
 
 TEST_F(PXAlarmViewControllerTest, TheBannerOnlyFromHomeOpensTheWantedPersons) {
+  navigation().setNavigationBarHidden(true);
   open(/*fromHome=*/false);
   EXPECT_EQ(alarm_->reportButton(), nullptr);
+  // The background shows under a clear, translucent bar.
+  EXPECT_FALSE(navigation().isNavigationBarHidden());
+  EXPECT_TRUE(navigation().navigationBar()->isTranslucent());
+  EXPECT_TRUE(alarm_->naviImageView()->image().isNull());
   navigation().popViewController(false);
   env().runUntilIdle();
 
@@ -360,6 +373,20 @@ TEST_F(PXAlarmViewControllerTest, EndingEarlyUploadsTheRunningSegmentWithItsToas
     navigation().popViewController(false);
     env().fastForwardBy(10s);
   }
+}
+
+TEST_F(PXAlarmViewControllerTest, ASegmentThatLeftNoRecordingEndsAsAFailedUpload) {
+  open();
+  raiseAndRecord();
+  // A folder where the segment's AMR file should go: the recording cannot be kept.
+  ASSERT_TRUE(kit::makeDirectories(PXAudioRecord::amrPathForRecordPath(PXAudioRecord::sharedInstance().recordPath())));
+  env().fastForwardBy(5s);
+  ASSERT_TRUE(tap(alarm_->recordFinishButton()));
+  EXPECT_EQ(toast(), "录音上传失败");
+  EXPECT_NE(alarm_->alarmView(), nullptr);
+  EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingUploads(), 0u);
+  env().fastForwardBy(1s);
+  EXPECT_EQ(uploads(), 0u);
 }
 
 TEST_F(PXAlarmViewControllerTest, TheLevelRingFollowsTheInputLevel) {
