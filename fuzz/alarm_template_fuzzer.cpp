@@ -18,7 +18,9 @@ namespace {
 
 size_t occurrences(std::string_view text, std::string_view key) {
   size_t count = 0;
-  for (size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, at + key.size())) ++count;
+  for (size_t at = text.find(key); at != std::string_view::npos;
+       at = text.find(key, at + key.size()))
+    ++count;
   return count;
 }
 
@@ -32,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     line = std::string(input.substr(0, end));
     input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
   }
-  const std::array<std::string_view, 5> keys = {"{loc_name}", "{lat}", "{lng}", "{user_name}", "{gender}"};
+  const std::array<std::string_view, 5> keys = {"{loc_name}", "{lat}", "{lng}", "{user_name}",
+                                                "{gender}"};
   std::vector<std::pair<std::string_view, std::string>> values;
   for (size_t i = 0; i < keys.size(); ++i) values.emplace_back(keys[i], lines[i + 1]);
 

@@ -45,14 +45,17 @@ PXAlarmEvidence::~PXAlarmEvidence() = default;
 void PXAlarmEvidence::sendAlarmRequest(const std::string& content) {
   PXMoveContext& context = PXMoveContext::sharedInstance();
   const int32_t moveId = context.move_id() >= 1 ? context.move_id() : 0;
-  alarmRequests_.push_back(PXGenericRequest::create(kAlarmPath, PXParams{{"pos", context.curr_pos().toDictionary()},
-                                                                         {"content", content},
-                                                                         {"move_id", moveId},
-                                                                         {"type", kAlarmType},
-                                                                         {"isme", 1}}));
+  alarmRequests_.push_back(
+      PXGenericRequest::create(kAlarmPath, PXParams{{"pos", context.curr_pos().toDictionary()},
+                                                    {"content", content},
+                                                    {"move_id", moveId},
+                                                    {"type", kAlarmType},
+                                                    {"isme", 1}}));
   PXGenericRequest* request = alarmRequests_.back().get();
   // Safe: the request belongs to this owner, which outlives it.
-  request->onComplete = [this, request](const PXResult&, int, const std::string&) { requestFinished(request); };
+  request->onComplete = [this, request](const PXResult&, int, const std::string&) {
+    requestFinished(request);
+  };
   request->doPost();
 }
 
@@ -88,7 +91,9 @@ void PXAlarmEvidence::stopTestRecording() {
   if (isTestRecording()) PXAudioRecord::sharedInstance().stopRecord();
 }
 
-bool PXAlarmEvidence::isRecording() const { return !segmentPath_.empty() && recordsInto(segmentPath_); }
+bool PXAlarmEvidence::isRecording() const {
+  return !segmentPath_.empty() && recordsInto(segmentPath_);
+}
 
 bool PXAlarmEvidence::startSegment(kit::WeakPtr<PXAlarmEvidenceDelegate> delegate) {
   PXAudioRecord& record = PXAudioRecord::sharedInstance();
@@ -103,7 +108,8 @@ bool PXAlarmEvidence::startSegment(kit::WeakPtr<PXAlarmEvidenceDelegate> delegat
   if (const std::optional<kit::Location>& fix = PXMoveContext::sharedInstance().location()) {
     location = fix->coordinate;
   }
-  const std::string path = fullPathAtCache(segmentFileName(kit::Time::now().secondsSince1970(), location));
+  const std::string path =
+      fullPathAtCache(segmentFileName(kit::Time::now().secondsSince1970(), location));
   record.setDelegate(weakFactory_.weakPtr());
   record.startForFilePath(path, /*needMeters=*/true);
   if (!recordsInto(path)) {
@@ -128,16 +134,18 @@ void PXAlarmEvidence::forgetDelegate() {
   for (Segment& segment : segments_) segment.delegate = nullptr;
 }
 
-std::string PXAlarmEvidence::segmentFileName(double secondsSince1970,
-                                             const std::optional<kit::LocationCoordinate2D>& location) {
+std::string PXAlarmEvidence::segmentFileName(
+    double secondsSince1970, const std::optional<kit::LocationCoordinate2D>& location) {
   const kit::LocationCoordinate2D where = location.value_or(kit::LocationCoordinate2D{});
   return "alarmRecord_" + PXAlarmMessage::decimalText(secondsSince1970) + "_" +
-         PXAlarmMessage::decimalText(where.latitude) + "_" + PXAlarmMessage::decimalText(where.longitude) + ".caf";
+         PXAlarmMessage::decimalText(where.latitude) + "_" +
+         PXAlarmMessage::decimalText(where.longitude) + ".caf";
 }
 
 void PXAlarmEvidence::audioRecordMeterUpdate(double level) {
   if (segments_.empty() || !isRecording()) return;
-  if (PXAlarmEvidenceDelegate* delegate = segments_.back().delegate.get()) delegate->alarmEvidenceMeterUpdate(level);
+  if (PXAlarmEvidenceDelegate* delegate = segments_.back().delegate.get())
+    delegate->alarmEvidenceMeterUpdate(level);
 }
 
 void PXAlarmEvidence::audioRecordFinished(const std::string& amrPath, float recordLength) {
@@ -152,7 +160,8 @@ void PXAlarmEvidence::audioRecordFinished(const std::string& amrPath, float reco
   segments_.erase(it);
   PXAlarmEvidenceDelegate::UploadReport report = PXAlarmEvidenceDelegate::UploadReport::kNothing;
   // The screen may start the next segment from here, before this one is uploaded.
-  if (PXAlarmEvidenceDelegate* delegate = segment.delegate.get()) report = delegate->alarmEvidenceSegmentFinished();
+  if (PXAlarmEvidenceDelegate* delegate = segment.delegate.get())
+    report = delegate->alarmEvidenceSegmentFinished();
   upload(amrPath, recordLength, segment.delegate, report);
 }
 
@@ -183,5 +192,6 @@ void PXAlarmEvidence::uploadFinished(PXUploadManager* manager, bool succeeded) {
   kit::MainQueue::deleteSoon(std::move(it->manager));
   uploads_.erase(it);
   if (report == PXAlarmEvidenceDelegate::UploadReport::kNothing) return;
-  if (PXAlarmEvidenceDelegate* target = delegate.get()) target->alarmEvidenceUploadFinished(report, succeeded);
+  if (PXAlarmEvidenceDelegate* target = delegate.get())
+    target->alarmEvidenceUploadFinished(report, succeeded);
 }

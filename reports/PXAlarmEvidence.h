@@ -114,7 +114,8 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
 
   // The recorder records into `path` now.
   static bool recordsInto(const std::string& path);
-  void upload(const std::string& amrPath, float recordLength, kit::WeakPtr<PXAlarmEvidenceDelegate> delegate,
+  void upload(const std::string& amrPath, float recordLength,
+              kit::WeakPtr<PXAlarmEvidenceDelegate> delegate,
               PXAlarmEvidenceDelegate::UploadReport report);
   void uploadFinished(PXUploadManager* manager, bool succeeded);
   void requestFinished(PXGenericRequest* request);

@@ -43,8 +43,9 @@ std::string PXAlarmMessage::body(const Facts& facts) {
                                     {"{gender}", facts.gender == 1 ? kMale : kFemale}});
 }
 
-std::string PXAlarmMessage::fillTemplate(std::string_view templateText,
-                                         const std::vector<std::pair<std::string_view, std::string>>& values) {
+std::string PXAlarmMessage::fillTemplate(
+    std::string_view templateText,
+    const std::vector<std::pair<std::string_view, std::string>>& values) {
   std::string filled;
   filled.reserve(templateText.size());
   size_t position = 0;
@@ -71,6 +72,7 @@ std::string PXAlarmMessage::fillTemplate(std::string_view templateText,
 std::string PXAlarmMessage::decimalText(double value) {
   // The largest double has 309 digits before the point.
   char buffer[400];
-  const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+  const std::to_chars_result written =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
   return std::string(buffer, written.ptr);
 }

@@ -23,12 +23,12 @@ class PXAlarmMessage {
 
   // What the message is made of; texts as stored (absent, blank or set).
   struct Facts {
-    std::optional<std::string> number;     // alarm_sms_number
-    std::optional<std::string> text;       // alarm_sms_text: the template
-    std::optional<std::string> text2;      // alarm_sms_text2: when nothing is known of the user
-    std::optional<std::string> userName;   // user_name
-    int64_t gender = 0;                    // 1: male
-    std::string placeName;                 // the current position's place name, "" when none
+    std::optional<std::string> number;    // alarm_sms_number
+    std::optional<std::string> text;      // alarm_sms_text: the template
+    std::optional<std::string> text2;     // alarm_sms_text2: when nothing is known of the user
+    std::optional<std::string> userName;  // user_name
+    int64_t gender = 0;                   // 1: male
+    std::string placeName;                // the current position's place name, "" when none
     std::optional<kit::LocationCoordinate2D> location;  // the latest raw fix
   };
 
@@ -44,8 +44,9 @@ class PXAlarmMessage {
   // `templateText` with every placeholder of `values` replaced by its value in
   // one pass: an inserted value is never searched again, so a value holding a
   // placeholder stays as it is. Placeholders are tried in the given order.
-  static std::string fillTemplate(std::string_view templateText,
-                                  const std::vector<std::pair<std::string_view, std::string>>& values);
+  static std::string fillTemplate(
+      std::string_view templateText,
+      const std::vector<std::pair<std::string_view, std::string>>& values);
   // A number as the C library's "%lf" writes it in the "C" locale: six
   // decimals after a dot, whatever the process's locale.
   static std::string decimalText(double value);

@@ -1,5 +1,3 @@
-#include "reports/PXAlarmMessage.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -8,6 +6,7 @@
 #include "core/move/PXMoveContext.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/testing/TestEnvironment.h"
+#include "reports/PXAlarmMessage.h"
 
 namespace {
 
@@ -67,19 +66,30 @@ void store(const MessageCase& c) {
 TEST(PXAlarmMessageTest, RecipientAndBodyFromTheSettingsAndWhereThePhoneIs) {
   const kit::LocationCoordinate2D shanghai{31.2, 121.5};
   const MessageCase kCases[] = {
-      {"full template", "110", kTemplate, "t2", "王五", 1, "南京路", shanghai, "110", "王五(男)在南京路，31.200000,121.500000"},
-      {"number of blanks", " \n ", kTemplate, "t2", "王五", 1, "南京路", shanghai, "12110", "王五(男)在南京路，31.200000,121.500000"},
-      {"no number", std::nullopt, "固定文字", "t2", "王五", 1, "", std::nullopt, "12110", "固定文字"},
-      {"nothing known: text2 as stored", "110", kTemplate, " 只有求助 ", std::nullopt, 1, "", std::nullopt, "110", " 只有求助 "},
-      {"nothing known, no text2", "110", kTemplate, "  ", "", 1, "", std::nullopt, "110", "求助，遇到危险。"},
-      {"place without location", "110", kTemplate, "t2", std::nullopt, 1, "南京路", std::nullopt, "110", "(男)在南京路，0.000000,0.000000"},
-      {"location only", "110", "{lat}/{lng}", "t2", std::nullopt, 1, "", kit::LocationCoordinate2D{-33.8688, 151.2093}, "110", "-33.868800/151.209300"},
-      {"blank template", "110", " \n", "t2", "王五", 1, "南京路", shanghai, "110", "求助，遇到危险。"},
-      {"no template", "110", std::nullopt, "t2", "王五", 1, "南京路", shanghai, "110", "求助，遇到危险。"},
+      {"full template", "110", kTemplate, "t2", "王五", 1, "南京路", shanghai, "110",
+       "王五(男)在南京路，31.200000,121.500000"},
+      {"number of blanks", " \n ", kTemplate, "t2", "王五", 1, "南京路", shanghai, "12110",
+       "王五(男)在南京路，31.200000,121.500000"},
+      {"no number", std::nullopt, "固定文字", "t2", "王五", 1, "", std::nullopt, "12110",
+       "固定文字"},
+      {"nothing known: text2 as stored", "110", kTemplate, " 只有求助 ", std::nullopt, 1, "",
+       std::nullopt, "110", " 只有求助 "},
+      {"nothing known, no text2", "110", kTemplate, "  ", "", 1, "", std::nullopt, "110",
+       "求助，遇到危险。"},
+      {"place without location", "110", kTemplate, "t2", std::nullopt, 1, "南京路", std::nullopt,
+       "110", "(男)在南京路，0.000000,0.000000"},
+      {"location only", "110", "{lat}/{lng}", "t2", std::nullopt, 1, "",
+       kit::LocationCoordinate2D{-33.8688, 151.2093}, "110", "-33.868800/151.209300"},
+      {"blank template", "110", " \n", "t2", "王五", 1, "南京路", shanghai, "110",
+       "求助，遇到危险。"},
+      {"no template", "110", std::nullopt, "t2", "王五", 1, "南京路", shanghai, "110",
+       "求助，遇到危险。"},
       {"gender 0", "110", "{gender}", "t2", "王五", 0, "", std::nullopt, "110", "女"},
       {"gender 2", "110", "{gender}", "t2", "王五", 2, "", std::nullopt, "110", "女"},
-      {"name holding placeholders", "110", kTemplate, "t2", "{gender}{lat}", 1, "{user_name}", std::nullopt, "110", "{gender}{lat}(男)在{user_name}，0.000000,0.000000"},
-      {"every occurrence", "110", "{gender}{gender}{loc_name}", "t2", "王五", 1, "路", std::nullopt, "110", "男男路"},
+      {"name holding placeholders", "110", kTemplate, "t2", "{gender}{lat}", 1, "{user_name}",
+       std::nullopt, "110", "{gender}{lat}(男)在{user_name}，0.000000,0.000000"},
+      {"every occurrence", "110", "{gender}{gender}{loc_name}", "t2", "王五", 1, "路", std::nullopt,
+       "110", "男男路"},
   };
   kit::testing::TestEnvironment env;
   for (const MessageCase& c : kCases) {
@@ -93,7 +103,8 @@ TEST(PXAlarmMessageTest, RecipientAndBodyFromTheSettingsAndWhereThePhoneIs) {
   SCOPED_TRACE("decimal comma locale");
   const CommaLocale comma;
   store(kCases[0]);
-  EXPECT_EQ(PXAlarmMessage::body(PXAlarmMessage::currentFacts()), "王五(男)在南京路，31.200000,121.500000");
+  EXPECT_EQ(PXAlarmMessage::body(PXAlarmMessage::currentFacts()),
+            "王五(男)在南京路，31.200000,121.500000");
 }
 
 TEST(PXAlarmMessageTest, FillingIsOnePassThatNeverRescansAnInsertedValue) {
@@ -102,8 +113,8 @@ TEST(PXAlarmMessageTest, FillingIsOnePassThatNeverRescansAnInsertedValue) {
     std::string templateText;
     std::string expected;
   };
-  const std::vector<std::pair<std::string_view, std::string>> values = {
-      {"{a}", "{b}"}, {"{b}", "B"}};
+  const std::vector<std::pair<std::string_view, std::string>> values = {{"{a}", "{b}"},
+                                                                        {"{b}", "B"}};
   const Case kCases[] = {
       {"value holding a later placeholder", "{a}{b}", "{b}B"},
       {"unknown and broken placeholders", "{c}{a{b}}", "{c}{aB}"},

@@ -50,7 +50,8 @@ std::unique_ptr<kit::ShapeLayer> circleLayer(kit::Point center, double diameter,
   return layer;
 }
 
-std::unique_ptr<kit::Label> whiteLabel(const kit::Rect& frame, const std::string& text, double fontSize) {
+std::unique_ptr<kit::Label> whiteLabel(const kit::Rect& frame, const std::string& text,
+                                       double fontSize) {
   auto label = std::make_unique<kit::Label>(frame);
   label->setBackgroundColor(kit::Color::clear());
   label->setTextColor(kit::Color::white());
@@ -83,7 +84,8 @@ void PXAlarmViewController::viewDidLoad() {
   // A throw-away recording readies the microphone for the evidence.
   PXAlarmEvidence::sharedInstance().startTestRecording();
   // Safe: the timer is a member of this screen.
-  testRecordingStop_.start(kTestRecordingLength, [] { PXAlarmEvidence::sharedInstance().stopTestRecording(); });
+  testRecordingStop_.start(kTestRecordingLength,
+                           [] { PXAlarmEvidence::sharedInstance().stopTestRecording(); });
 
   PXBaseViewController::viewDidLoad();
   setTitle(kTitle);
@@ -120,12 +122,13 @@ void PXAlarmViewController::viewDidLoad() {
   delayedPerforms_.perform(kSecondRippleDelay, [this] { addExpandCircle(); });
   addIndicatorViews();
 
-  auto button = std::make_unique<kit::Button>(
-      kit::Rect{center_.x - kDiskDiameter / 2, center_.y - kDiskDiameter / 2, kDiskDiameter, kDiskDiameter});
+  auto button = std::make_unique<kit::Button>(kit::Rect{
+      center_.x - kDiskDiameter / 2, center_.y - kDiskDiameter / 2, kDiskDiameter, kDiskDiameter});
   button->setBackgroundColor(kit::Color::clear());
   button->setName("alarmButton");
   // Safe: the button belongs to this screen's view tree.
-  button->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { alarmButtonClicked(); });
+  button->addAction(kit::ControlEvent::kTouchUpInside,
+                    [this](kit::Control&) { alarmButtonClicked(); });
   alarmButton_ = alarmView_->addSubview(std::move(button));
 
   createFirstHintView();
@@ -193,20 +196,24 @@ void PXAlarmViewController::addIndicatorViews() {
   banner->setName("reportButton");
   setTitleLeftAndImageRightWithSpace(*banner, 5);
   // Safe: the banner belongs to this screen's view tree.
-  banner->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { reportButtonClicked(); });
+  banner->addAction(kit::ControlEvent::kTouchUpInside,
+                    [this](kit::Control&) { reportButtonClicked(); });
   reportButton_ = alarmView_->addSubview(std::move(banner));
 }
 
 void PXAlarmViewController::createFirstHintView() {
   if (kit::UserDefaults::standard().boolForKey(kFirstHintKey)) return;
-  firstHintAlertView_ = PXMaskAlertView::show(std::make_unique<PXMaskAlertView>(
-      "", "", kFirstHintMessage, weakFactory_.weakPtr(), kGiveUpTitle, std::vector<std::string>{kContinueTitle}));
+  firstHintAlertView_ = PXMaskAlertView::show(
+      std::make_unique<PXMaskAlertView>("", "", kFirstHintMessage, weakFactory_.weakPtr(),
+                                        kGiveUpTitle, std::vector<std::string>{kContinueTitle}));
 }
 
-void PXAlarmViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& /*alert*/, long index) {
+void PXAlarmViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& /*alert*/,
+                                                              long index) {
   kit::UserDefaults::standard().setBool(kFirstHintKey, true);
   if (index != 0) return;
-  if (kit::NavigationController* navigation = navigationController()) navigation->popViewController(true);
+  if (kit::NavigationController* navigation = navigationController())
+    navigation->popViewController(true);
 }
 
 void PXAlarmViewController::reportButtonClicked() {
@@ -222,7 +229,8 @@ void PXAlarmViewController::sendAlarmMessage() {
   const PXAlarmMessage::Facts facts = PXAlarmMessage::currentFacts();
   alarmMessage_ = PXAlarmMessage::body(facts);
   std::unique_ptr<kit::MessageComposeViewController> composer =
-      kit::MessageComposeViewController::canSendText() ? kit::MessageComposeViewController::create() : nullptr;
+      kit::MessageComposeViewController::canSendText() ? kit::MessageComposeViewController::create()
+                                                       : nullptr;
   if (!composer) {
     hideLoading();
     PXFastServiceAlertView::show(kCannotSendText);
@@ -237,8 +245,8 @@ void PXAlarmViewController::sendAlarmMessage() {
   messageController_ = presentViewController(std::move(composer), /*animated=*/true);
 }
 
-void PXAlarmViewController::messageComposeViewControllerDidFinish(kit::MessageComposeViewController& controller,
-                                                                  kit::MessageComposeResult result) {
+void PXAlarmViewController::messageComposeViewControllerDidFinish(
+    kit::MessageComposeViewController& controller, kit::MessageComposeResult result) {
   controller.messageComposeDelegate = nullptr;
   if (&controller == messageController_) {
     messageController_ = nullptr;
@@ -271,7 +279,8 @@ void PXAlarmViewController::sendAlarmRequest2Server(const std::string& content) 
 
 void PXAlarmViewController::createAlarmSuccessView() {
   const kit::Rect bounds = view()->bounds();
-  auto success = std::make_unique<kit::View>(kit::Rect{0, originY_, bounds.width, bounds.height - originY_});
+  auto success =
+      std::make_unique<kit::View>(kit::Rect{0, originY_, bounds.width, bounds.height - originY_});
   success->setBackgroundColor(kit::Color::clear());
   success->setOpaque(false);
   success->setName("alarmSuccessView");
@@ -296,12 +305,14 @@ void PXAlarmViewController::createRecordView() {
   setScreenTitle(kRecordTitle);
 
   const kit::Rect bounds = view()->bounds();
-  auto record = std::make_unique<kit::View>(kit::Rect{0, originY_, bounds.width, bounds.height - originY_});
+  auto record =
+      std::make_unique<kit::View>(kit::Rect{0, originY_, bounds.width, bounds.height - originY_});
   record->setBackgroundColor(kit::Color::clear());
   record->setOpaque(false);
   record->setName("recordView");
   const kit::Point r{center_.x, center_.y - 50};
-  record->layer()->addSublayer(circleLayer(r, kRecordRingDiameter, kit::Color::fromARGB(0xFFD55436), 5));
+  record->layer()->addSublayer(
+      circleLayer(r, kRecordRingDiameter, kit::Color::fromARGB(0xFFD55436), 5));
   kit::ShapeLayer* progress =
       record->layer()->addSublayer(circleLayer(r, kRecordRingDiameter, kit::Color::white(), 5));
   auto fill = std::make_unique<kit::BasicAnimation>("strokeEnd");
@@ -310,10 +321,11 @@ void PXAlarmViewController::createRecordView() {
   fill->duration = kRecordSeconds;
   fill->timingFunction = kit::TimingFunction::kLinear;
   progress->addAnimation(std::move(fill), "strokeEnd");
-  recordExpandLayer_ =
-      record->layer()->addSublayer(circleLayer(r, kLevelRingDiameter, kit::Color::fromARGB(0x1A7E0A0D), 8));
+  recordExpandLayer_ = record->layer()->addSublayer(
+      circleLayer(r, kLevelRingDiameter, kit::Color::fromARGB(0x1A7E0A0D), 8));
 
-  auto label = std::make_unique<kit::Label>(kit::Rect{0, r.y - kLevelRingDiameter / 2, bounds.width, kLevelRingDiameter});
+  auto label = std::make_unique<kit::Label>(
+      kit::Rect{0, r.y - kLevelRingDiameter / 2, bounds.width, kLevelRingDiameter});
   label->setBackgroundColor(kit::Color::clear());
   label->setTextColor(kit::Color::white());
   label->setFont(kit::Font::named("Helvetica", 53));
@@ -327,10 +339,13 @@ void PXAlarmViewController::createRecordView() {
   // The first segment may not have started: then the page is back already.
   if (!recordView_) return;
 
-  kit::Label* line = recordView_->addSubview(whiteLabel({0, center_.y + 60 - 7, bounds.width, 14}, kRecordingText, 13));
+  kit::Label* line = recordView_->addSubview(
+      whiteLabel({0, center_.y + 60 - 7, bounds.width, 14}, kRecordingText, 13));
   recordView_->bringSubviewToFront(line);
-  auto finish = std::make_unique<kit::Button>(kit::Rect{(bounds.width - 200) / 2, line->frame().maxY() + 40, 200, 44});
-  const kit::Image corner = kit::Image::named("alarm_hint_button_corner").resizable(kit::EdgeInsets{20, 20, 20, 20});
+  auto finish = std::make_unique<kit::Button>(
+      kit::Rect{(bounds.width - 200) / 2, line->frame().maxY() + 40, 200, 44});
+  const kit::Image corner =
+      kit::Image::named("alarm_hint_button_corner").resizable(kit::EdgeInsets{20, 20, 20, 20});
   finish->setBackgroundImage(corner, kit::ControlState::kNormal);
   finish->setBackgroundImage(corner, kit::ControlState::kHighlighted);
   finish->setBackgroundColor(kit::Color::clear());
@@ -338,7 +353,8 @@ void PXAlarmViewController::createRecordView() {
   finish->setTitleColor(kit::Color::white(), kit::ControlState::kNormal);
   finish->titleLabel()->setFont(kit::Font::system(15));
   // Safe: the button belongs to this screen's view tree.
-  finish->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { recordFinishButtonClicked(); });
+  finish->addAction(kit::ControlEvent::kTouchUpInside,
+                    [this](kit::Control&) { recordFinishButtonClicked(); });
   recordFinishButton_ = recordView_->addSubview(std::move(finish));
 }
 
@@ -387,7 +403,8 @@ PXAlarmEvidenceDelegate::UploadReport PXAlarmViewController::alarmEvidenceSegmen
 
 void PXAlarmViewController::alarmEvidenceUploadFinished(UploadReport report, bool succeeded) {
   // The page comes back only if no later alarm has started recording on this screen meanwhile.
-  if (report == UploadReport::kToastAndPage && recordView_ && !isRecording_ && recordTime_ == kSegmentCount - 1) {
+  if (report == UploadReport::kToastAndPage && recordView_ && !isRecording_ &&
+      recordTime_ == kSegmentCount - 1) {
     restoreAlarmView();
   }
   PXFastServiceAlertView::show(succeeded ? kUploadDoneText : kUploadFailedText);
@@ -410,7 +427,8 @@ void PXAlarmViewController::applicationWillResignActive() {
   if (!isRecording_) return;
   abandonRecording();
   delayedPerforms_.cancelAll();
-  if (kit::NavigationController* navigation = navigationController()) navigation->popViewController(false);
+  if (kit::NavigationController* navigation = navigationController())
+    navigation->popViewController(false);
 }
 
 void PXAlarmViewController::abandonRecording() {

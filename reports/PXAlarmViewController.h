@@ -34,7 +34,8 @@ class PXAlarmViewController : public PXBaseViewController,
       "报警内容将以短信形式第一时间发送到警务中心，请确保内容的真实性。本短信的费用由运营商收取";
   static constexpr char kGiveUpTitle[] = "放弃";
   static constexpr char kContinueTitle[] = "继续";
-  static constexpr char kNoticeText[] = "您的报警内容将第一时间通知警务中心\n虚假报警将承担法律责任";
+  static constexpr char kNoticeText[] =
+      "您的报警内容将第一时间通知警务中心\n虚假报警将承担法律责任";
   static constexpr char kHintText[] = "点击快速报警";
   static constexpr char kBannerTitle[] = "帮忙寻找线索，早日抓住坏人";
   static constexpr char kCannotSendText[] = "无法发送短信";
@@ -82,7 +83,9 @@ class PXAlarmViewController : public PXBaseViewController,
   void alarmEvidenceUploadFinished(UploadReport report, bool succeeded) override;
 
   // The page with the alarm button; null while it is off the screen.
-  kit::View* alarmView() const { return alarmView_ && alarmView_->superview() ? alarmView_ : nullptr; }
+  kit::View* alarmView() const {
+    return alarmView_ && alarmView_->superview() ? alarmView_ : nullptr;
+  }
   kit::Point alarmCenter() const { return center_; }
   double originY() const { return originY_; }
   kit::Button* alarmButton() const { return alarmButton_; }

@@ -1,5 +1,3 @@
-#include "reports/PXAlarmViewController.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +17,7 @@
 #include "kit/services/testing/FakeSmsComposer.h"
 #include "kit/testing/GoldenImage.h"
 #include "reports/PXAlarmEvidence.h"
+#include "reports/PXAlarmViewController.h"
 #include "reports/PXReportListViewController.h"
 #include "reports/PXReportScreens.h"
 #include "reports/PXReports.h"
@@ -33,21 +32,24 @@ using Result = kit::MessageComposeResult;
 
 constexpr char kUploadPath[] = "move/0/upload";
 
-// "alarmRecord_<seconds>.<six digits>_0.000000_0.000000.amr": a segment recorded without a known position.
+// "alarmRecord_<seconds>.<six digits>_0.000000_0.000000.amr": a segment recorded without a known
+// position.
 bool isSegmentWithoutPosition(const std::string& name) {
   constexpr std::string_view kStart = "alarmRecord_", kEnd = "_0.000000_0.000000.amr";
   if (!name.starts_with(kStart) || !name.ends_with(kEnd)) return false;
   const std::string time = name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
   const size_t dot = time.find('.');
   if (dot == std::string::npos || dot == 0 || time.size() - dot - 1 != 6) return false;
-  return std::all_of(time.begin(), time.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); }) &&
+  return std::all_of(time.begin(), time.end(),
+                     [](char c) { return c == '.' || (c >= '0' && c <= '9'); }) &&
          time.find('.', dot + 1) == std::string::npos;
 }
 
 class PXAlarmViewControllerTest : public PXScreenTest {
  protected:
   PXAlarmViewControllerTest()
-      : audio_(kit::testing::FakeAudioService::install()), sms_(kit::testing::FakeSmsComposer::install()) {
+      : audio_(kit::testing::FakeAudioService::install()),
+        sms_(kit::testing::FakeSmsComposer::install()) {
     PXReports::registerScreens();
     kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
     server().reply(PXAlarmEvidence::kAlarmPath, Reply::envelope(0));
@@ -75,7 +77,8 @@ class PXAlarmViewControllerTest : public PXScreenTest {
     env().runUntilIdle();
     // The request reaches the server before virtual time runs past its time-out.
     if (result != Result::kCancelled) {
-      ASSERT_TRUE(env().runUntil([&] { return server().requestCount(PXAlarmEvidence::kAlarmPath) > alarms; }));
+      ASSERT_TRUE(env().runUntil(
+          [&] { return server().requestCount(PXAlarmEvidence::kAlarmPath) > alarms; }));
     }
   }
   // Sent, and the first segment started 1.5 s later.
@@ -94,8 +97,9 @@ class PXAlarmViewControllerTest : public PXScreenTest {
   size_t uploads() { return server().requestCount(kUploadPath); }
   // The server has seen `count` uploads and the owner has none in flight.
   bool uploaded(size_t count) {
-    return env().runUntil(
-        [&] { return uploads() == count && PXAlarmEvidence::sharedInstance().pendingUploads() == 0; });
+    return env().runUntil([&] {
+      return uploads() == count && PXAlarmEvidence::sharedInstance().pendingUploads() == 0;
+    });
   }
   // Recordings made: the test recording is the first.
   int segmentsStarted() const { return audio_.recordersCreated() - 1; }
@@ -155,7 +159,8 @@ TEST_F(PXAlarmViewControllerTest, FlowFromTheComposerToTheRecording) {
     EXPECT_EQ(alarm_->isRecording(), c.records);
     EXPECT_EQ(alarm_->recordView() != nullptr, c.records);
     env().fastForwardBy(70s);
-    EXPECT_EQ(audio_.recordersCreated() - recorders, c.records ? 1 + PXAlarmViewController::kSegmentCount : 1);
+    EXPECT_EQ(audio_.recordersCreated() - recorders,
+              c.records ? 1 + PXAlarmViewController::kSegmentCount : 1);
     ASSERT_TRUE(env().runUntil([&] { return server().requestCount("alarm") == c.alarmRequests; }));
     ASSERT_TRUE(uploaded(c.records ? PXAlarmViewController::kSegmentCount : 0));
     env().fastForwardBy(10s);  // the last toast fades
@@ -200,7 +205,8 @@ TEST_F(PXAlarmViewControllerTest, TheAlarmRequestCarriesTheMessageAndTheTrip) {
   env().fastForwardBy(300ms);
   EXPECT_EQ(alarm_->presentedViewController(), nullptr);
   EXPECT_EQ(alarm_->messageController(), nullptr);
-  EXPECT_TRUE(kit::NavigationBar::appearance().backgroundImage.isSameObject(kit::Image::named("px_nav_bar_translucent")));
+  EXPECT_TRUE(kit::NavigationBar::appearance().backgroundImage.isSameObject(
+      kit::Image::named("px_nav_bar_translucent")));
 }
 
 TEST_F(PXAlarmViewControllerTest, TheBannerOnlyFromHomeOpensTheWantedPersons) {
@@ -217,7 +223,8 @@ TEST_F(PXAlarmViewControllerTest, TheBannerOnlyFromHomeOpensTheWantedPersons) {
   open(/*fromHome=*/true);
   ASSERT_NE(alarm_->reportButton(), nullptr);
   EXPECT_EQ(alarm_->reportButton()->frame(), (kit::Rect{0, 528, 320, 40}));
-  server().reply("warrants", Reply::envelope(0, "", {{"has_more", false}, {"warrants", kit::Value::array()}}));
+  server().reply("warrants",
+                 Reply::envelope(0, "", {{"has_more", false}, {"warrants", kit::Value::array()}}));
   ASSERT_TRUE(tap(alarm_->reportButton()));
   env().fastForwardBy(1s);
   EXPECT_NE(topScreenAs<PXReportListViewController>(), nullptr);
@@ -254,7 +261,8 @@ TEST_F(PXAlarmViewControllerTest, TheTestRecordingGoesToTmpAndLeavesNothing) {
   ASSERT_NE(audio_.recorder(), nullptr);
   const std::string caf = kit::joinPath(env().homePath(), "tmp/RecordTest.caf");
   EXPECT_EQ(audio_.recorder()->path(), caf);
-  EXPECT_FALSE(audio_.recorder()->isMeteringEnabled() && PXAudioRecord::sharedInstance().isUpdatingMeters());
+  EXPECT_FALSE(audio_.recorder()->isMeteringEnabled() &&
+               PXAudioRecord::sharedInstance().isUpdatingMeters());
   env().fastForwardBy(2s);
   EXPECT_FALSE(audio_.recorder()->isRecording());
   EXPECT_FALSE(kit::fileExists(caf));
@@ -272,7 +280,8 @@ TEST_F(PXAlarmViewControllerTest, TheTestRecordingGoesToTmpAndLeavesNothing) {
   raiseAndRecord();
   env().fastForwardBy(10s);
   ASSERT_TRUE(uploaded(1));
-  EXPECT_THAT(server().lastRequest(kUploadPath).part("data")->fileName, ::testing::StartsWith("alarmRecord_"));
+  EXPECT_THAT(server().lastRequest(kUploadPath).part("data")->fileName,
+              ::testing::StartsWith("alarmRecord_"));
 }
 
 TEST_F(PXAlarmViewControllerTest, EverySegmentIsUploadedThoughTheServerStallsThenThePageReturns) {
@@ -379,7 +388,8 @@ TEST_F(PXAlarmViewControllerTest, ASegmentThatLeftNoRecordingEndsAsAFailedUpload
   open();
   raiseAndRecord();
   // A folder where the segment's AMR file should go: the recording cannot be kept.
-  ASSERT_TRUE(kit::makeDirectories(PXAudioRecord::amrPathForRecordPath(PXAudioRecord::sharedInstance().recordPath())));
+  ASSERT_TRUE(kit::makeDirectories(
+      PXAudioRecord::amrPathForRecordPath(PXAudioRecord::sharedInstance().recordPath())));
   env().fastForwardBy(5s);
   ASSERT_TRUE(tap(alarm_->recordFinishButton()));
   EXPECT_EQ(toast(), "录音上传失败");
@@ -397,7 +407,8 @@ TEST_F(PXAlarmViewControllerTest, TheLevelRingFollowsTheInputLevel) {
   };
   open();
   raiseAndRecord();
-  for (const Case& c : {Case{-60, 89, 10}, Case{-45, 89, 10}, Case{-22.5, 93, 18}, Case{0, 97, 26}}) {
+  for (const Case& c :
+       {Case{-60, 89, 10}, Case{-45, 89, 10}, Case{-22.5, 93, 18}, Case{0, 97, 26}}) {
     SCOPED_TRACE(c.decibels);
     audio_.setInputPower(static_cast<float>(c.decibels));
     env().fastForwardBy(100ms);
@@ -468,7 +479,8 @@ TEST_F(PXAlarmViewControllerTest, WithoutAnInputDeviceNothingRecordsAndMessagesA
 TEST_F(PXAlarmViewControllerTest, PageAndRecordingViewLookLikeTheGoldens) {
   open();
   env().fastForwardBy(2s);
-  kit::testing::GoldenResult result = kit::testing::matchesGolden(screenshot(), "reports/alarm_page");
+  kit::testing::GoldenResult result =
+      kit::testing::matchesGolden(screenshot(), "reports/alarm_page");
   EXPECT_TRUE(result) << result.message;
 
   raiseAndRecord();

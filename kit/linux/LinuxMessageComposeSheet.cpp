@@ -55,7 +55,8 @@ bool appendLine(const std::string& path, const std::string& line) {
 
 }  // namespace
 
-LinuxMessageComposeSheet::LinuxMessageComposeSheet(std::string outboxPath) : outboxPath_(std::move(outboxPath)) {}
+LinuxMessageComposeSheet::LinuxMessageComposeSheet(std::string outboxPath)
+    : outboxPath_(std::move(outboxPath)) {}
 
 LinuxMessageComposeSheet::~LinuxMessageComposeSheet() = default;
 
@@ -77,17 +78,19 @@ void LinuxMessageComposeSheet::viewDidLoad() {
   sendButton_ = bar->addSubview(barButton({width - 68, 20, 64, kRowHeight}, kSendTitle));
   sendButton_->setAutoresizingMask(kFlexibleLeftMargin);
   // Safe: the buttons belong to this screen's view tree.
-  cancelButton_->addAction(ControlEvent::kTouchUpInside, [this](Control&) { finish(MessageComposeResult::kCancelled); });
+  cancelButton_->addAction(ControlEvent::kTouchUpInside,
+                           [this](Control&) { finish(MessageComposeResult::kCancelled); });
   sendButton_->addAction(ControlEvent::kTouchUpInside, [this](Control&) { send(); });
 
   recipientsLabel_ = root->addSubview(
       std::make_unique<Label>(Rect{kMargin, kBarHeight, width - 2 * kMargin, kRowHeight}));
   recipientsLabel_->setFont(Font::system(15));
   recipientsLabel_->setTextColor(Color::fromRGB(0x333333));
-  auto* line = root->addSubview(std::make_unique<View>(Rect{0, kBarHeight + kRowHeight, width, 0.5}));
+  auto* line =
+      root->addSubview(std::make_unique<View>(Rect{0, kBarHeight + kRowHeight, width, 0.5}));
   line->setBackgroundColor(Color::fromRGB(0xC8C7CC));
-  bodyLabel_ = root->addSubview(std::make_unique<Label>(
-      Rect{kMargin, kBarHeight + kRowHeight + 12, width - 2 * kMargin, root->bounds().height - 200}));
+  bodyLabel_ = root->addSubview(std::make_unique<Label>(Rect{
+      kMargin, kBarHeight + kRowHeight + 12, width - 2 * kMargin, root->bounds().height - 200}));
   bodyLabel_->setFont(Font::system(16));
   bodyLabel_->setNumberOfLines(0);
   bodyLabel_->setLineBreakMode(LineBreakMode::kWordWrap);
@@ -100,16 +103,19 @@ void LinuxMessageComposeSheet::viewWillAppear(bool animated) {
   bodyLabel_->setText(body());
 }
 
-std::string LinuxMessageComposeSheet::outboxLine(double secondsSince1970, const std::vector<std::string>& recipients,
+std::string LinuxMessageComposeSheet::outboxLine(double secondsSince1970,
+                                                 const std::vector<std::string>& recipients,
                                                  const std::string& body) {
   Value::Array list;
   for (const std::string& recipient : recipients) list.emplace_back(recipient);
-  return Json::write(Value{{"time", secondsSince1970}, {"recipients", Value(std::move(list))}, {"body", body}});
+  return Json::write(
+      Value{{"time", secondsSince1970}, {"recipients", Value(std::move(list))}, {"body", body}});
 }
 
 void LinuxMessageComposeSheet::send() {
   if (isFinished()) return;
-  const bool written = appendLine(outboxPath_, outboxLine(Time::now().secondsSince1970(), recipients(), body()));
+  const bool written =
+      appendLine(outboxPath_, outboxLine(Time::now().secondsSince1970(), recipients(), body()));
   finish(written ? MessageComposeResult::kSent : MessageComposeResult::kFailed);
 }
 

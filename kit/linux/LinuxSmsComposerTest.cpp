@@ -1,5 +1,3 @@
-#include "kit/linux/LinuxSmsComposer.h"
-
 #include <gtest/gtest.h>
 
 #include "kit/base/Files.h"
@@ -7,6 +5,7 @@
 #include "kit/gui/Screen.h"
 #include "kit/gui/Window.h"
 #include "kit/linux/LinuxMessageComposeSheet.h"
+#include "kit/linux/LinuxSmsComposer.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/TestEnvironment.h"
 
@@ -15,7 +14,8 @@ namespace {
 
 class Listener final : public MessageComposeViewControllerDelegate {
  public:
-  void messageComposeViewControllerDidFinish(MessageComposeViewController&, MessageComposeResult result) override {
+  void messageComposeViewControllerDidFinish(MessageComposeViewController&,
+                                             MessageComposeResult result) override {
     results.push_back(result);
   }
   std::vector<MessageComposeResult> results;
@@ -72,7 +72,8 @@ TEST_F(LinuxSmsComposerTest, SendingAppendsOneLinePerMessageAndAnswersOnce) {
 
   // A second message goes below the first.
   show();
-  ASSERT_TRUE(testing::tap(dynamic_cast<LinuxMessageComposeSheet*>(window_.rootViewController())->sendButton()));
+  ASSERT_TRUE(testing::tap(
+      dynamic_cast<LinuxMessageComposeSheet*>(window_.rootViewController())->sendButton()));
   const std::string both = outbox();
   EXPECT_EQ(std::count(both.begin(), both.end(), '\n'), 2);
   EXPECT_TRUE(both.starts_with(text));

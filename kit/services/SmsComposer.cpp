@@ -15,7 +15,9 @@ class NoSmsComposer final : public SmsComposer {
 
 }  // namespace
 
-SmsComposer& SmsComposer::current() { return AppContext::current().singleton<SmsComposer, NoSmsComposer>(); }
+SmsComposer& SmsComposer::current() {
+  return AppContext::current().singleton<SmsComposer, NoSmsComposer>();
+}
 
 SmsComposer& SmsComposer::install(std::unique_ptr<SmsComposer> composer) {
   return AppContext::current().setSingleton<SmsComposer>(std::move(composer));

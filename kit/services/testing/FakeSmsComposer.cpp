@@ -11,7 +11,8 @@ class FakeSmsComposer::Composer final : public MessageComposeViewController {
     MessageComposeViewController::viewWillAppear(animated);
     if (recorded_) return;
     recorded_ = true;
-    if (FakeSmsComposer* owner = owner_.get()) owner->compositions_.push_back({recipients(), body()});
+    if (FakeSmsComposer* owner = owner_.get())
+      owner->compositions_.push_back({recipients(), body()});
   }
   void end(MessageComposeResult result) { finish(result); }
   WeakPtr<Composer> weakPtr() { return weakFactory_.weakPtr(); }
