@@ -36,6 +36,7 @@
 #include "kit/linux/LinuxPhotoLibrary.h"
 #include "kit/linux/LinuxPushService.h"
 #include "kit/linux/LinuxReachability.h"
+#include "kit/linux/LinuxSmsComposer.h"
 #include "kit/linux/TerminationSignals.h"
 #include "kit/net/HttpClient.h"
 #include "kit/services/OfflineMapComponent.h"
@@ -203,6 +204,7 @@ void installServices(const Options& options) {
   kit::Battery::install(std::make_unique<kit::LinuxBattery>());
   kit::AudioService::install(std::make_unique<kit::LinuxAudioService>());
   kit::PushService::install(std::make_unique<kit::LinuxPushService>(options.home));
+  kit::SmsComposer::install(std::make_unique<kit::LinuxSmsComposer>(options.home));
   kit::LinuxLocationService::Config location;
   location.replayFile = options.locationReplay;
   if (!options.location.empty()) location.fixedPoint = kit::LinuxLocationService::parseFixedPoint(options.location);

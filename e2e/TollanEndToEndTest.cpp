@@ -35,8 +35,11 @@
 #include "kit/base/WorkerQueue.h"
 #include "kit/gui/Screen.h"
 #include "kit/linux/LinuxPushService.h"
+#include "reports/PXAlarmViewController.h"
 #include "kit/net/testing/FakeReachability.h"
+#include "kit/services/testing/FakeAudioService.h"
 #include "kit/services/testing/FakePushService.h"
+#include "kit/services/testing/FakeSmsComposer.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/TestEnvironment.h"
 #include "testsupport/PXFakeAppServer.h"
@@ -341,6 +344,11 @@ TEST_F(TollanEndToEndTest, SignedInStartShowsHomeInTheServersOrderAndEachButtonO
     env_.fastForwardBy(1s);
     settle();
     EXPECT_EQ(topOfHome(), PXHomeModule::withTag(button->tag())->screen);
+    if (button->tag() == 107) {
+      // The alarm's first-use hint: "继续" stays on the alarm screen.
+      EXPECT_EQ(alertMessage(), PXAlarmViewController::kFirstHintMessage);
+      ASSERT_TRUE(tapAlertButton(1));
+    }
     PXFastLaunchService::sharedInstance().homeNavi()->navigationStack()->popScreen(false);
     settle();
     ASSERT_EQ(topOfHome(), PXScreenRegistry::kHome);
@@ -530,6 +538,66 @@ TEST_F(TollanEndToEndTest, ATappedCategoryMessageOpensItsListAndRefreshesItWhenO
   ASSERT_EQ(list->messageList().size(), 2u);
   EXPECT_EQ(list->messageList()[0].msg_id, 82);
   EXPECT_EQ(list->messageList()[1].msg_id, 81);
+}
+
+TEST_F(TollanEndToEndTest, AMessageWaitsWhileTheAlarmRecordsAndComesWithinFiveSecondsOfItsEnd) {
+  struct Case {
+    const char* name;
+    bool microphone;
+    kit::TimeDelta quiet;  // from the message's arrival: no question yet
+    kit::TimeDelta asked;  // from the message's arrival: the question is there
+  };
+  // Delivered 5 s into the recording, which ends 60 s into it.
+  for (const Case& c : {Case{"recording", true, 55s - 100ms, 60s}, Case{"no input device", false, 0s, 5s}}) {
+    SCOPED_TRACE(c.name);
+    restart();
+    server_.clearRequests();
+    kit::testing::FakeAudioService::install().setHasInputDevice(c.microphone);
+    kit::testing::FakeSmsComposer& sms = kit::testing::FakeSmsComposer::install();
+    seedSignedInUser();
+    kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
+    server_.reply("alarm", Reply::envelope(0));
+    server_.reply("move/0/upload", Reply::envelope(0));
+    launch();
+
+    // Home's alarm button, as the user taps it.
+    PXHomeViewController* home = homeScreen();
+    ASSERT_NE(home, nullptr);
+    kit::Button* alarmButton = nullptr;
+    for (int i = 1; i <= 6; ++i) {
+      if (home->button(i) && home->button(i)->tag() == 107) alarmButton = home->button(i);
+    }
+    ASSERT_NE(alarmButton, nullptr);
+    ASSERT_TRUE(kit::testing::tap(alarmButton));
+    env_.fastForwardBy(1s);
+    settle();
+    ASSERT_EQ(topOfHome(), PXMessageScreen::kAlarm);
+    auto* alarm = dynamic_cast<PXAlarmViewController*>(home->navigationController()->topViewController());
+    ASSERT_NE(alarm, nullptr);
+    ASSERT_TRUE(kit::testing::tap(alarm->alarmButton()));
+    env_.fastForwardBy(300ms);
+    ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kSent));
+    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("alarm") == 1; }));
+    env_.fastForwardBy(1500ms);
+    EXPECT_EQ(alarm->isRecording(), c.microphone);
+    // Routing asks the screen on top of the real home stack.
+    PXScreen* top = PXFastLaunchService::sharedInstance().homeNavi()->navigationStack()->topScreen();
+    ASSERT_NE(top->messageScreen(), nullptr);
+    EXPECT_EQ(top->messageScreen()->isRecording(), c.microphone);
+
+    env_.fastForwardBy(5s);
+    push_->deliverPayload(kit::Value{{"id", 71}, {"type", 2015}, {"aps", kit::Value{{"alert", "认证结果"}}}});
+    if (c.quiet > 0s) {
+      env_.fastForwardBy(c.quiet);
+      EXPECT_TRUE(alerts().empty());
+      EXPECT_EQ(storedMessages(), 0);
+      EXPECT_TRUE(alarm->isRecording());
+    }
+    env_.fastForwardBy(c.asked - c.quiet);
+    EXPECT_FALSE(alarm->isRecording());
+    EXPECT_EQ(alertMessage(), std::string("认证结果") + PXMessageHandler::kOpenQuestion);
+    ASSERT_TRUE(env_.runUntil([&] { return storedMessages() == 1; }));
+  }
 }
 
 TEST_F(TollanEndToEndTest, PushThroughTheLocalSocketReachesTheRunningApp) {

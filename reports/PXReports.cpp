@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/launch/PXScreenRegistry.h"
+#include "core/messages/PXMessageScreen.h"
+#include "reports/PXAlarmViewController.h"
 #include "reports/PXReportListViewController.h"
 #include "reports/PXReportScreens.h"
 #include "ui/base/PXViewControllerScreen.h"
@@ -22,6 +24,12 @@ PXScreenRegistry::Factory placeholder(std::string name) {
 
 void PXReports::registerScreens() {
   PXScreenRegistry& registry = PXScreenRegistry::sharedInstance();
+  // Home opens it with {"isFromHomePage": true}; the trip screens without.
+  registry.registerScreen(PXMessageScreen::kAlarm, [](const kit::Value& options) {
+    auto alarm = kit::ViewController::create<PXAlarmViewController>();
+    alarm->setIsFromHomePage(options["isFromHomePage"].boolValue());
+    return std::make_unique<PXViewControllerScreen>(std::move(alarm));
+  });
   registry.registerScreen(PXReportScreens::kList, [](const kit::Value&) {
     return std::make_unique<PXViewControllerScreen>(
         kit::ViewController::create<PXReportListViewController>());

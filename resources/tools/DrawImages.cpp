@@ -881,6 +881,29 @@ std::vector<Picture> pictures() {
       {"report_pro_b", 61, 61, levelBadge(rgb(0x2F5DA8), false)},
       {"invite_btn_green_low_selected", 45, 35, buttonBackground(kDarkGreen, rgb(0, 0), 5)},
       {"invite_btn_lightgreen_low", 45, 35, buttonBackground(rgb(0x9ED9BB), rgb(0, 0), 5)},
+      // Alarm.
+      {"alarm_bg", 320, 568, [](cairo_t* cr, double w, double h) {
+         bar(rgb(0xE8694A), rgb(0x8E2A1E), false)(cr, w, h);
+         cairo_pattern_t* glow = cairo_pattern_create_radial(w / 2, h / 2 - 32, 0, w / 2, h / 2 - 32, w * 0.75);
+         cairo_pattern_add_color_stop_rgba(glow, 0, 1, 1, 1, 0.22);
+         cairo_pattern_add_color_stop_rgba(glow, 1, 1, 1, 1, 0);
+         cairo_rectangle(cr, 0, 0, w, h);
+         cairo_set_source(cr, glow);
+         cairo_fill(cr);
+         cairo_pattern_destroy(glow);
+       }},
+      {"alarm_indicator_arrow", 24, 30, [](cairo_t* cr, double w, double) {
+         chevron(cr, 3, 2, w - 6, 12, 'u', kWhite, 2);
+         chevron(cr, 3, 12, w - 6, 12, 'u', rgb(0xFFFFFF, 0.6), 2);
+       }},
+      {"message_box_arrow_white", 8, 14, arrow('r', kWhite, 1.5)},
+      {"ararm_success_check", 40, 33, [](cairo_t* cr, double w, double h) {
+         polyline(cr, {{3, h * 0.52}, {w * 0.38, h - 4}, {w - 3, 4}}, kWhite, 4);
+       }},
+      {"alarm_hint_button_corner", 44, 44, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 20, rgb(0xFFFFFF, 0.15));
+         strokeRounded(cr, 0, 0, w, h, 20, kWhite, 1.5);
+       }},
       // Sign-in, registration, phone binding and about.
       {"login_logo", 96, 121, [](cairo_t* cr, double w, double) {
          fillRounded(cr, 0, 0, w, w, 20, kGreen);
