@@ -20,6 +20,10 @@ inline constexpr char kIdAuthSuccess[] = "ID_AUTH_SUCCESS";
 inline constexpr char kMoveCarStatusRefresh[] = "MOVE_CAR_STATUS_REFRESH";
 inline constexpr char kCarVerifyResult[] = "CAR_VERIFY_RESULT";
 inline constexpr char kMoveCarComment[] = "MOVE_CAR_COMMENT";
+// The object is the number of the user's cars after the addition.
+inline constexpr char kAddCarSuccess[] = "ADD_CAR_SUCCESS";
+// The object is the number of the user's cars left after the removal.
+inline constexpr char kRemoveCarSuccess[] = "REMOVE_CAR_SUCCESS";
 // {"item_id"}: the server accepted a clue on that wanted person.
 inline constexpr char kSubmitCluesSuccess[] = "SUBMIT_CLUES_SUCCESS";
 
