@@ -16,6 +16,7 @@
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/Json.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/gui/Animation.h"
 #include "kit/services/testing/FakeLocationService.h"
 #include "kit/services/testing/FakeMapComponent.h"
 #include "kit/testing/EventInjector.h"
@@ -108,6 +109,13 @@ class PXMoveCarViewControllerTest : public PXScreenTest {
     ASSERT_TRUE(tap(form_->confirmButton()));
     ASSERT_TRUE(tapAlertButton(1));
     ASSERT_TRUE(env().runUntil([&] { return form_->request() && form_->request()->isFinished(); }));
+  }
+  // The duration of the view animation running on `view`, 0 when none runs.
+  static double slideDuration(kit::View* view) {
+    for (const std::string& key : view->layer()->animationKeys()) {
+      if (const kit::Animation* animation = view->layer()->animation(key)) return animation->duration;
+    }
+    return 0;
   }
   Form_t sentForm() { return server().lastRequest(kApply).form; }
 
@@ -273,10 +281,18 @@ TEST_F(PXMoveCarViewControllerTest, WheelOpensOnBlueAndYellowShowsTheVehicleType
   ASSERT_NE(form_->localServiceLabel(), nullptr);
   EXPECT_EQ(form_->localServiceLabel()->frame().y, 15 + 92 + sectionHeight + 10);
 
-  chooseKind(kYellowRow);
+  // The vehicle-type row shows at once; the section, the card and the notice move in 0.3 s.
+  ASSERT_TRUE(tap(form_->carTypeButton()));
+  env().fastForwardBy(300ms);
+  form_->pickerSheet()->pickerView()->selectRow(kYellowRow, false);
+  ASSERT_TRUE(tap(form_->pickerSheet()->confirmButton()));
+  EXPECT_FALSE(form_->yellowNumberExtraInfoView()->isHidden());
+  for (kit::View* moved : {section, form_->carNumberInfoView(), static_cast<kit::View*>(form_->localServiceLabel())}) {
+    EXPECT_EQ(slideDuration(moved), 0.3) << moved->name();
+  }
+  env().fastForwardBy(300ms);
   EXPECT_EQ(form_->carType(), 2);
   EXPECT_EQ(form_->carTypeButton()->currentTitle(), "黄色车牌");
-  EXPECT_FALSE(form_->yellowNumberExtraInfoView()->isHidden());
   EXPECT_EQ(form_->yellowNumberExtraInfoButton()->currentTitle(), "挂车");
   EXPECT_EQ(section->frame().y, 92 + 59);
   EXPECT_EQ(form_->carNumberInfoView()->frame().height, 151 + sectionHeight);
