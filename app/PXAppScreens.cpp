@@ -26,7 +26,7 @@ void PXRegisterAppScreens() {
   PXInterfaceKit::registerScreens();
   PXAccount::registerScreens();
   PXMoveCarScreens::registerScreens();
-  PXTravel::registerScreens();
+  PXTravel::install();
   PXVehicles::registerScreens();
   PXIdentity::registerScreens();
   PXReports::registerScreens();

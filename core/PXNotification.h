@@ -7,6 +7,8 @@ namespace PXNotification {
 inline constexpr char kMoveIdChange[] = "MOVE_ID_CHANGE";
 inline constexpr char kLocationUpdate[] = "LOCATION_UPDATE";
 inline constexpr char kGetLatestMoveId[] = "GET_LATEST_MOVE_ID";
+inline constexpr char kMoveReschedule[] = "MOVE_RESCHEDULE";
+inline constexpr char kForceMoveDone[] = "FORCE_MOVE_DONE";
 inline constexpr char kUserMustLogin[] = "USER_MUST_LOGIN";
 inline constexpr char kUserInvalid[] = "USER_INVALID";
 inline constexpr char kUserIdChange[] = "USER_ID_CHANGE";

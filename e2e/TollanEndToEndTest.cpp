@@ -21,6 +21,7 @@
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/messages/PXMessageScreen.h"
+#include "core/move/PXMoveContext.h"
 #include "core/net/PXFastServiceRequest.h"
 #include "core/net/PXGenericRequest.h"
 #include "core/storage/PXLiteStorage.h"
@@ -46,6 +47,8 @@
 #include "ui/home/PXHomeModule.h"
 #include "ui/home/PXHomeViewController.h"
 #include "ui/messages/PXMessageBoxViewController.h"
+#include "ui/messages/PXMessageCategoryViewController.h"
+#include "ui/base/PXPlaceholderViewController.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Button.h"
 
@@ -178,10 +181,31 @@ class TollanEndToEndTest : public ::testing::Test {
     return home->navigationStack()->topScreen()->screenName();
   }
 
-  PXHomeViewController* homeScreen() const {
+  kit::NavigationController* homeNavigation() const {
     auto* stack = dynamic_cast<PXViewControllerScreen*>(PXFastLaunchService::sharedInstance().homeNavi());
-    auto* navigation = stack ? dynamic_cast<kit::NavigationController*>(stack->controller()) : nullptr;
+    return stack ? dynamic_cast<kit::NavigationController*>(stack->controller()) : nullptr;
+  }
+  PXHomeViewController* homeScreen() const {
+    kit::NavigationController* navigation = homeNavigation();
     return navigation ? dynamic_cast<PXHomeViewController*>(navigation->rootViewController()) : nullptr;
+  }
+  // The controller on top of the home stack, as T.
+  template <typename T>
+  T* topOfHomeAs() const {
+    kit::NavigationController* navigation = homeNavigation();
+    return navigation ? dynamic_cast<T*>(navigation->topViewController()) : nullptr;
+  }
+  size_t homeStackSize() const {
+    kit::NavigationController* navigation = homeNavigation();
+    return navigation ? navigation->viewControllers().size() : 0;
+  }
+  // A payload the user opens from the notification centre while the app is behind.
+  void openFromNotificationCentre(const kit::Value& payload) {
+    enterBackground();
+    push_->deliverPayload(payload);
+    activate();
+    env_.fastForwardBy(1s);
+    settle();
   }
 
   std::vector<PXMaskAlertView*> alerts() const { return PXMaskAlertViewManager::sharedInstance().alertViews(); }
@@ -337,6 +361,84 @@ TEST_F(TollanEndToEndTest, PushInTheForegroundPromptsAndInTheBackgroundOpensItsS
   EXPECT_TRUE(alerts().empty());
   ASSERT_TRUE(env_.runUntil([&] { return storedMessages() == 2; }));
   EXPECT_EQ(topOfHome(), PXMessageScreen::kIdentityResult);
+}
+
+// A trip screen as routing meets it on the home stack: a real controller
+// that answers routing's calls (the trip screens come with their own subsystem).
+class TripScreenStandIn final : public PXPlaceholderViewController, public PXMessageScreen {
+ public:
+  TripScreenStandIn(std::string name, std::string moveId)
+      : PXPlaceholderViewController(std::move(name)), moveId_(std::move(moveId)) {}
+  std::string moveId() const override { return moveId_; }
+  void refreshByPushMessage() override { calls.push_back("refresh"); }
+  void notifyStartRecord(int64_t msgId) override { calls.push_back("record " + std::to_string(msgId)); }
+
+  std::vector<std::string> calls;
+
+ private:
+  std::string moveId_;
+};
+
+TEST_F(TollanEndToEndTest, RoutingSpeaksToTheRealScreenOnTopOfHome) {
+  for (const char* name : {PXMessageScreen::kTrack, PXMessageScreen::kWalkNight}) {
+    PXScreenRegistry::sharedInstance().registerScreen(name, [name](const kit::Value& options) {
+      return std::make_unique<PXViewControllerScreen>(
+          kit::ViewController::create<TripScreenStandIn>(name, options["moveId"].stringValue()));
+    });
+  }
+  seedSignedInUser();
+  launch();
+  ASSERT_NE(push_, nullptr);
+  int vibrations = 0;
+  PXMessageHandler::sharedInstance().playVibration = [&] { ++vibrations; };
+  PXMoveContext::sharedInstance().setMove_id(7);
+  PXMoveContext::sharedInstance().setType(1);
+
+  // Opened from the notification centre, a trip message opens its track screen.
+  openFromNotificationCentre(kit::Value{{"id", 71}, {"type", 1}, {"mid", 7}, {"aps", kit::Value{{"alert", "行程开始"}}}});
+  auto* track = topOfHomeAs<TripScreenStandIn>();
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(track->screenName(), PXMessageScreen::kTrack);
+  ASSERT_EQ(homeStackSize(), 2u);
+
+  // In front, the next message of that trip refreshes it: no prompt, no vibration, no new screen.
+  push_->deliverPayload(kit::Value{{"id", 72}, {"type", 2}, {"mid", 7}, {"aps", kit::Value{{"alert", "行程更新"}}}});
+  env_.fastForwardBy(1s);
+  settle();
+  EXPECT_THAT(track->calls, ElementsAre("refresh"));
+  EXPECT_EQ(vibrations, 0);
+  EXPECT_TRUE(alerts().empty()) << alertMessage();
+  EXPECT_EQ(homeStackSize(), 2u);
+
+  // A recording request opens the running trip's screen, which is told to record.
+  openFromNotificationCentre(kit::Value{{"id", 73}, {"type", 901}, {"mid", 7}, {"aps", kit::Value{{"alert", "录音"}}}});
+  auto* walk = topOfHomeAs<TripScreenStandIn>();
+  ASSERT_NE(walk, nullptr);
+  EXPECT_EQ(walk->screenName(), PXMessageScreen::kWalkNight);
+  EXPECT_THAT(walk->calls, ElementsAre("record 73"));
+}
+
+TEST_F(TollanEndToEndTest, ATappedCategoryMessageOpensItsListAndRefreshesItWhenOnTop) {
+  seedSignedInUser();
+  launch();
+  ASSERT_NE(push_, nullptr);
+  openFromNotificationCentre(
+      kit::Value{{"id", 81}, {"type", 2017}, {"cate", 4}, {"aps", kit::Value{{"alert", "车辆审核通过"}}}});
+  auto* list = topOfHomeAs<PXMessageCategoryViewController>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->categoryMessage().msg_id, 81);
+  ASSERT_EQ(list->messageList().size(), 1u);
+  EXPECT_EQ(list->messageList()[0].content, "车辆审核通过");
+  ASSERT_EQ(homeStackSize(), 2u);
+
+  // With the list on top, the next one refreshes it instead of stacking another list.
+  openFromNotificationCentre(kit::Value{
+      {"id", 82}, {"type", 2019}, {"cate", 4}, {"status", 1}, {"aps", kit::Value{{"alert", "车辆审核未通过"}}}});
+  EXPECT_EQ(topOfHomeAs<PXMessageCategoryViewController>(), list);
+  EXPECT_EQ(homeStackSize(), 2u);
+  ASSERT_EQ(list->messageList().size(), 2u);
+  EXPECT_EQ(list->messageList()[0].msg_id, 82);
+  EXPECT_EQ(list->messageList()[1].msg_id, 81);
 }
 
 TEST_F(TollanEndToEndTest, PushThroughTheLocalSocketReachesTheRunningApp) {

@@ -122,11 +122,24 @@ std::string PXFakeAppServer::Request::header(const std::string& name) const {
   return std::string();
 }
 
-std::string PXFakeAppServer::Request::formValue(const std::string& name) const {
-  for (const auto& [key, value] : form) {
+namespace {
+
+std::string valueOf(const std::vector<std::pair<std::string, std::string>>& pairs,
+                    const std::string& name) {
+  for (const auto& [key, value] : pairs) {
     if (key == name) return value;
   }
   return std::string();
+}
+
+}  // namespace
+
+std::string PXFakeAppServer::Request::formValue(const std::string& name) const {
+  return valueOf(form, name);
+}
+
+std::string PXFakeAppServer::Request::queryValue(const std::string& name) const {
+  return valueOf(queryParams, name);
 }
 
 const PXFakeAppServer::Part* PXFakeAppServer::Request::part(const std::string& name) const {

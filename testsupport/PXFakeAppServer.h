@@ -79,6 +79,7 @@ class PXFakeAppServer {
     bool hasHeader(const std::string& name) const;
     std::string header(const std::string& name) const;  // case-insensitive; empty when missing
     std::string formValue(const std::string& name) const;
+    std::string queryValue(const std::string& name) const;  // decoded; empty when missing
     const Part* part(const std::string& name) const;
   };
 

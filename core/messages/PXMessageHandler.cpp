@@ -35,7 +35,7 @@ bool tokenMatches(const PXPushMessage& message) {
   return stored && stored->ends_with(message.token);
 }
 
-PXMessageScreen* asMessageScreen(PXScreen* screen) { return dynamic_cast<PXMessageScreen*>(screen); }
+PXMessageScreen* asMessageScreen(PXScreen* screen) { return screen ? screen->messageScreen() : nullptr; }
 
 bool isNamed(const PXScreen* screen, const char* name) { return screen && screen->screenName() == name; }
 
@@ -241,9 +241,8 @@ void PXMessageHandler::pushScreen(const std::string& name, const kit::Value& opt
     KIT_LOG(kInfo) << "message: no home stack to open " << name << " on";
     return;
   }
-  std::unique_ptr<PXScreen> screen = PXScreenRegistry::sharedInstance().create(name, options);
-  PXMessageScreen* messageScreen = asMessageScreen(screen.get());
-  stack->pushScreen(std::move(screen), /*animated=*/true);
+  PXScreen* pushed = stack->pushScreen(PXScreenRegistry::sharedInstance().create(name, options), /*animated=*/true);
+  PXMessageScreen* messageScreen = asMessageScreen(pushed);
   if (startRecordMsgId && messageScreen) messageScreen->notifyStartRecord(startRecordMsgId);
 }
 

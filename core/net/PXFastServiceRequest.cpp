@@ -172,6 +172,13 @@ void PXFastServiceRequest::checkAndRestoreFailedRequest() {
   report("end");
 }
 
+bool PXFastServiceRequest::cacheUndeliveredRequest(const PXGenericRequest& request, int code,
+                                                   int level) {
+  if (code != PXGenericRequest::kUnreadableReply && code != PXGenericRequest::kNoNetwork)
+    return false;
+  return cacheFailedRequest(request, level);
+}
+
 bool PXFastServiceRequest::replay(std::unique_ptr<PXGenericRequest> request, int level, const std::string& path) {
   auto outcome = std::make_shared<Outcome>();
   PXGenericRequest* replayed = request.get();

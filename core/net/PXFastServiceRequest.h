@@ -39,6 +39,9 @@ class PXFastServiceRequest {
   // Archives `request` at `level`; false when it could not be written (or the
   // level is above the highest).
   bool cacheFailedRequest(const PXGenericRequest& request, int level);
+  // Archives `request` at `level` when its error `code` leaves open whether
+  // the server got it (no network, an unreadable reply); true when archived.
+  bool cacheUndeliveredRequest(const PXGenericRequest& request, int code, int level);
   // With some network, hands a pass to the worker queue.
   void networkChanged(const kit::Notification& notification);
   // One replay pass on the calling (worker) thread; returns at once while

@@ -15,6 +15,7 @@
 #include "kit/base/RunLoop.h"
 #include "kit/base/WorkerQueue.h"
 #include "testsupport/PXRequestTest.h"
+#include "testsupport/PXRetryArchives.h"
 
 namespace {
 
@@ -95,20 +96,8 @@ class PXFastServiceRequestTest : public PXRequestTest {
     return rest;
   }
 
-  std::vector<std::string> archiveNames() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(queue().cacheDirectoryName())) {
-      if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  std::vector<int> archiveLevels() {
-    std::vector<int> levels;
-    for (const std::string& name : archiveNames()) levels.push_back(PXFastServiceRequest::levelOfFile(name));
-    std::sort(levels.begin(), levels.end());
-    return levels;
-  }
+  std::vector<std::string> archiveNames() { return PXRetryArchiveNames(); }
+  std::vector<int> archiveLevels() { return PXRetryArchiveLevels(); }
 
  private:
   std::mutex mutex_;

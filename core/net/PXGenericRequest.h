@@ -73,6 +73,9 @@ class PXGenericRequest {
   void doUploadMultiFiles(kit::Value::Array objects, const std::string& key);
   // Silent: neither the delegate nor any block hears of it.
   void cancel();
+  // Cancels `request` now and destroys it after the current task: for one
+  // being replaced while it may be the request calling back right now.
+  static void discard(std::unique_ptr<PXGenericRequest> request);
   // Sends with what is set (method, file path, upload); behind every operation above.
   void sendRequest();
 

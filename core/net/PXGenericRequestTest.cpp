@@ -67,6 +67,14 @@ TEST(PXGenericRequestTest, ParameterValuesAsSent) {
       {"text", "text"}, {15, "15"}, {2.5, "2.5"}, {false, "0"}, {kit::Value(), "<null>"},
       {kit::Value{{"a", 1}, {"b", "x"}}, R"({"a":1,"b":"x"})"},
       {kit::Value(kit::Value::Data{0x01, 0xab, 0, 0, 0xff}), "<01ab0000 ff>"},
+      // Arrays in the platform's description, not as JSON; texts in them bare
+      // only when letters and digits, else quoted and escaped.
+      {kit::Value(kit::Value::Array{}), "(\n)"},
+      {kit::Value(kit::Value::Array{12, 13}), "(\n    12,\n    13\n)"},
+      {kit::Value(kit::Value::Array{"abc1", "a_b", "", "中\"\n", kit::Value()}),
+       "(\n    abc1,\n    \"a_b\",\n    \"\",\n    \"\\U4e2d\\\"\\n\",\n    <null>\n)"},
+      {kit::Value(kit::Value::Array{kit::Value(kit::Value::Array{1}), kit::Value{{"b", 1}, {"a", "x y"}}}),
+       "(\n    (\n        1\n    ),\n    {\n        a = \"x y\";\n        b = 1;\n    }\n)"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.expected);

@@ -18,5 +18,8 @@ struct PXReplyEnvelope {
 };
 
 // The message reported with code 89998 for a reply that cannot be read.
-inline constexpr char kPXUnreadableReplyMessage[] =
-    "The data couldn't be read because it isn't in the correct format.";
+// Screens show it in their toast, so it is the reader's plain sentence in the
+// user's language rather than the parser's technical account of the fault
+// (which names bytes and offsets, and says nothing for a reply that is valid
+// JSON but not an object).
+inline constexpr char kPXUnreadableReplyMessage[] = "未能读取数据，因为它的格式不正确。";

@@ -36,7 +36,8 @@ class PXServiceXG {
   PXServiceXG(const PXServiceXG&) = delete;
   PXServiceXG& operator=(const PXServiceXG&) = delete;
 
-  // At launch, with the launch options (a remote payload under "remoteNotification").
+  // At launch, with the launch options (a remote payload under
+  // "UIApplicationLaunchOptionsRemoteNotificationKey").
   void setupXGPush(const kit::Value& launchOptions);
   static bool isNotificationEnable();
   void registerNotification();

@@ -7,6 +7,7 @@
 #include "kit/services/LocationCoordinate2D.h"
 #include "kit/services/MapGeoCodeSearch.h"
 #include "kit/services/MapPoiSearch.h"
+#include "kit/services/MapRouteSearch.h"
 
 namespace kit {
 
@@ -68,12 +69,16 @@ class MapComponent {
   virtual std::unique_ptr<MapManager> createManager() = 0;
   virtual std::unique_ptr<MapGeoCodeSearch> createGeoCodeSearch() = 0;
   virtual std::unique_ptr<MapPoiSearch> createPoiSearch() = 0;
+  virtual std::unique_ptr<MapRouteSearch> createRouteSearch() = 0;
   virtual void mapViewWillBackground() {}
   virtual void mapViewDidForeground() {}
 
   // `coordinate` of the given source type (kMapCoordinateTypeDeviceFix) into
   // the map's datum; an unknown type or a failed conversion gives an empty point.
   virtual MapEncodedPoint convertCoordinate(LocationCoordinate2D coordinate, int sourceType) = 0;
+  // The distance in metres between two points on the globe (great circle).
+  static double metersBetween(LocationCoordinate2D a, LocationCoordinate2D b);
+
   // The map coordinate of a converted point; nullopt for an empty one.
   static std::optional<LocationCoordinate2D> decodeCoordinate(const MapEncodedPoint& point) { return point.point_; }
 

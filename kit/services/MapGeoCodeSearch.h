@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "kit/base/WeakPtr.h"
@@ -13,8 +14,20 @@ struct MapReverseGeoCodeOption {
   LocationCoordinate2D reverseGeoPoint;  // BD-09
 };
 
+// The address of a geocoded point, as far as it is known (empty parts are unknown).
+struct MapAddressComponent {
+  std::string city;
+  std::string district;
+  std::string streetName;
+  std::string streetNumber;
+
+  friend bool operator==(const MapAddressComponent&, const MapAddressComponent&) = default;
+};
+
 struct MapReverseGeoCodeResult {
   std::vector<MapPoiInfo> poiList;  // the places near the point, the nearest first
+  MapAddressComponent addressDetail;
+  LocationCoordinate2D location;  // the geocoded point, BD-09
 };
 
 // Hears the answers of a geocoder, on the main thread.

@@ -21,18 +21,6 @@ bool isValidPoint(LocationCoordinate2D point) {
          std::fabs(point.longitude) <= 180;
 }
 
-// Great-circle distance in metres.
-double distanceBetween(LocationCoordinate2D a, LocationCoordinate2D b) {
-  constexpr double kEarthRadius = 6371000;
-  constexpr double kRadiansPerDegree = M_PI / 180;
-  const double dLat = (b.latitude - a.latitude) * kRadiansPerDegree;
-  const double dLng = (b.longitude - a.longitude) * kRadiansPerDegree;
-  const double h = std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(a.latitude * kRadiansPerDegree) *
-                                                               std::cos(b.latitude * kRadiansPerDegree) *
-                                                               std::sin(dLng / 2) * std::sin(dLng / 2);
-  return 2 * kEarthRadius * std::asin(std::sqrt(std::min(1.0, h)));
-}
-
 MapPoiInfo poiOf(const MapPlace& place) {
   char coordinates[64];
   std::snprintf(coordinates, sizeof coordinates, " %.6f, %.6f", place.point.latitude, place.point.longitude);
@@ -56,7 +44,7 @@ class OfflineGeoCodeSearch final : public MapGeoCodeSearch {
   bool reverseGeoCode(const MapReverseGeoCodeOption& option) override {
     OfflineMapComponent* component = component_.get();
     if (!component || !isValidPoint(option.reverseGeoPoint)) return false;
-    postAnswer(weakFactory_.weakPtr(), MapReverseGeoCodeResult{component->nearbyPlaces(option.reverseGeoPoint)});
+    postAnswer(weakFactory_.weakPtr(), component->reverseGeoCodeResult(option.reverseGeoPoint));
     return true;
   }
 
@@ -87,6 +75,41 @@ class OfflinePoiSearch final : public MapPoiSearch {
   WeakPtrFactory<OfflinePoiSearch> weakFactory_{this};  // Last member.
 };
 
+class OfflineRouteSearch final : public MapRouteSearch {
+ public:
+  explicit OfflineRouteSearch(WeakPtr<OfflineMapComponent> component)
+      : component_(std::move(component)) {}
+
+  bool walkingSearch(const MapRoutePlanOption& option) override {
+    return search(option, OfflineMapComponent::kWalkingSpeed, &OfflineRouteSearch::walkingAnswer);
+  }
+  bool drivingSearch(const MapRoutePlanOption& option) override {
+    return search(option, OfflineMapComponent::kDrivingSpeed, &OfflineRouteSearch::drivingAnswer);
+  }
+
+ private:
+  using Answer = void (OfflineRouteSearch::*)(const MapRouteResult&);
+
+  bool search(const MapRoutePlanOption& option, double speed, Answer answer) {
+    OfflineMapComponent* component = component_.get();
+    if (!component || !isValidPoint(option.from.pt) || !isValidPoint(option.to.pt)) return false;
+    MainQueue::post(
+        [self = weakFactory_.weakPtr(), answer, result = component->straightRoute(option, speed)] {
+          if (OfflineRouteSearch* search = self.get()) (search->*answer)(result);
+        });
+    return true;
+  }
+  void walkingAnswer(const MapRouteResult& result) {
+    didGetWalkingRouteResult(result, kMapSearchNoError);
+  }
+  void drivingAnswer(const MapRouteResult& result) {
+    didGetDrivingRouteResult(result, kMapSearchNoError);
+  }
+
+  WeakPtr<OfflineMapComponent> component_;
+  WeakPtrFactory<OfflineRouteSearch> weakFactory_{this};  // Last member.
+};
+
 }  // namespace
 
 OfflineMapComponent::OfflineMapComponent(PlacesProvider places, DeviceFixConverter deviceFixToMap)
@@ -104,30 +127,46 @@ std::unique_ptr<MapPoiSearch> OfflineMapComponent::createPoiSearch() {
   return std::make_unique<OfflinePoiSearch>(weakFactory_.weakPtr());
 }
 
+std::unique_ptr<MapRouteSearch> OfflineMapComponent::createRouteSearch() {
+  return std::make_unique<OfflineRouteSearch>(weakFactory_.weakPtr());
+}
+
 MapEncodedPoint OfflineMapComponent::convertCoordinate(LocationCoordinate2D coordinate, int sourceType) {
   if (sourceType != kMapCoordinateTypeDeviceFix || !deviceFixToMap_ || !isValidPoint(coordinate)) return {};
   return encodedPoint(deviceFixToMap_(coordinate));
 }
 
+void OfflineMapComponent::logLimitsOnce() {
+  if (limitsLogged_) return;
+  limitsLogged_ = true;
+  KIT_LOG(kInfo)
+      << "map search offline: it finds cities by name and nearness only, no streets, shops or "
+         "addresses; routes are straight lines walked at 1.2 m/s or driven at 30 km/h";
+}
+
 const std::vector<MapPlace>& OfflineMapComponent::places() {
-  if (!limitsLogged_) {
-    limitsLogged_ = true;
-    KIT_LOG(kInfo) << "map search offline: it finds cities by name and nearness only, no streets, shops or addresses";
-  }
+  logLimitsOnce();
   if (places_.empty() && placesProvider_) places_ = placesProvider_();
   return places_;
 }
 
-std::vector<MapPoiInfo> OfflineMapComponent::nearbyPlaces(LocationCoordinate2D point) {
+MapReverseGeoCodeResult OfflineMapComponent::reverseGeoCodeResult(LocationCoordinate2D point) {
   std::vector<std::pair<double, const MapPlace*>> byDistance;
-  for (const MapPlace& place : places()) byDistance.emplace_back(distanceBetween(point, place.point), &place);
+  for (const MapPlace& place : places())
+    byDistance.emplace_back(metersBetween(point, place.point), &place);
   const size_t count = std::min(kNearbyPlaceCount, byDistance.size());
   // Stable: equally near places keep the order they were handed over in.
   std::stable_sort(byDistance.begin(), byDistance.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<MapPoiInfo> nearby;
-  for (size_t i = 0; i < count; ++i) nearby.push_back(poiOf(*byDistance[i].second));
-  return nearby;
+  MapReverseGeoCodeResult result;
+  for (size_t i = 0; i < count; ++i) result.poiList.push_back(poiOf(*byDistance[i].second));
+  if (result.poiList.empty()) return result;  // nothing known: an empty answer
+  result.location = point;
+  result.addressDetail.city = result.poiList.front().city;
+  char street[64];
+  std::snprintf(street, sizeof street, "%.5f, %.5f", point.latitude, point.longitude);
+  result.addressDetail.streetName = street;
+  return result;
 }
 
 std::vector<MapPoiInfo> OfflineMapComponent::placesNamed(const MapCitySearchOption& option) {
@@ -144,6 +183,13 @@ std::vector<MapPoiInfo> OfflineMapComponent::placesNamed(const MapCitySearchOpti
     if (page.size() == static_cast<size_t>(option.pageCapacity)) break;
   }
   return page;
+}
+
+MapRouteResult OfflineMapComponent::straightRoute(const MapRoutePlanOption& option,
+                                                  double metresPerSecond) {
+  logLimitsOnce();
+  const double seconds = metersBetween(option.from.pt, option.to.pt) / metresPerSecond;
+  return MapRouteResult{{MapRouteLine{MapTime::fromSeconds(std::llround(seconds))}}};
 }
 
 }  // namespace kit

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/testing/TestEnvironment.h"
@@ -16,6 +17,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::Field;
 using ::testing::IsEmpty;
+using ::testing::Pair;
 
 // Centres as the application hands them over, BD-09.
 const std::vector<MapPlace> kPlaces = {
@@ -25,11 +27,28 @@ const std::vector<MapPlace> kPlaces = {
     {"海西蒙古族藏族自治州", {37.37, 97.37}},
 };
 
-struct Answers : MapGeoCodeSearchDelegate, MapPoiSearchDelegate {
+struct Answers : MapGeoCodeSearchDelegate, MapPoiSearchDelegate, MapRouteSearchDelegate {
   void onGetReverseGeoCodeResult(MapGeoCodeSearch& /*searcher*/, const MapReverseGeoCodeResult& result,
                                  int errorCode) override {
     nearby.push_back(result.poiList);
+    addresses.push_back(result.addressDetail);
+    geocoded.push_back(result.location);
     codes.push_back(errorCode);
+  }
+  void onGetWalkingRouteResult(MapRouteSearch& /*searcher*/, const MapRouteResult& result,
+                               int errorCode) override {
+    routes.emplace_back("walking", durationsOf(result));
+    codes.push_back(errorCode);
+  }
+  void onGetDrivingRouteResult(MapRouteSearch& /*searcher*/, const MapRouteResult& result,
+                               int errorCode) override {
+    routes.emplace_back("driving", durationsOf(result));
+    codes.push_back(errorCode);
+  }
+  static std::vector<MapTime> durationsOf(const MapRouteResult& result) {
+    std::vector<MapTime> durations;
+    for (const MapRouteLine& route : result.routes) durations.push_back(route.duration);
+    return durations;
   }
   void onGetPoiResult(MapPoiSearch& /*searcher*/, const MapPoiResult& result, int errorCode) override {
     found.push_back(result.poiInfoList);
@@ -37,6 +56,9 @@ struct Answers : MapGeoCodeSearchDelegate, MapPoiSearchDelegate {
   }
   std::vector<std::vector<MapPoiInfo>> nearby;
   std::vector<std::vector<MapPoiInfo>> found;
+  std::vector<MapAddressComponent> addresses;
+  std::vector<LocationCoordinate2D> geocoded;
+  std::vector<std::pair<std::string, std::vector<MapTime>>> routes;
   std::vector<int> codes;
   WeakPtrFactory<Answers> weakFactory{this};
 };
@@ -52,6 +74,7 @@ class OfflineMapComponentTest : public ::testing::Test {
   OfflineMapComponentTest() {
     geoSearch->setDelegate(answers.weakFactory.weakPtr());
     poiSearch->setDelegate(answers.weakFactory.weakPtr());
+    routeSearch->setDelegate(answers.weakFactory.weakPtr());
   }
 
   std::vector<std::string> search(std::optional<std::string> city, std::string keyword, int page, int capacity) {
@@ -67,6 +90,7 @@ class OfflineMapComponentTest : public ::testing::Test {
   Answers answers;
   std::unique_ptr<MapGeoCodeSearch> geoSearch = map.createGeoCodeSearch();
   std::unique_ptr<MapPoiSearch> poiSearch = map.createPoiSearch();
+  std::unique_ptr<MapRouteSearch> routeSearch = map.createRouteSearch();
 };
 
 TEST_F(OfflineMapComponentTest, ReverseGeocodingAnswersTheNearestCitiesNearestFirstOnTheMainLoop) {
@@ -80,6 +104,9 @@ TEST_F(OfflineMapComponentTest, ReverseGeocodingAnswersTheNearestCitiesNearestFi
   EXPECT_EQ(nearby[0], (MapPoiInfo{"上海市", "上海市 31.236000, 121.480000", {31.236, 121.48}, "上海市"}));
   EXPECT_EQ(namesOf(nearby), (std::vector<std::string>{"上海市", "苏州市", "天津市", "石家庄市", "北京市", "广州市",
                                                        "阿拉善盟", "海口市", "海东市", "海西蒙古族藏族自治州"}));
+  // No streets here: the nearest city, and the point itself standing in for the street.
+  EXPECT_EQ(answers.addresses[0], (MapAddressComponent{"上海市", "", "31.24000, 121.30000", ""}));
+  EXPECT_EQ(answers.geocoded[0], (LocationCoordinate2D{31.24, 121.3}));
 
   // Only the nearest ten.
   std::vector<MapPlace> many = kPlaces;
@@ -144,6 +171,7 @@ TEST_F(OfflineMapComponentTest, WithoutPlacesNothingIsFoundAndThePlacesAreAskedF
   ASSERT_TRUE(search->reverseGeoCode({{39.9, 116.4}}));
   env.runUntilIdle();
   EXPECT_THAT(answers.nearby, ElementsAre(IsEmpty()));
+  EXPECT_EQ(answers.addresses, std::vector<MapAddressComponent>{{}});
   EXPECT_EQ(answers.codes, std::vector<int>{kMapSearchResultNotFound});
 
   places = {kPlaces[0]};
@@ -155,11 +183,60 @@ TEST_F(OfflineMapComponentTest, WithoutPlacesNothingIsFoundAndThePlacesAreAskedF
   EXPECT_EQ(asked, 2);  // kept once it answered places
 }
 
+TEST_F(OfflineMapComponentTest, RoutesAreOneStraightLineWalkedOrDrivenOnTheMainLoop) {
+  struct Case {
+    const char* name;
+    MapRoutePlanOption option;
+    MapTime walking;
+    MapTime driving;
+  };
+  // 1112 m, 1890 km and no distance at all.
+  const Case kCases[] = {
+      {"a street's length",
+       {{{31.0, 121.0}, "上海市"}, {{31.01, 121.0}, "上海市"}},
+       {0, 0, 15, 27},
+       {0, 0, 2, 13}},
+      {"across the country",
+       {{{39.915, 116.404}, "北京市"}, {{23.13, 113.27}, "广州市"}},
+       {18, 5, 23, 37},
+       {2, 14, 59, 5}},
+      {"standing still", {{{31.0, 121.0}, ""}, {{31.0, 121.0}, ""}}, {}, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    answers.routes.clear();
+    answers.codes.clear();
+    ASSERT_TRUE(routeSearch->walkingSearch(c.option));
+    ASSERT_TRUE(routeSearch->drivingSearch(c.option));
+    EXPECT_THAT(answers.routes, IsEmpty());  // never during the call
+    env.runUntilIdle();
+    EXPECT_THAT(answers.routes, ElementsAre(Pair("walking", ElementsAre(c.walking)),
+                                            Pair("driving", ElementsAre(c.driving))));
+    EXPECT_EQ(answers.codes, (std::vector<int>{kMapSearchNoError, kMapSearchNoError}));
+  }
+
+  EXPECT_FALSE(routeSearch->walkingSearch({{{std::nan(""), 121.0}, ""}, {{31.0, 121.0}, ""}}));
+  EXPECT_FALSE(routeSearch->drivingSearch({{{31.0, 121.0}, ""}, {{31.0, 181.0}, ""}}));
+  env.runUntilIdle();
+  EXPECT_EQ(answers.routes.size(), 2u);
+}
+
+TEST(MapComponentTest, GreatCircleMetresAndRouteTimes) {
+  EXPECT_NEAR(MapComponent::metersBetween({31.0, 121.0}, {32.0, 121.0}), 111195, 1);
+  EXPECT_NEAR(MapComponent::metersBetween({0, 179.5}, {0, -179.5}), 111195,
+              1);  // across the date line
+  EXPECT_EQ(MapComponent::metersBetween({31.0, 121.0}, {31.0, 121.0}), 0);
+  EXPECT_EQ(MapTime::fromSeconds(90061), (MapTime{1, 1, 1, 1}));
+  EXPECT_EQ(MapTime::fromSeconds(-5), MapTime{});
+}
+
 TEST_F(OfflineMapComponentTest, AnswerOfADestroyedSearchIsDropped) {
   ASSERT_TRUE(geoSearch->reverseGeoCode({{39.9, 116.4}}));
   ASSERT_TRUE(poiSearch->poiSearchInCity({0, 10, std::nullopt, "北京"}));
+  ASSERT_TRUE(routeSearch->walkingSearch({{{31.0, 121.0}, ""}, {{31.01, 121.0}, ""}}));
   geoSearch.reset();
   poiSearch.reset();
+  routeSearch.reset();
   env.runUntilIdle();
   EXPECT_THAT(answers.codes, IsEmpty());
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/base/AppContext.h"
+#include "kit/base/MainQueue.h"
 #include "kit/gui/Animation.h"
 #include "kit/gui/Layer.h"
 #include "ui/views/PXTurningAnimation.h"
@@ -48,6 +49,26 @@ PXProgressOverlay* PXProgressOverlay::showHUDAddedTo(kit::View& view, bool /*ani
   raw->show(true);
   view.bringSubviewToFront(raw);
   return raw;
+}
+
+bool PXProgressOverlay::hideAllHUDsForView(kit::View& view, bool animated) {
+  std::vector<PXProgressOverlay*> overlays;
+  for (const std::unique_ptr<kit::View>& subview : view.subviews()) {
+    if (auto* overlay = dynamic_cast<PXProgressOverlay*>(subview.get()))
+      overlays.push_back(overlay);
+  }
+  for (PXProgressOverlay* overlay : overlays) {
+    overlay->onWasHidden = [](PXProgressOverlay& hidden) {
+      kit::MainQueue::deleteSoon(hidden.removeFromSuperview());
+    };
+    if (overlay->isShowing()) {
+      overlay->hide(animated);
+    } else {
+      overlay->unlockExclusiveObjects();
+      kit::MainQueue::deleteSoon(overlay->removeFromSuperview());
+    }
+  }
+  return !overlays.empty();
 }
 
 kit::Rect PXProgressOverlay::frameWithInsets(kit::Rect r, double top, double bottom, double left, double right) {

@@ -30,6 +30,9 @@ class PXProgressOverlay : public kit::View {
 
   // An overlay over the whole view, added to it, shown and brought to the front.
   static PXProgressOverlay* showHUDAddedTo(kit::View& view, bool animated);
+  // Hides every overlay that is a subview of `view` and takes it out of the
+  // view once hidden (destroyed after the current task); false when there was none.
+  static bool hideAllHUDsForView(kit::View& view, bool animated);
   // The view's bounds shrunk by the insets; an inset that is not positive or
   // not smaller than what remains is ignored.
   static kit::Rect frameWithInsets(kit::Rect bounds, double top, double bottom, double left, double right);

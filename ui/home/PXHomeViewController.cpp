@@ -149,11 +149,10 @@ void PXHomeViewController::buildLayout() {
 
   // The large button and the panel beside it.
   const double half = (width - 3 * kMargin) / 2;
-  auto hot = std::make_unique<kit::Button>(kit::Rect{kMargin, kPanelTop, half, kPanelHeight});
-  hot->setBackgroundColor(kit::Color::white());
-  hot->setName("hotButton");
-  hotButton_ = addFeatureButton(contentView_, hot->frame(), PXHomeModule::defaultOrder()[0], &hotButtonImage_,
-                                &hotTitleLabel_);
+  hotButton_ = addFeatureButton(contentView_, {kMargin, kPanelTop, half, kPanelHeight}, PXHomeModule::defaultOrder()[0],
+                                &hotButtonImage_, &hotTitleLabel_);
+  hotButton_->setBackgroundColor(kit::Color::white());
+  hotButton_->setName("hotButton");
   hotDescriptionLabel_ = hotButton_->addSubview(makeLabel({4, 118, half - 8, 16}, 12, kDimTextColor));
   hotDescriptionLabel_->setName("hotDescriptionLabel");
   buildCarPanel({2 * kMargin + half, kPanelTop, half, kPanelHeight});
@@ -604,9 +603,7 @@ void PXHomeViewController::showMessageHint() {
 
 void PXHomeViewController::viewWillAppear(bool animated) {
   PXBaseViewController::viewWillAppear(animated);
-  if (navigationController()) {
-    navigationController()->setNavigationBarHidden(false, false);
-  }
+  showClearNavigationBar();
   if (kit::View* dot = menuDotView()) dot->setFrame({dotX(), kDotY, 6, 6});
   if (refreshNews_) {
     refreshNews_ = false;

@@ -1,12 +1,16 @@
 #include "kit/services/testing/FakeMapComponent.h"
 
+#include <deque>
+
 #include "kit/base/AppContext.h"
+#include "kit/base/MainQueue.h"
 
 namespace kit::testing {
 
 namespace {
 class FakeGeoCodeSearch;
 class FakePoiSearch;
+class FakeRouteSearch;
 }  // namespace
 
 struct FakeMapComponent::State {
@@ -20,6 +24,10 @@ struct FakeMapComponent::State {
   std::vector<WeakPtr<FakeGeoCodeSearch>> reverseGeoCoders;  // the searcher of each
   std::vector<Search<MapCitySearchOption>> poiSearches;
   std::vector<WeakPtr<FakePoiSearch>> poiSearchers;
+  std::deque<RouteAnswer> routeScript;
+  std::vector<RouteSearch> routeSearches;
+  std::vector<RouteAnswer> routeAnswers;  // the answer each search took
+  std::vector<WeakPtr<FakeRouteSearch>> routeSearchers;
 };
 
 namespace {
@@ -54,6 +62,52 @@ class FakePoiSearch final : public MapPoiSearch {
  private:
   std::shared_ptr<FakeMapComponent::State> state_;
   WeakPtrFactory<FakePoiSearch> weakFactory_{this};  // Last member.
+};
+
+class FakeRouteSearch final : public MapRouteSearch {
+ public:
+  using RouteKind = FakeMapComponent::RouteKind;
+  using RouteAnswer = FakeMapComponent::RouteAnswer;
+
+  explicit FakeRouteSearch(std::shared_ptr<FakeMapComponent::State> state)
+      : state_(std::move(state)) {}
+
+  bool walkingSearch(const MapRoutePlanOption& option) override {
+    return search(RouteKind::kWalking, option);
+  }
+  bool drivingSearch(const MapRoutePlanOption& option) override {
+    return search(RouteKind::kDriving, option);
+  }
+
+  void answer(RouteKind kind, const RouteAnswer& answer) {
+    const MapRouteResult result{answer.routes};
+    if (kind == RouteKind::kWalking) {
+      didGetWalkingRouteResult(result, answer.errorCode);
+    } else {
+      didGetDrivingRouteResult(result, answer.errorCode);
+    }
+  }
+
+ private:
+  bool search(RouteKind kind, const MapRoutePlanOption& option) {
+    RouteAnswer answer{.held = true};
+    if (!state_->routeScript.empty()) {
+      answer = std::move(state_->routeScript.front());
+      state_->routeScript.pop_front();
+    }
+    state_->routeSearches.push_back({kind, option, answer.sent});
+    state_->routeAnswers.push_back(answer);
+    state_->routeSearchers.push_back(weakFactory_.weakPtr());
+    if (answer.sent && !answer.held) {
+      MainQueue::post([self = weakFactory_.weakPtr(), kind, answer] {
+        if (FakeRouteSearch* search = self.get()) search->answer(kind, answer);
+      });
+    }
+    return answer.sent;
+  }
+
+  std::shared_ptr<FakeMapComponent::State> state_;
+  WeakPtrFactory<FakeRouteSearch> weakFactory_{this};  // Last member.
 };
 
 class FakeMapManager final : public MapManager {
@@ -104,6 +158,10 @@ std::unique_ptr<MapPoiSearch> FakeMapComponent::createPoiSearch() {
   return std::make_unique<FakePoiSearch>(state_);
 }
 
+std::unique_ptr<MapRouteSearch> FakeMapComponent::createRouteSearch() {
+  return std::make_unique<FakeRouteSearch>(state_);
+}
+
 MapEncodedPoint FakeMapComponent::convertCoordinate(LocationCoordinate2D coordinate, int sourceType) {
   conversions_.push_back({coordinate, sourceType});
   return encodedPoint(conversion_ ? conversion_(coordinate, sourceType) : std::optional(coordinate));
@@ -125,6 +183,31 @@ void FakeMapComponent::answerReverseGeoCode(size_t index, MapReverseGeoCodeResul
 void FakeMapComponent::answerPoiSearch(size_t index, MapPoiResult result, int errorCode) {
   if (index >= state_->poiSearches.size() || !state_->poiSearches[index].started) return;
   if (FakePoiSearch* searcher = state_->poiSearchers[index].get()) searcher->answer(result, errorCode);
+}
+
+FakeMapComponent::RouteAnswer FakeMapComponent::RouteAnswer::withDurations(
+    const std::vector<long long>& seconds) {
+  RouteAnswer answer;
+  for (long long each : seconds) answer.routes.push_back({MapTime::fromSeconds(each)});
+  return answer;
+}
+
+void FakeMapComponent::scriptRouteAnswer(RouteAnswer answer) {
+  state_->routeScript.push_back(std::move(answer));
+}
+
+const std::vector<FakeMapComponent::RouteSearch>& FakeMapComponent::routeSearches() const {
+  return state_->routeSearches;
+}
+
+void FakeMapComponent::releaseRouteSearch(size_t index) {
+  if (index >= state_->routeSearches.size() || !state_->routeAnswers[index].held) return;
+  state_->routeAnswers[index].held = false;  // answered once
+  // Copies: the delegate may start searches, which grow the records.
+  const RouteAnswer answer = state_->routeAnswers[index];
+  const RouteKind kind = state_->routeSearches[index].kind;
+  if (FakeRouteSearch* searcher = state_->routeSearchers[index].get())
+    searcher->answer(kind, answer);
 }
 
 void FakeMapComponent::reportNetworkState(int code) {

@@ -12,14 +12,19 @@ namespace kit::testing {
 
 // A map component a test drives: chooses what a start answers, records the
 // starts and lifecycle notices, and sends state reports to the running manager.
-// Searches are recorded with their options, refused when told, and answered
-// only when the test answers them, in any order; coordinate conversions are
-// recorded and answered by a function the test may set (default: unchanged).
+// Geocoding and keyword searches are recorded with their options, refused
+// when told, and answered only when the test answers them, in any order.
+// Route searches are recorded with their nodes and take the scripted answers
+// in order: not sent, or answered on the main loop's next turn, or held until
+// the test releases them (also every search that finds no script left).
+// Coordinate conversions are recorded and answered by a function the test may
+// set (default: unchanged).
 //
 //   auto& map = kit::testing::FakeMapComponent::install();
 //   map.reportPermissionState(-300);
 //   ... the code under test starts a reverse geocoding ...
 //   map.answerReverseGeoCode(0, {{place}});
+//   map.scriptRouteAnswer(FakeMapComponent::RouteAnswer::withDurations({600, 900}));
 class FakeMapComponent final : public MapComponent {
  public:
   static FakeMapComponent& install();
@@ -31,6 +36,7 @@ class FakeMapComponent final : public MapComponent {
   std::unique_ptr<MapManager> createManager() override;
   std::unique_ptr<MapGeoCodeSearch> createGeoCodeSearch() override;
   std::unique_ptr<MapPoiSearch> createPoiSearch() override;
+  std::unique_ptr<MapRouteSearch> createRouteSearch() override;
   MapEncodedPoint convertCoordinate(LocationCoordinate2D coordinate, int sourceType) override;
   void mapViewWillBackground() override { ++backgroundNotices_; }
   void mapViewDidForeground() override { ++foregroundNotices_; }
@@ -62,6 +68,29 @@ class FakeMapComponent final : public MapComponent {
   // and its searcher still exists and has a delegate).
   void answerReverseGeoCode(size_t index, MapReverseGeoCodeResult result, int errorCode = kMapSearchNoError);
   void answerPoiSearch(size_t index, MapPoiResult result, int errorCode = kMapSearchNoError);
+
+  enum class RouteKind { kWalking, kDriving };
+  struct RouteSearch {
+    RouteKind kind = RouteKind::kWalking;
+    MapRoutePlanOption option;
+    bool sent = true;
+  };
+  struct RouteAnswer {
+    bool sent = true;  // false: the search is refused and nothing follows
+    int errorCode = kMapSearchNoError;
+    std::vector<MapRouteLine> routes;
+    bool held = false;  // answered only by releaseRouteSearch()
+
+    static RouteAnswer notSent() { return {.sent = false}; }
+    static RouteAnswer error(int code) { return {.errorCode = code}; }
+    // Routes taking these many seconds, the best first.
+    static RouteAnswer withDurations(const std::vector<long long>& seconds);
+  };
+  // The answer of the next route search that has none scripted before it.
+  void scriptRouteAnswer(RouteAnswer answer);
+  const std::vector<RouteSearch>& routeSearches() const;
+  // Answers held search `index` now (when its searcher still exists and has a delegate).
+  void releaseRouteSearch(size_t index);
 
   struct Conversion {
     LocationCoordinate2D coordinate;
