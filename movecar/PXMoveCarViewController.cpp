@@ -85,7 +85,8 @@ std::string upperCased(std::string text) {
 }
 
 // `text` with `range` (UTF-16 units) replaced by `replacement`.
-std::string replacedText(const std::string& text, kit::TextRange range, const std::string& replacement) {
+std::string replacedText(const std::string& text, kit::TextRange range,
+                         const std::string& replacement) {
   const size_t start = kit::utf8OffsetForUtf16(text, range.location);
   const size_t end = kit::utf8OffsetForUtf16(text, range.location + range.length);
   return text.substr(0, start) + replacement + text.substr(end);
@@ -113,8 +114,9 @@ std::unique_ptr<kit::View> line(const kit::Rect& frame, uint32_t argb) {
 
 PXMoveCarViewController::PXMoveCarViewController(std::shared_ptr<PXMoveCar> dataModel)
     : moveCarDataModel_(std::move(dataModel)) {
-  limit_tips_ = moveCarDataModel_ && !moveCarDataModel_->limit_tips.empty() ? moveCarDataModel_->limit_tips
-                                                                            : kDefaultLimitTips;
+  limit_tips_ = moveCarDataModel_ && !moveCarDataModel_->limit_tips.empty()
+                    ? moveCarDataModel_->limit_tips
+                    : kDefaultLimitTips;
 }
 
 PXMoveCarViewController::~PXMoveCarViewController() {
@@ -132,9 +134,12 @@ kit::NavigationController* PXMoveCarViewController::hostNavigation() const {
 }
 
 void PXMoveCarViewController::registerNotifications() {
-  observe(PXNotification::kAddCarSuccess, [this](const kit::Notification& n) { addCarSuccess(n.object); });
-  observe(PXNotification::kRemoveCarSuccess, [this](const kit::Notification& n) { removeCarSuccess(n.object); });
-  observe(PXNotification::kCarVerifyResult, [this](const kit::Notification& n) { refreshVerifyStatus(n.object); });
+  observe(PXNotification::kAddCarSuccess,
+          [this](const kit::Notification& n) { addCarSuccess(n.object); });
+  observe(PXNotification::kRemoveCarSuccess,
+          [this](const kit::Notification& n) { removeCarSuccess(n.object); });
+  observe(PXNotification::kCarVerifyResult,
+          [this](const kit::Notification& n) { refreshVerifyStatus(n.object); });
 }
 
 // MARK: - Layout
@@ -205,7 +210,8 @@ void PXMoveCarViewController::buildPlateRow(kit::View* card) {
   kind->layer()->setBorderWidth(hairline());
   kind->setName("carTypeButton");
   // Safe: the buttons and fields below belong to this screen's view tree.
-  kind->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { showPicker(kPickerPlateKinds); });
+  kind->addAction(kit::ControlEvent::kTouchUpInside,
+                  [this](kit::Control&) { showPicker(kPickerPlateKinds); });
   carTypeButton_ = carNumberInfoChooseView_->addSubview(std::move(kind));
   setPlateButtonTitle(carTypeButton_, kBlueKind);
 
@@ -215,9 +221,11 @@ void PXMoveCarViewController::buildPlateRow(kit::View* card) {
 
   auto province = plateButton({120, 0, 55, kRowHeight});
   province->setName("provinceButton");
-  province->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { provinceButtonClicked(); });
+  province->addAction(kit::ControlEvent::kTouchUpInside,
+                      [this](kit::Control&) { provinceButtonClicked(); });
   provinceButton_ = carNumberInfoChooseView_->addSubview(std::move(province));
-  provinceDivider_ = carNumberInfoChooseView_->addSubview(line({175, 0, hairline(), kRowHeight}, kLineColor));
+  provinceDivider_ =
+      carNumberInfoChooseView_->addSubview(line({175, 0, hairline(), kRowHeight}, kLineColor));
 
   auto field = std::make_unique<kit::TextField>(kit::Rect{175, 0, W - 190, kRowHeight});
   field->setTextColor(color(kTextColor));
@@ -236,7 +244,8 @@ void PXMoveCarViewController::buildPlateRow(kit::View* card) {
 
 void PXMoveCarViewController::buildVehicleTypeRow(kit::View* card) {
   const double W = kit::Screen::main().bounds().width;
-  auto row = std::make_unique<kit::View>(kit::Rect{0, kPlateRowTop + kRowHeight, W, kVehicleRowHeight});
+  auto row =
+      std::make_unique<kit::View>(kit::Rect{0, kPlateRowTop + kRowHeight, W, kVehicleRowHeight});
   row->setBackgroundColor(kit::Color::white());
   row->setHidden(true);
   row->setName("yellowNumberExtraInfoView");
@@ -249,7 +258,8 @@ void PXMoveCarViewController::buildVehicleTypeRow(kit::View* card) {
   button->setImage(kit::Image::named(kArrowImage), kit::ControlState::kNormal);
   button->setName("yellowNumberExtraInfoButton");
   // Safe: the button belongs to this screen's view tree.
-  button->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { showPicker(kPickerVehicleTypes); });
+  button->addAction(kit::ControlEvent::kTouchUpInside,
+                    [this](kit::Control&) { showPicker(kPickerVehicleTypes); });
   yellowNumberExtraInfoButton_ = yellowNumberExtraInfoView_->addSubview(std::move(button));
   setPlateButtonTitle(yellowNumberExtraInfoButton_, kTrailerType);
 }
@@ -257,7 +267,8 @@ void PXMoveCarViewController::buildVehicleTypeRow(kit::View* card) {
 void PXMoveCarViewController::buildNextStep(kit::View* card) {
   const double W = kit::Screen::main().bounds().width;
   const double boxWidth = W - 30;
-  auto section = std::make_unique<kit::View>(kit::Rect{0, kPlateRowTop + kRowHeight, W, kLowerLineY + hairline()});
+  auto section = std::make_unique<kit::View>(
+      kit::Rect{0, kPlateRowTop + kRowHeight, W, kLowerLineY + hairline()});
   section->setBackgroundColor(kit::Color::white());
   section->setName("nextStepView");
   nextStepView_ = card->addSubview(std::move(section));
@@ -280,7 +291,8 @@ void PXMoveCarViewController::buildNextStep(kit::View* card) {
   auto placeButton = std::make_unique<kit::Button>(kit::Rect{15, 15, boxWidth, kRowHeight});
   placeButton->setName("locationButton");
   // Safe: the buttons and fields below belong to this screen's view tree.
-  placeButton->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { locationButtonClicked(); });
+  placeButton->addAction(kit::ControlEvent::kTouchUpInside,
+                         [this](kit::Control&) { locationButtonClicked(); });
   locationButton_ = nextStepView_->addSubview(std::move(placeButton));
 
   // The message.
@@ -304,7 +316,8 @@ void PXMoveCarViewController::buildNextStep(kit::View* card) {
   extraWordNumberLabel_ = messageBox->addSubview(std::move(counter));
 
   for (kit::TextField* field : {carNumberTextField_, extraWordTextField_}) {
-    field->shouldChangeCharacters = [this](kit::TextField& f, kit::TextRange range, const std::string& replacement) {
+    field->shouldChangeCharacters = [this](kit::TextField& f, kit::TextRange range,
+                                           const std::string& replacement) {
       return shouldChangeCharacters(f, range, replacement);
     };
     field->shouldReturn = [this](kit::TextField&) {
@@ -316,26 +329,30 @@ void PXMoveCarViewController::buildNextStep(kit::View* card) {
   }
 
   // The confirm button.
-  auto confirm = std::make_unique<kit::Button>(kit::Rect{(W - kConfirmWidth) / 2, 133, kConfirmWidth, kConfirmHeight});
+  auto confirm = std::make_unique<kit::Button>(
+      kit::Rect{(W - kConfirmWidth) / 2, 133, kConfirmWidth, kConfirmHeight});
   confirm->setTitle("确定", kit::ControlState::kNormal);
   confirm->setTitleColor(kit::Color::white(), kit::ControlState::kNormal);
   confirm->titleLabel()->setFont(kit::Font::named(kThinFont, 16));
   const kit::EdgeInsets caps{15, 20, 15, 20};
-  confirm->setBackgroundImage(kit::Image::named("invite_btn_green_low").resizable(caps), kit::ControlState::kNormal);
+  confirm->setBackgroundImage(kit::Image::named("invite_btn_green_low").resizable(caps),
+                              kit::ControlState::kNormal);
   confirm->setBackgroundImage(kit::Image::named("invite_btn_green_low_selected").resizable(caps),
                               kit::ControlState::kHighlighted);
   confirm->setBackgroundImage(kit::Image::named("invite_btn_lightgreen_low").resizable(caps),
                               kit::ControlState::kDisabled);
   confirm->setEnabled(false);
   confirm->setName("confirmButton");
-  confirm->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { confirmButtonClicked(); });
+  confirm->addAction(kit::ControlEvent::kTouchUpInside,
+                     [this](kit::Control&) { confirmButtonClicked(); });
   confirmButton_ = nextStepView_->addSubview(std::move(confirm));
 
   nextStepView_->addSubview(line({0, kLowerLineY, W, hairline()}, kLineColor));
 }
 
 void PXMoveCarViewController::placeLowerSection() {
-  const kit::View* above = yellowNumberExtraInfoView_->isHidden() ? carNumberInfoChooseView_ : yellowNumberExtraInfoView_;
+  const kit::View* above = yellowNumberExtraInfoView_->isHidden() ? carNumberInfoChooseView_
+                                                                  : yellowNumberExtraInfoView_;
   kit::Rect section = nextStepView_->frame();
   section.y = above->frame().maxY();
   nextStepView_->setFrame(section);
@@ -353,7 +370,8 @@ void PXMoveCarViewController::buildNotice() {
   if (!moveCarDataModel_ || moveCarDataModel_->tips.empty()) return;
   const double W = kit::Screen::main().bounds().width;
   auto notice = std::make_unique<kit::Label>();
-  notice->setAttributedText(kit::AttributedString(moveCarDataModel_->tips, kit::Font::system(14), color(kHintColor)));
+  notice->setAttributedText(
+      kit::AttributedString(moveCarDataModel_->tips, kit::Font::system(14), color(kHintColor)));
   notice->setTextAlignment(kit::TextAlign::kCenter);
   notice->setNumberOfLines(0);
   notice->setName("localServiceLabel");
@@ -364,7 +382,8 @@ void PXMoveCarViewController::buildNotice() {
 
 void PXMoveCarViewController::buildAddCarButton() {
   const kit::Rect content = baseView()->bounds();
-  auto button = std::make_unique<kit::Button>(kit::Rect{0, content.height - kAddCarHeight, content.width, kAddCarHeight});
+  auto button = std::make_unique<kit::Button>(
+      kit::Rect{0, content.height - kAddCarHeight, content.width, kAddCarHeight});
   button->setBackgroundColor(kit::Color::white());
   button->setTitleColor(color(kLinkColor), kit::ControlState::kNormal);
   button->titleLabel()->setFont(kit::Font::system(16));
@@ -374,7 +393,8 @@ void PXMoveCarViewController::buildAddCarButton() {
   addBorder(*button, color(kLineColor), static_cast<float>(hairline()), 0, 0, 0);
   button->setName("addCarButton");
   // Safe: the button belongs to this screen's view tree.
-  button->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { addCarButtonClicked(); });
+  button->addAction(kit::ControlEvent::kTouchUpInside,
+                    [this](kit::Control&) { addCarButtonClicked(); });
   addCarButton_ = baseView()->addSubview(std::move(button));
   const bool verified = moveCarDataModel_ && moveCarDataModel_->attest_status;
   setAddCarTitle(verified ? kMoreCarsTitle : limit_tips_);
@@ -387,9 +407,11 @@ void PXMoveCarViewController::setupProvince() {
     PXMoveContext& context = PXMoveContext::sharedInstance();
     const std::string city = context.hasCurrPos() ? context.curr_pos().city_name : std::string();
     if (!city.empty()) {
-      const std::optional<std::string> chepai = PXMessageHandler::sharedInstance().queryCarNumberWithCityName(city);
+      const std::optional<std::string> chepai =
+          PXMessageHandler::sharedInstance().queryCarNumberWithCityName(city);
       if (chepai && !chepai->empty()) {
-        provinceString_ = chepai->substr(0, kit::utf8CharacterLength(static_cast<unsigned char>((*chepai)[0])));
+        provinceString_ =
+            chepai->substr(0, kit::utf8CharacterLength(static_cast<unsigned char>((*chepai)[0])));
       }
     }
   }
@@ -399,7 +421,8 @@ void PXMoveCarViewController::setupProvince() {
 
 void PXMoveCarViewController::presentPicker(std::unique_ptr<kit::ViewController> root) {
   kit::ViewController* presenter = parentVC ? parentVC : this;
-  presenter->presentViewController(kit::ViewController::create<PXNavigationController>(std::move(root)), true);
+  presenter->presentViewController(
+      kit::ViewController::create<PXNavigationController>(std::move(root)), true);
 }
 
 void PXMoveCarViewController::provinceButtonClicked() {
@@ -436,13 +459,17 @@ void PXMoveCarViewController::didSelectAddress(const PXUserBaiduLocInfo* address
 
 // MARK: - The wheel
 
-int PXMoveCarViewController::numberOfRowsInPickerView(kit::PickerView& /*picker*/) { return kWheelRows; }
+int PXMoveCarViewController::numberOfRowsInPickerView(kit::PickerView& /*picker*/) {
+  return kWheelRows;
+}
 
 double PXMoveCarViewController::rowHeightForPickerView(kit::PickerView& /*picker*/) { return 40; }
 
-std::unique_ptr<kit::View> PXMoveCarViewController::viewForRow(kit::PickerView& /*picker*/, int row) {
+std::unique_ptr<kit::View> PXMoveCarViewController::viewForRow(kit::PickerView& /*picker*/,
+                                                               int row) {
   const WheelRow* rows = pickerType_ == kPickerVehicleTypes ? kVehicleTypeRows : kPlateKindRows;
-  auto label = std::make_unique<kit::Label>(kit::Rect{0, 0, kit::Screen::main().bounds().width, 40});
+  auto label =
+      std::make_unique<kit::Label>(kit::Rect{0, 0, kit::Screen::main().bounds().width, 40});
   label->setText(row >= 0 && row < kWheelRows ? rows[row].title : "");
   label->setTextColor(color(kTextColor));
   label->setFont(kit::Font::named(kThinFont, 20));
@@ -465,7 +492,8 @@ void PXMoveCarViewController::showPicker(int pickerType) {
     pickerSheet_ = host->addSubview(std::move(sheet))->weakPtr();
   }
   PXPickerSheetView* sheet = pickerSheet_.get();
-  sheet->titleLabel()->setText(pickerType == kPickerPlateKinds ? kKindWheelTitle : kVehicleWheelTitle);
+  sheet->titleLabel()->setText(pickerType == kPickerPlateKinds ? kKindWheelTitle
+                                                               : kVehicleWheelTitle);
   sheet->open();
   // Whatever kind is current, the kinds open on the blue plate.
   if (pickerType == kPickerPlateKinds) sheet->pickerView()->selectRow(1, /*animated=*/false);
@@ -565,7 +593,8 @@ bool PXMoveCarViewController::shouldChangeCharacters(kit::TextField& field, kit:
 }
 
 void PXMoveCarViewController::textFieldDidBeginEditing(kit::TextField& field) {
-  if (kit::Window* window = field.window(); window && !window->isKeyWindow()) window->makeKeyAndVisible();
+  if (kit::Window* window = field.window(); window && !window->isKeyWindow())
+    window->makeKeyAndVisible();
   currentTextField_ = &field;
   textChangeObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
       kit::TextField::kTextDidChangeNotification,
@@ -626,8 +655,9 @@ void PXMoveCarViewController::setAddCarTitle(const std::string& title) {
 void PXMoveCarViewController::addCarButtonClicked() {
   kit::NavigationController* navigation = hostNavigation();
   if (!navigation) return;
-  navigation->pushViewController(
-      PXViewControllerScreen::controllerOf(PXScreenRegistry::sharedInstance().create(kCarBindingScreen)), true);
+  navigation->pushViewController(PXViewControllerScreen::controllerOf(
+                                     PXScreenRegistry::sharedInstance().create(kCarBindingScreen)),
+                                 true);
 }
 
 void PXMoveCarViewController::addCarSuccess(const kit::Value& carCount) {
@@ -685,7 +715,8 @@ void PXMoveCarViewController::checkConfirmButtonStatusWithCarNumber(const std::s
   const std::string place = locationInfoLabel_->text();
   const bool enabled = carType_ != 0 && (!plate || isValidCarNumber(carNumber)) &&
                        (!plate || !isBlank(provinceButton_->currentTitle())) &&
-                       !isBlank(carTypeButton_->currentTitle()) && !isBlank(place) && place != kNoPlaceText;
+                       !isBlank(carTypeButton_->currentTitle()) && !isBlank(place) &&
+                       place != kNoPlaceText;
   confirmButton_->setEnabled(enabled);
 }
 
@@ -693,8 +724,8 @@ bool PXMoveCarViewController::checkEditStatus() const {
   if (!isViewLoaded()) return false;
   const std::string kind = carTypeButton_->currentTitle();
   const std::string place = locationInfoLabel_->text();
-  return !isBlank(carNumberText()) || !isBlank(extraWordText()) || (!isBlank(kind) && kind != kBlueKind) ||
-         (!isBlank(place) && place != kNoPlaceText);
+  return !isBlank(carNumberText()) || !isBlank(extraWordText()) ||
+         (!isBlank(kind) && kind != kBlueKind) || (!isBlank(place) && place != kNoPlaceText);
 }
 
 void PXMoveCarViewController::confirmButtonClicked() {
@@ -716,8 +747,8 @@ void PXMoveCarViewController::showShortPlateAlert() {
   confirmAlertView_.reset();
   const std::string lead = "车牌";
   const std::string plate = provinceString_ + carNumberText();
-  kit::AttributedString text(lead + plate + "比通常少1位，可能导致无法通知到车主，确认发起挪车吗？", kit::Font::system(16),
-                             color(kTextColor));
+  kit::AttributedString text(lead + plate + "比通常少1位，可能导致无法通知到车主，确认发起挪车吗？",
+                             kit::Font::system(16), color(kTextColor));
   text.alignment = kit::TextAlign::kCenter;
   text.addRun({lead.size(), plate.size(), std::nullopt, kit::Color::red(), ""});
   auto label = std::make_unique<kit::Label>();
@@ -728,8 +759,9 @@ void PXMoveCarViewController::showShortPlateAlert() {
   label->setAttributedText(std::move(text));
   PXMaskAlertView::Options options;
   options.messageLabel = std::move(label);
-  auto alert = std::make_unique<PXMaskAlertView>("", "", "", weakFactory_.weakPtr(), "哦，输错了",
-                                                 std::vector<std::string>{"确认"}, std::move(options));
+  auto alert =
+      std::make_unique<PXMaskAlertView>("", "", "", weakFactory_.weakPtr(), "哦，输错了",
+                                        std::vector<std::string>{"确认"}, std::move(options));
   alert->tag = kShortPlateAlertTag;
   confirmAlertView_ = PXMaskAlertView::show(std::move(alert));
 }
@@ -743,17 +775,20 @@ void PXMoveCarViewController::showConfirmAlert() {
   } else if (carType_ == 3) {
     message = "确认向 " + carNumberText() + "(" + kind + ")发起挪车请求吗？";
   } else {
-    message = "确认向 " + provinceButton_->currentTitle() + carNumberText() + "(" + kind + ")发起挪车请求吗？";
+    message = "确认向 " + provinceButton_->currentTitle() + carNumberText() + "(" + kind +
+              ")发起挪车请求吗？";
   }
   PXMaskAlertView::Options options;
   options.isHighLevel = true;
-  auto alert = std::make_unique<PXMaskAlertView>("确认挪车", "", message, weakFactory_.weakPtr(), "放弃",
-                                                 std::vector<std::string>{"确认"}, std::move(options));
+  auto alert =
+      std::make_unique<PXMaskAlertView>("确认挪车", "", message, weakFactory_.weakPtr(), "放弃",
+                                        std::vector<std::string>{"确认"}, std::move(options));
   alert->tag = kConfirmAlertTag;
   confirmAlertView_ = PXMaskAlertView::show(std::move(alert));
 }
 
-void PXMoveCarViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& alert, long index) {
+void PXMoveCarViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& alert,
+                                                                long index) {
   if (index == 0 && alert.tag == kShortPlateAlertTag) {
     carNumberTextField_->becomeFirstResponder();
   } else if (index == 1 && &alert == confirmAlertView_.get()) {
@@ -776,13 +811,15 @@ void PXMoveCarViewController::sendNewMoveCarRequest() {
   if (request_) request_->cancel();
 
   PXParams params;
-  params.set("pos", locationInfo_ ? locationInfo_->toUserLocInfo().toJSONString() : std::string("{}"));
+  params.set("pos",
+             locationInfo_ ? locationInfo_->toUserLocInfo().toJSONString() : std::string("{}"));
   sentCarNo_ = plateText();
   params.set("carno", sentCarNo_);
   params.set("type", carType_);
   if (carType_ == 2) params.set("type2", yellowCarType_);
   if (!isBlank(extraWordText())) params.set("comment", extraWordText());
-  request_ = PXGenericRequest::create(kApplyPath, std::move(params), weakFactory_.weakPtr(), std::nullopt);
+  request_ =
+      PXGenericRequest::create(kApplyPath, std::move(params), weakFactory_.weakPtr(), std::nullopt);
   request_->doPost();
 }
 
@@ -816,7 +853,8 @@ void PXMoveCarViewController::creationDidSucceed(const PXResult& result) {
   if (PXMoveCarDelegate* d = delegate.get()) d->didCreateNewMoveCar(std::move(moveCar));
 }
 
-void PXMoveCarViewController::requestOnError(PXGenericRequest& request, int /*err_no*/, const std::string& msg) {
+void PXMoveCarViewController::requestOnError(PXGenericRequest& request, int /*err_no*/,
+                                             const std::string& msg) {
   if (&request != request_.get()) return;
   hideProgressHud(0);
   confirmButton_->setEnabled(true);

@@ -177,7 +177,8 @@ class PXMoveCarViewController : public PXBaseViewController,
   void setNumberKeyboard(kit::KeyboardType type);
 
   // Typing.
-  bool shouldChangeCharacters(kit::TextField& field, kit::TextRange range, const std::string& replacement);
+  bool shouldChangeCharacters(kit::TextField& field, kit::TextRange range,
+                              const std::string& replacement);
   void textFieldDidBeginEditing(kit::TextField& field);
   void textFieldDidEndEditing(kit::TextField& field);
   void textDidChange(const kit::Notification& notification);

@@ -1,5 +1,3 @@
-#include "movecar/PXMoveCarViewController.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -21,6 +19,7 @@
 #include "kit/services/testing/FakeMapComponent.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
+#include "movecar/PXMoveCarViewController.h"
 #include "movecar/PXSelectAddressViewController.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
@@ -31,7 +30,9 @@
 // Stands in for the move-car container: keeps the requests the form created.
 class PXRecordingMoveCarForm : public PXMoveCarDelegate {
  public:
-  void didCreateNewMoveCar(std::shared_ptr<PXMoveCar> moveCar) override { created.push_back(std::move(moveCar)); }
+  void didCreateNewMoveCar(std::shared_ptr<PXMoveCar> moveCar) override {
+    created.push_back(std::move(moveCar));
+  }
 
   std::vector<std::shared_ptr<PXMoveCar>> created;
   kit::WeakPtrFactory<PXRecordingMoveCarForm> weakFactory{this};  // Last member.
@@ -52,8 +53,8 @@ constexpr int kBlueRow = 1;
 constexpr int kOtherRow = 2;
 
 std::string stateReply(bool attested) {
-  return std::string(R"({"error":0,"message":"","data":{"attest_status":)") + (attested ? "true" : "false") +
-         R"(,"times":2,"limit_tips":"服务器的提示"}})";
+  return std::string(R"({"error":0,"message":"","data":{"attest_status":)") +
+         (attested ? "true" : "false") + R"(,"times":2,"limit_tips":"服务器的提示"}})";
 }
 
 class PXMoveCarViewControllerTest : public PXScreenTest {
@@ -98,22 +99,29 @@ class PXMoveCarViewControllerTest : public PXScreenTest {
     place.loc_name = name;
     form_->didSelectAddress(&place);
   }
-  void typeNumber(const std::string& text) { ASSERT_TRUE(typeText(form_->carNumberTextField(), text)); }
-  void typeMessage(const std::string& text) { ASSERT_TRUE(typeText(form_->extraWordTextField(), text)); }
+  void typeNumber(const std::string& text) {
+    ASSERT_TRUE(typeText(form_->carNumberTextField(), text));
+  }
+  void typeMessage(const std::string& text) {
+    ASSERT_TRUE(typeText(form_->extraWordTextField(), text));
+  }
   std::string number() const { return form_->carNumberTextField()->text(); }
   bool confirmEnabled() const { return form_->confirmButton()->isEnabled(); }
   std::string toast() const { return PXFastServiceAlertView::sharedInstance().visibleText(); }
   PXMaskAlertView* topAlert() const { return alerts().empty() ? nullptr : alerts().back(); }
-  // Taps the confirm button, then the alert's "确认", and waits for the answer.
+  // Taps the confirm button, then the alert's "确认", and waits for the answer
+  // and for the overlay to go.
   void submit() {
     ASSERT_TRUE(tap(form_->confirmButton()));
     ASSERT_TRUE(tapAlertButton(1));
     ASSERT_TRUE(env().runUntil([&] { return form_->request() && form_->request()->isFinished(); }));
+    env().fastForwardBy(200ms);
   }
   // The duration of the view animation running on `view`, 0 when none runs.
   static double slideDuration(kit::View* view) {
     for (const std::string& key : view->layer()->animationKeys()) {
-      if (const kit::Animation* animation = view->layer()->animation(key)) return animation->duration;
+      if (const kit::Animation* animation = view->layer()->animation(key))
+        return animation->duration;
     }
     return 0;
   }
@@ -163,7 +171,8 @@ TEST_F(PXMoveCarViewControllerTest, PrefixComesFromTheTripCitysPlatesElseJing) {
   const auto& list = plateProvinceList();
   int zhe = 0;
   while (list[static_cast<size_t>(zhe)].simple != "浙") ++zhe;
-  ASSERT_TRUE(tap(picker->scrollView()->viewWithTag(PXSelectProvinceViewController::kFirstTag + zhe)));
+  ASSERT_TRUE(
+      tap(picker->scrollView()->viewWithTag(PXSelectProvinceViewController::kFirstTag + zhe)));
   env().fastForwardBy(400ms);
   EXPECT_EQ(form_->presentedViewController(), nullptr);
   EXPECT_EQ(form_->provinceString(), "浙");
@@ -204,10 +213,18 @@ TEST_F(PXMoveCarViewControllerTest, TypingRulesOfTheNumberField) {
     ASSERT_TRUE(field->becomeFirstResponder());
     field->setText(c.start);
     switch (c.key) {
-      case Key::kType: ASSERT_TRUE(kit::testing::typeText(c.input)); break;
-      case Key::kPaste: ASSERT_TRUE(kit::testing::paste(c.input)); break;
-      case Key::kDelete: kit::testing::pressDelete(); break;
-      case Key::kReturn: kit::testing::pressReturn(); break;
+      case Key::kType:
+        ASSERT_TRUE(kit::testing::typeText(c.input));
+        break;
+      case Key::kPaste:
+        ASSERT_TRUE(kit::testing::paste(c.input));
+        break;
+      case Key::kDelete:
+        kit::testing::pressDelete();
+        break;
+      case Key::kReturn:
+        kit::testing::pressReturn();
+        break;
     }
     env().runUntilIdle();
     EXPECT_EQ(number(), c.expected);
@@ -287,7 +304,8 @@ TEST_F(PXMoveCarViewControllerTest, WheelOpensOnBlueAndYellowShowsTheVehicleType
   form_->pickerSheet()->pickerView()->selectRow(kYellowRow, false);
   ASSERT_TRUE(tap(form_->pickerSheet()->confirmButton()));
   EXPECT_FALSE(form_->yellowNumberExtraInfoView()->isHidden());
-  for (kit::View* moved : {section, form_->carNumberInfoView(), static_cast<kit::View*>(form_->localServiceLabel())}) {
+  for (kit::View* moved :
+       {section, form_->carNumberInfoView(), static_cast<kit::View*>(form_->localServiceLabel())}) {
     EXPECT_EQ(slideDuration(moved), 0.3) << moved->name();
   }
   env().fastForwardBy(300ms);
@@ -347,6 +365,11 @@ TEST_F(PXMoveCarViewControllerTest, MessageCounterAndItsLimit) {
   EXPECT_TRUE(alerts().empty());
   EXPECT_EQ(form_->extraWordTextField()->text(), "一二三四五六七八九十一二三四五六七");
 
+  // Sixteen are sent.
+  form_->extraWordTextField()->setText("一二三四五六七八九十一二三四五六");
+  submit();
+  EXPECT_THAT(sentForm().back(), Pair("comment", "一二三四五六七八九十一二三四五六"));
+
   // Blanks only: no limit, and no "comment".
   form_->extraWordTextField()->setText("                 ");
   submit();
@@ -360,40 +383,56 @@ TEST_F(PXMoveCarViewControllerTest, ConfirmButtonNeedsEveryPartOfThePlateAndAPla
     std::function<void(PXMoveCarViewControllerTest&)> steps;
     bool enabled;
   };
-  const auto type = [](const char* text) { return [text](PXMoveCarViewControllerTest& t) { t.typeNumber(text); }; };
+  const auto type = [](const char* text) {
+    return [text](PXMoveCarViewControllerTest& t) { t.typeNumber(text); };
+  };
   const Case kCases[] = {
       {"blue six characters", type("A12345"), true},
       {"blue five characters", type("A1234"), true},
       {"blue four characters", type("A123"), false},
-      {"blue with a dash", [](PXMoveCarViewControllerTest& t) {
+      {"blue with a dash",
+       [](PXMoveCarViewControllerTest& t) {
          ASSERT_TRUE(t.form_->carNumberTextField()->becomeFirstResponder());
          ASSERT_TRUE(kit::testing::paste("A-1234"));
-       }, false},
+       },
+       false},
       {"no number", [](PXMoveCarViewControllerTest&) {}, false},
-      {"no prefix", [](PXMoveCarViewControllerTest& t) {
+      {"no prefix",
+       [](PXMoveCarViewControllerTest& t) {
          t.typeNumber("A12345");
          t.form_->didSelectSimpleProvince("");
-       }, false},
-      {"other plate of seven", [](PXMoveCarViewControllerTest& t) {
+       },
+       false},
+      {"other plate of seven",
+       [](PXMoveCarViewControllerTest& t) {
          t.chooseKind(kOtherRow);
          t.typeNumber("WJ12345");
-       }, true},
-      {"other plate of one character", [](PXMoveCarViewControllerTest& t) {
+       },
+       true},
+      {"other plate of one character",
+       [](PXMoveCarViewControllerTest& t) {
          t.chooseKind(kOtherRow);
          t.typeNumber("浙");
-       }, true},
-      {"no kind title", [](PXMoveCarViewControllerTest& t) {
+       },
+       true},
+      {"no kind title",
+       [](PXMoveCarViewControllerTest& t) {
          t.form_->carTypeButton()->setTitle("", kit::ControlState::kNormal);
          t.typeNumber("A12345");
-       }, false},
-      {"no place", [](PXMoveCarViewControllerTest& t) {
+       },
+       false},
+      {"no place",
+       [](PXMoveCarViewControllerTest& t) {
          t.typeNumber("A12345");
          t.form_->locationInfoLabel()->setText(PXMoveCarViewController::kNoPlaceText);
-       }, false},
-      {"empty place label", [](PXMoveCarViewControllerTest& t) {
+       },
+       false},
+      {"empty place label",
+       [](PXMoveCarViewControllerTest& t) {
          t.typeNumber("A12345");
          t.form_->locationInfoLabel()->setText("");
-       }, false},
+       },
+       false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -416,13 +455,25 @@ TEST_F(PXMoveCarViewControllerTest, ConfirmationNamesThePlateAndSendsExactlyItsP
     Form_t sent;  // after "pos"
   };
   const Case kCases[] = {
-      {"blue", kBlueRow, "A12345", "确认向 京A12345(蓝色车牌)发起挪车请求吗？",
+      {"blue",
+       kBlueRow,
+       "A12345",
+       "确认向 京A12345(蓝色车牌)发起挪车请求吗？",
        {{"carno", "京A12345"}, {"type", "1"}}},
-      {"yellow", kYellowRow, "A12345", "确认向 京A12345(黄色车牌-挂车)发起挪车请求吗？",
+      {"yellow",
+       kYellowRow,
+       "A12345",
+       "确认向 京A12345(黄色车牌-挂车)发起挪车请求吗？",
        {{"carno", "京A12345"}, {"type", "2"}, {"type2", "2"}}},
-      {"other", kOtherRow, "WJ12345", "确认向 WJ12345(其他车牌)发起挪车请求吗？",
+      {"other",
+       kOtherRow,
+       "WJ12345",
+       "确认向 WJ12345(其他车牌)发起挪车请求吗？",
        {{"carno", "WJ12345"}, {"type", "3"}}},
-      {"other of five", kOtherRow, "WJ123", "确认向 WJ123(其他车牌)发起挪车请求吗？",
+      {"other of five",
+       kOtherRow,
+       "WJ123",
+       "确认向 WJ123(其他车牌)发起挪车请求吗？",
        {{"carno", "WJ123"}, {"type", "3"}}},
   };
   for (const Case& c : kCases) {
@@ -514,7 +565,8 @@ TEST_F(PXMoveCarViewControllerTest, CreationHandsTheNewRequestToTheDelegate) {
   env().fastForwardBy(400ms);
   EXPECT_EQ(form_->locationInfoLabel()->text(), "在天鹅湖");
   EXPECT_EQ(form_->locationInfoLabel()->textColor(), kit::Color::fromARGB(0xFF5C5C5E));
-  EXPECT_TRUE(form_->locationIconView()->image().isSameObject(kit::Image::named("report_support_clue_location_highlight")));
+  EXPECT_TRUE(form_->locationIconView()->image().isSameObject(
+      kit::Image::named("report_support_clue_location_highlight")));
   ASSERT_TRUE(confirmEnabled());
 
   server().stall(kApply);
@@ -538,8 +590,9 @@ TEST_F(PXMoveCarViewControllerTest, CreationHandsTheNewRequestToTheDelegate) {
   EXPECT_EQ((*pos)["loc_name"].stringValue(), "天鹅湖");
   EXPECT_NEAR((*pos)["lat"].intValue(), 31830000, 10000);
   EXPECT_NE((*pos)["lat"].intValue(), 31830000);
-  EXPECT_THAT(Form_t(sent.begin() + 1, sent.end()),
-              ElementsAre(Pair("carno", "京A12345"), Pair("type", "1"), Pair("comment", "麻烦挪一下车")));
+  EXPECT_THAT(
+      Form_t(sent.begin() + 1, sent.end()),
+      ElementsAre(Pair("carno", "京A12345"), Pair("type", "1"), Pair("comment", "麻烦挪一下车")));
 
   ASSERT_EQ(host_.created.size(), 1u);
   const PXMoveCar& created = *host_.created[0];
@@ -559,11 +612,15 @@ TEST_F(PXMoveCarViewControllerTest, FailedCreationKeepsTheFormForAnotherTry) {
     const char* sid;    // null: nothing created
   };
   const Case kCases[] = {
-      {"server error", R"({"error":5001,"message":"请稍后再试","data":{}})", "  请稍后再试  ", nullptr},
+      {"server error", R"({"error":5001,"message":"请稍后再试","data":{}})", "  请稍后再试  ",
+       nullptr},
       {"no sid", R"({"error":0,"message":"","data":{}})", "  发起挪车失败，请重试  ", nullptr},
-      {"empty sid", R"({"error":0,"message":"","data":{"sid":""}})", "  发起挪车失败，请重试  ", nullptr},
-      {"blank sid", R"({"error":0,"message":"","data":{"sid":"  "}})", "  发起挪车失败，请重试  ", nullptr},
-      {"null sid", R"({"error":0,"message":"","data":{"sid":null}})", "  发起挪车失败，请重试  ", nullptr},
+      {"empty sid", R"({"error":0,"message":"","data":{"sid":""}})", "  发起挪车失败，请重试  ",
+       nullptr},
+      {"blank sid", R"({"error":0,"message":"","data":{"sid":"  "}})", "  发起挪车失败，请重试  ",
+       nullptr},
+      {"null sid", R"({"error":0,"message":"","data":{"sid":null}})", "  发起挪车失败，请重试  ",
+       nullptr},
       {"not a dictionary", R"({"error":0,"message":"","data":["S1"]})", "", nullptr},
       {"numeric sid", R"({"error":0,"message":"","data":{"sid":77}})", "", "77"},
   };
@@ -580,7 +637,6 @@ TEST_F(PXMoveCarViewControllerTest, FailedCreationKeepsTheFormForAnotherTry) {
     env().runUntilIdle();
     EXPECT_EQ(toast(), c.toast);
     EXPECT_TRUE(confirmEnabled());
-    env().fastForwardBy(200ms);
     EXPECT_FALSE(form_->progressHuds()->isShowing());
     EXPECT_EQ(number(), "A12345");
     EXPECT_EQ(form_->extraWordTextField()->text(), "谢谢");
@@ -602,17 +658,20 @@ TEST_F(PXMoveCarViewControllerTest, EditStatusSaysWhetherAnythingWasEntered) {
   };
   const Case kCases[] = {
       {"untouched", [](PXMoveCarViewControllerTest&) {}, false},
-      {"yellow with nothing typed", [](PXMoveCarViewControllerTest& t) { t.chooseKind(kYellowRow); }, true},
-      {"back to blue", [](PXMoveCarViewControllerTest& t) {
+      {"yellow with nothing typed",
+       [](PXMoveCarViewControllerTest& t) { t.chooseKind(kYellowRow); }, true},
+      {"back to blue",
+       [](PXMoveCarViewControllerTest& t) {
          t.chooseKind(kOtherRow);
          t.chooseKind(kBlueRow);
-       }, false},
+       },
+       false},
       {"a number", [](PXMoveCarViewControllerTest& t) { t.typeNumber("A"); }, true},
       {"a message", [](PXMoveCarViewControllerTest& t) { t.typeMessage("好"); }, true},
       {"a message of blanks", [](PXMoveCarViewControllerTest& t) { t.typeMessage("   "); }, false},
       {"a place", [](PXMoveCarViewControllerTest& t) { t.choosePlace(); }, true},
-      {"a picker closed without a place", [](PXMoveCarViewControllerTest& t) { t.form_->didSelectAddress(nullptr); },
-       false},
+      {"a picker closed without a place",
+       [](PXMoveCarViewControllerTest& t) { t.form_->didSelectAddress(nullptr); }, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -681,7 +740,8 @@ TEST_F(PXMoveCarViewControllerTest, AddCarTitleFollowsTheStateAndTheCarNotices) 
     server().reply(kState, a.body);
     const size_t asked = server().requestCount(kState);
     post(PXNotification::kCarVerifyResult, 2);
-    ASSERT_TRUE(env().runUntil([&] { return form_->refreshRequest() && form_->refreshRequest()->isFinished(); }));
+    ASSERT_TRUE(env().runUntil(
+        [&] { return form_->refreshRequest() && form_->refreshRequest()->isFinished(); }));
     EXPECT_EQ(server().requestCount(kState), asked + 1);
     EXPECT_EQ(server().lastRequest(kState).method, "GET");
     EXPECT_EQ(form_->addCarButton()->currentTitle(), a.title);
@@ -721,7 +781,8 @@ TEST_F(PXMoveCarViewControllerTest, HelpCardOpensClosesAndGoesWithTheForm) {
   env().fastForwardBy(800ms);
   push(kit::ViewController::create<PXBaseViewController>());
   EXPECT_EQ(form_->tipsCard(), nullptr);
-  for (const auto& view : navigation().view()->subviews()) EXPECT_EQ(dynamic_cast<PXTipsCardView*>(view.get()), nullptr);
+  for (const auto& view : navigation().view()->subviews())
+    EXPECT_EQ(dynamic_cast<PXTipsCardView*>(view.get()), nullptr);
   navigation().popViewController(false);
   env().fastForwardBy(400ms);
   ASSERT_TRUE(tap(form_->helpButton()));
@@ -739,7 +800,8 @@ TEST_F(PXMoveCarViewControllerTest, LooksLikeTheGolden) {
   choosePlace("天鹅湖万达广场");
   form_->carNumberTextField()->resignFirstResponder();
   env().fastForwardBy(1s);
-  const kit::testing::GoldenResult result = kit::testing::matchesGolden(screenshot(), "movecar/move_car_form");
+  const kit::testing::GoldenResult result =
+      kit::testing::matchesGolden(screenshot(), "movecar/move_car_form");
   EXPECT_TRUE(result) << result.message;
 }
 
