@@ -25,6 +25,11 @@ inline constexpr double kPXDefaultScreenWidth = 320;
 inline constexpr char kPXProductionBaseURL[] = "https://api.tollan.invalid/";
 inline constexpr char kPXTestBaseURL[] = "https://api-test.tollan.invalid/";
 
+// The service agreement page on the service's static web host and the
+// support e-mail address, shown by the about screens (with the publisher's name).
+inline constexpr char kPXServiceAgreementURL[] = "https://static.tollan.invalid/agreement.html";
+inline constexpr char kPXSupportEmail[] = "support@tollan.invalid";
+
 // The public web host whose reachability changes trigger a network-state update.
 inline constexpr char kPXReachabilityProbeHost[] = "www.example.com";
 
@@ -42,7 +47,7 @@ inline constexpr char kPXWechatOAuthBaseURL[] = "https://oauth.wechat.invalid/";
 inline constexpr char kPXWeiboRedirectURI[] = "https://www.tollan.invalid/weibo/redirect";
 
 // Share texts: the application's public download link and the publishing
-// authority's name and short name.
+// authority's name and short name (the about screen names the publisher too).
 inline constexpr char kPXDownloadURL[] = "https://www.tollan.invalid/download";
 inline constexpr char kPXPublisherName[] = "省公安厅";
 inline constexpr char kPXPublisherShortName[] = "省厅";

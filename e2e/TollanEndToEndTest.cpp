@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/PXAppLifecycle.h"
+#include "account/PXLoginViewController.h"
 #include "app/PXAppScreens.h"
 #include "core/PXNotification.h"
 #include "core/db/PXDBManager.h"
@@ -181,6 +182,13 @@ class TollanEndToEndTest : public ::testing::Test {
     return home->navigationStack()->topScreen()->screenName();
   }
 
+  // The sign-in page when the window shows the sign-in stack.
+  PXLoginViewController* loginScreen() const {
+    auto* stack = delegate_ ? dynamic_cast<PXViewControllerScreen*>(delegate_->window()->rootViewController()) : nullptr;
+    auto* navigation = stack ? dynamic_cast<kit::NavigationController*>(stack->controller()) : nullptr;
+    return navigation ? dynamic_cast<PXLoginViewController*>(navigation->rootViewController()) : nullptr;
+  }
+
   kit::NavigationController* homeNavigation() const {
     auto* stack = dynamic_cast<PXViewControllerScreen*>(PXFastLaunchService::sharedInstance().homeNavi());
     return stack ? dynamic_cast<kit::NavigationController*>(stack->controller()) : nullptr;
@@ -257,11 +265,46 @@ TEST_F(TollanEndToEndTest, FirstLaunchShowsTheGuideThenSignIn) {
   ASSERT_TRUE(kit::testing::tap(guide->currentPage()->bottomButton()));
   settle();
   EXPECT_EQ(firstPage(), "PXNavigationController > PXLoginViewController");
+  // The real page, on screen and ready for a number.
+  PXLoginViewController* login = loginScreen();
+  ASSERT_NE(login, nullptr);
+  EXPECT_TRUE(login->isFromHome());
+  EXPECT_TRUE(kit::testing::isReachable(*login->phoneTextField()));
+  EXPECT_TRUE(kit::testing::isReachable(*login->verifyButton()));
 
   // The guide shows once per installation.
   restart();
   launch();
   EXPECT_EQ(firstPage(), "PXNavigationController > PXLoginViewController");
+}
+
+TEST_F(TollanEndToEndTest, SignInWithAnSmsCodeOpensHomeAndANewStartStaysSignedIn) {
+  kit::UserDefaults::standard().setBool(PXFastLaunchService::kFirstLoadKey, true);
+  kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, true);
+  server_.reply("common/smscode", Reply::envelope(0));
+  server_.reply("v2/user/login", Reply::envelope(0, "", kit::Value{{"uid", kUserId}, {"token", kToken},
+                                                                   {"user_name", "演示"}, {"gender", 1}}));
+  launch();
+  PXLoginViewController* login = loginScreen();
+  ASSERT_NE(login, nullptr);
+  ASSERT_TRUE(kit::testing::typeText(login->phoneTextField(), "13800138000"));
+  settle();
+  ASSERT_TRUE(kit::testing::tap(login->verifyButton()));
+  ASSERT_TRUE(env_.runUntil([&] { return login->passwordTextField()->isFirstResponder(); }));
+  EXPECT_EQ(server_.lastRequest("common/smscode").formValue("cause"), "1");
+  ASSERT_TRUE(kit::testing::typeText("246810"));
+  settle();
+  ASSERT_TRUE(kit::testing::tap(login->loginButton()));
+  ASSERT_TRUE(env_.runUntil([&] {
+    settle();
+    return firstPage() == "PXNavigationController > PXHomeViewController";
+  }));
+  EXPECT_EQ(server_.lastRequest("v2/user/login").formValue("code"), "246810");
+  EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), kUserId);
+
+  restart();
+  launch();
+  EXPECT_EQ(firstPage(), "PXNavigationController > PXHomeViewController");
 }
 
 TEST_F(TollanEndToEndTest, SignedInStartShowsHomeInTheServersOrderAndEachButtonOpensItsScreen) {

@@ -102,5 +102,27 @@ TEST(TextTest, LabelSizeToFitRoundsUpPangosSize) {
   EXPECT_LE(fitted.width, 100);
 }
 
+TEST(TextTest, UpperCasesByTheFullMapping) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;
+  };
+  const Case kCases[] = {
+      {"latin", "abc xyz", "ABC XYZ"},
+      {"sharp s grows", "straße", "STRASSE"},
+      {"apostrophe n grows", "\u0149", "\u02BCN"},
+      {"dotless and dotted i", "i\u0131\u0307", "II\u0307"},
+      {"greek", "\u03C3\u03C2", "\u03A3\u03A3"},
+      {"no case", "张三 123", "张三 123"},
+      {"ill-formed byte", "a\xFF" "b", "A\uFFFDB"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(upperCased(c.text), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace kit

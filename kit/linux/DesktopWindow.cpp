@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cmath>
 
+#include "kit/base/AppContext.h"
 #include "kit/base/Log.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Image.h"
+#include "kit/gui/Pasteboard.h"
 #include "kit/gui/Renderer.h"
 #include "kit/gui/Screen.h"
 #include "kit/gui/TextInput.h"
@@ -59,9 +61,17 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Config& config, std::st
 }
 
 DesktopWindow::DesktopWindow(SDL_Window* window, double scale, uint32_t wakeUpEvent)
-    : window_(window), scale_(scale), wakeUpEvent_(wakeUpEvent) {}
+    : window_(window), scale_(scale), wakeUpEvent_(wakeUpEvent) {
+  // What the app copies goes to the desktop's clipboard too.
+  Pasteboard::general().systemClipboard = [](const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) != 0) KIT_LOG(kWarning) << "cannot copy to the clipboard: " << SDL_GetError();
+  };
+}
 
 DesktopWindow::~DesktopWindow() {
+  if (AppContext* context = AppContext::currentOrNull()) {
+    if (Pasteboard* pasteboard = context->existingSingleton<Pasteboard>()) pasteboard->systemClipboard = nullptr;
+  }
   SDL_StopTextInput();
   SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "kit/gui/Button.h"
+#include "kit/gui/Pasteboard.h"
 #include "kit/gui/ScrollView.h"
 #include "kit/gui/TextField.h"
 #include "kit/gui/Window.h"
@@ -87,6 +88,16 @@ TEST_F(DesktopWindowTest, MouseWheelAndKeysReachTheViewsInPoints) {
   push(wheel);
   turn();
   EXPECT_EQ(scroll->contentOffset(), (Point{0, 40}));
+}
+
+TEST_F(DesktopWindowTest, CopiedTextReachesTheSystemClipboard) {
+  ASSERT_NE(desktop_, nullptr) << error_;
+  Pasteboard::general().setString("support@tollan.invalid");
+  char* copied = SDL_GetClipboardText();
+  EXPECT_STREQ(copied, "support@tollan.invalid");
+  SDL_free(copied);
+  desktop_.reset();
+  EXPECT_FALSE(Pasteboard::general().systemClipboard);
 }
 
 TEST_F(DesktopWindowTest, DrawsOnlyAfterAChange) {

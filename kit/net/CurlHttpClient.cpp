@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "kit/base/AppContext.h"
@@ -90,10 +91,14 @@ struct CurlHttpClient::Job {
     }
   }
 
-  std::string partPath() const { return request.downloadPath + ".part"; }
+  // Each transfer writes a part file of its own: a cancelled download to the
+  // same path, which removes its part file, never touches a newer one's.
+  std::string partPath() const { return request.downloadPath + "." + std::to_string(serial) + ".part"; }
 
   HttpRequest request;
   Handlers handlers;
+  const uint64_t serial = nextSerial.fetch_add(1);
+  static inline std::atomic<uint64_t> nextSerial{1};
   std::shared_ptr<HttpTransfer::State> state = std::make_shared<HttpTransfer::State>();
   CURL* easy = nullptr;
   curl_slist* headerList = nullptr;

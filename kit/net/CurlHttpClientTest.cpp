@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <future>
 #include <optional>
 
@@ -52,6 +53,13 @@ class CurlHttpClientServerTest : public ::testing::Test {
     return request;
   }
   std::string pathInHome(const std::string& name) { return joinPath(env_.homePath(), name); }
+  // Whether a download left a part file in the home folder.
+  bool partFileLeft() const {
+    for (const auto& entry : std::filesystem::directory_iterator(env_.homePath())) {
+      if (entry.path().extension() == ".part") return true;
+    }
+    return false;
+  }
 
   testing::TestEnvironment env_;
   PXFakeAppServer server_;
@@ -175,7 +183,7 @@ TEST_F(CurlHttpClientServerTest, DownloadsRenameTheFileOnlyWhenComplete) {
   const HttpResponse done = fetch(ok);
   EXPECT_TRUE(done.succeeded) << done.error;
   EXPECT_EQ(readFile(ok.downloadPath), "#!AMR\n1234");
-  EXPECT_FALSE(fileExists(ok.downloadPath + ".part"));
+  EXPECT_FALSE(partFileLeft());
 
   struct Case {
     const char* path;
@@ -191,7 +199,7 @@ TEST_F(CurlHttpClientServerTest, DownloadsRenameTheFileOnlyWhenComplete) {
       EXPECT_EQ(failed.error, c.error);
     }
     EXPECT_FALSE(fileExists(request.downloadPath));
-    EXPECT_FALSE(fileExists(request.downloadPath + ".part"));
+    EXPECT_FALSE(partFileLeft());
   }
 }
 
@@ -211,8 +219,30 @@ TEST_F(CurlHttpClientServerTest, CancelIsSilentAndRemovesThePartFile) {
   server_.reply("after", R"({})");
   fetch(get("after"));
   EXPECT_EQ(calls, 0);
-  EXPECT_TRUE(env_.runUntil([&] { return !fileExists(request.downloadPath + ".part"); }, 2s));
+  EXPECT_TRUE(env_.runUntil([&] { return !partFileLeft(); }, 2s));
   EXPECT_FALSE(fileExists(request.downloadPath));
+}
+
+TEST_F(CurlHttpClientServerTest, ACancelledDownloadLeavesANewerOneToTheSamePathAlone) {
+  server_.stall("first.png");
+  server_.reply("first.png", PXFakeAppServer::Reply::raw(std::string(64 << 10, 'a'), "image/png"));
+  server_.reply("second.png", PXFakeAppServer::Reply::raw("second", "image/png"));
+  HttpRequest first = get("first.png");
+  first.downloadPath = pathInHome("code.png");
+  auto firstTransfer = client_.start(first, {[](HttpResponse) {}, nullptr});
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("first.png") == 1; }));
+
+  HttpRequest second = get("second.png");
+  second.downloadPath = first.downloadPath;
+  std::optional<HttpResponse> outcome;
+  auto secondTransfer = client_.start(second, {[&](HttpResponse r) { outcome = std::move(r); }, nullptr});
+  firstTransfer->cancel();
+  server_.release("first.png");
+  ASSERT_TRUE(env_.runUntil([&] { return outcome.has_value(); }));
+  EXPECT_TRUE(outcome->succeeded) << outcome->error;
+  firstTransfer.reset();
+  EXPECT_TRUE(env_.runUntil([&] { return !partFileLeft(); }, 2s));
+  EXPECT_EQ(readFile(second.downloadPath), "second");
 }
 
 TEST_F(CurlHttpClientServerTest, ReportsProgressWhileBytesMove) {

@@ -424,6 +424,29 @@ bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// A gender choice: a ring with the sign, filled when selected.
+std::function<void(cairo_t*, double, double)> genderChoice(Rgba tone, bool male, bool selected) {
+  return [=](cairo_t* cr, double w, double h) {
+    const double r = std::min(w, h) / 2 - 4;
+    const double cx = w / 2, cy = h / 2;
+    if (selected) {
+      fillCircle(cr, cx, cy, r, tone);
+    } else {
+      strokeCircle(cr, cx, cy, r, kLightGrey, 1.5);
+    }
+    const Rgba sign = selected ? kWhite : tone;
+    if (male) {
+      strokeCircle(cr, cx - 3, cy + 3, 8, sign, 2.5);
+      polyline(cr, {{cx + 3, cy - 3}, {cx + 11, cy - 11}}, sign, 2.5);
+      polyline(cr, {{cx + 4, cy - 11}, {cx + 11, cy - 11}, {cx + 11, cy - 4}}, sign, 2.5);
+    } else {
+      strokeCircle(cr, cx, cy - 5, 8, sign, 2.5);
+      polyline(cr, {{cx, cy + 3}, {cx, cy + 15}}, sign, 2.5);
+      polyline(cr, {{cx - 5, cy + 9}, {cx + 5, cy + 9}}, sign, 2.5);
+    }
+  };
+}
+
 struct Picture {
   std::string name;
   double width, height;
@@ -868,6 +891,55 @@ std::vector<Picture> pictures() {
       {"report_pro_b", 61, 61, levelBadge(rgb(0x2F5DA8), false)},
       {"invite_btn_green_low_selected", 45, 35, buttonBackground(kDarkGreen, rgb(0, 0), 5)},
       {"invite_btn_lightgreen_low", 45, 35, buttonBackground(rgb(0x9ED9BB), rgb(0, 0), 5)},
+      // Sign-in, registration, phone binding and about.
+      {"login_logo", 96, 121, [](cairo_t* cr, double w, double) {
+         fillRounded(cr, 0, 0, w, w, 20, kGreen);
+         glyph(cr, Glyph::kShield, w * 0.2, w * 0.2, w * 0.6, kWhite);
+         fillRounded(cr, w * 0.1, 104, w * 0.8, 6, 3, kGreen);
+         fillRounded(cr, w * 0.25, 114, w * 0.5, 5, 2.5, kLightGrey);
+       }},
+      {"login_wechat_login", 55, 55, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, rgb(0x44B549));
+         fillRounded(cr, 11, 15, 22, 15, 7, kWhite);
+         fillRounded(cr, 23, 24, 21, 14, 7, rgb(0xDFF3DF));
+       }},
+      {"login_qq_login", 55, 55, roundIcon(rgb(0x12B7F5), Glyph::kPerson)},
+      {"login_weibo_login", 55, 55, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, rgb(0xE6162D));
+         cairo_save(cr);
+         cairo_translate(cr, w / 2, h / 2 + 3);
+         cairo_scale(cr, 1, 0.7);
+         fillCircle(cr, 0, 0, 15, kWhite);
+         cairo_restore(cr);
+         fillCircle(cr, w / 2 - 2, h / 2 + 4, 5, rgb(0x35393B));
+       }},
+      {"invite_btn_green", 45, 40, buttonBackground(kGreen, rgb(0, 0), 5)},
+      {"invite_btn_green_selected", 45, 40, buttonBackground(kDarkGreen, rgb(0, 0), 5)},
+      {"login_gender_female_normal", 72, 68, genderChoice(rgb(0xF06292), false, false)},
+      {"login_gender_female_selected", 72, 68, genderChoice(rgb(0xF06292), false, true)},
+      {"login_gender_male_normal", 72, 68, genderChoice(kBlue, true, false)},
+      {"login_gender_male_selected", 72, 68, genderChoice(kBlue, true, true)},
+      {"base_keyboard_disappear_button", 40, 40, [](cairo_t* cr, double w, double) {
+         strokeRounded(cr, 8, 9, w - 16, 14, 2, kWhite, 1.5);
+         for (double x = 12; x < w - 12; x += 4) fillRounded(cr, x, 13, 2, 2, 0.5, kWhite);
+         fillRounded(cr, 14, 18, w - 28, 2, 1, kWhite);
+         chevron(cr, 15, 26, w - 30, 7, 'd', kWhite, 1.5);
+       }},
+      {"base_verifyCode_place_holder", 59, 40, [](cairo_t* cr, double w, double h) {
+         cairo_rectangle(cr, 0, 0, w, h);
+         set(cr, rgb(0xEDEDED));
+         cairo_fill(cr);
+         cairo_new_sub_path(cr);
+         cairo_arc(cr, w / 2, h / 2, 9, kPi * 0.25, kPi * 1.85);
+         set(cr, kGrey);
+         cairo_set_line_width(cr, 2);
+         cairo_stroke(cr);
+         polyline(cr, {{w / 2 + 9, h / 2 - 9}, {w / 2 + 9, h / 2 - 3}, {w / 2 + 3, h / 2 - 3}}, kGrey, 2);
+       }},
+      {"setting_app_icon", 65, 65, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 14, kGreen);
+         glyph(cr, Glyph::kShield, w * 0.2, h * 0.2, w * 0.6, kWhite);
+       }},
   };
   return list;
 }

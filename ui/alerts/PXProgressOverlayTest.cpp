@@ -68,6 +68,30 @@ TEST(PXProgressOverlayTest, PictureTurnsAgainWhenTheAppBecomesActiveOnlyWhileSho
   EXPECT_TRUE(overlay->isPictureTurning());
 }
 
+TEST(PXProgressOverlayTest, TextOnlyModeShowsTheTextAlone) {
+  kit::testing::TestEnvironment env;
+  kit::View root(kit::Rect{0, 0, 320, 480});
+  auto* overlay = root.addSubview(std::make_unique<PXProgressOverlay>(root, 0, 0, 0, 0, std::vector<kit::View*>{}));
+  overlay->setMode(PXProgressOverlay::Mode::kText);
+  overlay->setLabelText("无效的验证码");
+  overlay->show(false);
+  EXPECT_EQ(overlay->customViewEx(), nullptr);
+  EXPECT_FALSE(overlay->isPictureTurning());
+  const kit::View* box = overlay->subviews().front().get();
+  const kit::View* label = box->subviews().front().get();
+  // The box holds the text with its margins and nothing above it.
+  EXPECT_EQ(box->frame().height, label->frame().height + 40);
+  EXPECT_EQ(label->frame().y, 20);
+
+  // A picture made by an earlier show is hidden and stops turning.
+  PXProgressOverlay* loading = PXProgressOverlay::showHUDAddedTo(root, false);
+  ASSERT_TRUE(loading->isPictureTurning());
+  loading->setMode(PXProgressOverlay::Mode::kText);
+  loading->show(false);
+  EXPECT_TRUE(loading->customViewEx()->isHidden());
+  EXPECT_FALSE(loading->isPictureTurning());
+}
+
 TEST(PXProgressOverlayTest, HidingAllOverlaysOfAViewTakesThemOutOfIt) {
   kit::testing::TestEnvironment env;
   kit::View root(kit::Rect{0, 0, 320, 480});
