@@ -8,9 +8,11 @@
 #include "core/kit/PXViewHelpers.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageHandler.h"
+#include "core/model/PXUser.h"
 #include "core/move/PXMoveContext.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
+#include "kit/gui/Text.h"
 #include "kit/gui/TextInput.h"
 #include "movecar/PXSelectAddressViewController.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
@@ -59,30 +61,6 @@ kit::Color color(uint32_t argb) { return kit::Color::fromARGB(argb); }
 double hairline() { return 1 / kit::Screen::main().scale(); }
 
 bool isBlank(const std::string& text) { return stringIsNullOrEmpty(kit::Value(text)); }
-
-// A plate without its prefix: 5 or 6 digits and capital letters, blanks around it aside.
-bool isValidCarNumber(const std::string& text) {
-  const std::string plate = trim(text);
-  if (plate.size() < 5 || plate.size() > 6) return false;
-  for (char c : plate) {
-    if (!(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z')) return false;
-  }
-  return true;
-}
-
-bool hasLowerCaseLetter(const std::string& text) {
-  for (char c : text) {
-    if (c >= 'a' && c <= 'z') return true;
-  }
-  return false;
-}
-
-std::string upperCased(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 // `text` with `range` (UTF-16 units) replaced by `replacement`.
 std::string replacedText(const std::string& text, kit::TextRange range,
@@ -580,8 +558,8 @@ bool PXMoveCarViewController::shouldChangeCharacters(kit::TextField& field, kit:
   if (plate && length(field.text()) >= 6 && !replacement.empty()) return false;
   if (replacement == " ") return false;
   if (!plate) return true;
-  if (hasLowerCaseLetter(replacement)) {
-    field.setText(replacedText(field.text(), range, upperCased(replacement)));
+  if (const std::string upper = kit::upperCased(replacement); upper != replacement) {
+    field.setText(replacedText(field.text(), range, upper));
     // Setting the text tells nobody; the button must still follow it.
     checkConfirmButtonStatus();
     return false;
@@ -713,7 +691,7 @@ void PXMoveCarViewController::checkConfirmButtonStatusWithCarNumber(const std::s
   if (!confirmButton_) return;
   const bool plate = carType_ == 1 || carType_ == 2;
   const std::string place = locationInfoLabel_->text();
-  const bool enabled = carType_ != 0 && (!plate || isValidCarNumber(carNumber)) &&
+  const bool enabled = carType_ != 0 && (!plate || PXUser::isValidCarNumber(carNumber)) &&
                        (!plate || !isBlank(provinceButton_->currentTitle())) &&
                        !isBlank(carTypeButton_->currentTitle()) && !isBlank(place) &&
                        place != kNoPlaceText;
@@ -802,7 +780,7 @@ void PXMoveCarViewController::sendNewMoveCarRequest() {
     PXMaskAlertView::showWithTitle("", kEmptyPrefixText, "确定");
     return;
   }
-  if (plate && !isValidCarNumber(carNumberText())) {
+  if (plate && !PXUser::isValidCarNumber(carNumberText())) {
     PXMaskAlertView::showWithTitle("", kInvalidNumberText, "确定");
     return;
   }

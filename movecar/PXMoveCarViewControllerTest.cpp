@@ -197,6 +197,7 @@ TEST_F(PXMoveCarViewControllerTest, TypingRulesOfTheNumberField) {
       {"blue seventh character", kBlueRow, "A12345", Key::kType, "6", "A12345"},
       {"blue deleting at six", kBlueRow, "A12345", Key::kDelete, "", "A1234"},
       {"blue lower-case paste", kBlueRow, "", Key::kPaste, "ab12", "AB12"},
+      {"blue paste upper-cased in full", kBlueRow, "", Key::kPaste, "ß1", "SS1"},
       {"blue upper-case paste", kBlueRow, "", Key::kPaste, "AB12", "AB12"},
       {"blue return key", kBlueRow, "A1", Key::kReturn, "", "A1"},
       {"yellow seventh character", kYellowRow, "A12345", Key::kPaste, "67", "A12345"},
