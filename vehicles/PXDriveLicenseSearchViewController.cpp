@@ -24,7 +24,9 @@ constexpr double kRowHeight = 60;
 
 double inputFontSize() { return kit::Screen::main().scale() == 3 ? 18 : 16; }
 
-PXVehicleShare::Texts shareTexts() {
+}  // namespace
+
+PXVehicleShare::Texts PXDriveLicenseSearchViewController::shareTexts() {
   return {
       "Tollan驾照查分，能查的不仅仅是剩余分数哦",
       "关于驾照，你能想到的，我们都做到了",
@@ -36,8 +38,6 @@ PXVehicleShare::Texts shareTexts() {
       "weibo_share.jpg",
   };
 }
-
-}  // namespace
 
 PXDriveLicenseSearchViewController::PXDriveLicenseSearchViewController() : share_(shareTexts()) {}
 

@@ -34,6 +34,9 @@ class PXDriveLicenseSearchViewController : public PXBaseViewController, public P
   static constexpr int kNotReady = 60401;
   static constexpr double kRetrySeconds = 3;
 
+  // What the licence-points screens share.
+  static PXVehicleShare::Texts shareTexts();
+
   PXDriveLicenseSearchViewController();
   ~PXDriveLicenseSearchViewController() override;
 
