@@ -7,7 +7,12 @@
 #include "core/kit/PXColor.h"
 #include "kit/gui/ImageView.h"
 #include "kit/gui/Label.h"
+#include "kit/base/MainQueue.h"
+#include "kit/gui/AlertView.h"
+#include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
+#include "vehicles/PXDriveLicenseExpandCell.h"
+#include "vehicles/PXDriveLicenseSearchCell.h"
 
 namespace {
 
@@ -33,7 +38,12 @@ void addLine(kit::View* parent, double y, double width, double pixel) {
 PXDriveSearchResultViewController::PXDriveSearchResultViewController(PXDriveLicenseInfo licenseDataModel)
     : licenseDataModel_(std::move(licenseDataModel)) {}
 
-PXDriveSearchResultViewController::~PXDriveSearchResultViewController() = default;
+PXDriveSearchResultViewController::~PXDriveSearchResultViewController() {
+  if (tableView_) {
+    tableView_->setDataSource(nullptr);
+    tableView_->setTableDelegate(nullptr);
+  }
+}
 
 void PXDriveSearchResultViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
@@ -43,21 +53,114 @@ void PXDriveSearchResultViewController::viewDidLoad() {
   view()->setExclusiveTouch(true);
   view()->setMultipleTouchEnabled(false);
   view()->setBackgroundColor(PXColor::colorWithHex(0xFFF8F8F8));
-  if (!tableBackgroundView_) buildHeader();
+  if (showRightButton_) {
+    auto button = std::make_unique<kit::Button>(kit::Rect{0, 0, 60, 28});
+    button->setTitle("删除驾照", kit::ControlState::kNormal);
+    button->setTitleColor(PXColor::colorWithHex(0xFFFFFFFF), kit::ControlState::kNormal);
+    button->setTitleColor(PXColor::colorWithHex(0x7FFFFFFF), kit::ControlState::kHighlighted);
+    button->setTitleColor(PXColor::colorWithHex(0x88FFFFFF), kit::ControlState::kDisabled);
+    button->titleLabel()->setFont(kit::Font::system(14));
+    rightButton_ = button.get();
+    navigationItem().setRightBarButtonItem(createRightBarButtonItemWithButton(std::move(button)));
+  }
+  if (tableView_) return;
+  auto table = std::make_unique<kit::TableView>(baseView()->bounds(), kit::TableView::Style::kPlain);
+  table->setBackgroundColor(kit::Color::clear());
+  table->setSeparatorStyle(kit::TableViewSeparatorStyle::kNone);
+  table->setDataSource(this);
+  table->setTableDelegate(this);
+  if (std::unique_ptr<kit::View> header = buildHeader()) table->setTableHeaderView(std::move(header));
+  tableView_ = baseView()->addSubview(std::move(table));
 }
 
-void PXDriveSearchResultViewController::buildHeader() {
-  if (!licenseDataModel_.info) return;
+int PXDriveSearchResultViewController::numberOfRows(kit::TableView& /*tableView*/, int /*section*/) {
+  const auto count = static_cast<int>(licenseDataModel_.list.size());
+  if (count == 0) return 0;
+  return isExpanded_ ? count + 1 : 1;
+}
+
+std::unique_ptr<kit::TableViewCell> PXDriveSearchResultViewController::cellForRow(kit::TableView& /*tableView*/,
+                                                                                  kit::IndexPath indexPath) {
+  if (indexPath.row == 0) {
+    auto cell = std::make_unique<PXDriveLicenseExpandCell>("licenseHeaderCellIdentifier", 2);
+    cell->setDataWithStatus(isExpanded_);
+    return cell;
+  }
+  auto cell = std::make_unique<PXDriveLicenseSearchCell>("licenseCellIdentifier", 2);
+  cell->setData(&licenseDataModel_.list[static_cast<size_t>(indexPath.row - 1)], indexPath.row == 1);
+  return cell;
+}
+
+std::optional<double> PXDriveSearchResultViewController::heightForRow(kit::TableView& /*tableView*/,
+                                                                      kit::IndexPath indexPath) {
+  if (indexPath.row == 0) {
+    return isExpanded_ ? PXDriveLicenseExpandCell::kUnfoldedHeight : PXDriveLicenseExpandCell::kFoldedHeight;
+  }
+  return PXDriveLicenseSearchCell::getCellHeight(&licenseDataModel_.list[static_cast<size_t>(indexPath.row - 1)]);
+}
+
+void PXDriveSearchResultViewController::didSelectRow(kit::TableView& tableView, kit::IndexPath indexPath) {
+  tableView.deselectRow(indexPath, false);
+  if (indexPath.row != 0) return;
+  isExpanded_ = !isExpanded_;
+  tableView.reloadData();
+}
+
+void PXDriveSearchResultViewController::rightBarButtonItemPressed(kit::Control& /*sender*/) {
+  auto sheet = std::make_unique<kit::ActionSheet>("确定要删除驾照查询信息？", "取消", "确定", std::vector<std::string>{});
+  sheet->onClick = [weak = weakFactory_.weakPtr()](int index) {
+    if (index != 0) return;
+    if (PXDriveSearchResultViewController* self = weak.get()) self->deleteLicense();
+  };
+  kit::SystemSheet::show(std::move(sheet));
+}
+
+void PXDriveSearchResultViewController::deleteLicense() {
+  clearProgressHud();
+  showProgressHud(std::string("删除中"));
+  deleteLicenseHistoryRequest_ = PXGenericRequest::create("user/driver/license/delete", PXParams{{"qid", qid_}},
+                                                          weakFactory_.weakPtr(), std::nullopt);
+  deleteLicenseHistoryRequest_->doGet();
+}
+
+void PXDriveSearchResultViewController::requestOnSuccess(PXGenericRequest& request, const PXResult& /*result*/) {
+  if (&request != deleteLicenseHistoryRequest_.get()) return;
+  hideProgressHud(0);
+  if (historyList_) {
+    for (auto it = historyList_->begin(); it != historyList_->end(); ++it) {
+      if (PXDriveLicenseQueryID(*it) == qid_) {
+        historyList_->erase(it);
+        break;
+      }
+    }
+  }
+  kit::MainQueue::post([weak = weakFactory_.weakPtr()] {
+    PXDriveSearchResultViewController* self = weak.get();
+    if (!self || !self->navigationController()) return;
+    self->navigationController()->popViewController(/*animated=*/true);
+  });
+}
+
+void PXDriveSearchResultViewController::requestOnError(PXGenericRequest& request, int /*err_no*/,
+                                                       const std::string& /*msg*/) {
+  if (&request != deleteLicenseHistoryRequest_.get()) return;
+  hideProgressHud(0);
+}
+
+std::unique_ptr<kit::View> PXDriveSearchResultViewController::buildHeader() {
+  if (!licenseDataModel_.info) return nullptr;
   const PXDriveLicenseUserInfo& info = *licenseDataModel_.info;
   const double w = baseView()->bounds().width;
   const double pixel = 1 / kit::Screen::main().scale();
   const bool renewal = !trim(info.change_time).empty();
   const double h = renewal ? kHeaderHeightWithRenewal : kHeaderHeight;
 
+  auto header = std::make_unique<kit::View>(kit::Rect{0, 0, w, h + 20});
+  header->setBackgroundColor(kit::Color::clear());
   auto card = std::make_unique<kit::View>(kit::Rect{0, 20, w, h});
   card->setBackgroundColor(kit::Color::white());
   card->setName("tableBackgroundView");
-  tableBackgroundView_ = baseView()->addSubview(std::move(card));
+  tableBackgroundView_ = header->addSubview(std::move(card));
   addLine(tableBackgroundView_, 0, w, pixel);
   addLine(tableBackgroundView_, h - pixel, w, pixel);
 
@@ -87,4 +190,5 @@ void PXDriveSearchResultViewController::buildHeader() {
     mark->addSubview(std::move(image));
     expiredView_ = tableBackgroundView_->addSubview(std::move(mark));
   }
+  return header;
 }
