@@ -38,11 +38,19 @@ void PXDriveLicenseBaseController::installAddButton() {
   button->setHidden(true);
   button->setName("addButton");
   addButton_ = button.get();
-  navigationItem().setRightBarButtonItem(createRightBarButtonItemWithButton(std::move(button)));
+  std::unique_ptr<kit::BarButtonItem> item = createRightBarButtonItemWithButton(std::move(button));
+  addItem_ = item.get();
+  navigationItem().setRightBarButtonItem(std::move(item));
+}
+
+kit::Button* PXDriveLicenseBaseController::addButton() {
+  const kit::BarButtonItem* item = navigationItem().rightBarButtonItem();
+  return item && item == addItem_ ? addButton_ : nullptr;
 }
 
 void PXDriveLicenseBaseController::showShareButton() {
   addButton_ = nullptr;
+  addItem_ = nullptr;
   navigationItem().setRightBarButtonItem(
       createRightBarButtonItemWithImageInfos({{kit::ControlState::kNormal, std::string("setting_share")},
                                               {kit::ControlState::kHighlighted, std::string("setting_share")}}));
@@ -50,7 +58,7 @@ void PXDriveLicenseBaseController::showShareButton() {
 
 void PXDriveLicenseBaseController::viewWillAppear(bool animated) {
   PXBaseViewController::viewWillAppear(animated);
-  if (historyList_->empty() && addButton_) addButton_->setHidden(true);
+  if (kit::Button* button = addButton(); button && historyList_->empty()) button->setHidden(true);
 }
 
 void PXDriveLicenseBaseController::requestLicenseHistoryInfo() {
@@ -90,7 +98,7 @@ void PXDriveLicenseBaseController::requestOnError(PXGenericRequest& request, int
 }
 
 void PXDriveLicenseBaseController::gotoHistoryViewController() {
-  if (addButton_) addButton_->setHidden(false);
+  if (kit::Button* button = addButton()) button->setHidden(false);
   host(kit::ViewController::create<PXDriveLicenseHistoryViewController>(historyList_));
 }
 
@@ -114,7 +122,8 @@ void PXDriveLicenseBaseController::rightBarButtonItemPressed(kit::Control& /*sen
     share_.showSharePanel();
     return;
   }
-  if (!addButton_ || addButton_->isHidden()) return;
+  kit::Button* button = addButton();
+  if (!button || button->isHidden()) return;
   if (kit::NavigationController* navigation = navigationController()) {
     navigation->pushViewController(kit::ViewController::create<PXDriveLicenseSearchViewController>(),
                                    /*animated=*/true);

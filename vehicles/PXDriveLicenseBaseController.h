@@ -34,7 +34,9 @@ class PXDriveLicenseBaseController : public PXBaseViewController, public PXReque
   const PXDriveLicenseQueryList& historyList() const { return historyList_; }
   // 1 while the share button is the right item.
   int rightButtonFlag() const { return rightButtonFlag_; }
-  kit::Button* addButton() const { return addButton_; }
+  // The "添加" button while it is the right item (the saved-queries screen
+  // removes it when the list empties); none otherwise.
+  kit::Button* addButton();
   // The hosted screen: the saved queries or a query form; none while loading.
   kit::ViewController* hostedController() const { return hosted_; }
   PXVehicleShare& share() { return share_; }
@@ -51,6 +53,7 @@ class PXDriveLicenseBaseController : public PXBaseViewController, public PXReque
   int rightButtonFlag_ = 0;
   std::unique_ptr<PXGenericRequest> historyRequest_;
   kit::Button* addButton_ = nullptr;
+  const kit::BarButtonItem* addItem_ = nullptr;
   kit::ViewController* hosted_ = nullptr;
   kit::WeakPtrFactory<PXDriveLicenseBaseController> weakFactory_{this};  // Last member.
 };

@@ -1,16 +1,29 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "core/model/PXDriveLicenseInfo.h"
+#include "core/net/PXGenericRequest.h"
+#include "core/net/PXRequestDelegate.h"
+#include "kit/base/Timer.h"
 #include "kit/gui/TableView.h"
 #include "ui/base/PXBaseViewController.h"
 
 // The user's saved licence queries, one row each (holder, remaining points,
-// time of the last query), hosted by the entry screen. It shows the entry
-// screen's own list object, so changes made elsewhere show on return.
-class PXDriveLicenseHistoryViewController : public PXBaseViewController, public kit::TableViewDataSource {
+// time of the last query), hosted by the entry screen. A tap queries the
+// licence again and opens its result page with the delete button; a swipe
+// deletes at once. When the list empties the query form takes its place and
+// the host's right item goes. It shows the entry screen's own list object, so
+// a delete on a result page shows on return. Main thread only.
+class PXDriveLicenseHistoryViewController : public PXBaseViewController,
+                                            public PXRequestDelegate,
+                                            public kit::TableViewDataSource,
+                                            public kit::TableViewDelegate {
  public:
+  static constexpr int kNotReady = 60401;
+  static constexpr double kRetrySeconds = 1;
+
   explicit PXDriveLicenseHistoryViewController(PXDriveLicenseQueryList historyList);
   ~PXDriveLicenseHistoryViewController() override;
 
@@ -19,12 +32,35 @@ class PXDriveLicenseHistoryViewController : public PXBaseViewController, public 
 
   const PXDriveLicenseQueryList& historyList() const { return historyList_; }
   kit::TableView* tableView() const { return tableView_; }
+  // The query form embedded once the list is empty; none before.
+  kit::ViewController* searchController() const { return searchController_; }
+  bool isWaitingToAskAgain() const { return retryTimer_.isRunning(); }
 
-  // kit::TableViewDataSource:
+  // kit::TableViewDataSource, kit::TableViewDelegate:
   int numberOfRows(kit::TableView& tableView, int section) override;
   std::unique_ptr<kit::TableViewCell> cellForRow(kit::TableView& tableView, kit::IndexPath indexPath) override;
+  bool canEditRow(kit::TableView& tableView, kit::IndexPath indexPath) override;
+  void commitEditingStyle(kit::TableView& tableView, kit::TableViewCellEditingStyle style,
+                          kit::IndexPath indexPath) override;
+  std::optional<double> heightForRow(kit::TableView& tableView, kit::IndexPath indexPath) override;
+  void didSelectRow(kit::TableView& tableView, kit::IndexPath indexPath) override;
+  // PXRequestDelegate:
+  void requestOnSuccess(PXGenericRequest& request, const PXResult& result) override;
+  void requestOnError(PXGenericRequest& request, int err_no, const std::string& msg) override;
 
  private:
+  void requestLicenseResultInfo();
+  void embedSearchIfEmpty();
+
   PXDriveLicenseQueryList historyList_;
+  std::string qid_;
+  std::string licenseInfoSid_;
+  std::unique_ptr<PXGenericRequest> listRequest_;
+  std::unique_ptr<PXGenericRequest> queryRequest_;
+  std::unique_ptr<PXGenericRequest> resultRequest_;
+  std::unique_ptr<PXGenericRequest> deleteRequest_;
+  kit::OneShotTimer retryTimer_;
   kit::TableView* tableView_ = nullptr;
+  kit::ViewController* searchController_ = nullptr;
+  kit::WeakPtrFactory<PXDriveLicenseHistoryViewController> weakFactory_{this};  // Last member.
 };
