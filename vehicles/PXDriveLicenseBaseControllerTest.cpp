@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
+#include "kit/base/Json.h"
 #include "kit/gui/AlertView.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXProgressOverlay.h"
@@ -134,6 +136,21 @@ TEST_F(PXDriveLicenseBaseControllerTest, DeletingTheLastSavedQueryEmbedsTheForm)
   EXPECT_TRUE(screen->historyList()->empty());
   EXPECT_EQ(screen->navigationItem().rightBarButtonItem(), nullptr);
   EXPECT_EQ(screen->addButton(), nullptr);
+}
+
+TEST(PXDriveLicenseHistoryChartTest, ScoreIsHeldToTheFullRing) {
+  struct Case {
+    const char* query;
+    int left;
+    int lost;
+  };
+  for (const Case& c : {Case{R"({"left_score":"9"})", 9, 3}, Case{R"({"left_score":12})", 12, 0},
+                        Case{R"({})", 0, 12}, Case{R"({"left_score":"15"})", 12, 0},
+                        Case{R"({"left_score":-3})", 0, 12}}) {
+    EXPECT_EQ(PXDriveLicenseHistoryViewController::chartScores(*kit::Json::parse(c.query)),
+              std::make_pair(c.left, c.lost))
+        << c.query;
+  }
 }
 
 }  // namespace

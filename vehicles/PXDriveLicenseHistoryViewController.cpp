@@ -1,5 +1,6 @@
 #include "vehicles/PXDriveLicenseHistoryViewController.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -7,7 +8,10 @@
 #include "core/kit/PXColor.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/MainQueue.h"
+#include "kit/gui/ImageView.h"
 #include "kit/gui/NavigationController.h"
+#include "kit/gui/Screen.h"
+#include "ui/views/PXDonutChart.h"
 #include "vehicles/PXDriveLicenseSearchViewController.h"
 #include "vehicles/PXDriveSearchResultViewController.h"
 
@@ -50,6 +54,11 @@ void PXDriveLicenseHistoryViewController::viewWillAppear(bool animated) {
   listRequest_->doGet();
 }
 
+std::pair<int, int> PXDriveLicenseHistoryViewController::chartScores(const kit::Value& query) {
+  const int left = std::clamp(intValueForKey(query, "left_score", 0), 0, kFullScore);
+  return {left, kFullScore - left};
+}
+
 int PXDriveLicenseHistoryViewController::numberOfRows(kit::TableView& /*tableView*/, int /*section*/) {
   return static_cast<int>(historyList_->size());
 }
@@ -61,6 +70,14 @@ std::unique_ptr<kit::TableViewCell> PXDriveLicenseHistoryViewController::cellFor
   cell->textLabel()->setText(stringValueForKey(query, "name", "") + "的驾照  " +
                              stringValueForKey(query, "left_score", "", 2));
   cell->detailTextLabel()->setText("上次查询时间" + stringValueForKey(query, "update_time", ""));
+  const auto [left, lost] = chartScores(query);
+  const kit::Size size{50, 50};
+  auto chart = std::make_unique<kit::ImageView>(PXDonutChart::image(
+      8, {{static_cast<double>(left), PXColor::colorWithHex(0xFF43C68D)},
+          {static_cast<double>(lost), PXColor::colorWithHex(0xFFFF5858)}},
+      size, kit::Screen::main().scale()));
+  chart->setFrame({0, 0, size.width, size.height});
+  cell->setAccessoryView(std::move(chart));
   return cell;
 }
 
@@ -130,12 +147,7 @@ void PXDriveLicenseHistoryViewController::requestOnSuccess(PXGenericRequest& req
     navigation->pushViewController(std::move(page), /*animated=*/true);
   } else if (&request == deleteRequest_.get()) {
     hideProgressHud(0);
-    for (auto it = historyList_->begin(); it != historyList_->end(); ++it) {
-      if (PXDriveLicenseQueryID(*it) == qid_) {
-        historyList_->erase(it);
-        break;
-      }
-    }
+    PXDriveLicenseRemoveQuery(*historyList_, qid_);
     kit::MainQueue::post([weak = weakFactory_.weakPtr()] {
       PXDriveLicenseHistoryViewController* self = weak.get();
       if (!self) return;

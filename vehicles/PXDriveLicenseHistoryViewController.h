@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/model/PXDriveLicenseInfo.h"
 #include "core/net/PXGenericRequest.h"
@@ -24,7 +25,14 @@ class PXDriveLicenseHistoryViewController : public PXBaseViewController,
   static constexpr int kNotReady = 60401;
   static constexpr double kRetrySeconds = 1;
 
+  static constexpr int kFullScore = 12;
+
   explicit PXDriveLicenseHistoryViewController(PXDriveLicenseQueryList historyList);
+
+  // The chart's remaining and lost points of a saved query: its "left_score"
+  // held to 0...12, so a score out of range still draws a whole ring (the
+  // label keeps the server's text).
+  static std::pair<int, int> chartScores(const kit::Value& query);
   ~PXDriveLicenseHistoryViewController() override;
 
   void viewDidLoad() override;

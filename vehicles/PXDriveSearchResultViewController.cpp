@@ -126,14 +126,7 @@ void PXDriveSearchResultViewController::deleteLicense() {
 void PXDriveSearchResultViewController::requestOnSuccess(PXGenericRequest& request, const PXResult& /*result*/) {
   if (&request != deleteLicenseHistoryRequest_.get()) return;
   hideProgressHud(0);
-  if (historyList_) {
-    for (auto it = historyList_->begin(); it != historyList_->end(); ++it) {
-      if (PXDriveLicenseQueryID(*it) == qid_) {
-        historyList_->erase(it);
-        break;
-      }
-    }
-  }
+  if (historyList_) PXDriveLicenseRemoveQuery(*historyList_, qid_);
   kit::MainQueue::post([weak = weakFactory_.weakPtr()] {
     PXDriveSearchResultViewController* self = weak.get();
     if (!self || !self->navigationController()) return;

@@ -15,3 +15,13 @@ const PXFieldTable& PXDriveLicenseInfo::fieldTable() const {
 }
 
 std::string PXDriveLicenseQueryID(const kit::Value& query) { return stringValueForKey(query, "qid", ""); }
+
+bool PXDriveLicenseRemoveQuery(std::vector<kit::Value>& list, const std::string& qid) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (PXDriveLicenseQueryID(*it) == qid) {
+      list.erase(it);
+      return true;
+    }
+  }
+  return false;
+}

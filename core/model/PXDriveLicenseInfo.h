@@ -30,3 +30,6 @@ using PXDriveLicenseQueryList = std::shared_ptr<std::vector<kit::Value>>;
 // A saved query's "qid" as text: a number as its decimal text, blanks
 // trimmed; empty when missing.
 std::string PXDriveLicenseQueryID(const kit::Value& query);
+
+// Removes the first saved query whose id is `qid`; false when none has it.
+bool PXDriveLicenseRemoveQuery(std::vector<kit::Value>& list, const std::string& qid);
