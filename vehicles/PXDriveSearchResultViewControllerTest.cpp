@@ -11,6 +11,7 @@
 #include "kit/gui/AlertView.h"
 #include "kit/gui/Screen.h"
 #include "kit/testing/EventInjector.h"
+#include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/base/PXBaseViewController.h"
 #include "vehicles/PXDriveLicenseExpandCell.h"
@@ -110,6 +111,24 @@ TEST_F(PXDriveSearchResultViewControllerTest, DeductionsFoldAndUnfold) {
 
   page->didSelectRow(*table, {0, 0});
   EXPECT_EQ(table->numberOfRows(0), 1);
+}
+
+TEST_F(PXDriveSearchResultViewControllerTest, FoldedAndUnfoldedLookLikeTheGoldens) {
+  PXDriveSearchResultViewController* page = open(R"({"info":{"xm":"张三","jszh":"320102198001011238","zjcx":"C1",
+    "syjf":9,"zero_time":"2016-05-01","change_time":"2020-01-01","status":"正常"},
+    "list":[{"hphm":"皖A12345","deduct_score":3,"deduct_time":1431820800,"violate_time":1431734400,
+             "deduct_reason":"驾驶机动车违反道路交通信号灯通行的，一次记3分"},
+            {"hphm":"皖A12345","deduct_score":6,"deduct_time":1431820800,"violate_time":1431734400,
+             "deduct_reason":"超速"}]})");
+  env().fastForwardBy(std::chrono::seconds(1));
+  kit::testing::GoldenResult folded = kit::testing::matchesGolden(screenshot(), "vehicles/licence_result_folded");
+  EXPECT_TRUE(folded) << folded.message;
+  ASSERT_FALSE(page->tableView()->visibleCells().empty());
+  ASSERT_TRUE(tap(page->tableView()->visibleCells()[0]));
+  env().fastForwardBy(std::chrono::seconds(1));
+  ASSERT_TRUE(page->isExpanded());
+  kit::testing::GoldenResult unfolded = kit::testing::matchesGolden(screenshot(), "vehicles/licence_result_unfolded");
+  EXPECT_TRUE(unfolded) << unfolded.message;
 }
 
 TEST_F(PXDriveSearchResultViewControllerTest, DeleteRemovesTheSharedEntryAndLeaves) {
