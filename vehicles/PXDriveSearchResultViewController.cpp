@@ -167,7 +167,13 @@ std::unique_ptr<kit::View> PXDriveSearchResultViewController::buildHeader() {
   };
   row(52, "驾驶证号", info.jszh);
   row(83, "准驾车型", info.zjcx);
-  kit::Label* points = row(114, "剩余记分", std::to_string(info.syjf) + "分");
+  // The points stand out in red; "分" keeps the text colour.
+  const std::string digits = std::to_string(info.syjf);
+  kit::Label* points = row(114, "剩余记分", digits + "分");
+  kit::AttributedString pointsText(digits + "分", kit::Font::system(16), PXColor::colorWithHex(kTextColor));
+  pointsText.alignment = kit::TextAlign::kRight;
+  pointsText.addRun({0, digits.size(), std::nullopt, PXColor::colorWithHex(0xFFF96155), ""});
+  points->setAttributedText(std::move(pointsText));
   points->setName("pointsLabel");
   row(145, "清零时间", info.zero_time);
   if (renewal) {
