@@ -159,8 +159,9 @@ std::unique_ptr<kit::View> PXDriveSearchResultViewController::buildHeader() {
 
   const kit::Font light16 = kit::Font::named("STHeitiSC-Light", 16);
   addLabel(tableBackgroundView_, {15, 15, w - 100, 20}, info.xm, kit::Font::named("STHeitiSC-Light", 20));
+  kit::Label* captionLabel = nullptr;
   auto row = [&](double y, const std::string& caption, const std::string& value) {
-    addLabel(tableBackgroundView_, {15, y, w - 200, 16}, caption, light16);
+    captionLabel = addLabel(tableBackgroundView_, {15, y, w - 200, 16}, caption, light16);
     kit::Label* label = addLabel(tableBackgroundView_, {w - 215, y, 200, 16}, value, kit::Font::named("Helvetica", 16));
     label->setTextAlignment(kit::TextAlign::kRight);
     return label;
@@ -179,6 +180,13 @@ std::unique_ptr<kit::View> PXDriveSearchResultViewController::buildHeader() {
   if (renewal) {
     const std::string caption = info.status.empty() ? "换证时间" : "换证时间(" + info.status + ")";
     row(176, caption, info.change_time)->setName("renewalLabel");
+    if (!info.status.empty()) {
+      // The status follows the caption, smaller and in red.
+      const size_t plain = std::string("换证时间").size();
+      kit::AttributedString text(caption, kit::Font::system(16), PXColor::colorWithHex(kTextColor));
+      text.addRun({plain, caption.size() - plain, kit::Font::system(14), PXColor::colorWithHex(0xFFF96155), ""});
+      captionLabel->setAttributedText(std::move(text));
+    }
   }
   if (info.out_time != 0) {
     auto mark = std::make_unique<kit::View>(kit::Rect{0, pixel, w, h - 2 * pixel});
