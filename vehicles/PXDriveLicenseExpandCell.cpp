@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/kit/PXColor.h"
+#include "kit/gui/Animation.h"
 #include "kit/gui/ImageView.h"
 #include "kit/gui/Screen.h"
 
@@ -20,10 +21,10 @@ kit::Label* addLabel(kit::View* parent, const kit::Rect& frame, const char* text
   return parent->addSubview(std::move(label));
 }
 
-void addImage(kit::View* parent, const char* name, const kit::Rect& frame) {
+kit::View* addImage(kit::View* parent, const char* name, const kit::Rect& frame) {
   auto image = std::make_unique<kit::ImageView>(kit::Image::named(name));
   image->setFrame(frame);
-  parent->addSubview(std::move(image));
+  return parent->addSubview(std::move(image));
 }
 
 }  // namespace
@@ -48,8 +49,10 @@ PXDriveLicenseExpandCell::PXDriveLicenseExpandCell(std::string reuseIdentifier, 
   kit::View* pillView = expandView_->addSubview(std::move(pill));
   addLabel(pillView, {0, 7, 155, 16}, "查看记分明细", 16, light ? 0xFF5C5C5E : 0xFFFFFFFF, kit::TextAlign::kCenter);
   addLabel(pillView, {0, 27, 155, 12}, "目前仅支持本省", 12, noteColor, kit::TextAlign::kCenter);
-  addImage(expandView_, "drive_license_cell_arrow_down", {(w - 14) / 2, 68, 14, 8});
-  addImage(expandView_, "drive_license_cell_arrow_down", {(w - 14) / 2, 75, 14, 8});
+  downImage1View_ = addImage(expandView_, "drive_license_cell_arrow_down", {(w - 14) / 2, 68, 14, 8});
+  downImage2View_ = addImage(expandView_, "drive_license_cell_arrow_down", {(w - 14) / 2, 75, 14, 8});
+  downImage1View_->setAlpha(light ? 0.5 : 1);
+  downImage2View_->setAlpha(light ? 1 : 0.5);
 
   auto unfolded = std::make_unique<kit::View>(kit::Rect{0, 0, w, 50});
   unfolded->setHidden(true);
@@ -62,4 +65,26 @@ PXDriveLicenseExpandCell::PXDriveLicenseExpandCell(std::string reuseIdentifier, 
 void PXDriveLicenseExpandCell::setDataWithStatus(bool expanded) {
   expandView_->setHidden(expanded);
   packupView_->setHidden(!expanded);
+  if (expanded) {
+    downImage1View_->layer()->removeAllAnimations();
+    downImage2View_->layer()->removeAllAnimations();
+  } else {
+    downArrowImageAnimation();
+  }
+}
+
+void PXDriveLicenseExpandCell::downArrowImageAnimation() { animateArrow(downImage2View_, false); }
+
+void PXDriveLicenseExpandCell::animateArrow(kit::View* arrow, bool lowerNext) {
+  const bool light = type_ == 2;
+  auto animation = std::make_unique<kit::BasicAnimation>("opacity");
+  animation->fromValue = light ? 1.0 : 0.5;
+  animation->toValue = light ? 0.5 : 1.0;
+  animation->duration = 0.3;
+  animation->timingFunction = kit::TimingFunction::kLinear;
+  // A removed animation stops unfinished and ends the loop; the arrows belong to this cell.
+  animation->onStop = [this, lowerNext](kit::Animation&, bool finished) {
+    if (finished) animateArrow(lowerNext ? downImage2View_ : downImage1View_, !lowerNext);
+  };
+  arrow->layer()->addAnimation(std::move(animation), kArrowAnimation);
 }

@@ -13,14 +13,26 @@ class PXDriveLicenseExpandCell : public kit::TableViewCell {
 
   PXDriveLicenseExpandCell(std::string reuseIdentifier, unsigned licenseType);
 
+  // Unfolded: the unfolded look, the chevrons' animations removed (which ends
+  // their loop). Folded: the folded look and the chevron loop started.
   void setDataWithStatus(bool expanded);
+  // The chevrons fade in turn, lower then upper, 0.3 s each, for as long as
+  // each step finishes.
+  void downArrowImageAnimation();
 
   kit::View* expandView() const { return expandView_; }
   kit::View* packupView() const { return packupView_; }
   unsigned type() const { return type_; }
+  kit::View* downImage1View() const { return downImage1View_; }
+  kit::View* downImage2View() const { return downImage2View_; }
 
  private:
+  static constexpr char kArrowAnimation[] = "arrowAnimation";
+  void animateArrow(kit::View* arrow, bool lowerNext);
+
   unsigned type_;
+  kit::View* downImage1View_ = nullptr;
+  kit::View* downImage2View_ = nullptr;
   kit::View* expandView_ = nullptr;
   kit::View* packupView_ = nullptr;
 };

@@ -131,6 +131,25 @@ TEST_F(PXDriveSearchResultViewControllerTest, FoldedAndUnfoldedLookLikeTheGolden
   EXPECT_TRUE(unfolded) << unfolded.message;
 }
 
+TEST_F(PXDriveSearchResultViewControllerTest, ChevronsTakeTurnsUntilUnfolded) {
+  PXDriveLicenseExpandCell cell("licenseHeaderCellIdentifier", 2);
+  auto running = [&](kit::View* arrow) { return !arrow->layer()->animationKeys().empty(); };
+  cell.setDataWithStatus(false);
+  EXPECT_TRUE(running(cell.downImage2View())) << "the lower chevron goes first";
+  EXPECT_FALSE(running(cell.downImage1View()));
+  env().fastForwardBy(std::chrono::milliseconds(310));
+  EXPECT_TRUE(running(cell.downImage1View()));
+  EXPECT_FALSE(running(cell.downImage2View()));
+  env().fastForwardBy(std::chrono::milliseconds(300));
+  EXPECT_TRUE(running(cell.downImage2View())) << "and again";
+  cell.setDataWithStatus(true);
+  env().fastForwardBy(std::chrono::seconds(2));
+  EXPECT_FALSE(running(cell.downImage1View()));
+  EXPECT_FALSE(running(cell.downImage2View()));
+  EXPECT_TRUE(cell.expandView()->isHidden());
+  EXPECT_FALSE(cell.packupView()->isHidden());
+}
+
 TEST_F(PXDriveSearchResultViewControllerTest, DeleteRemovesTheSharedEntryAndLeaves) {
   struct Case {
     const char* reply;
