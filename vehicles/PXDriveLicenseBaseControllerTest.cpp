@@ -8,12 +8,15 @@
 
 #include "kit/base/Json.h"
 #include "kit/gui/AlertView.h"
+#include "core/launch/PXScreenRegistry.h"
 #include "testsupport/screen/PXScreenTest.h"
+#include "ui/base/PXViewControllerScreen.h"
 #include "ui/alerts/PXProgressOverlay.h"
 #include "ui/base/PXBaseViewController.h"
 #include "vehicles/PXDriveLicenseHistoryViewController.h"
 #include "vehicles/PXDriveLicenseSearchViewController.h"
 #include "vehicles/PXDriveSearchResultViewController.h"
+#include "vehicles/PXVehicles.h"
 
 namespace {
 
@@ -136,6 +139,14 @@ TEST_F(PXDriveLicenseBaseControllerTest, DeletingTheLastSavedQueryEmbedsTheForm)
   EXPECT_TRUE(screen->historyList()->empty());
   EXPECT_EQ(screen->navigationItem().rightBarButtonItem(), nullptr);
   EXPECT_EQ(screen->addButton(), nullptr);
+}
+
+TEST_F(PXDriveLicenseBaseControllerTest, HomeButtonOpensTheLicenceArea) {
+  PXVehicles::registerScreens();
+  std::unique_ptr<PXScreen> screen = PXScreenRegistry::sharedInstance().create("PXDriveLicenseBaseController");
+  auto* wrapped = dynamic_cast<PXViewControllerScreen*>(screen.get());
+  ASSERT_TRUE(wrapped);
+  EXPECT_TRUE(dynamic_cast<PXDriveLicenseBaseController*>(wrapped->controller()));
 }
 
 TEST(PXDriveLicenseHistoryChartTest, ScoreIsHeldToTheFullRing) {
