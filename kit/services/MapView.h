@@ -35,7 +35,7 @@ struct MapStatus {
 };
 
 // A pin on the map; the app subclasses it to carry its own data.
-class PointAnnotation {
+class PointAnnotation : public std::enable_shared_from_this<PointAnnotation> {
  public:
   virtual ~PointAnnotation() = default;
   LocationCoordinate2D coordinate;
