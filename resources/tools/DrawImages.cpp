@@ -994,6 +994,17 @@ std::vector<Picture> pictures() {
       {"pin_alarm_selected", 20, 20, mapMarker(rgb(0xC94106), true)},
       {"pin_boy_me", 30, 38, mapPin(kBlue)},
       {"pin_girl_me", 30, 38, mapPin(rgb(0xF06292))},
+      // Destination search rows.
+      {"search_result_history", 18, 18, [](cairo_t* cr, double w, double h) {
+         cairo_arc(cr, w / 2, h / 2, w / 2 - 1.5, 0, 2 * kPi);
+         cairo_move_to(cr, w / 2, 4.5);
+         cairo_line_to(cr, w / 2, h / 2);
+         cairo_line_to(cr, w / 2 + 3.5, h / 2 + 2);
+         set(cr, kGrey);
+         cairo_set_line_width(cr, 1.5);
+         cairo_stroke(cr);
+       }},
+      {"search_result_poi", 18, 18, mapPin(kGrey)},
       // Sign-in, registration, phone binding and about.
       {"login_logo", 96, 121, [](cairo_t* cr, double w, double) {
          fillRounded(cr, 0, 0, w, w, 20, kGreen);
