@@ -5,12 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "core/PXBuildConstants.h"
 #include "core/PXNotification.h"
+#include "core/launch/AppDelegate.h"
+#include "core/social/PXSNSOpenHandle.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageScreen.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/net/testing/FakeReachability.h"
+#include "kit/services/testing/FakeQQClient.h"
+#include "kit/services/testing/FakeWechatClient.h"
+#include "kit/services/testing/FakeWeiboClient.h"
 #include "movecar/PXMoveCarScreens.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
@@ -336,6 +342,61 @@ TEST_F(PXMoveCarAndStatusViewControllerTest, ACreatedRequestTakesTheStatesAllowa
     navigation().popViewController(false);
     env().runUntilIdle();
   }
+}
+
+// MARK: - Sharing
+
+class PXMoveCarShareTest : public PXMoveCarAndStatusViewControllerTest {
+ protected:
+  void shareTo(int tag) {
+    ASSERT_TRUE(tapRightButton());
+    PXSettingShareAlertView* sheet = screen_->share().shareAlertView();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(tap(sheet->backgroundView()->viewWithTag(tag)));
+    env().runUntilIdle();
+  }
+
+  kit::testing::FakeWechatClient& wechat_ = kit::testing::FakeWechatClient::install();
+  kit::testing::FakeQQClient& qq_ = kit::testing::FakeQQClient::install();
+  kit::testing::FakeWeiboClient& weibo_ = kit::testing::FakeWeiboClient::install();
+};
+
+TEST_F(PXMoveCarShareTest, TheFormsRightButtonSharesToEachTarget) {
+  server().reply(kState, stateAnswer(R"({"times":3})"));
+  open();
+  ASSERT_NE(screen_->moveCarVC(), nullptr);
+  EXPECT_EQ(screen_->giveupButton(), nullptr);
+  AppDelegate app;
+
+  shareTo(PXSettingShareAlertView::kTagWechatFriend);
+  shareTo(PXSettingShareAlertView::kTagWechatMoments);
+  ASSERT_EQ(wechat_.sentWebPages().size(), 2u);
+  const kit::WechatWebPage& page = wechat_.sentWebPages()[0];
+  EXPECT_EQ(page.pageUrl, kPXDownloadURL);
+  EXPECT_EQ(page.title, "车子被堵再也不用急了，用Tollan自助挪车");
+  EXPECT_EQ(page.description, "不需要对方号码也可以完成挪车，还可以实时交流哦");
+  EXPECT_FALSE(page.thumbData.empty());
+  EXPECT_EQ(page.scene, kit::WechatWebPage::kSceneChat);
+  EXPECT_EQ(wechat_.sentWebPages()[1].scene, kit::WechatWebPage::kSceneMoments);
+
+  shareTo(PXSettingShareAlertView::kTagQQ);
+  ASSERT_EQ(qq_.sentNews().size(), 1u);
+  EXPECT_EQ(qq_.sentNews()[0].description, "不需要对方号码也可以完成挪车，还可以实时交流哦");
+  EXPECT_EQ(qq_.sentNews()[0].url, kPXDownloadURL);
+
+  // Weibo signs in first and posts once signed in.
+  shareTo(PXSettingShareAlertView::kTagWeibo);
+  EXPECT_EQ(PXSNSOpenHandle::sharedInstance().shareType(), PXSNSOpenHandle::kShareTypeWeibo);
+  ASSERT_EQ(weibo_.authorizeRequests().size(), 1u);
+  EXPECT_TRUE(weibo_.postedStatuses().empty());
+  app.openURL(weibo_.callbackURL(kit::WeiboAnswer{kit::WeiboAnswer::Kind::kAuthorize, 0, "UID", "TOKEN"}));
+  env().runUntilIdle();
+  ASSERT_EQ(weibo_.postedStatuses().size(), 1u);
+  EXPECT_EQ(weibo_.postedStatuses()[0].text,
+            std::string(kPXPublisherName) +
+                "Tollan，不留电话也能挪车哦！更有身份验证、违章查询、安全出行、驾照查分等功能，非常好用！下载地址：" +
+                kPXDownloadURL);
+  EXPECT_TRUE(weibo_.postedStatuses()[0].imageData.has_value());
 }
 
 }  // namespace
