@@ -33,9 +33,7 @@ PXVehicleShare::Texts shareTexts() {
       "不需要对方号码也可以完成挪车，还可以实时交流哦",
       kPXDownloadURL,
       "base_share_icon",
-      std::string(kPXPublisherName) +
-          "Tollan，不留电话也能挪车哦！更有身份验证、违章查询、安全出行、驾照查分等功能，非常好用！下载地址：" +
-          kPXDownloadURL,
+      PXVehicleShare::appWeiboText(),
       "weibo_share.jpg",
   };
 }
