@@ -297,6 +297,36 @@ TEST_F(PXMoveCarAndStatusViewControllerTest, GiveupFromAPushNamesTheRequestOnScr
   EXPECT_EQ(completions(), (std::vector<std::pair<std::string, std::string>>{{"A", "0"}}));
 }
 
+TEST_F(PXMoveCarAndStatusViewControllerTest, AFailedStateRequestReplacesAPushesStatusPageByTheForm) {
+  server().reply(kState, R"({"error":60001,"message":"服务繁忙"})");
+  PXPushMessage message;
+  message.msg_type = 2021;
+  message.sid = "A";
+  open(kit::Value{{"pushMessage", message.toDictionary()}});
+  EXPECT_EQ(screen_->statusVC(), nullptr);
+  ASSERT_NE(screen_->moveCarVC(), nullptr);
+  EXPECT_EQ(screen_->title(), Screen::kFormTitle);
+  EXPECT_EQ(screen_->indicatorView(), nullptr);  // no spinner for a push
+}
+
+TEST_F(PXMoveCarAndStatusViewControllerTest, LeavingWithTheStateRequestInFlightTakesTheSpinnerAlong) {
+  server().stall(kState);
+  screen_ = dynamic_cast<Screen*>(push(PXViewControllerScreen::controllerOf(
+      PXScreenRegistry::sharedInstance().create(PXMessageScreen::kMoveCarAndStatus))));
+  ASSERT_NE(screen_, nullptr);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kState) == 1; }));
+  ASSERT_NE(screen_->indicatorView(), nullptr);
+  EXPECT_TRUE(screen_->indicatorView()->isAnimating());
+  const size_t overlays = navigation().view()->subviews().size();
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  EXPECT_EQ(navigation().view()->subviews().size(), overlays - 1);
+  server().release(kState);
+  env().fastForwardBy(std::chrono::seconds(1));
+  EXPECT_TRUE(alerts().empty());
+  EXPECT_EQ(navigation().viewControllers().size(), 1u);
+}
+
 TEST_F(PXMoveCarAndStatusViewControllerTest, BackAsksOnlyForAnEditedForm) {
   server().reply(kState, stateAnswer(R"({"times":3})"));
   open();
