@@ -94,8 +94,8 @@ void PXMoveCarAndStatusViewController::viewDidLoad() {
     record->last.emplace();
     record->last->sid = message_->sid;
     moveCarDataModel_ = record;
-    showStatusPage(std::move(record));
-    if (statusVC_ && message_->msg_type == 2021) statusVC_->needShowCommentImmediately = true;
+    // A new reply opens the conversation after the first answer.
+    showStatusPage(std::move(record), /*showComment=*/message_->msg_type == 2021);
     sendStateRequest();
     return;
   }
@@ -201,7 +201,7 @@ void PXMoveCarAndStatusViewController::showFormPage() {
   moveCarVC_ = raw;
 }
 
-void PXMoveCarAndStatusViewController::showStatusPage(std::shared_ptr<PXMoveCar> record) {
+void PXMoveCarAndStatusViewController::showStatusPage(std::shared_ptr<PXMoveCar> record, bool showComment) {
   auto button = std::make_unique<kit::Button>(kit::Rect{0, 0, 60, 28});
   button->setTitle(kGiveupTitle, kit::ControlState::kNormal);
   button->setTitle(kGiveupTitle, kit::ControlState::kHighlighted);
@@ -219,6 +219,7 @@ void PXMoveCarAndStatusViewController::showStatusPage(std::shared_ptr<PXMoveCar>
   status->naviController = navigationController();
   status->delegate = weakFactory_.weakPtr();
   status->parentVC = weakFactory_.weakPtr();
+  status->needShowCommentImmediately = showComment;
   PXMoveCarStatusViewController* raw = status.get();
   showPage(std::move(status));
   statusVC_ = raw;

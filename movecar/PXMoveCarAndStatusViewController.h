@@ -113,7 +113,7 @@ class PXMoveCarAndStatusViewController : public PXBaseViewController,
   void stopSpinner();
 
   void showFormPage();
-  void showStatusPage(std::shared_ptr<PXMoveCar> record);
+  void showStatusPage(std::shared_ptr<PXMoveCar> record, bool showComment = false);
   // Makes `page` the only page; the old pages lose their delegates and go.
   void showPage(std::unique_ptr<kit::ViewController> page);
   void retirePage(kit::ViewController* page);
