@@ -78,16 +78,27 @@ void PXMoveCarAndStatusViewController::viewDidLoad() {
   navigationItem().setTitleView(createTitleView());
   navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
   view()->setBackgroundColor(kit::Color::fromARGB(kBackgroundColor));
-  if (kit::View* base = baseView()) base->removeFromSuperview();
+  // Kept, not destroyed: the base screen still points at it.
+  if (baseView() && baseView()->superview()) unusedBaseView_ = baseView()->removeFromSuperview();
 
-  // No data source: the user cannot swipe between the pages.
-  auto pager = kit::ViewController::create<kit::PageViewController>();
-  pageViewController_ = addChildViewController(std::move(pager));
+  // The view is loaded again after a memory warning unloaded it: the pages
+  // and the state carry on.
+  const bool reloaded = pageViewController_ != nullptr;
+  if (!reloaded) {
+    // No data source: the user cannot swipe between the pages.
+    pageViewController_ = addChildViewController(kit::ViewController::create<kit::PageViewController>());
+  }
   pageViewController_->attachView(view(), 0);
   contentView_ = pageViewController_->view();
   contentView_->setFrame(view()->bounds());
   contentView_->setAutoresizingMask(kit::kFlexibleWidth | kit::kFlexibleHeight);
   contentView_->setBackgroundColor(kit::Color::clear());
+  if (reloaded) {
+    kit::ViewController* page = moveCarVC_ ? static_cast<kit::ViewController*>(moveCarVC_) : statusVC_;
+    pageViewController_->clear();
+    if (page) pageViewController_->setViewController(page, kit::PageDirection::kForward, false);
+    return;
+  }
 
   if (message_) {
     auto record = std::make_shared<PXMoveCar>();

@@ -138,6 +138,7 @@ class PXMoveCarAndStatusViewController : public PXBaseViewController,
   PXMoveCarViewController* moveCarVC_ = nullptr;
   PXMoveCarStatusViewController* statusVC_ = nullptr;
   kit::View* contentView_ = nullptr;
+  std::unique_ptr<kit::View> unusedBaseView_;
   kit::WeakPtr<PXMaskAlertView> timesAlertView_;
   kit::WeakPtr<PXMaskAlertView> outoftimeAlertView_;
   kit::PageViewController* pageViewController_ = nullptr;

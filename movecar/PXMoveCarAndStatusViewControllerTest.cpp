@@ -179,6 +179,29 @@ TEST_F(PXMoveCarAndStatusViewControllerTest, AllowanceAlertComesBackAfterBinding
   }
 }
 
+TEST_F(PXMoveCarAndStatusViewControllerTest, AMemoryWarningBehindAnotherScreenKeepsThePageShown) {
+  for (const char* state : {R"({"times":0,"attest_status":false})", R"({"times":3,"last":{"sid":"s1","status":3}})"}) {
+    SCOPED_TRACE(state);
+    server().reply(kState, stateAnswer(state));
+    open();
+    kit::ViewController* page = screen_->pageViewController()->currentViewController();
+    ASSERT_NE(page, nullptr);
+    const size_t stateRequests = server().requestCount(kState);
+    push(std::make_unique<PXBaseViewController>());
+    screen_->didReceiveMemoryWarning();
+    EXPECT_FALSE(screen_->isViewLoaded());
+    EXPECT_FALSE(screen_->shouldShowAlertView());
+    navigation().popViewController(false);
+    settle();
+    EXPECT_EQ(screen_->pageViewController()->currentViewController(), page);
+    EXPECT_TRUE(page->view()->isDescendantOf(screen_->view()));
+    EXPECT_EQ(server().requestCount(kState), stateRequests);
+    for (PXMaskAlertView* alert : alerts()) alert->hide();
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+}
+
 TEST_F(PXMoveCarAndStatusViewControllerTest, VerificationLiftsTheLimitOnlyInAContainerFromHome) {
   server().reply(kState, stateAnswer(R"({"times":0,"attest_status":false})"));
   open();
