@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "account/PXAboutUSViewController.h"
 #include "account/PXLoginViewController.h"
 #include "account/PXModifyUserInfoViewController.h"
+#include "account/PXSettingViewController.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "ui/base/PXViewControllerScreen.h"
 
@@ -26,4 +28,6 @@ void PXAccount::registerScreens() {
     return std::make_unique<PXViewControllerScreen>(std::move(login));
   });
   registerPlain<PXModifyUserInfoViewController>("PXModifyUserInfoViewController");
+  registerPlain<PXSettingViewController>("PXSettingViewController");
+  registerPlain<PXAboutUSViewController>("PXAboutUSViewController");
 }
