@@ -4,6 +4,7 @@
 
 #include "account/PXAboutUSViewController.h"
 #include "account/PXLoginViewController.h"
+#include "account/PXModifyBaseInfoViewController.h"
 #include "account/PXModifyUserInfoViewController.h"
 #include "account/PXSettingViewController.h"
 #include "core/launch/PXScreenRegistry.h"
@@ -28,6 +29,7 @@ void PXAccount::registerScreens() {
     return std::make_unique<PXViewControllerScreen>(std::move(login));
   });
   registerPlain<PXModifyUserInfoViewController>("PXModifyUserInfoViewController");
+  registerPlain<PXModifyBaseInfoViewController>("PXModifyBaseInfoViewController");
   registerPlain<PXSettingViewController>("PXSettingViewController");
   registerPlain<PXAboutUSViewController>("PXAboutUSViewController");
 }
