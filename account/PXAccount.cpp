@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "account/PXAboutUSViewController.h"
+#include "account/PXChangePhoneNumberViewController.h"
 #include "account/PXLoginViewController.h"
 #include "account/PXModifyBaseInfoViewController.h"
 #include "account/PXModifyUserInfoViewController.h"
@@ -30,6 +31,7 @@ void PXAccount::registerScreens() {
   });
   registerPlain<PXModifyUserInfoViewController>("PXModifyUserInfoViewController");
   registerPlain<PXModifyBaseInfoViewController>("PXModifyBaseInfoViewController");
+  registerPlain<PXChangePhoneNumberViewController>("PXChangePhoneNumberViewController");
   registerPlain<PXSettingViewController>("PXSettingViewController");
   registerPlain<PXAboutUSViewController>("PXAboutUSViewController");
 }
