@@ -134,8 +134,10 @@ TEST_F(PXChangePhoneNumberViewControllerTest, SubmittingTheCode) {
   EXPECT_TRUE(posted.empty());
 
   server().reply("user/changephone", PXFakeAppServer::Reply::envelope(0));
+  server().stall("user/changephone");
   ASSERT_TRUE(tap(code->confirmButton()));
   EXPECT_EQ(code->progressHub()->labelText(), "  加载中  ");
+  server().release("user/changephone");
   ASSERT_TRUE(env().runUntil([&] { return code->progressHub()->labelText() == "修改成功"; }));
   EXPECT_EQ(PXLiteStorage::sharedInstance().phone(), kNewPhone);
   ASSERT_EQ(posted.size(), 1u);
