@@ -6,6 +6,7 @@
 #include "kit/gui/AlertView.h"
 #include "kit/gui/Button.h"
 #include "kit/gui/TableView.h"
+#include "core/social/PXSNSShareDelegate.h"
 #include "ui/alerts/PXProgressOverlay.h"
 #include "ui/base/PXBaseViewController.h"
 #include "ui/share/PXSettingShareAlertView.h"
@@ -16,7 +17,8 @@
 class PXSettingViewController : public PXBaseViewController,
                                 public kit::TableViewDataSource,
                                 public kit::TableViewDelegate,
-                                public PXSettingShareAlertViewDelegate {
+                                public PXSettingShareAlertViewDelegate,
+                                public PXSNSShareDelegate {
  public:
   static constexpr char kTitle[] = "设置";
   static constexpr int kLogoutSheetTag = 101;
@@ -39,6 +41,8 @@ class PXSettingViewController : public PXBaseViewController,
 
   // PXSettingShareAlertViewDelegate
   void shareWithType(unsigned type) override;
+  // PXSNSShareDelegate: a Weibo sign-in started for a share posts it now.
+  void loginSuccess(PXSNSOpenHandle& handle) override;
 
   kit::TableView* tableView() const { return tableView_; }
   kit::Button* logoutButton() const { return logoutButton_; }
@@ -50,6 +54,7 @@ class PXSettingViewController : public PXBaseViewController,
   void sheetDismissed(int tag, int buttonIndex, int cancelIndex);
   void showSheet(const std::string& title, const std::string& destructive, int tag);
   void clearCache();
+  void shareToWeibo();
   void updateCacheSize();
 
   kit::TableView* tableView_ = nullptr;

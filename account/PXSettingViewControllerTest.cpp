@@ -8,6 +8,7 @@
 #include "core/launch/PXFastLaunchService.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/launch/PXWindow.h"
+#include "core/social/PXWeiboOpenHandle.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
@@ -17,6 +18,7 @@
 #include "kit/services/testing/FakeWechatClient.h"
 #include "kit/services/testing/FakeWeiboClient.h"
 #include "testsupport/screen/PXScreenTest.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
 
 namespace {
 
@@ -155,6 +157,66 @@ TEST_F(PXSettingViewControllerTest, LogOutReachesTheServerAfterTheScreenIsGone) 
   EXPECT_FALSE(PXFastLaunchService::isSignedIn());
   EXPECT_EQ(notifications, 0);
   PXFastLaunchService::sharedInstance().setWindow(nullptr);
+}
+
+TEST_F(PXSettingViewControllerTest, SharesCarryTheBuildConstants) {
+  wechat_.setInstalled(true);
+  qq_.setInstalled(true);
+  PXSettingViewController* screen = open();
+  ASSERT_EQ(screen->tableView()->numberOfRows(0), 5);
+  ASSERT_TRUE(tap(cell(screen, 4)));
+  ASSERT_NE(screen->shareAlertView(), nullptr);
+  screen->shareAlertView()->hide();
+
+  const std::string title = std::string(kPXPublisherName) + "推出Tollan，挪车、驾照查分、查违章、身份验证样样行";
+  for (unsigned type : {1u, 2u}) {
+    SCOPED_TRACE(type);
+    screen->shareWithType(type);
+    ASSERT_FALSE(wechat_.sentWebPages().empty());
+    const kit::WechatWebPage& page = wechat_.sentWebPages().back();
+    EXPECT_EQ(page.pageUrl, kPXDownloadURL);
+    EXPECT_EQ(page.title, title);
+    EXPECT_EQ(page.description, "用Tollan，不留电话也能挪车哦！更有身份验证、违章查询、驾照查分等功能，非常好用！");
+    EXPECT_FALSE(page.thumbData.empty());
+  }
+  screen->shareWithType(3);
+  ASSERT_EQ(qq_.sentNews().size(), 1u);
+  EXPECT_EQ(qq_.sentNews()[0].title, std::string(kPXPublisherShortName) + "Tollan");
+  EXPECT_EQ(qq_.sentNews()[0].description, "挪车,身份验证,查违章,驾照查分,好用!");
+  EXPECT_EQ(qq_.sentNews()[0].url, kPXDownloadURL);
+}
+
+TEST_F(PXSettingViewControllerTest, WeiboWithoutATokenSignsInFirstThenPosts) {
+  weibo_.setInstalled(true);
+  PXSettingViewController* screen = open();
+  struct Case {
+    const char* name;
+    std::optional<kit::WeiboWebError> error;
+    const char* toast;
+  };
+  const Case kCases[] = {{"posted", std::nullopt, "分享成功"}, {"refused", kit::WeiboWebError{20019, "repeated"}, "分享失败"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PXWeiboOpenHandle::sharedInstance().userInfo().accessToken = " ";
+    const size_t authorizations = weibo_.authorizeRequests().size();
+    const size_t posted = weibo_.postedStatuses().size();
+    screen->shareWithType(4);
+    EXPECT_EQ(weibo_.authorizeRequests().size(), authorizations + 1);
+    EXPECT_EQ(weibo_.postedStatuses().size(), posted);
+
+    weibo_.scriptStatusOutcome({{}, c.error});
+    EXPECT_TRUE(PXWeiboOpenHandle::sharedInstance().handleOpenURL(weibo_.callbackURL(
+        kit::WeiboAnswer{kit::WeiboAnswer::Kind::kAuthorize, 0, "UID", "TOKEN"})));
+    ASSERT_TRUE(env().runUntil([&] { return weibo_.postedStatuses().size() == posted + 1; }));
+    const kit::WeiboStatus& status = weibo_.postedStatuses().back();
+    EXPECT_EQ(status.text, std::string(kPXPublisherName) +
+                               "Tollan，不留电话也能挪车哦！更有身份验证、违章查询、安全出行、驾照查分等功能，非常好用！下载地址：" +
+                               kPXDownloadURL);
+    EXPECT_TRUE(status.imageData.has_value());
+    EXPECT_EQ(status.accessToken, "TOKEN");
+    ASSERT_TRUE(env().runUntil([&] { return PXFastServiceAlertView::sharedInstance().visibleText() == std::string("  ") + c.toast + "  "; }));
+    env().fastForwardBy(5s);
+  }
 }
 
 }  // namespace
