@@ -12,10 +12,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Without a trailing separator, so that entry paths match the kept ones.
+std::string normal(const std::string& path) {
+  std::string text = fs::path(path).lexically_normal().string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
 // The texts of an upload object: a path, or an array holding paths.
 void addPaths(const kit::Value& object, std::set<std::string>& out) {
   if (object.isString()) {
-    if (!object.asString().empty()) out.insert(fs::path(object.asString()).lexically_normal().string());
+    if (!object.asString().empty()) out.insert(normal(object.asString()));
   } else if (object.isArray()) {
     for (const kit::Value& item : object.asArray()) addPaths(item, out);
   }
@@ -31,21 +38,9 @@ void addArchivedFiles(const std::string& folder, std::set<std::string>& out) {
     if (!text) continue;
     std::unique_ptr<PXGenericRequest> request = PXGenericRequest::unarchive(*text);
     if (!request) continue;
-    if (!request->filePath().empty()) out.insert(fs::path(request->filePath()).lexically_normal().string());
+    if (!request->filePath().empty()) out.insert(normal(request->filePath()));
     addPaths(request->uploadObject(), out);
   }
-}
-
-double entrySize(const fs::path& path) {
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(path, ec);
-  if (ec) return 0;
-  if (fs::is_regular_file(status)) {
-    const uintmax_t size = fs::file_size(path, ec);
-    return ec ? 0 : static_cast<double>(size);
-  }
-  // Folders and links count nothing of their own.
-  return 0;
 }
 
 }  // namespace
@@ -54,53 +49,58 @@ PXCacheCleaner::PXCacheCleaner() {
   const kit::Sandbox& sandbox = kit::AppContext::current().sandbox();
   roots_ = {sandbox.cachesPath(), sandbox.tmpPath()};
   const std::string network = kit::joinPath(sandbox.cachesPath(), "network");
-  kept_ = {network, kit::joinPath(sandbox.tmpPath(), "push.sock")};
+  kept_ = {normal(network), normal(kit::joinPath(sandbox.tmpPath(), "push.sock"))};
   addArchivedFiles(network, kept_);
 }
 
 PXCacheCleaner::PXCacheCleaner(std::vector<std::string> roots, std::set<std::string> kept)
-    : roots_(std::move(roots)), kept_(std::move(kept)) {}
+    : roots_(std::move(roots)) {
+  for (const std::string& path : kept) kept_.insert(normal(path));
+}
 
-bool PXCacheCleaner::collect(const std::string& folder, std::vector<std::string>& out) const {
+bool PXCacheCleaner::collect(const std::string& folder, std::vector<std::string>* out, double& bytes) const {
   bool keepsSomething = false;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string path = it->path().lexically_normal().string();
-    if (kept_.count(path)) {
+    // `folder` is normal, so its entries' paths are too.
+    const std::string& path = it->path().native();
+    if (!kept_.empty() && kept_.count(path)) {
       keepsSomething = true;
       continue;
     }
     std::error_code statusError;
-    if (it->is_directory(statusError) && !it->is_symlink(statusError)) {
+    if (it->is_symlink(statusError)) {
+      if (out) out->push_back(path);
+      continue;
+    }
+    if (it->is_directory(statusError)) {
       std::vector<std::string> inside;
-      if (collect(path, inside)) {
+      if (collect(path, out ? &inside : nullptr, bytes)) {
+        // Only what is inside goes; the folder stays for what it keeps.
         keepsSomething = true;
-        out.insert(out.end(), inside.begin(), inside.end());
+        if (out) out->insert(out->end(), inside.begin(), inside.end());
         continue;
       }
+    } else if (it->is_regular_file(statusError)) {
+      const uintmax_t size = it->file_size(statusError);
+      if (!statusError) bytes += static_cast<double>(size);
     }
-    out.push_back(path);
+    if (out) out->push_back(path);
   }
   return keepsSomething;
 }
 
 std::vector<std::string> PXCacheCleaner::removable() const {
   std::vector<std::string> out;
-  for (const std::string& root : roots_) collect(fs::path(root).lexically_normal().string(), out);
+  double bytes = 0;
+  for (const std::string& root : roots_) collect(normal(root), &out, bytes);
   return out;
 }
 
 double PXCacheCleaner::cacheSize() const {
-  double total = 0;
-  for (const std::string& path : removable()) {
-    total += entrySize(path);
-    std::error_code ec;
-    if (!fs::is_directory(fs::symlink_status(path, ec))) continue;
-    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
-      total += entrySize(it->path());
-    }
-  }
-  return total;
+  double bytes = 0;
+  for (const std::string& root : roots_) collect(normal(root), nullptr, bytes);
+  return bytes;
 }
 
 void PXCacheCleaner::clearCache() const {

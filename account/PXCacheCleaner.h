@@ -16,7 +16,8 @@ class PXCacheCleaner {
   // Over explicit roots, keeping the listed paths (and everything under them).
   PXCacheCleaner(std::vector<std::string> roots, std::set<std::string> kept);
 
-  // Bytes a clear would remove: file sizes plus the entries of folders that go.
+  // Bytes a clear would remove: the sizes of the files that go (folders and
+  // links count nothing of their own). One walk of the tree.
   double cacheSize() const;
   // Removes what cacheSize() counts; failures are skipped. The roots stay.
   void clearCache() const;
@@ -28,9 +29,10 @@ class PXCacheCleaner {
 
  private:
   // Entries under `roots_` that a clear removes (a whole folder when nothing
-  // under it is kept), in walk order.
+  // under it is kept), in walk order; `bytes` gets the size of their files.
   std::vector<std::string> removable() const;
-  bool collect(const std::string& folder, std::vector<std::string>& out) const;
+  // Answers whether anything under `folder` is kept.
+  bool collect(const std::string& folder, std::vector<std::string>* out, double& bytes) const;
 
   std::vector<std::string> roots_;
   std::set<std::string> kept_;
