@@ -7,8 +7,11 @@
 #include "core/PXNotification.h"
 #include "core/location/PXCoorUtil.h"
 #include "core/move/PXMoveContext.h"
+#include "core/system/PXFastServiceNetWorkState.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/base/Time.h"
+#include "kit/services/MapComponent.h"
 
 namespace {
 
@@ -22,6 +25,13 @@ int32_t wholeNumber(double v) {
 PXMoveContextService& PXMoveContextService::sharedInstance() {
   return kit::AppContext::current().singleton<PXMoveContextService>();
 }
+
+PXMoveContextService::PXMoveContextService()
+    : geoCodeSearch_(kit::MapComponent::current().createGeoCodeSearch()) {
+  geoCodeSearch_->setDelegate(weakFactory_.weakPtr());
+}
+
+PXMoveContextService::~PXMoveContextService() = default;
 
 void PXMoveContextService::moveContextUpdate(bool isBackground) {
   isBackground_ = isBackground;
@@ -38,9 +48,53 @@ PXUserLocInfo PXMoveContextService::getUserLocInfo(const kit::Location& fix) {
 }
 
 void PXMoveContextService::uploadLocation2Server() {
-  PXMoveContext& context = PXMoveContext::sharedInstance();
-  if (!context.location()) return;
-  PXUserLocInfo position = getUserLocInfo(*context.location());
-  context.setCurr_pos(position);
-  if (onUploadLocation) onUploadLocation(position, isBackground_);
+  const std::optional<kit::Location> fix = PXMoveContext::sharedInstance().location();
+  if (!fix) return;
+  if (lastUploadedLocation_ && kit::Time::now().secondsSince1970() - lastUploadedTime_ < kUploadInterval &&
+      PXCoorUtil::isCoordinateSameTo(getUserLocInfo(*lastUploadedLocation_).coordinate(),
+                                     getUserLocInfo(*fix).coordinate(), kUploadBox)) {
+    return;
+  }
+  if (PXFastServiceNetWorkState::getNetWorkState() != 0 &&
+      geoCodeSearch_->reverseGeoCode({PXCoorUtil::wgs2bd(fix->coordinate)})) {
+    return;  // the rest follows in onGetReverseGeoCodeResult
+  }
+  // Without network (or a geocoder that would not start) the raw fix goes
+  // out; the request layer then refuses at once when there is no network.
+  prepareUploadLocation(fix, nullptr);
+}
+
+void PXMoveContextService::onGetReverseGeoCodeResult(kit::MapGeoCodeSearch&,
+                                                     const kit::MapReverseGeoCodeResult& result, int errorCode) {
+  // A failed search carries an empty result; its point (0, 0) must never
+  // become the trip's position, so it counts as no answer.
+  prepareUploadLocation(PXMoveContext::sharedInstance().location(), errorCode == 0 ? &result : nullptr);
+}
+
+void PXMoveContextService::prepareUploadLocation(const std::optional<kit::Location>& fix,
+                                                 const kit::MapReverseGeoCodeResult* result) {
+  if (!fix) return;
+  PXUserLocInfo position = getUserLocInfo(*fix);
+  if (result) {
+    const PXUserLocInfo raw = position;
+    position = PXUserLocInfo::create(PXCoorUtil::bd2gcj(result->location));
+    position.alt = raw.alt;
+    position.degree = raw.degree;
+    position.city_name = result->addressDetail.city;
+    position.loc_name = result->addressDetail.streetName + result->addressDetail.streetNumber;
+  }
+  PXMoveContext::sharedInstance().setCurr_pos(position);
+  uploadLocation(position);
+}
+
+void PXMoveContextService::uploadLocation(const PXUserLocInfo& position) {
+  PXGenericRequest::discard(std::move(request_));
+  request_ = PXGenericRequest::create(
+      "loc", PXParams{{"move_id", PXMoveContext::sharedInstance().move_id()}, {"pos", position.toDictionary()}});
+  // Safe: the request belongs to this service; destroying it cancels it.
+  request_->onSuccess = [this](const PXResult&) {
+    lastUploadedLocation_ = PXMoveContext::sharedInstance().location();
+    lastUploadedTime_ = kit::Time::now().secondsSince1970();
+  };
+  request_->doPost();
 }
