@@ -7,10 +7,12 @@
 #include "core/PXNotification.h"
 #include "core/location/PXCoorUtil.h"
 #include "core/move/PXMoveContext.h"
+#include "core/move/PXMoveRescheduleService.h"
 #include "core/system/PXFastServiceNetWorkState.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/Time.h"
+#include "kit/services/LocalNotificationCenter.h"
 #include "kit/services/MapComponent.h"
 
 namespace {
@@ -19,6 +21,17 @@ int32_t wholeNumber(double v) {
   if (std::isnan(v)) return 0;
   return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
 }
+
+// The near-destination reminder: more than a minute into the trip and
+// within this many map units of the destination; the trip is then expected
+// to end two minutes later.
+constexpr int64_t kWillArriveAfter = 60;
+constexpr double kWillArriveDistance = 200;
+constexpr int64_t kWillArriveSeconds = 120;
+// The got-in-car reminder: 20 km/h.
+constexpr double kOnCarSpeed = 5.555555555555555;
+constexpr int kMsgTypeWillArrive = 1001;
+constexpr int kMsgTypeOnCar = 1002;
 
 }  // namespace
 
@@ -35,9 +48,43 @@ PXMoveContextService::~PXMoveContextService() = default;
 
 void PXMoveContextService::moveContextUpdate(bool isBackground) {
   isBackground_ = isBackground;
-  if (PXMoveContext::sharedInstance().isMoving() && onTripFix) onTripFix(isBackground);
+  PXMoveContext& context = PXMoveContext::sharedInstance();
+  if (context.isMoving() && context.location()) remindDuringTrip(*context.location(), isBackground);
   kit::NotificationCenter::defaultCenter().post(PXNotification::kLocationUpdate);
   uploadLocation2Server();
+}
+
+void PXMoveContextService::remindDuringTrip(const kit::Location& fix, bool isBackground) {
+  PXMoveContext& context = PXMoveContext::sharedInstance();
+  const PXUserLocInfo here = getUserLocInfo(fix);
+  const std::string kind = context.type() == 1 ? "走夜路" : "搭夜车";
+  const int64_t elapsed = kit::Time::now().wholeSecondsSince1970() - context.start_time();
+  if (elapsed > kWillArriveAfter && context.to_pos() && !context.will_arrive_reminded() &&
+      PXCoorUtil::distanceFromCoordinate(here.coordinate(), context.to_pos()->coordinate()) <= kWillArriveDistance) {
+    PXMoveRescheduleService::sharedInstance().sendMoveReschedule(kWillArriveSeconds);
+    if (isBackground && autoQuitInBackground) autoQuitInBackground(kWillArriveSeconds);
+    pushLocalNotification("您已接近目的地, 2分钟后将自动退出" + kind + ".", kMsgTypeWillArrive, "查看");
+    context.setWill_arrive_reminded(true);
+  }
+  // An unknown speed is negative and never qualifies.
+  if (context.type() != 1 && !context.on_car_reminded() && fix.speed >= kOnCarSpeed) {
+    pushLocalNotification("您已上车, 向监护人报一下车牌号吧.", kMsgTypeOnCar, "好的");
+    context.setOn_car_reminded(true);
+    PXMoveRescheduleService::sharedInstance().schedule();
+  }
+}
+
+void PXMoveContextService::pushLocalNotification(const std::string& text, int msgType, const std::string& action) {
+  kit::LocalNotification notification;
+  notification.alertBody = text;
+  notification.alertAction = action.empty() ? "确定" : action;
+  notification.userInfo = kit::Value{{"type", msgType},
+                                     {"mid", PXMoveContext::sharedInstance().move_id()},
+                                     {"time", kit::Time::now().wholeSecondsSince1970()},
+                                     {"aps", kit::Value{{"alert", text}}}};
+  notification.applicationIconBadgeNumber = 1;
+  notification.soundName = "alarm.caf";
+  kit::LocalNotificationCenter::current().presentLocalNotificationNow(std::move(notification));
 }
 
 PXUserLocInfo PXMoveContextService::getUserLocInfo(const kit::Location& fix) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/location/PXUserLocInfo.h"
 #include "core/net/PXGenericRequest.h"
@@ -50,8 +51,14 @@ class PXMoveContextService final : public kit::MapGeoCodeSearchDelegate {
   const std::optional<kit::Location>& lastUploadedLocation() const { return lastUploadedLocation_; }
   double lastUploadedTime() const { return lastUploadedTime_; }
 
-  // The trip's per-fix step (reminders), while a trip runs.
-  std::function<void(bool isBackground)> onTripFix;
+  // Presents a trip reminder as a local notification built like a push
+  // payload of `msgType`; the action is "确定" when none is given.
+  void pushLocalNotification(const std::string& text, int msgType, const std::string& action = "");
+
+  // The near-destination countdown, told to end the trip by itself after
+  // `seconds` while the application is in the background (the travel
+  // feature fills it in).
+  std::function<void(double seconds)> autoQuitInBackground;
 
   // kit::MapGeoCodeSearchDelegate:
   void onGetReverseGeoCodeResult(kit::MapGeoCodeSearch& searcher, const kit::MapReverseGeoCodeResult& result,
@@ -59,6 +66,7 @@ class PXMoveContextService final : public kit::MapGeoCodeSearchDelegate {
 
  private:
   void uploadLocation(const PXUserLocInfo& position);
+  void remindDuringTrip(const kit::Location& fix, bool isBackground);
 
   bool isBackground_ = false;
   std::unique_ptr<kit::MapGeoCodeSearch> geoCodeSearch_;

@@ -7,9 +7,11 @@
 
 #include "core/PXNotification.h"
 #include "core/location/PXCoorUtil.h"
+#include "core/location/PXCoordinateConversion.h"
 #include "core/move/PXMoveContext.h"
 #include "kit/base/Json.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/services/LocalNotificationCenter.h"
 #include "kit/services/testing/FakeMapComponent.h"
 #include "testsupport/PXRequestTest.h"
 
@@ -80,6 +82,121 @@ class PXMoveContextServiceTest : public PXRequestTest {
   kit::ObserverToken token_;
 };
 
+// A trip fixture: the phone at a fixed place, the destination `units` map
+// units east of where the fix puts the phone.
+class PXMoveContextServiceReminderTest : public PXMoveContextServiceTest {
+ protected:
+  void startTrip(int32_t moveId, int32_t type, int32_t secondsAgo, double units) {
+    context().resetContext();
+    context().setType(type);
+    context().setStart_time(static_cast<int32_t>(kit::Time::now().wholeSecondsSince1970()) - secondsAgo);
+    const kit::LocationCoordinate2D here = PXMoveContextService::getUserLocInfo(fixAt(30.25, 120.16)).coordinate();
+    PXCoordinatePoint m = PXCoordinateConversion::fixLatLngToMercator({here.longitude, here.latitude});
+    m.x += units;
+    const PXCoordinatePoint there = PXCoordinateConversion::fixMercatorToLatLng(m);
+    context().setTo_pos(PXUserLocInfo::create({there.y, there.x}));
+    context().setMove_id(moveId);
+    server().reply("move/" + std::to_string(moveId) + "/reschedule", Reply::envelope(0));
+  }
+  double distanceToDestination() {
+    return PXCoorUtil::distanceFromCoordinate(PXMoveContextService::getUserLocInfo(fixAt(30.25, 120.16)).coordinate(),
+                                              context().to_pos()->coordinate());
+  }
+  void fix(double speed, bool background) {
+    kit::Location f = fixAt(30.25, 120.16);
+    f.speed = speed;
+    takeFix(f, background);
+  }
+  // The reminders presented so far, by message type.
+  std::vector<int64_t> reminders() {
+    std::vector<int64_t> types;
+    for (const auto& d : notifications().delivered()) types.push_back(d.notification.userInfo["type"].intValue());
+    return types;
+  }
+  kit::LocalNotificationCenter& notifications() { return kit::LocalNotificationCenter::current(); }
+};
+
+TEST_F(PXMoveContextServiceReminderTest, NearDestinationReminderBoundaries) {
+  struct Case {
+    const char* name;
+    int32_t secondsAgo;
+    double units;
+    bool background;
+    bool reminded;
+  };
+  const Case kCases[] = {
+      {"60 s into the trip", 60, 150, false, false},
+      {"61 s into the trip", 61, 150, false, true},
+      {"just within 200 units", 300, 199.6, false, true},
+      {"just beyond 200 units", 300, 200.4, false, false},
+      {"in the background", 300, 100, true, true},
+  };
+  int32_t moveId = 100;
+  std::vector<double> autoQuits;
+  service().autoQuitInBackground = [&](double seconds) { autoQuits.push_back(seconds); };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    startTrip(++moveId, 1, c.secondsAgo, c.units);
+    ASSERT_EQ(distanceToDestination() <= 200, c.units < 200);
+    const size_t before = notifications().delivered().size();
+    autoQuits.clear();
+    fix(-1, c.background);
+    fix(-1, c.background);  // at most once per trip
+    const std::string reschedule = "move/" + std::to_string(moveId) + "/reschedule";
+    if (!c.reminded) {
+      EXPECT_EQ(notifications().delivered().size(), before);
+      EXPECT_EQ(server().requestCount(reschedule), 0u);
+      EXPECT_FALSE(context().will_arrive_reminded());
+      continue;
+    }
+    ASSERT_EQ(notifications().delivered().size(), before + 1);
+    const kit::LocalNotification& n = notifications().delivered().back().notification;
+    EXPECT_EQ(n.alertBody, "您已接近目的地, 2分钟后将自动退出走夜路.");
+    EXPECT_EQ(n.alertAction, "查看");
+    EXPECT_EQ(n.applicationIconBadgeNumber, 1);
+    EXPECT_EQ(n.soundName, "alarm.caf");
+    EXPECT_EQ(n.userInfo["type"].intValue(), 1001);
+    EXPECT_EQ(n.userInfo["mid"].intValue(), moveId);
+    EXPECT_EQ(n.userInfo["time"].intValue(), kit::Time::now().wholeSecondsSince1970());
+    EXPECT_EQ(n.userInfo["aps"]["alert"].asString(), n.alertBody);
+    EXPECT_EQ(server().lastRequest(reschedule).queryValue("expect"), "120");
+    EXPECT_EQ(server().requestCount(reschedule), 1u);
+    EXPECT_EQ(autoQuits, c.background ? std::vector<double>{120} : std::vector<double>{});
+  }
+}
+
+TEST_F(PXMoveContextServiceReminderTest, GotInCarReminderOnlyForRidesAtTwentyKilometresAnHour) {
+  struct Case {
+    const char* name;
+    int32_t type;
+    double speed;
+    bool reminded;
+  };
+  const Case kCases[] = {
+      {"a ride at 5.5 m/s", 2, 5.5, false},
+      {"a ride at 5.6 m/s", 2, 5.6, true},
+      {"an unknown speed", 2, -1, false},
+      {"a walk, however fast", 1, 30, false},
+  };
+  int32_t moveId = 200;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    startTrip(++moveId, c.type, 30, 5000);
+    const size_t before = reminders().size();
+    fix(c.speed, false);
+    fix(c.speed, false);  // at most once per trip
+    EXPECT_EQ(reminders().size() - before, c.reminded ? 1u : 0u);
+    EXPECT_EQ(context().on_car_reminded(), c.reminded);
+    if (!c.reminded) continue;
+    const kit::LocalNotification& n = notifications().delivered().back().notification;
+    EXPECT_EQ(n.alertBody, "您已上车, 向监护人报一下车牌号吧.");
+    EXPECT_EQ(n.alertAction, "好的");
+    EXPECT_EQ(n.userInfo["type"].intValue(), 1002);
+    // A new route estimate was asked for.
+    EXPECT_FALSE(map.routeSearches().empty());
+  }
+}
+
 TEST_F(PXMoveContextServiceTest, ServerFormOfAFix) {
   const PXUserLocInfo position = PXMoveContextService::getUserLocInfo(fixAt(39.90923, 116.397428));
   EXPECT_EQ(position.coordinate(),
@@ -93,13 +210,9 @@ TEST_F(PXMoveContextServiceTest, ServerFormOfAFix) {
 }
 
 TEST_F(PXMoveContextServiceTest, EachFixAnnouncesThenUploadsTheGeocodedPosition) {
-  int tripSteps = 0;
-  service().onTripFix = [&](bool) { ++tripSteps; };
-
   takeFix(fixAt(39.90923, 116.397428));
   EXPECT_EQ(locationUpdates, 1);
   EXPECT_EQ(seenByScreens, 0);  // announced first, then the position follows
-  EXPECT_EQ(tripSteps, 0);      // no trip
   ASSERT_EQ(map.reverseGeoCodes().size(), 1u);
   EXPECT_EQ(map.reverseGeoCodes()[0].option.reverseGeoPoint, PXCoorUtil::wgs2bd({39.90923, 116.397428}));
   EXPECT_EQ(context().curr_pos().loc_name, "文三路90号");
@@ -116,12 +229,11 @@ TEST_F(PXMoveContextServiceTest, EachFixAnnouncesThenUploadsTheGeocodedPosition)
   EXPECT_EQ(pos["loc_name"].asString(), "文三路90号");
   EXPECT_EQ(service().lastUploadedTime(), kit::Time::now().secondsSince1970());
 
-  // During a trip the trip step runs and the position becomes a track point.
+  // During a trip the position becomes a track point.
   env().clock().jumpBy(61s);
   context().setMove_id(57);
   takeFix(fixAt(39.91, 116.4), true);
   EXPECT_TRUE(service().isBackground());
-  EXPECT_EQ(tripSteps, 1);
   EXPECT_EQ(context().move_locs().size(), 1u);
   EXPECT_EQ(server().lastRequest("loc").formValue("move_id"), "57");
 }
