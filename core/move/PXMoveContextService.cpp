@@ -12,6 +12,7 @@
 #include "kit/base/AppContext.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/Time.h"
+#include "kit/gui/Application.h"
 #include "kit/services/LocalNotificationCenter.h"
 #include "kit/services/MapComponent.h"
 
@@ -143,5 +144,21 @@ void PXMoveContextService::uploadLocation(const PXUserLocInfo& position) {
     lastUploadedLocation_ = PXMoveContext::sharedInstance().location();
     lastUploadedTime_ = kit::Time::now().secondsSince1970();
   };
+  if (isBackground_) {
+    // A background upload keeps the application running until it is answered.
+    endBackgroundTask();
+    bgTask_ = kit::Application::shared().beginBackgroundTask(
+        [weak = weakFactory_.weakPtr()] {
+          if (PXMoveContextService* self = weak.get()) self->endBackgroundTask();
+        });
+    // Safe: the request belongs to this service.
+    request_->onComplete = [this](const PXResult&, int, const std::string&) { endBackgroundTask(); };
+  }
   request_->doPost();
+}
+
+void PXMoveContextService::endBackgroundTask() {
+  if (bgTask_ == kit::Application::kInvalidBackgroundTask) return;
+  kit::Application::shared().endBackgroundTask(bgTask_);
+  bgTask_ = kit::Application::kInvalidBackgroundTask;
 }

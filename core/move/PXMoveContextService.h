@@ -49,6 +49,7 @@ class PXMoveContextService final : public kit::MapGeoCodeSearchDelegate {
                              const kit::MapReverseGeoCodeResult* result);
 
   const std::optional<kit::Location>& lastUploadedLocation() const { return lastUploadedLocation_; }
+  bool holdsBackgroundTask() const { return bgTask_ != 0; }
   double lastUploadedTime() const { return lastUploadedTime_; }
 
   // Presents a trip reminder as a local notification built like a push
@@ -66,12 +67,14 @@ class PXMoveContextService final : public kit::MapGeoCodeSearchDelegate {
 
  private:
   void uploadLocation(const PXUserLocInfo& position);
+  void endBackgroundTask();
   void remindDuringTrip(const kit::Location& fix, bool isBackground);
 
   bool isBackground_ = false;
   std::unique_ptr<kit::MapGeoCodeSearch> geoCodeSearch_;
   std::unique_ptr<PXGenericRequest> request_;
   std::optional<kit::Location> lastUploadedLocation_;
+  uint64_t bgTask_ = 0;  // the background task around a background upload; 0 when none
   double lastUploadedTime_ = 0;  // seconds since 1970; 0 before the first
   kit::WeakPtrFactory<PXMoveContextService> weakFactory_{this};  // Last member.
 };

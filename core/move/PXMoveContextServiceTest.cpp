@@ -11,6 +11,7 @@
 #include "core/move/PXMoveContext.h"
 #include "kit/base/Json.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/gui/Application.h"
 #include "kit/services/LocalNotificationCenter.h"
 #include "kit/services/testing/FakeMapComponent.h"
 #include "testsupport/PXRequestTest.h"
@@ -232,7 +233,15 @@ TEST_F(PXMoveContextServiceTest, EachFixAnnouncesThenUploadsTheGeocodedPosition)
   // During a trip the position becomes a track point.
   env().clock().jumpBy(61s);
   context().setMove_id(57);
-  takeFix(fixAt(39.91, 116.4), true);
+  context().setLocation(fixAt(39.91, 116.4));
+  service().moveContextUpdate(true);
+  map.answerReverseGeoCode(1, kit::MapReverseGeoCodeResult{{}, {}, PXCoorUtil::wgs2bd({39.91, 116.4})});
+  // A background upload holds a background task until it is answered.
+  EXPECT_TRUE(service().holdsBackgroundTask());
+  EXPECT_EQ(kit::Application::shared().backgroundTaskCount(), 1u);
+  flush();
+  EXPECT_FALSE(service().holdsBackgroundTask());
+  EXPECT_EQ(kit::Application::shared().backgroundTaskCount(), 0u);
   EXPECT_TRUE(service().isBackground());
   EXPECT_EQ(context().move_locs().size(), 1u);
   EXPECT_EQ(server().lastRequest("loc").formValue("move_id"), "57");
