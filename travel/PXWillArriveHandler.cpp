@@ -118,12 +118,7 @@ void PXWillArriveHandler::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& ale
 }
 
 void PXWillArriveHandler::quitMoveInBackground() {
-  cancelAllDelayed();
-  dropDialog();
-  deadline_.reset();
-  enterBackgroundTime_ = 0;
-  viewShowed_ = false;
-  fromClick_ = false;
+  stopCountdown();
   PXMoveContext::sharedInstance().setIs_arrived(true);
   PXMoveEndService::sharedInstance().sendQuitRequestInBackground(inBackground_, nullptr);
   backgroundOneTaskComplete();
@@ -136,6 +131,15 @@ void PXWillArriveHandler::backgroundOneTaskComplete() {
     kit::Application::shared().endBackgroundTask(bgTask_);
     bgTask_ = 0;
   }
+}
+
+void PXWillArriveHandler::stopCountdown() {
+  cancelAllDelayed();
+  dropDialog();
+  deadline_.reset();
+  enterBackgroundTime_ = 0;
+  viewShowed_ = false;
+  fromClick_ = false;
 }
 
 void PXWillArriveHandler::cancelAllDelayed() {
@@ -210,11 +214,6 @@ void PXWillArriveHandler::resumeAfterBecomingActive() {
 
 void PXWillArriveHandler::moveIdChange(const kit::Notification& notification) {
   if (notification.userInfo["move_id"].intValue() != 0) return;
-  cancelAllDelayed();
-  dropDialog();
-  deadline_.reset();
-  enterBackgroundTime_ = 0;
-  viewShowed_ = false;
-  fromClick_ = false;
+  stopCountdown();
   backgroundOneTaskComplete();
 }

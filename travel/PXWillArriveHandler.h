@@ -62,6 +62,8 @@ class PXWillArriveHandler final : public PXMaskAlertViewDelegate {
   void willArriveCountDown();
   void quitMoveInBackground();
   void backgroundOneTaskComplete();
+  // Nothing pending, no dialog, nothing planned.
+  void stopCountdown();
   void cancelAllDelayed();
   void dropDialog();
   void scheduleTick(kit::TimeDelta delay);
