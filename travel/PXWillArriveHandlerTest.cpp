@@ -5,11 +5,18 @@
 #include <string>
 
 #include "core/PXNotification.h"
+#include "core/messages/PXMessageHandler.h"
 #include "core/move/PXMoveContext.h"
+#include "core/move/PXMoveContextService.h"
+#include "core/push/PXServiceXG.h"
+#include "core/db/PXDBManager.h"
+#include "core/storage/PXLiteStorage.h"
+#include "kit/services/LocalNotificationCenter.h"
 #include "kit/base/AppContext.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Label.h"
 #include "testsupport/screen/PXScreenTest.h"
+#include "travel/PXTravel.h"
 #include "ui/alerts/PXMaskAlertButton.h"
 
 namespace {
@@ -184,6 +191,33 @@ TEST_F(PXWillArriveHandlerTest, TripEndedElsewhereClosesTheDialog) {
   EXPECT_EQ(handler().dialog(), nullptr);
   env().fastForwardBy(300s);
   EXPECT_EQ(ends(), 0u);
+}
+
+TEST_F(PXWillArriveHandlerTest, NearDestinationNoticeIsSilentWhileActiveAndOpensTheDialogFromTheBackground) {
+  PXDBManager::sharedInstance().setupDatabase();
+  PXLiteStorage::sharedInstance().setUser_id("L1001");
+  server().reply("common/ack", Reply::envelope(0));
+  PXTravel::install();
+  PXServiceXG::sharedInstance();  // receives the local notifications
+  int vibrations = 0;
+  PXMessageHandler::sharedInstance().playVibration = [&] { ++vibrations; };
+  kit::LocalNotificationCenter& notifications = kit::LocalNotificationCenter::current();
+  post(kit::ApplicationNotification::kDidBecomeActive);
+
+  PXMoveContextService::sharedInstance().pushLocalNotification("您已接近目的地", 1001, "查看");
+  env().fastForwardBy(1s);
+  EXPECT_EQ(vibrations, 1);
+  EXPECT_EQ(handler().dialog(), nullptr);
+
+  toBackground();
+  PXMoveContextService::sharedInstance().pushLocalNotification("您已接近目的地", 1001, "查看");
+  env().fastForwardBy(30s);
+  EXPECT_EQ(handler().dialog(), nullptr);
+  ASSERT_TRUE(notifications.open(notifications.delivered().size() - 1));
+  env().fastForwardBy(200ms);
+  EXPECT_EQ(vibrations, 1);
+  ASSERT_NE(handler().dialog(), nullptr);
+  EXPECT_EQ(shown(), "01:30");
 }
 
 }  // namespace

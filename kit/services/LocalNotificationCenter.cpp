@@ -61,11 +61,13 @@ bool LocalNotificationCenter::open(size_t index) {
   if (index >= delivered_.size() || !delivered_[index].shown) return false;
   delivered_[index].shown = false;
   const LocalNotification notification = delivered_[index].notification;
-  if (!active_) {
-    NotificationCenter::defaultCenter().post(ApplicationNotification::kWillEnterForeground);
-    NotificationCenter::defaultCenter().post(ApplicationNotification::kDidBecomeActive);
-  }
+  // Like the phone: the application comes to the foreground, receives the
+  // notification while still inactive (so it knows the user opened it),
+  // then becomes active.
+  const bool wasActive = active_;
+  if (!wasActive) NotificationCenter::defaultCenter().post(ApplicationNotification::kWillEnterForeground);
   if (onReceive) onReceive(notification);
+  if (!wasActive) NotificationCenter::defaultCenter().post(ApplicationNotification::kDidBecomeActive);
   return true;
 }
 

@@ -23,8 +23,7 @@ struct LocalNotification {
 // The application's own notifications, presented at once or after a delay
 // on the run loop. A due notification reaches onReceive at once while the
 // application is active; otherwise it is kept as shown (its badge goes to
-// the push service) and reaches onReceive only when the user opens it,
-// which makes the application active first. Every notification is kept in
+// the push service) and reaches onReceive only when the user opens it. Every notification is kept in
 // delivered() so a test (or the desktop shell) can see and open it. One per
 // AppContext; main thread only.
 class LocalNotificationCenter {
@@ -50,8 +49,9 @@ class LocalNotificationCenter {
     bool shown = false;  // kept for the user to open; false once opened or cancelled
   };
   const std::vector<Delivered>& delivered() const { return delivered_; }
-  // The user opens shown notification `index`: the application becomes
-  // active, then the notification reaches onReceive. False when it is not shown.
+  // The user opens shown notification `index`: the application enters the
+  // foreground, the notification reaches onReceive, then the application
+  // becomes active. False when it is not shown.
   bool open(size_t index);
 
  private:

@@ -43,7 +43,7 @@ TEST_F(LocalNotificationCenterTest, ActiveAppReceivesAtOnceAndBackgroundOnlyWhen
   ObserverToken token = NotificationCenter::defaultCenter().addObserver(
       ApplicationNotification::kDidBecomeActive, [&](const Notification&) {
         ++becameActive;
-        EXPECT_EQ(received.size(), 1u);  // active first, then the notification
+        EXPECT_EQ(received.size(), 2u);  // received before becoming active
       });
   center().presentLocalNotificationNow(named("b"));
   EXPECT_EQ(received.size(), 1u);
