@@ -21,6 +21,9 @@ void PXTravel::install() {
   };
   // The near-destination countdown: a 1001 message opened by the user, and
   // the automatic end planned by a fix near the destination in the background.
+  // Made now so that it follows the application's moves from the start: one
+  // made later in the background would take the application for active.
+  PXWillArriveHandler::sharedInstance();
   PXMessageHandler::sharedInstance().notifyWillArrive = [](const PXPushMessage& message) {
     PXWillArriveHandler::sharedInstance().notifyWillArrive(message);
   };

@@ -68,7 +68,13 @@ void PXWillArriveHandler::autoQuitInBackground(double seconds) {
   deadline_ = enterBackgroundTime_ + remain;
   viewShowed_ = false;
   fromClick_ = false;
-  if (PXMoveContext::sharedInstance().move_id() > 0) scheduleQuit(remain);
+  if (PXMoveContext::sharedInstance().move_id() <= 0) return;
+  scheduleQuit(remain);
+  if (inBackground_) {
+    // Planned in the background: keep running until the end has been sent.
+    beginBackgroundTask();
+    ++bgTaskNumber_;
+  }
 }
 
 void PXWillArriveHandler::showWillArriveDialog() {
@@ -164,16 +170,22 @@ void PXWillArriveHandler::scheduleQuit(int64_t seconds) {
   quitTimer_.start(std::chrono::seconds(std::max<int64_t>(seconds, 0)), [this] { quitMoveInBackground(); });
 }
 
-void PXWillArriveHandler::applicationWillResignActive() { enterBackgroundTime_ = nowSeconds(); }
-
-void PXWillArriveHandler::applicationDidEnterBackground() {
-  if (bgTask_ != 0) kit::Application::shared().endBackgroundTask(bgTask_);
+void PXWillArriveHandler::beginBackgroundTask() {
+  if (bgTask_ != 0) return;
   bgTask_ = kit::Application::shared().beginBackgroundTask([weak = weakFactory_.weakPtr()] {
     PXWillArriveHandler* self = weak.get();
     if (!self || self->bgTask_ == 0) return;
     kit::Application::shared().endBackgroundTask(self->bgTask_);
     self->bgTask_ = 0;
   });
+}
+
+void PXWillArriveHandler::applicationWillResignActive() { enterBackgroundTime_ = nowSeconds(); }
+
+void PXWillArriveHandler::applicationDidEnterBackground() {
+  if (bgTask_ != 0) kit::Application::shared().endBackgroundTask(bgTask_);
+  bgTask_ = 0;
+  beginBackgroundTask();
   bgTaskNumber_ = 1;
   inBackground_ = true;
   enterBackgroundTime_ = nowSeconds();

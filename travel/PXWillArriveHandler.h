@@ -62,6 +62,7 @@ class PXWillArriveHandler final : public PXMaskAlertViewDelegate {
   void willArriveCountDown();
   void quitMoveInBackground();
   void backgroundOneTaskComplete();
+  void beginBackgroundTask();
   // Nothing pending, no dialog, nothing planned.
   void stopCountdown();
   void cancelAllDelayed();

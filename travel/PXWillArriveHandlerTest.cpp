@@ -220,4 +220,25 @@ TEST_F(PXWillArriveHandlerTest, NearDestinationNoticeIsSilentWhileActiveAndOpens
   EXPECT_EQ(shown(), "01:30");
 }
 
+TEST_F(PXWillArriveHandlerTest, FixNearTheDestinationInTheBackgroundEndsTheTripTwoMinutesLater) {
+  PXTravel::install();
+  server().reply("move/57/reschedule", Reply::envelope(0));
+  server().reply("loc", Reply::envelope(0));
+  kit::Location fix;
+  fix.coordinate = {30.25, 120.16};
+  PXMoveContext& context = PXMoveContext::sharedInstance();
+  context.setTo_pos(PXMoveContextService::getUserLocInfo(fix));
+  context.setLocation(fix);
+  toBackground();
+  PXMoveContextService::sharedInstance().moveContextUpdate(true);
+  EXPECT_TRUE(handler().holdsBackgroundTask());  // held while the end is pending
+  env().fastForwardBy(119s);
+  EXPECT_EQ(ends(), 0u);
+  env().fastForwardBy(1s);
+  EXPECT_EQ(ends(), 1u);  // synchronous, still in the background
+  EXPECT_EQ(handler().dialog(), nullptr);
+  EXPECT_FALSE(handler().holdsBackgroundTask());
+  waitForEnd();
+}
+
 }  // namespace
