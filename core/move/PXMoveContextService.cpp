@@ -144,6 +144,11 @@ void PXMoveContextService::uploadLocation(const PXUserLocInfo& position) {
     lastUploadedLocation_ = PXMoveContext::sharedInstance().location();
     lastUploadedTime_ = kit::Time::now().secondsSince1970();
   };
+  // Safe: the request belongs to this service.
+  request_->onComplete = [this](const PXResult&, int, const std::string&) {
+    uploading_ = false;
+    endBackgroundTask();
+  };
   if (isBackground_) {
     // A background upload keeps the application running until it is answered.
     endBackgroundTask();
@@ -151,9 +156,8 @@ void PXMoveContextService::uploadLocation(const PXUserLocInfo& position) {
         [weak = weakFactory_.weakPtr()] {
           if (PXMoveContextService* self = weak.get()) self->endBackgroundTask();
         });
-    // Safe: the request belongs to this service.
-    request_->onComplete = [this](const PXResult&, int, const std::string&) { endBackgroundTask(); };
   }
+  uploading_ = true;
   request_->doPost();
 }
 

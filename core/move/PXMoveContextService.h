@@ -49,6 +49,8 @@ class PXMoveContextService final : public kit::MapGeoCodeSearchDelegate {
                              const kit::MapReverseGeoCodeResult* result);
 
   const std::optional<kit::Location>& lastUploadedLocation() const { return lastUploadedLocation_; }
+  // A "loc" request is in flight.
+  bool isUploading() const { return uploading_; }
   bool holdsBackgroundTask() const { return bgTask_ != 0; }
   double lastUploadedTime() const { return lastUploadedTime_; }
 
@@ -74,6 +76,7 @@ class PXMoveContextService final : public kit::MapGeoCodeSearchDelegate {
   std::unique_ptr<kit::MapGeoCodeSearch> geoCodeSearch_;
   std::unique_ptr<PXGenericRequest> request_;
   std::optional<kit::Location> lastUploadedLocation_;
+  bool uploading_ = false;
   uint64_t bgTask_ = 0;  // the background task around a background upload; 0 when none
   double lastUploadedTime_ = 0;  // seconds since 1970; 0 before the first
   kit::WeakPtrFactory<PXMoveContextService> weakFactory_{this};  // Last member.

@@ -57,7 +57,7 @@ class PXMoveContextServiceTest : public PXRequestTest {
     marker->onComplete = [&](const PXResult&, int, const std::string&) { done = true; };
     marker->doGet();
     ASSERT_TRUE(env().runUntil([&] { return done; }));
-    env().runUntilIdle();
+    ASSERT_TRUE(env().runUntil([&] { return !service().isUploading(); }));
   }
 
   // A fix handed to the service; a reverse geocoding it starts is answered
