@@ -160,8 +160,8 @@ TEST_F(PXMoveContextServiceReminderTest, NearDestinationReminderBoundaries) {
     EXPECT_EQ(n.userInfo["mid"].intValue(), moveId);
     EXPECT_EQ(n.userInfo["time"].intValue(), kit::Time::now().wholeSecondsSince1970());
     EXPECT_EQ(n.userInfo["aps"]["alert"].asString(), n.alertBody);
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(reschedule) == 1; }));
     EXPECT_EQ(server().lastRequest(reschedule).queryValue("expect"), "120");
-    EXPECT_EQ(server().requestCount(reschedule), 1u);
     EXPECT_EQ(autoQuits, c.background ? std::vector<double>{120} : std::vector<double>{});
   }
 }
