@@ -46,7 +46,7 @@ PXCarBindingListViewController::~PXCarBindingListViewController() {
   if (PXBarSpinner* spinner = indicatorView_.get()) spinner->removeFromSuperview();
   if (tableView_) {
     tableView_->setDataSource(nullptr);
-    tableView_->setDelegate(nullptr);
+    tableView_->setTableDelegate(nullptr);
   }
 }
 
@@ -69,7 +69,7 @@ void PXCarBindingListViewController::viewDidLoad() {
   table->setBackgroundColor(kit::Color::clear());
   table->setSeparatorStyle(kit::TableViewSeparatorStyle::kNone);
   table->setDataSource(this);
-  table->setDelegate(this);
+  table->setTableDelegate(this);
   auto header = std::make_unique<kit::View>(kit::Rect{0, 0, baseView()->bounds().width, 10});
   header->setBackgroundColor(PXColor::colorWithHex(0xFFFAFAFA));
   table->setTableHeaderView(std::move(header));
