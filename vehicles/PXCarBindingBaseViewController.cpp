@@ -26,7 +26,8 @@ void PXCarBindingBaseViewController::viewDidLoad() {
 }
 
 void PXCarBindingBaseViewController::requestBindingList() {
-  bindingListRequest_ = PXGenericRequest::create("v2/car/mycars", std::nullopt, weakFactory_.weakPtr(), std::nullopt);
+  bindingListRequest_ =
+      PXGenericRequest::create("v2/car/mycars", std::nullopt, weakFactory_.weakPtr(), std::nullopt);
   bindingListRequest_->doGet();
 }
 
@@ -36,7 +37,8 @@ void PXCarBindingBaseViewController::showForm() {
   child_ = PXEmbedChildScreen(*this, std::move(form));
 }
 
-void PXCarBindingBaseViewController::requestOnSuccess(PXGenericRequest& request, const PXResult& result) {
+void PXCarBindingBaseViewController::requestOnSuccess(PXGenericRequest& request,
+                                                      const PXResult& result) {
   if (&request != bindingListRequest_.get() || child_) return;
   if (PXBarSpinner* spinner = indicatorView_.get()) spinner->stopAnimating();
   const kit::Value& answer = result.value();

@@ -39,16 +39,20 @@ PXCarBindingListCell::PXCarBindingListCell() {
   modifyButton_ = button(0, "修改", "modifyButton");
   unbindButton_ = button((w - 30) / 2, "解绑", "unbindButton");
   // Safe: the buttons belong to this cell.
-  modifyButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { modifyButtonClicked(); });
-  unbindButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { unbindButtonClicked(); });
+  modifyButton_->addAction(kit::ControlEvent::kTouchUpInside,
+                           [this](kit::Control&) { modifyButtonClicked(); });
+  unbindButton_->addAction(kit::ControlEvent::kTouchUpInside,
+                           [this](kit::Control&) { unbindButtonClicked(); });
 }
 
 void PXCarBindingListCell::modifyButtonClicked() {
   std::shared_ptr<kit::Value> car = carInfo_.lock();
-  if (PXCarBindingListCellDelegate* d = delegate.get(); d && car) d->carBindingCellModifyCar(*this, car);
+  if (PXCarBindingListCellDelegate* d = delegate.get(); d && car)
+    d->carBindingCellModifyCar(*this, car);
 }
 
 void PXCarBindingListCell::unbindButtonClicked() {
   std::shared_ptr<kit::Value> car = carInfo_.lock();
-  if (PXCarBindingListCellDelegate* d = delegate.get(); d && car) d->carBindingCellUnbindCar(*this, car);
+  if (PXCarBindingListCellDelegate* d = delegate.get(); d && car)
+    d->carBindingCellUnbindCar(*this, car);
 }

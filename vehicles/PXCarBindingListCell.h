@@ -13,8 +13,10 @@ class PXCarBindingListCell;
 // What a bound-cars card asks of its list.
 class PXCarBindingListCellDelegate {
  public:
-  virtual void carBindingCellModifyCar(PXCarBindingListCell& cell, const std::shared_ptr<kit::Value>& car) = 0;
-  virtual void carBindingCellUnbindCar(PXCarBindingListCell& cell, const std::shared_ptr<kit::Value>& car) = 0;
+  virtual void carBindingCellModifyCar(PXCarBindingListCell& cell,
+                                       const std::shared_ptr<kit::Value>& car) = 0;
+  virtual void carBindingCellUnbindCar(PXCarBindingListCell& cell,
+                                       const std::shared_ptr<kit::Value>& car) = 0;
 
  protected:
   ~PXCarBindingListCellDelegate() = default;

@@ -25,7 +25,8 @@ constexpr int64_t kNoBinding = -1;
 size_t offsetAfterCharacters(const std::string& text, size_t n) {
   size_t offset = 0;
   for (size_t i = 0; i < n && offset < text.size(); ++i) {
-    offset += std::max<size_t>(1, kit::utf8CharacterLength(static_cast<unsigned char>(text[offset])));
+    offset +=
+        std::max<size_t>(1, kit::utf8CharacterLength(static_cast<unsigned char>(text[offset])));
   }
   return std::min(offset, text.size());
 }
@@ -33,7 +34,8 @@ size_t offsetAfterCharacters(const std::string& text, size_t n) {
 size_t characterCount(const std::string& text) {
   size_t count = 0;
   for (size_t offset = 0; offset < text.size(); ++count) {
-    offset += std::max<size_t>(1, kit::utf8CharacterLength(static_cast<unsigned char>(text[offset])));
+    offset +=
+        std::max<size_t>(1, kit::utf8CharacterLength(static_cast<unsigned char>(text[offset])));
   }
   return count;
 }
@@ -97,7 +99,8 @@ std::unique_ptr<kit::View> PXCarBindingListViewController::getTableFooterView() 
   footerFrame_ = button->layer()->addSublayer(std::move(frame));
   footerButton_ = footer->addSubview(std::move(button));
   // Safe: the button belongs to this screen's view tree.
-  footerButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { goToBinding(); });
+  footerButton_->addAction(kit::ControlEvent::kTouchUpInside,
+                           [this](kit::Control&) { goToBinding(); });
   return footer;
 }
 
@@ -111,7 +114,8 @@ void PXCarBindingListViewController::viewWillAppear(bool animated) {
 
 void PXCarBindingListViewController::requestBindingList() {
   // Replacing the request destroys the old one, which cancels it.
-  bindingListRequest_ = PXGenericRequest::create(kListPath, std::nullopt, weakFactory_.weakPtr(), std::nullopt);
+  bindingListRequest_ =
+      PXGenericRequest::create(kListPath, std::nullopt, weakFactory_.weakPtr(), std::nullopt);
   bindingListRequest_->doGet();
 }
 
@@ -128,7 +132,8 @@ void PXCarBindingListViewController::goToBinding() {
   }
 }
 
-void PXCarBindingListViewController::carBindingCellModifyCar(PXCarBindingListCell& /*cell*/, const Car& car) {
+void PXCarBindingListViewController::carBindingCellModifyCar(PXCarBindingListCell& /*cell*/,
+                                                             const Car& car) {
   kit::NavigationController* navigation = navigationController();
   if (!navigation) return;
   auto form = kit::ViewController::create<PXCarBindingViewController>();
@@ -137,13 +142,15 @@ void PXCarBindingListViewController::carBindingCellModifyCar(PXCarBindingListCel
   navigation->pushViewController(std::move(form), true);
 }
 
-void PXCarBindingListViewController::carBindingCellUnbindCar(PXCarBindingListCell& /*cell*/, const Car& car) {
+void PXCarBindingListViewController::carBindingCellUnbindCar(PXCarBindingListCell& /*cell*/,
+                                                             const Car& car) {
   carID_ = (*car)["car_id"].stringValue();
   unbindAlertView_ = PXMaskAlertView::show(std::make_unique<PXMaskAlertView>(
       "", "", kUnbindQuestion, weakFactory_.weakPtr(), "取消", std::vector<std::string>{"解绑"}));
 }
 
-void PXCarBindingListViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& /*alert*/, long index) {
+void PXCarBindingListViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& /*alert*/,
+                                                                       long index) {
   if (index != 1 || carID_.empty()) return;
   showProgressHud(std::string(kUnbindingText));
   unbindCarRequest_ = PXGenericRequest::create("car/mycars/" + carID_ + "/unbind", std::nullopt,
@@ -154,9 +161,9 @@ void PXCarBindingListViewController::maskAlertViewClickedButtonAtIndex(PXMaskAle
 void PXCarBindingListViewController::requestViolation() {
   if (!vioID_ || *vioID_ == kNoBinding) return;
   showProgressHud(std::string(kLoadingText));
-  violationRequest_ = PXGenericRequest::create("violation/record/result",
-                                               PXParams{{"vio_id", std::to_string(*vioID_)}}, weakFactory_.weakPtr(),
-                                               PXViolationListItem::recordClass());
+  violationRequest_ = PXGenericRequest::create(
+      "violation/record/result", PXParams{{"vio_id", std::to_string(*vioID_)}},
+      weakFactory_.weakPtr(), PXViolationListItem::recordClass());
   violationRequest_->doGet();
 }
 
@@ -167,7 +174,8 @@ void PXCarBindingListViewController::rebindFailed() {
 }
 
 void PXCarBindingListViewController::requestVioBind() {
-  const std::string engine = bindingListItemDic_ ? (*bindingListItemDic_)["engine_no"].stringValue() : "";
+  const std::string engine =
+      bindingListItemDic_ ? (*bindingListItemDic_)["engine_no"].stringValue() : "";
   if (characterCount(engine) < kEngineDigits) {
     rebindFailed();
     return;
@@ -176,8 +184,8 @@ void PXCarBindingListViewController::requestVioBind() {
   PXParams params{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()},
                   {"hphm", (*bindingListItemDic_)["car_no"].stringValue()},
                   {"fdjh4", engine.substr(offsetAfterCharacters(engine, count - kEngineDigits))}};
-  vioBindRequest_ = PXGenericRequest::create("violation/user/bind", std::move(params), weakFactory_.weakPtr(),
-                                             std::nullopt);
+  vioBindRequest_ = PXGenericRequest::create("violation/user/bind", std::move(params),
+                                             weakFactory_.weakPtr(), std::nullopt);
   vioBindRequest_->doPost();
 }
 
@@ -186,12 +194,13 @@ void PXCarBindingListViewController::requestBindStatus() {
     rebindFailed();
     return;
   }
-  vioBindStateRequest_ = PXGenericRequest::create("violation/user/bindstatus", PXParams{{"sid", sid_}},
-                                                  weakFactory_.weakPtr(), std::nullopt);
+  vioBindStateRequest_ = PXGenericRequest::create(
+      "violation/user/bindstatus", PXParams{{"sid", sid_}}, weakFactory_.weakPtr(), std::nullopt);
   vioBindStateRequest_->doGet();
 }
 
-void PXCarBindingListViewController::requestOnSuccess(PXGenericRequest& request, const PXResult& result) {
+void PXCarBindingListViewController::requestOnSuccess(PXGenericRequest& request,
+                                                      const PXResult& result) {
   const kit::Value& answer = result.value();
   if (&request == bindingListRequest_.get()) {
     if (PXBarSpinner* spinner = indicatorView_.get()) spinner->stopAnimating();
@@ -201,14 +210,16 @@ void PXCarBindingListViewController::requestOnSuccess(PXGenericRequest& request,
       return;
     }
     std::vector<Car> cars;
-    for (const kit::Value& car : answer.asArray()) cars.push_back(std::make_shared<kit::Value>(car));
+    for (const kit::Value& car : answer.asArray())
+      cars.push_back(std::make_shared<kit::Value>(car));
     bindingList_ = std::move(cars);
     if (tableView_) tableView_->reloadData();
   } else if (&request == unbindCarRequest_.get()) {
     hideOverlay();
     if (bindingList_) {
-      auto it = std::find_if(bindingList_->begin(), bindingList_->end(),
-                             [this](const Car& car) { return (*car)["car_id"].stringValue() == carID_; });
+      auto it = std::find_if(bindingList_->begin(), bindingList_->end(), [this](const Car& car) {
+        return (*car)["car_id"].stringValue() == carID_;
+      });
       if (it != bindingList_->end()) bindingList_->erase(it);
     }
     if (bindingList_ && !bindingList_->empty()) {
@@ -231,7 +242,8 @@ void PXCarBindingListViewController::requestOnSuccess(PXGenericRequest& request,
     sid_ = answer.isDictionary() ? answer["sid"].stringValue() : std::string();
     requestBindStatus();
   } else if (&request == vioBindStateRequest_.get()) {
-    const std::optional<int64_t> vioID = answer.isDictionary() ? PXDictionaryInteger(answer, "vio_id") : std::nullopt;
+    const std::optional<int64_t> vioID =
+        answer.isDictionary() ? PXDictionaryInteger(answer, "vio_id") : std::nullopt;
     if (!vioID || *vioID == kNoBinding) {
       rebindFailed();
       return;
@@ -241,7 +253,8 @@ void PXCarBindingListViewController::requestOnSuccess(PXGenericRequest& request,
   }
 }
 
-void PXCarBindingListViewController::requestOnError(PXGenericRequest& request, int err_no, const std::string& msg) {
+void PXCarBindingListViewController::requestOnError(PXGenericRequest& request, int err_no,
+                                                    const std::string& msg) {
   if (&request == bindingListRequest_.get()) {
     if (PXBarSpinner* spinner = indicatorView_.get()) spinner->stopAnimating();
   } else if (&request == violationRequest_.get() && err_no == kBindingGone) {
@@ -264,10 +277,12 @@ int PXCarBindingListViewController::numberOfSections(kit::TableView& /*tableView
   return bindingList_ ? static_cast<int>(bindingList_->size()) : 0;
 }
 
-int PXCarBindingListViewController::numberOfRows(kit::TableView& /*tableView*/, int /*section*/) { return 1; }
+int PXCarBindingListViewController::numberOfRows(kit::TableView& /*tableView*/, int /*section*/) {
+  return 1;
+}
 
-std::unique_ptr<kit::TableViewCell> PXCarBindingListViewController::cellForRow(kit::TableView& /*tableView*/,
-                                                                                kit::IndexPath indexPath) {
+std::unique_ptr<kit::TableViewCell> PXCarBindingListViewController::cellForRow(
+    kit::TableView& /*tableView*/, kit::IndexPath indexPath) {
   auto cell = std::make_unique<PXCarBindingListCell>();
   const Car& car = bindingList_->at(static_cast<size_t>(indexPath.section));
   cell->carNumberLabel()->setText(displayPlate((*car)["car_no"].stringValue()));
@@ -287,14 +302,15 @@ std::optional<double> PXCarBindingListViewController::heightForFooter(kit::Table
   return 10;
 }
 
-std::unique_ptr<kit::View> PXCarBindingListViewController::viewForFooter(kit::TableView& /*tableView*/,
-                                                                         int /*section*/) {
+std::unique_ptr<kit::View> PXCarBindingListViewController::viewForFooter(
+    kit::TableView& /*tableView*/, int /*section*/) {
   auto gap = std::make_unique<kit::View>(kit::Rect{0, 0, kit::Screen::main().bounds().width, 10});
   gap->setBackgroundColor(kit::Color::clear());
   return gap;
 }
 
-void PXCarBindingListViewController::didSelectRow(kit::TableView& tableView, kit::IndexPath indexPath) {
+void PXCarBindingListViewController::didSelectRow(kit::TableView& tableView,
+                                                  kit::IndexPath indexPath) {
   tableView.deselectRow(indexPath, true);
   if (!bindingList_ || static_cast<size_t>(indexPath.section) >= bindingList_->size()) return;
   bindingListItemDic_ = bindingList_->at(static_cast<size_t>(indexPath.section));

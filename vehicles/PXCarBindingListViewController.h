@@ -67,7 +67,8 @@ class PXCarBindingListViewController : public PXBaseViewController,
   // kit::TableViewDataSource / kit::TableViewDelegate:
   int numberOfSections(kit::TableView& tableView) override;
   int numberOfRows(kit::TableView& tableView, int section) override;
-  std::unique_ptr<kit::TableViewCell> cellForRow(kit::TableView& tableView, kit::IndexPath indexPath) override;
+  std::unique_ptr<kit::TableViewCell> cellForRow(kit::TableView& tableView,
+                                                 kit::IndexPath indexPath) override;
   std::optional<double> heightForRow(kit::TableView& tableView, kit::IndexPath indexPath) override;
   std::optional<double> heightForFooter(kit::TableView& tableView, int section) override;
   std::unique_ptr<kit::View> viewForFooter(kit::TableView& tableView, int section) override;

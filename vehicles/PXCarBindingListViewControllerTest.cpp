@@ -1,5 +1,3 @@
-#include "vehicles/PXCarBindingListViewController.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +8,7 @@
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXBaseViewController.h"
+#include "vehicles/PXCarBindingListViewController.h"
 #include "vehicles/PXCarBindingViewController.h"
 #include "vehicles/PXVehicleDetailViewController.h"
 
@@ -34,7 +33,8 @@ class PXCarBindingListTest : public PXScreenTest {
     server().reply("v2/car/mycars", kTwoCars);
   }
   PXCarBindingListViewController* open() {
-    PXCarBindingListViewController* list = push(kit::ViewController::create<PXCarBindingListViewController>());
+    PXCarBindingListViewController* list =
+        push(kit::ViewController::create<PXCarBindingListViewController>());
     EXPECT_TRUE(env().runUntil([&] { return list->bindingList().has_value(); }));
     env().runUntilIdle();
     return list;
@@ -79,10 +79,12 @@ TEST_F(PXCarBindingListTest, RebindingAfterTheViolationBindingIsGone) {
   EXPECT_EQ(list->vioBindRequestCount(), 0);
 
   // A result ends the run and opens the car's violations.
-  server().reply("violation/record/result", R"({"error":0,"message":"","data":{"vio_id":"501","hphm":"沪B12345"}})");
+  server().reply("violation/record/result",
+                 R"({"error":0,"message":"","data":{"vio_id":"501","hphm":"沪B12345"}})");
   ASSERT_TRUE(tapRow(list, 0));
   ASSERT_TRUE(env().runUntil([&] { return navigation().viewControllers().size() == 3; }));
-  EXPECT_NE(dynamic_cast<PXVehicleDetailViewController*>(navigation().topViewController()), nullptr);
+  EXPECT_NE(dynamic_cast<PXVehicleDetailViewController*>(navigation().topViewController()),
+            nullptr);
 }
 
 TEST_F(PXCarBindingListTest, RowsThatCannotOpenTheirViolations) {
@@ -97,10 +99,13 @@ TEST_F(PXCarBindingListTest, RowsThatCannotOpenTheirViolations) {
     ASSERT_TRUE(tapRow(list, section));
     env().fastForwardBy(1s);
   }
-  EXPECT_EQ(server().requestCount("violation/record/result"), 0u) << "no violation binding: nothing";
+  EXPECT_EQ(server().requestCount("violation/record/result"), 0u)
+      << "no violation binding: nothing";
   // A short engine number cannot be bound again: the wait ends with the message.
   ASSERT_TRUE(tapRow(list, 3));
-  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("violation/record/result") == 1 && !overlayShowing(list); }));
+  ASSERT_TRUE(env().runUntil([&] {
+    return server().requestCount("violation/record/result") == 1 && !overlayShowing(list);
+  }));
   EXPECT_EQ(server().requestCount("violation/user/bind"), 0u);
   EXPECT_THAT(toast(), HasSubstr(PXCarBindingListViewController::kRebindText));
 }
@@ -142,7 +147,12 @@ TEST_F(PXCarBindingListTest, ModifyOpensTheFormOnTheListsOwnCar) {
   EXPECT_TRUE(form->modifyMode());
   EXPECT_EQ(form->carNumberTextField()->text(), "B12345");
   ASSERT_TRUE(tap(form->bindButton()));
-  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("car/mycars/7/1") == 1; }));
+  ASSERT_TRUE(env().runUntil([&] {
+    return form->bindButton()->isEnabled() ||
+           PXFastServiceAlertView::sharedInstance().visibleText().find("修改成功") !=
+               std::string::npos;
+  }));
+  EXPECT_EQ(server().requestCount("car/mycars/7/1"), 1u);
   EXPECT_EQ(navigation().topViewController(), form) << "not before a second";
   env().fastForwardBy(2s);
   EXPECT_EQ(navigation().topViewController(), list);

@@ -67,7 +67,8 @@ void PXCarBindingViewController::viewDidLoad() {
   initUI();
 }
 
-kit::TextField* PXCarBindingViewController::addField(kit::View* box, const char* caption, const char* placeholder) {
+kit::TextField* PXCarBindingViewController::addField(kit::View* box, const char* caption,
+                                                     const char* placeholder) {
   auto label = std::make_unique<kit::Label>(kit::Rect{15, 0, 90, kBoxHeight});
   label->setText(caption);
   label->setFont(light(16));
@@ -76,21 +77,24 @@ kit::TextField* PXCarBindingViewController::addField(kit::View* box, const char*
   // Small screens give the fields more room.
   const double h = kit::Screen::main().bounds().height;
   const double x = (h == 480 || h == 568) ? 110 : 125;
-  auto field = std::make_unique<kit::TextField>(kit::Rect{x, 0, box->bounds().width - x - 40, kBoxHeight});
+  auto field =
+      std::make_unique<kit::TextField>(kit::Rect{x, 0, box->bounds().width - x - 40, kBoxHeight});
   field->setFont(kit::Font::system(16));
   field->setTextColor(PXColor::colorWithHex(kCaptionColor));
   field->setPlaceholder(placeholder);
   field->setKeyboardType(kit::KeyboardType::kASCIICapable);
   field->setAutocapitalizationType(kit::AutocapitalizationType::kAllCharacters);
   // Safe: the field belongs to this screen's view tree.
-  field->shouldChangeCharacters = [this](kit::TextField& f, kit::TextRange range, const std::string& text) {
+  field->shouldChangeCharacters = [this](kit::TextField& f, kit::TextRange range,
+                                         const std::string& text) {
     return shouldChangeCharacters(f, range, text);
   };
   return box->addSubview(std::move(field));
 }
 
 kit::Button* PXCarBindingViewController::addTipButton(kit::View* box) {
-  auto button = std::make_unique<kit::Button>(kit::Rect{box->bounds().width - 40, 0, 40, kBoxHeight});
+  auto button =
+      std::make_unique<kit::Button>(kit::Rect{box->bounds().width - 40, 0, 40, kBoxHeight});
   button->setImage(kit::Image::named("idReco_add_image_tips"), kit::ControlState::kNormal);
   return box->addSubview(std::move(button));
 }
@@ -104,7 +108,8 @@ void PXCarBindingViewController::initUI() {
   kit::View* formView = content->addSubview(std::move(form));
 
   auto boxOn = [&](double y) {
-    auto box = std::make_unique<kit::View>(kit::Rect{15, y, formView->bounds().width - 30, kBoxHeight});
+    auto box =
+        std::make_unique<kit::View>(kit::Rect{15, y, formView->bounds().width - 30, kBoxHeight});
     box->setBackgroundColor(kit::Color::white());
     box->layer()->setBorderWidth(0.5);
     box->layer()->setBorderColor(PXColor::colorWithHex(0xFFD4D4D4));
@@ -112,7 +117,8 @@ void PXCarBindingViewController::initUI() {
   };
   kit::View* plateBox = boxOn(15);
   kit::TextField* plate = addField(plateBox, "车牌号码", "输入车牌号");
-  auto province = std::make_unique<kit::Button>(kit::Rect{plate->frame().x - 40, 0, 36, kBoxHeight});
+  auto province =
+      std::make_unique<kit::Button>(kit::Rect{plate->frame().x - 40, 0, 36, kBoxHeight});
   province->setTitle(kDefaultProvince, kit::ControlState::kNormal);
   province->setTitleColor(PXColor::colorWithHex(0xFF5897D5), kit::ControlState::kNormal);
   province->setName("provinceSelectButton");
@@ -139,8 +145,8 @@ void PXCarBindingViewController::initUI() {
   ownerTipButton_ = addTipButton(ownerBox);
   ownerTipButton_->setName("ownerTipButton");
 
-  std::unique_ptr<kit::Button> bind =
-      PXMakeGreenButton({15, 15 + 3 * (kBoxHeight + 15) + 10, formView->bounds().width - 30, 40}, "绑定");
+  std::unique_ptr<kit::Button> bind = PXMakeGreenButton(
+      {15, 15 + 3 * (kBoxHeight + 15) + 10, formView->bounds().width - 30, 40}, "绑定");
   bind->setTitleColor(PXColor::colorWithHex(0x66FFFFFF), kit::ControlState::kHighlighted);
   bind->setName("bindButton");
   bindButton_ = formView->addSubview(std::move(bind));
@@ -148,9 +154,12 @@ void PXCarBindingViewController::initUI() {
   // Safe: the buttons belong to this screen's view tree.
   provinceSelectButton_->addAction(kit::ControlEvent::kTouchUpInside,
                                    [this](kit::Control&) { provinceSelectButtonClicked(); });
-  engineTipButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { engineTipButtonClicked(); });
-  ownerTipButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { myCarTipButtonClicked(); });
-  bindButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { bottomButtonClicked(); });
+  engineTipButton_->addAction(kit::ControlEvent::kTouchUpInside,
+                              [this](kit::Control&) { engineTipButtonClicked(); });
+  ownerTipButton_->addAction(kit::ControlEvent::kTouchUpInside,
+                             [this](kit::Control&) { myCarTipButtonClicked(); });
+  bindButton_->addAction(kit::ControlEvent::kTouchUpInside,
+                         [this](kit::Control&) { bottomButtonClicked(); });
 }
 
 void PXCarBindingViewController::viewWillAppear(bool animated) {
@@ -171,7 +180,8 @@ void PXCarBindingViewController::viewWillAppear(bool animated) {
   const std::string plate = (*car)["car_no"].stringValue();
   const size_t prefix = firstCharacterLength(plate);
   // The prefix button shows the car's own prefix, so the form shows the car's whole plate.
-  if (prefix > 0) provinceSelectButton_->setTitle(plate.substr(0, prefix), kit::ControlState::kNormal);
+  if (prefix > 0)
+    provinceSelectButton_->setTitle(plate.substr(0, prefix), kit::ControlState::kNormal);
   carNumberTextField_->setText(plate.substr(prefix));
   engineNumberTextField_->setText((*car)["engine_no"].stringValue());
 }
@@ -203,23 +213,26 @@ void PXCarBindingViewController::touchesBegan(const kit::Touch& /*touch*/) { end
 void PXCarBindingViewController::provinceSelectButtonClicked() {
   endEditing();
   auto picker = kit::ViewController::create<PXSelectProvinceViewController>();
-  picker->setSelectProvince(provinceSelectButton_->titleForState(kit::ControlState::kNormal).value_or(""));
+  picker->setSelectProvince(
+      provinceSelectButton_->titleForState(kit::ControlState::kNormal).value_or(""));
   picker->delegate = weakFactory_.weakPtr();
   picker->setIsFromDissMiss(true);
-  kit::ViewController* presenter = navigationController() ? static_cast<kit::ViewController*>(navigationController())
-                                                          : this;
-  presenter->presentViewController(kit::ViewController::create<PXNavigationController>(std::move(picker)), true);
+  kit::ViewController* presenter =
+      navigationController() ? static_cast<kit::ViewController*>(navigationController()) : this;
+  presenter->presentViewController(
+      kit::ViewController::create<PXNavigationController>(std::move(picker)), true);
 }
 
 void PXCarBindingViewController::didSelectSimpleProvince(const std::string& simple) {
   if (provinceSelectButton_) provinceSelectButton_->setTitle(simple, kit::ControlState::kNormal);
 }
 
-void PXCarBindingViewController::showTips(kit::WeakPtr<PXTipsCardView>& card, kit::Button* button, const char* title,
-                                          kit::Size size) {
+void PXCarBindingViewController::showTips(kit::WeakPtr<PXTipsCardView>& card, kit::Button* button,
+                                          const char* title, kit::Size size) {
   kit::View* host = navigationController() ? navigationController()->view() : view();
   if (!card) {
-    card = host->addSubview(std::make_unique<PXTipsCardView>(host->bounds(), title, size))->weakPtr();
+    card =
+        host->addSubview(std::make_unique<PXTipsCardView>(host->bounds(), title, size))->weakPtr();
   }
   card->showFromRect(button->convertRectToView(button->bounds(), card.get()));
 }
@@ -239,7 +252,8 @@ void PXCarBindingViewController::myCarTipButtonClicked() {
   title->setFont(light(18));
   title->setTextColor(PXColor::colorWithHex(0xFF222222));
   auto text = std::make_unique<kit::Label>(kit::Rect{11, 40, 250, 120});
-  text->setText("开启后将确认您是车主本人，挪车时系统将优先呼叫您登录的手机号，信息不会泄漏给任何第三方。");
+  text->setText(
+      "开启后将确认您是车主本人，挪车时系统将优先呼叫您登录的手机号，信息不会泄漏给任何第三方。");
   text->setFont(kit::Font::system(15));
   text->setTextColor(PXColor::colorWithHex(0xFF5C5C5E));
   text->setTextAlignment(kit::TextAlign::kCenter);
@@ -269,13 +283,14 @@ void PXCarBindingViewController::requestBinding() {
   bindButton_->setEnabled(false);
   showProgressHud(std::string(kBindingText));
   PXParams params{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()}};
-  params.set("carno", provinceSelectButton_->titleForState(kit::ControlState::kNormal).value_or("") +
-                          upperCased(carNumberTextField_->text()));
+  params.set("carno",
+             provinceSelectButton_->titleForState(kit::ControlState::kNormal).value_or("") +
+                 upperCased(carNumberTextField_->text()));
   params.set("engine_no", engineNumberTextField_->text());
   params.set("is_owner", myCarSwitch_->isOn() ? 1 : 0);
   // Replacing the request destroys the old one, which cancels it.
-  bindingRequest_ = PXGenericRequest::create("v2/car/attest/apply", std::move(params), weakFactory_.weakPtr(),
-                                             std::nullopt);
+  bindingRequest_ = PXGenericRequest::create("v2/car/attest/apply", std::move(params),
+                                             weakFactory_.weakPtr(), std::nullopt);
   bindingRequest_->doPost();
 }
 
@@ -284,7 +299,8 @@ void PXCarBindingViewController::endWait() {
   if (bindButton_) bindButton_->setEnabled(true);
 }
 
-void PXCarBindingViewController::requestOnSuccess(PXGenericRequest& request, const PXResult& result) {
+void PXCarBindingViewController::requestOnSuccess(PXGenericRequest& request,
+                                                  const PXResult& result) {
   if (&request == bindingRequest_.get()) {
     const kit::Value& answer = result.value();
     sid_ = answer.isDictionary() ? answer["sid"].stringValue() : std::string();
@@ -292,12 +308,14 @@ void PXCarBindingViewController::requestOnSuccess(PXGenericRequest& request, con
   } else if (&request == modifyOwnerRequest_.get()) {
     hideProgressHud(0);
     PXFastServiceAlertView::show(kModifiedText);
-    if (std::shared_ptr<kit::Value> car = carInfo_.lock()) car->set("is_owner", myCarSwitch_->isOn() ? 1 : 0);
+    if (std::shared_ptr<kit::Value> car = carInfo_.lock())
+      car->set("is_owner", myCarSwitch_->isOn() ? 1 : 0);
     leaveTimer_.start(kit::seconds(kLeaveDelaySeconds), [this] { leaveAfterSuccess(); });
   }
 }
 
-void PXCarBindingViewController::requestOnError(PXGenericRequest& request, int /*err_no*/, const std::string& msg) {
+void PXCarBindingViewController::requestOnError(PXGenericRequest& request, int /*err_no*/,
+                                                const std::string& msg) {
   if (&request != bindingRequest_.get() && &request != modifyOwnerRequest_.get()) return;
   endWait();
   PXFastServiceAlertView::show(msg);
@@ -344,12 +362,14 @@ void PXCarBindingViewController::leaveAfterSuccess() {
   if (!isVisible()) return;
   if (!modifyMode_ && ifAddListView_) {
     if (addedList_) return;
-    addedList_ = PXEmbedChildScreen(*this, kit::ViewController::create<PXCarBindingListViewController>());
+    addedList_ =
+        PXEmbedChildScreen(*this, kit::ViewController::create<PXCarBindingListViewController>());
     return;
   }
   kit::NavigationController* navigation = navigationController();
   // Only a form still on top leaves; another screen is never popped.
-  if (navigation && navigation->topViewController() == this) navigation->popViewController(/*animated=*/true);
+  if (navigation && navigation->topViewController() == this)
+    navigation->popViewController(/*animated=*/true);
 }
 
 void PXCarBindingViewController::requestModifyOwner() {
@@ -357,8 +377,9 @@ void PXCarBindingViewController::requestModifyOwner() {
   if (!car) return;
   bindButton_->setEnabled(false);
   showProgressHud(std::string(kModifyingText));
-  const std::string path =
-      "car/mycars/" + (*car)["car_id"].stringValue() + "/" + std::to_string(myCarSwitch_->isOn() ? 1 : 0);
-  modifyOwnerRequest_ = PXGenericRequest::create(path, std::nullopt, weakFactory_.weakPtr(), std::nullopt);
+  const std::string path = "car/mycars/" + (*car)["car_id"].stringValue() + "/" +
+                           std::to_string(myCarSwitch_->isOn() ? 1 : 0);
+  modifyOwnerRequest_ =
+      PXGenericRequest::create(path, std::nullopt, weakFactory_.weakPtr(), std::nullopt);
   modifyOwnerRequest_->doPost();
 }

@@ -81,9 +81,11 @@ class PXCarBindingViewController : public PXBaseViewController,
   void initUI();
   kit::TextField* addField(kit::View* box, const char* caption, const char* placeholder);
   kit::Button* addTipButton(kit::View* box);
-  bool shouldChangeCharacters(kit::TextField& field, kit::TextRange range, const std::string& replacement);
+  bool shouldChangeCharacters(kit::TextField& field, kit::TextRange range,
+                              const std::string& replacement);
   void endEditing();
-  void showTips(kit::WeakPtr<PXTipsCardView>& card, kit::Button* button, const char* title, kit::Size size);
+  void showTips(kit::WeakPtr<PXTipsCardView>& card, kit::Button* button, const char* title,
+                kit::Size size);
   void requestBinding();
   void requestBindingState();
   void requestModifyOwner();

@@ -1,5 +1,3 @@
-#include "vehicles/PXCarBindingViewController.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +11,7 @@
 #include "vehicles/PXBindResultCheck.h"
 #include "vehicles/PXCarBindingBaseViewController.h"
 #include "vehicles/PXCarBindingListViewController.h"
+#include "vehicles/PXCarBindingViewController.h"
 
 namespace {
 
@@ -48,7 +47,8 @@ class PXCarBindingTest : public PXScreenTest {
   }
   std::string toast() { return PXFastServiceAlertView::sharedInstance().visibleText(); }
   void waitForAsks(const std::string& path, size_t n) {
-    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(path) >= n; })) << path << " " << n;
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(path) >= n; }))
+        << path << " " << n;
   }
   // Waits until the state was asked `n` times (a second apart) and the check has ended.
   void waitForChecks(size_t n) {
@@ -77,10 +77,13 @@ TEST_F(PXCarBindingTest, InputRules) {
       {"lower case in the engine number", false, "", Edit::kType, "x7", "X7"},
       {"a blank is never taken", true, "A1", Edit::kType, " ", "A1"},
       {"a full plate takes nothing more", true, "A1234567", Edit::kType, "8", "A1234567"},
-      {"a paste into a shorter plate goes in whole", true, "A123456", Edit::kPaste, "789", "A123456789"},
+      {"a paste into a shorter plate goes in whole", true, "A123456", Edit::kPaste, "789",
+       "A123456789"},
       {"a full plate still deletes", true, "A1234567", Edit::kDelete, "", "A123456"},
-      {"a full engine number takes nothing more", false, std::string(20, '1'), Edit::kType, "2", std::string(20, '1')},
-      {"an engine number of 19 takes a paste", false, std::string(19, '1'), Edit::kPaste, "23", std::string(19, '1') + "23"},
+      {"a full engine number takes nothing more", false, std::string(20, '1'), Edit::kType, "2",
+       std::string(20, '1')},
+      {"an engine number of 19 takes a paste", false, std::string(19, '1'), Edit::kPaste, "23",
+       std::string(19, '1') + "23"},
   };
   PXCarBindingViewController* form = open();
   for (const Case& c : kCases) {
@@ -89,9 +92,15 @@ TEST_F(PXCarBindingTest, InputRules) {
     field->setText(c.before);
     ASSERT_TRUE(field->becomeFirstResponder());
     switch (c.edit) {
-      case Edit::kType: field->insertText(c.text); break;
-      case Edit::kPaste: field->replaceRange({kit::utf16Length(c.before), 0}, c.text); break;
-      case Edit::kDelete: field->deleteBackward(); break;
+      case Edit::kType:
+        field->insertText(c.text);
+        break;
+      case Edit::kPaste:
+        field->replaceRange({kit::utf16Length(c.before), 0}, c.text);
+        break;
+      case Edit::kDelete:
+        field->deleteBackward();
+        break;
     }
     EXPECT_EQ(field->text(), c.after);
   }
@@ -116,9 +125,10 @@ TEST_F(PXCarBindingTest, AcceptedBindingLeavesAfterASecond) {
     for (int status : {0, 1}) {
       SCOPED_TRACE(status);
       server().clearRequests();
-      for (int i = 0; i < 2; ++i) server().replyOnce("v2/car/myattest", PXFakeAppServer::Reply::json(kNotReady));
-      server().reply("v2/car/myattest",
-                     R"({"error":0,"message":"","data":{"status":)" + std::to_string(status) + "}}");
+      for (int i = 0; i < 2; ++i)
+        server().replyOnce("v2/car/myattest", PXFakeAppServer::Reply::json(kNotReady));
+      server().reply("v2/car/myattest", R"({"error":0,"message":"","data":{"status":)" +
+                                            std::to_string(status) + "}}");
       PXCarBindingViewController* form = open(embedded);
       fill(form);
       ASSERT_TRUE(tap(form->bindButton()));
@@ -159,10 +169,11 @@ TEST_F(PXCarBindingTest, RefusedOrFailedBindingGivesTheButtonBack) {
     const char* toast;
   };
   const Case kCases[] = {
-      {"refused with the remark", kApplied, R"({"error":0,"message":"","data":{"status":2,"remark":"发动机号有误"}})",
-       "发动机号有误"},
+      {"refused with the remark", kApplied,
+       R"({"error":0,"message":"","data":{"status":2,"remark":"发动机号有误"}})", "发动机号有误"},
       {"a state error", kApplied, R"({"error":500,"message":"服务异常"})", "服务异常"},
-      {"a state answer that is no dictionary", kApplied, R"({"error":0,"message":"","data":"ok"})", ""},
+      {"a state answer that is no dictionary", kApplied, R"({"error":0,"message":"","data":"ok"})",
+       ""},
       {"no sid", R"({"error":0,"message":"","data":{}})", "", ""},
       {"an apply error", R"({"error":601,"message":"该车已绑定"})", "", "该车已绑定"},
   };
@@ -188,7 +199,8 @@ TEST_F(PXCarBindingTest, RefusedOrFailedBindingGivesTheButtonBack) {
 
 TEST_F(PXCarBindingTest, BackDuringTheCheckPopsNothing) {
   server().reply("v2/car/myattest", R"({"error":0,"message":"","data":{"status":0}})");
-  for (int i = 0; i < 2; ++i) server().replyOnce("v2/car/myattest", PXFakeAppServer::Reply::json(kNotReady));
+  for (int i = 0; i < 2; ++i)
+    server().replyOnce("v2/car/myattest", PXFakeAppServer::Reply::json(kNotReady));
   PXCarBindingViewController* form = open();
   fill(form);
   ASSERT_TRUE(tap(form->bindButton()));
@@ -239,7 +251,8 @@ TEST_F(PXCarBindingTest, EntryShowsTheListOrTheForm) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     server().reply("v2/car/mycars", c.reply);
-    PXCarBindingBaseViewController* entry = push(kit::ViewController::create<PXCarBindingBaseViewController>());
+    PXCarBindingBaseViewController* entry =
+        push(kit::ViewController::create<PXCarBindingBaseViewController>());
     ASSERT_TRUE(env().runUntil([&] { return entry->child() != nullptr; }));
     if (c.list) {
       EXPECT_NE(dynamic_cast<PXCarBindingListViewController*>(entry->child()), nullptr);
