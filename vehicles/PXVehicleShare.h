@@ -28,6 +28,10 @@ class PXVehicleShare : public PXSettingShareAlertViewDelegate, public PXSNSShare
     std::string weiboImage;  // an image name
   };
 
+  // The Weibo text the application's shares post: the publisher, the app's
+  // features and the download link.
+  static std::string appWeiboText();
+
   explicit PXVehicleShare(Texts texts);
   ~PXVehicleShare();
   PXVehicleShare(const PXVehicleShare&) = delete;
