@@ -6,6 +6,9 @@
 #include "core/launch/PXScreenRegistry.h"
 #include "core/model/PXViolationListItem.h"
 #include "ui/base/PXViewControllerScreen.h"
+#include "vehicles/PXCarBindingBaseViewController.h"
+#include "vehicles/PXCarBindingListViewController.h"
+#include "vehicles/PXCarBindingViewController.h"
 #include "vehicles/PXDriveLicenseBaseController.h"
 #include "vehicles/PXVehicleDetailViewController.h"
 #include "vehicles/PXVehicleListViewController.h"
@@ -26,5 +29,15 @@ void PXVehicles::registerScreens() {
     const kit::Value& source = options["page_source"];
     screen->setPage_source(source.isNumber() ? static_cast<int>(source.intValue()) : 1);
     return std::make_unique<PXViewControllerScreen>(std::move(screen));
+  });
+  // The user's cars: the entry, the binding form and the bound-cars list (which fetches its cars itself).
+  registry.registerScreen("PXCarBindingBaseViewController", [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXCarBindingBaseViewController>());
+  });
+  registry.registerScreen("PXCarBindingViewController", [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXCarBindingViewController>());
+  });
+  registry.registerScreen("PXCarBindingListViewController", [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXCarBindingListViewController>());
   });
 }

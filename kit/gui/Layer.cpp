@@ -162,7 +162,7 @@ void ShapeLayer::drawInContext(Painter& painter) {
   if (path_.isEmpty()) return;
   if (!fillColor_.isClear()) painter.fillPath(path_, fillColor_);
   if (!strokeColor_.isClear()) {
-    painter.strokePath(path_, strokeColor_, lineWidth_, lineCap_, lineJoin_, strokeStart_, strokeEnd_);
+    painter.strokePath(path_, strokeColor_, lineWidth_, lineCap_, lineJoin_, strokeStart_, strokeEnd_, lineDashPattern_);
   }
 }
 

@@ -166,6 +166,9 @@ class ShapeLayer : public Layer {
   void setLineCap(LineCap cap) { lineCap_ = cap; }
   LineJoin lineJoin() const { return lineJoin_; }
   void setLineJoin(LineJoin join) { lineJoin_ = join; }
+  // Lengths of dashes and gaps, in turn; empty: a solid line.
+  const std::vector<double>& lineDashPattern() const { return lineDashPattern_; }
+  void setLineDashPattern(std::vector<double> pattern) { lineDashPattern_ = std::move(pattern); }
 
   void drawInContext(Painter& painter) override;
   void describe(std::vector<std::string>& fields) const override;
@@ -180,6 +183,7 @@ class ShapeLayer : public Layer {
   double strokeEnd_ = 1;
   LineCap lineCap_ = LineCap::kButt;
   LineJoin lineJoin_ = LineJoin::kMiter;
+  std::vector<double> lineDashPattern_;
 };
 
 // The rectangle an image of `imageSize` takes in `bounds` under `gravity`.

@@ -186,7 +186,7 @@ void Painter::fillPath(const Path& path, Color color) {
 }
 
 void Painter::strokePath(const Path& path, Color color, double lineWidth, LineCap cap, LineJoin join,
-                         double strokeStart, double strokeEnd) {
+                         double strokeStart, double strokeEnd, const std::vector<double>& dashes) {
   strokeStart = std::clamp(strokeStart, 0.0, 1.0);
   strokeEnd = std::clamp(strokeEnd, 0.0, 1.0);
   if (strokeEnd <= strokeStart || lineWidth <= 0) return;
@@ -197,8 +197,10 @@ void Painter::strokePath(const Path& path, Color color, double lineWidth, LineCa
     const double length = pathLength(cr_);
     const double on = (strokeEnd - strokeStart) * length;
     const double off = 2 * length + 1;
-    const double dashes[2] = {on, off};
-    cairo_set_dash(cr_, dashes, 2, on + off - strokeStart * length);
+    const double share[2] = {on, off};
+    cairo_set_dash(cr_, share, 2, on + off - strokeStart * length);
+  } else if (!dashes.empty()) {
+    cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), 0);
   }
   setCairoColor(cr_, color);
   cairo_set_line_width(cr_, lineWidth);

@@ -52,9 +52,11 @@ class Painter {
   void strokePolyline(const std::vector<Point>& points, Color color, double lineWidth,
                       LineCap cap = LineCap::kButt, LineJoin join = LineJoin::kMiter);
   void fillPath(const Path& path, Color color);
-  // strokeStart/strokeEnd (0..1) draw only that share of the path's length.
+  // strokeStart/strokeEnd (0..1) draw only that share of the path's length;
+  // `dashes` (lengths on, off, ...) dashes a whole stroke.
   void strokePath(const Path& path, Color color, double lineWidth, LineCap cap = LineCap::kButt,
-                  LineJoin join = LineJoin::kMiter, double strokeStart = 0, double strokeEnd = 1);
+                  LineJoin join = LineJoin::kMiter, double strokeStart = 0, double strokeEnd = 1,
+                  const std::vector<double>& dashes = {});
 
   // The image stretched into `rect`, upright by its orientation; a resizable
   // image keeps its caps unscaled.

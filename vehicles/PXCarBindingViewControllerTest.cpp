@@ -1,0 +1,276 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "kit/base/Json.h"
+#include "testsupport/screen/PXScreenTest.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
+#include "ui/base/PXBaseViewController.h"
+#include "vehicles/PXBindResultCheck.h"
+#include "vehicles/PXCarBindingBaseViewController.h"
+#include "vehicles/PXCarBindingListViewController.h"
+#include "vehicles/PXCarBindingViewController.h"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Pair;
+using namespace std::chrono_literals;
+
+constexpr char kNotReady[] = R"({"error":60401,"message":"审核中"})";
+constexpr char kApplied[] = R"({"error":0,"message":"","data":{"sid":"s-9"}})";
+constexpr char kOneCar[] =
+    R"({"error":0,"message":"","data":[{"car_id":7,"car_no":"沪B12345","engine_no":"E0931","is_owner":1,"vio_id":501}]})";
+constexpr char kNoCars[] = R"({"error":0,"message":"","data":[]})";
+
+class PXCarBindingTest : public PXScreenTest {
+ protected:
+  PXCarBindingTest() {
+    push(kit::ViewController::create<PXBaseViewController>());  // the screen it is opened from
+    server().reply("v2/car/attest/apply", kApplied);
+    server().reply("v2/car/mycars", kOneCar);
+  }
+  PXCarBindingViewController* open(bool embedded = false) {
+    auto form = kit::ViewController::create<PXCarBindingViewController>();
+    form->setIfAddListView(embedded);
+    return push(std::move(form));
+  }
+  void fill(PXCarBindingViewController* form) {
+    ASSERT_TRUE(typeText(form->carNumberTextField(), "a12345"));
+    ASSERT_TRUE(typeText(form->engineNumberTextField(), "e0931"));
+  }
+  bool overlayShowing(PXBaseViewController* screen) {
+    return screen->progressHuds() && screen->progressHuds()->isShowing();
+  }
+  std::string toast() { return PXFastServiceAlertView::sharedInstance().visibleText(); }
+  void waitForAsks(const std::string& path, size_t n) {
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(path) >= n; }))
+        << path << " " << n;
+  }
+  // Waits until the state was asked `n` times (a second apart) and the check has ended.
+  void waitForChecks(size_t n) {
+    for (size_t k = 1; k <= n; ++k) {
+      waitForAsks("v2/car/myattest", k);
+      ASSERT_TRUE(env().runUntil([] { return PXBindResultCheck::askingCount() == 0; }));
+      if (PXBindResultCheck::runningCount() == 0) break;
+      if (server().requestCount("v2/car/myattest") <= k) env().fastForwardBy(1s);
+    }
+    ASSERT_TRUE(env().runUntil([] { return PXBindResultCheck::runningCount() == 0; }));
+  }
+};
+
+TEST_F(PXCarBindingTest, InputRules) {
+  enum class Edit { kType, kPaste, kDelete };
+  struct Case {
+    const char* name;
+    bool plate;
+    std::string before;
+    Edit edit;
+    std::string text;
+    std::string after;
+  };
+  const Case kCases[] = {
+      {"lower case is upper-cased", true, "A1", Edit::kPaste, "bc9", "A1BC9"},
+      {"lower case in the engine number", false, "", Edit::kType, "x7", "X7"},
+      {"a blank is never taken", true, "A1", Edit::kType, " ", "A1"},
+      {"a full plate takes nothing more", true, "A1234567", Edit::kType, "8", "A1234567"},
+      {"a paste into a shorter plate goes in whole", true, "A123456", Edit::kPaste, "789",
+       "A123456789"},
+      {"a full plate still deletes", true, "A1234567", Edit::kDelete, "", "A123456"},
+      {"a full engine number takes nothing more", false, std::string(20, '1'), Edit::kType, "2",
+       std::string(20, '1')},
+      {"an engine number of 19 takes a paste", false, std::string(19, '1'), Edit::kPaste, "23",
+       std::string(19, '1') + "23"},
+  };
+  PXCarBindingViewController* form = open();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    kit::TextField* field = c.plate ? form->carNumberTextField() : form->engineNumberTextField();
+    field->setText(c.before);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    switch (c.edit) {
+      case Edit::kType:
+        field->insertText(c.text);
+        break;
+      case Edit::kPaste:
+        field->replaceRange({kit::utf16Length(c.before), 0}, c.text);
+        break;
+      case Edit::kDelete:
+        field->deleteBackward();
+        break;
+    }
+    EXPECT_EQ(field->text(), c.after);
+  }
+}
+
+TEST_F(PXCarBindingTest, AnEmptyFieldSendsNothing) {
+  PXCarBindingViewController* form = open();
+  for (bool plateEmpty : {true, false}) {
+    form->carNumberTextField()->setText(plateEmpty ? "" : "A12345");
+    form->engineNumberTextField()->setText(plateEmpty ? "E0931" : "");
+    ASSERT_TRUE(tap(form->bindButton()));
+    EXPECT_THAT(toast(), HasSubstr(PXCarBindingViewController::kIncompleteText));
+    env().fastForwardBy(5s);
+  }
+  EXPECT_EQ(server().requestCount("v2/car/attest/apply"), 0u);
+}
+
+TEST_F(PXCarBindingTest, AcceptedBindingLeavesAfterASecond) {
+  for (bool embedded : {false, true}) {
+    SCOPED_TRACE(embedded ? "embedded" : "plain");
+    server().clearRequests();
+    for (int status : {0, 1}) {
+      SCOPED_TRACE(status);
+      server().clearRequests();
+      for (int i = 0; i < 2; ++i)
+        server().replyOnce("v2/car/myattest", PXFakeAppServer::Reply::json(kNotReady));
+      server().reply("v2/car/myattest", R"({"error":0,"message":"","data":{"status":)" +
+                                            std::to_string(status) + "}}");
+      PXCarBindingViewController* form = open(embedded);
+      fill(form);
+      ASSERT_TRUE(tap(form->bindButton()));
+      EXPECT_TRUE(overlayShowing(form));
+      EXPECT_FALSE(form->bindButton()->isEnabled());
+      waitForAsks("v2/car/attest/apply", 1);
+      PXFakeAppServer::Request apply = server().lastRequest("v2/car/attest/apply");
+      EXPECT_EQ(apply.method, "POST");
+      EXPECT_THAT(apply.form, Contains(Pair("pos", "{}")));
+      EXPECT_THAT(apply.form, Contains(Pair("carno", "京A12345")));
+      EXPECT_THAT(apply.form, Contains(Pair("engine_no", "E0931")));
+      EXPECT_THAT(apply.form, Contains(Pair("is_owner", "0")));
+      waitForChecks(3);
+      EXPECT_EQ(server().requestCount("v2/car/myattest"), 3u);
+      EXPECT_EQ(server().lastRequest("v2/car/myattest").queryValue("sid"), "s-9");
+      EXPECT_THAT(toast(), HasSubstr(PXCarBindingViewController::kBoundText));
+      EXPECT_FALSE(overlayShowing(form));
+      EXPECT_EQ(navigation().topViewController(), form) << "not before a second";
+      env().fastForwardBy(1100ms);
+      if (embedded) {
+        ASSERT_NE(form->addedList(), nullptr);
+        EXPECT_EQ(navigation().topViewController(), form);
+        waitForAsks("v2/car/mycars", 1);
+        navigation().popViewController(false);
+      } else {
+        EXPECT_EQ(navigation().viewControllers().size(), 1u);
+      }
+      env().fastForwardBy(1s);
+    }
+  }
+}
+
+TEST_F(PXCarBindingTest, RefusedOrFailedBindingGivesTheButtonBack) {
+  struct Case {
+    const char* name;
+    std::string apply;
+    std::string state;
+    const char* toast;
+  };
+  const Case kCases[] = {
+      {"refused with the remark", kApplied,
+       R"({"error":0,"message":"","data":{"status":2,"remark":"发动机号有误"}})", "发动机号有误"},
+      {"a state error", kApplied, R"({"error":500,"message":"服务异常"})", "服务异常"},
+      {"a state answer that is no dictionary", kApplied, R"({"error":0,"message":"","data":"ok"})",
+       ""},
+      {"no sid", R"({"error":0,"message":"","data":{}})", "", ""},
+      {"an apply error", R"({"error":601,"message":"该车已绑定"})", "", "该车已绑定"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    server().reply("v2/car/attest/apply", c.apply);
+    if (!c.state.empty()) server().reply("v2/car/myattest", c.state);
+    PXCarBindingViewController* form = open();
+    fill(form);
+    ASSERT_TRUE(tap(form->bindButton()));
+    ASSERT_TRUE(env().runUntil([&] { return form->bindButton()->isEnabled(); }));
+    EXPECT_FALSE(overlayShowing(form));
+    if (*c.toast) {
+      EXPECT_THAT(toast(), HasSubstr(c.toast));
+    }
+    env().fastForwardBy(3s);
+    EXPECT_EQ(navigation().topViewController(), form) << "the form stays";
+    navigation().popViewController(false);
+    env().fastForwardBy(5s);
+  }
+}
+
+TEST_F(PXCarBindingTest, BackDuringTheCheckPopsNothing) {
+  server().reply("v2/car/myattest", R"({"error":0,"message":"","data":{"status":0}})");
+  for (int i = 0; i < 2; ++i)
+    server().replyOnce("v2/car/myattest", PXFakeAppServer::Reply::json(kNotReady));
+  PXCarBindingViewController* form = open();
+  fill(form);
+  ASSERT_TRUE(tap(form->bindButton()));
+  waitForAsks("v2/car/myattest", 1);
+  ASSERT_TRUE(tap(form->navigationItem().leftBarButtonItem()->customView()));
+  env().fastForwardBy(1s);
+  ASSERT_EQ(navigation().viewControllers().size(), 1u);
+  waitForChecks(3);
+  EXPECT_THAT(toast(), HasSubstr(PXCarBindingViewController::kBoundText));
+  env().fastForwardBy(2s);
+  EXPECT_EQ(navigation().viewControllers().size(), 1u) << "the screen below stays";
+}
+
+TEST_F(PXCarBindingTest, ModifyModeShowsTheCarAndSendsTheOwnerFlag) {
+  server().reply("car/mycars/7/0", R"({"error":0,"message":""})");
+  auto car = std::make_shared<kit::Value>(
+      *kit::Json::parse(R"({"car_id":7,"car_no":"沪B12345","engine_no":"E0931","is_owner":1})"));
+  auto modify = kit::ViewController::create<PXCarBindingViewController>();
+  modify->setModifyMode(true);
+  modify->setCarInfo(car);
+  PXCarBindingViewController* form = push(std::move(modify));
+  EXPECT_EQ(form->provinceSelectButton()->titleForState(kit::ControlState::kNormal), "沪");
+  EXPECT_EQ(form->carNumberTextField()->text(), "B12345");
+  EXPECT_EQ(form->engineNumberTextField()->text(), "E0931");
+  EXPECT_TRUE(form->myCarSwitch()->isOn());
+  EXPECT_FALSE(form->carNumberTextField()->isEnabled());
+  form->myCarSwitch()->setOn(false);
+  ASSERT_TRUE(tap(form->bindButton()));
+  waitForAsks("car/mycars/7/0", 1);
+  EXPECT_EQ(server().lastRequest("car/mycars/7/0").method, "POST");
+  ASSERT_TRUE(env().runUntil([&] { return (*car)["is_owner"].intValue() == 0; }));
+  EXPECT_THAT(toast(), HasSubstr(PXCarBindingViewController::kModifiedText));
+  env().fastForwardBy(1100ms);
+  EXPECT_EQ(navigation().viewControllers().size(), 1u);
+}
+
+TEST_F(PXCarBindingTest, EntryShowsTheListOrTheForm) {
+  struct Case {
+    const char* name;
+    std::string reply;
+    bool list;
+  };
+  const Case kCases[] = {
+      {"one car", kOneCar, true},
+      {"no car", kNoCars, false},
+      {"a server error", R"({"error":500,"message":"服务异常"})", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().reply("v2/car/mycars", c.reply);
+    PXCarBindingBaseViewController* entry =
+        push(kit::ViewController::create<PXCarBindingBaseViewController>());
+    ASSERT_TRUE(env().runUntil([&] { return entry->child() != nullptr; }));
+    if (c.list) {
+      EXPECT_NE(dynamic_cast<PXCarBindingListViewController*>(entry->child()), nullptr);
+    } else {
+      EXPECT_NE(dynamic_cast<PXCarBindingViewController*>(entry->child()), nullptr);
+      EXPECT_EQ(toast(), "");
+    }
+    EXPECT_EQ(navigation().topViewController(), entry);
+    EXPECT_EQ(entry->title(), PXCarBindingBaseViewController::kTitle);
+    navigation().popViewController(false);
+    env().fastForwardBy(5s);
+  }
+}
+
+TEST_F(PXCarBindingTest, ListPlates) {
+  EXPECT_EQ(PXCarBindingListViewController::displayPlate("沪B12345"), "沪B•12345");
+  EXPECT_EQ(PXCarBindingListViewController::displayPlate("沪B"), "沪B");
+  EXPECT_EQ(PXCarBindingListViewController::displayPlate("沪"), "沪");
+}
+
+}  // namespace
