@@ -188,10 +188,11 @@ TEST_F(PXIdentityRecogViewControllerTest, NoAlertRightAfterAnAuthSuccessButTheNe
   env().runUntilIdle();
 
   kit::NotificationCenter::defaultCenter().post(PXIdentityRecogViewController::kAuthSuccessNotification);
-  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kState) == 2; })) << server().requestCount(kState);
-  env().runUntilIdle();
+  EXPECT_FALSE(check->needShowTimeAlertViewWhenrequestInfo());
+  // The answer sets the flag again, without an alert.
+  ASSERT_TRUE(env().runUntil([&] { return check->needShowTimeAlertViewWhenrequestInfo(); }));
+  EXPECT_EQ(server().requestCount(kState), 2u);
   EXPECT_EQ(topAlert(), nullptr);
-  EXPECT_TRUE(check->needShowTimeAlertViewWhenrequestInfo());
 
   check->getInfo();
   EXPECT_TRUE(env().runUntil([&] { return topAlert() != nullptr; }));
