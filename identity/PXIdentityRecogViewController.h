@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/net/PXGenericRequest.h"
-#include "identity/PXIdentityItem.h"
+#include "core/model/PXIdentityItem.h"
 #include "identity/PXIdentityNumberField.h"
 #include "kit/base/WeakPtr.h"
 #include "kit/gui/Button.h"

@@ -7,7 +7,7 @@
 #include "core/messages/PXMessageScreen.h"
 #include "core/messages/PXPushMessage.h"
 #include "core/net/PXGenericRequest.h"
-#include "identity/PXIdentityItem.h"
+#include "core/model/PXIdentityItem.h"
 #include "kit/base/WeakPtr.h"
 #include "kit/gui/Button.h"
 #include "kit/gui/ImageView.h"

@@ -1,4 +1,4 @@
-#include "identity/PXIdentityItem.h"
+#include "core/model/PXIdentityItem.h"
 
 const PXFieldTable& PXIdentityUserItem::fieldTable() const {
   static const PXFieldTable table = PXFieldTable::of<PXIdentityUserItem>({
