@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "core/db/PXDBManager.h"
+#include "core/launch/PXFastLaunchService.h"
+#include "core/launch/PXWindow.h"
+#include "core/launch/PXScreen.h"
 #include "core/messages/PXMessageHandler.h"
+#include "identity/PXIdentity.h"
 #include "identity/PXIdentityRecogViewController.h"
+#include "kit/gui/NavigationController.h"
+#include "ui/PXInterfaceKit.h"
+#include "ui/base/PXViewControllerScreen.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXPlaceholderViewController.h"
@@ -147,6 +154,57 @@ TEST_F(PXIdentityResultViewControllerTest, ContinuingReplacesTheResultWithAFresh
   navigation().popViewController(false);
   env().runUntilIdle();
   EXPECT_EQ(navigation().topViewController(), oldCheck);
+}
+
+// Routing through the app's own home stack: a result on top takes the next
+// result; with home on top a result screen is pushed.
+TEST_F(PXIdentityResultViewControllerTest, ResultMessagesReachTheRealScreenOnTheHomeStack) {
+  PXWindow launchWindow;
+  PXInterfaceKit::registerScreens();
+  PXIdentity::registerScreens();
+  PXFastLaunchService& launch = PXFastLaunchService::sharedInstance();
+  launch.setWindow(&launchWindow);
+  launch.initHomePage();
+  env().runUntilIdle();
+  ASSERT_NE(launch.homeNavi(), nullptr);
+  auto* homeScreen = dynamic_cast<PXViewControllerScreen*>(launch.homeNavi());
+  ASSERT_NE(homeScreen, nullptr);
+  auto* home = dynamic_cast<kit::NavigationController*>(homeScreen->controller());
+  ASSERT_NE(home, nullptr);
+  const size_t depth = home->viewControllers().size();
+  auto message = [](int64_t id, const std::string& sid, int status) {
+    return kit::Value{{"id", id}, {"type", 2015}, {"sid", sid}, {"status", status},
+                      {"aps", kit::Value{{"alert", "验证结果已出"}}}};
+  };
+
+  PXMessageHandler::sharedInstance().dispatchMessage(message(1, "r-1", 1), /*fromClick=*/true);
+  env().runUntilIdle();
+  ASSERT_EQ(home->viewControllers().size(), depth + 1);
+  auto* shown = dynamic_cast<PXIdentityResultViewController*>(home->topViewController());
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(shown->messageData().has_value());
+  EXPECT_EQ(shown->messageData()->sid, "r-1");
+
+  PXMessageHandler::sharedInstance().dispatchMessage(message(2, "r-2", 0), /*fromClick=*/true);
+  env().runUntilIdle();
+  EXPECT_EQ(home->viewControllers().size(), depth + 1);
+  EXPECT_EQ(home->topViewController(), shown);
+  EXPECT_EQ(shown->messageData()->sid, "r-2");
+
+  // In the foreground the user is asked first; "查看" opens the result.
+  home->popViewController(false);
+  env().runUntilIdle();
+  PXMessageHandler::sharedInstance().dispatchMessage(message(3, "r-3", 1), /*fromClick=*/false);
+  env().runUntilIdle();
+  ASSERT_FALSE(alerts().empty());
+  EXPECT_EQ(alerts().back()->message(), "验证结果已出\n\n是否现在前往查看？");
+  EXPECT_EQ(home->viewControllers().size(), depth);
+  ASSERT_TRUE(tapAlertButton(1));
+  ASSERT_EQ(home->viewControllers().size(), depth + 1);
+  shown = dynamic_cast<PXIdentityResultViewController*>(home->topViewController());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->messageData()->sid, "r-3");
+  launch.setWindow(nullptr);
 }
 
 }  // namespace
