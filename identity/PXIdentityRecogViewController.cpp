@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/PXBuildConstants.h"
 #include "core/kit/KFExtension.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageHandler.h"
@@ -55,7 +56,24 @@ void addLine(kit::View& panel, double y) {
 
 }  // namespace
 
-PXIdentityRecogViewController::PXIdentityRecogViewController() { self_ = weakFactory_.weakPtr(); }
+PXIdentityRecogViewController::PXIdentityRecogViewController() : share_(shareTexts()) {
+  self_ = weakFactory_.weakPtr();
+}
+
+PXVehicleShare::Texts PXIdentityRecogViewController::shareTexts() {
+  return {
+      "身份证查询，查的是真伪，图的是一份安心",
+      "雇保姆、招工人，用Tollan核对一下身份证，给您的上门服务增添一把安全的锁",
+      kPXDownloadURL,
+      "base_share_icon",
+      std::string(kPXPublisherName) +
+          "Tollan，不留电话也能挪车哦！更有身份验证、违章查询、安全出行、驾照查分等功能，非常好用！下载地址：" +
+          kPXDownloadURL,
+      "weibo_share.jpg",
+  };
+}
+
+void PXIdentityRecogViewController::rightBarButtonItemPressed(kit::Control& /*sender*/) { share_.showSharePanel(); }
 
 void PXIdentityRecogViewController::registerNotifications() {
   // Safe: observations end with the screen.

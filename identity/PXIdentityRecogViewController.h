@@ -13,6 +13,7 @@
 #include "kit/gui/TextField.h"
 #include "ui/alerts/PXMaskAlertView.h"
 #include "ui/base/PXBaseViewController.h"
+#include "vehicles/PXVehicleShare.h"
 
 // "身份验证": checks whether another person's identity-card number is valid
 // and belongs to a name. The server accepts the check at once and sends the
@@ -31,6 +32,7 @@ class PXIdentityRecogViewController : public PXBaseViewController, public PXMask
   static constexpr char kMyIdentityScreen[] = "PXMyIdentityRecognizeViewController";
 
   PXIdentityRecogViewController();
+  static PXVehicleShare::Texts shareTexts();
   ~PXIdentityRecogViewController() override;
 
   void registerNotifications() override;
@@ -43,6 +45,8 @@ class PXIdentityRecogViewController : public PXBaseViewController, public PXMask
   void myCardButtonClicked();
   void showTimesLeftAlertView();
   void refreshView();
+  // The share button: recommends the application on WeChat, QQ or Weibo.
+  void rightBarButtonItemPressed(kit::Control& sender) override;
 
   // PXMaskAlertViewDelegate:
   void maskAlertViewClickedButtonAtIndex(PXMaskAlertView& alert, long buttonIndex) override;
@@ -56,6 +60,7 @@ class PXIdentityRecogViewController : public PXBaseViewController, public PXMask
   PXMaskAlertView* timesLeftAlertView() const { return timesLeftAlertView_.get(); }
   bool needShowTimeAlertViewWhenrequestInfo() const { return needShowTimeAlertViewWhenrequestInfo_; }
   int64_t lastNumberLength() const { return numberRules_.lastNumberLength(); }
+  PXVehicleShare& share() { return share_; }
 
  private:
   void buildForm();
@@ -71,6 +76,7 @@ class PXIdentityRecogViewController : public PXBaseViewController, public PXMask
   kit::Button* myCardButton_ = nullptr;
   kit::ImageView* myCardArrow_ = nullptr;
   PXIdentityNumberField numberRules_;
+  PXVehicleShare share_;
   std::unique_ptr<PXGenericRequest> request_;
   std::unique_ptr<PXGenericRequest> leftTimeRequest_;
   std::optional<PXIdentityItem> itemDataModel_;

@@ -3,10 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/PXBuildConstants.h"
 #include "core/db/PXDBManager.h"
+#include "core/social/PXSNSOpenHandle.h"
 #include "core/messages/PXMessageHandler.h"
 #include "kit/base/Json.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/services/testing/FakeQQClient.h"
+#include "kit/services/testing/FakeWechatClient.h"
+#include "kit/services/testing/FakeWeiboClient.h"
 #include "kit/testing/EventInjector.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
@@ -196,6 +201,37 @@ TEST_F(PXIdentityRecogViewControllerTest, NoAlertRightAfterAnAuthSuccessButTheNe
 
   check->getInfo();
   EXPECT_TRUE(env().runUntil([&] { return topAlert() != nullptr; }));
+}
+
+TEST_F(PXIdentityRecogViewControllerTest, SharesTheCheckToEachTargetWeiboAfterSigningIn) {
+  kit::testing::FakeWechatClient& wechat = kit::testing::FakeWechatClient::install();
+  kit::testing::FakeQQClient& qq = kit::testing::FakeQQClient::install();
+  kit::testing::FakeWeiboClient& weibo = kit::testing::FakeWeiboClient::install();
+  PXIdentityRecogViewController* check = open();
+  auto shareTo = [&](int tag) {
+    ASSERT_TRUE(tap(check->navigationItem().rightBarButtonItem()->customView()));
+    ASSERT_NE(check->share().shareAlertView(), nullptr);
+    ASSERT_TRUE(tap(check->share().shareAlertView()->backgroundView()->viewWithTag(tag)));
+  };
+  const char* title = "身份证查询，查的是真伪，图的是一份安心";
+  const char* description = "雇保姆、招工人，用Tollan核对一下身份证，给您的上门服务增添一把安全的锁";
+  shareTo(PXSettingShareAlertView::kTagWechatFriend);
+  shareTo(PXSettingShareAlertView::kTagWechatMoments);
+  ASSERT_EQ(wechat.sentWebPages().size(), 2u);
+  EXPECT_EQ(wechat.sentWebPages()[0].title, title);
+  EXPECT_EQ(wechat.sentWebPages()[0].description, description);
+  EXPECT_EQ(wechat.sentWebPages()[0].pageUrl, kPXDownloadURL);
+  EXPECT_EQ(wechat.sentWebPages()[0].scene, kit::WechatWebPage::kSceneChat);
+  EXPECT_EQ(wechat.sentWebPages()[1].scene, kit::WechatWebPage::kSceneMoments);
+  shareTo(PXSettingShareAlertView::kTagQQ);
+  ASSERT_EQ(qq.sentNews().size(), 1u);
+  EXPECT_EQ(qq.sentNews()[0].description, description);
+  EXPECT_EQ(qq.sentNews()[0].url, kPXDownloadURL);
+
+  shareTo(PXSettingShareAlertView::kTagWeibo);
+  EXPECT_EQ(PXSNSOpenHandle::sharedInstance().shareType(), PXSNSOpenHandle::kShareTypeWeibo);
+  EXPECT_EQ(weibo.authorizeRequests().size(), 1u);
+  EXPECT_TRUE(weibo.postedStatuses().empty());
 }
 
 }  // namespace
