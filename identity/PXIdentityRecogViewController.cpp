@@ -66,9 +66,7 @@ PXVehicleShare::Texts PXIdentityRecogViewController::shareTexts() {
       "雇保姆、招工人，用Tollan核对一下身份证，给您的上门服务增添一把安全的锁",
       kPXDownloadURL,
       "base_share_icon",
-      std::string(kPXPublisherName) +
-          "Tollan，不留电话也能挪车哦！更有身份验证、违章查询、安全出行、驾照查分等功能，非常好用！下载地址：" +
-          kPXDownloadURL,
+      PXVehicleShare::appRecommendation(),
       "weibo_share.jpg",
   };
 }

@@ -32,9 +32,7 @@ PXVehicleShare::Texts shareTexts() {
       "来自官方，用身份证后四位就能查，跟车架号说拜拜吧",
       kPXDownloadURL,
       "base_share_icon",
-      std::string(kPXPublisherName) +
-          "Tollan，不留电话也能挪车哦！更有身份验证、违章查询、安全出行、驾照查分等功能，非常好用！下载地址：" +
-          kPXDownloadURL,
+      PXVehicleShare::appRecommendation(),
       "weibo_share.jpg",
   };
 }

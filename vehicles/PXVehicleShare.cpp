@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/PXBuildConstants.h"
 #include "core/kit/KFExtension.h"
 #include "core/social/PXSNSOpenHandle.h"
 #include "core/social/PXTencentOpenHandle.h"
@@ -10,6 +11,12 @@
 #include "kit/base/MainQueue.h"
 #include "kit/gui/Image.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
+
+std::string PXVehicleShare::appRecommendation() {
+  return std::string(kPXPublisherName) +
+         "Tollan，不留电话也能挪车哦！更有身份验证、违章查询、安全出行、驾照查分等功能，非常好用！下载地址：" +
+         kPXDownloadURL;
+}
 
 PXVehicleShare::PXVehicleShare(Texts texts) : texts_(std::move(texts)) {
   // The QQ and Weibo clients are set up once, before their first use.

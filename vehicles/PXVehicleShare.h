@@ -28,6 +28,9 @@ class PXVehicleShare : public PXSettingShareAlertViewDelegate, public PXSNSShare
     std::string weiboImage;  // an image name
   };
 
+  // The Weibo text that recommends the application, with its download address.
+  static std::string appRecommendation();
+
   explicit PXVehicleShare(Texts texts);
   ~PXVehicleShare();
   PXVehicleShare(const PXVehicleShare&) = delete;
