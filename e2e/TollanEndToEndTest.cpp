@@ -55,6 +55,7 @@
 #include "ui/messages/PXMessageBoxViewController.h"
 #include "ui/messages/PXMessageCategoryViewController.h"
 #include "ui/base/PXPlaceholderViewController.h"
+#include "movecar/PXMoveCarAndStatusViewController.h"
 #include "vehicles/PXVehicleDetailViewController.h"
 #include "vehicles/PXVehicleListViewController.h"
 #include "kit/gui/NavigationController.h"
@@ -872,6 +873,70 @@ TEST_F(TollanEndToEndTest, HomeOpensTheQueriedCarsAndItsCarsViolations) {
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(env_.runUntil([&] { return list->request() && list->request()->isFinished(); }));
   EXPECT_EQ(list->tableView()->numberOfRows(0), 1);
+}
+
+TEST_F(TollanEndToEndTest, MoveCarMessagesOpenTheContainerOnceAndItsConversation) {
+  server_.reply("user/status/shift",
+                R"({"error":0,"message":"","data":{"times":3,"last":{"sid":"A","status":2}}})");
+  server_.reply("v2/car/shift/status",
+                R"({"error":0,"message":"","data":{"shift":{"sid":"A","car_no":"苏A12345","status":2,"desc":"d"},)"
+                R"("talk":{"comments_new_count":0,"avatar":""}}})");
+  server_.reply("car/shift/comments", R"({"error":0,"message":"","data":{"session_flag":1,"comments":[]}})");
+  seedSignedInUser();
+  launch();
+  ASSERT_NE(push_, nullptr);
+  const auto moveCarMessage = [](int id, int type) {
+    return kit::Value{{"id", id}, {"type", type}, {"sid", "A"}, {"aps", kit::Value{{"alert", "挪车"}}}};
+  };
+  const auto answered = [&](PXMoveCarAndStatusViewController* container) {
+    ASSERT_TRUE(env_.runUntil([&] {
+      env_.runUntilIdle();
+      PXMoveCarStatusViewController* status = container->statusVC();
+      return container->request()->isFinished() && status && status->request() && status->request()->isFinished();
+    }));
+    env_.fastForwardBy(1s);
+    settle();
+  };
+
+  // A status change opens the status page at once; its first poll asks for the full state.
+  openFromNotificationCentre(moveCarMessage(81, 2018));
+  auto* container = topOfHomeAs<PXMoveCarAndStatusViewController>();
+  ASSERT_NE(container, nullptr);
+  ASSERT_NE(container->statusVC(), nullptr);
+  EXPECT_EQ(container->title(), "挪车详情");
+  answered(container);
+  ASSERT_FALSE(server_.requestsTo("v2/car/shift/status").empty());
+  EXPECT_EQ(server_.requestsTo("v2/car/shift/status").front().queryValue("sid"), "A");
+  EXPECT_EQ(server_.requestsTo("v2/car/shift/status").front().queryValue("last_status"), "-1");
+  EXPECT_EQ(container->statusVC()->commentView(), nullptr);
+
+  // With the container on top: a status change pushes nothing and the page polls at once.
+  const size_t polls = server_.requestCount("v2/car/shift/status");
+  openFromNotificationCentre(moveCarMessage(82, 2018));
+  answered(container);
+  EXPECT_EQ(homeStackSize(), 2u);
+  EXPECT_GT(server_.requestCount("v2/car/shift/status"), polls);
+
+  // A new reply opens the conversation in the container on top, not a second container.
+  openFromNotificationCentre(moveCarMessage(83, 2021));
+  env_.fastForwardBy(2s);
+  settle();
+  EXPECT_EQ(homeStackSize(), 2u);
+  EXPECT_NE(container->statusVC()->commentView(), nullptr);
+
+  // From home, a new reply opens a container whose conversation opens after the first answer.
+  PXFastLaunchService::sharedInstance().homeNavi()->navigationStack()->popScreen(false);
+  env_.fastForwardBy(1s);
+  settle();
+  ASSERT_EQ(homeStackSize(), 1u);
+  openFromNotificationCentre(moveCarMessage(84, 2021));
+  container = topOfHomeAs<PXMoveCarAndStatusViewController>();
+  ASSERT_NE(container, nullptr);
+  EXPECT_TRUE(container->statusVC()->needShowCommentImmediately);
+  answered(container);
+  env_.fastForwardBy(2s);
+  settle();
+  EXPECT_NE(container->statusVC()->commentView(), nullptr);
 }
 
 }  // namespace

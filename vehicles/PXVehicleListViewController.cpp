@@ -32,7 +32,7 @@ PXVehicleShare::Texts shareTexts() {
       "来自官方，用身份证后四位就能查，跟车架号说拜拜吧",
       kPXDownloadURL,
       "base_share_icon",
-      PXVehicleShare::appRecommendation(),
+      PXVehicleShare::appWeiboText(),
       "weibo_share.jpg",
   };
 }

@@ -12,10 +12,9 @@
 #include "kit/gui/Image.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 
-std::string PXVehicleShare::appRecommendation() {
+std::string PXVehicleShare::appWeiboText() {
   return std::string(kPXPublisherName) +
-         "Tollan，不留电话也能挪车哦！更有身份验证、违章查询、安全出行、驾照查分等功能，非常好用！下载地址：" +
-         kPXDownloadURL;
+         "Tollan，不留电话也能挪车哦！更有身份验证、违章查询、安全出行、驾照查分等功能，非常好用！下载地址：" + kPXDownloadURL;
 }
 
 PXVehicleShare::PXVehicleShare(Texts texts) : texts_(std::move(texts)) {

@@ -28,8 +28,9 @@ class PXVehicleShare : public PXSettingShareAlertViewDelegate, public PXSNSShare
     std::string weiboImage;  // an image name
   };
 
-  // The Weibo text that recommends the application, with its download address.
-  static std::string appRecommendation();
+  // The Weibo text the application's shares post: the publisher, the app's
+  // features and the download link.
+  static std::string appWeiboText();
 
   explicit PXVehicleShare(Texts texts);
   ~PXVehicleShare();

@@ -454,6 +454,39 @@ struct Picture {
   std::function<void(cairo_t*, double, double)> draw;
 };
 
+// A map pin: a round head in `c` over a point at the bottom centre, with a
+// white dot (or an empty head for a text written over it).
+std::function<void(cairo_t*, double, double)> mapPin(Rgba c, bool dot = true) {
+  return [c, dot](cairo_t* cr, double w, double h) {
+    const double r = w / 2 - 1;
+    cairo_move_to(cr, w / 2, h - 0.5);
+    cairo_arc(cr, w / 2, r + 1, r, kPi * 0.80, kPi * 0.20);
+    cairo_close_path(cr);
+    set(cr, c);
+    cairo_fill_preserve(cr);
+    set(cr, kWhite);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    if (dot) {
+      cairo_arc(cr, w / 2, r + 1, r * 0.35, 0, 2 * kPi);
+      set(cr, kWhite);
+      cairo_fill(cr);
+    }
+  };
+}
+
+// A round track marker; the selected one has a white ring.
+std::function<void(cairo_t*, double, double)> mapMarker(Rgba c, bool ring) {
+  return [c, ring](cairo_t* cr, double w, double h) {
+    cairo_arc(cr, w / 2, h / 2, w / 2 - 1.5, 0, 2 * kPi);
+    set(cr, c);
+    cairo_fill_preserve(cr);
+    set(cr, kWhite);
+    cairo_set_line_width(cr, ring ? 3 : 1.5);
+    cairo_stroke(cr);
+  };
+}
+
 std::vector<Picture> pictures() {
   std::vector<Picture> list = {
       // Navigation bars, bar items and buttons.
@@ -937,6 +970,41 @@ std::vector<Picture> pictures() {
          fillRounded(cr, 0, 0, w, h, 20, rgb(0xFFFFFF, 0.15));
          strokeRounded(cr, 0, 0, w, h, 20, kWhite, 1.5);
        }},
+      // Trip map pins.
+      {"pin_start", 25, 33, mapPin(kGreen)},
+      {"pin_end", 25, 33, mapPin(kRed)},
+      {"ico_pos", 14, 14, mapMarker(kBlue, false)},
+      {"ico_pos_event", 16, 16, mapMarker(kOrange, false)},
+      {"pin_end_unexcept", 25, 33, mapPin(kGrey)},
+      {"pin_boy", 36, 44, mapPin(kBlue, false)},
+      {"pin_girl", 36, 44, mapPin(rgb(0xF06292), false)},
+      {"pin_new", 20, 20, mapMarker(rgb(0x2AB1FA), false)},
+      {"pin_new_selected", 20, 20, mapMarker(rgb(0x2AB1FA), true)},
+      {"pin_old", 20, 20, mapMarker(rgb(0xE1AA1A), false)},
+      {"pin_old_selected", 20, 20, mapMarker(rgb(0xE1AA1A), true)},
+      {"pin_end_set", 72, 38, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h - 6, 6, kGreen);
+         cairo_move_to(cr, w / 2 - 6, h - 6);
+         cairo_line_to(cr, w / 2, h);
+         cairo_line_to(cr, w / 2 + 6, h - 6);
+         cairo_close_path(cr);
+         cairo_fill(cr);
+       }},
+      {"pin_alarm", 20, 20, mapMarker(rgb(0xC94106), false)},
+      {"pin_alarm_selected", 20, 20, mapMarker(rgb(0xC94106), true)},
+      {"pin_boy_me", 30, 38, mapPin(kBlue)},
+      {"pin_girl_me", 30, 38, mapPin(rgb(0xF06292))},
+      // Destination search rows.
+      {"search_result_history", 18, 18, [](cairo_t* cr, double w, double h) {
+         cairo_arc(cr, w / 2, h / 2, w / 2 - 1.5, 0, 2 * kPi);
+         cairo_move_to(cr, w / 2, 4.5);
+         cairo_line_to(cr, w / 2, h / 2);
+         cairo_line_to(cr, w / 2 + 3.5, h / 2 + 2);
+         set(cr, kGrey);
+         cairo_set_line_width(cr, 1.5);
+         cairo_stroke(cr);
+       }},
+      {"search_result_poi", 18, 18, mapPin(kGrey)},
       // Sign-in, registration, phone binding and about.
       {"login_logo", 96, 121, [](cairo_t* cr, double w, double) {
          fillRounded(cr, 0, 0, w, w, 20, kGreen);

@@ -1,0 +1,357 @@
+#include "kit/services/MapView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "kit/gui/Font.h"
+#include "kit/gui/GestureRecognizer.h"
+#include "kit/gui/Painter.h"
+#include "kit/gui/Path.h"
+#include "kit/gui/Touch.h"
+
+namespace kit {
+
+namespace {
+
+constexpr double kTileSize = 256;
+constexpr float kMinZoom = 3;
+constexpr float kMaxZoom = 21;
+constexpr double kMaxLatitude = 85.05112878;
+
+// Web-Mercator position in a world of size 1.
+Point unitPoint(LocationCoordinate2D c) {
+  double lat = std::clamp(c.latitude, -kMaxLatitude, kMaxLatitude) * std::numbers::pi / 180;
+  return {(c.longitude + 180) / 360, (1 - std::log(std::tan(lat) + 1 / std::cos(lat)) / std::numbers::pi) / 2};
+}
+
+LocationCoordinate2D unitCoordinate(Point p) {
+  double n = std::numbers::pi * (1 - 2 * p.y);
+  return {std::atan(std::sinh(n)) * 180 / std::numbers::pi, p.x * 360 - 180};
+}
+
+const Color kBackground = Color::fromRGB(0xF2EFE9);
+const Color kGraticule = Color::fromRGB(0xDDD8CF);
+const Color kPlace = Color::fromRGB(0x6B6B6B);
+constexpr double kPlaceFontSize = 10;
+
+Rect nameRect(Point dot, const std::string& name) {
+  return {dot.x + 4, dot.y - 7, kPlaceFontSize * static_cast<double>(name.size()) / 2, 14};
+}
+
+}  // namespace
+
+AnnotationView::AnnotationView(std::shared_ptr<PointAnnotation> annotation, std::string reuseIdentifier)
+    : annotation_(std::move(annotation)), reuseIdentifier_(std::move(reuseIdentifier)) {
+  // The map takes the touches: a tap on a pin selects it there.
+  setUserInteractionEnabled(false);
+}
+
+void AnnotationView::setImage(Image image) {
+  image_ = std::move(image);
+  Point c = center();
+  setFrame(Rect(0, 0, image_.size().width, image_.size().height));
+  setCenter(c);
+  if (map_ != nullptr) map_->setNeedsLayout();
+  setNeedsDisplay();
+}
+
+void AnnotationView::setCenterOffset(Point offset) {
+  centerOffset_ = offset;
+  if (map_ != nullptr) map_->setNeedsLayout();
+}
+
+void AnnotationView::draw(Painter& painter) {
+  if (!image_.isNull()) painter.drawImage(image_, bounds());
+}
+
+void OverlayPathView::drawOverlay(const MapView& map, Painter& painter) {
+  const auto* line = dynamic_cast<const Polyline*>(overlay().get());
+  if (line == nullptr) return;
+  std::vector<Point> points;
+  points.reserve(line->points().size());
+  for (const LocationCoordinate2D& c : line->points()) points.push_back(map.convertCoordinate(c));
+  renderPoints(points, painter);
+}
+
+void OverlayPathView::renderPoints(const std::vector<Point>& points, Painter& painter) {
+  renderLinesWithPoints(points, strokeColor, lineWidth, false, painter);
+}
+
+void OverlayPathView::renderLinesWithPoints(const std::vector<Point>& points, Color color, double width, bool closed,
+                                            Painter& painter) const {
+  if (points.size() < 2) return;
+  if (!closed) {
+    painter.strokePolyline(points, color, width, LineCap::kRound, LineJoin::kRound);
+    return;
+  }
+  Path path;
+  path.moveTo(points[0]);
+  for (size_t i = 1; i < points.size(); ++i) path.lineTo(points[i]);
+  path.close();
+  painter.fillPath(path, fillColor);
+  painter.strokePath(path, color, width, LineCap::kRound);
+}
+
+void GroundOverlayView::drawOverlay(const MapView& map, Painter& painter) {
+  const auto* ground = dynamic_cast<const GroundOverlay*>(overlay().get());
+  if (ground == nullptr || ground->image().isNull()) return;
+  Point sw = map.convertCoordinate(ground->southWest());
+  Point ne = map.convertCoordinate(ground->northEast());
+  Rect box(std::min(sw.x, ne.x), std::min(sw.y, ne.y), std::abs(ne.x - sw.x), std::abs(sw.y - ne.y));
+  painter.drawImage(ground->image(), box);
+}
+
+MapView::MapView() {
+  setClipsToBounds(true);
+  addGestureRecognizer(std::make_unique<LongPressGestureRecognizer>([this](GestureRecognizer& g) {
+    if (g.state() == GestureRecognizer::State::kBegan) handleLongPress(g.locationInView(this));
+  }));
+  addGestureRecognizer(std::make_unique<PanGestureRecognizer>([this](GestureRecognizer& g) {
+    if (g.state() == GestureRecognizer::State::kBegan) panStart_ = center_;
+    if (g.state() == GestureRecognizer::State::kBegan || g.state() == GestureRecognizer::State::kChanged) {
+      handlePan(g.translation());
+    }
+  }));
+}
+
+MapView::~MapView() = default;
+
+double MapView::worldSize() const { return kTileSize * std::exp2(static_cast<double>(zoomLevel_)); }
+
+void MapView::setCenterCoordinate(LocationCoordinate2D center, bool /*animated*/) {
+  center_ = center;
+  setNeedsLayout();
+  setNeedsDisplay();
+}
+
+void MapView::setZoomLevel(float zoomLevel) {
+  zoomLevel_ = std::clamp(zoomLevel, kMinZoom, kMaxZoom);
+  setNeedsLayout();
+  setNeedsDisplay();
+}
+
+CoordinateRegion MapView::region() const {
+  LocationCoordinate2D topLeft = convertPoint({0, 0});
+  LocationCoordinate2D bottomRight = convertPoint({bounds().width, bounds().height});
+  return {center_, {topLeft.latitude - bottomRight.latitude, bottomRight.longitude - topLeft.longitude}};
+}
+
+void MapView::setRegion(const CoordinateRegion& region, bool animated) {
+  center_ = region.center;
+  const Size size = bounds().size();
+  double zoom = kMaxZoom;
+  if (region.span.longitudeDelta > 0 && size.width > 0) {
+    zoom = std::min(zoom, std::log2(size.width * 360 / region.span.longitudeDelta / kTileSize));
+  }
+  if (region.span.latitudeDelta > 0 && size.height > 0) {
+    double north = unitPoint({region.center.latitude + region.span.latitudeDelta / 2, 0}).y;
+    double south = unitPoint({region.center.latitude - region.span.latitudeDelta / 2, 0}).y;
+    if (south > north) zoom = std::min(zoom, std::log2(size.height / (south - north) / kTileSize));
+  }
+  (void)animated;
+  setZoomLevel(static_cast<float>(zoom));
+}
+
+void MapView::setMapStatus(const MapStatus& status, bool animated) {
+  setCenterCoordinate(status.targetGeoPt, animated);
+  setZoomLevel(status.zoomLevel);
+}
+
+void MapView::viewWillAppear() {
+  paused_ = false;
+  setNeedsDisplay();
+}
+
+void MapView::viewWillDisappear() { paused_ = true; }
+
+void MapView::setNamedPlaces(std::vector<NamedPlace> places) {
+  places_ = std::move(places);
+  setNeedsDisplay();
+}
+
+Point MapView::convertCoordinate(LocationCoordinate2D coordinate) const {
+  const double world = worldSize();
+  Point p = unitPoint(coordinate);
+  Point c = unitPoint(center_);
+  return {(p.x - c.x) * world + bounds().width / 2, (p.y - c.y) * world + bounds().height / 2};
+}
+
+LocationCoordinate2D MapView::convertPoint(Point point) const {
+  const double world = worldSize();
+  Point c = unitPoint(center_);
+  return unitCoordinate({c.x + (point.x - bounds().width / 2) / world, c.y + (point.y - bounds().height / 2) / world});
+}
+
+void MapView::addAnnotation(std::shared_ptr<PointAnnotation> annotation) {
+  if (!annotation) return;
+  Pin pin{annotation, nullptr};
+  if (MapViewDelegate* d = delegate()) {
+    if (std::unique_ptr<AnnotationView> view = d->viewForAnnotation(*this, annotation)) {
+      view->setAnnotation(annotation);
+      view->map_ = this;
+      pin.view = addSubview(std::move(view));
+    }
+  }
+  pins_.push_back(std::move(pin));
+  setNeedsLayout();
+}
+
+void MapView::addAnnotations(const std::vector<std::shared_ptr<PointAnnotation>>& annotations) {
+  for (const auto& a : annotations) addAnnotation(a);
+}
+
+void MapView::removeAnnotation(const std::shared_ptr<PointAnnotation>& annotation) {
+  auto it = std::find_if(pins_.begin(), pins_.end(), [&](const Pin& p) { return p.annotation == annotation; });
+  if (it == pins_.end()) return;
+  if (it->view != nullptr) {
+    std::unique_ptr<View> removed = it->view->removeFromSuperview();
+    std::unique_ptr<AnnotationView> view(static_cast<AnnotationView*>(removed.release()));
+    view->map_ = nullptr;
+    view->setAnnotation(nullptr);
+    if (!view->reuseIdentifier().empty()) reusable_[view->reuseIdentifier()].push_back(std::move(view));
+  }
+  pins_.erase(it);
+}
+
+void MapView::removeAnnotations(const std::vector<std::shared_ptr<PointAnnotation>>& annotations) {
+  for (const auto& a : annotations) removeAnnotation(a);
+}
+
+void MapView::removeAllAnnotations() { removeAnnotations(annotations()); }
+
+std::vector<std::shared_ptr<PointAnnotation>> MapView::annotations() const {
+  std::vector<std::shared_ptr<PointAnnotation>> result;
+  for (const Pin& p : pins_) result.push_back(p.annotation);
+  return result;
+}
+
+AnnotationView* MapView::viewForAnnotation(const PointAnnotation* annotation) const {
+  for (const Pin& p : pins_) {
+    if (p.annotation.get() == annotation) return p.view;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<AnnotationView> MapView::dequeueReusableAnnotationView(const std::string& identifier) {
+  auto it = reusable_.find(identifier);
+  if (it == reusable_.end() || it->second.empty()) return nullptr;
+  std::unique_ptr<AnnotationView> view = std::move(it->second.back());
+  it->second.pop_back();
+  return view;
+}
+
+void MapView::addOverlay(std::shared_ptr<Overlay> overlay) {
+  if (!overlay) return;
+  std::unique_ptr<OverlayView> view;
+  if (MapViewDelegate* d = delegate()) view = d->viewForOverlay(*this, overlay);
+  if (!view && std::dynamic_pointer_cast<GroundOverlay>(overlay)) view = std::make_unique<GroundOverlayView>(overlay);
+  layers_.push_back({std::move(overlay), std::move(view)});
+  setNeedsDisplay();
+}
+
+void MapView::removeOverlay(const std::shared_ptr<Overlay>& overlay) {
+  std::erase_if(layers_, [&](const Layer& l) { return l.overlay == overlay; });
+  setNeedsDisplay();
+}
+
+std::vector<std::shared_ptr<Overlay>> MapView::overlays() const {
+  std::vector<std::shared_ptr<Overlay>> result;
+  for (const Layer& l : layers_) result.push_back(l.overlay);
+  return result;
+}
+
+OverlayView* MapView::viewForOverlay(const Overlay* overlay) const {
+  for (const Layer& l : layers_) {
+    if (l.overlay.get() == overlay) return l.view.get();
+  }
+  return nullptr;
+}
+
+void MapView::layoutSubviews() { placeAnnotationViews(); }
+
+void MapView::placeAnnotationViews() {
+  for (const Pin& p : pins_) {
+    if (p.view == nullptr) continue;
+    p.view->setCenter(convertCoordinate(p.annotation->coordinate) + p.view->centerOffset());
+  }
+}
+
+void MapView::draw(Painter& painter) {
+  if (paused_) return;
+  const Rect box = bounds();
+  painter.fillRect(box, kBackground);
+  // A graticule every 2^k degrees, about 4 lines across the view.
+  CoordinateRegion shown = region();
+  double step = std::exp2(std::floor(std::log2(std::max(shown.span.longitudeDelta / 4, 1e-6))));
+  LocationCoordinate2D topLeft = convertPoint({0, 0});
+  LocationCoordinate2D bottomRight = convertPoint({box.width, box.height});
+  for (double lng = std::ceil(topLeft.longitude / step) * step; lng <= bottomRight.longitude; lng += step) {
+    double x = convertCoordinate({center_.latitude, lng}).x;
+    painter.drawLine({x, 0}, {x, box.height}, kGraticule, 1);
+  }
+  for (double lat = std::ceil(bottomRight.latitude / step) * step; lat <= topLeft.latitude; lat += step) {
+    double y = convertCoordinate({lat, center_.longitude}).y;
+    painter.drawLine({0, y}, {box.width, y}, kGraticule, 1);
+  }
+  const Font font = Font::system(kPlaceFontSize);
+  for (const NamedPlace& place : places_) {
+    Point dot = convertCoordinate(place.coordinate);
+    if (!box.contains(dot)) continue;
+    painter.fillEllipse(Rect(dot.x - 2, dot.y - 2, 4, 4), kPlace);
+    painter.drawText(place.name, nameRect(dot, place.name).origin(), font, kPlace);
+  }
+  for (const Layer& l : layers_) {
+    if (l.view) l.view->drawOverlay(*this, painter);
+  }
+}
+
+void MapView::touchesEnded(const Touch& touch) {
+  Point point = touch.locationInView(this);
+  // Two taps within 0.3 s and 20 points make a double tap.
+  const TimeTicks now = TimeTicks::now();
+  const bool secondTap = lastTapAt_ && now - *lastTapAt_ < milliseconds(300) &&
+                         std::hypot(point.x - lastTapPoint_.x, point.y - lastTapPoint_.y) < 20;
+  lastTapAt_ = secondTap ? std::nullopt : std::optional<TimeTicks>(now);
+  lastTapPoint_ = point;
+  if (secondTap && zoomEnabled && zoomEnabledWithTap) {
+    if (changeWithTouchPointCenterEnabled) setCenterCoordinate(convertPoint(point));
+    setZoomLevel(zoomLevel_ + 1);
+    return;
+  }
+  handleTap(point);
+}
+
+void MapView::handleTap(Point point) {
+  // Pins drawn last lie on top: look from the last one.
+  for (auto it = pins_.rbegin(); it != pins_.rend(); ++it) {
+    if (it->view != nullptr && !it->view->isHidden() && it->view->frame().contains(point)) {
+      if (MapViewDelegate* d = delegate()) d->didSelectAnnotationView(*this, it->view);
+      return;
+    }
+  }
+  for (const NamedPlace& place : places_) {
+    Point dot = convertCoordinate(place.coordinate);
+    Rect hit = nameRect(dot, place.name);
+    hit = Rect(dot.x - 6, hit.y - 4, hit.maxX() - dot.x + 10, hit.height + 8);
+    if (hit.contains(point)) {
+      if (MapViewDelegate* d = delegate()) d->onClickedMapPoi(*this, place.name, place.coordinate);
+      return;
+    }
+  }
+}
+
+void MapView::handleLongPress(Point point) {
+  if (MapViewDelegate* d = delegate()) d->onLongClick(*this, convertPoint(point));
+}
+
+void MapView::handlePan(Point translation) {
+  if (!scrollEnabled) return;
+  const double world = worldSize();
+  Point start = unitPoint(panStart_);
+  center_ = unitCoordinate({start.x - translation.x / world, start.y - translation.y / world});
+  setNeedsLayout();
+  setNeedsDisplay();
+}
+
+}  // namespace kit

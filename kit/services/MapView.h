@@ -1,0 +1,254 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/base/Time.h"
+#include "kit/base/WeakPtr.h"
+#include "kit/gui/Color.h"
+#include "kit/gui/Image.h"
+#include "kit/gui/View.h"
+#include "kit/services/LocationCoordinate2D.h"
+
+namespace kit {
+
+class MapView;
+class Painter;
+
+struct CoordinateSpan {
+  double latitudeDelta = 0;
+  double longitudeDelta = 0;
+};
+
+struct CoordinateRegion {
+  LocationCoordinate2D center;
+  CoordinateSpan span;
+};
+
+// Where the map looks: a zoom level and the point at the centre.
+struct MapStatus {
+  float zoomLevel = 12;
+  LocationCoordinate2D targetGeoPt;
+};
+
+// A pin on the map; the app subclasses it to carry its own data.
+class PointAnnotation : public std::enable_shared_from_this<PointAnnotation> {
+ public:
+  virtual ~PointAnnotation() = default;
+  LocationCoordinate2D coordinate;
+  std::string title;
+  std::string subtitle;
+};
+
+// The view of one annotation: its image, centred on the projected coordinate
+// plus `centerOffset`. There is no callout.
+class AnnotationView : public View {
+ public:
+  AnnotationView(std::shared_ptr<PointAnnotation> annotation, std::string reuseIdentifier);
+
+  const std::shared_ptr<PointAnnotation>& annotation() const { return annotation_; }
+  void setAnnotation(std::shared_ptr<PointAnnotation> annotation) { annotation_ = std::move(annotation); }
+  const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+  const Image& image() const { return image_; }
+  // Sizes the view to the image.
+  void setImage(Image image);
+  Point centerOffset() const { return centerOffset_; }
+  void setCenterOffset(Point offset);
+  bool canShowCallout() const { return false; }
+
+  void draw(Painter& painter) override;
+
+ private:
+  friend class MapView;
+  std::shared_ptr<PointAnnotation> annotation_;
+  std::string reuseIdentifier_;
+  Image image_;
+  Point centerOffset_;
+  MapView* map_ = nullptr;
+};
+
+class Overlay {
+ public:
+  virtual ~Overlay() = default;
+};
+
+// An open line through map coordinates.
+class Polyline : public Overlay {
+ public:
+  explicit Polyline(std::vector<LocationCoordinate2D> points) : points_(std::move(points)) {}
+  const std::vector<LocationCoordinate2D>& points() const { return points_; }
+
+ private:
+  std::vector<LocationCoordinate2D> points_;
+};
+
+// An image stretched over a box of the map.
+class GroundOverlay : public Overlay {
+ public:
+  GroundOverlay(LocationCoordinate2D southWest, LocationCoordinate2D northEast, Image image)
+      : southWest_(southWest), northEast_(northEast), image_(std::move(image)) {}
+  LocationCoordinate2D southWest() const { return southWest_; }
+  LocationCoordinate2D northEast() const { return northEast_; }
+  const Image& image() const { return image_; }
+
+ private:
+  LocationCoordinate2D southWest_, northEast_;
+  Image image_;
+};
+
+// Draws one overlay into the map's canvas, in the map's coordinates.
+class OverlayView {
+ public:
+  explicit OverlayView(std::shared_ptr<Overlay> overlay) : overlay_(std::move(overlay)) {}
+  virtual ~OverlayView() = default;
+  const std::shared_ptr<Overlay>& overlay() const { return overlay_; }
+  virtual void drawOverlay(const MapView& map, Painter& painter) = 0;
+
+ private:
+  std::shared_ptr<Overlay> overlay_;
+};
+
+// The view of a polyline. Subclasses change how it looks in renderPoints().
+class OverlayPathView : public OverlayView {
+ public:
+  using OverlayView::OverlayView;
+  Color strokeColor = Color::black();
+  Color fillColor = Color::clear();
+  double lineWidth = 1;
+
+  void drawOverlay(const MapView& map, Painter& painter) override;
+
+ protected:
+  // The line's points in map coordinates; by default strokes them once.
+  virtual void renderPoints(const std::vector<Point>& points, Painter& painter);
+  // Strokes the points as an open line, or a closed one filled with fillColor.
+  void renderLinesWithPoints(const std::vector<Point>& points, Color color, double width, bool closed,
+                             Painter& painter) const;
+};
+
+// The map's own view of a ground overlay; used when the delegate gives none.
+class GroundOverlayView : public OverlayView {
+ public:
+  using OverlayView::OverlayView;
+  void drawOverlay(const MapView& map, Painter& painter) override;
+};
+
+class MapViewDelegate {
+ public:
+  virtual std::unique_ptr<AnnotationView> viewForAnnotation(MapView& /*map*/,
+                                                            const std::shared_ptr<PointAnnotation>& /*a*/) {
+    return nullptr;
+  }
+  virtual std::unique_ptr<OverlayView> viewForOverlay(MapView& /*map*/, const std::shared_ptr<Overlay>& /*o*/) {
+    return nullptr;
+  }
+  virtual void onLongClick(MapView& /*map*/, LocationCoordinate2D /*coordinate*/) {}
+  virtual void onClickedMapPoi(MapView& /*map*/, const std::string& /*name*/, LocationCoordinate2D /*coordinate*/) {}
+  virtual void didSelectAnnotationView(MapView& /*map*/, AnnotationView* /*view*/) {}
+
+ protected:
+  ~MapViewDelegate() = default;
+};
+
+// A Web-Mercator map: a plain background with a graticule, the named places
+// given to it, then the overlays drawn by their views, then the annotation
+// views (subviews at their projected coordinates). Dragging pans, a double tap
+// zooms in, a long press reports its coordinate, a tap on a pin selects it and
+// a tap on a place's name reports the place. Main thread.
+class MapView : public View {
+ public:
+  struct NamedPlace {
+    std::string name;
+    LocationCoordinate2D coordinate;
+  };
+
+  MapView();
+  ~MapView() override;
+
+  void setDelegate(WeakPtr<MapViewDelegate> delegate) { delegate_ = std::move(delegate); }
+  MapViewDelegate* delegate() const { return delegate_.get(); }
+
+  LocationCoordinate2D centerCoordinate() const { return center_; }
+  void setCenterCoordinate(LocationCoordinate2D center, bool animated = false);
+  float zoomLevel() const { return zoomLevel_; }
+  void setZoomLevel(float zoomLevel);  // kept within 3 to 21
+  void zoomOut() { setZoomLevel(zoomLevel_ - 1); }
+  CoordinateRegion region() const;
+  // The largest zoom at which the span fits, centred on the region's centre.
+  void setRegion(const CoordinateRegion& region, bool animated = false);
+  MapStatus getMapStatus() const { return {zoomLevel_, center_}; }
+  void setMapStatus(const MapStatus& status, bool animated = false);
+
+  // Switches.
+  bool rotateEnabled = false;
+  bool overlookEnabled = false;
+  bool zoomEnabled = true;
+  bool zoomEnabledWithTap = true;
+  bool scrollEnabled = true;
+  bool changeWithTouchPointCenterEnabled = true;
+  bool showMapScaleBar = false;
+  bool showsUserLocation = false;
+
+  // Drawing pauses between these two.
+  void viewWillAppear();
+  void viewWillDisappear();
+  bool isPaused() const { return paused_; }
+
+  // The places drawn as dots with their names; a tap on a name reports it.
+  void setNamedPlaces(std::vector<NamedPlace> places);
+
+  void addAnnotation(std::shared_ptr<PointAnnotation> annotation);
+  void addAnnotations(const std::vector<std::shared_ptr<PointAnnotation>>& annotations);
+  void removeAnnotation(const std::shared_ptr<PointAnnotation>& annotation);
+  void removeAnnotations(const std::vector<std::shared_ptr<PointAnnotation>>& annotations);
+  void removeAllAnnotations();
+  std::vector<std::shared_ptr<PointAnnotation>> annotations() const;
+  AnnotationView* viewForAnnotation(const PointAnnotation* annotation) const;
+  // A view given back by a removed annotation, for reuse; null when there is none.
+  std::unique_ptr<AnnotationView> dequeueReusableAnnotationView(const std::string& identifier);
+
+  void addOverlay(std::shared_ptr<Overlay> overlay);
+  void removeOverlay(const std::shared_ptr<Overlay>& overlay);
+  std::vector<std::shared_ptr<Overlay>> overlays() const;
+  OverlayView* viewForOverlay(const Overlay* overlay) const;
+
+  // Map coordinates (this view's bounds) of a coordinate and back.
+  Point convertCoordinate(LocationCoordinate2D coordinate) const;
+  LocationCoordinate2D convertPoint(Point point) const;
+
+  void draw(Painter& painter) override;
+  void layoutSubviews() override;
+  void touchesEnded(const Touch& touch) override;
+
+ private:
+  struct Pin {
+    std::shared_ptr<PointAnnotation> annotation;
+    AnnotationView* view = nullptr;  // a subview, or null when the delegate gave none
+  };
+  struct Layer {
+    std::shared_ptr<Overlay> overlay;
+    std::unique_ptr<OverlayView> view;
+  };
+  double worldSize() const;
+  void placeAnnotationViews();
+  void handleTap(Point point);
+  void handleLongPress(Point point);
+  void handlePan(Point translation);
+
+  WeakPtr<MapViewDelegate> delegate_;
+  LocationCoordinate2D center_{31.82, 117.23};
+  float zoomLevel_ = 12;
+  bool paused_ = false;
+  std::vector<NamedPlace> places_;
+  std::vector<Pin> pins_;
+  std::vector<Layer> layers_;
+  std::map<std::string, std::vector<std::unique_ptr<AnnotationView>>> reusable_;
+  LocationCoordinate2D panStart_;
+  std::optional<TimeTicks> lastTapAt_;
+  Point lastTapPoint_;
+};
+
+}  // namespace kit

@@ -1,0 +1,189 @@
+#include "kit/services/MapView.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kit/gui/Painter.h"
+#include "kit/gui/Renderer.h"
+#include "kit/gui/Window.h"
+#include "kit/testing/EventInjector.h"
+#include "kit/testing/GoldenImage.h"
+#include "kit/testing/TestEnvironment.h"
+
+namespace kit {
+namespace {
+
+// Records what the map asks of its delegate and what it reports.
+class RecordingDelegate : public MapViewDelegate {
+ public:
+  std::unique_ptr<AnnotationView> viewForAnnotation(MapView& map, const std::shared_ptr<PointAnnotation>& a) override {
+    std::unique_ptr<AnnotationView> view = map.dequeueReusableAnnotationView("pin");
+    if (view) {
+      ++reused;
+    } else {
+      view = std::make_unique<AnnotationView>(a, "pin");
+    }
+    view->setImage(Image::filled(Size{10, 20}, Color::red()));
+    view->setCenterOffset(Point{0, -10});
+    return view;
+  }
+  std::unique_ptr<OverlayView> viewForOverlay(MapView& /*map*/, const std::shared_ptr<Overlay>& o) override {
+    if (!std::dynamic_pointer_cast<Polyline>(o)) return nullptr;
+    auto view = std::make_unique<OverlayPathView>(o);
+    view->strokeColor = Color::fromRGB(0x1E90FF);
+    view->lineWidth = 4;
+    return view;
+  }
+  void onLongClick(MapView& /*map*/, LocationCoordinate2D c) override { longPressed.push_back(c); }
+  void onClickedMapPoi(MapView& /*map*/, const std::string& name, LocationCoordinate2D /*c*/) override {
+    pois.push_back(name);
+  }
+  void didSelectAnnotationView(MapView& /*map*/, AnnotationView* view) override { selected.push_back(view); }
+
+  int reused = 0;
+  std::vector<LocationCoordinate2D> longPressed;
+  std::vector<std::string> pois;
+  std::vector<AnnotationView*> selected;
+  WeakPtrFactory<MapViewDelegate> weak{this};
+};
+
+std::shared_ptr<PointAnnotation> pin(double lat, double lng) {
+  auto a = std::make_shared<PointAnnotation>();
+  a->coordinate = {lat, lng};
+  return a;
+}
+
+class MapViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_.makeKeyAndVisible();
+    map_ = window_.addSubview(std::make_unique<MapView>());
+    map_->setFrame(Rect(0, 0, 320, 400));
+    map_->setDelegate(delegate_.weak.weakPtr());
+    map_->setMapStatus({14, {31.82, 117.23}});
+  }
+  testing::TestEnvironment env_;
+  Window window_;
+  MapView* map_ = nullptr;
+  RecordingDelegate delegate_;
+};
+
+TEST_F(MapViewTest, ProjectionRoundTripsAndRegionSetsZoom) {
+  for (LocationCoordinate2D c : {LocationCoordinate2D{31.82, 117.23}, LocationCoordinate2D{31.9, 117.1},
+                                 LocationCoordinate2D{-33.8, 151.2}, LocationCoordinate2D{60, -170}}) {
+    LocationCoordinate2D back = map_->convertPoint(map_->convertCoordinate(c));
+    EXPECT_NEAR(back.latitude, c.latitude, 1e-9);
+    EXPECT_NEAR(back.longitude, c.longitude, 1e-9);
+  }
+  Point centre = map_->convertCoordinate({31.82, 117.23});
+  EXPECT_NEAR(centre.x, 160, 1e-9);
+  EXPECT_NEAR(centre.y, 200, 1e-9);
+
+  map_->setRegion({{31.8, 117.2}, {0.05, 0.1}});
+  CoordinateRegion shown = map_->region();
+  EXPECT_NEAR(shown.center.latitude, 31.8, 1e-9);
+  // The span fits, and one axis is filled.
+  EXPECT_GE(shown.span.longitudeDelta, 0.1 - 1e-6);
+  EXPECT_GE(shown.span.latitudeDelta, 0.05 - 1e-6);
+  EXPECT_TRUE(std::abs(shown.span.longitudeDelta - 0.1) < 1e-6 || std::abs(shown.span.latitudeDelta - 0.05) < 1e-6);
+
+  float zoom = map_->zoomLevel();
+  map_->zoomOut();
+  EXPECT_FLOAT_EQ(map_->zoomLevel(), zoom - 1);
+  EXPECT_NEAR(map_->region().span.longitudeDelta, 2 * shown.span.longitudeDelta, 1e-9);
+  map_->setZoomLevel(40);
+  EXPECT_FLOAT_EQ(map_->zoomLevel(), 21);
+}
+
+TEST_F(MapViewTest, AnnotationViewsSitAtTheirCoordinatesAndAreReused) {
+  auto a = pin(31.83, 117.24);
+  auto b = pin(31.81, 117.22);
+  map_->addAnnotations({a, b});
+  ASSERT_EQ(map_->annotations().size(), 2U);
+  map_->layoutIfNeeded();
+  AnnotationView* view = map_->viewForAnnotation(a.get());
+  ASSERT_NE(view, nullptr);
+  Point at = map_->convertCoordinate(a->coordinate);
+  EXPECT_EQ(view->frame(), Rect(at.x - 5, at.y - 20, 10, 20));  // image centred 10 points up
+  EXPECT_EQ(view->annotation(), a);
+
+  map_->removeAnnotation(a);
+  EXPECT_EQ(map_->annotations().size(), 1U);
+  auto c = pin(31.82, 117.23);
+  map_->addAnnotation(c);
+  EXPECT_EQ(delegate_.reused, 1);
+  EXPECT_EQ(map_->viewForAnnotation(c.get())->annotation(), c);
+
+  map_->removeAllAnnotations();
+  EXPECT_TRUE(map_->annotations().empty());
+  EXPECT_NE(map_->dequeueReusableAnnotationView("pin"), nullptr);
+  EXPECT_EQ(map_->dequeueReusableAnnotationView("other"), nullptr);
+}
+
+TEST_F(MapViewTest, OverlaysAreDrawnByTheirViewsAndTheGroundOverlayWithoutOne) {
+  auto line = std::make_shared<Polyline>(std::vector<LocationCoordinate2D>{{31.80, 117.21}, {31.84, 117.25}});
+  auto veil = std::make_shared<GroundOverlay>(LocationCoordinate2D{31.0, 116.0}, LocationCoordinate2D{32.5, 118.5},
+                                              Image::filled(Size{4, 4}, Color::fromWhite(1, 0.5)));
+  map_->addOverlay(veil);
+  map_->addOverlay(line);
+  EXPECT_EQ(map_->overlays().size(), 2U);
+  EXPECT_NE(dynamic_cast<GroundOverlayView*>(map_->viewForOverlay(veil.get())), nullptr);
+  EXPECT_NE(dynamic_cast<OverlayPathView*>(map_->viewForOverlay(line.get())), nullptr);
+
+  map_->addAnnotation(pin(31.82, 117.23));
+  map_->setNamedPlaces({{"大剧院", {31.825, 117.22}}});
+  map_->layoutIfNeeded();
+  Image image = Renderer::renderToImage(*map_, 1, true);
+  testing::GoldenResult r = testing::matchesGolden(image, "gui/map_view");
+  EXPECT_TRUE(r) << r.message;
+
+  map_->removeOverlay(line);
+  EXPECT_EQ(map_->overlays().size(), 1U);
+}
+
+TEST_F(MapViewTest, TouchesSelectPinsReportPlacesAndLongPresses) {
+  auto a = pin(31.83, 117.24);
+  map_->addAnnotation(a);
+  map_->setNamedPlaces({{"天鹅湖", {31.815, 117.225}}});
+  map_->layoutIfNeeded();
+  env_.runUntilIdle();
+
+  AnnotationView* view = map_->viewForAnnotation(a.get());
+  testing::tapAt(testing::screenCenterOf(*view));
+  env_.runUntilIdle();
+  ASSERT_EQ(delegate_.selected.size(), 1U);
+  EXPECT_EQ(delegate_.selected[0], view);
+
+  env_.fastForwardBy(seconds(1));  // not a double tap
+  Point place = map_->convertCoordinate({31.815, 117.225});
+  testing::tapAt(Point{place.x + 10, place.y});
+  env_.runUntilIdle();
+  EXPECT_EQ(delegate_.pois, std::vector<std::string>{"天鹅湖"});
+
+  env_.fastForwardBy(seconds(1));
+  testing::tapAt(testing::screenCenterOf(*map_));
+  testing::tapAt(testing::screenCenterOf(*map_));  // a double tap zooms in
+  env_.runUntilIdle();
+  EXPECT_FLOAT_EQ(map_->zoomLevel(), 15);
+  map_->setZoomLevel(14);
+
+  env_.fastForwardBy(seconds(1));
+  ASSERT_TRUE(testing::longPress(map_, env_));
+  ASSERT_EQ(delegate_.longPressed.size(), 1U);
+  EXPECT_NEAR(delegate_.longPressed[0].latitude, 31.82, 1e-6);
+  EXPECT_NEAR(delegate_.longPressed[0].longitude, 117.23, 1e-6);
+
+  LocationCoordinate2D before = map_->centerCoordinate();
+  testing::drag(map_, Point{-50, 0});
+  env_.runUntilIdle();
+  EXPECT_GT(map_->centerCoordinate().longitude, before.longitude);
+  map_->scrollEnabled = false;
+  before = map_->centerCoordinate();
+  testing::drag(map_, Point{-50, 0});
+  env_.runUntilIdle();
+  EXPECT_EQ(map_->centerCoordinate(), before);
+}
+
+}  // namespace
+}  // namespace kit

@@ -1,0 +1,455 @@
+#include "movecar/PXMoveCarAndStatusViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/PXBuildConstants.h"
+#include "core/PXNotification.h"
+#include "core/launch/AppDelegate.h"
+#include "core/social/PXSNSOpenHandle.h"
+#include "core/launch/PXScreenRegistry.h"
+#include "core/messages/PXMessageScreen.h"
+#include "kit/base/NotificationCenter.h"
+#include "kit/gui/NavigationController.h"
+#include "kit/net/testing/FakeReachability.h"
+#include "kit/services/testing/FakeQQClient.h"
+#include "kit/services/testing/FakeWechatClient.h"
+#include "kit/services/testing/FakeWeiboClient.h"
+#include "movecar/PXMoveCarScreens.h"
+#include "testsupport/screen/PXScreenTest.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
+#include "ui/base/PXViewControllerScreen.h"
+
+namespace {
+
+using Screen = PXMoveCarAndStatusViewController;
+
+constexpr char kState[] = "user/status/shift";
+constexpr char kStatus[] = "v2/car/shift/status";
+constexpr char kComplete[] = "car/shift/complete";
+constexpr char kOk[] = R"({"error":0,"message":"","data":{}})";
+
+std::string stateAnswer(const std::string& data) { return R"({"error":0,"message":"","data":)" + data + "}"; }
+
+std::string statusAnswer(int status) {
+  return stateAnswer(R"({"shift":{"sid":"s1","car_no":"苏A12345","status":)" + std::to_string(status) +
+                     R"(,"desc":"d"},"talk":{"comments_new_count":0,"avatar":""}})");
+}
+
+bool idle(const PXGenericRequest* request) { return !request || request->isFinished(); }
+
+class PXMoveCarAndStatusViewControllerTest : public PXScreenTest {
+ protected:
+  PXMoveCarAndStatusViewControllerTest() {
+    PXMoveCarScreens::registerScreens();
+    // The home screen's place.
+    push(std::make_unique<PXBaseViewController>());
+    server().reply(kStatus, statusAnswer(2));  // contacting the owner
+    server().reply(kComplete, kOk);
+    server().reply("car/shift/comments", R"({"error":0,"message":"","data":{"session_flag":1,"comments":[]}})");
+  }
+
+  // Opens the container as home's button does (options: a push message).
+  Screen* open(const kit::Value& options = {}) {
+    screen_ = dynamic_cast<Screen*>(push(PXViewControllerScreen::controllerOf(
+        PXScreenRegistry::sharedInstance().create(PXMessageScreen::kMoveCarAndStatus, options))));
+    EXPECT_NE(screen_, nullptr);
+    settle();
+    return screen_;
+  }
+  void settle() {
+    ASSERT_TRUE(env().runUntil([&] {
+      env().runUntilIdle();
+      return idle(screen_->request()) && idle(screen_->handleRequest()) &&
+             (!screen_->statusVC() || idle(screen_->statusVC()->request()));
+    }));
+    env().runUntilIdle();
+  }
+  std::vector<std::string> alertMessages() const {
+    std::vector<std::string> out;
+    for (PXMaskAlertView* a : alerts()) out.push_back(a->message());
+    return out;
+  }
+  std::vector<std::pair<std::string, std::string>> completions() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& r : server().requestsTo(kComplete)) out.emplace_back(r.formValue("sid"), r.formValue("succ"));
+    return out;
+  }
+  void post(const char* name, kit::Value object = {}) {
+    kit::NotificationCenter::defaultCenter().post(name, kit::Value(), std::move(object));
+    env().runUntilIdle();
+  }
+
+  bool tapRightButton() {
+    const bool hit = tap(screen_->navigationItem().rightBarButtonItem()->customView());
+    env().runUntilIdle();
+    return hit;
+  }
+
+  Screen* screen_ = nullptr;
+};
+
+// MARK: - The state table
+
+struct StateCase {
+  const char* name;
+  std::string reply;
+  bool statusPage;
+  std::vector<std::string> alerts;
+};
+
+class PXMoveCarStateTableTest : public PXMoveCarAndStatusViewControllerTest,
+                                public testing::WithParamInterface<StateCase> {};
+
+TEST_P(PXMoveCarStateTableTest, ChoosesThePageAndTheAlert) {
+  const StateCase& c = GetParam();
+  server().reply(kState, c.reply);
+  open();
+  ASSERT_EQ(screen_->statusVC() != nullptr, c.statusPage);
+  ASSERT_EQ(screen_->moveCarVC() != nullptr, !c.statusPage);
+  EXPECT_EQ(screen_->pageViewController()->currentViewController(),
+            c.statusPage ? static_cast<kit::ViewController*>(screen_->statusVC()) : screen_->moveCarVC());
+  EXPECT_EQ(screen_->title(), c.statusPage ? Screen::kStatusTitle : Screen::kFormTitle);
+  // The spinner stops with the form, or when the status page's first poll is answered.
+  ASSERT_NE(screen_->indicatorView(), nullptr);
+  EXPECT_FALSE(screen_->indicatorView()->isAnimating());
+  EXPECT_EQ(screen_->indicatorView()->superview(), navigation().view());
+  EXPECT_EQ(alertMessages(), c.alerts);
+  EXPECT_EQ(screen_->giveupButton() != nullptr, c.statusPage);
+}
+
+const std::vector<std::string> kTimes{Screen::kTimesMessage};
+const std::vector<std::string> kQuestion{Screen::kOutOfTimeQuestion};
+
+INSTANTIATE_TEST_SUITE_P(
+    States, PXMoveCarStateTableTest,
+    testing::Values(
+        StateCase{"NoLastNoTimesUnverified", stateAnswer(R"({"times":0,"attest_status":false})"), false, kTimes},
+        StateCase{"NoLastNoTimesVerified", stateAnswer(R"({"times":0,"attest_status":true})"), false, {}},
+        StateCase{"Done5", stateAnswer(R"({"times":0,"attest_status":false,"last":{"sid":"a","status":5}})"), false,
+                  kTimes},
+        StateCase{"Closed15WithTimesLeft", stateAnswer(R"({"times":2,"last":{"sid":"a","status":15}})"), false, {}},
+        StateCase{"OutOfTime25", stateAnswer(R"({"times":0,"attest_status":false,"last":{"sid":"a","status":25}})"),
+                  false, kQuestion},
+        StateCase{"Running3", stateAnswer(R"({"times":0,"last":{"sid":"a","status":3}})"), true, {}},
+        StateCase{"LastWithoutStatus", stateAnswer(R"({"times":0,"last":{"sid":"a"}})"), true, {}},
+        StateCase{"FailedRequest", R"({"error":60001,"message":"服务繁忙"})", false, {}},
+        // No record to choose by: as a failure, not a spinner turning for good.
+        StateCase{"AnswerWithoutData", R"({"error":0,"message":""})", false, {}}),
+    [](const testing::TestParamInfo<StateCase>& param) { return std::string(param.param.name); });
+
+// MARK: - The allowance
+
+TEST_F(PXMoveCarAndStatusViewControllerTest, AllowanceAlertCancelLeavesTheScreen) {
+  server().reply(kState, stateAnswer(R"({"times":0,"attest_status":false})"));
+  open();
+  ASSERT_TRUE(tapAlertButton(0));
+  env().runUntilIdle();
+  EXPECT_EQ(topScreenAs<Screen>(), nullptr);
+  EXPECT_EQ(navigation().viewControllers().size(), 1u);
+}
+
+TEST_F(PXMoveCarAndStatusViewControllerTest, AllowanceAlertComesBackAfterBindingUntilACarIsAddedOrMemoryRunsLow) {
+  for (const bool byMemoryWarning : {false, true}) {
+    SCOPED_TRACE(byMemoryWarning ? "memory warning" : "car added");
+    server().reply(kState, stateAnswer(R"({"times":0,"attest_status":false})"));
+    open();
+    ASSERT_TRUE(tapAlertButton(1));
+    env().runUntilIdle();
+    EXPECT_EQ(navigation().viewControllers().size(), 3u);
+    EXPECT_TRUE(screen_->shouldShowAlertView());
+    navigation().popViewController(false);
+    env().runUntilIdle();
+    EXPECT_EQ(alertMessages(), kTimes);  // again on the way back
+    ASSERT_TRUE(tapAlertButton(1));
+    env().runUntilIdle();
+    if (byMemoryWarning) {
+      screen_->handleMemoryWarning();
+    } else {
+      post(PXNotification::kAddCarSuccess, kit::Value(1));
+    }
+    EXPECT_FALSE(screen_->shouldShowAlertView());
+    navigation().popViewController(false);
+    env().runUntilIdle();
+    EXPECT_TRUE(alerts().empty());
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+}
+
+TEST_F(PXMoveCarAndStatusViewControllerTest, AMemoryWarningBehindAnotherScreenKeepsThePageShown) {
+  for (const char* state : {R"({"times":0,"attest_status":false})", R"({"times":3,"last":{"sid":"s1","status":3}})"}) {
+    SCOPED_TRACE(state);
+    server().reply(kState, stateAnswer(state));
+    open();
+    kit::ViewController* page = screen_->pageViewController()->currentViewController();
+    ASSERT_NE(page, nullptr);
+    const size_t stateRequests = server().requestCount(kState);
+    push(std::make_unique<PXBaseViewController>());
+    screen_->didReceiveMemoryWarning();
+    EXPECT_FALSE(screen_->isViewLoaded());
+    EXPECT_FALSE(screen_->shouldShowAlertView());
+    navigation().popViewController(false);
+    settle();
+    EXPECT_EQ(screen_->pageViewController()->currentViewController(), page);
+    EXPECT_TRUE(page->view()->isDescendantOf(screen_->view()));
+    EXPECT_EQ(server().requestCount(kState), stateRequests);
+    for (PXMaskAlertView* alert : alerts()) alert->hide();
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+}
+
+TEST_F(PXMoveCarAndStatusViewControllerTest, VerificationLiftsTheLimitOnlyInAContainerFromHome) {
+  server().reply(kState, stateAnswer(R"({"times":0,"attest_status":false})"));
+  open();
+  tapAlertButton(0);  // leave
+  env().runUntilIdle();
+  open();
+  post(PXNotification::kCarVerifyResult, kit::Value(2));
+  EXPECT_EQ(screen_->moveCarDataModel()->times, 0);
+  post(PXNotification::kCarVerifyResult, kit::Value(1));
+  EXPECT_EQ(screen_->moveCarDataModel()->times, -1);
+
+  PXPushMessage message;
+  message.msg_type = 2018;
+  message.sid = "s1";
+  open(kit::Value{{"pushMessage", message.toDictionary()}});
+  post(PXNotification::kCarVerifyResult, kit::Value(1));
+  EXPECT_EQ(screen_->moveCarDataModel()->times, 0);
+}
+
+// MARK: - The 30-minute question
+
+TEST_F(PXMoveCarAndStatusViewControllerTest, OutOfTimeAnswersSendTheirOutcomeThenCheckTheAllowance) {
+  struct Case {
+    int button;
+    const char* succ;
+    const char* reply;
+  };
+  for (const Case c : {Case{0, "0", kOk}, Case{1, "1", kOk}, Case{1, "1", R"({"error":60001,"message":"x"})"}}) {
+    SCOPED_TRACE(std::string(c.succ) + c.reply);
+    server().clearRequests();
+    server().reply(kComplete, c.reply);
+    server().reply(kState, stateAnswer(R"({"times":0,"attest_status":false,"last":{"sid":"a","status":25}})"));
+    open();
+    ASSERT_EQ(alertMessages(), kQuestion);
+    const std::vector<std::string> expectedTitles{"唉，太糟糕了", "嗯，已经挪了"};
+    EXPECT_EQ(alerts().back()->cancelTitle(), expectedTitles[0]);
+    ASSERT_TRUE(tapAlertButton(c.button));
+    settle();
+    EXPECT_EQ(completions(), (std::vector<std::pair<std::string, std::string>>{{"a", c.succ}}));
+    EXPECT_EQ(server().requestCount(kState), 1u);
+    EXPECT_EQ(alertMessages(), kTimes);  // the follow-up, on any answer
+    tapAlertButton(0);
+    env().runUntilIdle();
+  }
+}
+
+TEST_F(PXMoveCarAndStatusViewControllerTest, AfterAnOutOfTimeReportEveryCompletionAsksForTheStateAgain) {
+  server().reply(kState, stateAnswer(R"({"times":3,"last":{"sid":"s1","status":3}})"));
+  open();
+  ASSERT_NE(screen_->statusVC(), nullptr);
+  screen_->didOutOfTime("s1", std::nullopt, true);
+  env().runUntilIdle();
+  EXPECT_TRUE(screen_->needRefresh());
+  ASSERT_NE(screen_->moveCarVC(), nullptr);
+  ASSERT_EQ(alertMessages(), kQuestion);
+  server().reply(kState, stateAnswer(R"({"times":3,"last":{"sid":"s1","status":5}})"));
+  ASSERT_TRUE(tapAlertButton(1));
+  settle();
+  EXPECT_EQ(completions(), (std::vector<std::pair<std::string, std::string>>{{"s1", "1"}}));
+  EXPECT_EQ(server().requestCount(kState), 2u);
+  EXPECT_NE(screen_->moveCarVC(), nullptr);
+
+  // A server notice: one button, its completion is "not moved".
+  screen_->didOutOfTime("s2", std::string("对方已拒绝"), false);
+  env().runUntilIdle();
+  ASSERT_EQ(alertMessages(), std::vector<std::string>{"对方已拒绝"});
+  ASSERT_TRUE(tapAlertButton(0));
+  settle();
+  EXPECT_EQ(completions().back(), (std::pair<std::string, std::string>{"s2", "0"}));
+  EXPECT_EQ(server().requestCount(kState), 3u);
+}
+
+// MARK: - Give-up and the bar buttons
+
+TEST_F(PXMoveCarAndStatusViewControllerTest, GiveupNeedsANetworkAndShowsTheForm) {
+  server().reply(kState, stateAnswer(R"({"times":3,"last":{"sid":"s1","status":3}})"));
+  open();
+  ASSERT_NE(screen_->giveupButton(), nullptr);
+  EXPECT_EQ(screen_->giveupButton()->currentTitle(), "取消挪车");
+
+  network().setStatus(kit::NetworkStatus::kNotReachable);
+  env().runUntilIdle();
+  ASSERT_TRUE(tapRightButton());
+  ASSERT_EQ(alertMessages(), std::vector<std::string>{"要取消挪车吗？"});
+  ASSERT_TRUE(tapAlertButton(1));
+  env().runUntilIdle();
+  EXPECT_EQ(PXFastServiceAlertView::sharedInstance().visibleText(), "  您的网络不通，请稍后重试！  ");
+  EXPECT_NE(screen_->statusVC(), nullptr);
+  EXPECT_TRUE(completions().empty());
+
+  network().setStatus(kit::NetworkStatus::kReachableViaWiFi);
+  env().runUntilIdle();
+  ASSERT_TRUE(tapRightButton());
+  ASSERT_TRUE(tapAlertButton(1));
+  settle();
+  EXPECT_EQ(completions(), (std::vector<std::pair<std::string, std::string>>{{"s1", "0"}}));
+  ASSERT_NE(screen_->moveCarVC(), nullptr);
+  EXPECT_EQ(screen_->statusVC(), nullptr);
+  EXPECT_EQ(screen_->giveupButton(), nullptr);
+  EXPECT_EQ(screen_->title(), Screen::kFormTitle);
+}
+
+TEST_F(PXMoveCarAndStatusViewControllerTest, GiveupFromAPushNamesTheRequestOnScreen) {
+  // The message is about request A; the user's latest is B.
+  server().reply(kState, stateAnswer(R"({"times":3,"last":{"sid":"B","status":3}})"));
+  PXPushMessage message;
+  message.msg_type = 2018;
+  message.sid = "A";
+  open(kit::Value{{"pushMessage", message.toDictionary()}});
+  ASSERT_NE(screen_->statusVC(), nullptr);
+  EXPECT_EQ(screen_->moveCarDataModel()->last->sid, "B");
+  EXPECT_EQ(server().lastRequest(kStatus).queryValue("sid"), "A");
+  ASSERT_TRUE(tapRightButton());
+  ASSERT_TRUE(tapAlertButton(1));
+  settle();
+  EXPECT_EQ(completions(), (std::vector<std::pair<std::string, std::string>>{{"A", "0"}}));
+}
+
+TEST_F(PXMoveCarAndStatusViewControllerTest, AFailedStateRequestReplacesAPushesStatusPageByTheForm) {
+  server().reply(kState, R"({"error":60001,"message":"服务繁忙"})");
+  PXPushMessage message;
+  message.msg_type = 2021;
+  message.sid = "A";
+  open(kit::Value{{"pushMessage", message.toDictionary()}});
+  EXPECT_EQ(screen_->statusVC(), nullptr);
+  ASSERT_NE(screen_->moveCarVC(), nullptr);
+  EXPECT_EQ(screen_->title(), Screen::kFormTitle);
+  EXPECT_EQ(screen_->indicatorView(), nullptr);  // no spinner for a push
+}
+
+TEST_F(PXMoveCarAndStatusViewControllerTest, LeavingWithTheStateRequestInFlightTakesTheSpinnerAlong) {
+  server().stall(kState);
+  screen_ = dynamic_cast<Screen*>(push(PXViewControllerScreen::controllerOf(
+      PXScreenRegistry::sharedInstance().create(PXMessageScreen::kMoveCarAndStatus))));
+  ASSERT_NE(screen_, nullptr);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kState) == 1; }));
+  ASSERT_NE(screen_->indicatorView(), nullptr);
+  EXPECT_TRUE(screen_->indicatorView()->isAnimating());
+  const size_t overlays = navigation().view()->subviews().size();
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  EXPECT_EQ(navigation().view()->subviews().size(), overlays - 1);
+  server().release(kState);
+  env().fastForwardBy(std::chrono::seconds(1));
+  EXPECT_TRUE(alerts().empty());
+  EXPECT_EQ(navigation().viewControllers().size(), 1u);
+}
+
+TEST_F(PXMoveCarAndStatusViewControllerTest, BackAsksOnlyForAnEditedForm) {
+  server().reply(kState, stateAnswer(R"({"times":3})"));
+  open();
+  ASSERT_NE(screen_->moveCarVC(), nullptr);
+  kit::Control dummy;
+  screen_->backBarButtonItemPressed(dummy);
+  env().runUntilIdle();
+  EXPECT_TRUE(alerts().empty());
+  EXPECT_EQ(topScreenAs<Screen>(), nullptr);
+
+  open();
+  ASSERT_TRUE(typeText(screen_->moveCarVC()->carNumberTextField(), "A1"));
+  screen_->backBarButtonItemPressed(dummy);
+  env().runUntilIdle();
+  ASSERT_EQ(alertMessages(), std::vector<std::string>{"确定放弃本次挪车吗？"});
+  ASSERT_TRUE(tapAlertButton(0));
+  env().runUntilIdle();
+  EXPECT_EQ(topScreenAs<Screen>(), screen_);
+  screen_->backBarButtonItemPressed(dummy);
+  ASSERT_TRUE(tapAlertButton(1));
+  env().runUntilIdle();
+  EXPECT_EQ(topScreenAs<Screen>(), nullptr);
+}
+
+TEST_F(PXMoveCarAndStatusViewControllerTest, ACreatedRequestTakesTheStatesAllowanceOrNone) {
+  for (const bool withState : {true, false}) {
+    SCOPED_TRACE(withState ? "state" : "no state");
+    server().reply(kState, withState ? stateAnswer(R"({"times":4,"attest_status":true,"tips":"t"})")
+                                     : std::string(R"({"error":60001,"message":"x"})"));
+    open();
+    auto created = std::make_shared<PXMoveCar>();
+    created->last.emplace();
+    created->last->sid = "n1";
+    created->times = 9;
+    screen_->didCreateNewMoveCar(created);
+    settle();
+    ASSERT_NE(screen_->statusVC(), nullptr);
+    EXPECT_EQ(screen_->moveCarVC(), nullptr);
+    EXPECT_EQ(screen_->moveCarDataModel(), created);
+    EXPECT_EQ(created->times, withState ? 4 : -1);
+    EXPECT_EQ(created->attest_status, withState);
+    EXPECT_EQ(created->tips, withState ? "t" : "");
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+}
+
+// MARK: - Sharing
+
+class PXMoveCarShareTest : public PXMoveCarAndStatusViewControllerTest {
+ protected:
+  void shareTo(int tag) {
+    ASSERT_TRUE(tapRightButton());
+    PXSettingShareAlertView* sheet = screen_->share().shareAlertView();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(tap(sheet->backgroundView()->viewWithTag(tag)));
+    env().runUntilIdle();
+  }
+
+  kit::testing::FakeWechatClient& wechat_ = kit::testing::FakeWechatClient::install();
+  kit::testing::FakeQQClient& qq_ = kit::testing::FakeQQClient::install();
+  kit::testing::FakeWeiboClient& weibo_ = kit::testing::FakeWeiboClient::install();
+};
+
+TEST_F(PXMoveCarShareTest, TheFormsRightButtonSharesToEachTarget) {
+  server().reply(kState, stateAnswer(R"({"times":3})"));
+  open();
+  ASSERT_NE(screen_->moveCarVC(), nullptr);
+  EXPECT_EQ(screen_->giveupButton(), nullptr);
+  AppDelegate app;
+
+  shareTo(PXSettingShareAlertView::kTagWechatFriend);
+  shareTo(PXSettingShareAlertView::kTagWechatMoments);
+  ASSERT_EQ(wechat_.sentWebPages().size(), 2u);
+  const kit::WechatWebPage& page = wechat_.sentWebPages()[0];
+  EXPECT_EQ(page.pageUrl, kPXDownloadURL);
+  EXPECT_EQ(page.title, "车子被堵再也不用急了，用Tollan自助挪车");
+  EXPECT_EQ(page.description, "不需要对方号码也可以完成挪车，还可以实时交流哦");
+  EXPECT_FALSE(page.thumbData.empty());
+  EXPECT_EQ(page.scene, kit::WechatWebPage::kSceneChat);
+  EXPECT_EQ(wechat_.sentWebPages()[1].scene, kit::WechatWebPage::kSceneMoments);
+
+  shareTo(PXSettingShareAlertView::kTagQQ);
+  ASSERT_EQ(qq_.sentNews().size(), 1u);
+  EXPECT_EQ(qq_.sentNews()[0].description, "不需要对方号码也可以完成挪车，还可以实时交流哦");
+  EXPECT_EQ(qq_.sentNews()[0].url, kPXDownloadURL);
+
+  // Weibo signs in first and posts once signed in.
+  shareTo(PXSettingShareAlertView::kTagWeibo);
+  EXPECT_EQ(PXSNSOpenHandle::sharedInstance().shareType(), PXSNSOpenHandle::kShareTypeWeibo);
+  ASSERT_EQ(weibo_.authorizeRequests().size(), 1u);
+  EXPECT_TRUE(weibo_.postedStatuses().empty());
+  app.openURL(weibo_.callbackURL(kit::WeiboAnswer{kit::WeiboAnswer::Kind::kAuthorize, 0, "UID", "TOKEN"}));
+  env().runUntilIdle();
+  ASSERT_EQ(weibo_.postedStatuses().size(), 1u);
+  EXPECT_EQ(weibo_.postedStatuses()[0].text,
+            std::string(kPXPublisherName) +
+                "Tollan，不留电话也能挪车哦！更有身份验证、违章查询、安全出行、驾照查分等功能，非常好用！下载地址：" +
+                kPXDownloadURL);
+  EXPECT_TRUE(weibo_.postedStatuses()[0].imageData.has_value());
+}
+
+}  // namespace

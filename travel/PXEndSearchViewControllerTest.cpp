@@ -1,0 +1,172 @@
+#include "travel/PXEndSearchViewController.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/db/PXDBManager.h"
+#include "core/storage/PXLiteStorage.h"
+#include "kit/gui/Label.h"
+#include "kit/services/testing/FakeMapComponent.h"
+#include "testsupport/screen/PXScreenTest.h"
+#include "travel/PXHistoryLocInfoManager.h"
+#include "ui/base/PXNavigationController.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using Names = std::vector<std::string>;
+
+// The trip screen as the delegate: what it was handed and whether the search was still up then.
+class RecordingTrip : public PXEndSearchDelegate {
+ public:
+  explicit RecordingTrip(std::function<bool()> searchOpen) : searchOpen_(std::move(searchOpen)) {}
+  void pickLocation(const PXUserBaiduLocInfo& place) override {
+    picked.push_back(place.loc_name);
+    openWhenTold.push_back(searchOpen_());
+  }
+  Names picked;
+  std::vector<bool> openWhenTold;
+  kit::WeakPtrFactory<PXEndSearchDelegate> weak{this};
+
+ private:
+  std::function<bool()> searchOpen_;
+};
+
+kit::MapPoiResult pois(int count) {
+  kit::MapPoiResult result;
+  for (int i = 0; i < count; ++i) {
+    std::string name = "p" + std::to_string(i);
+    result.poiInfoList.push_back({name, name + "路", {31.8 + i * 0.01, 117.2}, "合肥市"});
+  }
+  return result;
+}
+
+class PXEndSearchViewControllerTest : public PXScreenTest {
+ protected:
+  PXEndSearchViewControllerTest() {
+    PXDBManager::sharedInstance().setupDatabase();
+    PXLiteStorage::sharedInstance().setCity_name("合肥市");
+  }
+
+  PXEndSearchViewController* present(const std::string& text = "") {
+    auto search = kit::ViewController::create<PXEndSearchViewController>();
+    search->delegate = trip_.weak.weakPtr();
+    search->text = text;
+    PXEndSearchViewController* raw = search.get();
+    navigation().presentViewController(std::move(search), false);
+    env().runUntilIdle();
+    return raw;
+  }
+  bool searchOpen() { return navigation().presentedViewController() != nullptr; }
+  void saveHistory(int count) {
+    for (int i = 0; i < count; ++i) {
+      env().clock().jumpBy(kit::seconds(1));
+      PXUserBaiduLocInfo place;
+      place.loc_name = "h" + std::to_string(i);
+      place.lat = 31 + i * 0.01;
+      PXHistoryLocInfoManager::sharedInstance().saveHistoryLocInfo(place);
+    }
+  }
+  static Names rowNames(PXEndSearchViewController* search) {
+    Names names;
+    kit::TableView* table = search->tipContentView();
+    for (int row = 0; row < table->numberOfRows(0); ++row) {
+      kit::TableViewCell* cell = table->cellForRow({0, row});
+      auto* name = cell ? dynamic_cast<kit::Label*>(cell->viewWithTag(1)) : nullptr;
+      names.push_back(name ? name->text() : cell ? "<clear row>" : "<not visible>");
+    }
+    return names;
+  }
+  Names keywords() {
+    Names words;
+    for (const auto& s : map_.poiSearches()) words.push_back(s.option.keyword);
+    return words;
+  }
+
+  kit::testing::FakeMapComponent& map_ = kit::testing::FakeMapComponent::install();
+  RecordingTrip trip_{[this] { return searchOpen(); }};
+};
+
+TEST_F(PXEndSearchViewControllerTest, EmptyFieldShowsTheNewestTenAndClearsThem) {
+  saveHistory(12);
+  PXEndSearchViewController* search = present();
+  EXPECT_EQ(search->tip_mode(), PXEndSearchViewController::kHistoryMode);
+  EXPECT_TRUE(search->searchTextField()->isFirstResponder());
+  Names history;
+  for (const PXUserBaiduLocInfo& place : search->tipLocInfos()) history.push_back(place.loc_name);
+  EXPECT_THAT(history, ElementsAre("h11", "h10", "h9", "h8", "h7", "h6", "h5", "h4", "h3", "h2"));
+  EXPECT_EQ(search->tipContentView()->numberOfRows(0), 11);  // and the clear row
+  EXPECT_EQ(rowNames(search).front(), "h11");
+  EXPECT_TRUE(map_.poiSearches().empty());
+  EXPECT_TRUE(search->noneHistoryView()->isHidden());
+
+  search->didSelectRow(*search->tipContentView(), {0, 10});
+  EXPECT_TRUE(search->tipLocInfos().empty());
+  EXPECT_EQ(search->tipContentView()->numberOfRows(0), 0);
+  EXPECT_TRUE(search->tipContentView()->isHidden());
+  EXPECT_FALSE(search->noneHistoryView()->isHidden());
+  EXPECT_TRUE(PXHistoryLocInfoManager::sharedInstance().getHistoryLocInfos(10).empty());
+  EXPECT_TRUE(searchOpen());
+}
+
+TEST_F(PXEndSearchViewControllerTest, TypedWordsAreSearchedOnceInTheStoredCity) {
+  PXEndSearchViewController* search = present("天鹅湖");
+  // Searched on opening, and again as the field takes the focus.
+  EXPECT_THAT(keywords(), ElementsAre("天鹅湖", "天鹅湖"));
+  EXPECT_EQ(map_.poiSearches()[0].option.city, "合肥市");
+  EXPECT_EQ(map_.poiSearches()[0].option.pageIndex, 0);
+  EXPECT_EQ(map_.poiSearches()[0].option.pageCapacity, 10);
+
+  map_.answerPoiSearch(1, pois(12));
+  env().runUntilIdle();
+  EXPECT_EQ(search->tip_mode(), PXEndSearchViewController::kSearchMode);
+  EXPECT_EQ(search->tipContentView()->numberOfRows(0), 10);
+  EXPECT_EQ(rowNames(search).front(), "p0");
+
+  ASSERT_TRUE(typeText(search->searchTextField(), "a"));
+  EXPECT_EQ(keywords().back(), "天鹅湖a");
+  const size_t asked = map_.poiSearches().size();
+  search->onSearchTextChange();  // the same word again
+  EXPECT_EQ(map_.poiSearches().size(), asked);
+  EXPECT_EQ(map_.poiSearches().size(), 3U);  // never a second page
+
+  saveHistory(2);
+  ASSERT_TRUE(search->searchTextField()->shouldClear(*search->searchTextField()));
+  EXPECT_EQ(search->searchTextField()->text(), "");
+  EXPECT_EQ(search->tip_mode(), PXEndSearchViewController::kHistoryMode);
+  EXPECT_THAT(rowNames(search), ElementsAre("h1", "h0", "<clear row>"));
+}
+
+TEST_F(PXEndSearchViewControllerTest, FailedOrUnsentSearchShowsAnEmptyHiddenList) {
+  PXEndSearchViewController* search = present();
+  map_.setSearchStartResult(false);
+  ASSERT_TRUE(typeText(search->searchTextField(), "x"));
+  EXPECT_EQ(search->tip_mode(), PXEndSearchViewController::kSearchMode);
+  EXPECT_TRUE(search->tipLocInfos().empty());
+  EXPECT_TRUE(search->tipContentView()->isHidden());
+  EXPECT_TRUE(search->noneHistoryView()->isHidden());
+
+  map_.setSearchStartResult(true);
+  ASSERT_TRUE(typeText(search->searchTextField(), "y"));
+  map_.answerPoiSearch(map_.poiSearches().size() - 1, pois(3), 4);
+  env().runUntilIdle();
+  EXPECT_TRUE(search->tipLocInfos().empty());
+}
+
+TEST_F(PXEndSearchViewControllerTest, AChosenRowReachesTheTripAfterTheDismissalAndBackHandsNothing) {
+  PXEndSearchViewController* search = present("湖");
+  map_.answerPoiSearch(1, pois(3));
+  env().runUntilIdle();
+  search->didSelectRow(*search->tipContentView(), {0, 1});
+  env().runUntilIdle();
+  EXPECT_THAT(trip_.picked, ElementsAre("p1"));
+  EXPECT_THAT(trip_.openWhenTold, ElementsAre(false));
+
+  search = present();
+  ASSERT_TRUE(tap(search->backButton()));
+  env().runUntilIdle();
+  EXPECT_FALSE(searchOpen());
+  EXPECT_EQ(trip_.picked.size(), 1U);
+}
+
+}  // namespace
