@@ -66,7 +66,7 @@ PXVehicleShare::Texts PXIdentityRecogViewController::shareTexts() {
       "雇保姆、招工人，用Tollan核对一下身份证，给您的上门服务增添一把安全的锁",
       kPXDownloadURL,
       "base_share_icon",
-      PXVehicleShare::appRecommendation(),
+      PXVehicleShare::appWeiboText(),
       "weibo_share.jpg",
   };
 }

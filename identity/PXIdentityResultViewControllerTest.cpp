@@ -6,6 +6,7 @@
 #include "core/launch/PXFastLaunchService.h"
 #include "core/launch/PXWindow.h"
 #include "core/launch/PXScreen.h"
+#include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageHandler.h"
 #include "identity/PXIdentity.h"
 #include "identity/PXIdentityRecogViewController.h"
@@ -154,6 +155,35 @@ TEST_F(PXIdentityResultViewControllerTest, ContinuingReplacesTheResultWithAFresh
   navigation().popViewController(false);
   env().runUntilIdle();
   EXPECT_EQ(navigation().topViewController(), oldCheck);
+}
+
+// Both screens lead to the user's own identity verification with the state they hold.
+TEST_F(PXIdentityResultViewControllerTest, TheOwnVerificationOpensWithTheStateAndItsOrigin) {
+  std::vector<kit::Value> opened;
+  PXScreenRegistry::sharedInstance().registerScreen(PXMessageScreen::kMyIdentityRecognize,
+                                                    [&opened](const kit::Value& options) {
+    opened.push_back(options);
+    return std::make_unique<PXViewControllerScreen>(
+        kit::ViewController::create<PXPlaceholderViewController>(PXMessageScreen::kMyIdentityRecognize));
+  });
+  server().reply(kState, ok(R"({"status":2,"times":0,"max_times":5})"));
+  push(kit::ViewController::create<PXPlaceholderViewController>("home"));
+  auto* check = push(kit::ViewController::create<PXIdentityRecogViewController>());
+  ASSERT_TRUE(env().runUntil([&] { return !alerts().empty(); }));
+  EXPECT_EQ(alerts().back()->message(), "您的试用完5次机会，请前往实名认证，解除次数限制");
+  ASSERT_TRUE(tapAlertButton(1));  // "前去认证"
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0]["dataModel"]["status"].intValue(), 2);
+  EXPECT_TRUE(opened[0]["isFromResultView"].isNull());
+  navigation().popToViewController(check, false);
+  env().runUntilIdle();
+
+  PXIdentityResultViewController* screen = open(result("", 1));
+  env().fastForwardBy(std::chrono::seconds(1));  // the progress overlay goes
+  ASSERT_TRUE(tap(screen->verifyButton()));  // "我要实名认证"
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1]["dataModel"]["max_times"].intValue(), 5);
+  EXPECT_TRUE(opened[1]["isFromResultView"].boolValue());
 }
 
 // Routing through the app's own home stack: a result on top takes the next
