@@ -99,12 +99,13 @@ void PXIdentityRecogViewController::buildForm() {
   const double H = content.frame().size().height;
   const double rowHeight = kit::Screen::main().scale() == 3 ? 50 : 40;
 
-  auto notice = std::make_unique<kit::Label>(kit::Rect{20, 10, W - 40, 34});
+  auto notice = std::make_unique<kit::Label>(kit::Rect{20, 8, W - 40, 38});
   notice->setText(kNotice);
   notice->setFont(kit::Font::system(12));
   notice->setTextColor(kit::Color::fromARGB(kGrey));
   notice->setTextAlignment(kit::TextAlign::kCenter);
   notice->setNumberOfLines(2);
+  notice->setLineBreakMode(kit::LineBreakMode::kWordWrap);
   notice->setLineSpacing(2);
   content.addSubview(std::move(notice));
 

@@ -13,6 +13,7 @@
 #include "kit/services/testing/FakeWechatClient.h"
 #include "kit/services/testing/FakeWeiboClient.h"
 #include "kit/testing/EventInjector.h"
+#include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 
@@ -232,6 +233,14 @@ TEST_F(PXIdentityRecogViewControllerTest, SharesTheCheckToEachTargetWeiboAfterSi
   EXPECT_EQ(PXSNSOpenHandle::sharedInstance().shareType(), PXSNSOpenHandle::kShareTypeWeibo);
   EXPECT_EQ(weibo.authorizeRequests().size(), 1u);
   EXPECT_TRUE(weibo.postedStatuses().empty());
+}
+
+TEST_F(PXIdentityRecogViewControllerTest, TheCheckScreenLooksLikeTheGolden) {
+  PXIdentityRecogViewController* check = open();
+  check->idNumberTextField()->setText("110105 1990 0104 0017");
+  env().fastForwardBy(std::chrono::seconds(1));
+  const kit::testing::GoldenResult result = kit::testing::matchesGolden(screenshot(), "identity/identity_check");
+  EXPECT_TRUE(result) << result.message;
 }
 
 }  // namespace
