@@ -51,6 +51,8 @@ inline constexpr char kPXWeiboRedirectURI[] = "https://www.tollan.invalid/weibo/
 inline constexpr char kPXDownloadURL[] = "https://www.tollan.invalid/download";
 inline constexpr char kPXPublisherName[] = "省公安厅";
 inline constexpr char kPXPublisherShortName[] = "省厅";
+// The application's page in the platform's application store ("去评分").
+inline constexpr char kPXAppStoreURL[] = "https://apps.tollan.invalid/app/tollan";
 
 // The push service's keys for the application.
 inline constexpr unsigned kPXPushAccessId = 2200000001u;

@@ -10,6 +10,8 @@ inline constexpr char kGetLatestMoveId[] = "GET_LATEST_MOVE_ID";
 inline constexpr char kMoveReschedule[] = "MOVE_RESCHEDULE";
 inline constexpr char kForceMoveDone[] = "FORCE_MOVE_DONE";
 inline constexpr char kUserMustLogin[] = "USER_MUST_LOGIN";
+// The signed-in user's phone number was changed; userInfo {"phone_number": new number}.
+inline constexpr char kChangePhoneNumberSuccess[] = "CHANGE_PHONENUMBER_SUCCESS";
 inline constexpr char kUserInvalid[] = "USER_INVALID";
 inline constexpr char kUserIdChange[] = "USER_ID_CHANGE";
 inline constexpr char kHomeNewsLoad[] = "HOME_NEWS_LOAD";

@@ -12,6 +12,7 @@
 
 #include "core/model/PXCluesItemList.h"
 #include "core/model/PXCriminalItemList.h"
+#include "core/model/PXDriveLicenseInfo.h"
 #include "core/model/PXIdentityItem.h"
 #include "core/model/PXJSONModel.h"
 #include "core/model/PXUser.h"
@@ -76,5 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PXJSONRoundTrip<PXViolationListItem>(text);
   PXJSONRoundTrip<PXViolationStatusList>(text);
   PXJSONRoundTrip<PXViolationQueryReault>(text);
+  // The own licence is cached as its dictionary and read back.
+  PXJSONRoundTrip<PXDriveLicenseInfo>(text);
   return 0;
 }

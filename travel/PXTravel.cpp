@@ -2,7 +2,10 @@
 
 #include "core/launch/PXFastServiceManager.h"
 #include "core/move/PXMoveContext.h"
+#include "core/messages/PXMessageHandler.h"
+#include "core/move/PXMoveContextService.h"
 #include "travel/PXMoveEndService.h"
+#include "travel/PXWillArriveHandler.h"
 
 void PXTravel::install() {
   // The trip context is created at start-up, from what was saved: it gets
@@ -15,5 +18,16 @@ void PXTravel::install() {
     PXMoveContext::sharedInstance().onQuitUnknownTrip = [] {
       PXMoveEndService::sharedInstance().sendQuitRequestInBackground(false, nullptr);
     };
+  };
+  // The near-destination countdown: a 1001 message opened by the user, and
+  // the automatic end planned by a fix near the destination in the background.
+  // Made now so that it follows the application's moves from the start: one
+  // made later in the background would take the application for active.
+  PXWillArriveHandler::sharedInstance();
+  PXMessageHandler::sharedInstance().notifyWillArrive = [](const PXPushMessage& message) {
+    PXWillArriveHandler::sharedInstance().notifyWillArrive(message);
+  };
+  PXMoveContextService::sharedInstance().autoQuitInBackground = [](double seconds) {
+    PXWillArriveHandler::sharedInstance().autoQuitInBackground(seconds);
   };
 }

@@ -6,11 +6,15 @@
 #include "core/launch/PXScreenRegistry.h"
 #include "core/model/PXViolationListItem.h"
 #include "ui/base/PXViewControllerScreen.h"
+#include "vehicles/PXDriveLicenseBaseController.h"
 #include "vehicles/PXVehicleDetailViewController.h"
 #include "vehicles/PXVehicleListViewController.h"
 
 void PXVehicles::registerScreens() {
   PXScreenRegistry& registry = PXScreenRegistry::sharedInstance();
+  registry.registerScreen("PXDriveLicenseBaseController", [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXDriveLicenseBaseController>());
+  });
   registry.registerScreen("PXVehicleListViewController", [](const kit::Value&) {
     return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXVehicleListViewController>());
   });

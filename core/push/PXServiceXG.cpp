@@ -14,6 +14,7 @@
 #include "kit/base/AppContext.h"
 #include "kit/base/MainQueue.h"
 #include "kit/base/UserDefaults.h"
+#include "kit/services/LocalNotificationCenter.h"
 #include "kit/services/PushService.h"
 
 using namespace std::chrono_literals;
@@ -49,6 +50,10 @@ PXServiceXG::PXServiceXG() {
   };
   push.onRemoteNotification = [weak = weakFactory_.weakPtr()](const kit::Value& payload) {
     if (PXServiceXG* self = weak.get()) self->didReceiveRemoteNotification(&payload);
+  };
+  kit::LocalNotificationCenter::current().onReceive = [weak = weakFactory_.weakPtr()](
+                                                          const kit::LocalNotification& notification) {
+    if (PXServiceXG* self = weak.get()) self->didReceiveLocalNotification(&notification.userInfo);
   };
 }
 
@@ -169,6 +174,7 @@ void PXServiceXG::clearBadgeAndLocalNotifications() {
   kit::PushService& push = kit::PushService::current();
   push.setApplicationIconBadgeNumber(0);
   push.cancelAllLocalNotifications();
+  kit::LocalNotificationCenter::current().cancelAllLocalNotifications();
 }
 
 void PXServiceXG::didBecomeActive() {

@@ -86,6 +86,23 @@ TextInput* Application::focusedTextInput() const {
   return nullptr;
 }
 
+Application::BackgroundTaskIdentifier Application::beginBackgroundTask(std::function<void()> expirationHandler) {
+  const BackgroundTaskIdentifier id = nextBackgroundTask_++;
+  backgroundTasks_[id] = std::move(expirationHandler);
+  return id;
+}
+
+void Application::endBackgroundTask(BackgroundTaskIdentifier identifier) { backgroundTasks_.erase(identifier); }
+
+void Application::expireBackgroundTasksForTesting() {
+  // A handler ends its own task; one that does not is dropped anyway.
+  std::map<BackgroundTaskIdentifier, std::function<void()>> tasks = backgroundTasks_;
+  for (auto& [id, handler] : tasks) {
+    if (handler) handler();
+    backgroundTasks_.erase(id);
+  }
+}
+
 bool Application::openURL(const std::string& url) {
   if (url.empty()) return false;
   openedURLs_.push_back(url);

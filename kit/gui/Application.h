@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,16 @@ class Application {
   bool openURL(const std::string& url);
   const std::vector<std::string>& openedURLs() const { return openedURLs_; }
 
+  // Work that asks for time in the background. Nothing is suspended on
+  // Linux, so a task only ends by endBackgroundTask or by its expiry handler,
+  // which a test runs with expireBackgroundTasksForTesting.
+  using BackgroundTaskIdentifier = uint64_t;
+  static constexpr BackgroundTaskIdentifier kInvalidBackgroundTask = 0;
+  BackgroundTaskIdentifier beginBackgroundTask(std::function<void()> expirationHandler);
+  void endBackgroundTask(BackgroundTaskIdentifier identifier);
+  size_t backgroundTaskCount() const { return backgroundTasks_.size(); }
+  void expireBackgroundTasksForTesting();
+
  private:
   friend class Window;
   void addWindow(Window* window);
@@ -74,6 +87,8 @@ class Application {
   InterfaceOrientation orientation_ = InterfaceOrientation::kPortrait;
   bool networkActivityIndicatorVisible_ = false;
   std::vector<std::string> openedURLs_;
+  std::map<BackgroundTaskIdentifier, std::function<void()>> backgroundTasks_;
+  BackgroundTaskIdentifier nextBackgroundTask_ = 1;
 };
 
 }  // namespace kit

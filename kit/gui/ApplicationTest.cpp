@@ -66,5 +66,20 @@ TEST_F(ApplicationTest, TypingGoesToTheFocusedField) {
   EXPECT_EQ(field->text(), "京A1234");
 }
 
+TEST_F(ApplicationTest, BackgroundTasksEndByIdOrByTheirExpiry) {
+  Application& app = Application::shared();
+  int expired = 0;
+  const auto ended = app.beginBackgroundTask([&] { ++expired; });
+  const auto kept = app.beginBackgroundTask([&] { ++expired; });
+  EXPECT_NE(ended, Application::kInvalidBackgroundTask);
+  EXPECT_NE(ended, kept);
+  app.endBackgroundTask(ended);
+  app.endBackgroundTask(ended);  // twice is harmless
+  EXPECT_EQ(app.backgroundTaskCount(), 1u);
+  app.expireBackgroundTasksForTesting();
+  EXPECT_EQ(expired, 1);
+  EXPECT_EQ(app.backgroundTaskCount(), 0u);
+}
+
 }  // namespace
 }  // namespace kit

@@ -1029,6 +1029,8 @@ std::vector<Picture> pictures() {
        }},
       {"invite_btn_green", 45, 40, buttonBackground(kGreen, rgb(0, 0), 5)},
       {"invite_btn_green_selected", 45, 40, buttonBackground(kDarkGreen, rgb(0, 0), 5)},
+      {"invite_btn_gray", 45, 40, buttonBackground(rgb(0xBDBDBD), rgb(0, 0), 5)},
+      {"home_icon_arrow_normal", 8, 14, arrow('r', kGrey, 1.5)},
       {"login_gender_female_normal", 72, 68, genderChoice(rgb(0xF06292), false, false)},
       {"login_gender_female_selected", 72, 68, genderChoice(rgb(0xF06292), false, true)},
       {"login_gender_male_normal", 72, 68, genderChoice(kBlue, true, false)},

@@ -1,0 +1,66 @@
+#include "account/PXCacheCleaner.h"
+
+#include <gtest/gtest.h>
+
+#include "core/net/PXGenericRequest.h"
+#include "kit/base/AppContext.h"
+#include "kit/base/Files.h"
+#include "kit/testing/TestEnvironment.h"
+
+namespace {
+
+TEST(PXCacheCleanerTest, SizeTextUsesThousandsAndDropsEmptyKilobytes) {
+  struct Case {
+    double bytes;
+    const char* text;
+  };
+  const Case kCases[] = {
+      {0, "0K"},          {999, "0K"},           {1000, "1.0K"},         {1500, "1.5K"},
+      {999999, "1000.0K"}, {1000000, "1.0M"}, {25600000, "25.6M"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(PXCacheCleaner::sizeText(c.bytes), c.text);
+  }
+}
+
+TEST(PXCacheCleanerTest, ClearKeepsWhatOthersStillNeedAndTheSizeCountsOnlyTheRest) {
+  kit::testing::TestEnvironment env;
+  const kit::Sandbox& sandbox = kit::AppContext::current().sandbox();
+  const std::string caches = sandbox.cachesPath();
+  const std::string tmp = sandbox.tmpPath();
+  const std::string images = kit::joinPath(caches, "ImageCache");
+  const std::string upload = kit::joinPath(tmp, "upload-1.amr");
+  ASSERT_TRUE(kit::makeDirectories(kit::joinPath(caches, "network")));
+  ASSERT_TRUE(kit::makeDirectories(kit::joinPath(images, "deep")));
+  ASSERT_TRUE(kit::makeDirectories(tmp));
+  ASSERT_TRUE(kit::writeFileAtomically(kit::joinPath(images, "a.png"), std::string(1500, 'a')));
+  ASSERT_TRUE(kit::writeFileAtomically(kit::joinPath(images, "deep/b.png"), std::string(500, 'b')));
+  ASSERT_TRUE(kit::writeFileAtomically(kit::joinPath(tmp, "download.tmp"), std::string(1000, 'c')));
+  ASSERT_TRUE(kit::writeFileAtomically(upload, std::string(7000, 'u')));
+  ASSERT_TRUE(kit::writeFileAtomically(kit::joinPath(tmp, "push.sock"), ""));
+  // An unsent upload waiting in the retry queue names its file.
+  kit::Value archived = kit::Value::dictionary();
+  archived.set("url", "travel/upload");
+  archived.set("upload_file_object", upload);
+  archived.set("method", 1);
+  std::unique_ptr<PXGenericRequest> request = PXGenericRequest::decode(archived);
+  ASSERT_NE(request, nullptr);
+  const std::string archive = kit::joinPath(caches, "network/1_abc_1.110");
+  ASSERT_TRUE(kit::writeFileAtomically(archive, request->archive()));
+
+  PXCacheCleaner cleaner;
+  EXPECT_EQ(cleaner.cacheSize(), 3000);
+  cleaner.clearCache();
+
+  EXPECT_FALSE(kit::fileExists(images));
+  EXPECT_FALSE(kit::fileExists(kit::joinPath(tmp, "download.tmp")));
+  EXPECT_TRUE(kit::fileExists(archive));
+  EXPECT_TRUE(kit::fileExists(upload));
+  EXPECT_TRUE(kit::fileExists(kit::joinPath(tmp, "push.sock")));
+  EXPECT_TRUE(kit::isDirectory(caches));
+  EXPECT_TRUE(kit::isDirectory(tmp));
+  EXPECT_EQ(PXCacheCleaner::sizeText(PXCacheCleaner().cacheSize()), "0K");
+}
+
+}  // namespace

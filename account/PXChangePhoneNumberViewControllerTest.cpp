@@ -1,0 +1,151 @@
+#include "account/PXChangePhoneNumberViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "account/PXChangePhoneVerifyCodeViewController.h"
+#include "core/PXNotification.h"
+#include "core/storage/PXLiteStorage.h"
+#include "kit/base/NotificationCenter.h"
+#include "testsupport/screen/PXScreenTest.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kOldPhone[] = "13800000000";
+constexpr char kNewPhone[] = "13900000000";
+
+class PXChangePhoneNumberViewControllerTest : public PXScreenTest {
+ protected:
+  PXChangePhoneNumberViewControllerTest() {
+    PXLiteStorage::sharedInstance().setPhone(kOldPhone);
+    PXLiteStorage::sharedInstance().setUdid("D1");
+    root_ = push(kit::ViewController::create<PXBaseViewController>());
+  }
+  PXChangePhoneNumberViewController* open() {
+    return push(kit::ViewController::create<PXChangePhoneNumberViewController>());
+  }
+  std::string newestAlertMessage() const { return alerts().empty() ? "" : alerts().back()->message(); }
+  // Types the number, confirms it and waits for the code screen.
+  PXChangePhoneVerifyCodeViewController* reachCodeScreen() {
+    server().reply("common/smscode", PXFakeAppServer::Reply::envelope(0));
+    PXChangePhoneNumberViewController* screen = open();
+    screen->phoneTextField()->setText(kNewPhone);
+    if (!tap(screen->rightFinishButton()->superview()) || !tapAlertButton(1)) return nullptr;
+    env().runUntil([&] { return topScreenAs<PXChangePhoneVerifyCodeViewController>() != nullptr; }, 3s);
+    env().fastForwardBy(400ms);
+    return topScreenAs<PXChangePhoneVerifyCodeViewController>();
+  }
+
+  PXBaseViewController* root_ = nullptr;
+};
+
+TEST_F(PXChangePhoneNumberViewControllerTest, BadOrUnchangedNumbersAreRefusedAndCancellingSendsNothing) {
+  PXChangePhoneNumberViewController* screen = open();
+  EXPECT_EQ(screen->currentPhoneLabel()->text(), std::string("当前手机号：") + kOldPhone);
+  struct Case {
+    const char* phone;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {"139 00000000", "手机号不正确"},
+      {"+8613900000000", "手机号不正确"},
+      {kOldPhone, "新手机号和旧手机号一致"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.phone);
+    screen->phoneTextField()->setText(c.phone);
+    ASSERT_TRUE(tap(screen->rightFinishButton()->superview()));
+    EXPECT_EQ(newestAlertMessage(), c.message);
+    ASSERT_TRUE(tapAlertButton(0));
+  }
+  screen->phoneTextField()->setText(kNewPhone);
+  ASSERT_TRUE(tap(screen->rightFinishButton()->superview()));
+  EXPECT_EQ(newestAlertMessage(), std::string("我们将发送验证码短信到这个号码：") + kNewPhone);
+  ASSERT_TRUE(tapAlertButton(0));
+  env().runUntilIdle();
+  EXPECT_EQ(server().requestCount("common/smscode"), 0u);
+}
+
+TEST_F(PXChangePhoneNumberViewControllerTest, WithoutAStoredPhoneTheSecondLineIsThePrefixAlone) {
+  PXLiteStorage::sharedInstance().setPhone(std::nullopt);
+  EXPECT_EQ(open()->currentPhoneLabel()->text(), "当前手机号：");
+}
+
+TEST_F(PXChangePhoneNumberViewControllerTest, CodeFailureShowsTheServerMessage) {
+  server().reply("common/smscode", PXFakeAppServer::Reply::envelope(1, "发送过于频繁"));
+  PXChangePhoneNumberViewController* screen = open();
+  screen->phoneTextField()->setText(kNewPhone);
+  ASSERT_TRUE(tap(screen->rightFinishButton()->superview()));
+  ASSERT_TRUE(tapAlertButton(1));
+  ASSERT_TRUE(env().runUntil([&] { return newestAlertMessage() == "发送过于频繁"; }));
+  EXPECT_EQ(navigation().topViewController(), screen);
+}
+
+TEST_F(PXChangePhoneNumberViewControllerTest, TheCodeIsSentWithCauseTwoAndResendWaitsAMinute) {
+  PXChangePhoneVerifyCodeViewController* code = reachCodeScreen();
+  ASSERT_NE(code, nullptr);
+  const auto& sent = server().lastRequest("common/smscode");
+  EXPECT_EQ(sent.method, "POST");
+  EXPECT_EQ(sent.formValue("phone_number"), kNewPhone);
+  EXPECT_EQ(sent.formValue("cause"), "2");
+  EXPECT_EQ(sent.formValue("udid"), "D1");
+
+  // The countdown started as the screen loaded; 400 ms have passed.
+  EXPECT_EQ(code->reSendButton()->currentTitle(), "重新发送(60)");
+  EXPECT_FALSE(code->reSendButton()->isEnabled());
+  env().fastForwardBy(60s);
+  EXPECT_EQ(code->reSendButton()->currentTitle(), "重新发送(0)");
+  EXPECT_FALSE(code->reSendButton()->isEnabled());
+  env().fastForwardBy(1s);
+  EXPECT_EQ(code->reSendButton()->currentTitle(), "重新发送");
+  EXPECT_TRUE(code->reSendButton()->isEnabled());
+
+  ASSERT_TRUE(tap(code->reSendButton()));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("common/smscode") == 2; }));
+  EXPECT_EQ(server().lastRequest("common/smscode").method, "POST");
+  ASSERT_TRUE(env().runUntil([&] { return !code->reSendButton()->isEnabled(); }));
+  EXPECT_EQ(code->reSendButton()->currentTitle(), "重新发送(60)");
+}
+
+TEST_F(PXChangePhoneNumberViewControllerTest, SubmittingTheCode) {
+  PXChangePhoneVerifyCodeViewController* code = reachCodeScreen();
+  ASSERT_NE(code, nullptr);
+  code->verifyCodeTextField()->setText("   ");
+  ASSERT_TRUE(tap(code->confirmButton()));
+  EXPECT_EQ(newestAlertMessage(), "请输入验证码");
+  ASSERT_TRUE(tapAlertButton(0));
+  EXPECT_EQ(server().requestCount("user/changephone"), 0u);
+
+  std::vector<kit::Value> posted;
+  kit::ObserverToken observer = kit::NotificationCenter::defaultCenter().addObserver(
+      PXNotification::kChangePhoneNumberSuccess, [&](const kit::Notification& n) { posted.push_back(n.userInfo); });
+
+  // A failure keeps the stored phone and the screen.
+  server().reply("user/changephone", PXFakeAppServer::Reply::envelope(1, "验证码错误"));
+  code->verifyCodeTextField()->setText(" 1234 ");
+  ASSERT_TRUE(tap(code->confirmButton()));
+  ASSERT_TRUE(env().runUntil([&] { return code->progressHub()->labelText() == "修改失败"; }));
+  EXPECT_EQ(server().lastRequest("user/changephone").formValue("code"), " 1234 ");
+  EXPECT_EQ(server().lastRequest("user/changephone").formValue("phone_number"), kNewPhone);
+  env().fastForwardBy(2s);
+  EXPECT_EQ(navigation().topViewController(), code);
+  EXPECT_EQ(PXLiteStorage::sharedInstance().phone(), kOldPhone);
+  EXPECT_TRUE(posted.empty());
+
+  server().reply("user/changephone", PXFakeAppServer::Reply::envelope(0));
+  server().stall("user/changephone");
+  ASSERT_TRUE(tap(code->confirmButton()));
+  EXPECT_EQ(code->progressHub()->labelText(), "  加载中  ");
+  server().release("user/changephone");
+  ASSERT_TRUE(env().runUntil([&] { return code->progressHub()->labelText() == "修改成功"; }));
+  EXPECT_EQ(PXLiteStorage::sharedInstance().phone(), kNewPhone);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0]["phone_number"].asString(), kNewPhone);
+  env().fastForwardBy(1s);
+  EXPECT_EQ(navigation().topViewController(), code);
+  env().fastForwardBy(1s);
+  EXPECT_EQ(navigation().topViewController(), root_);
+}
+
+}  // namespace

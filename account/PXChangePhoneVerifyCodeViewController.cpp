@@ -1,0 +1,144 @@
+#include "account/PXChangePhoneVerifyCodeViewController.h"
+
+#include "account/PXAccountForm.h"
+#include "core/PXNotification.h"
+#include "core/storage/PXLiteStorage.h"
+#include "kit/base/NotificationCenter.h"
+#include "kit/gui/NavigationController.h"
+#include "kit/gui/Screen.h"
+#include "ui/alerts/PXMaskAlertView.h"
+
+namespace {
+
+constexpr uint32_t kGrey = 0xFFA1A1A1;
+
+double fieldFont() { return kit::Screen::main().scale() == 3 ? 18 : 16; }
+
+}  // namespace
+
+PXParams PXChangePhoneVerifyCodeViewController::smsCodeParams(const std::string& phone) {
+  PXParams params{{"phone_number", phone}, {"cause", 2}};
+  PXAccountForm::setParam(params, "udid", PXLiteStorage::sharedInstance().udid());
+  return params;
+}
+
+PXChangePhoneVerifyCodeViewController::PXChangePhoneVerifyCodeViewController(std::string phoneNumber)
+    : phoneNumber_(std::move(phoneNumber)) {}
+
+PXChangePhoneVerifyCodeViewController::~PXChangePhoneVerifyCodeViewController() {
+  if (progressHub_) progressHub_->onWasHidden = nullptr;
+}
+
+void PXChangePhoneVerifyCodeViewController::viewDidLoad() {
+  PXBaseViewController::viewDidLoad();
+  setTitle(kTitle);
+  navigationItem().setTitleView(createTitleView());
+  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  kit::View& base = *baseView();
+  base.setBackgroundColor(kit::Color::white());
+  const double W = base.bounds().width;
+  const double K = fieldFont();
+  const double screenWidth = kit::Screen::main().bounds().width;
+
+  auto sent = std::make_unique<kit::Label>(kit::Rect{0, 5, W, 20});
+  sent->setText("我们已发送验证码短信到这个号码");
+  sent->setTextColor(kit::Color::fromARGB(kGrey));
+  sent->setFont(kit::Font::system(12));
+  sent->setTextAlignment(kit::TextAlign::kCenter);
+  base.addSubview(std::move(sent));
+  auto number = std::make_unique<kit::Label>(kit::Rect{0, 25, W, 13});
+  number->setText(phoneNumber_);
+  number->setFont(kit::Font::named("Helvetica", 12));
+  number->setTextColor(kit::Color::fromARGB(PXAccountForm::kFieldTextColor));
+  number->setTextAlignment(kit::TextAlign::kCenter);
+  number->setBackgroundColor(kit::Color::clear());
+  base.addSubview(std::move(number));
+
+  kit::View* box = PXAccountForm::addFieldBox(base, {45, 47, screenWidth - 90, 44});
+  verifyCodeTextField_ = PXAccountForm::addField(*box, screenWidth - 110, PXAccountForm::kVerifyTitle, K);
+  verifyCodeTextField_->setName("verifyCodeTextField");
+
+  confirmButton_ = PXAccountForm::addPictureButton(base, {45, 106, W / 2 - 67, 40}, "确认提交", K - 1,
+                                                   "invite_btn_green", "invite_btn_green_selected");
+  confirmButton_->setName("confirmButton");
+  // Safe: the buttons belong to this screen's view tree.
+  confirmButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { confirmButtonClicked(); });
+  reSendButton_ = PXAccountForm::addPictureButton(base, {W / 2 + 22, 106, W / 2 - 67, 40}, "重新发送", K - 1,
+                                                  "invite_btn_gray", "invite_btn_gray");
+  reSendButton_->titleLabel()->setFont(kit::Font::system(K - 1));
+  reSendButton_->setName("reSendButton");
+  reSendButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { reSendButtonClicked(); });
+
+  // Safe: the countdown is a member; destroying it stops it.
+  countdown_.onStep = [this](int n) { updateReSendButtonText(n); };
+  // The first code has just been sent.
+  countdown_.start();
+}
+
+void PXChangePhoneVerifyCodeViewController::viewWillAppear(bool animated) {
+  PXBaseViewController::viewWillAppear(animated);
+  setDefaultNavigationBar();
+}
+
+void PXChangePhoneVerifyCodeViewController::updateReSendButtonText(int n) {
+  if (n >= 0) {
+    const std::string title = "重新发送(" + std::to_string(n) + ")";
+    reSendButton_->setTitle(title, kit::ControlState::kNormal);
+    reSendButton_->setTitle(title, kit::ControlState::kDisabled);
+    reSendButton_->setTitleColor(kit::Color::fromARGB(kGrey), kit::ControlState::kNormal);
+    reSendButton_->setTitleColor(kit::Color::fromARGB(kGrey), kit::ControlState::kDisabled);
+    reSendButton_->setEnabled(false);
+  } else {
+    reSendButton_->setEnabled(true);
+    reSendButton_->setTitle("重新发送", kit::ControlState::kNormal);
+    reSendButton_->setTitleColor(kit::Color::fromARGB(PXAccountForm::kFieldTextColor), kit::ControlState::kNormal);
+  }
+}
+
+void PXChangePhoneVerifyCodeViewController::reSendButtonClicked() {
+  verifyCodeRequest_.reset();
+  verifyCodeRequest_ = PXGenericRequest::create("common/smscode", smsCodeParams(phoneNumber_));
+  // Safe: verifyCodeRequest_ is a member; destroying it cancels the request.
+  verifyCodeRequest_->onSuccess = [this](const PXResult&) { countdown_.start(); };
+  verifyCodeRequest_->onError = [](int, const std::string& msg) { PXMaskAlertView::showWithTitle("", msg, "确定"); };
+  // Sent like the first code.
+  verifyCodeRequest_->doPost();
+}
+
+void PXChangePhoneVerifyCodeViewController::confirmButtonClicked() {
+  const std::string code = verifyCodeTextField_->text();
+  if (PXLiteStorage::isEmptyText(code)) {
+    PXMaskAlertView::showWithTitle("", "请输入验证码", "确定");
+    return;
+  }
+  if (request_) PXGenericRequest::discard(std::move(request_));
+  request_ = PXGenericRequest::create("user/changephone", PXParams{{"phone_number", phoneNumber_}, {"code", code}});
+  // Safe: request_ is a member; destroying it cancels the request.
+  request_->onComplete = [this](const PXResult&, int errNo, const std::string&) { changeFinished(errNo == 0); };
+  if (progressHub_) {
+    progressHub_->setMode(PXProgressOverlay::Mode::kIndeterminate);
+    progressHub_->setLabelText("  加载中  ");
+  }
+  PXAccountForm::showLoading(*baseView(), progressHub_);
+  request_->doPost();
+}
+
+void PXChangePhoneVerifyCodeViewController::changeFinished(bool success) {
+  modifySuccess_ = success;
+  if (success) {
+    kit::NotificationCenter::defaultCenter().post(PXNotification::kChangePhoneNumberSuccess,
+                                                  kit::Value{{"phone_number", phoneNumber_}});
+  }
+  progressHub_->setMode(PXProgressOverlay::Mode::kText);
+  progressHub_->setLabelText(success ? "修改成功" : "修改失败");
+  // Safe: the overlay belongs to this screen's view tree; the destructor clears this.
+  progressHub_->onWasHidden = [this](PXProgressOverlay&) {
+    if (!modifySuccess_) return;
+    progressHub_->onWasHidden = nullptr;
+    if (kit::NavigationController* navigation = navigationController()) navigation->popToRootViewController(true);
+  };
+  progressHub_->show(true);
+  baseView()->bringSubviewToFront(progressHub_);
+  progressHub_->hide(true, 1.5);
+  if (success) PXLiteStorage::sharedInstance().setPhone(phoneNumber_);
+}

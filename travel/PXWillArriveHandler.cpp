@@ -1,0 +1,231 @@
+#include "travel/PXWillArriveHandler.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <utility>
+
+#include "core/PXNotification.h"
+#include "core/move/PXMoveContext.h"
+#include "kit/base/AppContext.h"
+#include "kit/base/Time.h"
+#include "kit/gui/Application.h"
+#include "kit/gui/Font.h"
+#include "kit/gui/Label.h"
+#include "travel/PXMoveEndService.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+int64_t nowSeconds() { return kit::Time::now().wholeSecondsSince1970(); }
+
+}  // namespace
+
+PXWillArriveHandler& PXWillArriveHandler::sharedInstance() {
+  return kit::AppContext::current().singleton<PXWillArriveHandler>();
+}
+
+PXWillArriveHandler::PXWillArriveHandler() {
+  kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
+  // Safe: the tokens belong to this handler.
+  observers_.push_back(center.addObserver(kit::ApplicationNotification::kDidBecomeActive,
+                                          [this](const kit::Notification&) { applicationDidBecomeActive(); }));
+  observers_.push_back(center.addObserver(kit::ApplicationNotification::kDidEnterBackground,
+                                          [this](const kit::Notification&) { applicationDidEnterBackground(); }));
+  observers_.push_back(center.addObserver(kit::ApplicationNotification::kWillResignActive,
+                                          [this](const kit::Notification&) { applicationWillResignActive(); }));
+  observers_.push_back(center.addObserver(PXNotification::kMoveIdChange,
+                                          [this](const kit::Notification& n) { moveIdChange(n); }));
+}
+
+PXWillArriveHandler::~PXWillArriveHandler() {
+  dropDialog();
+  if (bgTask_ != 0) kit::Application::shared().endBackgroundTask(bgTask_);
+}
+
+std::string PXWillArriveHandler::paddingOutput(int64_t value) {
+  return (value <= 9 ? "0" : "") + std::to_string(value);
+}
+
+int64_t PXWillArriveHandler::willArriveRemainTime() const {
+  return deadline_ ? std::max<int64_t>(*deadline_ - nowSeconds(), 0) : 0;
+}
+
+void PXWillArriveHandler::notifyWillArrive(const PXPushMessage& message) {
+  cancelAllDelayed();
+  dropDialog();
+  enterBackgroundTime_ = nowSeconds();
+  deadline_ = enterBackgroundTime_ +
+              std::max(message.time + kWillArriveSeconds - enterBackgroundTime_, kMinimumDialogSeconds);
+  fromClick_ = true;
+  showWillArriveDialog();
+}
+
+void PXWillArriveHandler::autoQuitInBackground(double seconds) {
+  const int64_t remain = std::max(static_cast<int64_t>(std::clamp(seconds, 0.0, 1e9)), kWillArriveSeconds);
+  enterBackgroundTime_ = nowSeconds();
+  deadline_ = enterBackgroundTime_ + remain;
+  viewShowed_ = false;
+  fromClick_ = false;
+  if (PXMoveContext::sharedInstance().move_id() <= 0) return;
+  scheduleQuit(remain);
+  if (inBackground_) {
+    // Planned in the background: keep running until the end has been sent.
+    beginBackgroundTask();
+    ++bgTaskNumber_;
+  }
+}
+
+void PXWillArriveHandler::showWillArriveDialog() {
+  auto label = std::make_unique<kit::Label>(kit::Rect{60, 10, 200, 60});
+  label->setFont(kit::Font::named("Helvetica", 44));
+  label->setTextAlignment(kit::TextAlign::kCenter);
+  label->setText("02:00");
+  willArriveCountDownView_ = label.get();
+  PXMaskAlertView::Options options;
+  options.titleLabel = std::move(label);
+  auto alert = std::make_unique<PXMaskAlertView>("", "", "您已接近目的地, 倒计时完成将自动结束本次保护模式。",
+                                                 weakFactory_.weakPtr(), "继续保护",
+                                                 std::vector<std::string>{"好的"}, std::move(options));
+  willArriveAlertView_ = PXMaskAlertView::show(std::move(alert));
+  viewShowed_ = true;
+  scheduleTick(kit::TimeDelta());
+}
+
+void PXWillArriveHandler::willArriveCountDown() {
+  const int64_t remain = willArriveRemainTime();
+  if (willArriveCountDownView_ && willArriveAlertView_) {
+    willArriveCountDownView_->setText(paddingOutput(remain / 60) + ":" + paddingOutput(remain % 60));
+  }
+  if (remain < 1) {
+    quitMoveInBackground();
+    return;
+  }
+  scheduleTick(1s);
+}
+
+void PXWillArriveHandler::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& alert, long index) {
+  if (&alert != willArriveAlertView_.get()) return;
+  if (index == 1) {
+    // The ticks go on unseen; the end comes at the remaining time.
+    scheduleQuit(willArriveRemainTime());
+  } else if (index == 0) {
+    tickTimer_.stop();
+    quitTimer_.stop();
+    deadline_.reset();
+    enterBackgroundTime_ = nowSeconds();
+    viewShowed_ = false;
+    fromClick_ = false;
+  }
+  // The alert hides itself after telling its delegate.
+  willArriveAlertView_ = nullptr;
+  willArriveCountDownView_ = nullptr;
+}
+
+void PXWillArriveHandler::quitMoveInBackground() {
+  stopCountdown();
+  PXMoveContext::sharedInstance().setIs_arrived(true);
+  PXMoveEndService::sharedInstance().sendQuitRequestInBackground(inBackground_, nullptr);
+  backgroundOneTaskComplete();
+}
+
+void PXWillArriveHandler::backgroundOneTaskComplete() {
+  const int32_t before = bgTaskNumber_;
+  bgTaskNumber_ = std::max(before - 1, 0);
+  if (before <= 1 && bgTask_ != 0) {
+    kit::Application::shared().endBackgroundTask(bgTask_);
+    bgTask_ = 0;
+  }
+}
+
+void PXWillArriveHandler::stopCountdown() {
+  cancelAllDelayed();
+  dropDialog();
+  deadline_.reset();
+  enterBackgroundTime_ = 0;
+  viewShowed_ = false;
+  fromClick_ = false;
+}
+
+void PXWillArriveHandler::cancelAllDelayed() {
+  tickTimer_.stop();
+  quitTimer_.stop();
+  activeTimer_.stop();
+}
+
+void PXWillArriveHandler::dropDialog() {
+  if (PXMaskAlertView* alert = willArriveAlertView_.get()) alert->hide();
+  willArriveAlertView_ = nullptr;
+  willArriveCountDownView_ = nullptr;
+}
+
+void PXWillArriveHandler::scheduleTick(kit::TimeDelta delay) {
+  // Safe: the timer belongs to this handler.
+  tickTimer_.start(delay, [this] { willArriveCountDown(); });
+}
+
+void PXWillArriveHandler::scheduleQuit(int64_t seconds) {
+  // Safe: the timer belongs to this handler.
+  quitTimer_.start(std::chrono::seconds(std::max<int64_t>(seconds, 0)), [this] { quitMoveInBackground(); });
+}
+
+void PXWillArriveHandler::beginBackgroundTask() {
+  if (bgTask_ != 0) return;
+  bgTask_ = kit::Application::shared().beginBackgroundTask([weak = weakFactory_.weakPtr()] {
+    PXWillArriveHandler* self = weak.get();
+    if (!self || self->bgTask_ == 0) return;
+    kit::Application::shared().endBackgroundTask(self->bgTask_);
+    self->bgTask_ = 0;
+  });
+}
+
+void PXWillArriveHandler::applicationWillResignActive() { enterBackgroundTime_ = nowSeconds(); }
+
+void PXWillArriveHandler::applicationDidEnterBackground() {
+  if (bgTask_ != 0) kit::Application::shared().endBackgroundTask(bgTask_);
+  bgTask_ = 0;
+  beginBackgroundTask();
+  bgTaskNumber_ = 1;
+  inBackground_ = true;
+  enterBackgroundTime_ = nowSeconds();
+  fromClick_ = false;
+  if (deadline_) {
+    tickTimer_.stop();
+    scheduleQuit(willArriveRemainTime());
+    ++bgTaskNumber_;
+  }
+  backgroundOneTaskComplete();
+}
+
+void PXWillArriveHandler::applicationDidBecomeActive() {
+  inBackground_ = false;
+  quitTimer_.stop();
+  // Safe: the timer belongs to this handler.
+  activeTimer_.start(100ms, [this] { resumeAfterBecomingActive(); });
+}
+
+void PXWillArriveHandler::resumeAfterBecomingActive() {
+  if (!deadline_ || fromClick_) return;
+  if (viewShowed_) {
+    const int64_t remain = *deadline_ - nowSeconds();
+    if (remain < 1) {
+      quitMoveInBackground();
+    } else if (willArriveAlertView_) {
+      scheduleTick(kit::TimeDelta());
+    } else {
+      scheduleQuit(remain);
+    }
+    return;
+  }
+  // The reminder came in the background and no dialog was shown yet.
+  const int64_t now = nowSeconds();
+  deadline_ = now + std::max(*deadline_ - now, kMinimumDialogSeconds);
+  showWillArriveDialog();
+}
+
+void PXWillArriveHandler::moveIdChange(const kit::Notification& notification) {
+  if (notification.userInfo["move_id"].intValue() != 0) return;
+  stopCountdown();
+  backgroundOneTaskComplete();
+}

@@ -1,0 +1,244 @@
+#include "travel/PXWillArriveHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/PXNotification.h"
+#include "core/messages/PXMessageHandler.h"
+#include "core/move/PXMoveContext.h"
+#include "core/move/PXMoveContextService.h"
+#include "core/push/PXServiceXG.h"
+#include "core/db/PXDBManager.h"
+#include "core/storage/PXLiteStorage.h"
+#include "kit/services/LocalNotificationCenter.h"
+#include "kit/base/AppContext.h"
+#include "kit/gui/Application.h"
+#include "kit/gui/Label.h"
+#include "testsupport/screen/PXScreenTest.h"
+#include "travel/PXTravel.h"
+#include "ui/alerts/PXMaskAlertButton.h"
+
+namespace {
+
+using Reply = PXFakeAppServer::Reply;
+using namespace std::chrono_literals;
+
+constexpr char kEnd[] = "move/57/end";
+
+class PXWillArriveHandlerTest : public PXScreenTest {
+ protected:
+  PXWillArriveHandlerTest() {
+    server().reply(kEnd, Reply::envelope(0));
+    PXMoveContext& context = PXMoveContext::sharedInstance();
+    context.setType(2);
+    context.setStart_time(static_cast<int32_t>(now()) - 600);
+    context.setMove_id(57);
+  }
+  PXWillArriveHandler& handler() { return PXWillArriveHandler::sharedInstance(); }
+  static int64_t now() { return kit::Time::now().wholeSecondsSince1970(); }
+  void notifyStampedAgo(int64_t seconds) {
+    PXPushMessage message;
+    message.msg_type = 1001;
+    message.time = now() - seconds;
+    handler().notifyWillArrive(message);
+    env().runUntilIdle();
+  }
+  std::string shown() {
+    return handler().countDownLabel() ? handler().countDownLabel()->text() : std::string("(no dialog)");
+  }
+  void press(int index) {
+    ASSERT_NE(handler().dialog(), nullptr);
+    handler().dialog()->buttons().at(static_cast<size_t>(index))->sendActionsForControlEvents(
+        static_cast<unsigned>(kit::ControlEvent::kTouchUpInside));
+    env().runUntilIdle();
+  }
+  static void post(const char* name) { kit::NotificationCenter::defaultCenter().post(name); }
+  void toBackground() {
+    post(kit::ApplicationNotification::kWillResignActive);
+    post(kit::ApplicationNotification::kDidEnterBackground);
+  }
+  void toForeground() {
+    post(kit::ApplicationNotification::kWillEnterForeground);
+    post(kit::ApplicationNotification::kDidBecomeActive);
+    env().fastForwardBy(100ms);
+  }
+  size_t ends() { return server().requestCount(kEnd); }
+  // Waits until the end request has arrived at the server; it says the trip arrived.
+  void waitForEnd() {
+    ASSERT_TRUE(env().runUntil([&] { return ends() == 1; }));
+    EXPECT_EQ(server().lastRequest(kEnd).queryValue("arrived"), "1");
+  }
+};
+
+TEST_F(PXWillArriveHandlerTest, PaddingOutput) {
+  EXPECT_EQ(PXWillArriveHandler::paddingOutput(0), "00");
+  EXPECT_EQ(PXWillArriveHandler::paddingOutput(9), "09");
+  EXPECT_EQ(PXWillArriveHandler::paddingOutput(10), "10");
+  EXPECT_EQ(PXWillArriveHandler::paddingOutput(59), "59");
+}
+
+TEST_F(PXWillArriveHandlerTest, DialogCountsFromTheMessageTimeAndEndsTheTripArrived) {
+  notifyStampedAgo(30);
+  ASSERT_NE(handler().dialog(), nullptr);
+  EXPECT_EQ(handler().countDownLabel()->frame(), (kit::Rect{60, 10, 200, 60}));
+  EXPECT_EQ(shown(), "01:30");
+  EXPECT_TRUE(handler().fromClick());
+  env().fastForwardBy(89s);
+  EXPECT_EQ(shown(), "00:01");
+  EXPECT_EQ(ends(), 0u);
+  env().fastForwardBy(1s);
+  EXPECT_EQ(shown(), "(no dialog)");
+  EXPECT_TRUE(PXMoveContext::sharedInstance().is_arrived());
+  waitForEnd();
+  EXPECT_EQ(handler().willArriveRemainTime(), 0);
+}
+
+TEST_F(PXWillArriveHandlerTest, LateMessageStillGivesTenSeconds) {
+  notifyStampedAgo(200);
+  EXPECT_EQ(shown(), "00:10");
+}
+
+TEST_F(PXWillArriveHandlerTest, KeepProtectingNeverEndsTheTrip) {
+  notifyStampedAgo(0);
+  env().fastForwardBy(5s);
+  press(0);  // "继续保护"
+  EXPECT_EQ(handler().dialog(), nullptr);
+  EXPECT_EQ(handler().willArriveRemainTime(), 0);
+  toBackground();
+  env().fastForwardBy(600s);
+  toForeground();
+  env().fastForwardBy(600s);
+  EXPECT_EQ(ends(), 0u);
+  EXPECT_FALSE(PXMoveContext::sharedInstance().is_arrived());
+}
+
+TEST_F(PXWillArriveHandlerTest, OkEndsAtTheRemainingTime) {
+  notifyStampedAgo(0);
+  env().fastForwardBy(10s);
+  ASSERT_EQ(handler().dialog()->buttons().at(1)->currentTitle(), "好的");
+  press(1);
+  EXPECT_EQ(handler().dialog(), nullptr);
+  env().fastForwardBy(109s);
+  EXPECT_EQ(ends(), 0u);
+  env().fastForwardBy(1s);
+  waitForEnd();
+  env().fastForwardBy(10s);
+  EXPECT_EQ(ends(), 1u);  // the unseen ticks and the planned end end it once
+}
+
+TEST_F(PXWillArriveHandlerTest, BackgroundAbsenceCarriesTheRemainingTime) {
+  notifyStampedAgo(0);
+  toBackground();
+  EXPECT_EQ(kit::Application::shared().backgroundTaskCount(), 1u);  // an end is pending
+  env().fastForwardBy(50s);
+  toForeground();
+  EXPECT_EQ(shown(), "01:10");
+  env().fastForwardBy(1s);
+  EXPECT_EQ(shown(), "01:09");
+
+  // Away longer than what is left: the trip ends in the background.
+  toBackground();
+  env().fastForwardBy(68s);
+  EXPECT_EQ(ends(), 0u);
+  env().fastForwardBy(2s);
+  // Synchronous: sent and answered before the call returned.
+  EXPECT_EQ(ends(), 1u);
+  EXPECT_FALSE(PXMoveContext::sharedInstance().isMoving());
+  waitForEnd();
+  EXPECT_EQ(kit::Application::shared().backgroundTaskCount(), 0u);
+  toForeground();
+  EXPECT_EQ(handler().dialog(), nullptr);
+}
+
+TEST_F(PXWillArriveHandlerTest, BackgroundTaskHeldOnlyWhileAnEndIsPending) {
+  toBackground();
+  EXPECT_EQ(kit::Application::shared().backgroundTaskCount(), 0u);  // nothing pending
+  toForeground();
+  handler().autoQuitInBackground(30);  // at least 120 s
+  toBackground();
+  EXPECT_EQ(kit::Application::shared().backgroundTaskCount(), 1u);
+  env().fastForwardBy(119s);
+  EXPECT_EQ(ends(), 0u);
+  env().fastForwardBy(1s);
+  waitForEnd();
+  EXPECT_EQ(kit::Application::shared().backgroundTaskCount(), 0u);
+}
+
+TEST_F(PXWillArriveHandlerTest, ReminderInTheBackgroundShowsTheDialogWhenTheAppReturns) {
+  toBackground();
+  handler().autoQuitInBackground(120);
+  env().fastForwardBy(20s);
+  toForeground();
+  ASSERT_NE(handler().dialog(), nullptr);
+  EXPECT_EQ(shown(), "01:40");
+  EXPECT_FALSE(handler().fromClick());
+
+  // An interruption that only resigns active keeps one tick a second.
+  post(kit::ApplicationNotification::kWillResignActive);
+  env().fastForwardBy(3s);
+  post(kit::ApplicationNotification::kDidBecomeActive);
+  env().fastForwardBy(7100ms);  // the ticks' phase moved by the 0.1 s of becoming active
+  EXPECT_EQ(shown(), "01:30");
+  env().fastForwardBy(91s);
+  waitForEnd();
+  EXPECT_EQ(ends(), 1u);
+}
+
+TEST_F(PXWillArriveHandlerTest, TripEndedElsewhereClosesTheDialog) {
+  notifyStampedAgo(0);
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveIdChange, kit::Value{{"move_id", 0}});
+  EXPECT_EQ(handler().dialog(), nullptr);
+  env().fastForwardBy(300s);
+  EXPECT_EQ(ends(), 0u);
+}
+
+TEST_F(PXWillArriveHandlerTest, NearDestinationNoticeIsSilentWhileActiveAndOpensTheDialogFromTheBackground) {
+  PXDBManager::sharedInstance().setupDatabase();
+  PXLiteStorage::sharedInstance().setUser_id("L1001");
+  server().reply("common/ack", Reply::envelope(0));
+  PXTravel::install();
+  PXServiceXG::sharedInstance();  // receives the local notifications
+  int vibrations = 0;
+  PXMessageHandler::sharedInstance().playVibration = [&] { ++vibrations; };
+  kit::LocalNotificationCenter& notifications = kit::LocalNotificationCenter::current();
+  post(kit::ApplicationNotification::kDidBecomeActive);
+
+  PXMoveContextService::sharedInstance().pushLocalNotification("您已接近目的地", 1001, "查看");
+  env().fastForwardBy(1s);
+  EXPECT_EQ(vibrations, 1);
+  EXPECT_EQ(handler().dialog(), nullptr);
+
+  toBackground();
+  PXMoveContextService::sharedInstance().pushLocalNotification("您已接近目的地", 1001, "查看");
+  env().fastForwardBy(30s);
+  EXPECT_EQ(handler().dialog(), nullptr);
+  ASSERT_TRUE(notifications.open(notifications.delivered().size() - 1));
+  env().fastForwardBy(200ms);
+  EXPECT_EQ(vibrations, 1);
+  ASSERT_NE(handler().dialog(), nullptr);
+  EXPECT_EQ(shown(), "01:30");
+}
+
+TEST_F(PXWillArriveHandlerTest, FixNearTheDestinationInTheBackgroundEndsTheTripTwoMinutesLater) {
+  PXTravel::install();
+  server().reply("move/57/reschedule", Reply::envelope(0));
+  server().reply("loc", Reply::envelope(0));
+  kit::Location fix;
+  fix.coordinate = {30.25, 120.16};
+  PXMoveContext& context = PXMoveContext::sharedInstance();
+  context.setTo_pos(PXMoveContextService::getUserLocInfo(fix));
+  context.setLocation(fix);
+  toBackground();
+  PXMoveContextService::sharedInstance().moveContextUpdate(true);
+  EXPECT_TRUE(handler().holdsBackgroundTask());  // held while the end is pending
+  env().fastForwardBy(119s);
+  EXPECT_EQ(ends(), 0u);
+  env().fastForwardBy(1s);
+  EXPECT_EQ(ends(), 1u);  // synchronous, still in the background
+  EXPECT_EQ(handler().dialog(), nullptr);
+  EXPECT_FALSE(handler().holdsBackgroundTask());
+  waitForEnd();
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include "vehicles/PXDriveLicenseBaseController.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "kit/base/Json.h"
+#include "kit/gui/AlertView.h"
+#include "core/launch/PXScreenRegistry.h"
+#include "testsupport/screen/PXScreenTest.h"
+#include "ui/base/PXViewControllerScreen.h"
+#include "ui/alerts/PXProgressOverlay.h"
+#include "ui/base/PXBaseViewController.h"
+#include "vehicles/PXDriveLicenseHistoryViewController.h"
+#include "vehicles/PXDriveLicenseSearchViewController.h"
+#include "vehicles/PXDriveSearchResultViewController.h"
+#include "vehicles/PXVehicles.h"
+
+namespace {
+
+constexpr char kNotReady[] = R"({"error":60401,"message":"查询中"})";
+constexpr char kTwo[] = R"({"error":0,"message":"","data":{"lics":[
+  {"qid":"1","name":"张三","left_score":"9","update_time":"2015-06-01"},
+  {"qid":2,"name":"李四","left_score":"12","update_time":"2015-06-02"}]}})";
+
+class PXDriveLicenseBaseControllerTest : public PXScreenTest {
+ protected:
+  PXDriveLicenseBaseControllerTest() { push(kit::ViewController::create<PXBaseViewController>()); }
+  PXDriveLicenseBaseController* open() {
+    PXDriveLicenseBaseController* screen = push(kit::ViewController::create<PXDriveLicenseBaseController>());
+    EXPECT_TRUE(env().runUntil([&] { return screen->hostedController() != nullptr; }));
+    return screen;
+  }
+};
+
+TEST_F(PXDriveLicenseBaseControllerTest, SavedQueriesShowWithAddWhichPushesAForm) {
+  server().reply("user/driver/licenses", kTwo);
+  PXDriveLicenseBaseController* screen = open();
+  auto* history = dynamic_cast<PXDriveLicenseHistoryViewController*>(screen->hostedController());
+  ASSERT_TRUE(history);
+  EXPECT_EQ(history->historyList(), screen->historyList()) << "one shared list, not a copy";
+  EXPECT_EQ(screen->historyList()->size(), 2u);
+  EXPECT_EQ(PXDriveLicenseQueryID((*screen->historyList())[1]), "2");
+  ASSERT_TRUE(screen->addButton());
+  EXPECT_FALSE(screen->addButton()->isHidden());
+  EXPECT_EQ(screen->rightButtonFlag(), 0);
+  ASSERT_TRUE(tap(screen->navigationItem().rightBarButtonItem()->customView()));
+  env().fastForwardBy(std::chrono::seconds(1));
+  ASSERT_TRUE(topScreenAs<PXDriveLicenseSearchViewController>());
+
+  // Coming back, the entry screen does not load the list again; only the
+  // saved-queries screen refreshes it as it appears.
+  const size_t before = server().requestCount("user/driver/licenses");
+  navigation().popViewController(false);
+  env().fastForwardBy(std::chrono::seconds(1));
+  EXPECT_EQ(topScreenAs<PXDriveLicenseBaseController>(), screen);
+  EXPECT_TRUE(env().runUntil([&] { return server().requestCount("user/driver/licenses") == before + 1; }));
+  env().fastForwardBy(std::chrono::seconds(1));
+  EXPECT_EQ(server().requestCount("user/driver/licenses"), before + 1);
+  EXPECT_EQ(screen->hostedController(), history);
+}
+
+TEST_F(PXDriveLicenseBaseControllerTest, NoSavedQueryOrAFailedLoadEmbedsTheForm) {
+  struct Case {
+    const char* name;
+    std::string reply;
+    bool share;
+  };
+  const Case kCases[] = {
+      {"none saved", R"({"error":0,"message":"","data":{"lics":[]}})", true},
+      {"no list", R"({"error":0,"message":"","data":{}})", true},
+      {"failed", R"({"error":50001,"message":"失败"})", false},
+      {"data is no dictionary", R"({"error":0,"message":"","data":[1]})", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().reply("user/driver/licenses", c.reply);
+    PXDriveLicenseBaseController* screen = open();
+    EXPECT_TRUE(dynamic_cast<PXDriveLicenseSearchViewController*>(screen->hostedController()));
+    EXPECT_EQ(screen->rightButtonFlag(), c.share ? 1 : 0);
+    if (c.share) {
+      EXPECT_EQ(screen->addButton(), nullptr);
+      ASSERT_TRUE(screen->navigationItem().rightBarButtonItem());
+    } else {
+      ASSERT_TRUE(screen->addButton());
+      EXPECT_TRUE(screen->addButton()->isHidden());
+    }
+    EXPECT_FALSE(screen->progressHuds() && screen->progressHuds()->isShowing());
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+}
+
+TEST_F(PXDriveLicenseBaseControllerTest, SavedQueryRequeryOpensTheResultWithItsDeleteButton) {
+  server().reply("user/driver/licenses", kTwo);
+  server().reply("user/driver/license", R"({"error":0,"message":"","data":{"sid":"s-3"}})");
+  for (int i = 0; i < 2; ++i) server().replyOnce("driver/info/result", PXFakeAppServer::Reply::json(kNotReady));
+  server().reply("driver/info/result", R"({"error":0,"message":"","data":{"info":{"xm":"李四"},"list":[]}})");
+  PXDriveLicenseBaseController* screen = open();
+  auto* history = dynamic_cast<PXDriveLicenseHistoryViewController*>(screen->hostedController());
+  ASSERT_TRUE(history);
+  history->didSelectRow(*history->tableView(), {0, 1});
+  for (size_t n = 1; n <= 2; ++n) {
+    ASSERT_TRUE(env().runUntil([&] { return history->isWaitingToAskAgain(); }));
+    EXPECT_EQ(server().requestCount("driver/info/result"), n);
+    env().fastForwardBy(std::chrono::milliseconds(900));
+    EXPECT_EQ(server().requestCount("driver/info/result"), n) << "asked again before a second";
+    env().fastForwardBy(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(server().lastRequest("user/driver/license").formValue("qid"), "2");
+  EXPECT_EQ(server().lastRequest("driver/info/result").queryValue("sid"), "s-3");
+  ASSERT_TRUE(env().runUntil([&] { return topScreenAs<PXDriveSearchResultViewController>() != nullptr; }));
+  auto* page = topScreenAs<PXDriveSearchResultViewController>();
+  EXPECT_TRUE(page->rightButton());
+
+  // Deleted there, it is gone here on return.
+  server().reply("user/driver/license/delete", R"({"error":0,"message":""})");
+  server().reply("user/driver/licenses", R"({"error":0,"message":"","data":{"lics":[{"qid":"1","name":"张三"}]}})");
+  ASSERT_TRUE(tap(page->navigationItem().rightBarButtonItem()->customView()));
+  ASSERT_TRUE(tap(kit::SystemSheet::visibleSheets().at(0)->buttonAtIndex(0)));
+  ASSERT_TRUE(env().runUntil([&] { return topScreenAs<PXDriveLicenseBaseController>() == screen; }));
+  env().fastForwardBy(std::chrono::seconds(1));
+  ASSERT_EQ(screen->historyList()->size(), 1u);
+  EXPECT_EQ(PXDriveLicenseQueryID(screen->historyList()->at(0)), "1");
+}
+
+TEST_F(PXDriveLicenseBaseControllerTest, DeletingTheLastSavedQueryEmbedsTheForm) {
+  server().reply("user/driver/licenses", R"({"error":0,"message":"","data":{"lics":[{"qid":"1","name":"张三"}]}})");
+  server().reply("user/driver/license/delete", R"({"error":0,"message":""})");
+  PXDriveLicenseBaseController* screen = open();
+  auto* history = dynamic_cast<PXDriveLicenseHistoryViewController*>(screen->hostedController());
+  ASSERT_TRUE(history);
+  ASSERT_TRUE(screen->addButton());
+  history->commitEditingStyle(*history->tableView(), kit::TableViewCellEditingStyle::kDelete, {0, 0});
+  ASSERT_TRUE(env().runUntil([&] { return history->searchController() != nullptr; }));
+  EXPECT_EQ(server().lastRequest("user/driver/license/delete").queryValue("qid"), "1");
+  EXPECT_TRUE(screen->historyList()->empty());
+  EXPECT_EQ(screen->navigationItem().rightBarButtonItem(), nullptr);
+  EXPECT_EQ(screen->addButton(), nullptr);
+}
+
+TEST_F(PXDriveLicenseBaseControllerTest, HomeButtonOpensTheLicenceArea) {
+  PXVehicles::registerScreens();
+  std::unique_ptr<PXScreen> screen = PXScreenRegistry::sharedInstance().create("PXDriveLicenseBaseController");
+  auto* wrapped = dynamic_cast<PXViewControllerScreen*>(screen.get());
+  ASSERT_TRUE(wrapped);
+  EXPECT_TRUE(dynamic_cast<PXDriveLicenseBaseController*>(wrapped->controller()));
+}
+
+TEST(PXDriveLicenseHistoryChartTest, ScoreIsHeldToTheFullRing) {
+  struct Case {
+    const char* query;
+    int left;
+    int lost;
+  };
+  for (const Case& c : {Case{R"({"left_score":"9"})", 9, 3}, Case{R"({"left_score":12})", 12, 0},
+                        Case{R"({})", 0, 12}, Case{R"({"left_score":"15"})", 12, 0},
+                        Case{R"({"left_score":-3})", 0, 12}}) {
+    EXPECT_EQ(PXDriveLicenseHistoryViewController::chartScores(*kit::Json::parse(c.query)),
+              std::make_pair(c.left, c.lost))
+        << c.query;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "vehicles/PXDriveLicenseNumberInput.h"
+
+#include <algorithm>
+
+#include "kit/gui/TextInput.h"
+
+namespace {
+
+bool hasLowerCaseLetter(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+std::string upperCased(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+}  // namespace
+
+PXDriveLicenseNumberInput::Decision PXDriveLicenseNumberInput::archiveInsertion(const std::string& text,
+                                                                                const std::string& replacement) {
+  if (!replacement.empty() && kit::utf16Length(text) >= kArchiveLimit) return {};
+  if (replacement == " ") return {};
+  return {true, std::nullopt};
+}
+
+PXDriveLicenseNumberInput::Decision PXDriveLicenseNumberInput::numberInsertion(const std::string& text,
+                                                                               kit::TextRange range,
+                                                                               const std::string& replacement) {
+  if (!replacement.empty() && kit::utf16Length(text) >= kNumberLimit) return {};
+  if (hasLowerCaseLetter(replacement)) {
+    const size_t start = kit::utf8OffsetForUtf16(text, range.location);
+    const size_t end = kit::utf8OffsetForUtf16(text, range.location + range.length);
+    return {false, text.substr(0, start) + upperCased(replacement) + text.substr(end)};
+  }
+  if (replacement == " ") return {};
+  return {true, std::nullopt};
+}
+
+std::string PXDriveLicenseNumberInput::groupedText(const std::string& text, int64_t& lastLength) {
+  const auto length = static_cast<int64_t>(kit::utf16Length(text));
+  const bool grew = length > lastLength;
+  lastLength = length;
+  if (grew && (length == 6 || length == 11 || length == 16)) return text + " ";
+  return text;
+}
+
+std::string PXDriveLicenseNumberInput::withoutBlanks(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c != ' ') out.push_back(c);
+  }
+  return out;
+}
