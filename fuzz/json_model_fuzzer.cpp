@@ -13,6 +13,7 @@
 #include "core/model/PXCluesItemList.h"
 #include "core/model/PXCriminalItemList.h"
 #include "core/model/PXDriveLicenseInfo.h"
+#include "core/model/PXIdentityItem.h"
 #include "core/model/PXJSONModel.h"
 #include "core/model/PXUser.h"
 #include "core/model/PXViolationListItem.h"
@@ -70,6 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkUserShape(text);
   PXJSONRoundTrip<PXCriminalItemList>(text);
   PXJSONRoundTrip<PXCluesItemList>(text);
+  // The identity state with its nested verified identity.
+  PXJSONRoundTrip<PXIdentityItem>(text);
   // The violations screen caches a summary as its dictionary and reads it back.
   PXJSONRoundTrip<PXViolationListItem>(text);
   PXJSONRoundTrip<PXViolationStatusList>(text);

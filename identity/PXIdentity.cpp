@@ -1,5 +1,20 @@
 #include "identity/PXIdentity.h"
 
-#include "core/launch/PXScreenRegistry.h"
+#include <memory>
 
-void PXIdentity::registerScreens() {}
+#include "core/launch/PXScreenRegistry.h"
+#include "identity/PXIdentityRecogViewController.h"
+#include "identity/PXIdentityResultViewController.h"
+#include "ui/base/PXViewControllerScreen.h"
+
+void PXIdentity::registerScreens() {
+  PXScreenRegistry::sharedInstance().registerScreen("PXIdentityRecogViewController", [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXIdentityRecogViewController>());
+  });
+  PXScreenRegistry::sharedInstance().registerScreen(PXMessageScreen::kIdentityResult, [](const kit::Value& options) {
+    std::optional<PXPushMessage> message;
+    if (options["message"].isDictionary()) message = PXJSONModel::fromValue<PXPushMessage>(options["message"]);
+    return std::make_unique<PXViewControllerScreen>(
+        kit::ViewController::create<PXIdentityResultViewController>(std::move(message)));
+  });
+}

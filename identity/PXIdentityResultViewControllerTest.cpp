@@ -1,0 +1,240 @@
+#include "identity/PXIdentityResultViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "core/db/PXDBManager.h"
+#include "core/launch/PXFastLaunchService.h"
+#include "core/launch/PXWindow.h"
+#include "core/launch/PXScreen.h"
+#include "core/launch/PXScreenRegistry.h"
+#include "core/messages/PXMessageHandler.h"
+#include "identity/PXIdentity.h"
+#include "identity/PXIdentityRecogViewController.h"
+#include "kit/gui/NavigationController.h"
+#include "ui/PXInterfaceKit.h"
+#include "ui/base/PXViewControllerScreen.h"
+#include "testsupport/screen/PXScreenTest.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
+#include "ui/base/PXPlaceholderViewController.h"
+
+namespace {
+
+constexpr char kState[] = "user/status/idcard";
+constexpr char kInfo[] = "idcard/check/info";
+
+std::string ok(const std::string& data) { return R"({"error":0,"message":"","data":)" + data + "}"; }
+
+PXPushMessage result(const std::string& sid, int32_t status) {
+  PXPushMessage message;
+  message.msg_type = 2015;
+  message.sid = sid;
+  message.status = status;
+  return message;
+}
+
+class PXIdentityResultViewControllerTest : public PXScreenTest {
+ protected:
+  PXIdentityResultViewControllerTest() {
+    PXDBManager::sharedInstance().setupDatabase();
+    server().reply(kState, ok(R"({"status":1,"times":2})"));
+  }
+  PXIdentityResultViewController* open(const PXPushMessage& message) {
+    auto* screen = push(kit::ViewController::create<PXIdentityResultViewController>(message));
+    EXPECT_TRUE(env().runUntil([&] { return screen->itemDataModel().has_value(); }));
+    return screen;
+  }
+};
+
+TEST_F(PXIdentityResultViewControllerTest, AStoredCheckShowsAtOnceWithTheMessagesStatus) {
+  PXIdentityVerifyItem item;
+  item.sid = "s-1";
+  item.name = "张三";
+  item.id_number = "110**************7";
+  item.status = 1;
+  PXMessageHandler::sharedInstance().saveIdentityVerifyRecord(item);
+  PXIdentityResultViewController* screen = open(result("s-1", 0));
+  EXPECT_EQ(screen->title(), "验证结果");
+  EXPECT_EQ(screen->nameLabel()->text(), "张三");
+  EXPECT_EQ(screen->idNumberLabel()->text(), "110**************7");
+  EXPECT_EQ(screen->resultStampName(), "idReco_result_error");
+  EXPECT_EQ(server().requestCount(kInfo), 0u);
+
+  // The next result on the same screen: status 1 now matches.
+  screen->setMessageData(result("s-1", 1));
+  screen->refreshView();
+  EXPECT_EQ(screen->resultStampName(), "idReco_result_correct");
+}
+
+TEST_F(PXIdentityResultViewControllerTest, AnUnknownCheckIsLookedUpWithItsSidEscaped) {
+  struct Case {
+    const char* sid;
+    size_t lookups;
+  };
+  server().reply(kInfo, ok(R"({"name":" 李四 ","idcard":"320***********1234","status":"1"})"));
+  const Case cases[] = {{"77", 1}, {"a&b=c #1", 1}, {"", 0}};
+  size_t sent = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sid);
+    PXIdentityResultViewController* screen = open(result(c.sid, 0));
+    sent += c.lookups;
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kInfo) == sent; }));
+    env().runUntilIdle();
+    if (c.lookups) {
+      const auto request = server().lastRequest(kInfo);
+      ASSERT_EQ(request.queryParams.size(), 1u);
+      EXPECT_EQ(request.queryValue("sid"), c.sid);
+      ASSERT_TRUE(env().runUntil([&] { return screen->nameLabel()->text() == "李四"; }));
+      EXPECT_EQ(screen->idNumberLabel()->text(), "320***********1234");
+      EXPECT_EQ(screen->resultStampName(), "idReco_result_correct");
+    } else {
+      EXPECT_EQ(screen->nameLabel()->text(), "");
+      EXPECT_EQ(screen->resultStampName(), "");
+    }
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+}
+
+TEST_F(PXIdentityResultViewControllerTest, AFailedLookupChangesNothingAndToastsNothing) {
+  server().reply(kInfo, PXFakeAppServer::Reply::envelope(1, "查询失败"));
+  PXIdentityResultViewController* screen = open(result("88", 1));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kInfo) == 1; }));
+  env().runUntilIdle();
+  EXPECT_EQ(screen->nameLabel()->text(), "");
+  EXPECT_EQ(screen->resultStampName(), "");
+  EXPECT_EQ(PXFastServiceAlertView::sharedInstance().visibleText(), "");
+}
+
+TEST_F(PXIdentityResultViewControllerTest, TheRemainingChecksPickTextAndButton) {
+  struct Case {
+    const char* data;
+    const char* text;
+    const char* button;  // empty: hidden
+  };
+  const Case cases[] = {
+      {R"({"status":1,"times":2})", "你还有2次验证机会哦~", "继续验证"},
+      {R"({"status":2,"times":0})", "3次试用机会用完了，\n实名认证后每天有3次机会哦~", "我要实名认证"},
+      {R"({"status":-1,"times":0,"max_times":5,"verified_max_times":"10"})",
+       "5次试用机会用完了，\n实名认证后每天有10次机会哦~", "我要实名认证"},
+      {R"({"status":1,"times":0})", "今天的3次机会用完了，\n您只能明天再来了哦~", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    server().reply(kState, ok(c.data));
+    PXIdentityResultViewController* screen = open(result("", 1));
+    EXPECT_EQ(screen->timeLeftLabel()->text(), c.text);
+    EXPECT_EQ(screen->verifyButton()->isHidden(), *c.button == 0);
+    if (*c.button) {
+      EXPECT_EQ(screen->verifyButton()->titleForState(kit::ControlState::kNormal).value_or(""), c.button);
+    }
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+
+  server().reply(kState, PXFakeAppServer::Reply::envelope(1, "状态不可用"));
+  PXIdentityResultViewController* failed =
+      push(kit::ViewController::create<PXIdentityResultViewController>(result("", 1)));
+  ASSERT_TRUE(env().runUntil([] { return !PXFastServiceAlertView::sharedInstance().visibleText().empty(); }));
+  EXPECT_NE(PXFastServiceAlertView::sharedInstance().visibleText().find("状态不可用"), std::string::npos);
+  EXPECT_TRUE(failed->timeLeftLabel()->isHidden());
+  EXPECT_TRUE(failed->verifyButton()->isHidden());
+}
+
+TEST_F(PXIdentityResultViewControllerTest, ContinuingReplacesTheResultWithAFreshCheck) {
+  push(kit::ViewController::create<PXPlaceholderViewController>("home"));
+  kit::ViewController* oldCheck = push(kit::ViewController::create<PXIdentityRecogViewController>());
+  PXIdentityResultViewController* screen = open(result("", 1));
+  env().fastForwardBy(std::chrono::seconds(1));  // the progress overlay goes
+  ASSERT_TRUE(tap(screen->verifyButton()));
+  env().runUntilIdle();
+  const std::vector<kit::ViewController*> stack = navigation().viewControllers();
+  ASSERT_EQ(stack.size(), 3u);
+  EXPECT_EQ(stack[1], oldCheck);
+  EXPECT_NE(dynamic_cast<PXIdentityRecogViewController*>(stack[2]), nullptr);
+  EXPECT_NE(stack[2], oldCheck);
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  EXPECT_EQ(navigation().topViewController(), oldCheck);
+}
+
+// Both screens lead to the user's own identity verification with the state they hold.
+TEST_F(PXIdentityResultViewControllerTest, TheOwnVerificationOpensWithTheStateAndItsOrigin) {
+  std::vector<kit::Value> opened;
+  PXScreenRegistry::sharedInstance().registerScreen(PXMessageScreen::kMyIdentityRecognize,
+                                                    [&opened](const kit::Value& options) {
+    opened.push_back(options);
+    return std::make_unique<PXViewControllerScreen>(
+        kit::ViewController::create<PXPlaceholderViewController>(PXMessageScreen::kMyIdentityRecognize));
+  });
+  server().reply(kState, ok(R"({"status":2,"times":0,"max_times":5})"));
+  push(kit::ViewController::create<PXPlaceholderViewController>("home"));
+  auto* check = push(kit::ViewController::create<PXIdentityRecogViewController>());
+  ASSERT_TRUE(env().runUntil([&] { return !alerts().empty(); }));
+  EXPECT_EQ(alerts().back()->message(), "您的试用完5次机会，请前往实名认证，解除次数限制");
+  ASSERT_TRUE(tapAlertButton(1));  // "前去认证"
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0]["dataModel"]["status"].intValue(), 2);
+  EXPECT_TRUE(opened[0]["isFromResultView"].isNull());
+  navigation().popToViewController(check, false);
+  env().runUntilIdle();
+
+  PXIdentityResultViewController* screen = open(result("", 1));
+  env().fastForwardBy(std::chrono::seconds(1));  // the progress overlay goes
+  ASSERT_TRUE(tap(screen->verifyButton()));  // "我要实名认证"
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1]["dataModel"]["max_times"].intValue(), 5);
+  EXPECT_TRUE(opened[1]["isFromResultView"].boolValue());
+}
+
+// Routing through the app's own home stack: a result on top takes the next
+// result; with home on top a result screen is pushed.
+TEST_F(PXIdentityResultViewControllerTest, ResultMessagesReachTheRealScreenOnTheHomeStack) {
+  PXWindow launchWindow;
+  PXInterfaceKit::registerScreens();
+  PXIdentity::registerScreens();
+  PXFastLaunchService& launch = PXFastLaunchService::sharedInstance();
+  launch.setWindow(&launchWindow);
+  launch.initHomePage();
+  env().runUntilIdle();
+  ASSERT_NE(launch.homeNavi(), nullptr);
+  auto* homeScreen = dynamic_cast<PXViewControllerScreen*>(launch.homeNavi());
+  ASSERT_NE(homeScreen, nullptr);
+  auto* home = dynamic_cast<kit::NavigationController*>(homeScreen->controller());
+  ASSERT_NE(home, nullptr);
+  const size_t depth = home->viewControllers().size();
+  auto message = [](int64_t id, const std::string& sid, int status) {
+    return kit::Value{{"id", id}, {"type", 2015}, {"sid", sid}, {"status", status},
+                      {"aps", kit::Value{{"alert", "验证结果已出"}}}};
+  };
+
+  PXMessageHandler::sharedInstance().dispatchMessage(message(1, "r-1", 1), /*fromClick=*/true);
+  env().runUntilIdle();
+  ASSERT_EQ(home->viewControllers().size(), depth + 1);
+  auto* shown = dynamic_cast<PXIdentityResultViewController*>(home->topViewController());
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(shown->messageData().has_value());
+  EXPECT_EQ(shown->messageData()->sid, "r-1");
+
+  PXMessageHandler::sharedInstance().dispatchMessage(message(2, "r-2", 0), /*fromClick=*/true);
+  env().runUntilIdle();
+  EXPECT_EQ(home->viewControllers().size(), depth + 1);
+  EXPECT_EQ(home->topViewController(), shown);
+  EXPECT_EQ(shown->messageData()->sid, "r-2");
+
+  // In the foreground the user is asked first; "查看" opens the result.
+  home->popViewController(false);
+  env().runUntilIdle();
+  PXMessageHandler::sharedInstance().dispatchMessage(message(3, "r-3", 1), /*fromClick=*/false);
+  env().runUntilIdle();
+  ASSERT_FALSE(alerts().empty());
+  EXPECT_EQ(alerts().back()->message(), "验证结果已出\n\n是否现在前往查看？");
+  EXPECT_EQ(home->viewControllers().size(), depth);
+  ASSERT_TRUE(tapAlertButton(1));
+  ASSERT_EQ(home->viewControllers().size(), depth + 1);
+  shown = dynamic_cast<PXIdentityResultViewController*>(home->topViewController());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->messageData()->sid, "r-3");
+  launch.setWindow(nullptr);
+}
+
+}  // namespace
