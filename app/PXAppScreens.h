@@ -1,5 +1,6 @@
 #pragma once
 
-// Fills the screen registry with the application's screens. Subsystems whose
-// screens are not built yet are registered as placeholders.
+// Fills the screen registry with the application's screens (subsystems whose
+// screens are not built yet are registered as placeholders) and installs
+// what the news article shares through.
 void PXRegisterAppScreens();

@@ -8,10 +8,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "app/TollanProcessTest.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
+#include "kit/linux/LinuxPushService.h"
+#include "kit/linux/LinuxReachability.h"
 #include "kit/linux/testing/ChildProcess.h"
 #include "kit/testing/TestEnvironment.h"
 #include "testsupport/PXFakeAppServer.h"
@@ -126,6 +129,66 @@ TEST_F(TollanHeadlessTest, APayloadSentToTheRunningAppIsStoredAndAcknowledged) {
   kit::testing::ChildProcess nobody(TOLLAN_BINARY, {"--home", home_, "--push", payload});
   EXPECT_EQ(nobody.waitForExit(20s), 1);
   EXPECT_NE(nobody.output().find("no application is running"), std::string::npos) << nobody.output();
+}
+
+// Every payload the sender was told "ok" for is stored, also when the app is
+// ended right after the last one, before their hand-over was due.
+TEST_F(TollanHeadlessTest, PushesAnsweredOkAreStoredWhenSigtermFollowsAtOnce) {
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+  server.reply("common/ack", PXFakeAppServer::Reply::envelope(0));
+  kit::testing::ChildProcess app(TOLLAN_BINARY, {"--headless", "--home", home_, "--domain", server.baseUrl()});
+  ASSERT_TRUE(app.waitForLine("first page:", 20s).has_value()) << app.output();
+  const std::string database = home_ + "/Documents/tollan.db";
+  const auto stored = [&](const std::string& where) {
+    return std::stoi(queryText(database, ("select count(1) from app_messages where " + where).c_str()).value_or("0"));
+  };
+  // The message store opens with the first activation; a stored probe shows it is open.
+  bool open = false;
+  for (int probe = 1; probe <= 200 && !open; ++probe) {
+    kit::LinuxPushService::send(home_, R"({"type":2017,"id":)" + std::to_string(probe) + "}", nullptr);
+    std::this_thread::sleep_for(100ms);
+    open = stored("msg_id < 1000") > 0;
+  }
+  ASSERT_TRUE(open) << app.output();
+
+  constexpr int kPushes = 200;
+  int answeredOk = 0;
+  for (int id = 5000; id < 5000 + kPushes; ++id) {
+    std::string error;
+    if (kit::LinuxPushService::send(home_, R"({"type":2017,"id":)" + std::to_string(id) + "}", &error)) {
+      ++answeredOk;
+    } else {
+      ADD_FAILURE() << error;
+    }
+  }
+  std::this_thread::sleep_for(50ms);
+  app.sendSignal(SIGTERM);
+  EXPECT_EQ(app.waitForExit(20s), 0) << app.output();
+  EXPECT_EQ(answeredOk, kPushes);
+  EXPECT_EQ(stored("msg_id >= 5000"), answeredOk);
+}
+
+// SIGTERM while the retry queue replays a trip end to a server whose reply
+// trickles in: the app ends at once, and the archive stays for the next run.
+TEST_F(TollanHeadlessTest, SigtermDuringATricklingReplayEndsAtOnceAndKeepsTheArchive) {
+  if (kit::LinuxReachability::statusOfInterfaces() == kit::NetworkStatus::kNotReachable) {
+    GTEST_SKIP() << "no network interface is up, so the app replays nothing";
+  }
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+  server.reply("move/3/end", PXFakeAppServer::Reply::trickle(std::string(1000, ' '), 200ms));
+  const std::string archive = home_ + "/Library/Caches/network/2_1765500000_7_1.110";
+  ASSERT_TRUE(kit::makeDirectories(home_ + "/Library/Caches/network"));
+  const kit::Value request{{"url", "move/3/end"}, {"params", kit::Value{{"lat", 30.25}}}, {"sync", true},
+                           {"method", 1},         {"timeOutSeconds", 20}};
+  ASSERT_TRUE(kit::writeFileAtomically(archive, kit::Archive::encode(request)));
+
+  kit::testing::ChildProcess app(TOLLAN_BINARY, {"--headless", "--home", home_, "--domain", server.baseUrl()});
+  ASSERT_TRUE(env.runUntil([&] { return server.requestCount("move/3/end") == 1; }, 30s)) << app.output();
+  app.sendSignal(SIGTERM);
+  EXPECT_EQ(app.waitForExit(10s), 0) << app.output();
+  EXPECT_TRUE(kit::fileExists(archive));
 }
 
 }  // namespace

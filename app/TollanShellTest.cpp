@@ -16,6 +16,8 @@
 #include "kit/linux/testing/ChildProcess.h"
 #include "kit/linux/testing/XvfbServer.h"
 #include "kit/testing/GoldenImage.h"
+#include "kit/testing/TestEnvironment.h"
+#include "testsupport/PXFakeAppServer.h"
 
 namespace {
 
@@ -66,6 +68,37 @@ TEST_F(TollanShellTest, ScreenshotOfAFreshHomeShowsTheLaunchGuide) {
   std::optional<std::string> settings = kit::readFile(settingsPath());
   ASSERT_TRUE(settings.has_value());
   EXPECT_NE(settings->find("APPFirstLoad:2.1.4"), std::string::npos);
+}
+
+// The picture waits for the server: home as its button order left it, not
+// as it looked before the reply came.
+TEST_F(TollanShellTest, ScreenshotShowsTheScreenAsTheServersRepliesLeftIt) {
+  unsetenv("DISPLAY");
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+  const auto picture = [&](const PXFakeAppServer::Reply& order, const std::string& name) {
+    server.reply("common/module/info", order);
+    kit::removeTree(home_);
+    EXPECT_TRUE(kit::makeDirectories(home_ + "/Library/Preferences"));
+    EXPECT_TRUE(kit::writeFileAtomically(settingsPath(),
+                                         R"({"$dict":[["APPFirstLoad:2.1.4",true],["DriveLicenseTips",true],)"
+                                         R"(["current_user_id","10001"],["current_user_token","t"]]})"));
+    const std::string png = root_ + "/" + name + ".png";
+    ChildProcess app(TOLLAN_BINARY, {"--home", home_, "--domain", server.baseUrl(), "--screenshot", png});
+    EXPECT_EQ(app.waitForExit(60s), 0) << app.output();
+    return kit::Image::fromFile(png);
+  };
+  PXFakeAppServer::Reply late = PXFakeAppServer::Reply::json(
+      R"({"error":0,"message":"","data":[{"func_list":[{"name":"安全出行","desc":"新版"}]},)"
+      R"({"func_list":[{"name":"快速报警"},{"name":"违章查询"},{"name":"身份验证"},)"
+      R"({"name":"驾照查分"},{"name":"电话防诈骗"},{"name":"安全出行"}]}]})");
+  late.delay = 1s;
+  const kit::Image ordered = picture(late, "ordered");
+  const kit::Image unordered = picture(PXFakeAppServer::Reply::raw("busy", "text/plain", 503), "unordered");
+  ASSERT_FALSE(ordered.isNull());
+  ASSERT_FALSE(unordered.isNull());
+  EXPECT_EQ(server.requestCount("common/module/info"), 2u);
+  EXPECT_NE(ordered.pngData(), unordered.pngData()) << "the picture did not wait for the reply";
 }
 
 TEST_F(TollanShellTest, WindowTakesClicksAndFollowsItsLifeCycle) {
@@ -123,6 +156,37 @@ TEST_F(TollanShellTest, WindowTakesClicksAndFollowsItsLifeCycle) {
   x.requestClose(window);
   EXPECT_EQ(app.waitForExit(20s), 0) << app.output();
   EXPECT_NE(app.output().find("stopped"), std::string::npos) << app.output();
+}
+
+// Without --scale the window takes the scale the display has room for, and
+// opens whole on it.
+TEST_F(TollanShellTest, TheWindowFitsTheDisplay) {
+  if (!kit::testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  struct Case {
+    int width;
+    int height;
+    int windowWidth;
+    int windowHeight;
+  };
+  for (const Case& c : {Case{1024, 768, 320, 568}, Case{1280, 1200, 640, 1136}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    kit::testing::XvfbServer x(c.width, c.height);
+    ASSERT_TRUE(x.started());
+    setenv("DISPLAY", x.displayName().c_str(), 1);
+    ChildProcess app(TOLLAN_BINARY, {"--home", home_});
+    ASSERT_TRUE(app.waitForLine("first frame drawn", 60s).has_value()) << app.output();
+    const unsigned long window = x.waitForWindow("Tollan", 20s);
+    ASSERT_NE(window, 0u) << app.output();
+    const kit::testing::XvfbServer::Bounds bounds = x.bounds(window);
+    EXPECT_EQ(bounds.width, c.windowWidth);
+    EXPECT_EQ(bounds.height, c.windowHeight);
+    EXPECT_GE(bounds.x, 0);
+    EXPECT_GE(bounds.y, 0);
+    EXPECT_LE(bounds.x + bounds.width, c.width);
+    EXPECT_LE(bounds.y + bounds.height, c.height);
+    x.requestClose(window);
+    EXPECT_EQ(app.waitForExit(20s), 0) << app.output();
+  }
 }
 
 TEST_F(TollanShellTest, RefusesToStartWithOneClearLine) {

@@ -3,6 +3,8 @@
 // on the main loop: in a window until it is closed, headless until SIGINT or
 // SIGTERM, or just long enough to save a picture of the first screen.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "app/PXAppLifecycle.h"
 #include "app/PXAppScreens.h"
 #include "core/launch/AppDelegate.h"
+#include "core/location/PXMapPlaces.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXSystemService.h"
 #include "kit/base/AppContext.h"
@@ -27,10 +30,16 @@
 #include "kit/linux/DesktopWindow.h"
 #include "kit/linux/LinuxAudioService.h"
 #include "kit/linux/LinuxBattery.h"
+#include "kit/linux/LinuxCamera.h"
+#include "kit/linux/LinuxImagePickerService.h"
 #include "kit/linux/LinuxLocationService.h"
+#include "kit/linux/LinuxPhotoLibrary.h"
 #include "kit/linux/LinuxPushService.h"
 #include "kit/linux/LinuxReachability.h"
+#include "kit/linux/LinuxSmsComposer.h"
 #include "kit/linux/TerminationSignals.h"
+#include "kit/net/HttpClient.h"
+#include "kit/services/OfflineMapComponent.h"
 #include "ui/PXInterfaceKit.h"
 #include "ui/base/PXScreenWindowBridge.h"
 
@@ -40,8 +49,10 @@ constexpr char kUsage[] =
     "usage: tollan [options]\n"
     "  (no mode)               the app in a window of the phone's size\n"
     "  --headless              the app without a window, until SIGINT or SIGTERM\n"
-    "  --screenshot FILE       start, run until idle, save the screen as a PNG and exit (no display needed)\n"
-    "  --scale N               pixels per point of the window and the picture (default 2; 1 for small screens)\n"
+    "  --screenshot FILE       start, wait for the server's replies (10 s at most), save the screen as a PNG\n"
+    "                          and exit (no display needed)\n"
+    "  --scale N               pixels per point of the window and the picture (default 2; the window\n"
+    "                          takes 1 when the screen is too low for 2)\n"
     "  --home DIR              the installation's home folder (default $XDG_DATA_HOME/tollan)\n"
     "  --domain URL            base URL of the application server, stored as the \"domain\" setting\n"
     "  --bundle DIR            the resources folder (default: beside the program)\n"
@@ -50,6 +61,8 @@ constexpr char kUsage[] =
     "  --system-version TEXT   the system version (default 8.4)\n"
     "  --location LAT,LNG      a fixed device position\n"
     "  --location-replay FILE  positions replayed from a file\n"
+    "  --camera DIR            the camera's frames: the PNG and JPEG files of DIR (default: a test pattern)\n"
+    "  --album DIR             the photo library folder (default: Album/ in the home folder)\n"
     "  --push FILE             send the JSON payload in FILE to the app running on the home folder, then exit\n";
 
 enum class Mode { kWindow, kHeadless, kScreenshot };
@@ -57,13 +70,15 @@ enum class Mode { kWindow, kHeadless, kScreenshot };
 struct Options {
   Mode mode = Mode::kWindow;
   std::string screenshot;
-  double scale = 2;
+  std::optional<double> scale;  // unset: the window chooses, the picture takes 2
   std::string home;
   std::optional<std::string> domain;
   std::string bundle;
   PXDeviceInfo device;
   std::string location;
   std::string locationReplay;
+  std::string camera;
+  std::string album;
   std::string push;
 };
 
@@ -88,6 +103,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
                           : arg == "--system-version"  ? &options.device.systemVersion
                           : arg == "--location"        ? &options.location
                           : arg == "--location-replay" ? &options.locationReplay
+                          : arg == "--camera"          ? &options.camera
+                          : arg == "--album"           ? &options.album
                           : arg == "--screenshot"      ? &options.screenshot
                           : arg == "--scale"           ? &scale
                           : arg == "--push"            ? &options.push
@@ -113,7 +130,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
   if (!scale.empty()) {
     char* end = nullptr;
     options.scale = std::strtod(scale.c_str(), &end);
-    if (*end != '\0' || !(options.scale >= 1 && options.scale <= 4)) {
+    if (*end != '\0' || !(*options.scale >= 1 && *options.scale <= 4)) {
       std::cerr << "tollan: --scale needs a number from 1 to 4\n";
       return std::nullopt;
     }
@@ -153,7 +170,11 @@ std::optional<Options> parseOptions(int argc, char** argv) {
 std::unique_ptr<kit::DesktopWindow> openWindow(const Options& options) {
   std::string error;
   std::unique_ptr<kit::DesktopWindow> window = kit::DesktopWindow::open({.scale = options.scale}, &error);
-  if (!window) std::cerr << "tollan: " << error << "\n";
+  if (!window) {
+    std::cerr << "tollan: " << error << "\n";
+  } else if (!options.scale) {
+    KIT_LOG(kInfo) << "window at scale " << window->scale();
+  }
   return window;
 }
 
@@ -183,10 +204,18 @@ void installServices(const Options& options) {
   kit::Battery::install(std::make_unique<kit::LinuxBattery>());
   kit::AudioService::install(std::make_unique<kit::LinuxAudioService>());
   kit::PushService::install(std::make_unique<kit::LinuxPushService>(options.home));
+  kit::SmsComposer::install(std::make_unique<kit::LinuxSmsComposer>(options.home));
   kit::LinuxLocationService::Config location;
   location.replayFile = options.locationReplay;
   if (!options.location.empty()) location.fixedPoint = kit::LinuxLocationService::parseFixedPoint(options.location);
   kit::LocationService::install(std::make_unique<kit::LinuxLocationService>(std::move(location)));
+  kit::Camera::install(std::make_unique<kit::LinuxCamera>(options.camera));
+  kit::PhotoLibrary::install(std::make_unique<kit::LinuxPhotoLibrary>(
+      options.album.empty() ? kit::LinuxPhotoLibrary::defaultFolder(options.home) : options.album));
+  kit::ImagePickerService::install(std::make_unique<kit::LinuxImagePickerService>());
+  // No map service here: the searches find the cities of the reference data.
+  kit::MapComponent::install(
+      std::make_unique<kit::OfflineMapComponent>(&PXMapPlaces::cityCentres, &PXMapPlaces::deviceFixToMap));
   PXSystemService::install(options.device);
 }
 
@@ -194,6 +223,28 @@ bool saveScreenshot(const std::string& path, double scale) {
   const std::vector<uint8_t> png = kit::Renderer::renderScreen(scale).pngData();
   return !png.empty() && kit::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()),
                                                                           png.size()), 0644);
+}
+
+// Runs the loop until no request is in flight, so that a picture shows the
+// screen as the server's replies left it; a reply may start further requests.
+// A server that does not answer holds the picture up for kReplyWait at most.
+void waitForReplies(kit::RunLoop& loop) {
+  constexpr auto kReplyWait = std::chrono::seconds(10);
+  const auto until = std::chrono::steady_clock::now() + kReplyWait;
+  kit::HttpClient& http = kit::HttpClient::current();
+  for (;;) {
+    loop.runUntilIdle();
+    if (http.transfersInFlight() == 0) {
+      // The outcomes are posted by now: handle them, and see whether they asked for more.
+      loop.runUntilIdle();
+      if (http.transfersInFlight() == 0) return;
+    }
+    if (std::chrono::steady_clock::now() >= until) {
+      KIT_LOG(kWarning) << "picture taken with " << http.transfersInFlight() << " requests unanswered";
+      return;
+    }
+    loop.waitForPostFromAnyThread(std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)));
+  }
 }
 
 int run(const Options& options) {
@@ -244,9 +295,10 @@ int run(const Options& options) {
 
     switch (options.mode) {
       case Mode::kScreenshot:
-        // The bridge shows the root screen, which then loads and appears.
-        loop.runUntilIdle();
-        if (!saveScreenshot(options.screenshot, options.scale)) {
+        // The bridge shows the root screen, which then loads, appears and
+        // asks the server for what it shows.
+        waitForReplies(loop);
+        if (!saveScreenshot(options.screenshot, options.scale.value_or(2))) {
           std::cerr << "tollan: cannot write " << options.screenshot << "\n";
           result = 1;
         }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PlainPango.h"
 #include "kit/gui/Label.h"
 #include "kit/gui/Renderer.h"
 #include "kit/gui/View.h"
@@ -63,17 +64,7 @@ BENCHMARK(BM_RenderTreeToImage)->Unit(benchmark::kMillisecond);
 // The same picture with cairo and pango alone: one context and font map made
 // once, a layout per text, the same font options.
 void BM_RenderPlainCairoPango(benchmark::State& state) {
-  PangoFontMap* map = pango_cairo_font_map_new();
-  pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72);
-  PangoContext* context = pango_font_map_create_context(map);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  pango_cairo_context_set_font_options(context, options);
-  PangoFontDescription* font = pango_font_description_new();
-  pango_font_description_set_family_static(font, "Noto Sans CJK SC");
-  pango_font_description_set_absolute_size(font, kFontSize * PANGO_SCALE);
+  PlainPango pango(kFontSize);
 
   for (auto _ : state) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(kWidth * 2),
@@ -88,13 +79,13 @@ void BM_RenderPlainCairoPango(benchmark::State& state) {
       cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
       cairo_rectangle(cr, x, y, kTileWidth, kTileHeight);
       cairo_fill(cr);
-      PangoLayout* layout = pango_layout_new(context);
-      pango_layout_set_font_description(layout, font);
+      PangoLayout* layout = pango_layout_new(pango.context);
+      pango_layout_set_font_description(layout, pango.font);
       pango_layout_set_width(layout, static_cast<int>((kTileWidth - 4) * PANGO_SCALE));
       pango_layout_set_text(layout, kTexts[i % 5], -1);
       cairo_set_source_rgb(cr, 0x33 / 255.0, 0x33 / 255.0, 0x33 / 255.0);
       cairo_move_to(cr, x + 2, y + 2);
-      pango_cairo_update_context(cr, context);
+      pango_cairo_update_context(cr, pango.context);
       pango_cairo_show_layout(cr, layout);
       g_object_unref(layout);
     }
@@ -103,10 +94,6 @@ void BM_RenderPlainCairoPango(benchmark::State& state) {
     benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
     cairo_surface_destroy(surface);
   }
-  pango_font_description_free(font);
-  cairo_font_options_destroy(options);
-  g_object_unref(context);
-  g_object_unref(map);
 }
 BENCHMARK(BM_RenderPlainCairoPango)->Unit(benchmark::kMillisecond);
 

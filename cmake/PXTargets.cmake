@@ -23,6 +23,16 @@ set(PX_UNITY_BATCH 8 CACHE STRING "Most files in one unity batch")
 
 set(PX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializers)
 
+# What every test runs with; the sanitizer options matter only in sanitizer builds.
+set(PX_TEST_ENVIRONMENT
+  "TZ=Asia/Shanghai"
+  "FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/testdata/fonts.conf"
+  "G_SLICE=always-malloc"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testdata/lsan.supp:print_suppressions=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/testdata/tsan.supp")
+
 function(px_target_defaults target)
   target_compile_options(${target} PRIVATE ${PX_WARNINGS} $<$<BOOL:${PX_WERROR}>:-Werror>)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -139,8 +149,17 @@ function(px_add_test name)
   # test keeps the preset's optimisation.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  # TZ and FONTCONFIG_FILE are pinned by the test presets (CMakePresets.json).
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${name})
+  # The tests pin their own environment, so that a preset, a plain ctest and
+  # any other way of running them agree. Set after discovery: the discovery's
+  # PROPERTIES cannot carry a list such as ENVIRONMENT.
+  set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(CONFIGURE OUTPUT ${environment_file} @ONLY CONTENT [=[
+foreach(test IN LISTS @name@_TESTS)
+  set_tests_properties("${test}" PROPERTIES ENVIRONMENT "@PX_TEST_ENVIRONMENT@")
+endforeach()
+]=])
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
   # The thread-sanitizer stage builds and runs only the kit and core tests.
   if(name MATCHES "^(kit_|core_)")
     if(NOT TARGET px_kit_core_tests)

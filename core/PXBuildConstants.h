@@ -25,6 +25,11 @@ inline constexpr double kPXDefaultScreenWidth = 320;
 inline constexpr char kPXProductionBaseURL[] = "https://api.tollan.invalid/";
 inline constexpr char kPXTestBaseURL[] = "https://api-test.tollan.invalid/";
 
+// The service agreement page on the service's static web host and the
+// support e-mail address, shown by the about screens (with the publisher's name).
+inline constexpr char kPXServiceAgreementURL[] = "https://static.tollan.invalid/agreement.html";
+inline constexpr char kPXSupportEmail[] = "support@tollan.invalid";
+
 // The public web host whose reachability changes trigger a network-state update.
 inline constexpr char kPXReachabilityProbeHost[] = "www.example.com";
 
@@ -34,6 +39,18 @@ inline constexpr char kPXMapKey[] = "tollan-map-key-0001";
 inline constexpr char kPXWechatAppId[] = "wx0tollan00000000";
 inline constexpr char kPXWeiboAppKey[] = "0000000001";
 inline constexpr char kPXQQAppId[] = "1100000001";
+// Sent only as the "secret" of WeChat's token request.
+inline constexpr char kPXWechatAppSecret[] = "0123456789abcdef0123456789abcdef";  // 32 lower-case hexadecimal characters
+// WeChat's public OAuth interface (token and profile), always over HTTPS.
+inline constexpr char kPXWechatOAuthBaseURL[] = "https://oauth.wechat.invalid/";
+// The redirect address registered for the application with Weibo.
+inline constexpr char kPXWeiboRedirectURI[] = "https://www.tollan.invalid/weibo/redirect";
+
+// Share texts: the application's public download link and the publishing
+// authority's name and short name (the about screen names the publisher too).
+inline constexpr char kPXDownloadURL[] = "https://www.tollan.invalid/download";
+inline constexpr char kPXPublisherName[] = "省公安厅";
+inline constexpr char kPXPublisherShortName[] = "省厅";
 
 // The push service's keys for the application.
 inline constexpr unsigned kPXPushAccessId = 2200000001u;

@@ -7,6 +7,8 @@ namespace PXNotification {
 inline constexpr char kMoveIdChange[] = "MOVE_ID_CHANGE";
 inline constexpr char kLocationUpdate[] = "LOCATION_UPDATE";
 inline constexpr char kGetLatestMoveId[] = "GET_LATEST_MOVE_ID";
+inline constexpr char kMoveReschedule[] = "MOVE_RESCHEDULE";
+inline constexpr char kForceMoveDone[] = "FORCE_MOVE_DONE";
 inline constexpr char kUserMustLogin[] = "USER_MUST_LOGIN";
 inline constexpr char kUserInvalid[] = "USER_INVALID";
 inline constexpr char kUserIdChange[] = "USER_ID_CHANGE";
@@ -20,5 +22,9 @@ inline constexpr char kIdAuthSuccess[] = "ID_AUTH_SUCCESS";
 inline constexpr char kMoveCarStatusRefresh[] = "MOVE_CAR_STATUS_REFRESH";
 inline constexpr char kCarVerifyResult[] = "CAR_VERIFY_RESULT";
 inline constexpr char kMoveCarComment[] = "MOVE_CAR_COMMENT";
+// A violation binding or result changed the queried cars; the list reloads.
+inline constexpr char kVehicleListRefresh[] = "VEHICLE_LIST_REFRESH";
+// {"item_id"}: the server accepted a clue on that wanted person.
+inline constexpr char kSubmitCluesSuccess[] = "SUBMIT_CLUES_SUCCESS";
 
 }  // namespace PXNotification

@@ -5,13 +5,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/PXAppLifecycle.h"
+#include "account/PXLoginViewController.h"
 #include "app/PXAppScreens.h"
 #include "core/PXNotification.h"
 #include "core/db/PXDBManager.h"
@@ -21,6 +24,7 @@
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/messages/PXMessageScreen.h"
+#include "core/move/PXMoveContext.h"
 #include "core/net/PXFastServiceRequest.h"
 #include "core/net/PXGenericRequest.h"
 #include "core/storage/PXLiteStorage.h"
@@ -31,8 +35,11 @@
 #include "kit/base/WorkerQueue.h"
 #include "kit/gui/Screen.h"
 #include "kit/linux/LinuxPushService.h"
+#include "reports/PXAlarmViewController.h"
 #include "kit/net/testing/FakeReachability.h"
+#include "kit/services/testing/FakeAudioService.h"
 #include "kit/services/testing/FakePushService.h"
+#include "kit/services/testing/FakeSmsComposer.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/TestEnvironment.h"
 #include "testsupport/PXFakeAppServer.h"
@@ -46,6 +53,10 @@
 #include "ui/home/PXHomeModule.h"
 #include "ui/home/PXHomeViewController.h"
 #include "ui/messages/PXMessageBoxViewController.h"
+#include "ui/messages/PXMessageCategoryViewController.h"
+#include "ui/base/PXPlaceholderViewController.h"
+#include "vehicles/PXVehicleDetailViewController.h"
+#include "vehicles/PXVehicleListViewController.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Button.h"
 
@@ -127,16 +138,17 @@ class TollanEndToEndTest : public ::testing::Test {
   }
 
   // The program's start-up, up to the first activation, and the lazy
-  // services finished (they run on the worker queue).
-  void launch() {
+  // services finished (they run on the worker queue). `waitForWorker` false:
+  // a replay pass of archives seeded for the launch runs there, waiting for
+  // virtual time; the caller moves it.
+  void launch(bool waitForWorker = true) {
     delegate_ = std::make_unique<AppDelegate>();
     PXAppLaunch(*delegate_);
     settle();
     screens_ = std::make_unique<PXScreenWindowBridge>(*delegate_->window());
     settle();
-    // The lazy start runs on the worker queue: the databases are there after
-    // it. (Archives seeded for a launch are replayed only once the network is
-    // back, so no pass waits for virtual time here.)
+    if (!waitForWorker) return;
+    // The lazy start runs on the worker queue: the databases are there after it.
     kit::WorkerQueue::shared().waitUntilIdle();
     env_.runUntilIdle();
   }
@@ -178,10 +190,38 @@ class TollanEndToEndTest : public ::testing::Test {
     return home->navigationStack()->topScreen()->screenName();
   }
 
-  PXHomeViewController* homeScreen() const {
-    auto* stack = dynamic_cast<PXViewControllerScreen*>(PXFastLaunchService::sharedInstance().homeNavi());
+  // The sign-in page when the window shows the sign-in stack.
+  PXLoginViewController* loginScreen() const {
+    auto* stack = delegate_ ? dynamic_cast<PXViewControllerScreen*>(delegate_->window()->rootViewController()) : nullptr;
     auto* navigation = stack ? dynamic_cast<kit::NavigationController*>(stack->controller()) : nullptr;
+    return navigation ? dynamic_cast<PXLoginViewController*>(navigation->rootViewController()) : nullptr;
+  }
+
+  kit::NavigationController* homeNavigation() const {
+    auto* stack = dynamic_cast<PXViewControllerScreen*>(PXFastLaunchService::sharedInstance().homeNavi());
+    return stack ? dynamic_cast<kit::NavigationController*>(stack->controller()) : nullptr;
+  }
+  PXHomeViewController* homeScreen() const {
+    kit::NavigationController* navigation = homeNavigation();
     return navigation ? dynamic_cast<PXHomeViewController*>(navigation->rootViewController()) : nullptr;
+  }
+  // The controller on top of the home stack, as T.
+  template <typename T>
+  T* topOfHomeAs() const {
+    kit::NavigationController* navigation = homeNavigation();
+    return navigation ? dynamic_cast<T*>(navigation->topViewController()) : nullptr;
+  }
+  size_t homeStackSize() const {
+    kit::NavigationController* navigation = homeNavigation();
+    return navigation ? navigation->viewControllers().size() : 0;
+  }
+  // A payload the user opens from the notification centre while the app is behind.
+  void openFromNotificationCentre(const kit::Value& payload) {
+    enterBackground();
+    push_->deliverPayload(payload);
+    activate();
+    env_.fastForwardBy(1s);
+    settle();
   }
 
   std::vector<PXMaskAlertView*> alerts() const { return PXMaskAlertViewManager::sharedInstance().alertViews(); }
@@ -204,12 +244,16 @@ class TollanEndToEndTest : public ::testing::Test {
 
   // Runs the loop, moving virtual time in steps of `step`, until `done` holds
   // (for work that waits on both other threads and main-loop timers).
+  // Time moves on even when no other thread posts anything, since another
+  // thread may itself be waiting for virtual time.
   bool runUntilWithTime(const std::function<bool()>& done, kit::TimeDelta step = 100ms) {
-    return env_.runUntil([&] {
-      if (done()) return true;
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
       env_.fastForwardBy(step);
-      return done();
-    });
+      env_.runUntil(done, 5ms);
+    }
+    return true;
   }
 
   kit::testing::TestEnvironment env_;  // First: made first, destroyed last.
@@ -233,11 +277,46 @@ TEST_F(TollanEndToEndTest, FirstLaunchShowsTheGuideThenSignIn) {
   ASSERT_TRUE(kit::testing::tap(guide->currentPage()->bottomButton()));
   settle();
   EXPECT_EQ(firstPage(), "PXNavigationController > PXLoginViewController");
+  // The real page, on screen and ready for a number.
+  PXLoginViewController* login = loginScreen();
+  ASSERT_NE(login, nullptr);
+  EXPECT_TRUE(login->isFromHome());
+  EXPECT_TRUE(kit::testing::isReachable(*login->phoneTextField()));
+  EXPECT_TRUE(kit::testing::isReachable(*login->verifyButton()));
 
   // The guide shows once per installation.
   restart();
   launch();
   EXPECT_EQ(firstPage(), "PXNavigationController > PXLoginViewController");
+}
+
+TEST_F(TollanEndToEndTest, SignInWithAnSmsCodeOpensHomeAndANewStartStaysSignedIn) {
+  kit::UserDefaults::standard().setBool(PXFastLaunchService::kFirstLoadKey, true);
+  kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, true);
+  server_.reply("common/smscode", Reply::envelope(0));
+  server_.reply("v2/user/login", Reply::envelope(0, "", kit::Value{{"uid", kUserId}, {"token", kToken},
+                                                                   {"user_name", "演示"}, {"gender", 1}}));
+  launch();
+  PXLoginViewController* login = loginScreen();
+  ASSERT_NE(login, nullptr);
+  ASSERT_TRUE(kit::testing::typeText(login->phoneTextField(), "13800138000"));
+  settle();
+  ASSERT_TRUE(kit::testing::tap(login->verifyButton()));
+  ASSERT_TRUE(env_.runUntil([&] { return login->passwordTextField()->isFirstResponder(); }));
+  EXPECT_EQ(server_.lastRequest("common/smscode").formValue("cause"), "1");
+  ASSERT_TRUE(kit::testing::typeText("246810"));
+  settle();
+  ASSERT_TRUE(kit::testing::tap(login->loginButton()));
+  ASSERT_TRUE(env_.runUntil([&] {
+    settle();
+    return firstPage() == "PXNavigationController > PXHomeViewController";
+  }));
+  EXPECT_EQ(server_.lastRequest("v2/user/login").formValue("code"), "246810");
+  EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), kUserId);
+
+  restart();
+  launch();
+  EXPECT_EQ(firstPage(), "PXNavigationController > PXHomeViewController");
 }
 
 TEST_F(TollanEndToEndTest, SignedInStartShowsHomeInTheServersOrderAndEachButtonOpensItsScreen) {
@@ -265,6 +344,11 @@ TEST_F(TollanEndToEndTest, SignedInStartShowsHomeInTheServersOrderAndEachButtonO
     env_.fastForwardBy(1s);
     settle();
     EXPECT_EQ(topOfHome(), PXHomeModule::withTag(button->tag())->screen);
+    if (button->tag() == 107) {
+      // The alarm's first-use hint: "继续" stays on the alarm screen.
+      EXPECT_EQ(alertMessage(), PXAlarmViewController::kFirstHintMessage);
+      ASSERT_TRUE(tapAlertButton(1));
+    }
     PXFastLaunchService::sharedInstance().homeNavi()->navigationStack()->popScreen(false);
     settle();
     ASSERT_EQ(topOfHome(), PXScreenRegistry::kHome);
@@ -309,6 +393,45 @@ TEST_F(TollanEndToEndTest, ActivationPullsMissedMessagesStoresAndAcknowledgesThe
   EXPECT_EQ(storedMessages(), 2);
 }
 
+// Every message reaches the server's ears exactly once: the pulled ones with
+// the one presented among them, and a burst of pushes arriving while
+// acknowledgements are in flight.
+TEST_F(TollanEndToEndTest, EachMessageIsAcknowledgedOnceAndOnlyAfterTheServerHeardOfIt) {
+  seedSignedInUser();
+  server_.reply("common/active", Reply::envelope(0, "", kit::Value{{"message_count", 5}}));
+  kit::Value::Array pulled;
+  for (int64_t id = 41; id <= 45; ++id) pulled.push_back(serverMessage(id, id == 43 ? 2015 : 2017, "消息"));
+  server_.reply("messages", Reply::envelope(0, "", kit::Value(std::move(pulled))));
+  server_.stall("common/ack");
+  launch();
+  ASSERT_TRUE(runUntilWithTime([&] { return storedMessages() == 5 && !alerts().empty(); }));
+  // Presented and stored, but the server has not answered: nothing counts as told.
+  EXPECT_EQ(unacknowledged().size(), 5u);
+  server_.release("common/ack");
+  ASSERT_TRUE(runUntilWithTime([&] { return unacknowledged().empty(); }));
+
+  ASSERT_NE(push_, nullptr);
+  constexpr int64_t kPushes = 200;
+  for (int64_t id = 1000; id < 1000 + kPushes; ++id) {
+    push_->deliverPayload(kit::Value{{"id", id}, {"type", 2017}, {"aps", kit::Value{{"alert", "审核"}}}});
+    if (id % 7 == 0) env_.runUntilIdle();  // some arrive while an acknowledgement is in flight
+  }
+  ASSERT_TRUE(runUntilWithTime([&] { return storedMessages() == 5 + kPushes && unacknowledged().empty(); }));
+  env_.runUntilIdle();
+
+  std::map<std::string, int> told;
+  for (const PXFakeAppServer::Request& r : server_.requestsTo("common/ack")) {
+    std::string ids = r.formValue("msg_ids");
+    for (size_t start = 0; start <= ids.size();) {
+      const size_t comma = std::min(ids.find(',', start), ids.size());
+      ++told[ids.substr(start, comma - start)];
+      start = comma + 1;
+    }
+  }
+  EXPECT_EQ(told.size(), static_cast<size_t>(5 + kPushes));
+  for (const auto& [id, times] : told) EXPECT_EQ(times, 1) << "id " << id;
+}
+
 TEST_F(TollanEndToEndTest, PushInTheForegroundPromptsAndInTheBackgroundOpensItsScreen) {
   seedSignedInUser();
   launch();
@@ -337,6 +460,144 @@ TEST_F(TollanEndToEndTest, PushInTheForegroundPromptsAndInTheBackgroundOpensItsS
   EXPECT_TRUE(alerts().empty());
   ASSERT_TRUE(env_.runUntil([&] { return storedMessages() == 2; }));
   EXPECT_EQ(topOfHome(), PXMessageScreen::kIdentityResult);
+}
+
+// A trip screen as routing meets it on the home stack: a real controller
+// that answers routing's calls (the trip screens come with their own subsystem).
+class TripScreenStandIn final : public PXPlaceholderViewController, public PXMessageScreen {
+ public:
+  TripScreenStandIn(std::string name, std::string moveId)
+      : PXPlaceholderViewController(std::move(name)), moveId_(std::move(moveId)) {}
+  std::string moveId() const override { return moveId_; }
+  void refreshByPushMessage() override { calls.push_back("refresh"); }
+  void notifyStartRecord(int64_t msgId) override { calls.push_back("record " + std::to_string(msgId)); }
+
+  std::vector<std::string> calls;
+
+ private:
+  std::string moveId_;
+};
+
+TEST_F(TollanEndToEndTest, RoutingSpeaksToTheRealScreenOnTopOfHome) {
+  for (const char* name : {PXMessageScreen::kTrack, PXMessageScreen::kWalkNight}) {
+    PXScreenRegistry::sharedInstance().registerScreen(name, [name](const kit::Value& options) {
+      return std::make_unique<PXViewControllerScreen>(
+          kit::ViewController::create<TripScreenStandIn>(name, options["moveId"].stringValue()));
+    });
+  }
+  seedSignedInUser();
+  launch();
+  ASSERT_NE(push_, nullptr);
+  int vibrations = 0;
+  PXMessageHandler::sharedInstance().playVibration = [&] { ++vibrations; };
+  PXMoveContext::sharedInstance().setMove_id(7);
+  PXMoveContext::sharedInstance().setType(1);
+
+  // Opened from the notification centre, a trip message opens its track screen.
+  openFromNotificationCentre(kit::Value{{"id", 71}, {"type", 1}, {"mid", 7}, {"aps", kit::Value{{"alert", "行程开始"}}}});
+  auto* track = topOfHomeAs<TripScreenStandIn>();
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(track->screenName(), PXMessageScreen::kTrack);
+  ASSERT_EQ(homeStackSize(), 2u);
+
+  // In front, the next message of that trip refreshes it: no prompt, no vibration, no new screen.
+  push_->deliverPayload(kit::Value{{"id", 72}, {"type", 2}, {"mid", 7}, {"aps", kit::Value{{"alert", "行程更新"}}}});
+  env_.fastForwardBy(1s);
+  settle();
+  EXPECT_THAT(track->calls, ElementsAre("refresh"));
+  EXPECT_EQ(vibrations, 0);
+  EXPECT_TRUE(alerts().empty()) << alertMessage();
+  EXPECT_EQ(homeStackSize(), 2u);
+
+  // A recording request opens the running trip's screen, which is told to record.
+  openFromNotificationCentre(kit::Value{{"id", 73}, {"type", 901}, {"mid", 7}, {"aps", kit::Value{{"alert", "录音"}}}});
+  auto* walk = topOfHomeAs<TripScreenStandIn>();
+  ASSERT_NE(walk, nullptr);
+  EXPECT_EQ(walk->screenName(), PXMessageScreen::kWalkNight);
+  EXPECT_THAT(walk->calls, ElementsAre("record 73"));
+}
+
+TEST_F(TollanEndToEndTest, ATappedCategoryMessageOpensItsListAndRefreshesItWhenOnTop) {
+  seedSignedInUser();
+  launch();
+  ASSERT_NE(push_, nullptr);
+  openFromNotificationCentre(
+      kit::Value{{"id", 81}, {"type", 2017}, {"cate", 4}, {"aps", kit::Value{{"alert", "车辆审核通过"}}}});
+  auto* list = topOfHomeAs<PXMessageCategoryViewController>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->categoryMessage().msg_id, 81);
+  ASSERT_EQ(list->messageList().size(), 1u);
+  EXPECT_EQ(list->messageList()[0].content, "车辆审核通过");
+  ASSERT_EQ(homeStackSize(), 2u);
+
+  // With the list on top, the next one refreshes it instead of stacking another list.
+  openFromNotificationCentre(kit::Value{
+      {"id", 82}, {"type", 2019}, {"cate", 4}, {"status", 1}, {"aps", kit::Value{{"alert", "车辆审核未通过"}}}});
+  EXPECT_EQ(topOfHomeAs<PXMessageCategoryViewController>(), list);
+  EXPECT_EQ(homeStackSize(), 2u);
+  ASSERT_EQ(list->messageList().size(), 2u);
+  EXPECT_EQ(list->messageList()[0].msg_id, 82);
+  EXPECT_EQ(list->messageList()[1].msg_id, 81);
+}
+
+TEST_F(TollanEndToEndTest, AMessageWaitsWhileTheAlarmRecordsAndComesWithinFiveSecondsOfItsEnd) {
+  struct Case {
+    const char* name;
+    bool microphone;
+    kit::TimeDelta quiet;  // from the message's arrival: no question yet
+    kit::TimeDelta asked;  // from the message's arrival: the question is there
+  };
+  // Delivered 5 s into the recording, which ends 60 s into it.
+  for (const Case& c : {Case{"recording", true, 55s - 100ms, 60s}, Case{"no input device", false, 0s, 5s}}) {
+    SCOPED_TRACE(c.name);
+    restart();
+    server_.clearRequests();
+    kit::testing::FakeAudioService::install().setHasInputDevice(c.microphone);
+    kit::testing::FakeSmsComposer& sms = kit::testing::FakeSmsComposer::install();
+    seedSignedInUser();
+    kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
+    server_.reply("alarm", Reply::envelope(0));
+    server_.reply("move/0/upload", Reply::envelope(0));
+    launch();
+
+    // Home's alarm button, as the user taps it.
+    PXHomeViewController* home = homeScreen();
+    ASSERT_NE(home, nullptr);
+    kit::Button* alarmButton = nullptr;
+    for (int i = 1; i <= 6; ++i) {
+      if (home->button(i) && home->button(i)->tag() == 107) alarmButton = home->button(i);
+    }
+    ASSERT_NE(alarmButton, nullptr);
+    ASSERT_TRUE(kit::testing::tap(alarmButton));
+    env_.fastForwardBy(1s);
+    settle();
+    ASSERT_EQ(topOfHome(), PXMessageScreen::kAlarm);
+    auto* alarm = dynamic_cast<PXAlarmViewController*>(home->navigationController()->topViewController());
+    ASSERT_NE(alarm, nullptr);
+    ASSERT_TRUE(kit::testing::tap(alarm->alarmButton()));
+    env_.fastForwardBy(300ms);
+    ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kSent));
+    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("alarm") == 1; }));
+    env_.fastForwardBy(1500ms);
+    EXPECT_EQ(alarm->isRecording(), c.microphone);
+    // Routing asks the screen on top of the real home stack.
+    PXScreen* top = PXFastLaunchService::sharedInstance().homeNavi()->navigationStack()->topScreen();
+    ASSERT_NE(top->messageScreen(), nullptr);
+    EXPECT_EQ(top->messageScreen()->isRecording(), c.microphone);
+
+    env_.fastForwardBy(5s);
+    push_->deliverPayload(kit::Value{{"id", 71}, {"type", 2015}, {"aps", kit::Value{{"alert", "认证结果"}}}});
+    if (c.quiet > 0s) {
+      env_.fastForwardBy(c.quiet);
+      EXPECT_TRUE(alerts().empty());
+      EXPECT_EQ(storedMessages(), 0);
+      EXPECT_TRUE(alarm->isRecording());
+    }
+    env_.fastForwardBy(c.asked - c.quiet);
+    EXPECT_FALSE(alarm->isRecording());
+    EXPECT_EQ(alertMessage(), std::string("认证结果") + PXMessageHandler::kOpenQuestion);
+    ASSERT_TRUE(env_.runUntil([&] { return storedMessages() == 1; }));
+  }
 }
 
 TEST_F(TollanEndToEndTest, PushThroughTheLocalSocketReachesTheRunningApp) {
@@ -479,6 +740,25 @@ TEST_F(TollanReplayTest, ArchivesMadeOfflineAreReplayedOnceInLevelOrderAfterARes
   EXPECT_EQ(server_.requestCount("move/3/upload"), 1u);
 }
 
+// With a steady network, an archive of an earlier run goes out at start-up,
+// without waiting for a change of network or a return from the background.
+TEST_F(TollanReplayTest, AnArchiveOfAnEarlierRunIsReplayedAtStartUp) {
+  seedSignedInUser();
+  launch();
+  auto end = PXGenericRequest::create("move/3/end", PXParams{{"lat", 30.25}});
+  end->setMethod(PXGenericRequest::kPost);
+  ASSERT_TRUE(PXFastServiceRequest::sharedInstance().cacheFailedRequest(*end, 2));
+  end.reset();
+
+  restart();
+  server_.reply("move/3/end", Reply::envelope(0));
+  launch(/*waitForWorker=*/false);
+  ASSERT_TRUE(runUntilWithTime([&] { return server_.requestCount("move/3/end") == 1; }));
+  EXPECT_EQ(server_.lastRequest("move/3/end").formValue("lat"), "30.25");
+  ASSERT_TRUE(runUntilWithTime([&] { return !PXFastServiceRequest::sharedInstance().isChecking(); }));
+  EXPECT_TRUE(archives().empty());
+}
+
 // An archived trip end whose replay meets a failing server stays archived
 // and reaches the server on a later pass.
 TEST_F(TollanReplayTest, AnArchivedTripEndOutlivesAFailingServer) {
@@ -551,6 +831,47 @@ TEST_F(TollanEndToEndTest, ServerFailuresLoseNothingAndTheAppKeepsWorking) {
     ASSERT_TRUE(env_.runUntil([&] { return storedMessages() == nextId - 40 && unacknowledged().empty(); }));
     ++nextId;
   }
+}
+
+// Home's car panel opens its car's violations, and the violations button the
+// queried cars, each as the real screen asking the server.
+TEST_F(TollanEndToEndTest, HomeOpensTheQueriedCarsAndItsCarsViolations) {
+  seedSignedInUser();
+  const kit::Value summary{{"vio_id", "7"},
+                           {"hphm", "皖A12345"},
+                           {"punish_count", 1},
+                           {"punish_money", "200"},
+                           {"punish_point", 6},
+                           {"records", kit::Value::Array{kit::Value{{"time", 1431734400}, {"address", "长江西路"}}}}};
+  server_.reply("v2/car/mycars", Reply::envelope(0, "", kit::Value::Array{kit::Value{{"vio_id", 7}, {"car_no", "皖A12345"}}}));
+  server_.reply("violation/record/result", Reply::envelope(0, "", summary));
+  server_.reply("violation/record/queryid", Reply::envelope(0, "", kit::Value::dictionary()));
+  server_.reply("violation/user/status",
+                Reply::envelope(0, "", kit::Value{{"desc", ""}, {"vios", kit::Value::Array{summary}}}));
+  launch();
+  PXHomeViewController* home = homeScreen();
+  ASSERT_NE(home, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return home->carNumberLabel()->text() == "皖A12345"; }));
+
+  home->checkViolationButtonClicked();
+  env_.fastForwardBy(1s);
+  settle();
+  auto* violations = topOfHomeAs<PXVehicleDetailViewController>();
+  ASSERT_NE(violations, nullptr);
+  EXPECT_EQ(violations->title(), "皖A12345");
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("violation/record/result") >= 2 && !violations->isAsking(); }));
+  EXPECT_THAT(server_.lastRequest("violation/record/queryid").form, ::testing::Contains(::testing::Pair("vio_id", "7")));
+  EXPECT_EQ(violations->tableView()->numberOfRows(0), 1);
+  PXFastLaunchService::sharedInstance().homeNavi()->navigationStack()->popScreen(false);
+  settle();
+
+  home->menuListButtonClicked(103);
+  env_.fastForwardBy(1s);
+  settle();
+  auto* list = topOfHomeAs<PXVehicleListViewController>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return list->request() && list->request()->isFinished(); }));
+  EXPECT_EQ(list->tableView()->numberOfRows(0), 1);
 }
 
 }  // namespace

@@ -1,14 +1,23 @@
 // Records made from server replies: any text either makes no record or makes
-// one whose JSON text reads back into the same record.
+// one whose JSON text reads back into the same record (for a user, and a reply
+// holding users, into a record that writes the same text from then on). A user
+// always writes its seven entries, never its token, and has an id.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "core/model/PXCluesItemList.h"
+#include "core/model/PXCriminalItemList.h"
 #include "core/model/PXJSONModel.h"
 #include "core/model/PXUser.h"
+#include "core/model/PXViolationListItem.h"
+#include "core/model/PXViolationQueryReault.h"
+#include "core/model/PXViolationStatusList.h"
+#include "fuzz/PXJSONRoundTrip.h"
 
 namespace {
 
@@ -38,20 +47,31 @@ struct Reply : PXJSONModel {
   }
 };
 
-template <typename R>
-void roundTrip(std::string_view text) {
-  std::optional<R> record = PXJSONModel::fromJSONString<R>(text);
-  if (!record) return;
-  const std::string written = record->toJSONString();
-  std::optional<R> again = PXJSONModel::fromJSONString<R>(written);
-  if (!again || again->toJSONString() != written) std::abort();
+void checkUserShape(std::string_view text) {
+  std::optional<PXUser> user = PXJSONModel::fromJSONString<PXUser>(text);
+  if (!user) return;
+  if (user->user_id.empty()) std::abort();
+  const kit::Value dictionary = user->toDictionary();
+  static const char* const kKeys[] = {"user_id", "user_name", "user_phone", "udid", "udid_id", "avatar", "gender"};
+  const auto& entries = dictionary.asDictionary().entries();
+  if (entries.size() != std::size(kKeys)) std::abort();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].first != kKeys[i]) std::abort();
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  roundTrip<PXUser>(text);
-  roundTrip<Reply>(text);
+  PXJSONSettles<PXUser>(text);
+  PXJSONSettles<Reply>(text);
+  checkUserShape(text);
+  PXJSONRoundTrip<PXCriminalItemList>(text);
+  PXJSONRoundTrip<PXCluesItemList>(text);
+  // The violations screen caches a summary as its dictionary and reads it back.
+  PXJSONRoundTrip<PXViolationListItem>(text);
+  PXJSONRoundTrip<PXViolationStatusList>(text);
+  PXJSONRoundTrip<PXViolationQueryReault>(text);
   return 0;
 }

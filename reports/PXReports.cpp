@@ -1,5 +1,42 @@
 #include "reports/PXReports.h"
 
-#include "core/launch/PXScreenRegistry.h"
+#include <memory>
+#include <string>
 
-void PXReports::registerScreens() {}
+#include "core/launch/PXScreenRegistry.h"
+#include "core/messages/PXMessageScreen.h"
+#include "reports/PXAlarmViewController.h"
+#include "reports/PXReportListViewController.h"
+#include "reports/PXReportScreens.h"
+#include "ui/base/PXViewControllerScreen.h"
+
+namespace {
+
+// Screens of this subsystem that are not built yet: a page naming the screen, with its options
+// kept.
+PXScreenRegistry::Factory placeholder(std::string name) {
+  return [name](const kit::Value& options) {
+    return std::make_unique<PXPlaceholderScreen>(name, options);
+  };
+}
+
+}  // namespace
+
+void PXReports::registerScreens() {
+  PXScreenRegistry& registry = PXScreenRegistry::sharedInstance();
+  // Home opens it with {"isFromHomePage": true}; the trip screens without.
+  registry.registerScreen(PXMessageScreen::kAlarm, [](const kit::Value& options) {
+    auto alarm = kit::ViewController::create<PXAlarmViewController>();
+    alarm->setIsFromHomePage(options["isFromHomePage"].boolValue());
+    return std::make_unique<PXViewControllerScreen>(std::move(alarm));
+  });
+  registry.registerScreen(PXReportScreens::kList, [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(
+        kit::ViewController::create<PXReportListViewController>());
+  });
+  for (const char* name :
+       {PXReportScreens::kCluesDetail, PXReportScreens::kSupportClue, PXReportScreens::kSearch,
+        PXReportScreens::kMyClues, PXReportScreens::kCityFilter, PXReportScreens::kLevelFilter}) {
+    registry.registerScreen(name, placeholder(name));
+  }
+}

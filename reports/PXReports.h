@@ -1,6 +1,6 @@
 #pragma once
 
-// The wanted-person, clue and alarm screens, registered with the screen registry under the names
+// The alarm, wanted-person and clue screens, registered with the screen registry under the names
 // other folders push them by. Call once per AppContext, after
 // PXInterfaceKit::registerScreens().
 struct PXReports {

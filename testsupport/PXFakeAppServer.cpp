@@ -110,6 +110,13 @@ PXFakeAppServer::Reply PXFakeAppServer::Reply::truncated(std::string body) {
   return reply;
 }
 
+PXFakeAppServer::Reply PXFakeAppServer::Reply::trickle(std::string body, std::chrono::milliseconds interval) {
+  Reply reply = json(std::move(body));
+  reply.outcome = Outcome::kTrickle;
+  reply.interval = interval;
+  return reply;
+}
+
 bool PXFakeAppServer::Request::hasHeader(const std::string& name) const {
   return std::any_of(headers.begin(), headers.end(),
                      [&](const auto& h) { return strcasecmp(h.first.c_str(), name.c_str()) == 0; });
@@ -122,11 +129,24 @@ std::string PXFakeAppServer::Request::header(const std::string& name) const {
   return std::string();
 }
 
-std::string PXFakeAppServer::Request::formValue(const std::string& name) const {
-  for (const auto& [key, value] : form) {
+namespace {
+
+std::string valueOf(const std::vector<std::pair<std::string, std::string>>& pairs,
+                    const std::string& name) {
+  for (const auto& [key, value] : pairs) {
     if (key == name) return value;
   }
   return std::string();
+}
+
+}  // namespace
+
+std::string PXFakeAppServer::Request::formValue(const std::string& name) const {
+  return valueOf(form, name);
+}
+
+std::string PXFakeAppServer::Request::queryValue(const std::string& name) const {
+  return valueOf(queryParams, name);
 }
 
 const PXFakeAppServer::Part* PXFakeAppServer::Request::part(const std::string& name) const {
@@ -297,6 +317,20 @@ void PXFakeAppServer::handle(const httplib::Request& request, httplib::Response&
           length, reply.contentType, [body = reply.body](size_t offset, size_t, httplib::DataSink& sink) {
             if (offset == 0 && body.size() > 1) sink.write(body.data(), body.size() / 2);
             return false;
+          });
+      return;
+    }
+    case Outcome::kTrickle: {
+      response.status = reply.status;
+      // Ends early, unanswered, when the server stops.
+      response.set_content_provider(
+          reply.body.size(), reply.contentType,
+          [this, body = reply.body, interval = reply.interval](size_t offset, size_t, httplib::DataSink& sink) {
+            {
+              std::unique_lock lock(mutex_);
+              if (released_.wait_for(lock, interval, [&] { return stopping_; })) return false;
+            }
+            return sink.write(body.data() + offset, 1);
           });
       return;
     }

@@ -34,6 +34,7 @@ class PXFakeAppServer {
     kAnswer,     // status, headers and body
     kReset,      // the connection is reset before anything is sent
     kTruncated,  // the headers promise the whole body; half of it comes, then the connection closes
+    kTrickle,    // the headers promise the whole body, which comes one byte per `interval`
   };
 
   struct Reply {
@@ -45,6 +46,7 @@ class PXFakeAppServer {
     // Real time waited before answering (for a person trying the app; tests
     // use stall() and release()).
     std::chrono::milliseconds delay{0};
+    std::chrono::milliseconds interval{0};  // kTrickle: real time between bytes
 
     static Reply json(std::string body, int status = 200);
     // {"error":error,"message":message,"data":data}; no "data" member when data is null.
@@ -52,6 +54,7 @@ class PXFakeAppServer {
     static Reply raw(std::string body, std::string contentType, int status = 200);
     static Reply reset();
     static Reply truncated(std::string body);
+    static Reply trickle(std::string body, std::chrono::milliseconds interval);
   };
 
   struct Part {
@@ -79,6 +82,7 @@ class PXFakeAppServer {
     bool hasHeader(const std::string& name) const;
     std::string header(const std::string& name) const;  // case-insensitive; empty when missing
     std::string formValue(const std::string& name) const;
+    std::string queryValue(const std::string& name) const;  // decoded; empty when missing
     const Part* part(const std::string& name) const;
   };
 

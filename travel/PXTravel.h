@@ -1,8 +1,9 @@
 #pragma once
 
-// The safe-travel and guardian screens, registered with the screen registry under the names
-// other folders push them by. Call once per AppContext, after
-// PXInterfaceKit::registerScreens().
+// The safe-travel and guardian features. Call install() once per AppContext,
+// after PXInterfaceKit::install() and before start-up: it fills the hooks
+// core leaves to the trip features; travel's screens are registered there
+// too, under the names other folders push them by.
 struct PXTravel {
-  static void registerScreens();
+  static void install();
 };

@@ -4,6 +4,7 @@
 
 #include "core/launch/PXFastLaunchService.h"
 #include "core/launch/PXScreenRegistry.h"
+#include "core/messages/PXMessageScreen.h"
 #include "core/net/PXSignInAlert.h"
 #include "core/system/PXModalAlert.h"
 #include "kit/base/WeakPtr.h"
@@ -14,6 +15,7 @@
 #include "ui/guide/PXLaunchGuideRootController.h"
 #include "ui/home/PXHomeViewController.h"
 #include "ui/messages/PXMessageBoxViewController.h"
+#include "ui/messages/PXMessageCategoryViewController.h"
 
 namespace {
 
@@ -54,4 +56,11 @@ void PXInterfaceKit::registerScreens() {
   });
   registry.registerScreen(PXScreenRegistry::kHome, screenOf<PXHomeViewController>());
   registry.registerScreen("PXMessageBoxViewController", screenOf<PXMessageBoxViewController>());
+  // Routing opens the list of a tapped message's category with the message itself.
+  registry.registerScreen(PXMessageScreen::kMessageCategory, [](const kit::Value& options) {
+    PXPushMessage message;
+    message.initWithDictionary(options["message"]);
+    return std::make_unique<PXViewControllerScreen>(
+        kit::ViewController::create<PXMessageCategoryViewController>(std::move(message)));
+  });
 }

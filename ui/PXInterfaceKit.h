@@ -8,8 +8,9 @@
 // screen-test fixtures.
 struct PXInterfaceKit {
   static void install();
-  // Registers the kit's screens (launch guide, home, message box) and its
-  // navigation stack with the screen registry; home pushes the news screens
-  // itself. The launch guide's end button goes to the launch service.
+  // Registers the kit's screens (launch guide, home, message box, category
+  // list) and its navigation stack with the screen registry; home pushes the
+  // news screens itself. The launch guide's end button goes to the launch
+  // service.
   static void registerScreens();
 };

@@ -1,5 +1,26 @@
 #include "vehicles/PXVehicles.h"
 
-#include "core/launch/PXScreenRegistry.h"
+#include <memory>
+#include <optional>
 
-void PXVehicles::registerScreens() {}
+#include "core/launch/PXScreenRegistry.h"
+#include "core/model/PXViolationListItem.h"
+#include "ui/base/PXViewControllerScreen.h"
+#include "vehicles/PXVehicleDetailViewController.h"
+#include "vehicles/PXVehicleListViewController.h"
+
+void PXVehicles::registerScreens() {
+  PXScreenRegistry& registry = PXScreenRegistry::sharedInstance();
+  registry.registerScreen("PXVehicleListViewController", [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXVehicleListViewController>());
+  });
+  // Options: "violationItem", the car's summary as a dictionary (none: no
+  // car), and "page_source" (1 when missing: a query comes first).
+  registry.registerScreen("PXVehicleDetailViewController", [](const kit::Value& options) {
+    auto screen = kit::ViewController::create<PXVehicleDetailViewController>(
+        PXJSONModel::fromValue<PXViolationListItem>(options["violationItem"]));
+    const kit::Value& source = options["page_source"];
+    screen->setPage_source(source.isNumber() ? static_cast<int>(source.intValue()) : 1);
+    return std::make_unique<PXViewControllerScreen>(std::move(screen));
+  });
+}

@@ -53,19 +53,22 @@ kit::Image PXImageResizing::transformWidth(const kit::Image& image, double width
   }
   constexpr double kPi = std::numbers::pi;
   kit::Rect rect{0, 0, width, height};
+  // The painter's origin is at the top left, y downwards: a quarter turn that
+  // is clockwise in a bitmap with its origin at the lower left is
+  // anticlockwise here, so left and right turn the other way round.
   switch (image.orientation()) {
     case kit::ImageOrientation::kDown:
       p.translate(width, height);
       p.rotate(kPi);
       break;
     case kit::ImageOrientation::kLeft:
-      p.translate(width, 0);
-      p.rotate(kPi / 2);
+      p.translate(0, height);
+      p.rotate(-kPi / 2);
       rect = {0, 0, height, width};
       break;
     case kit::ImageOrientation::kRight:
-      p.translate(0, height);
-      p.rotate(-kPi / 2);
+      p.translate(width, 0);
+      p.rotate(kPi / 2);
       rect = {0, 0, height, width};
       break;
     default: break;

@@ -182,14 +182,10 @@ std::string qk_stringByRemovingCharactersInSet(std::string_view text, std::strin
 
 std::string qk_firstLetterCapitalizedString(std::string_view text) {
   const std::string valid = wellFormed(text);
-  const auto upper = [](std::string_view part) {
-    GString_ up(g_utf8_strup(part.data(), static_cast<gssize>(part.size())));
-    return up ? std::string(up.get()) : std::string(part);
-  };
-  if (QKUTF16FromUTF8(valid).size() < 2) return upper(valid);
+  if (QKUTF16FromUTF8(valid).size() < 2) return kit::upperCased(valid);
   size_t first = 0;
   QKNextCodePoint(valid, first);
-  return upper(std::string_view(valid).substr(0, first)) + valid.substr(first);
+  return kit::upperCased(std::string_view(valid).substr(0, first)) + valid.substr(first);
 }
 
 std::optional<std::string> qk_stringRepeated(std::string_view text, size_t times) {

@@ -57,6 +57,32 @@ TEST_F(QKUIKitTest, ColoursFromNumbersAndTexts) {
   }
 }
 
+TEST_F(QKUIKitTest, TransformTurnsEachOrientationUpright) {
+  // Stored 40 x 20 with a red left half: upright, the red half is where the stored left edge went.
+  struct Case {
+    kit::ImageOrientation orientation;
+    kit::Point red;
+    kit::Point blue;
+  };
+  const Case kCases[] = {
+      {kit::ImageOrientation::kUp, {5, 10}, {35, 10}},
+      {kit::ImageOrientation::kDown, {35, 10}, {5, 10}},
+      {kit::ImageOrientation::kRight, {10, 5}, {10, 35}},  // a quarter clockwise: left goes up
+      {kit::ImageOrientation::kLeft, {10, 35}, {10, 5}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.orientation));
+    const kit::Image source = halves(40, 20).withOrientation(c.orientation);
+    const kit::Size shown = source.size();
+    const kit::Image upright = PXImageResizing::transformWidth(source, shown.width, shown.height, true);
+    ASSERT_EQ(upright.size(), shown);
+    EXPECT_EQ(upright.bitmap()->straightPixel(int(c.red.x), int(c.red.y)), 0xFFFF0000u);
+    EXPECT_EQ(upright.bitmap()->straightPixel(int(c.blue.x), int(c.blue.y)), 0xFF0000FFu);
+    // The same as the platform layer's own upright drawing.
+    EXPECT_EQ(upright.bitmap()->pixels, source.upright().bitmap()->pixels);
+  }
+}
+
 TEST_F(QKUIKitTest, CutToResizeCropsTheCentredBand) {
   const kit::Image image = halves(640, 480);
   EXPECT_TRUE(PXImageResizing::cutToResize(image, {320, 240}).isSameObject(image));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "core/launch/PXWindow.h"
 #include "kit/base/Value.h"
@@ -18,6 +19,10 @@ class AppDelegate {
   // per process) and tells the map views the application is in front.
   void applicationDidBecomeActive();
   void applicationWillResignActive();
+  // A URL another application opens into this one, a social platform's
+  // callback: marks that a callback came back, then hands it to the platform
+  // whose scheme it has exactly. Answers true whatever the scheme.
+  bool openURL(const std::string& url, const std::string& sourceApplication = {});
 
   PXWindow* window() const { return window_.get(); }
 

@@ -1,8 +1,11 @@
 #include "core/launch/PXScreen.h"
 
+#include "core/messages/PXMessageScreen.h"
 #include "kit/base/MainQueue.h"
 
 PXScreen::~PXScreen() = default;
+
+PXMessageScreen* PXScreen::messageScreen() { return dynamic_cast<PXMessageScreen*>(this); }
 
 std::string PXScreen::describe() const {
   const PXScreen* root = rootScreen();
@@ -21,8 +24,10 @@ PXScreen* PXPlaceholderNavigationController::topScreen() const {
   return pushed_.empty() ? root_.get() : pushed_.back().get();
 }
 
-void PXPlaceholderNavigationController::pushScreen(std::unique_ptr<PXScreen> screen, bool /*animated*/) {
-  if (screen) pushed_.push_back(std::move(screen));
+PXScreen* PXPlaceholderNavigationController::pushScreen(std::unique_ptr<PXScreen> screen, bool /*animated*/) {
+  if (!screen) return nullptr;
+  pushed_.push_back(std::move(screen));
+  return pushed_.back().get();
 }
 
 void PXPlaceholderNavigationController::popScreen(bool /*animated*/) {

@@ -11,6 +11,7 @@
 // made by a factory of the screen registry. The subsystems' screens come in
 // through the registry; until a subsystem's screens exist, a placeholder
 // stands in for them.
+class PXMessageScreen;
 class PXNavigationStack;
 
 class PXScreen {
@@ -25,6 +26,10 @@ class PXScreen {
   virtual PXScreen* rootScreen() const { return nullptr; }
   // A navigation stack's own operations; null for other screens.
   virtual PXNavigationStack* navigationStack() { return nullptr; }
+  // What message routing may ask of this screen (a refresh on a message of
+  // its kind); null when the screen answers none of it. By default the
+  // screen itself, when it implements PXMessageScreen.
+  virtual PXMessageScreen* messageScreen();
   // "PXNavigationController > PXLoginViewController" for a stack, else the name.
   std::string describe() const;
 
@@ -45,7 +50,9 @@ class PXNavigationStack {
  public:
   // The last screen of the stack (the root when nothing was pushed).
   virtual PXScreen* topScreen() const = 0;
-  virtual void pushScreen(std::unique_ptr<PXScreen> screen, bool animated) = 0;
+  // The pushed screen as it now stands on top of the stack, so that the
+  // caller can go on talking to it; null when nothing was pushed.
+  virtual PXScreen* pushScreen(std::unique_ptr<PXScreen> screen, bool animated) = 0;
   // Pops the top screen unless it is the root.
   virtual void popScreen(bool animated) = 0;
 
@@ -78,7 +85,7 @@ class PXPlaceholderNavigationController final : public PXScreen, public PXNaviga
 
   // PXNavigationStack:
   PXScreen* topScreen() const override;
-  void pushScreen(std::unique_ptr<PXScreen> screen, bool animated) override;
+  PXScreen* pushScreen(std::unique_ptr<PXScreen> screen, bool animated) override;
   void popScreen(bool animated) override;
 
   const std::vector<std::unique_ptr<PXScreen>>& pushedScreens() const { return pushed_; }

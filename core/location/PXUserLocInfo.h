@@ -25,6 +25,9 @@ struct PXUserLocInfo {
 
   // Stamped with the current time and battery level; names empty.
   PXUserLocInfo();
+  // Every number 0 and the names empty, nothing stamped: the start of a
+  // position read from a reply, where a key the reply leaves out stays 0.
+  static PXUserLocInfo unstamped() { return PXUserLocInfo(Unstamped{}); }
 
   // A new record (stamped as above) with the dictionary's keys read over it;
   // every key is optional. Anything but a dictionary reads as an empty one.
@@ -48,4 +51,8 @@ struct PXUserLocInfo {
   PXUserBaiduLocInfo toUserBaiduLocInfo() const;
 
   bool operator==(const PXUserLocInfo&) const = default;
+
+ private:
+  struct Unstamped {};
+  explicit PXUserLocInfo(Unstamped) {}
 };

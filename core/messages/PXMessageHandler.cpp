@@ -1,5 +1,8 @@
 #include "core/messages/PXMessageHandler.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "core/PXNotification.h"
 #include "core/db/PXDBManager.h"
 #include "core/launch/PXFastLaunchService.h"
@@ -35,7 +38,7 @@ bool tokenMatches(const PXPushMessage& message) {
   return stored && stored->ends_with(message.token);
 }
 
-PXMessageScreen* asMessageScreen(PXScreen* screen) { return dynamic_cast<PXMessageScreen*>(screen); }
+PXMessageScreen* asMessageScreen(PXScreen* screen) { return screen ? screen->messageScreen() : nullptr; }
 
 bool isNamed(const PXScreen* screen, const char* name) { return screen && screen->screenName() == name; }
 
@@ -173,7 +176,9 @@ void PXMessageHandler::dispatchMessage(const kit::Value& payload, bool fromClick
 }
 
 void PXMessageHandler::_dispatchMessage(PXPushMessage message, bool fromClick) {
-  message.is_feedback = 1;
+  // The row counts as acknowledged once the server has been told of it; a
+  // message without an id is never acknowledged, so there is nothing to tell.
+  message.is_feedback = message.msg_id > 0 ? 0 : 1;
   latestMessage_ = message;
   if (messageShouldSave(message)) saveMessage(message);
   const bool readNow = shouldUpdateReadStatusImmediately(message);
@@ -241,9 +246,8 @@ void PXMessageHandler::pushScreen(const std::string& name, const kit::Value& opt
     KIT_LOG(kInfo) << "message: no home stack to open " << name << " on";
     return;
   }
-  std::unique_ptr<PXScreen> screen = PXScreenRegistry::sharedInstance().create(name, options);
-  PXMessageScreen* messageScreen = asMessageScreen(screen.get());
-  stack->pushScreen(std::move(screen), /*animated=*/true);
+  PXScreen* pushed = stack->pushScreen(PXScreenRegistry::sharedInstance().create(name, options), /*animated=*/true);
+  PXMessageScreen* messageScreen = asMessageScreen(pushed);
   if (startRecordMsgId && messageScreen) messageScreen->notifyStartRecord(startRecordMsgId);
 }
 
@@ -418,15 +422,62 @@ void PXMessageHandler::sendAckRequest(const std::vector<int64_t>& ids) {
   sendAckRequest(text);
 }
 
+namespace {
+
+bool contains(const std::vector<std::string>& ids, std::string_view id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+void addOnce(std::vector<std::string>& ids, std::string_view id) {
+  if (!contains(ids, id)) ids.emplace_back(id);
+}
+
+}  // namespace
+
 void PXMessageHandler::sendAckRequest(const std::string& ids) {
+  std::string_view rest = ids;
+  while (!rest.empty()) {
+    const size_t comma = rest.find(',');
+    std::string_view id = rest.substr(0, comma);
+    while (!id.empty() && id.front() == ' ') id.remove_prefix(1);
+    while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
+    if (!id.empty()) addOnce(contains(ackInFlight_, id) ? ackAskedAgain_ : ackWaiting_, id);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  // Cancelling the acknowledgement in flight could tell the server twice or
+  // lose its ids: it finishes first, and what was asked meanwhile follows.
+  if (!ackRequest_) sendWaitingAcks();
+}
+
+void PXMessageHandler::sendWaitingAcks() {
+  if (ackWaiting_.empty()) return;
+  ackInFlight_ = std::move(ackWaiting_);
+  ackWaiting_.clear();
+  std::string ids;
+  for (const std::string& id : ackInFlight_) {
+    if (!ids.empty()) ids += ',';
+    ids += id;
+  }
   ackRequest_ = PXGenericRequest::create("common/ack", PXParams{{"msg_ids", ids}});
   // Safe: ackRequest_ is a member; destroying it cancels the request.
   ackRequest_->onSuccess = [this, ids](const PXResult&) {
     batchUpdateAck(ids);
-    kit::MainQueue::deleteSoon(std::move(ackRequest_));
+    didFinishAck(/*succeeded=*/true);
   };
-  ackRequest_->onError = [this](int, const std::string&) { kit::MainQueue::deleteSoon(std::move(ackRequest_)); };
+  // The rows stay unacknowledged and go with a later acknowledgement of all.
+  ackRequest_->onError = [this](int, const std::string&) { didFinishAck(/*succeeded=*/false); };
   ackRequest_->doPost();
+}
+
+void PXMessageHandler::didFinishAck(bool succeeded) {
+  kit::MainQueue::deleteSoon(std::move(ackRequest_));
+  ackInFlight_.clear();
+  if (!succeeded) {
+    for (const std::string& id : ackAskedAgain_) addOnce(ackWaiting_, id);
+  }
+  ackAskedAgain_.clear();
+  sendWaitingAcks();
 }
 
 void PXMessageHandler::makeAllDBMessageAck() { sendAckRequest(queryUnacknowledgedMessageIds()); }

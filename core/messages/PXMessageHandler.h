@@ -55,8 +55,13 @@ class PXMessageHandler {
   static bool messageCanRead(const PXPushMessage& message);
   static bool messageShouldSave(const PXPushMessage& message);
   static bool shouldUpdateReadStatusImmediately(const PXPushMessage& message);
-  // A comma-separated id text as it is, or ids joined with "," (none: nothing sent).
+  // Tells the server of a comma-separated id text, or of ids joined with ","
+  // (none: nothing sent). One acknowledgement is in flight at a time: ids
+  // asked for meanwhile wait and go together in the next one, and an id
+  // already in flight or waiting is not sent again. A row is marked
+  // acknowledged only when an acknowledgement carrying its id succeeded.
   void sendAckRequest(const std::string& ids);
+  bool isAcknowledgingForTesting() const { return ackRequest_ != nullptr; }
   void sendAckRequest(const std::vector<int64_t>& ids);
   // Acknowledges every stored message the server has not been told of.
   void makeAllDBMessageAck();
@@ -113,12 +118,17 @@ class PXMessageHandler {
   void kickedAlertButtonPressed(uint64_t alert, const PXPushMessage& context);
   void openRunningTrip(const PXPushMessage& message);
   void didPullMessages(const PXResult& result);
+  void sendWaitingAcks();
+  void didFinishAck(bool succeeded);
   void vibrate();
   void newMessage(const kit::Notification& notification);
 
   PXDBManager& database_;
   std::optional<PXPushMessage> latestMessage_;
   std::unique_ptr<PXGenericRequest> ackRequest_;
+  std::vector<std::string> ackInFlight_;  // the ids of ackRequest_
+  std::vector<std::string> ackWaiting_;   // ids for the next acknowledgement, in the order asked
+  std::vector<std::string> ackAskedAgain_;  // ids of ackRequest_ asked for again: sent again if it fails
   std::unique_ptr<PXGenericRequest> pullRequest_;
   // The newest prompt of each kind; 0 when none is waiting for its button.
   uint64_t messageAlert_ = 0;

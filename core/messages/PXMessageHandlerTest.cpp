@@ -413,7 +413,7 @@ TEST_F(PXMessageHandlerTest, AFailedAcknowledgementLeavesTheRowsUnacknowledged) 
   handler().saveMessage(pulled);  // saved unacknowledged, as pulled rows are
   handler().makeAllDBMessageAck();
   waitForAcks(1);
-  env().runUntilIdle();
+  ASSERT_TRUE(env().runUntil([&] { return !handler().isAcknowledgingForTesting(); }));
   EXPECT_THAT(handler().queryUnacknowledgedMessageIds(), ElementsAre(90));
 
   server().reply("common/ack", PXFakeAppServer::Reply::envelope(0));
@@ -421,6 +421,35 @@ TEST_F(PXMessageHandlerTest, AFailedAcknowledgementLeavesTheRowsUnacknowledged) 
   waitForAcks(2);
   ASSERT_TRUE(env().runUntil([&] { return handler().queryUnacknowledgedMessageIds().empty(); }));
   EXPECT_THAT(ackedIds(), ElementsAre("90", "90"));
+}
+
+TEST_F(PXMessageHandlerTest, AcknowledgementsAskedWhileOneIsInFlightFollowItWithNothingLostOrRepeated) {
+  server().stall("common/ack");
+  dispatch(payload(71, 2018), false);
+  waitForAcks(1);
+  EXPECT_THAT(handler().queryUnacknowledgedMessageIds(), ElementsAre(71));  // not told yet
+  for (int64_t id : {72, 73, 71}) dispatch(payload(id, 2018), false);
+  handler().sendAckRequest("73, 74");
+  EXPECT_EQ(server().requestCount("common/ack"), 1u);  // the first is neither cancelled nor joined
+  server().release("common/ack");
+  waitForAcks(2);
+  ASSERT_TRUE(env().runUntil([&] { return !handler().isAcknowledgingForTesting(); }));
+  EXPECT_THAT(handler().queryUnacknowledgedMessageIds(), IsEmpty());
+  EXPECT_THAT(ackedIds(), ElementsAre("71", "72,73,74"));
+
+  // An id asked for again while its acknowledgement fails goes with the next.
+  server().clearRequests();
+  server().stall("common/ack");
+  dispatch(payload(81, 2018), false);
+  waitForAcks(1);
+  dispatch(payload(82, 2018), false);
+  dispatch(payload(81, 2018), false);
+  server().replyOnce("common/ack", PXFakeAppServer::Reply::envelope(500, "busy"));
+  server().release("common/ack");
+  waitForAcks(2);
+  ASSERT_TRUE(env().runUntil([&] { return !handler().isAcknowledgingForTesting(); }));
+  EXPECT_THAT(handler().queryUnacknowledgedMessageIds(), IsEmpty());
+  EXPECT_THAT(ackedIds(), ElementsAre("81", "82,81"));
 }
 
 // The pull of missed messages: which one is presented.
@@ -471,15 +500,13 @@ TEST_F(PXMessagePullTest, ChoosesOneMessageAndStoresAll) {
     answer(c.messages);
     pull(static_cast<int64_t>(c.messages.size()));
     EXPECT_EQ(presented(), c.presented);
-    // Every stored row is acknowledged; a presented message's own
-    // acknowledgement may cancel that request (the rows then go with the next one).
+    // Every stored row is acknowledged by one request; the presented
+    // message is among them and is not told of again.
     std::string all;
     for (const auto& m : c.messages) all += (all.empty() ? "" : ",") + std::to_string(m.first);
-    const std::string expected = c.presented ? std::to_string(*c.presented) : all;
-    EXPECT_TRUE(env().runUntil([&] {
-      const std::vector<std::string> ids = ackedIds();
-      return std::find(ids.begin(), ids.end(), expected) != ids.end();
-    })) << expected;
+    ASSERT_TRUE(env().runUntil([&] { return handler().queryUnacknowledgedMessageIds().empty(); }));
+    env().runUntilIdle();
+    EXPECT_THAT(ackedIds(), ElementsAre(all));
   }
 }
 

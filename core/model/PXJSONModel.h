@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -203,6 +204,19 @@ struct PXJSONType<T, std::enable_if_t<std::is_base_of_v<PXJSONModel, T>>> {
     return true;
   }
   static kit::Value write(const T& in) { return in.toDictionary(); }
+};
+
+// A record held by several owners (a list row that a detail screen shares):
+// read as a new record, written as the record; none writes null.
+template <typename T>
+struct PXJSONType<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<PXJSONModel, T>>> {
+  static bool read(const kit::Value& value, std::shared_ptr<T>& out) {
+    T record;
+    if (!PXJSONType<T>::read(value, record)) return false;
+    out = std::make_shared<T>(std::move(record));
+    return true;
+  }
+  static kit::Value write(const std::shared_ptr<T>& in) { return in ? PXJSONType<T>::write(*in) : kit::Value(); }
 };
 
 // An array: elements that cannot be taken are left out.

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/model/PXUser.h"
-#include "core/storage/PXLiteStorage.h"
 #include "kit/base/Json.h"
-#include "kit/testing/TestEnvironment.h"
 
 namespace {
 
@@ -161,52 +159,6 @@ TEST(PXJSONModelTest, WritesValuesAsCompactJson) {
   EXPECT_EQ(PXJSONModel::toJSONString(kit::Value::dictionary()), "{}");
   EXPECT_EQ(PXJSONModel::toJSONString(kit::Value(kit::Value::Array{"a/b", 1, kit::Value{{"z", "中"}}})),
             R"(["a/b",1,{"z":"中"}])");
-}
-
-TEST(PXUserTest, KeyMapReadsAndWritesUid) {
-  std::optional<PXUser> user = PXJSONModel::fromJSONString<PXUser>(
-      R"({"uid":"L1001","user_name":"wangxm","user_phone":"13800138000","avatar":"a.png","gender":"1","user_id":"x"})");
-  ASSERT_TRUE(user.has_value());
-  EXPECT_EQ(user->user_id, "L1001");
-  EXPECT_TRUE(user->is_man());
-  EXPECT_EQ(user->short_user_name(), "WAN");
-  EXPECT_EQ(user->toJSONString(),
-            R"({"uid":"L1001","user_name":"wangxm","user_phone":"13800138000","avatar":"a.png","gender":1})");
-  std::optional<PXUser> again = PXJSONModel::fromJSONString<PXUser>(user->toJSONString());
-  ASSERT_TRUE(again.has_value());
-  EXPECT_EQ(again->toDictionary(), user->toDictionary());
-}
-
-TEST(PXUserTest, LoginStatusAndStoredNameFollowTheSettings) {
-  kit::testing::TestEnvironment env;
-  PXLiteStorage& store = PXLiteStorage::sharedInstance();
-  struct Case {
-    const char* name;
-    PXLiteStorage::Text userId;
-    PXLiteStorage::Text token;
-    int status;
-  };
-  const Case kCases[] = {
-      {"signed out", std::nullopt, std::nullopt, 3},
-      {"no token", "L1", std::nullopt, 3},
-      {"blank user id", " ", "tok", 3},
-      {"user id beginning with L", "L1001", "tok", 1},
-      {"other user id", "1001", "tok", 2},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    store.setUser_id(c.userId);
-    store.setToken(c.token);
-    EXPECT_EQ(PXUser::getLoginStatus(), c.status);
-  }
-
-  EXPECT_EQ(PXUser::shortUserName(), "");
-  store.setUser_name("张三丰李四");
-  store.setGender(2);
-  EXPECT_EQ(PXUser::shortUserName(), "张三丰");
-  EXPECT_FALSE(PXUser::isMan());
-  store.setUser_name("a😀b");  // a character outside the basic plane is never cut in half
-  EXPECT_EQ(PXUser::shortUserName(), "A😀");
 }
 
 }  // namespace

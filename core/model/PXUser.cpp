@@ -1,24 +1,33 @@
 #include "core/model/PXUser.h"
 
+#include <array>
+#include <cstdlib>
+
+#include "core/kit/KFExtension.h"
 #include "core/kit/QKUTF8.h"
 #include "core/storage/PXLiteStorage.h"
+#include "kit/gui/Text.h"
 
 namespace {
 
-// Upper-cases the text (letters of the Latin alphabet; others have no case
-// here) and keeps its first 3 characters.
-std::string shortName(const std::string& name) {
-  std::u16string units = QKUTF16FromUTF8(name);
+// The first 3 UTF-16 units of the text, never half of a surrogate pair.
+std::string firstThreeUnits(std::string_view text) {
+  std::u16string units = QKUTF16FromUTF8(text);
   if (units.size() > 3) {
-    // Never cut a surrogate pair in half.
     size_t keep = 3;
     if (units[keep - 1] >= 0xD800 && units[keep - 1] <= 0xDBFF) --keep;
     units.resize(keep);
   }
-  for (char16_t& unit : units) {
-    if (unit >= u'a' && unit <= u'z') unit = unit - u'a' + u'A';
-  }
   return QKUTF8FromUTF16(units);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool allDigits(std::string_view text) {
+  for (char c : text) {
+    if (!isDigit(c)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -28,13 +37,27 @@ const PXFieldTable& PXUser::fieldTable() const {
       {"uid", &PXUser::user_id},
       {"user_name", &PXUser::user_name},
       {"user_phone", &PXUser::user_phone},
+      {"udid", &PXUser::udid},
+      {"udid_id", &PXUser::udid_id},
       {"avatar", &PXUser::avatar},
       {"gender", &PXUser::gender},
+      {"token", &PXUser::token},
   });
   return table;
 }
 
-std::string PXUser::short_user_name() const { return shortName(user_name); }
+void PXUser::didReadDictionary(const kit::Value& dictionary) {
+  // Only the exactly empty text falls back; a blank id is the server's.
+  if (!user_id.empty()) return;
+  user_id = std::to_string(intValueForKey(dictionary, "user_id", 0));
+}
+
+kit::Value PXUser::toDictionary() const {
+  return kit::Value{{"user_id", user_id}, {"user_name", user_name}, {"user_phone", user_phone}, {"udid", udid},
+                    {"udid_id", udid_id},  {"avatar", avatar},       {"gender", gender}};
+}
+
+std::string PXUser::short_user_name() const { return kit::upperCased(firstThreeUnits(user_name)); }
 
 int PXUser::getLoginStatus() {
   const PXLiteStorage& store = PXLiteStorage::sharedInstance();
@@ -43,6 +66,47 @@ int PXUser::getLoginStatus() {
   return userId->starts_with("L") ? 1 : 2;
 }
 
-std::string PXUser::shortUserName() { return shortName(PXLiteStorage::sharedInstance().user_name().value_or("")); }
+std::string PXUser::shortUserName() {
+  return firstThreeUnits(kit::upperCased(PXLiteStorage::sharedInstance().user_name().value_or("")));
+}
 
 bool PXUser::isMan() { return PXLiteStorage::sharedInstance().gender() == 1; }
+
+bool PXUser::isValidPhone(std::string_view text) {
+  const std::string phone = QKTrimmed(text);
+  if (phone.size() != 11 || !allDigits(phone) || phone[0] != '1') return false;
+  return phone[1] == '3' || phone[1] == '5' || phone[1] == '7' || phone[1] == '8';
+}
+
+bool PXUser::isValidCarNumber(std::string_view text) {
+  const std::string plate = QKTrimmed(text);
+  if (plate.size() < 5 || plate.size() > 6) return false;
+  for (char c : plate) {
+    if (!isDigit(c) && !(c >= 'A' && c <= 'Z')) return false;
+  }
+  return true;
+}
+
+bool PXUser::isValidPersonIDNumber(std::string_view text) {
+  const std::string number = QKTrimmed(text);
+  if (number.size() != 18 || !allDigits(std::string_view(number).substr(0, 17))) return false;
+  const char last = number[17];
+  if (!isDigit(last) && last != 'x' && last != 'X') return false;
+  static constexpr std::array<int, 17> kWeights = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+  static constexpr char kCheck[] = "10x98765432";
+  int sum = 0;
+  for (size_t i = 0; i < kWeights.size(); ++i) sum += kWeights[i] * (number[i] - '0');
+  return (last == 'X' ? 'x' : last) == kCheck[sum % 11];
+}
+
+std::string PXUser::formatNumber(int32_t number) {
+  // Through 64 bits, so the smallest value has a magnitude too.
+  const int64_t value = number;
+  const std::string digits = std::to_string(value < 0 ? -value : value);
+  std::string out = value < 0 ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}

@@ -1,29 +1,59 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/model/PXJSONModel.h"
 
-// The user record as the server gives it; "uid" fills user_id.
+// The user as the server gives it (the answer of every sign-in road and the
+// row of user lists), and the validators every form runs before it sends.
+// The record is never stored: the sign-in completion copies it into the
+// settings store, and the class operations describe the stored user.
+//
+// Reading: "uid" fills user_id; when that leaves the id exactly empty, the
+// reply's "user_id" is taken as a 32-bit integer ("0" without one). A key the
+// reply lacks keeps the initial value: the empty text, gender 1, no token.
 struct PXUser : PXJSONModel {
   std::string user_id;
   std::string user_name;
   std::string user_phone;
+  std::string udid;
+  std::string udid_id;
   std::string avatar;  // picture address
-  int64_t gender = 0;  // 1: male
+  int32_t gender = 1;  // 1: male, 2: female
+  std::optional<std::string> token;
 
-  // This record's name upper-cased and cut to its first 3 characters.
+  // Seven entries: "user_id" (not "uid"), the five other texts and "gender";
+  // never the token.
+  kit::Value toDictionary() const override;
+
+  // The name cut to its first 3 UTF-16 units, then upper-cased.
   std::string short_user_name() const;
   bool is_man() const { return gender == 1; }
 
-  // The signed-in user from the settings store: 3 when the stored user id or
-  // token is empty, else 1 for a user id beginning with "L", else 2.
+  // The signed-in user from the settings store: 3 when the stored token or
+  // user id is blank, else 1 for a user id beginning with "L", else 2.
   static int getLoginStatus();
-  // The stored name upper-cased and cut to its first 3 characters.
+  // The stored name upper-cased, then cut to its first 3 UTF-16 units: for
+  // "ßab" this gives "SSA" where the record's form gives "SSAB".
   static std::string shortUserName();
   static bool isMan();
 
+  // Each trims white space and line ends first; the whole rest must match.
+  // 11 digits beginning 13, 15, 17 or 18.
+  static bool isValidPhone(std::string_view text);
+  // A plate without its province character: 5 or 6 digits and capital letters.
+  static bool isValidCarNumber(std::string_view text);
+  // 18 characters, 17 digits and a check character ("x" or "X" for 10) that
+  // matches their ISO 7064 MOD 11-2 sum.
+  static bool isValidPersonIDNumber(std::string_view text);
+
+  // The decimal text with "," between groups of three digits ("-1,234").
+  static std::string formatNumber(int32_t number);
+
  protected:
   const PXFieldTable& fieldTable() const override;
+  void didReadDictionary(const kit::Value& dictionary) override;
 };

@@ -54,16 +54,20 @@ void PXMoveContext::restore() {
     curr_pos_ = PXUserLocInfo::infoWithDictionary(*currPos);
   }
   for (const kit::Value& position : saved["move_locs"].asArray()) move_locs_.push_back(position);
+  // A state saved before the first fix holds (0, 0): that is no position, and
+  // taking it for one would put the phone in the ocean off Africa.
   kit::Location location;
   read(saved, "lat", location.coordinate.latitude);
   read(saved, "lng", location.coordinate.longitude);
-  location_ = location;
+  if (location.coordinate.latitude != 0 || location.coordinate.longitude != 0) location_ = location;
   on_car_reminded_ = saved["on_car_reminded"].boolValue();
   will_arrive_reminded_ = saved["will_arrive_reminded"].boolValue();
   is_arrived_ = saved["is_arrived"].boolValue();
 }
 
-int32_t PXMoveContext::time_used() const { return PXRecordFields::nowInWholeSeconds() - start_time_; }
+int32_t PXMoveContext::time_used() const {
+  return start_time_ == 0 ? 0 : PXRecordFields::nowInWholeSeconds() - start_time_;
+}
 
 kit::Value PXMoveContext::currentPositionParameter() {
   return hasCurrPos() ? curr_pos().toDictionary() : kit::Value::dictionary();
@@ -99,6 +103,17 @@ kit::Value PXMoveContext::toDictionary() const {
       {"start_time", start_time_},
       {"type", type_},
   };
+}
+
+kit::Value PXMoveContext::toDictionaryWithKeys(const std::vector<std::string>& keys) const {
+  const kit::Value form = toDictionary();
+  kit::Value chosen = kit::Value::dictionary();
+  for (const std::string& key : keys) {
+    const kit::Value* value = form.find(key);
+    if (!value || (value->isNumber() && value->intValue() == 0)) continue;
+    chosen.set(key, *value);
+  }
+  return chosen;
 }
 
 kit::Value PXMoveContext::toDefaultsDictionary() const {

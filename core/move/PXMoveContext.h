@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/location/PXUserLocInfo.h"
@@ -46,7 +47,8 @@ class PXMoveContext {
   void setLatest_expect(int32_t seconds) { latest_expect_ = seconds; }
   int32_t start_time() const { return start_time_; }
   void setStart_time(int32_t secondsSince1970) { start_time_ = secondsSince1970; }
-  // Now minus start_time, in whole seconds.
+  // Now minus start_time, in whole seconds; 0 for a trip without a start
+  // time (one adopted from the server), which has used no time known here.
   int32_t time_used() const;
   int32_t drawed_locs_count() const { return drawed_locs_count_; }
   void setDrawed_locs_count(int32_t n) { drawed_locs_count_ = n; }
@@ -60,7 +62,8 @@ class PXMoveContext {
   const std::optional<PXUserLocInfo>& to_pos() const { return to_pos_; }
   void setTo_pos(std::optional<PXUserLocInfo> position) { to_pos_ = std::move(position); }
 
-  // The newest accepted raw device fix (WGS-84); none before the first.
+  // The newest accepted raw device fix (WGS-84); none before the first, also
+  // after a restart when none had been saved.
   const std::optional<kit::Location>& location() const { return location_; }
   void setLocation(std::optional<kit::Location> location) { location_ = std::move(location); }
 
@@ -82,6 +85,10 @@ class PXMoveContext {
   // The server form: "move_id", "to_pos", "delay_times", "expect",
   // "latest_expect", "time_used", "start_time", "type".
   kit::Value toDictionary() const;
+  // The server form's values under `keys`, in their order; an unknown key and
+  // a number whose integer value is 0 are left out. Requests send it as their
+  // "context".
+  kit::Value toDictionaryWithKeys(const std::vector<std::string>& keys) const;
   // The saved form: the server form and the position, track and flags.
   kit::Value toDefaultsDictionary() const;
 

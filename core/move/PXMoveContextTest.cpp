@@ -113,14 +113,59 @@ TEST_F(PXMoveContextTest, TripIsSavedAndRestored) {
   EXPECT_FALSE(restored.on_car_reminded());
 }
 
-TEST_F(PXMoveContextTest, SavedWithoutAFixRestoresOneAtZero) {
+TEST_F(PXMoveContextTest, SavedWithoutAFixRestoresNoFix) {
   context().synchronize();
   restart();
-  ASSERT_TRUE(context().location());
-  EXPECT_EQ(context().location()->coordinate, (kit::LocationCoordinate2D{0, 0}));
+  // (0, 0) was saved for "no fix": it must not come back as the device's position.
+  EXPECT_FALSE(context().location());
   // The saved empty destination comes back as a position without coordinates.
   ASSERT_TRUE(context().to_pos());
   EXPECT_EQ(context().to_pos()->lat, 0);
+
+  // A fix on one of the two axes is a fix.
+  kit::Location onTheEquator;
+  onTheEquator.coordinate = {0, 120.1};
+  context().setLocation(onTheEquator);
+  context().synchronize();
+  restart();
+  ASSERT_TRUE(context().location());
+  EXPECT_EQ(context().location()->coordinate, onTheEquator.coordinate);
+}
+
+TEST_F(PXMoveContextTest, ChosenKeysOfTheServerFormLeaveOutZeroNumbers) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+    std::string expected;
+  };
+  const Case kCases[] = {
+      {"end request: no delay yet",
+       {"latest_expect", "delay_times", "time_used"},
+       R"({"latest_expect":1200,"time_used":100})"},
+      {"given order, not the form's",
+       {"time_used", "start_time", "move_id"},
+       R"({"time_used":100,"start_time":)" + std::to_string(now() - 100) + R"(,"move_id":57})"},
+      {"unknown keys and zero numbers", {"speed", "delay_times", "expect"}, "{}"},
+      {"the destination is no number", {"to_pos"}, R"({"to_pos":{}})"},
+      {"none", {}, "{}"},
+  };
+  context().setMove_id(57);
+  context().setStart_time(now() - 100);
+  context().setLatest_expect(1200);
+  context().setType(1);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(kit::Json::write(context().toDictionaryWithKeys(c.keys)), c.expected);
+  }
+
+  // A trip adopted from the server has no start time, so it has used no time
+  // known here (not the seconds since 1970).
+  context().resetContext();
+  context().setMove_id(57);
+  EXPECT_EQ(context().time_used(), 0);
+  EXPECT_EQ(kit::Json::write(
+                context().toDictionaryWithKeys({"latest_expect", "delay_times", "time_used"})),
+            "{}");
 }
 
 TEST_F(PXMoveContextTest, GarbageInTheDefaultsReadsAsNoTrip) {

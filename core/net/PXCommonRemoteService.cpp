@@ -1,6 +1,7 @@
 #include "core/net/PXCommonRemoteService.h"
 
 #include "core/PXNotification.h"
+#include "core/kit/KFExtension.h"
 #include "core/model/PXUser.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXSystemService.h"
@@ -8,10 +9,13 @@
 
 namespace {
 
-// A text value of the answer; numbers as their description.
-std::optional<std::string> textOf(const kit::Value& value) {
-  if (value.isString() || value.isNumber()) return value.stringValue();
-  return std::nullopt;
+// A text value of the answer, trimmed of white space and line breaks (a
+// padded alarm number would be dialled as it is); numbers as their
+// description; nothing for an absent value or one of another kind.
+std::optional<std::string> textOf(const kit::Value& dictionary, std::string_view key) {
+  const kit::Value& value = dictionary[key];
+  if (!value.isString() && !value.isNumber()) return std::nullopt;
+  return stringValueForKey(dictionary, key, "");
 }
 
 }  // namespace
@@ -66,10 +70,10 @@ void PXCommonRemoteService::didActivate(const kit::Value& data) {
   PXLiteStorage& store = PXLiteStorage::sharedInstance();
   const kit::Value& version = data["version"].isDictionary() ? data["version"] : kit::Value::null();
   const int current = longVersion(PXSystemService::sharedInstance().versionString());
-  const int latest = longVersion(textOf(version["latest"]));
+  const int latest = longVersion(textOf(version, "latest"));
   const int ignored = longVersion(store.ignore_upgrade_version());
 
-  store.setSignal(textOf(data["signal"]));
+  store.setSignal(textOf(data, "signal"));
 
   kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
   if (current < latest) {
@@ -86,13 +90,13 @@ void PXCommonRemoteService::didActivate(const kit::Value& data) {
     center.postOnMainThread(PXNotification::kNewMessage, kit::Value{{"message_count", *count}});
   }
 
-  if (std::optional<std::string> number = textOf(data["sms_alarm_number"]); !PXLiteStorage::isEmptyText(number)) {
+  if (std::optional<std::string> number = textOf(data, "sms_alarm_number"); !PXLiteStorage::isEmptyText(number)) {
     store.setAlarm_sms_number(number);
   }
-  if (std::optional<std::string> text = textOf(data["sms_alarm_text"]); !PXLiteStorage::isEmptyText(text)) {
+  if (std::optional<std::string> text = textOf(data, "sms_alarm_text"); !PXLiteStorage::isEmptyText(text)) {
     store.setAlarm_sms_text(text);
   }
-  if (std::optional<std::string> text = textOf(data["sms_alarm_text2"]); !PXLiteStorage::isEmptyText(text)) {
+  if (std::optional<std::string> text = textOf(data, "sms_alarm_text2"); !PXLiteStorage::isEmptyText(text)) {
     store.setAlarm_sms_text2(text);
   }
 

@@ -124,6 +124,19 @@ TEST_F(PXCommonRemoteServiceTest, MessageCountAndStoredSettings) {
   EXPECT_EQ(store().signal(), std::nullopt);
 }
 
+TEST_F(PXCommonRemoteServiceTest, StoredTextsAreTrimmed) {
+  service();
+  activate(kit::Value{{"signal", " SIG\n"},
+                      {"sms_alarm_number", " 12110\t"},
+                      {"sms_alarm_text", "\n求助 "},
+                      {"sms_alarm_text2", "\u3000第二条\r\n"},
+                      {"latest_move_id", 0}});
+  EXPECT_EQ(store().signal(), "SIG");
+  EXPECT_EQ(store().alarm_sms_number(), "12110");
+  EXPECT_EQ(store().alarm_sms_text(), "求助");
+  EXPECT_EQ(store().alarm_sms_text2(), "第二条");
+}
+
 TEST_F(PXCommonRemoteServiceTest, AnAnswerWithoutTheRunningTripLeavesTheTripAlone) {
   PXMoveContext& trip = PXMoveContext::sharedInstance();
   trip.setMove_id(57);

@@ -52,11 +52,25 @@ PXFastServiceRequest::PXFastServiceRequest() {
                                                 [this](const kit::Notification& n) { networkChanged(n); });
   activationObservation_ = center.addObserver(kit::ApplicationNotification::kDidBecomeActive,
                                               [this](const kit::Notification& n) { networkChanged(n); });
+  terminationObservation_ = center.addObserver(kit::ApplicationNotification::kWillTerminate,
+                                               [this](const kit::Notification&) { ending_ = true; });
 }
 
 PXFastServiceRequest::~PXFastServiceRequest() = default;
 
-void PXFastServiceRequest::setupRequest() { adjustNetworkMaxBandWidth(); }
+void PXFastServiceRequest::setupRequest() {
+  adjustNetworkMaxBandWidth();
+  // Start-up makes the queue after the first activation was announced, so
+  // that activation never reached it: archives of an earlier run would wait
+  // for a change of network, which a steady network never brings.
+  startPassIfOnline(PXFastServiceNetWorkState::getNetWorkState());
+}
+
+void PXFastServiceRequest::startPassIfOnline(int64_t status) {
+  if (status == 0) return;
+  // Safe: the worker queue finishes before the context destroys this queue.
+  kit::WorkerQueue::post([this] { checkAndRestoreFailedRequest(); });
+}
 
 std::string PXFastServiceRequest::cacheDirectoryName() {
   std::call_once(folderOnce_, [this] {
@@ -111,9 +125,7 @@ void PXFastServiceRequest::networkChanged(const kit::Notification& notification)
   if (std::optional<kit::NetworkStatus> monitor = kit::Reachability::statusFromNotification(notification)) {
     status = static_cast<int64_t>(*monitor);
   }
-  if (status == 0) return;
-  // Safe: the worker queue finishes before the context destroys this queue.
-  kit::WorkerQueue::post([this] { checkAndRestoreFailedRequest(); });
+  startPassIfOnline(status);
 }
 
 void PXFastServiceRequest::setPassObserverForTesting(std::function<void(const std::string&)> observer) {
@@ -155,6 +167,7 @@ void PXFastServiceRequest::checkAndRestoreFailedRequest() {
       report("wait " + std::to_string(level - previous));
       if (!clock.waitUntil(deadline)) break;  // shutting down
     }
+    if (ending_) break;
     if (PXFastServiceNetWorkState::getNetWorkState() == 0) break;  // the rest stay for a later pass
     previous = std::max(previous, level);
     const std::string path = kit::joinPath(folder, name);
@@ -170,6 +183,13 @@ void PXFastServiceRequest::checkAndRestoreFailedRequest() {
   }
   checking_ = false;
   report("end");
+}
+
+bool PXFastServiceRequest::cacheUndeliveredRequest(const PXGenericRequest& request, int code,
+                                                   int level) {
+  if (code != PXGenericRequest::kUnreadableReply && code != PXGenericRequest::kNoNetwork)
+    return false;
+  return cacheFailedRequest(request, level);
 }
 
 bool PXFastServiceRequest::replay(std::unique_ptr<PXGenericRequest> request, int level, const std::string& path) {
@@ -197,19 +217,34 @@ bool PXFastServiceRequest::replay(std::unique_ptr<PXGenericRequest> request, int
     outcome->arrived.notify_all();
   };
   request->setSync(true);
+  request->setSyncCancelFlag(&ending_);
   request->sendRequest();
+  const auto release = [&request] {
+    // Destroyed on the main loop, after the delivery posted before it.
+    kit::RunLoop::postToMainFromAnyThread([held = std::shared_ptr<PXGenericRequest>(std::move(request))] {});
+  };
+  if (ending_) {
+    // The main loop may never deliver the outcome: the archive stays, and a
+    // later run sends it again.
+    KIT_LOG(kInfo) << "retry queue: the application ends; " << fileNameOf(path) << " stays for a later run";
+    release();
+    return false;
+  }
   kit::removeFile(path);  // whatever the outcome: a failure was archived anew
 
   bool done = false;
   bool failed = false;
   {
     std::unique_lock lock(outcome->mutex);
-    outcome->arrived.wait_for(lock, kOutcomeWait, [&] { return outcome->done; });
+    const auto until = std::chrono::steady_clock::now() + kOutcomeWait;
+    // In slices: the application may end meanwhile, and its loop with it.
+    while (!outcome->done && !ending_ && std::chrono::steady_clock::now() < until) {
+      outcome->arrived.wait_for(lock, std::chrono::milliseconds(100), [&] { return outcome->done; });
+    }
     done = outcome->done;
     failed = outcome->failed;
   }
-  // Destroyed on the main loop, after the delivery posted before it.
-  kit::RunLoop::postToMainFromAnyThread([held = std::shared_ptr<PXGenericRequest>(std::move(request))] {});
+  release();
   if (!done) KIT_LOG(kWarning) << "retry queue: no outcome for " << fileNameOf(path) << "; the pass ends";
   return done && !failed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,9 @@ class PXGenericRequest;
 // Archives are files "<level>_<seconds>_<hash>_<n>.110" in Caches/network, so
 // they survive restarts. Passes run on the worker queue, one at a time; the
 // waits go through the installed clock. cacheFailedRequest() is thread-safe.
+// When the application is about to terminate, a replay in progress is
+// cancelled and its archive stays for a later run, so the end never waits
+// for a slow server.
 class PXFastServiceRequest {
  public:
   static constexpr int kLevelStep = 5;
@@ -34,11 +38,15 @@ class PXFastServiceRequest {
   PXFastServiceRequest(const PXFastServiceRequest&) = delete;
   PXFastServiceRequest& operator=(const PXFastServiceRequest&) = delete;
 
-  // Start-up calls it so that the queue exists.
+  // Start-up calls it once so that the queue exists; with some network it
+  // also hands a pass to the worker queue.
   void setupRequest();
   // Archives `request` at `level`; false when it could not be written (or the
   // level is above the highest).
   bool cacheFailedRequest(const PXGenericRequest& request, int level);
+  // Archives `request` at `level` when its error `code` leaves open whether
+  // the server got it (no network, an unreadable reply); true when archived.
+  bool cacheUndeliveredRequest(const PXGenericRequest& request, int code, int level);
   // With some network, hands a pass to the worker queue.
   void networkChanged(const kit::Notification& notification);
   // One replay pass on the calling (worker) thread; returns at once while
@@ -57,12 +65,14 @@ class PXFastServiceRequest {
 
  private:
   void adjustNetworkMaxBandWidth() {}
+  void startPassIfOnline(int64_t networkStatus);
   void report(const std::string& event);
   // Sends one decoded request and waits for its outcome. False: the pass
   // must end (a failure, or shutdown).
   bool replay(std::unique_ptr<PXGenericRequest> request, int level, const std::string& path);
 
   std::atomic<bool> checking_{false};
+  std::atomic<bool> ending_{false};  // the application is terminating
   std::once_flag folderOnce_;
   std::string folder_;
   std::mutex writeMutex_;
@@ -70,4 +80,5 @@ class PXFastServiceRequest {
   std::function<void(const std::string&)> passObserver_;
   kit::ObserverToken reachabilityObservation_;
   kit::ObserverToken activationObservation_;
+  kit::ObserverToken terminationObservation_;
 };

@@ -15,6 +15,7 @@
 #include "kit/base/RunLoop.h"
 #include "kit/base/WorkerQueue.h"
 #include "testsupport/PXRequestTest.h"
+#include "testsupport/PXRetryArchives.h"
 
 namespace {
 
@@ -95,20 +96,8 @@ class PXFastServiceRequestTest : public PXRequestTest {
     return rest;
   }
 
-  std::vector<std::string> archiveNames() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(queue().cacheDirectoryName())) {
-      if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  std::vector<int> archiveLevels() {
-    std::vector<int> levels;
-    for (const std::string& name : archiveNames()) levels.push_back(PXFastServiceRequest::levelOfFile(name));
-    std::sort(levels.begin(), levels.end());
-    return levels;
-  }
+  std::vector<std::string> archiveNames() { return PXRetryArchiveNames(); }
+  std::vector<int> archiveLevels() { return PXRetryArchiveLevels(); }
 
  private:
   std::mutex mutex_;
@@ -253,6 +242,39 @@ TEST_F(PXFastServiceRequestTest, LostNetworkEndsThePassAndItsReturnStartsOne) {
   EXPECT_EQ(runPass().size(), 1u);
   EXPECT_EQ(server().requestCount("move/3/end"), 1u);
   EXPECT_THAT(archiveNames(), IsEmpty());
+}
+
+// Made after the first activation, the queue runs a pass of its own at
+// start-up: with a steady network no other trigger would come.
+TEST_F(PXFastServiceRequestTest, StartUpRunsAPassWhenTheNetworkIsUp) {
+  server().reply("move/3/end", kOk);
+  network().setStatus(kit::NetworkStatus::kNotReachable);
+  archive("move/3/end", 2);
+  queue().setupRequest();
+  EXPECT_THAT(remainingEvents(), IsEmpty());
+  network().setStatus(kit::NetworkStatus::kReachableViaWiFi);  // the network's return replays it
+  EXPECT_EQ(runPass().size(), 1u);
+
+  archive("move/3/end", 2);
+  queue().setupRequest();
+  EXPECT_EQ(runPass().size(), 1u);
+  EXPECT_EQ(server().requestCount("move/3/end"), 2u);
+  EXPECT_THAT(archiveNames(), IsEmpty());
+}
+
+// The end of the application does not wait for a reply that trickles in:
+// the replay is cancelled and its archive kept for a later run.
+TEST_F(PXFastServiceRequestTest, TerminationCancelsAReplayInProgressAndKeepsItsArchive) {
+  server().reply("move/3/end", PXFakeAppServer::Reply::trickle(std::string(200, ' '), 200ms));
+  archive("move/3/end", 2);
+  archive("move/3/voice", 10);
+  activate();
+  runPass([&] {
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount("move/3/end") == 1; }));
+    kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
+  });
+  EXPECT_EQ(archiveLevels(), (std::vector<int>{2, 10}));
+  EXPECT_EQ(server().requestCount("move/3/voice"), 0u);
 }
 
 TEST_F(PXFastServiceRequestTest, OnePassAtATime) {

@@ -7,6 +7,7 @@
 
 #include "core/PXNotification.h"
 #include "core/kit/QKURL.h"
+#include "core/kit/QKUTF8.h"
 #include "core/model/PXJSONModel.h"
 #include "core/net/PXReplyEnvelope.h"
 #include "core/net/PXSignInAlert.h"
@@ -17,6 +18,7 @@
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
 #include "kit/base/Log.h"
+#include "kit/base/MainQueue.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/Time.h"
 
@@ -48,6 +50,71 @@ std::string describeData(const kit::Value::Data& data) {
     text += byte;
   }
   return text + ">";
+}
+
+// A text inside a described collection: bare when it is letters and digits
+// only, else quoted, with quotes, backslashes and line breaks escaped and
+// every other character outside printable ASCII as \Uxxxx (UTF-16 units).
+std::string describeText(std::string_view text) {
+  const bool bare = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  });
+  if (bare) return std::string(text);
+  std::string quoted = "\"";
+  char escape[7];
+  for (char16_t unit : QKUTF16FromUTF8(text)) {
+    switch (unit) {
+      case u'"': quoted += "\\\""; break;
+      case u'\\': quoted += "\\\\"; break;
+      case u'\n': quoted += "\\n"; break;
+      case u'\t': quoted += "\\t"; break;
+      case u'\r': quoted += "\\r"; break;
+      default:
+        if (unit >= 0x20 && unit < 0x7f) {
+          quoted.push_back(static_cast<char>(unit));
+        } else {
+          std::snprintf(escape, sizeof(escape), "\\U%04x", static_cast<unsigned>(unit));
+          quoted += escape;
+        }
+    }
+  }
+  return quoted + "\"";
+}
+
+// A value as the platform describes it, at `depth` levels of four-space
+// indentation: arrays as "(\n    a,\n    b\n)", dictionaries as
+// "{\n    key = value;\n}" with their keys in order.
+std::string describeValue(const kit::Value& value, int depth) {
+  const std::string inner(static_cast<size_t>(depth + 1) * 4, ' ');
+  const std::string outer(static_cast<size_t>(depth) * 4, ' ');
+  switch (value.type()) {
+    case kit::Value::Type::kString:
+      return describeText(value.asString());
+    case kit::Value::Type::kNull:
+      return "<null>";
+    case kit::Value::Type::kData:
+      return describeData(value.asData());
+    case kit::Value::Type::kArray: {
+      std::string text = "(\n";
+      const kit::Value::Array& array = value.asArray();
+      for (size_t i = 0; i < array.size(); ++i) {
+        text += inner + describeValue(array[i], depth + 1) + (i + 1 < array.size() ? ",\n" : "\n");
+      }
+      return text + outer + ")";
+    }
+    case kit::Value::Type::kDictionary: {
+      std::vector<const kit::Dictionary::Entry*> entries;
+      for (const kit::Dictionary::Entry& entry : value.asDictionary()) entries.push_back(&entry);
+      std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+      std::string text = "{\n";
+      for (const kit::Dictionary::Entry* entry : entries) {
+        text += inner + describeText(entry->first) + " = " + describeValue(entry->second, depth + 1) + ";\n";
+      }
+      return text + outer + "}";
+    }
+    default:
+      return value.stringValue();
+  }
 }
 
 }  // namespace
@@ -136,20 +203,21 @@ void PXGenericRequest::cancel() {
   sent_ = false;
 }
 
+void PXGenericRequest::discard(std::unique_ptr<PXGenericRequest> request) {
+  if (!request) return;
+  request->cancel();
+  kit::MainQueue::deleteSoon(std::move(request));
+}
+
 std::string PXGenericRequest::getParamValue(const kit::Value& value) {
   switch (value.type()) {
     case kit::Value::Type::kDictionary:
       return PXJSONModel::toJSONString(value);
     case kit::Value::Type::kString:
       return value.asString();
-    case kit::Value::Type::kNull:
-      return "<null>";
-    case kit::Value::Type::kData:
-      return describeData(value.asData());
-    case kit::Value::Type::kArray:
-      return kit::Json::write(value);
     default:
-      return value.stringValue();
+      // Arrays too: the server reads them in the platform's description, not as JSON.
+      return describeValue(value, 0);
   }
 }
 
@@ -193,6 +261,9 @@ std::optional<kit::HttpRequest> PXGenericRequest::buildHttpRequest() const {
   http.headers.push_back({"nettype", PXFastServiceNetWorkState::getNetWorkType()});
 
   http.downloadPath = filePath_;
+  // The time-out restarts whenever a byte moves; a reply trickling in slower
+  // than the floor for as long still ends as a time-out.
+  http.lowSpeedTime = kit::seconds(saneTimeOut(timeOutSeconds_));
   if (method_ == kPost && !uploadKey_.empty() && !uploadObject_.isNull()) {
     auto attach = [&http](const kit::Value& object, const std::string& name) {
       if (object.isString()) http.parts.push_back(kit::HttpPart::file(name, object.asString()));
@@ -223,7 +294,8 @@ void PXGenericRequest::sendRequest() {
   const double timeOut = saneTimeOut(timeOutSeconds_);
 
   if (sync_) {
-    kit::HttpResponse response = kit::HttpClient::current().send(*http, kit::seconds(timeOut));
+    kit::HttpResponse response = kit::HttpClient::current().send(*http, kit::seconds(timeOut), syncCancelled_);
+    if (response.error == kit::kHttpCancelledError) return;  // cancelled by its caller: silent
     // The outcome is delivered on the main thread, after this call has returned.
     kit::bindToMainQueue(weakFactory_.weakPtr(), &PXGenericRequest::didFinish)(std::move(response));
     return;
@@ -263,8 +335,12 @@ void PXGenericRequest::requestFinished(const kit::HttpResponse& response) {
     notifyComplete(PXResult(kit::Value(filePath_)));
     return;
   }
-  std::optional<PXReplyEnvelope> envelope = PXReplyEnvelope::read(response.body);
+  std::string reason;
+  std::optional<PXReplyEnvelope> envelope = PXReplyEnvelope::read(response.body, &reason);
   if (!envelope) {
+    // The whole reply is refused; the log says which and why, never what it held.
+    KIT_LOG(kWarning) << "unreadable reply to " << url_ << " (HTTP " << response.status << ", "
+                      << response.body.size() << " bytes): " << reason;
     notifyError(kUnreadableReply, kPXUnreadableReplyMessage, kit::Value());
     return;
   }

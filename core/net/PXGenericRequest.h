@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,6 +74,9 @@ class PXGenericRequest {
   void doUploadMultiFiles(kit::Value::Array objects, const std::string& key);
   // Silent: neither the delegate nor any block hears of it.
   void cancel();
+  // Cancels `request` now and destroys it after the current task: for one
+  // being replaced while it may be the request calling back right now.
+  static void discard(std::unique_ptr<PXGenericRequest> request);
   // Sends with what is set (method, file path, upload); behind every operation above.
   void sendRequest();
 
@@ -88,6 +92,9 @@ class PXGenericRequest {
   void setTimeOutSeconds(double seconds) { timeOutSeconds_ = seconds; }
   bool sync() const { return sync_; }
   void setSync(bool sync) { sync_ = sync; }
+  // A synchronous send ends soon after `*cancelled` becomes true (set from any
+  // thread), and then, as after cancel(), nobody hears of it. Not archived.
+  void setSyncCancelFlag(const std::atomic<bool>* cancelled) { syncCancelled_ = cancelled; }
   const std::string& filePath() const { return filePath_; }
   const kit::Value& uploadObject() const { return uploadObject_; }
   const std::string& uploadKey() const { return uploadKey_; }
@@ -132,6 +139,7 @@ class PXGenericRequest {
   Method method_ = kGet;
   double timeOutSeconds_ = kDefaultTimeOut;
   bool sync_ = false;
+  const std::atomic<bool>* syncCancelled_ = nullptr;
   std::string filePath_;
   kit::Value uploadObject_;
   std::string uploadKey_;

@@ -10,6 +10,7 @@
 #include "core/system/PXSystemService.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
+#include "kit/base/Log.h"
 #include "testsupport/PXRawHttpRecorder.h"
 #include "testsupport/PXRequestTest.h"
 
@@ -67,6 +68,14 @@ TEST(PXGenericRequestTest, ParameterValuesAsSent) {
       {"text", "text"}, {15, "15"}, {2.5, "2.5"}, {false, "0"}, {kit::Value(), "<null>"},
       {kit::Value{{"a", 1}, {"b", "x"}}, R"({"a":1,"b":"x"})"},
       {kit::Value(kit::Value::Data{0x01, 0xab, 0, 0, 0xff}), "<01ab0000 ff>"},
+      // Arrays in the platform's description, not as JSON; texts in them bare
+      // only when letters and digits, else quoted and escaped.
+      {kit::Value(kit::Value::Array{}), "(\n)"},
+      {kit::Value(kit::Value::Array{12, 13}), "(\n    12,\n    13\n)"},
+      {kit::Value(kit::Value::Array{"abc1", "a_b", "", "中\"\n", kit::Value()}),
+       "(\n    abc1,\n    \"a_b\",\n    \"\",\n    \"\\U4e2d\\\"\\n\",\n    <null>\n)"},
+      {kit::Value(kit::Value::Array{kit::Value(kit::Value::Array{1}), kit::Value{{"b", 1}, {"a", "x y"}}}),
+       "(\n    (\n        1\n    ),\n    {\n        a = \"x y\";\n        b = 1;\n    }\n)"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.expected);
@@ -252,6 +261,35 @@ INSTANTIATE_TEST_SUITE_P(
         EnvelopeCase{"TopLevelNumber", "0", 200, 89998, kPXUnreadableReplyMessage, kit::Value()}),
     [](const ::testing::TestParamInfo<EnvelopeCase>& param) { return std::string(param.param.name); });
 
+// A reply refused whole leaves a trace: one line with the path and the
+// reader's reason, and nothing of the body or the sign-in token.
+TEST_F(PXGenericRequestServerTest, AnUnreadableReplyIsLoggedOnceWithItsPathAndReason) {
+  store().setToken("SECRET-TOKEN");
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* logged;
+  };
+  const Case kCases[] = {
+      {"lone surrogate", R"({"error":0,"data":[{"msg_id":1,"content":"SECRET\ud800"}]})",
+       "unreadable reply to messages (HTTP 200, 58 bytes): invalid string: surrogate U+D800..U+DBFF must be "
+       "followed by U+DC00..U+DFFF at byte 55"},
+      {"invalid UTF-8", "{\"error\":0,\"data\":\"SECRET\xc3\x28\"}",
+       "unreadable reply to messages (HTTP 200, 29 bytes): invalid string: ill-formed UTF-8 byte at byte 27"},
+      {"top-level array", R"([{"error":0,"message":"SECRET"}])",
+       "unreadable reply to messages (HTTP 200, 32 bytes): the top level is not an object"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines;
+    const int sink = kit::Log::addSink([&](kit::LogLevel, const std::string& line) { lines.push_back(line); });
+    const Outcome outcome = get("messages", c.body);
+    kit::Log::removeSink(sink);
+    EXPECT_EQ(outcome.code, PXGenericRequest::kUnreadableReply);
+    EXPECT_THAT(lines, ElementsAre(c.logged));
+  }
+}
+
 TEST_F(PXGenericRequestServerTest, TransportFailuresAnswer810000) {
   server().reply("reset", PXFakeAppServer::Reply::reset());
   server().reply("cut", PXFakeAppServer::Reply::truncated(R"({"error":0,"message":"","data":{"a":1}})"));
@@ -285,6 +323,17 @@ TEST_F(PXGenericRequestServerTest, StalledServerTimesOutOnTheVirtualClock) {
   EXPECT_EQ(code, PXGenericRequest::kTransportFailure);
   EXPECT_EQ(message, kit::kHttpTimedOutError);
   server().release("slow");
+}
+
+// Each byte restarts the time-out, but a reply trickling in below the floor
+// on the speed for as long as the time-out still ends as one.
+TEST_F(PXGenericRequestServerTest, AReplyTricklingInTimesOutAllTheSame) {
+  server().reply("trickle", PXFakeAppServer::Reply::trickle(R"({"error":0,"message":"","data":{}})", 300ms));
+  auto request = PXGenericRequest::create("trickle");
+  request->setTimeOutSeconds(1);
+  const Outcome outcome = run(*request, [](PXGenericRequest& r) { r.doGet(); });
+  EXPECT_EQ(outcome.code, PXGenericRequest::kTransportFailure);
+  EXPECT_EQ(outcome.message, kit::kHttpTimedOutError);
 }
 
 TEST_F(PXGenericRequestServerTest, NoNetworkAnswers89999BeforeTheSendReturns) {

@@ -4,9 +4,13 @@
 
 #include "kit/base/Json.h"
 
-std::optional<PXReplyEnvelope> PXReplyEnvelope::read(std::string_view body) {
-  std::optional<kit::Value> json = kit::Json::parse(body);
-  if (!json || !json->isDictionary()) return std::nullopt;
+std::optional<PXReplyEnvelope> PXReplyEnvelope::read(std::string_view body, std::string* reason) {
+  std::optional<kit::Value> json = kit::Json::parse(body, reason);
+  if (!json) return std::nullopt;
+  if (!json->isDictionary()) {
+    if (reason) *reason = "the top level is not an object";
+    return std::nullopt;
+  }
   PXReplyEnvelope envelope;
   // The integer value, as the platform reads it; codes are 32-bit.
   const int64_t code = (*json)["error"].intValue();

@@ -1,5 +1,6 @@
 #include "core/push/PXServiceXG.h"
 
+#include <algorithm>
 #include <random>
 
 #include "core/PXBuildConstants.h"
@@ -39,6 +40,8 @@ PXServiceXG::PXServiceXG() {
                                           [this](const kit::Notification&) { didBecomeActive(); }));
   observers_.push_back(center.addObserver(kit::ApplicationNotification::kWillResignActive,
                                           [this](const kit::Notification&) { willResignActive(); }));
+  observers_.push_back(center.addObserver(kit::ApplicationNotification::kWillTerminate,
+                                          [this](const kit::Notification&) { willTerminate(); }));
   kit::PushService& push = kit::PushService::current();
   push.onDeviceToken = weakFactory_.bind(&PXServiceXG::applicationDidRegisterForRemoteNotificationsWithDeviceToken);
   push.onRegisterFailed = [weak = weakFactory_.weakPtr()](const std::string& error) {
@@ -143,9 +146,23 @@ void PXServiceXG::didReceiveLocalNotification(const kit::Value* userInfo) {
 }
 
 void PXServiceXG::handOver(const kit::Value& payload, bool fromClick) {
-  kit::MainQueue::postDelayed(kHandOverDelay, [payload, fromClick] {
-    PXMessageHandler::sharedInstance().dispatchMessage(payload, fromClick);
+  const uint64_t id = ++nextPendingId_;
+  pending_.push_back({id, payload, fromClick});
+  kit::MainQueue::postDelayed(kHandOverDelay, [weak = weakFactory_.weakPtr(), id] {
+    if (PXServiceXG* self = weak.get()) self->handOverNow(id);
   });
+}
+
+void PXServiceXG::handOverNow(uint64_t id) {
+  const auto it = std::find_if(pending_.begin(), pending_.end(), [id](const PendingPayload& p) { return p.id == id; });
+  if (it == pending_.end()) return;  // already handed over at termination
+  PendingPayload pending = std::move(*it);
+  pending_.erase(it);
+  PXMessageHandler::sharedInstance().dispatchMessage(pending.payload, pending.fromClick);
+}
+
+void PXServiceXG::willTerminate() {
+  while (!pending_.empty()) handOverNow(pending_.front().id);
 }
 
 void PXServiceXG::clearBadgeAndLocalNotifications() {

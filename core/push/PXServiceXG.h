@@ -36,7 +36,8 @@ class PXServiceXG {
   PXServiceXG(const PXServiceXG&) = delete;
   PXServiceXG& operator=(const PXServiceXG&) = delete;
 
-  // At launch, with the launch options (a remote payload under "remoteNotification").
+  // At launch, with the launch options (a remote payload under
+  // "UIApplicationLaunchOptionsRemoteNotificationKey").
   void setupXGPush(const kit::Value& launchOptions);
   static bool isNotificationEnable();
   void registerNotification();
@@ -65,12 +66,22 @@ class PXServiceXG {
   static std::string makeFallbackDeviceId();
 
  private:
+  struct PendingPayload {
+    uint64_t id;
+    kit::Value payload;
+    bool fromClick;
+  };
   void handOver(const kit::Value& payload, bool fromClick);
+  void handOverNow(uint64_t id);
+  // The application ends before the delayed hand-overs would run: they run now.
+  void willTerminate();
   void clearBadgeAndLocalNotifications();
   void reminderButtonPressed(int index);
 
   bool active_ = false;
   kit::OneShotTimer reminderTimer_;
+  std::vector<PendingPayload> pending_;  // handed over after the short delay, in order
+  uint64_t nextPendingId_ = 0;
   std::vector<kit::ObserverToken> observers_;
   kit::WeakPtrFactory<PXServiceXG> weakFactory_{this};  // Last member.
 };

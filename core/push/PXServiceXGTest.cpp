@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/PXBuildConstants.h"
+#include "core/PXNotification.h"
 #include "core/db/PXDBManager.h"
 #include "core/system/PXSystemService.h"
 #include "kit/base/UserDefaults.h"
@@ -198,6 +199,22 @@ TEST_F(PXServiceXGPayloadTest, PayloadsReachTheMessageHandlerATenthOfASecondLate
   env().fastForwardBy(100ms);
   EXPECT_EQ(row(3), "1");
   EXPECT_EQ(push_.receivedPayloads().size(), 2u);
+}
+
+TEST_F(PXServiceXGPayloadTest, PayloadsWaitingForTheirHandOverAreHandledWhenTheApplicationEnds) {
+  service().setupXGPush(kit::Value());
+  activate();
+  int announced = 0;
+  kit::ObserverToken observer = kit::NotificationCenter::defaultCenter().addObserver(
+      PXNotification::kNewMessage, [&](const kit::Notification&) { ++announced; });
+  push_.deliverPayload(payload(4));
+  push_.deliverPayload(payload(5));
+  kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
+  EXPECT_EQ(announced, 2);
+  EXPECT_EQ(row(4), "0");
+  EXPECT_EQ(row(5), "0");
+  env().fastForwardBy(1s);
+  EXPECT_EQ(announced, 2);  // not handled a second time
 }
 
 }  // namespace

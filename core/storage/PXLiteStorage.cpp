@@ -38,6 +38,9 @@ constexpr char kLicenseNumberKey[] = "drive_license_number";
 constexpr char kArchiveNumberKey[] = "drive_archive_number";
 constexpr char kMyLicenseInfoKey[] = "drive_my_license_info";
 constexpr char kVersionInitedPrefix[] = "version_inited_";
+// Cached violation results live under this prefix, one key per plate, apart
+// from every other setting and from what other features store.
+constexpr char kViolationResultPrefix[] = "violation_result/";
 
 kit::Value numberOf(const kit::Value& stored, NumberKind kind) {
   switch (kind) {
@@ -177,6 +180,8 @@ bool PXLiteStorage::isReservedKey(const std::string& key) {
   return key.starts_with(kVersionInitedPrefix);
 }
 
+std::string PXLiteStorage::violationResultKey(const std::string& plate) { return kViolationResultPrefix + plate; }
+
 PXLiteStorage::Text PXLiteStorage::getMoveCarLastSid() const {
   return defaults_.stringForKey(kMoveCarLastSidKey);
 }
@@ -218,16 +223,15 @@ void PXLiteStorage::setMoveCarCommentFailedData(const std::optional<kit::Value::
 }
 
 std::optional<kit::Dictionary> PXLiteStorage::getViolatonResultData(const Text& key) const {
-  if (isEmptyText(key) || isReservedKey(*key)) return std::nullopt;
-  const kit::Value stored = defaults_.objectForKey(*key);
+  if (isEmptyText(key)) return std::nullopt;
+  const kit::Value stored = defaults_.objectForKey(violationResultKey(*key));
   if (!stored.isDictionary()) return std::nullopt;
   return stored.asDictionary();
 }
 
 void PXLiteStorage::setViolationResultData(const Text& key, const std::optional<kit::Dictionary>& result) {
-  // The key is a plate number the user typed; one that names a setting is refused.
-  if (!result || isEmptyText(key) || isReservedKey(*key)) return;
-  defaults_.setObject(*key, kit::Value(*result));
+  if (!result || isEmptyText(key)) return;
+  defaults_.setObject(violationResultKey(*key), kit::Value(*result));
   defaults_.synchronize();
 }
 

@@ -116,9 +116,12 @@ class PXLiteStorage {
   void removeMoveCarCommentFailedData(const Text& sid);
   void setMoveCarCommentFailedData(const std::optional<kit::Value::Array>& comments, const Text& sid);
 
-  // The cached result of a vehicle's violation query, under its plate number.
+  // The cached result of a vehicle's violation query, one entry per plate
+  // number (`key`), kept apart from every other key: any plate text is safe.
   std::optional<kit::Dictionary> getViolatonResultData(const Text& key) const;
   void setViolationResultData(const Text& key, const std::optional<kit::Dictionary>& result);
+  // The user-default key of a plate's cached result.
+  static std::string violationResultKey(const std::string& plate);
 
   // The driving licence last queried and the user's own bound licence.
   void setLicenseNumber(const Text& number);

@@ -211,16 +211,25 @@ TEST_F(PXLiteStorageTest, UnsentCommentsAreKeptForOneRequestAtATime) {
 TEST_F(PXLiteStorageTest, CallerKeysNeverOverwriteSettings) {
   store().setUser_id("L1");
   const kit::Dictionary result{{"count", 2}};
-  store().setViolationResultData("current_user_id", result);
   store().setMoveCarCommentFailedData(kit::Value::Array{"x"}, "current_user_token");
-  store().setViolationResultData(" ", result);
-  EXPECT_EQ(defaults().objectForKey("current_user_id"), kit::Value("L1"));
   EXPECT_FALSE(defaults().hasKey("current_user_token"));
-  EXPECT_FALSE(defaults().hasKey(" "));
 
-  store().setViolationResultData("粤B12345", result);
-  EXPECT_EQ(restart().getViolatonResultData("粤B12345"), result);
-  EXPECT_FALSE(store().getViolatonResultData("current_user_id").has_value());
+  // Plates are cached apart from every other key, whatever their text.
+  defaults().setString("PX_MOVE_CONTEXT", "trip");
+  for (const char* plate : {"current_user_id", "PX_MOVE_CONTEXT", "粤B12345"}) {
+    SCOPED_TRACE(plate);
+    store().setViolationResultData(plate, kit::Dictionary{{"hphm", plate}});
+    EXPECT_EQ(restart().getViolatonResultData(plate), (kit::Dictionary{{"hphm", plate}}));
+  }
+  EXPECT_EQ(defaults().objectForKey("current_user_id"), kit::Value("L1"));
+  EXPECT_EQ(store().user_id(), "L1");
+  EXPECT_EQ(defaults().objectForKey("PX_MOVE_CONTEXT"), kit::Value("trip"));
+
+  store().setViolationResultData(" ", result);
+  store().setViolationResultData("京A1", std::nullopt);
+  EXPECT_FALSE(store().getViolatonResultData(" ").has_value());
+  EXPECT_FALSE(store().getViolatonResultData("京A1").has_value());
+  EXPECT_FALSE(store().getViolatonResultData(std::nullopt).has_value());
 }
 
 TEST_F(PXLiteStorageTest, DrivingLicenceValues) {

@@ -31,15 +31,29 @@ class ValueBuilder : public nlohmann::json_sax<nlohmann::json> {
   bool end_object() override { return close(); }
   bool start_array(std::size_t) override { return open(Value::array()); }
   bool end_array() override { return close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) override {
+    // The library's text ends in the characters last read, which belong to
+    // the document: only its description of the fault is kept.
+    std::string what = error.what();
+    const size_t dash = what.find(" - ");
+    if (dash != std::string::npos) what.erase(0, dash + 3);
+    const size_t quote = what.find("; last read");
+    if (quote != std::string::npos) what.erase(quote);
+    const size_t bracket = what.find("] ");
+    if (what.starts_with("[json.exception") && bracket != std::string::npos) what.erase(0, bracket + 2);
+    reason_ = what + " at byte " + std::to_string(position);
     return false;
   }
 
   std::optional<Value> result() { return std::move(root_); }
+  const std::string& reason() const { return reason_; }
 
  private:
   bool open(Value container) {
-    if (stack_.size() >= static_cast<size_t>(Json::kMaxDepth)) return false;
+    if (stack_.size() >= static_cast<size_t>(Json::kMaxDepth)) {
+      reason_ = "nested deeper than " + std::to_string(Json::kMaxDepth) + " levels";
+      return false;
+    }
     stack_.push_back(std::move(container));
     return true;
   }
@@ -66,6 +80,7 @@ class ValueBuilder : public nlohmann::json_sax<nlohmann::json> {
   std::vector<Value> stack_;
   std::vector<std::string> keys_;
   std::optional<Value> root_;
+  std::string reason_;
 };
 
 void escapeInto(std::string& out, std::string_view s) {
@@ -196,11 +211,16 @@ std::optional<Value> fromArchiveForm(const Value& v) {
 
 }  // namespace
 
-std::optional<Value> Json::parse(std::string_view text) {
+std::optional<Value> Json::parse(std::string_view text) { return parse(text, nullptr); }
+
+std::optional<Value> Json::parse(std::string_view text, std::string* reason) {
   ValueBuilder builder;
   const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
                                             nlohmann::json::input_format_t::json, /*strict=*/true);
-  if (!ok) return std::nullopt;
+  if (!ok) {
+    if (reason) *reason = builder.reason().empty() ? "not JSON" : builder.reason();
+    return std::nullopt;
+  }
   return builder.result();
 }
 

@@ -16,6 +16,9 @@ class Json {
   // (including invalid UTF-8 and trailing garbage). Nesting deeper than
   // kMaxDepth is refused rather than risking the stack.
   static std::optional<Value> parse(std::string_view text);
+  // The same; when the text is refused, `reason` says why and where ("invalid
+  // string: ill-formed UTF-8 byte at byte 12"), quoting none of the text.
+  static std::optional<Value> parse(std::string_view text, std::string* reason);
   // Compact text ("{"a":1}"); texts are written as UTF-8, "/" is not escaped.
   static std::string write(const Value& value);
 

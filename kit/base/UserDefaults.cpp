@@ -1,9 +1,14 @@
 #include "kit/base/UserDefaults.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
 #include "kit/base/Log.h"
+#include "kit/base/Time.h"
 
 namespace kit {
 
@@ -12,7 +17,21 @@ UserDefaults::UserDefaults(std::string filePath) : path_(std::move(filePath)) {
   if (!text) return;  // First start: nothing stored yet.
   std::optional<Value> stored = Archive::decode(*text);
   if (!stored || !stored->isDictionary()) {
-    KIT_LOG(kWarning) << "settings file " << path_ << " is unreadable; starting with empty settings";
+    if (text->empty()) {
+      KIT_LOG(kWarning) << "settings file " << path_ << " is empty; starting with empty settings";
+      return;
+    }
+    // The next write would replace it: it is kept beside, so what it holds
+    // (the sign-in among it) can still be recovered.
+    const std::string kept = path_ + ".broken-" + std::to_string(Time::now().wholeSecondsSince1970());
+    if (std::rename(path_.c_str(), kept.c_str()) == 0) {
+      ::chmod(kept.c_str(), 0600);
+      KIT_LOG(kWarning) << "settings file " << path_ << " is unreadable; kept as " << kept
+                        << "; starting with empty settings";
+    } else {
+      KIT_LOG(kWarning) << "settings file " << path_ << " is unreadable and cannot be kept aside; "
+                        << "starting with empty settings";
+    }
     return;
   }
   values_ = stored->asDictionary();

@@ -12,7 +12,8 @@ namespace kit {
 // A file-backed key-value store of Values, like the platform's user defaults.
 // Setters change memory at once; synchronize() writes the file (temporary file
 // + rename, mode 0600 since it holds the sign-in token). A missing, truncated
-// or garbage file loads as empty and is logged. Thread-safe.
+// or garbage file loads as empty and is logged; a damaged one is first kept
+// beside it as "<file>.broken-<seconds since 1970>". Thread-safe.
 class UserDefaults {
  public:
   explicit UserDefaults(std::string filePath);

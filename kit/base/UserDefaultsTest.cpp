@@ -7,6 +7,7 @@
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/base/Time.h"
 #include "kit/testing/TestEnvironment.h"
 
 using namespace std::chrono_literals;
@@ -48,11 +49,22 @@ TEST(UserDefaultsTest, ABrokenFileLoadsAsEmpty) {
   const std::string good = *readFile(file);
   const std::string kBroken[] = {good.substr(0, good.size() / 2), "garbage\x01\x02", "[1,2]", ""};
   for (const std::string& broken : kBroken) {
+    SCOPED_TRACE(broken);
     ASSERT_TRUE(writeFileAtomically(file, broken));
     UserDefaults loaded(file);
     EXPECT_TRUE(loaded.dictionaryRepresentation().empty());
     loaded.setBool("works", true);  // Still usable.
     EXPECT_TRUE(loaded.boolForKey("works"));
+    // What it held is kept beside it, private, before anything replaces it.
+    const std::string kept = file + ".broken-" + std::to_string(Time::now().wholeSecondsSince1970());
+    if (broken.empty()) {
+      EXPECT_FALSE(fileExists(kept));  // nothing to keep
+      continue;
+    }
+    ASSERT_TRUE(loaded.synchronize());
+    EXPECT_EQ(readFile(kept), broken);
+    EXPECT_EQ(modeOf(kept), 0600u);
+    env.clock().jumpBy(std::chrono::seconds(1));  // the next one gets a name of its own
   }
 }
 

@@ -105,6 +105,28 @@ TEST(JsonTest, RejectsWhatIsNotJson) {
   EXPECT_EQ(Json::parse("7")->intValue(), 7);  // A top-level fragment is JSON.
 }
 
+// The reason names the fault and its place, never the text around it (a
+// reply may carry personal data).
+TEST(JsonTest, SaysWhyAndWhereTextIsRefusedWithoutQuotingIt) {
+  struct Case {
+    std::string text;
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {"{\"k\":\"SECRET\\ud800\"}",
+       "invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF at byte 19"},
+      {"{\"k\":\"SECRET\xff\"}", "invalid string: ill-formed UTF-8 byte at byte 13"},
+      {"{\"SECRET\":1} SECRET", "invalid literal at byte 14"},
+      {std::string(600, '[') + "\"SECRET\"", "nested deeper than 512 levels"},
+      {"", "unexpected end of input; expected '[', '{', or a literal at byte 1"},
+  };
+  for (const Case& c : kCases) {
+    std::string reason;
+    EXPECT_FALSE(Json::parse(c.text, &reason));
+    EXPECT_EQ(reason, c.reason);
+  }
+}
+
 TEST(ArchiveTest, KeepsEveryKindExactly) {
   Value v{{"data", Value(Value::Data{0, 1, 255})},
           {"double", 2.0},

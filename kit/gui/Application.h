@@ -53,6 +53,9 @@ class Application {
   bool isNetworkActivityIndicatorVisible() const { return networkActivityIndicatorVisible_; }
   void setNetworkActivityIndicatorVisible(bool visible) { networkActivityIndicatorVisible_ = visible; }
 
+  // The address that opens the application's page of the system settings.
+  static constexpr char kOpenSettingsURLString[] = "app-settings:";
+
   bool openURL(const std::string& url);
   const std::vector<std::string>& openedURLs() const { return openedURLs_; }
 

@@ -109,7 +109,9 @@ std::shared_ptr<Bitmap> bitmapFromSurface(cairo_surface_t* surface);
 
 namespace ImageCodec {
 std::optional<Bitmap> decodePng(std::span<const uint8_t> bytes);
-std::optional<Bitmap> decodeJpeg(std::span<const uint8_t> bytes);
+// With `minSide` > 0 the picture is decoded reduced (by 1/2, 1/4 or 1/8) as
+// far as its shorter side stays at least `minSide` pixels.
+std::optional<Bitmap> decodeJpeg(std::span<const uint8_t> bytes, int minSide = 0);
 std::vector<uint8_t> encodePng(const Bitmap& bitmap);
 std::vector<uint8_t> encodeJpeg(const Bitmap& bitmap, int quality /*1..100*/);
 }  // namespace ImageCodec

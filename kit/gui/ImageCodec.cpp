@@ -37,9 +37,21 @@ bool acceptableSize(uint64_t width, uint64_t height) {
   return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
 }
 
-// Reads the decompressed rows into `bitmap`; returns false on a libjpeg error.
-// Kept free of objects with destructors because of the longjmp.
-bool readJpeg(const uint8_t* data, size_t size, Bitmap* bitmap, std::vector<uint8_t>* row) {
+// The largest reduction libjpeg offers (1/8, 1/4, 1/2) that keeps the
+// shorter side at least `minSide`; 1 for a full decode.
+unsigned scaleDenominator(uint64_t width, uint64_t height, int minSide) {
+  if (minSide <= 0) return 1;
+  const uint64_t shorter = width < height ? width : height;
+  for (unsigned denominator : {8u, 4u, 2u}) {
+    if ((shorter + denominator - 1) / denominator >= static_cast<uint64_t>(minSide)) return denominator;
+  }
+  return 1;
+}
+
+// Reads the decompressed rows into `bitmap`, reduced as `minSide` allows;
+// returns false on a libjpeg error. Kept free of objects with destructors
+// because of the longjmp.
+bool readJpeg(const uint8_t* data, size_t size, int minSide, Bitmap* bitmap, std::vector<uint8_t>* row) {
   jpeg_decompress_struct info;
   JpegError error;
   info.err = jpeg_std_error(&error.manager);
@@ -59,18 +71,29 @@ bool readJpeg(const uint8_t* data, size_t size, Bitmap* bitmap, std::vector<uint
     jpeg_destroy_decompress(&info);
     return false;
   }
+  info.scale_num = 1;
+  info.scale_denom = scaleDenominator(info.image_width, info.image_height, minSide);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Opaque BGRA is cairo's premultiplied ARGB32 in memory: rows go straight in.
+  constexpr bool kDirect = true;
+  info.out_color_space = JCS_EXT_BGRA;
+#else
+  constexpr bool kDirect = false;
   info.out_color_space = JCS_RGB;
+#endif
   jpeg_start_decompress(&info);
   if (!acceptableSize(info.output_width, info.output_height)) {
     jpeg_destroy_decompress(&info);
     return false;
   }
   *bitmap = Bitmap(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
-  row->resize(static_cast<size_t>(info.output_width) * 3);
+  if (!kDirect) row->resize(static_cast<size_t>(info.output_width) * 3);
   while (info.output_scanline < info.output_height) {
     const int y = static_cast<int>(info.output_scanline);
-    JSAMPROW rows[1] = {row->data()};
+    uint8_t* target = bitmap->pixels.data() + static_cast<size_t>(y) * bitmap->stride;
+    JSAMPROW rows[1] = {kDirect ? target : row->data()};
     jpeg_read_scanlines(&info, rows, 1);
+    if (kDirect) continue;
     for (int x = 0; x < bitmap->width; ++x) {
       const uint8_t* p = row->data() + x * 3;
       bitmap->setPixel(x, y, premultiplied(p[0], p[1], p[2], 255));
@@ -146,11 +169,11 @@ std::optional<Bitmap> decodePng(std::span<const uint8_t> bytes) {
   return bitmap;
 }
 
-std::optional<Bitmap> decodeJpeg(std::span<const uint8_t> bytes) {
+std::optional<Bitmap> decodeJpeg(std::span<const uint8_t> bytes, int minSide) {
   if (bytes.size() < 4) return std::nullopt;
   Bitmap bitmap;
   std::vector<uint8_t> row;
-  if (!readJpeg(bytes.data(), bytes.size(), &bitmap, &row)) return std::nullopt;
+  if (!readJpeg(bytes.data(), bytes.size(), minSide, &bitmap, &row)) return std::nullopt;
   return bitmap;
 }
 

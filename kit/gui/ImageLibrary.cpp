@@ -69,6 +69,11 @@ std::optional<Size> ImageLibrary::manifestSize(const std::string& name) {
 }
 
 std::string ImageLibrary::filePath(const std::string& name) const {
+  // A JPEG is named with its extension, as its file is.
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0) {
+    std::string path = folder_ + "/" + name;
+    return fileExists(path) && !isDirectory(path) ? path : "";
+  }
   for (const char* suffix : {"@2x.png", ".png", "@3x.png"}) {
     std::string path = folder_ + "/" + name + suffix;
     if (fileExists(path) && !isDirectory(path)) return path;

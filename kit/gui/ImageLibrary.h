@@ -10,7 +10,8 @@
 namespace kit {
 
 // The named pictures of the bundle: PNG files in <bundle>/images named
-// "<name>@2x.png" (or "<name>.png", "<name>@3x.png"), listed with their size
+// "<name>@2x.png" (or "<name>.png", "<name>@3x.png"), and JPEG files named
+// with their extension ("<name>.jpg", at scale 1), listed with their size
 // in points in <bundle>/images/manifest.txt ("name width height" per line).
 // A listed name without a file gives a neutral placeholder of its listed size
 // (logged once); a name neither listed nor present gives a null image. Loaded

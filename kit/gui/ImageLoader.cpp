@@ -49,53 +49,66 @@ std::string ImageLoader::diskCachePath(const std::string& url) const {
   return joinPath(diskFolder_, fileNameFor(url));
 }
 
-void ImageLoader::setImageWithURL(ImageView& view, const std::string& url, Image placeholder) {
+void ImageLoader::setImageWithURL(ImageView& view, const std::string& url, Image placeholder,
+                                  ImageCompletion completion) {
   view.imageTransfer_.reset();
   view.imageURL_ = url;
   if (!url.empty()) {
-    if (Image cached = cachedImage(url)) {
-      view.setImage(std::move(cached));
+    ImageCacheType cacheType = ImageCacheType::kNone;
+    if (Image cached = cachedImage(url, &cacheType)) {
+      view.setImage(cached);
+      if (completion) completion(cached, cacheType);
       return;
     }
   }
   view.setImage(std::move(placeholder));
-  if (url.empty()) return;
+  if (url.empty()) {
+    if (completion) completion(Image(), ImageCacheType::kNone);
+    return;
+  }
   HttpRequest request;
   request.url = url;
   HttpClient::Handlers handlers;
   // Safe: the view owns the transfer, and destroying or replacing it silences
   // the handler; the loader may be gone by then, hence the weak pointer.
-  handlers.onFinish = [weak = weakFactory_.weakPtr(), viewPtr = &view, url](HttpResponse response) {
-    if (ImageLoader* self = weak.get()) self->didFinish(*viewPtr, url, std::move(response));
+  handlers.onFinish = [weak = weakFactory_.weakPtr(), viewPtr = &view, url,
+                       completion = std::move(completion)](HttpResponse response) {
+    if (ImageLoader* self = weak.get()) self->didFinish(*viewPtr, url, std::move(response), completion);
   };
   view.imageTransfer_ = HttpClient::current().start(std::move(request), std::move(handlers));
 }
 
-void ImageLoader::didFinish(ImageView& view, const std::string& url, HttpResponse response) {
+void ImageLoader::didFinish(ImageView& view, const std::string& url, HttpResponse response,
+                            ImageCompletion completion) {
   // The transfer is over; only this handler's own task still holds its state.
   view.imageTransfer_.reset();
+  Image image;
   if (!response.succeeded || response.status < 200 || response.status > 299) {
     KIT_LOG(kInfo) << "image: no picture from " << url << ": "
                    << (response.succeeded ? "status " + std::to_string(response.status) : response.error);
-    return;
-  }
-  Image image = decodeBytes(response.body);
-  if (!image) {
+  } else if (!(image = decodeBytes(response.body))) {
     KIT_LOG(kInfo) << "image: the answer from " << url << " is no picture";
-    return;
+  } else {
+    storeOnDisk(url, response.body);
+    remember(url, image);
+    view.setImage(image);
   }
-  storeOnDisk(url, response.body);
-  remember(url, image);
-  view.setImage(std::move(image));
+  if (completion) completion(image, ImageCacheType::kNone);
 }
 
-Image ImageLoader::cachedImage(const std::string& url) {
-  if (Image image = memoryImage(url)) return image;
+Image ImageLoader::cachedImage(const std::string& url, ImageCacheType* cacheType) {
+  if (Image image = memoryImage(url)) {
+    if (cacheType) *cacheType = ImageCacheType::kMemory;
+    return image;
+  }
   const std::optional<std::string> file = readFile(diskCachePath(url));
   const std::string header = url + "\n";
   if (!file || file->compare(0, header.size(), header) != 0) return {};
   Image image = decodeBytes(std::string_view(*file).substr(header.size()));
-  if (image) remember(url, image);
+  if (image) {
+    remember(url, image);
+    if (cacheType) *cacheType = ImageCacheType::kDisk;
+  }
   return image;
 }
 

@@ -8,11 +8,10 @@
 
 #include "kit/base/WeakPtr.h"
 #include "kit/gui/Image.h"
+#include "kit/gui/ImageView.h"
 #include "kit/net/HttpClient.h"
 
 namespace kit {
-
-class ImageView;
 
 // Loads pictures from URLs into image views through the HTTP client, keeping
 // them in a memory cache (least recently used out first) and a disk cache of
@@ -38,10 +37,13 @@ class ImageLoader {
 
   // A cached picture shows at once; otherwise `placeholder` shows and the
   // picture replaces it when it arrives. Replaces the view's earlier load;
-  // an empty URL only shows the placeholder.
-  void setImageWithURL(ImageView& view, const std::string& url, Image placeholder = {});
+  // an empty URL only shows the placeholder. `completion` hears the outcome:
+  // at once for a cached picture and an empty URL, else when the transfer ends.
+  void setImageWithURL(ImageView& view, const std::string& url, Image placeholder = {},
+                       ImageCompletion completion = {});
   // From the memory cache, else from the disk cache (then kept in memory); null when neither has it.
-  Image cachedImage(const std::string& url);
+  // `cacheType`, when given, learns which cache answered.
+  Image cachedImage(const std::string& url, ImageCacheType* cacheType = nullptr);
 
   const std::string& diskCacheFolder() const { return diskFolder_; }
   // The file that holds the bytes of `url` (whether or not it exists).
@@ -55,7 +57,7 @@ class ImageLoader {
     size_t cost = 0;
     std::list<std::string>::iterator age;
   };
-  void didFinish(ImageView& view, const std::string& url, HttpResponse response);
+  void didFinish(ImageView& view, const std::string& url, HttpResponse response, ImageCompletion completion);
   Image memoryImage(const std::string& url);
   void remember(const std::string& url, const Image& image);
   void storeOnDisk(const std::string& url, const std::string& bytes);

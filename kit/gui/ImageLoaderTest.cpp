@@ -143,6 +143,69 @@ TEST_F(ImageLoaderTest, AViewGoneWhileLoadingIsLeftAlone) {
   EXPECT_EQ(ImageLoader::sharedInstance().memoryCacheCount(), 1u);  // only b: the dropped load kept nothing
 }
 
+// What each load's completion heard: the picture's pixel size (0 x 0 for none) and its source.
+struct Heard {
+  Size size;
+  ImageCacheType cacheType;
+  friend bool operator==(const Heard&, const Heard&) = default;
+};
+
+TEST_F(ImageLoaderTest, CompletionHearsEachLoadOnceWithItsSource) {
+  server_.reply("bad/missing.png", PXFakeAppServer::Reply::raw("", "image/png", 404));
+  std::vector<Heard> heard;
+  const ImageCompletion record = [&](const Image& image, ImageCacheType cacheType) {
+    heard.push_back({image ? image.size() : Size{0, 0}, cacheType});
+  };
+  struct Case {
+    const char* name;
+    std::string path;  // empty: an empty URL
+    bool restartFirst;
+    Heard expected;
+    bool answeredAtOnce;
+  };
+  const Case kCases[] = {
+      {"network", "pics/a.png", false, {{4, 3}, ImageCacheType::kNone}, false},
+      {"memory", "pics/a.png", false, {{4, 3}, ImageCacheType::kMemory}, true},
+      {"disk after a restart", "pics/a.png", true, {{4, 3}, ImageCacheType::kDisk}, true},
+      {"failed fetch", "bad/missing.png", false, {{0, 0}, ImageCacheType::kNone}, false},
+      {"empty URL", "", false, {{0, 0}, ImageCacheType::kNone}, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (c.restartFirst) env_.restartContext();
+    heard.clear();
+    ImageView view;
+    view.setImageWithURL(c.path.empty() ? "" : url(c.path), placeholder_, record);
+    EXPECT_EQ(heard.size(), c.answeredAtOnce ? 1u : 0u);
+    ASSERT_TRUE(env_.runUntil([&] { return !view.isLoadingImage(); }));
+    env_.runUntilIdle();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], c.expected);
+  }
+}
+
+TEST_F(ImageLoaderTest, ADroppedLoadTellsItsCompletionNothing) {
+  server_.stall("pics/slow.png");
+  server_.reply("pics/slow.png", PXFakeAppServer::Reply::raw(pngOf(7, 7, 0xFF00FF00), "image/png"));
+  int calls = 0;
+  const ImageCompletion count = [&](const Image&, ImageCacheType) { ++calls; };
+  ImageView replaced;
+  replaced.setImageWithURL(url("pics/slow.png"), placeholder_, count);
+  {
+    ImageView gone;
+    gone.setImageWithURL(url("pics/slow.png"), placeholder_, count);
+    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("pics/slow.png") == 2; }));
+  }
+  ASSERT_TRUE(load(replaced, "pics/b.png"));
+
+  server_.release("pics/slow.png");
+  ImageView later;  // a load that starts after the release and ends after both dropped ones
+  ASSERT_TRUE(load(later, "pics/slow.png"));
+  env_.runUntilIdle();
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(sizeOf(replaced), (Size{5, 5}));
+}
+
 TEST_F(ImageLoaderTest, MemoryCacheDropsTheLeastRecentlyUsedPicture) {
   ImageLoader loader(env_.homePath() + "/cache", 2 * 5 * 5 * 4);  // room for two 5x5 pictures
   server_.reply("pics/c.png", PXFakeAppServer::Reply::raw(pngOf(5, 5, 0xFF00FF00), "image/png"));

@@ -42,6 +42,30 @@ TEST(ImageTest, JpegShrinksAsQualityFalls) {
   EXPECT_EQ(decoded.pixelWidth(), 64);
 }
 
+TEST(ImageTest, JpegDecodesReducedAsFarAsTheShorterSideAllows) {
+  const Image halves = twoHalves().scaledTo({400, 300});
+  const std::vector<uint8_t> jpeg = halves.jpegData(0.9);
+  struct Case {
+    int minSide;
+    int width;
+    int height;
+  };
+  const Case kCases[] = {{0, 400, 300}, {300, 400, 300}, {150, 200, 150}, {70, 100, 75}, {10, 50, 38}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.minSide);
+    std::optional<Bitmap> bitmap = ImageCodec::decodeJpeg(jpeg, c.minSide);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->width, c.width);
+    EXPECT_EQ(bitmap->height, c.height);
+    // Opaque, with the colours where they were.
+    const uint32_t red = bitmap->straightPixel(c.width / 8, c.height / 2);
+    EXPECT_EQ(red >> 24, 0xFFu);
+    EXPECT_GT((red >> 16) & 0xFF, 0xE0u);
+    EXPECT_LT(red & 0xFF, 0x20u);
+    EXPECT_GT(bitmap->straightPixel(c.width * 7 / 8, c.height / 2) & 0xFF, 0x70u);
+  }
+}
+
 TEST(ImageTest, DamagedBytesGiveNoImage) {
   const std::vector<uint8_t> png = twoHalves().pngData();
   const std::vector<uint8_t> cut(png.begin(), png.begin() + static_cast<long>(png.size() / 2));

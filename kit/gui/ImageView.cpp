@@ -34,8 +34,8 @@ ImageView::ImageView(Image image) : ImageView() {
 
 ImageView::~ImageView() = default;
 
-void ImageView::setImageWithURL(const std::string& url, Image placeholder) {
-  ImageLoader::sharedInstance().setImageWithURL(*this, url, std::move(placeholder));
+void ImageView::setImageWithURL(const std::string& url, Image placeholder, ImageCompletion completion) {
+  ImageLoader::sharedInstance().setImageWithURL(*this, url, std::move(placeholder), std::move(completion));
 }
 
 void ImageView::setImage(Image image) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,16 @@
 namespace kit {
 
 class HttpTransfer;
+
+// Where a delivered picture came from: the network, or one of the caches.
+enum class ImageCacheType { kNone, kDisk, kMemory };
+
+// Told once per load, on the main loop, what the load delivered: the picture,
+// or a null image when none arrived (a failed transfer, an error status, a body
+// that is no picture, an empty URL), and where it came from (kNone: fetched or
+// nothing). A load that was dropped (the view got another URL or was
+// destroyed) tells nothing.
+using ImageCompletion = std::function<void(const Image& image, ImageCacheType cacheType)>;
 
 // Shows an image by its content mode, or cycles through animation images.
 // Takes no touches unless enabled.
@@ -37,8 +48,9 @@ class ImageView : public View {
   const Image& displayedImage() const;
 
   // Shows the picture at `url` through the shared ImageLoader, `placeholder`
-  // until it arrives. A later load or the view's end drops this one.
-  void setImageWithURL(const std::string& url, Image placeholder = {});
+  // until it arrives; `completion` hears what the load delivered (see
+  // ImageCompletion). A later load or the view's end drops this one.
+  void setImageWithURL(const std::string& url, Image placeholder = {}, ImageCompletion completion = {});
   // The URL of the latest load, empty when none.
   const std::string& imageURL() const { return imageURL_; }
   // Whether that load is still waiting for its picture.

@@ -51,6 +51,10 @@ void NavigationController::loadView() {
   }
 }
 
+void NavigationController::viewWillAppear(bool animated) {
+  if (ViewController* top = topViewController()) willShowViewController(*top, animated);
+}
+
 Rect NavigationController::contentFrame() const {
   if (!container_) return Screen::main().bounds();
   const Rect b = container_->bounds();
@@ -168,6 +172,7 @@ void NavigationController::transition(ViewController* from, std::vector<std::uni
   // The new screen loads before anyone hears of the transition.
   if (loaded && to) to->view();
   if (visible) {
+    if (to && to != from) willShowViewController(*to, animated);
     if (from) from->beginAppearanceTransition(false, animated);
     if (to) to->beginAppearanceTransition(true, animated);
   }

@@ -52,8 +52,12 @@ class NavigationController : public ViewController {
   bool swipeBack();
 
   void loadView() override;
+  void viewWillAppear(bool animated) override;
 
  protected:
+  // A screen is about to show on top: the stack's top as the stack appears,
+  // or the new top of a push, pop or replacement while the stack is on screen.
+  virtual void willShowViewController(ViewController& /*controller*/, bool /*animated*/) {}
   std::vector<ViewController*> appearanceChildren() const override;
   void didReceiveMemoryWarning() override;
 

@@ -151,6 +151,60 @@ TEST_F(NavigationControllerTest, PresentAndDismissWithCompletion) {
   EXPECT_EQ(log_.back(), "M:destroyed");
 }
 
+TEST_F(NavigationControllerTest, TheRootOfAPresentedStackDismissesTheWholeStack) {
+  NavigationController* nav = showStack();
+  auto* modal = nav->presentViewController(
+      ViewController::create<NavigationController>(ViewController::create<Screen>("R", &log_)), false);
+  auto* root = modal->topViewController();
+  root->navigationController()->pushViewController(ViewController::create<Screen>("S", &log_), false);
+  // Every screen of the presented stack answers the stack's presenter.
+  EXPECT_EQ(modal->presentingViewController(), nav);
+  EXPECT_EQ(modal->topViewController()->presentingViewController(), nav);
+  EXPECT_EQ(nav->presentingViewController(), nullptr);
+  log_.clear();
+  bool dismissed = false;
+  modal->topViewController()->dismissViewController(false, [&] { dismissed = true; });
+  EXPECT_TRUE(dismissed);
+  EXPECT_EQ(nav->presentedViewController(), nullptr);
+  env_.runUntilIdle();
+  EXPECT_NE(std::find(log_.begin(), log_.end(), "R:destroyed"), log_.end());
+  EXPECT_NE(std::find(log_.begin(), log_.end(), "S:destroyed"), log_.end());
+  EXPECT_NE(std::find(log_.begin(), log_.end(), "A:didAppear"), log_.end());
+}
+
+// Logs which screen the stack says it is about to show.
+class ShowLoggingStack : public NavigationController {
+ public:
+  ShowLoggingStack(std::unique_ptr<ViewController> root, Log* log) : NavigationController(std::move(root)), log_(log) {}
+
+ protected:
+  void willShowViewController(ViewController& controller, bool animated) override {
+    log_->push_back("willShow " + std::string(controller.title()) + (animated ? " animated" : ""));
+  }
+
+ private:
+  Log* log_;
+};
+
+TEST_F(NavigationControllerTest, TellsWhichScreenItIsAboutToShow) {
+  auto root = ViewController::create<Screen>("A", &log_);
+  root->setTitle("A");
+  auto* nav = window_.setRootViewController(ViewController::create<ShowLoggingStack>(std::move(root), &log_));
+  window_.makeKeyAndVisible();
+  env_.runUntilIdle();
+  auto pushed = ViewController::create<Screen>("B", &log_);
+  pushed->setTitle("B");
+  nav->pushViewController(std::move(pushed), true);
+  env_.fastForwardBy(kit::seconds(1));
+  nav->popViewController(false);
+  env_.runUntilIdle();
+  Log shows;
+  for (const std::string& line : log_) {
+    if (line.starts_with("willShow")) shows.push_back(line);
+  }
+  EXPECT_EQ(shows, (Log{"willShow A", "willShow B animated", "willShow A"}));
+}
+
 // A screen that starts a timer, a delayed post, background work whose result
 // comes back to the main loop, and a request to `url`.
 class BusyScreen : public Screen {

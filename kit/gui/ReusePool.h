@@ -30,6 +30,11 @@ class ReusePool {
     return nullptr;
   }
 
+  size_t waitingCount(const std::string& identifier) const {
+    auto it = pool_.find(identifier);
+    return it == pool_.end() ? 0 : it->second.size();
+  }
+
   // Keeps a cell that left the screen; cells without an identifier are dropped.
   void put(std::unique_ptr<Cell> cell) {
     if (!cell || cell->reuseIdentifier().empty()) return;

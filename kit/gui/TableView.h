@@ -173,6 +173,10 @@ class TableView : public ScrollView {
   // factory for the identifier, never null.
   std::unique_ptr<TableViewCell> dequeueReusableCell(const std::string& identifier);
   void registerCellFactory(const std::string& identifier, std::function<std::unique_ptr<TableViewCell>()> factory);
+  // Cells of that identifier waiting in the pool.
+  size_t reusableCellCountForTesting(const std::string& identifier) const {
+    return reusePool_.waitingCount(identifier);
+  }
 
   int numberOfSections() const { return static_cast<int>(sections_.size()); }
   int numberOfRows(int section) const;

@@ -39,6 +39,41 @@ PangoFontDescription* newFontDescription(const Font& font) {
 
 }  // namespace internal
 
+std::string upperCased(std::string_view text) {
+  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  const std::string_view source(valid);
+  std::string out;
+  out.reserve(source.size());
+  // GLib's full mapping follows the locale for two characters only: a Turkish
+  // or Azeri locale dots the capital of "i", a Lithuanian one drops a
+  // combining dot above after it. Those two are mapped here, the rest by GLib.
+  auto flush = [&out](std::string_view run) {
+    if (run.empty()) return;
+    gchar* upper = g_utf8_strup(run.data(), static_cast<gssize>(run.size()));
+    out += upper;
+    g_free(upper);
+  };
+  static constexpr std::string_view kCombiningDotAbove = "\xCC\x87";  // U+0307
+  size_t runStart = 0;
+  for (size_t i = 0; i < source.size();) {
+    if (source[i] == 'i') {
+      flush(source.substr(runStart, i - runStart));
+      out += 'I';
+      runStart = ++i;
+    } else if (source.substr(i, kCombiningDotAbove.size()) == kCombiningDotAbove) {
+      flush(source.substr(runStart, i - runStart));
+      out += kCombiningDotAbove;
+      i += kCombiningDotAbove.size();
+      runStart = i;
+    } else {
+      ++i;
+    }
+  }
+  flush(source.substr(runStart));
+  g_free(valid);
+  return out;
+}
+
 namespace {
 
 guint16 channel(float c) { return static_cast<guint16>(std::clamp(c, 0.0f, 1.0f) * 65535.0f + 0.5f); }
@@ -89,8 +124,10 @@ PangoLayout* buildLayout(const AttributedString& text, double width) {
     if (run.start >= text.text.size()) continue;
     const size_t length = std::min(run.length, text.text.size() - run.start);
     if (run.font) {
-      insertAttribute(attributes, pango_attr_font_desc_new(internal::newFontDescription(*run.font)), run.start,
-                      length);
+      // The attribute keeps a copy of the description.
+      PangoFontDescription* runFont = internal::newFontDescription(*run.font);
+      insertAttribute(attributes, pango_attr_font_desc_new(runFont), run.start, length);
+      pango_font_description_free(runFont);
     }
     if (run.color) {
       insertAttribute(attributes,

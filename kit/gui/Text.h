@@ -64,6 +64,12 @@ int lineCount(const AttributedString& text, double width);
 
 }  // namespace TextMeasure
 
+// `text` in upper case by the full, locale-independent case mapping: a
+// character may grow ("ß" becomes "SS", "ŉ" becomes "ʼN"), and "i" is always
+// "I" whatever the process's locale. Ill-formed bytes become U+FFFD.
+// Stateless; any thread.
+std::string upperCased(std::string_view text);
+
 // A laid-out paragraph, ready to draw. Owns its pango layout.
 class TextLayout {
  public:

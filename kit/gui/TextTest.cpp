@@ -49,6 +49,20 @@ TEST(TextTest, SingleLineWidthIsPangos) {
   EXPECT_NEAR(TextMeasure::singleLineWidth("汉", font), 18, 1e-6);
 }
 
+// A run's font sizes its part of the text (and is released with the layout:
+// the leak checker of the sanitizer build watches that).
+TEST(TextTest, RunFontsSizeTheirPart) {
+  const Font small = Font::system(19);
+  AttributedString text("2分5秒", small);
+  const double plain = TextMeasure::singleLineWidth(text.text, small);
+  text.addRun({.start = 0, .length = 1, .font = Font::named("Helvetica", 28)});
+  text.addRun({.start = 4, .length = 1, .font = Font::named("Helvetica", 28)});
+  const Size mixed = TextMeasure::boundingSize(text, {0, 0}, 1);
+  EXPECT_NEAR(mixed.width - plain, 2 * (pangoSize("2", Font::system(28), 0).width - pangoSize("2", small, 0).width),
+              1e-6);
+  EXPECT_NEAR(mixed.height, Font::system(28).lineHeight(), 1);
+}
+
 TEST(TextTest, WrappedHeightIsPangosAndHonoursLimits) {
   const Font font = Font::system(16);
   const std::string text = "您的账号在其他设备登陆，如非本人操作，请及时修改密码。登陆已失效，请重新登陆";
@@ -86,6 +100,28 @@ TEST(TextTest, LabelSizeToFitRoundsUpPangosSize) {
   const Size fitted = label.sizeThatFits({100, 0});
   EXPECT_EQ(fitted.height, std::ceil(pangoSize(label.text(), Font::system(15), 100).height));
   EXPECT_LE(fitted.width, 100);
+}
+
+TEST(TextTest, UpperCasesByTheFullMapping) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;
+  };
+  const Case kCases[] = {
+      {"latin", "abc xyz", "ABC XYZ"},
+      {"sharp s grows", "straße", "STRASSE"},
+      {"apostrophe n grows", "\u0149", "\u02BCN"},
+      {"dotless and dotted i", "i\u0131\u0307", "II\u0307"},
+      {"greek", "\u03C3\u03C2", "\u03A3\u03A3"},
+      {"no case", "张三 123", "张三 123"},
+      {"ill-formed byte", "a\xFF" "b", "A\uFFFDB"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(upperCased(c.text), c.expected);
+  }
 }
 
 }  // namespace

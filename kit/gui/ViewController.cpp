@@ -202,7 +202,13 @@ void ViewController::present(std::unique_ptr<ViewController> controller, bool an
 
 void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
   if (!presented_) {
-    if (presenting_) presenting_->dismissViewController(animated, std::move(completion));
+    // A screen inside a presented container (the root of a presented
+    // navigation stack) dismisses that container.
+    if (presenting_) {
+      presenting_->dismissViewController(animated, std::move(completion));
+    } else if (parent_) {
+      parent_->dismissViewController(animated, std::move(completion));
+    }
     return;
   }
   std::unique_ptr<ViewController> gone = std::move(presented_);
@@ -232,6 +238,13 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
   } else {
     finish();
   }
+}
+
+ViewController* ViewController::presentingViewController() const {
+  for (const ViewController* c = this; c; c = c->parent_) {
+    if (c->presenting_) return c->presenting_;
+  }
+  return nullptr;
 }
 
 void ViewController::didReceiveMemoryWarning() {

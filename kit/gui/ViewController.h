@@ -79,10 +79,12 @@ class ViewController {
     return raw;
   }
   // Dismisses the screen this one presents, or, when it presents none, this
-  // screen from its presenter.
+  // screen from its presenter, or else the presented container it is in.
   void dismissViewController(bool animated, std::function<void()> completion = {});
   ViewController* presentedViewController() const { return presented_.get(); }
-  ViewController* presentingViewController() const { return presenting_; }
+  // The screen that presented this one, or, for a screen inside a presented
+  // container, the container's presenter.
+  ViewController* presentingViewController() const;
 
   // Appearance transitions (containers drive these for their children).
   void beginAppearanceTransition(bool appearing, bool animated);

@@ -2,13 +2,16 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cmath>
 
+#include "kit/base/AppContext.h"
 #include "kit/base/Log.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Image.h"
+#include "kit/gui/Pasteboard.h"
 #include "kit/gui/Renderer.h"
 #include "kit/gui/Screen.h"
 #include "kit/gui/TextInput.h"
@@ -42,10 +45,29 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Config& config, std::st
     return nullptr;
   }
   const Size size = Screen::main().bounds().size();
-  SDL_Window* window =
-      SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                       static_cast<int>(std::lround(size.width * config.scale)),
-                       static_cast<int>(std::lround(size.height * config.scale)), SDL_WINDOW_SHOWN);
+  // The first display's area without panels and docks; the whole display
+  // when that is not known.
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) SDL_GetDisplayBounds(0, &usable);
+  const double scale = config.scale ? *config.scale : fittingScale(size.height, usable.h);
+  const int width = static_cast<int>(std::lround(size.width * scale));
+  const int height = static_cast<int>(std::lround(size.height * scale));
+  // Centred, but never with its top (where the navigation bar is) above the
+  // usable area: a window taller than the display hangs off its bottom.
+  int x = SDL_WINDOWPOS_UNDEFINED;
+  int y = SDL_WINDOWPOS_UNDEFINED;
+  if (usable.w > 0 && usable.h > 0) {
+    x = usable.x + std::max(0, (usable.w - width) / 2);
+    y = usable.y + std::max(0, (usable.h - height) / 2);
+  }
+  SDL_Window* window = SDL_CreateWindow(config.title.c_str(), x, y, width, height, SDL_WINDOW_SHOWN);
+  if (window && usable.h > 0) {
+    // A window manager's title bar sits above the window's own top.
+    int top = 0;
+    if (SDL_GetWindowBordersSize(window, &top, nullptr, nullptr, nullptr) == 0 && y - top < usable.y) {
+      SDL_SetWindowPosition(window, x, usable.y + top);
+    }
+  }
   const uint32_t wakeUpEvent = window ? SDL_RegisterEvents(1) : static_cast<uint32_t>(-1);
   if (!window || wakeUpEvent == static_cast<uint32_t>(-1)) {
     if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
@@ -55,13 +77,26 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Config& config, std::st
   }
   // Typing, composed text of input methods included, arrives as text events.
   SDL_StartTextInput();
-  return std::unique_ptr<DesktopWindow>(new DesktopWindow(window, config.scale, wakeUpEvent));
+  return std::unique_ptr<DesktopWindow>(new DesktopWindow(window, scale, wakeUpEvent));
+}
+
+double DesktopWindow::fittingScale(double heightInPoints, int usableHeightInPixels) {
+  // An unknown height (0) keeps the phone's own scale.
+  return usableHeightInPixels > 0 && usableHeightInPixels < heightInPoints * 2 ? 1 : 2;
 }
 
 DesktopWindow::DesktopWindow(SDL_Window* window, double scale, uint32_t wakeUpEvent)
-    : window_(window), scale_(scale), wakeUpEvent_(wakeUpEvent) {}
+    : window_(window), scale_(scale), wakeUpEvent_(wakeUpEvent) {
+  // What the app copies goes to the desktop's clipboard too.
+  Pasteboard::general().systemClipboard = [](const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) != 0) KIT_LOG(kWarning) << "cannot copy to the clipboard: " << SDL_GetError();
+  };
+}
 
 DesktopWindow::~DesktopWindow() {
+  if (AppContext* context = AppContext::currentOrNull()) {
+    if (Pasteboard* pasteboard = context->existingSingleton<Pasteboard>()) pasteboard->systemClipboard = nullptr;
+  }
   SDL_StopTextInput();
   SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

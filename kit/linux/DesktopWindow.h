@@ -31,9 +31,15 @@ namespace kit {
 class DesktopWindow final : public RunLoop::EventSource {
  public:
   struct Config {
-    double scale = 2;  // pixels per point
+    // Pixels per point. Unset: 2, or 1 when the display's usable height is
+    // below the window's height at 2.
+    std::optional<double> scale;
     std::string title = "Tollan";
   };
+
+  // The scale an unset Config::scale becomes for a window of `heightInPoints`
+  // on a display whose usable height is `usableHeightInPixels`.
+  static double fittingScale(double heightInPoints, int usableHeightInPixels);
 
   // Null with `error` set when there is no display or no window can be made.
   static std::unique_ptr<DesktopWindow> open(const Config& config, std::string* error);
@@ -46,6 +52,9 @@ class DesktopWindow final : public RunLoop::EventSource {
   std::function<void()> onEnterBackground;
   std::function<void()> onBecomeActive;
   std::function<void()> onClose;
+
+  // Pixels per point, as configured or chosen.
+  double scale() const { return scale_; }
 
   // Draws the application's windows now.
   void draw();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "kit/gui/Button.h"
+#include "kit/gui/Pasteboard.h"
 #include "kit/gui/ScrollView.h"
 #include "kit/gui/TextField.h"
 #include "kit/gui/Window.h"
@@ -44,6 +45,14 @@ class DesktopWindowTest : public ::testing::Test {
   std::unique_ptr<DesktopWindow> desktop_;
   Window app_;
 };
+
+// The phone's 568 points fit 1136 pixels at scale 2; a lower display gets 1.
+TEST(DesktopWindowScaleTest, TheWindowTakesScale1WhereScale2WouldNotFit) {
+  const std::pair<int, double> kCases[] = {{768, 1}, {1135, 1}, {1136, 2}, {1600, 2}, {0, 2}};
+  for (const auto& [usableHeight, scale] : kCases) {
+    EXPECT_EQ(DesktopWindow::fittingScale(568, usableHeight), scale) << usableHeight;
+  }
+}
 
 TEST_F(DesktopWindowTest, MouseWheelAndKeysReachTheViewsInPoints) {
   ASSERT_NE(desktop_, nullptr) << error_;
@@ -87,6 +96,16 @@ TEST_F(DesktopWindowTest, MouseWheelAndKeysReachTheViewsInPoints) {
   push(wheel);
   turn();
   EXPECT_EQ(scroll->contentOffset(), (Point{0, 40}));
+}
+
+TEST_F(DesktopWindowTest, CopiedTextReachesTheSystemClipboard) {
+  ASSERT_NE(desktop_, nullptr) << error_;
+  Pasteboard::general().setString("support@tollan.invalid");
+  char* copied = SDL_GetClipboardText();
+  EXPECT_STREQ(copied, "support@tollan.invalid");
+  SDL_free(copied);
+  desktop_.reset();
+  EXPECT_FALSE(Pasteboard::general().systemClipboard);
 }
 
 TEST_F(DesktopWindowTest, DrawsOnlyAfterAChange) {

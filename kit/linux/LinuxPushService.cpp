@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <random>
 
+#include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
 #include "kit/base/Log.h"
@@ -24,6 +26,8 @@ namespace kit {
 namespace {
 
 constexpr int kClientTimeoutSeconds = 5;
+// Connections served at once; more wait to be accepted.
+constexpr size_t kMaxClients = 16;
 
 std::optional<sockaddr_un> addressOf(const std::string& path) {
   sockaddr_un address{};
@@ -80,8 +84,17 @@ bool isHexToken(std::string_view text) {
 
 }  // namespace
 
+struct LinuxPushService::Client {
+  int fd = -1;
+  std::string text;
+  std::chrono::steady_clock::time_point deadline;
+};
+
 LinuxPushService::LinuxPushService(std::string homePath) : home_(std::move(homePath)) {
   weakSelf_ = weakFactory_.weakPtr();
+  // Safe: the token is a member; destroying the service ends the observation.
+  terminateObservation_ = NotificationCenter::defaultCenter().addObserver(
+      ApplicationNotification::kWillTerminate, [this](const Notification&) { willTerminate(); });
   listen();
 }
 
@@ -138,42 +151,96 @@ void LinuxPushService::listen() {
 }
 
 void LinuxPushService::serve() {
+  using Clock = std::chrono::steady_clock;
+  std::vector<Client> clients;
   for (;;) {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
+    std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}, {clients.size() < kMaxClients ? listenFd_ : -1, POLLIN, 0}};
+    int timeoutMs = -1;
+    const Clock::time_point now = Clock::now();
+    for (const Client& client : clients) {
+      fds.push_back({client.fd, POLLIN, 0});
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(client.deadline - now).count();
+      const int wait = static_cast<int>(std::max<int64_t>(left, 0));
+      timeoutMs = timeoutMs < 0 ? wait : std::min(timeoutMs, wait);
     }
-    if (fds[1].revents) return;
-    if (!(fds[0].revents & POLLIN)) continue;
-    const int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) continue;
-    setTimeouts(client);
-    answer(client);
-    ::close(client);
+    if (::poll(fds.data(), fds.size(), timeoutMs) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[0].revents) break;
+    // Clients first: the indexes of fds follow `clients` as it is now.
+    std::vector<Client> open;
+    for (size_t i = 0; i < clients.size(); ++i) {
+      Client& client = clients[i];
+      const bool done = fds[i + 2].revents ? readFrom(client) : Clock::now() >= client.deadline;
+      if (done) {
+        ::close(client.fd);
+      } else {
+        open.push_back(client);
+      }
+    }
+    clients = std::move(open);
+    if (fds[1].revents & POLLIN) {
+      const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd >= 0) clients.push_back({fd, {}, Clock::now() + std::chrono::seconds(kClientTimeoutSeconds)});
+    }
   }
+  for (const Client& client : clients) ::close(client.fd);
 }
 
-void LinuxPushService::answer(int client) {
-  std::optional<std::string> text = readAll(client, kMaxPayloadBytes);
-  if (!text) {
-    writeAll(client, "error: the payload is larger than " + std::to_string(kMaxPayloadBytes) + " bytes\n");
-    return;
+bool LinuxPushService::readFrom(Client& client) {
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno != EAGAIN && errno != EWOULDBLOCK;  // an error ends the client
+    if (n == 0) break;
+    client.text.append(buffer, static_cast<size_t>(n));
+    if (client.text.size() > kMaxPayloadBytes) {
+      writeAll(client.fd, "error: the payload is larger than " + std::to_string(kMaxPayloadBytes) + " bytes\n");
+      return true;
+    }
   }
-  std::optional<Value> payload = Json::parse(*text);
-  if (!payload || !payload->isDictionary()) {
-    writeAll(client, "error: the payload is not a JSON object\n");
-    return;
+  // The sender stopped writing: the payload is whole. The answer is a few
+  // bytes, which the socket's buffer takes at once.
+  writeAll(client.fd, accept(client.text));
+  return true;
+}
+
+std::string LinuxPushService::accept(const std::string& text) {
+  std::optional<Value> payload = Json::parse(text);
+  if (!payload || !payload->isDictionary()) return "error: the payload is not a JSON object\n";
+  {
+    std::lock_guard lock(inboxMutex_);
+    if (ending_) return "error: the application is ending\n";
+    inbox_.push_back(std::move(*payload));
   }
-  // Handed to the main loop; dropped there when this service is gone.
-  MainQueue::postFromAnyThread([weak = weakSelf_, payload = std::move(*payload)] {
-    if (LinuxPushService* self = weak.get()) self->deliver(payload);
+  // Handed over on the main loop; dropped there when this service is gone.
+  MainQueue::postFromAnyThread([weak = weakSelf_] {
+    if (LinuxPushService* self = weak.get()) self->deliverQueued();
   });
-  writeAll(client, "ok\n");
+  return "ok\n";
 }
 
-void LinuxPushService::deliver(const kit::Value& payload) {
-  if (onRemoteNotification) onRemoteNotification(payload);
+void LinuxPushService::deliverQueued() {
+  std::deque<Value> payloads;
+  {
+    std::lock_guard lock(inboxMutex_);
+    payloads.swap(inbox_);
+  }
+  for (const Value& payload : payloads) {
+    if (onRemoteNotification) onRemoteNotification(payload);
+  }
+}
+
+void LinuxPushService::willTerminate() {
+  {
+    std::lock_guard lock(inboxMutex_);
+    ending_ = true;
+  }
+  // The main loop stops after this notification: what the senders were told
+  // is delivered goes over now.
+  deliverQueued();
 }
 
 bool LinuxPushService::send(const std::string& homePath, std::string_view payload, std::string* error) {

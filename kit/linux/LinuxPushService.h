@@ -2,11 +2,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "kit/base/NotificationCenter.h"
+#include "kit/base/Value.h"
 #include "kit/base/WeakPtr.h"
 #include "kit/services/PushService.h"
 
@@ -18,6 +22,12 @@ namespace kit {
 // JSON object to the application running on D, which receives it as a remote
 // notification on its main loop. A payload that is not a JSON object or is
 // larger than kMaxPayloadBytes is refused and reported to the sender.
+// Connections are served side by side, so a client that sends nothing cannot
+// make another one's answer late.
+//
+// "ok" means the payload is queued for the application: when the application
+// is told it will terminate, the queued payloads are handed over at once, and
+// from then on payloads are refused.
 //
 // The first registration of an installation delivers its new token; after
 // that the installation counts as registered, and the client asks for a
@@ -52,15 +62,26 @@ class LinuxPushService final : public PushService {
   void handleReceiveNotification(const kit::Value&) override {}
 
  private:
+  struct Client;
+
   void listen();
   void serve();
-  void answer(int client);
-  void deliver(const kit::Value& payload);
+  // Reads what has arrived; true once the client is done with (answered or failed).
+  bool readFrom(Client& client);
+  // The answer to a whole payload text: "ok" once it is queued.
+  std::string accept(const std::string& text);
+  // Hands the queued payloads over, in their order. Main thread.
+  void deliverQueued();
+  void willTerminate();
 
   std::string home_;
   int listenFd_ = -1;
   int wakeFd_ = -1;
   std::thread listener_;
+  std::mutex inboxMutex_;
+  std::deque<kit::Value> inbox_;  // answered "ok", not yet handed over
+  bool ending_ = false;           // the application is terminating: payloads are refused
+  kit::ObserverToken terminateObservation_;
   kit::WeakPtr<LinuxPushService> weakSelf_;
   kit::WeakPtrFactory<LinuxPushService> weakFactory_{this};  // Last member.
 };

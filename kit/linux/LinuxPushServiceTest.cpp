@@ -1,13 +1,19 @@
 #include "kit/linux/LinuxPushService.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
+#include "kit/base/NotificationCenter.h"
 #include "kit/testing/TestEnvironment.h"
 
 namespace kit {
@@ -56,6 +62,42 @@ TEST_F(LinuxPushServiceTest, RefusesWhatIsNoPayloadAndSaysSo) {
   // The listener goes on.
   EXPECT_TRUE(LinuxPushService::send(env_.homePath(), "{}", nullptr));
   ASSERT_TRUE(env_.runUntil([&] { return received_.size() == 1; }));
+}
+
+TEST_F(LinuxPushServiceTest, ClientsThatSendNothingDoNotHoldUpAnother) {
+  // Two connections that stay silent for longer than a sender waits.
+  std::vector<int> idle;
+  for (int i = 0; i < 2; ++i) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = LinuxPushService::socketPath(env_.homePath());
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    idle.push_back(fd);
+  }
+  std::string error;
+  EXPECT_TRUE(LinuxPushService::send(env_.homePath(), R"({"id":8})", &error)) << error;
+  ASSERT_TRUE(env_.runUntil([&] { return received_.size() == 1; }));
+  for (int fd : idle) ::close(fd);
+}
+
+// Whatever was answered "ok" reaches the application before it ends, though
+// its main loop never runs again; later senders are told it is ending.
+TEST_F(LinuxPushServiceTest, PayloadsAnsweredOkAreHandedOverWhenTheApplicationEnds) {
+  for (int id = 1; id <= 20; ++id) {
+    ASSERT_TRUE(LinuxPushService::send(env_.homePath(), "{\"id\":" + std::to_string(id) + "}", nullptr));
+  }
+  EXPECT_TRUE(received_.empty());
+  NotificationCenter::defaultCenter().post(ApplicationNotification::kWillTerminate);
+  ASSERT_EQ(received_.size(), 20u);
+  for (int id = 1; id <= 20; ++id) EXPECT_EQ(received_[static_cast<size_t>(id - 1)]["id"], Value(id));
+
+  std::string error;
+  EXPECT_FALSE(LinuxPushService::send(env_.homePath(), "{}", &error));
+  EXPECT_EQ(error, "the application is ending");
+  env_.runUntilIdle();
+  EXPECT_EQ(received_.size(), 20u);  // nothing twice
 }
 
 TEST_F(LinuxPushServiceTest, OneListenerPerHomeFolder) {

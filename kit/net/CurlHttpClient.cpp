@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 
 #include "kit/base/AppContext.h"
@@ -90,10 +92,14 @@ struct CurlHttpClient::Job {
     }
   }
 
-  std::string partPath() const { return request.downloadPath + ".part"; }
+  // Each transfer writes a part file of its own: a cancelled download to the
+  // same path, which removes its part file, never touches a newer one's.
+  std::string partPath() const { return request.downloadPath + "." + std::to_string(serial) + ".part"; }
 
   HttpRequest request;
   Handlers handlers;
+  const uint64_t serial = nextSerial.fetch_add(1);
+  static inline std::atomic<uint64_t> nextSerial{1};
   std::shared_ptr<HttpTransfer::State> state = std::make_shared<HttpTransfer::State>();
   CURL* easy = nullptr;
   curl_slist* headerList = nullptr;
@@ -110,6 +116,8 @@ struct CurlHttpClient::Job {
   TimeDelta inactivityTimeout{0};
   TimeTicks lastActivity;
   bool timedOut = false;
+  const std::atomic<bool>* callerCancelled = nullptr;  // synchronous sends
+  bool cancelledByCaller = false;
 
   static size_t write(char* data, size_t size, size_t count, void* user) {
     auto* job = static_cast<Job*>(user);
@@ -130,6 +138,11 @@ struct CurlHttpClient::Job {
     const bool moved = bytes != job->lastBytes;
     job->lastBytes = bytes;
     if (!job->async) {
+      // libcurl calls in about once a second even while nothing moves.
+      if (job->callerCancelled && *job->callerCancelled) {
+        job->cancelledByCaller = true;
+        return 1;
+      }
       const TimeTicks now = TimeTicks::now();
       if (moved) job->lastActivity = now;
       if (job->inactivityTimeout.count() > 0 && now - job->lastActivity >= job->inactivityTimeout) {
@@ -155,7 +168,10 @@ struct CurlHttpClient::Job {
     response.status = static_cast<int>(status);
     if (!setupError.empty()) {
       response.error = setupError;
-    } else if (timedOut) {
+    } else if (cancelledByCaller) {
+      response.error = kHttpCancelledError;
+    } else if (timedOut || code == CURLE_OPERATION_TIMEDOUT) {
+      // The inactivity time-out, or the floor on the speed.
       response.error = kHttpTimedOutError;
     } else if (tooLarge) {
       response.error = "The reply is too large";
@@ -212,6 +228,13 @@ void CurlHttpClient::configure(Job& job) {
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Job::progress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
   curl_easy_setopt(easy, CURLOPT_PRIVATE, &job);
+  if (request.lowSpeedTime.count() > 0) {
+    // A reply that trickles in a byte now and then would otherwise restart
+    // the caller's inactivity time-out for ever.
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(request.lowSpeedTime).count();
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, kHttpLowSpeedBytesPerSecond);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(seconds));
+  }
 
   std::vector<std::string> lines = headerLines(request.headers);
   {
@@ -304,6 +327,7 @@ std::unique_ptr<HttpTransfer> CurlHttpClient::start(HttpRequest request, Handler
   job->request = std::move(request);
   job->handlers = std::move(handlers);
   std::shared_ptr<HttpTransfer::State> state = job->state;
+  ++inFlight_;
   {
     std::lock_guard lock(mutex_);
     incoming_.push_back(std::move(job));
@@ -313,11 +337,13 @@ std::unique_ptr<HttpTransfer> CurlHttpClient::start(HttpRequest request, Handler
   return std::make_unique<HttpTransfer>(state, [waker = waker_] { waker->wakeUp(); });
 }
 
-HttpResponse CurlHttpClient::send(const HttpRequest& request, TimeDelta inactivityTimeout) {
+HttpResponse CurlHttpClient::send(const HttpRequest& request, TimeDelta inactivityTimeout,
+                                  const std::atomic<bool>* cancelled) {
   Job job;
   job.request = request;
   job.async = false;
   job.inactivityTimeout = inactivityTimeout;
+  job.callerCancelled = cancelled;
   job.lastActivity = TimeTicks::now();
   configure(job);
   const CURLcode code = job.setupError.empty() ? curl_easy_perform(job.easy) : CURLE_OK;
@@ -340,20 +366,26 @@ void CurlHttpClient::run() {
       if (stopping_) break;
       arrived.swap(incoming_);
     }
+    // A transfer counts as in flight until its outcome is posted (or it is dropped).
     for (std::unique_ptr<Job>& job : arrived) {
-      if (job->state->cancelled) continue;
+      if (job->state->cancelled) {
+        --inFlight_;
+        continue;
+      }
       configure(*job);
       if (!job->setupError.empty()) {
         deliver(*job, job->finish(CURLE_OK));
+        --inFlight_;
         continue;
       }
       curl_multi_add_handle(multi, job->easy);
       active.push_back(std::move(job));
     }
     // Cancelled transfers leave at once; their part files go with them.
-    std::erase_if(active, [multi](const std::unique_ptr<Job>& job) {
+    std::erase_if(active, [this, multi](const std::unique_ptr<Job>& job) {
       if (!job->state->cancelled) return false;
       curl_multi_remove_handle(multi, job->easy);
+      --inFlight_;
       return true;
     });
 
@@ -370,6 +402,7 @@ void CurlHttpClient::run() {
       if (it == active.end()) continue;
       deliver(**it, (*it)->finish(code));
       active.erase(it);
+      --inFlight_;
     }
     curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
   }

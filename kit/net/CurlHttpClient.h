@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -23,7 +24,9 @@ class CurlHttpClient final : public HttpClient {
   ~CurlHttpClient() override;
 
   std::unique_ptr<HttpTransfer> start(HttpRequest request, Handlers handlers) override;
-  HttpResponse send(const HttpRequest& request, TimeDelta inactivityTimeout) override;
+  size_t transfersInFlight() const override { return inFlight_; }
+  HttpResponse send(const HttpRequest& request, TimeDelta inactivityTimeout,
+                    const std::atomic<bool>* cancelled = nullptr) override;
 
   // The header lines handed to libcurl for `headers`, in order: "Name: value",
   // or "Name;" for an empty value (libcurl drops "Name:" without a value).
@@ -46,6 +49,7 @@ class CurlHttpClient final : public HttpClient {
   std::mutex mutex_;
   std::vector<std::unique_ptr<Job>> incoming_;
   bool stopping_ = false;
+  std::atomic<size_t> inFlight_{0};
   std::function<void(const std::vector<std::string>&)> headerObserver_;
   std::thread thread_;
 };

@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
 #include <future>
 #include <optional>
+#include <thread>
 
 #include "kit/base/Files.h"
 #include "kit/testing/TestEnvironment.h"
@@ -52,6 +55,13 @@ class CurlHttpClientServerTest : public ::testing::Test {
     return request;
   }
   std::string pathInHome(const std::string& name) { return joinPath(env_.homePath(), name); }
+  // Whether a download left a part file in the home folder.
+  bool partFileLeft() const {
+    for (const auto& entry : std::filesystem::directory_iterator(env_.homePath())) {
+      if (entry.path().extension() == ".part") return true;
+    }
+    return false;
+  }
 
   testing::TestEnvironment env_;
   PXFakeAppServer server_;
@@ -175,7 +185,7 @@ TEST_F(CurlHttpClientServerTest, DownloadsRenameTheFileOnlyWhenComplete) {
   const HttpResponse done = fetch(ok);
   EXPECT_TRUE(done.succeeded) << done.error;
   EXPECT_EQ(readFile(ok.downloadPath), "#!AMR\n1234");
-  EXPECT_FALSE(fileExists(ok.downloadPath + ".part"));
+  EXPECT_FALSE(partFileLeft());
 
   struct Case {
     const char* path;
@@ -191,7 +201,7 @@ TEST_F(CurlHttpClientServerTest, DownloadsRenameTheFileOnlyWhenComplete) {
       EXPECT_EQ(failed.error, c.error);
     }
     EXPECT_FALSE(fileExists(request.downloadPath));
-    EXPECT_FALSE(fileExists(request.downloadPath + ".part"));
+    EXPECT_FALSE(partFileLeft());
   }
 }
 
@@ -211,8 +221,30 @@ TEST_F(CurlHttpClientServerTest, CancelIsSilentAndRemovesThePartFile) {
   server_.reply("after", R"({})");
   fetch(get("after"));
   EXPECT_EQ(calls, 0);
-  EXPECT_TRUE(env_.runUntil([&] { return !fileExists(request.downloadPath + ".part"); }, 2s));
+  EXPECT_TRUE(env_.runUntil([&] { return !partFileLeft(); }, 2s));
   EXPECT_FALSE(fileExists(request.downloadPath));
+}
+
+TEST_F(CurlHttpClientServerTest, ACancelledDownloadLeavesANewerOneToTheSamePathAlone) {
+  server_.stall("first.png");
+  server_.reply("first.png", PXFakeAppServer::Reply::raw(std::string(64 << 10, 'a'), "image/png"));
+  server_.reply("second.png", PXFakeAppServer::Reply::raw("second", "image/png"));
+  HttpRequest first = get("first.png");
+  first.downloadPath = pathInHome("code.png");
+  auto firstTransfer = client_.start(first, {[](HttpResponse) {}, nullptr});
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("first.png") == 1; }));
+
+  HttpRequest second = get("second.png");
+  second.downloadPath = first.downloadPath;
+  std::optional<HttpResponse> outcome;
+  auto secondTransfer = client_.start(second, {[&](HttpResponse r) { outcome = std::move(r); }, nullptr});
+  firstTransfer->cancel();
+  server_.release("first.png");
+  ASSERT_TRUE(env_.runUntil([&] { return outcome.has_value(); }));
+  EXPECT_TRUE(outcome->succeeded) << outcome->error;
+  firstTransfer.reset();
+  EXPECT_TRUE(env_.runUntil([&] { return !partFileLeft(); }, 2s));
+  EXPECT_EQ(readFile(second.downloadPath), "second");
 }
 
 TEST_F(CurlHttpClientServerTest, ReportsProgressWhileBytesMove) {
@@ -223,6 +255,23 @@ TEST_F(CurlHttpClientServerTest, ReportsProgressWhileBytesMove) {
   ASSERT_TRUE(env_.runUntil([&] { return outcome.has_value(); }));
   EXPECT_EQ(outcome->body.size(), 4u << 20);
   EXPECT_GT(progress, 0);
+}
+
+TEST_F(CurlHttpClientServerTest, CountsTransfersUntilTheirOutcomeIsPosted) {
+  server_.stall("slow");
+  server_.reply("slow", R"({"error":0})");
+  std::optional<HttpResponse> outcome;
+  auto answered = client_.start(get("slow"), {[&](HttpResponse r) { outcome = std::move(r); }, nullptr});
+  auto dropped = client_.start(get("slow"), {nullptr, nullptr});
+  EXPECT_EQ(client_.transfersInFlight(), 2u);
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("slow") == 2; }));
+  dropped.reset();
+  server_.release("slow");
+  ASSERT_TRUE(env_.runUntil([&] { return outcome.has_value(); }));
+  EXPECT_TRUE(outcome->succeeded);
+  // The count drops on the network thread just after the outcome is posted.
+  for (int i = 0; i < 5000 && client_.transfersInFlight() > 0; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(client_.transfersInFlight(), 0u);
 }
 
 TEST_F(CurlHttpClientServerTest, SynchronousSendRunsOnTheCallingThread) {
@@ -247,6 +296,33 @@ TEST_F(CurlHttpClientServerTest, SynchronousSendTimesOutOnTheInstalledClock) {
   EXPECT_FALSE(response.succeeded);
   EXPECT_EQ(response.error, kHttpTimedOutError);
   server_.release("stalled");
+}
+
+// A byte now and then restarts an inactivity time-out; the floor on the
+// speed still ends the transfer, the same way for both kinds of send.
+TEST_F(CurlHttpClientServerTest, AReplyTricklingBelowTheSpeedFloorEndsAsATimeOut) {
+  server_.reply("trickle", PXFakeAppServer::Reply::trickle(std::string(200, 'x'), 300ms));
+  HttpRequest request = get("trickle");
+  request.lowSpeedTime = 1s;
+  const HttpResponse asynchronous = fetch(request);
+  EXPECT_FALSE(asynchronous.succeeded);
+  EXPECT_EQ(asynchronous.error, kHttpTimedOutError);
+
+  auto sent = std::async(std::launch::async, [&] { return client_.send(request, 20s); });
+  const HttpResponse synchronous = sent.get();
+  EXPECT_FALSE(synchronous.succeeded);
+  EXPECT_EQ(synchronous.error, kHttpTimedOutError);
+}
+
+TEST_F(CurlHttpClientServerTest, ASynchronousSendEndsWhenItsCallerCancels) {
+  server_.reply("trickle", PXFakeAppServer::Reply::trickle(std::string(200, 'x'), 300ms));
+  std::atomic<bool> cancelled{false};
+  auto sent = std::async(std::launch::async, [&] { return client_.send(get("trickle"), 20s, &cancelled); });
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("trickle") == 1; }));
+  cancelled = true;
+  const HttpResponse response = sent.get();
+  EXPECT_FALSE(response.succeeded);
+  EXPECT_EQ(response.error, kHttpCancelledError);
 }
 
 }  // namespace

@@ -45,7 +45,14 @@ struct HttpRequest {
   // When set, the body goes to this file: written to "<path>.part" and renamed
   // over the path only when the whole body arrived with a 2xx status.
   std::string downloadPath;
+  // A transfer slower than kHttpLowSpeedBytesPerSecond for this long (real
+  // time) fails as timed out, though a byte now and then still arrives; zero:
+  // no floor. Whole seconds, rounded up.
+  TimeDelta lowSpeedTime{0};
 };
+
+// The floor on a transfer's speed that lowSpeedTime enforces.
+inline constexpr long kHttpLowSpeedBytesPerSecond = 10;
 
 struct HttpResponse {
   // False on a transport failure (no connection, reset, truncated body, a
@@ -98,11 +105,16 @@ class HttpClient {
   // Starts a transfer on the network thread. No retries; the caller owns the
   // time-out (a main-loop timer restarted by onProgress).
   virtual std::unique_ptr<HttpTransfer> start(HttpRequest request, Handlers handlers) = 0;
+  // Transfers started and not done yet. Once it reads 0, the outcomes of the
+  // finished ones are already posted to the main loop.
+  virtual size_t transfersInFlight() const = 0;
 
   // Sends on the calling thread (not the main thread) and returns the outcome.
   // Fails when no byte moves for `inactivityTimeout` of the installed clock;
-  // zero means no time-out.
-  virtual HttpResponse send(const HttpRequest& request, TimeDelta inactivityTimeout) = 0;
+  // zero means no time-out. When `cancelled` is given, the send fails with
+  // kHttpCancelledError soon (within about a second) after it becomes true.
+  virtual HttpResponse send(const HttpRequest& request, TimeDelta inactivityTimeout,
+                            const std::atomic<bool>* cancelled = nullptr) = 0;
 
   // The current AppContext's client: the libcurl one unless another was installed.
   static HttpClient& current();
@@ -112,6 +124,8 @@ class HttpClient {
 
 // The text of a transport failure that ran out of time.
 inline constexpr char kHttpTimedOutError[] = "The request timed out";
+// The text of a synchronous send ended by its caller.
+inline constexpr char kHttpCancelledError[] = "The request was cancelled";
 
 // The content type of a file by its extension ("application/octet-stream" when unknown).
 std::string contentTypeForPath(const std::string& path);

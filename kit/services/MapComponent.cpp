@@ -1,22 +1,12 @@
 #include "kit/services/MapComponent.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "kit/base/AppContext.h"
+#include "kit/services/OfflineMapComponent.h"
 
 namespace kit {
-namespace {
-
-class OfflineMapManager final : public MapManager {
- public:
-  bool start(const std::string& /*key*/, MapGeneralDelegate* /*delegate*/) override { return true; }
-  bool stop() override { return true; }
-};
-
-class OfflineMapComponent final : public MapComponent {
- public:
-  std::unique_ptr<MapManager> createManager() override { return std::make_unique<OfflineMapManager>(); }
-};
-
-}  // namespace
 
 MapManager::~MapManager() = default;
 MapComponent::~MapComponent() = default;
@@ -27,6 +17,18 @@ MapComponent& MapComponent::current() {
 
 MapComponent& MapComponent::install(std::unique_ptr<MapComponent> component) {
   return AppContext::current().setSingleton<MapComponent>(std::move(component));
+}
+
+double MapComponent::metersBetween(LocationCoordinate2D a, LocationCoordinate2D b) {
+  constexpr double kEarthRadius = 6371000;
+  constexpr double kRadiansPerDegree = M_PI / 180;
+  const double dLat = (b.latitude - a.latitude) * kRadiansPerDegree;
+  const double dLng = (b.longitude - a.longitude) * kRadiansPerDegree;
+  const double h =
+      std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(a.latitude * kRadiansPerDegree) *
+                                                    std::cos(b.latitude * kRadiansPerDegree) *
+                                                    std::sin(dLng / 2) * std::sin(dLng / 2);
+  return 2 * kEarthRadius * std::asin(std::sqrt(std::min(1.0, h)));
 }
 
 }  // namespace kit

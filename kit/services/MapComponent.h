@@ -1,9 +1,29 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "kit/services/LocationCoordinate2D.h"
+#include "kit/services/MapGeoCodeSearch.h"
+#include "kit/services/MapPoiSearch.h"
+#include "kit/services/MapRouteSearch.h"
+
 namespace kit {
+
+// The source type of MapComponent::convertCoordinate for a device fix (WGS-84).
+inline constexpr int kMapCoordinateTypeDeviceFix = 0;
+
+// A coordinate converted for the map, as convertCoordinate hands it out;
+// MapComponent::decodeCoordinate reads it. A failed conversion holds nothing.
+class MapEncodedPoint {
+ public:
+  MapEncodedPoint() = default;
+
+ private:
+  friend class MapComponent;
+  std::optional<LocationCoordinate2D> point_;
+};
 
 // What the map component tells the application about itself: a non-zero code
 // is an error (no network for the map engine, or a refused key).
@@ -32,10 +52,11 @@ class MapManager {
   MapManager() = default;
 };
 
-// The map component, one per AppContext: makes managers and hears the
+// The map component, one per AppContext: makes managers and searches,
+// converts coordinates into the map's datum (BD-09), and hears the
 // application's trips to the background and back (the map views pause their
-// drawing). Without an installed one, the offline map: it starts with any key
-// and never reports a problem.
+// drawing). Without an installed one, the offline map (OfflineMapComponent)
+// with no places: it starts with any key and never reports a problem.
 class MapComponent {
  public:
   virtual ~MapComponent();
@@ -46,11 +67,28 @@ class MapComponent {
   static MapComponent& install(std::unique_ptr<MapComponent> component);
 
   virtual std::unique_ptr<MapManager> createManager() = 0;
+  virtual std::unique_ptr<MapGeoCodeSearch> createGeoCodeSearch() = 0;
+  virtual std::unique_ptr<MapPoiSearch> createPoiSearch() = 0;
+  virtual std::unique_ptr<MapRouteSearch> createRouteSearch() = 0;
   virtual void mapViewWillBackground() {}
   virtual void mapViewDidForeground() {}
 
+  // `coordinate` of the given source type (kMapCoordinateTypeDeviceFix) into
+  // the map's datum; an unknown type or a failed conversion gives an empty point.
+  virtual MapEncodedPoint convertCoordinate(LocationCoordinate2D coordinate, int sourceType) = 0;
+  // The distance in metres between two points on the globe (great circle).
+  static double metersBetween(LocationCoordinate2D a, LocationCoordinate2D b);
+
+  // The map coordinate of a converted point; nullopt for an empty one.
+  static std::optional<LocationCoordinate2D> decodeCoordinate(const MapEncodedPoint& point) { return point.point_; }
+
  protected:
   MapComponent() = default;
+  static MapEncodedPoint encodedPoint(std::optional<LocationCoordinate2D> mapCoordinate) {
+    MapEncodedPoint point;
+    point.point_ = mapCoordinate;
+    return point;
+  }
 };
 
 }  // namespace kit

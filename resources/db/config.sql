@@ -5,7 +5,10 @@ CREATE TABLE app_citys (
   name TEXT NOT NULL,
   abbr TEXT NOT NULL,
   pinyin TEXT NOT NULL,
-  chepai TEXT
+  chepai TEXT,
+  -- The centre of the city's area, GCJ-02 degrees (the datum positions are stored in).
+  center_lng REAL NOT NULL,
+  center_lat REAL NOT NULL
 );
 CREATE INDEX app_citys_pinyin ON app_citys(pinyin);
 

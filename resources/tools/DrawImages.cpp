@@ -2,15 +2,19 @@
 // writes their manifest.
 //   px_draw_images OUT_FOLDER
 // writes OUT_FOLDER/<name>@2x.png for every picture and OUT_FOLDER/manifest.txt
-// ("name width height" in points). The PNGs and the manifest are committed in
-// resources/images; run the tool again after changing a drawing here.
+// ("name width height" in points); a picture whose name ends in ".jpg" is a
+// JPEG file of that name, drawn at scale 1. The pictures and the manifest are
+// committed in resources/images; run the tool again after changing a drawing here.
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>  // after <cstdio>: it needs FILE
 
 namespace {
 
@@ -242,12 +246,13 @@ std::function<void(cairo_t*, double, double)> bar(Rgba top, Rgba bottom, bool ha
   };
 }
 
-// A framed picture: a tinted panel with a large glyph, for illustrations.
-std::function<void(cairo_t*, double, double)> illustration(Rgba panel, Rgba accent, Glyph g) {
+// A framed picture: a tinted panel with a large glyph on a disc, for illustrations.
+std::function<void(cairo_t*, double, double)> illustration(Rgba panel, Rgba accent, Glyph g,
+                                                           Rgba disc = rgb(0xFFFFFF, 0.6)) {
   return [=](cairo_t* cr, double w, double h) {
     fillRounded(cr, 0, 0, w, h, std::min(w, h) * 0.06, panel);
     const double s = std::min(w, h) * 0.5;
-    fillCircle(cr, w / 2, h / 2, s * 0.75, rgb(0xFFFFFF, 0.6));
+    fillCircle(cr, w / 2, h / 2, s * 0.75, disc);
     glyph(cr, g, (w - s) / 2, (h - s) / 2, s, accent);
   };
 }
@@ -287,6 +292,162 @@ std::function<void(cairo_t*, double, double)> avatar(Rgba c) {
   };
 }
 
+// A five-pointed star centred at (cx, cy), outer radius r.
+void star(cairo_t* cr, double cx, double cy, double r, Rgba c, bool filled) {
+  for (int i = 0; i < 10; ++i) {
+    const double a = -kPi / 2 + i * kPi / 5;
+    const double d = i % 2 == 0 ? r : r * 0.4;
+    if (i == 0) cairo_move_to(cr, cx + d * std::cos(a), cy + d * std::sin(a));
+    else cairo_line_to(cr, cx + d * std::cos(a), cy + d * std::sin(a));
+  }
+  cairo_close_path(cr);
+  set(cr, c);
+  if (filled) {
+    cairo_fill(cr);
+  } else {
+    cairo_set_line_width(cr, 1.5);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+  }
+}
+
+// A portrait frame's stand-in: a grey panel with a person's outline.
+std::function<void(cairo_t*, double, double)> portrait() {
+  return [](cairo_t* cr, double w, double h) {
+    cairo_rectangle(cr, 0, 0, w, h);
+    set(cr, rgb(0xEDEDED));
+    cairo_fill(cr);
+    fillCircle(cr, w / 2, h * 0.38, w * 0.2, rgb(0xC9C9C9));
+    polyline(cr, {{w * 0.14, h}, {w * 0.2, h * 0.7}, {w * 0.8, h * 0.7}, {w * 0.86, h}}, rgb(0xC9C9C9), 0, true, true);
+  };
+}
+
+// A wanted level's round badge: a ring and one star, filled for the A grade.
+std::function<void(cairo_t*, double, double)> levelBadge(Rgba c, bool gradeA) {
+  return [=](cairo_t* cr, double w, double h) {
+    fillCircle(cr, w / 2, h / 2, w / 2 - 1, rgb(0xFFFFFF, 0.85));
+    strokeCircle(cr, w / 2, h / 2, w / 2 - 2, c, 2.5);
+    strokeCircle(cr, w / 2, h / 2, w / 2 - 7, c, 1);
+    star(cr, w / 2, h / 2, w * 0.26, c, gradeA);
+    if (!gradeA) star(cr, w / 2, h / 2, w * 0.1, c, true);
+  };
+}
+
+// A speech bubble with its tail at the top of one side, inside the 10-point
+// caps so that it keeps its shape when the middle stretches.
+std::function<void(cairo_t*, double, double)> bubble(Rgba c, bool tailLeft) {
+  return [=](cairo_t* cr, double w, double h) {
+    const double tail = 5;
+    fillRounded(cr, tailLeft ? tail : 0, 0, w - tail, h, 6, c);
+    if (tailLeft) {
+      polyline(cr, {{tail + 1, 3}, {0, 6}, {tail + 1, 9}}, c, 0, true, true);
+    } else {
+      polyline(cr, {{w - tail - 1, 3}, {w, 6}, {w - tail - 1, 9}}, c, 0, true, true);
+    }
+  };
+}
+
+// The share sheet's platform icons: a rounded square with a white mark.
+std::function<void(cairo_t*, double, double)> shareIcon(Rgba background, std::function<void(cairo_t*, double)> mark) {
+  return [=](cairo_t* cr, double w, double h) {
+    fillRounded(cr, 0, 0, w, h, w * 0.22, background);
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h / 2);
+    mark(cr, std::min(w, h));
+    cairo_restore(cr);
+  };
+}
+
+// A made-up code of square modules with the three corner marks of a QR code.
+void qrCode(cairo_t* cr, double x, double y, double side) {
+  constexpr int kModules = 25;
+  const double m = side / kModules;
+  cairo_rectangle(cr, x, y, side, side);
+  set(cr, kWhite);
+  cairo_fill(cr);
+  unsigned seed = 20150101u;
+  for (int row = 0; row < kModules; ++row) {
+    for (int col = 0; col < kModules; ++col) {
+      seed = seed * 1103515245u + 12345u;
+      const bool corner = (row < 8 && col < 8) || (row < 8 && col >= kModules - 8) || (row >= kModules - 8 && col < 8);
+      if (corner || ((seed >> 16) & 1) == 0) continue;
+      cairo_rectangle(cr, x + col * m, y + row * m, m, m);
+    }
+  }
+  set(cr, kBlack);
+  cairo_fill(cr);
+  for (auto [cx, cy] : {std::pair{0, 0}, {kModules - 7, 0}, {0, kModules - 7}}) {
+    cairo_rectangle(cr, x + cx * m, y + cy * m, 7 * m, 7 * m);
+    cairo_rectangle(cr, x + (cx + 1) * m, y + (cy + 1) * m, 5 * m, 5 * m);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(cr);
+    cairo_rectangle(cr, x + (cx + 2) * m, y + (cy + 2) * m, 3 * m, 3 * m);
+    cairo_fill(cr);
+  }
+}
+
+bool writeJpeg(cairo_surface_t* surface, const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file);
+  info.image_width = static_cast<JDIMENSION>(cairo_image_surface_get_width(surface));
+  info.image_height = static_cast<JDIMENSION>(cairo_image_surface_get_height(surface));
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 90, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  cairo_surface_flush(surface);
+  const unsigned char* pixels = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  std::vector<unsigned char> row(info.image_width * 3);
+  while (info.next_scanline < info.image_height) {
+    const auto* argb = reinterpret_cast<const uint32_t*>(pixels + info.next_scanline * stride);
+    for (JDIMENSION i = 0; i < info.image_width; ++i) {
+      // Premultiplied ARGB over white.
+      const uint32_t p = argb[i];
+      const unsigned a = p >> 24;
+      for (int c = 0; c < 3; ++c) row[i * 3 + c] = static_cast<unsigned char>(((p >> (16 - 8 * c)) & 0xFF) + 255 - a);
+    }
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return std::fclose(file) == 0;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A gender choice: a ring with the sign, filled when selected.
+std::function<void(cairo_t*, double, double)> genderChoice(Rgba tone, bool male, bool selected) {
+  return [=](cairo_t* cr, double w, double h) {
+    const double r = std::min(w, h) / 2 - 4;
+    const double cx = w / 2, cy = h / 2;
+    if (selected) {
+      fillCircle(cr, cx, cy, r, tone);
+    } else {
+      strokeCircle(cr, cx, cy, r, kLightGrey, 1.5);
+    }
+    const Rgba sign = selected ? kWhite : tone;
+    if (male) {
+      strokeCircle(cr, cx - 3, cy + 3, 8, sign, 2.5);
+      polyline(cr, {{cx + 3, cy - 3}, {cx + 11, cy - 11}}, sign, 2.5);
+      polyline(cr, {{cx + 4, cy - 11}, {cx + 11, cy - 11}, {cx + 11, cy - 4}}, sign, 2.5);
+    } else {
+      strokeCircle(cr, cx, cy - 5, 8, sign, 2.5);
+      polyline(cr, {{cx, cy + 3}, {cx, cy + 15}}, sign, 2.5);
+      polyline(cr, {{cx - 5, cy + 9}, {cx + 5, cy + 9}}, sign, 2.5);
+    }
+  };
+}
+
 struct Picture {
   std::string name;
   double width, height;
@@ -305,6 +466,10 @@ std::vector<Picture> pictures() {
       {"menu_cancel_back", 22, 22, [](cairo_t* cr, double w, double h) {
          polyline(cr, {{4, 4}, {w - 4, h - 4}}, kWhite, 2.5);
          polyline(cr, {{w - 4, 4}, {4, h - 4}}, kWhite, 2.5);
+       }},
+      {"report_search_icon", 14, 15, [](cairo_t* cr, double, double) {
+         strokeCircle(cr, 6, 6, 4.8, kGrey, 1.6);
+         polyline(cr, {{9.6, 9.8}, {13, 13.6}}, kGrey, 1.8);
        }},
       {"menu_list", 22, 22, [](cairo_t* cr, double w, double) {
          for (double y : {5.0, 11.0, 17.0}) fillRounded(cr, 2, y - 1.2, w - 4, 2.4, 1.2, kWhite);
@@ -362,6 +527,47 @@ std::vector<Picture> pictures() {
       {"message_category_chat", 50, 40, [](cairo_t* cr, double w, double h) {
          fillRounded(cr, 0, 0, w, h, 8, kWhite);
          strokeRounded(cr, 0, 0, w, h, 8, kLightGrey, 1);
+       }},
+      // Move-car conversation.
+      {"movecar_comment_left", 36, 30, bubble(rgb(0x5B5B5B), true)},
+      {"movecar_comment_right", 36, 30, bubble(kGreen, false)},
+      {"movecar_comment_warn", 20, 20, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, kRed);
+         polyline(cr, {{w / 2, 5}, {w / 2, 11.5}}, kWhite, 2.2);
+         fillCircle(cr, w / 2, 15, 1.4, kWhite);
+       }},
+      {"movecar_comment_arrow_up", 14, 9, [](cairo_t* cr, double w, double h) {
+         polyline(cr, {{0, h}, {w / 2, 0}, {w, h}}, rgb(0x373737, 0xE0 / 255.0), 0, true, true);
+       }},
+      {"movecar_comment_arrow", 6, 10, arrow('r', kWhite, 1.2)},
+      // Move-car status: the backdrop's faint rings are centred on the status picture.
+      {"movecar_status_bg", 320, 504, [](cairo_t* cr, double w, double h) {
+         cairo_rectangle(cr, 0, 0, w, h);
+         set(cr, rgb(0xFAFAFA));
+         cairo_fill(cr);
+         for (double r : {90.0, 125.0, 160.0}) strokeCircle(cr, w / 2, 196.5, r, rgb(0xB6D0E3, 0.25), 1);
+       }},
+      {"movecar_status_send", 94, 94, roundIcon(kBlue, Glyph::kPhone)},
+      {"movecar_status_again", 94, 94, roundIcon(kOrange, Glyph::kBell)},
+      {"movecar_status_terrible", 94, 94, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, kOrange);
+         fillCircle(cr, w * 0.36, h * 0.4, 4, kWhite);
+         fillCircle(cr, w * 0.64, h * 0.4, 4, kWhite);
+         cairo_new_sub_path(cr);
+         cairo_arc_negative(cr, w / 2, h * 0.76, w * 0.16, -0.15 * kPi, -0.85 * kPi);
+         set(cr, kWhite);
+         cairo_set_line_width(cr, 4);
+         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+         cairo_stroke(cr);
+       }},
+      {"movecar_status_time_done", 70, 70, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, kGreen);
+         polyline(cr, {{w * 0.28, h * 0.52}, {w * 0.44, h * 0.67}, {w * 0.73, h * 0.36}}, kWhite, 5);
+       }},
+      {"movecar_status_time_cancle", 70, 70, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, kGrey);
+         polyline(cr, {{w * 0.34, h * 0.34}, {w * 0.66, h * 0.66}}, kWhite, 5);
+         polyline(cr, {{w * 0.66, h * 0.34}, {w * 0.34, h * 0.66}}, kWhite, 5);
        }},
       // Home screens and the side menu.
       {"home_button_icon_move", 50, 50, roundIcon(kOrange, Glyph::kCar)},
@@ -437,6 +643,94 @@ std::vector<Picture> pictures() {
          fillRounded(cr, 0, 0, w, h, 12, kGreen);
          glyph(cr, Glyph::kShield, w * 0.2, h * 0.2, w * 0.6, kWhite);
        }},
+      // Share sheet, WeChat prompt and the picture of Weibo shares.
+      {"setting_share_wechat_friend", 50, 50, shareIcon(rgb(0x44B549), [](cairo_t* cr, double s) {
+         glyph(cr, Glyph::kChat, -s * 0.3, -s * 0.3, s * 0.6, kWhite);
+       })},
+      {"setting_share_wechat", 50, 50, shareIcon(kWhite, [](cairo_t* cr, double s) {
+         const Rgba petals[] = {rgb(0x44B549), kBlue, kYellow, kRed, kPurple, kOrange};
+         for (int i = 0; i < 6; ++i) {
+           cairo_new_sub_path(cr);
+           cairo_arc(cr, 0, 0, s * 0.36, i * kPi / 3, (i + 1) * kPi / 3);
+           cairo_arc_negative(cr, 0, 0, s * 0.14, (i + 1) * kPi / 3, i * kPi / 3);
+           cairo_close_path(cr);
+           set(cr, petals[i]);
+           cairo_fill(cr);
+         }
+       })},
+      {"setting_share_qq", 50, 50, shareIcon(rgb(0x12B7F5), [](cairo_t* cr, double s) {
+         glyph(cr, Glyph::kPerson, -s * 0.3, -s * 0.3, s * 0.6, kWhite);
+       })},
+      {"setting_share_weibo", 50, 50, shareIcon(rgb(0xE6162D), [](cairo_t* cr, double s) {
+         cairo_save(cr);
+         cairo_scale(cr, 1, 0.75);
+         fillCircle(cr, 0, s * 0.04, s * 0.3, kWhite);
+         cairo_restore(cr);
+         fillCircle(cr, -s * 0.04, s * 0.04, s * 0.1, kBlack);
+         strokeCircle(cr, s * 0.2, -s * 0.2, s * 0.12, kOrange, s * 0.05);
+       })},
+      {"setting_wechat_qrcode", 270, 415, [](cairo_t* cr, double w, double) {
+         cairo_rectangle(cr, 0, 0, w, 70);
+         set(cr, rgb(0x44B549));
+         cairo_fill(cr);
+         fillRounded(cr, 20, 18, 34, 34, 7, kWhite);
+         glyph(cr, Glyph::kChat, 24, 22, 26, rgb(0x44B549));
+         for (double y : {24.0, 40.0}) fillRounded(cr, 66, y, y < 30 ? 120 : 170, 7, 3.5, rgb(0xFFFFFF, 0.85));
+         qrCode(cr, 45, 95, 180);
+         for (double y : {295.0, 315.0}) fillRounded(cr, 40, y, w - 80, 7, 3.5, kLightGrey);
+       }},
+      {"invite_btn_green_low", 45, 35, buttonBackground(kGreen, rgb(0, 0), 5)},
+      {"weibo_share.jpg", 440, 330, [](cairo_t* cr, double w, double h) {
+         cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 0, h);
+         cairo_pattern_add_color_stop_rgb(gradient, 0, 0.13, 0.70, 0.42);
+         cairo_pattern_add_color_stop_rgb(gradient, 1, 0.09, 0.54, 0.31);
+         cairo_rectangle(cr, 0, 0, w, h);
+         cairo_set_source(cr, gradient);
+         cairo_fill(cr);
+         cairo_pattern_destroy(gradient);
+         fillCircle(cr, w / 2, h * 0.42, h * 0.26, rgb(0xFFFFFF, 0.25));
+         glyph(cr, Glyph::kShield, w / 2 - h * 0.18, h * 0.24, h * 0.36, kWhite);
+         const Glyph row[] = {Glyph::kCar, Glyph::kCard, Glyph::kDocument, Glyph::kWalker, Glyph::kSteering};
+         for (int i = 0; i < 5; ++i) {
+           const double x = w * (i + 0.5) / 5;
+           fillCircle(cr, x, h * 0.83, 24, kWhite);
+           glyph(cr, row[i], x - 14, h * 0.83 - 14, 28, kDarkGreen);
+         }
+       }},
+      // Vehicles: violation queries.
+      {"movecar_filter_arrow_down", 8, 5, arrow('d', kGrey, 1.2)},
+      {"idReco_add_image_tips", 18, 18, plainGlyph(Glyph::kInfo, rgb(0x5897D5))},
+      {"setting_share", 22, 22, [](cairo_t* cr, double w, double h) {
+         const std::pair<double, double> left{5, h / 2}, top{w - 5, 5}, bottom{w - 5, h - 5};
+         polyline(cr, {top, left, bottom}, kWhite, 1.6);
+         for (const auto& [x, y] : {left, top, bottom}) fillCircle(cr, x, y, 3, kWhite);
+       }},
+      {"vehicle_list_car", 46, 28, [](cairo_t* cr, double w, double h) {
+         glyph(cr, Glyph::kCar, (w - 2 * h) / 2 + h / 2, 0, h, kBlue);
+       }},
+      {"vehicle_list_none", 136, 102, illustration(rgb(0xE8F3FC), kBlue, Glyph::kCar)},
+      {"vehicle_detail_good", 120, 112, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, h / 2 - 2, rgb(0xE4F6EC));
+         glyph(cr, Glyph::kShield, w / 2 - 34, h / 2 - 34, 68, kGreen);
+         polyline(cr, {{w / 2 - 13, h / 2 - 2}, {w / 2 - 3, h / 2 + 8}, {w / 2 + 14, h / 2 - 10}}, kWhite, 5);
+       }},
+      {"vehicle_detail_none", 55, 50, [](cairo_t* cr, double w, double h) {
+         glyph(cr, Glyph::kCar, (w - 40) / 2, 2, 40, kLightGrey);
+         fillRounded(cr, 6, h - 6, w - 12, 3, 1.5, kLightGrey);
+       }},
+      {"move_car_engineNumber_tips", 230, 162, [](cairo_t* cr, double w, double h) {
+         // A vehicle licence with the engine number marked.
+         fillRounded(cr, 0, 0, w, h, 6, rgb(0xEEF3EA));
+         strokeRounded(cr, 1, 1, w - 2, h - 2, 6, rgb(0x9DB39A), 1.5);
+         fillRounded(cr, w / 2 - 50, 10, 100, 8, 4, rgb(0x9DB39A));
+         for (int i = 0; i < 6; ++i) {
+           const double y = 32 + i * 20;
+           fillRounded(cr, 14, y, 46, 7, 3.5, rgb(0xB8C9B5));
+           fillRounded(cr, 70, y, i == 4 ? 90 : 130, 7, 3.5, rgb(0xC9D6C6));
+         }
+         strokeRounded(cr, 64, 32 + 4 * 20 - 6, 102, 19, 4, kRed, 2);
+         fillCircle(cr, w - 34, h - 34, 20, rgb(0xD9534F, 0.25));
+       }},
       // Check box.
       {"button-checkbox-on", 22, 22, checkBox(true, kGreen)},
       {"button-checkbox-on-select", 22, 22, checkBox(true, kDarkGreen)},
@@ -448,7 +742,9 @@ std::vector<Picture> pictures() {
       {"launch_guide_0", 320, 400, illustration(rgb(0xFFF4E0), kOrange, Glyph::kCar)},
       {"launch_guide_1", 320, 400, illustration(rgb(0xE0F5F7), kTeal, Glyph::kSteering)},
       {"launch_guide_2", 320, 400, illustration(rgb(0xE8F3FC), kBlue, Glyph::kDocument)},
-      {"launch_guide_3", 320, 400, illustration(rgb(0xFDE9E6), kRed, Glyph::kPhone)},
+      // The end button, white, shows over the last page: a deep tone, the
+      // glyph darker still, so that white reads over any part of it.
+      {"launch_guide_3", 320, 400, illustration(rgb(0xC44A38), rgb(0x7A2418), Glyph::kPhone, rgb(0x000000, 0.08))},
       {"guide_page0", 320, 300, illustration(rgb(0xFFF4E0), kOrange, Glyph::kCar)},
       {"guide_page1", 320, 300, illustration(rgb(0xE4F6EC), kGreen, Glyph::kWalker)},
       {"guide_page2", 320, 300, illustration(rgb(0xEFE9FA), kPurple, Glyph::kCard)},
@@ -535,6 +831,153 @@ std::vector<Picture> pictures() {
          cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
          cairo_stroke(cr);
        }},
+      // Wanted persons.
+      {"report_filter_arrow_down", 7, 4, [](cairo_t* cr, double w, double h) {
+         polyline(cr, {{0, 0}, {w, 0}, {w / 2, h}}, rgb(0xA1A1A1), 0, true, true);
+       }},
+      {"report_search_white", 32, 44, [](cairo_t* cr, double w, double h) {
+         strokeCircle(cr, w / 2 - 2, h / 2 - 2, 6.5, kWhite, 2);
+         polyline(cr, {{w / 2 + 2.8, h / 2 + 2.8}, {w / 2 + 7.5, h / 2 + 7.5}}, kWhite, 2.4);
+       }},
+      {"report_my_report", 40, 44, [](cairo_t* cr, double w, double h) {
+         glyph(cr, Glyph::kDocument, w / 2 - 10, h / 2 - 10, 20, kWhite);
+       }},
+      {"report_search_no_result", 59, 44, [](cairo_t* cr, double w, double h) {
+         strokeCircle(cr, w / 2 - 4, h / 2 - 4, 13, kLightGrey, 3);
+         polyline(cr, {{w / 2 + 5.5, h / 2 + 5.5}, {w / 2 + 14, h / 2 + 14}}, kLightGrey, 4);
+         polyline(cr, {{w / 2 - 9, h / 2 - 9}, {w / 2 + 1, h / 2 + 1}}, kLightGrey, 2);
+         polyline(cr, {{w / 2 + 1, h / 2 - 9}, {w / 2 - 9, h / 2 + 1}}, kLightGrey, 2);
+       }},
+      {"report_avatar_default", 85, 106, portrait()},
+      {"report_detail_avatar_default", 110, 137, portrait()},
+      {"report_award_bg", 60, 20, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 2, rgb(0xFFF2F2));
+         strokeRounded(cr, 0, 0, w, h, 2, rgb(0xFFCCCE), 1);
+         fillRounded(cr, 0, 0, 30, h, 2, rgb(0xFE434C));
+         polyline(cr, {{30, 0}, {34, h / 2}, {30, h}}, rgb(0xFE434C), 0, true, true);
+         strokeCircle(cr, 15, h / 2, 6.5, kWhite, 1.5);
+         polyline(cr, {{12, 6.5}, {15, 10}, {18, 6.5}}, kWhite, 1.3);
+         polyline(cr, {{15, 10}, {15, 14}}, kWhite, 1.3);
+         polyline(cr, {{12.5, 11}, {17.5, 11}}, kWhite, 1.1);
+       }},
+      {"report_detail_paper", 300, 280, [](cairo_t* cr, double w, double h) {
+         cairo_rectangle(cr, 0, 0, w, h);
+         set(cr, rgb(0xFFFEFB));
+         cairo_fill(cr);
+         for (double y = 8; y < h; y += 16) {
+           cairo_rectangle(cr, 0, y, w, 0.5);
+           set(cr, rgb(0xF3EBDF, 0.6));
+           cairo_fill(cr);
+         }
+       }},
+      {"report_detail_word", 88, 29, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 3, rgb(0xC62828));
+         strokeRounded(cr, 2.5, 2.5, w - 5, h - 5, 2, rgb(0xFFFFFF, 0.8), 1);
+         for (int i = 0; i < 3; ++i) star(cr, w / 2 + (i - 1) * 22, h / 2, 6, kWhite, true);
+       }},
+      {"report_pub_a", 61, 61, levelBadge(rgb(0xC62828), true)},
+      {"report_pub_b", 61, 61, levelBadge(rgb(0xC62828), false)},
+      {"report_pro_a", 61, 61, levelBadge(rgb(0x2F5DA8), true)},
+      {"report_pro_b", 61, 61, levelBadge(rgb(0x2F5DA8), false)},
+      {"invite_btn_green_low_selected", 45, 35, buttonBackground(kDarkGreen, rgb(0, 0), 5)},
+      {"invite_btn_lightgreen_low", 45, 35, buttonBackground(rgb(0x9ED9BB), rgb(0, 0), 5)},
+      // Alarm.
+      {"alarm_bg", 320, 568, [](cairo_t* cr, double w, double h) {
+         bar(rgb(0xE8694A), rgb(0x8E2A1E), false)(cr, w, h);
+         cairo_pattern_t* glow = cairo_pattern_create_radial(w / 2, h / 2 - 32, 0, w / 2, h / 2 - 32, w * 0.75);
+         cairo_pattern_add_color_stop_rgba(glow, 0, 1, 1, 1, 0.22);
+         cairo_pattern_add_color_stop_rgba(glow, 1, 1, 1, 1, 0);
+         cairo_rectangle(cr, 0, 0, w, h);
+         cairo_set_source(cr, glow);
+         cairo_fill(cr);
+         cairo_pattern_destroy(glow);
+       }},
+      {"alarm_indicator_arrow", 24, 30, [](cairo_t* cr, double w, double) {
+         chevron(cr, 3, 2, w - 6, 12, 'u', kWhite, 2);
+         chevron(cr, 3, 12, w - 6, 12, 'u', rgb(0xFFFFFF, 0.6), 2);
+       }},
+      {"message_box_arrow_white", 8, 14, arrow('r', kWhite, 1.5)},
+      {"ararm_success_check", 40, 33, [](cairo_t* cr, double w, double h) {
+         polyline(cr, {{3, h * 0.52}, {w * 0.38, h - 4}, {w - 3, 4}}, kWhite, 4);
+       }},
+      {"alarm_hint_button_corner", 44, 44, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 20, rgb(0xFFFFFF, 0.15));
+         strokeRounded(cr, 0, 0, w, h, 20, kWhite, 1.5);
+       }},
+      // Sign-in, registration, phone binding and about.
+      {"login_logo", 96, 121, [](cairo_t* cr, double w, double) {
+         fillRounded(cr, 0, 0, w, w, 20, kGreen);
+         glyph(cr, Glyph::kShield, w * 0.2, w * 0.2, w * 0.6, kWhite);
+         fillRounded(cr, w * 0.1, 104, w * 0.8, 6, 3, kGreen);
+         fillRounded(cr, w * 0.25, 114, w * 0.5, 5, 2.5, kLightGrey);
+       }},
+      {"login_wechat_login", 55, 55, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, rgb(0x44B549));
+         fillRounded(cr, 11, 15, 22, 15, 7, kWhite);
+         fillRounded(cr, 23, 24, 21, 14, 7, rgb(0xDFF3DF));
+       }},
+      {"login_qq_login", 55, 55, roundIcon(rgb(0x12B7F5), Glyph::kPerson)},
+      {"login_weibo_login", 55, 55, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, rgb(0xE6162D));
+         cairo_save(cr);
+         cairo_translate(cr, w / 2, h / 2 + 3);
+         cairo_scale(cr, 1, 0.7);
+         fillCircle(cr, 0, 0, 15, kWhite);
+         cairo_restore(cr);
+         fillCircle(cr, w / 2 - 2, h / 2 + 4, 5, rgb(0x35393B));
+       }},
+      {"invite_btn_green", 45, 40, buttonBackground(kGreen, rgb(0, 0), 5)},
+      {"invite_btn_green_selected", 45, 40, buttonBackground(kDarkGreen, rgb(0, 0), 5)},
+      {"login_gender_female_normal", 72, 68, genderChoice(rgb(0xF06292), false, false)},
+      {"login_gender_female_selected", 72, 68, genderChoice(rgb(0xF06292), false, true)},
+      {"login_gender_male_normal", 72, 68, genderChoice(kBlue, true, false)},
+      {"login_gender_male_selected", 72, 68, genderChoice(kBlue, true, true)},
+      {"base_keyboard_disappear_button", 40, 40, [](cairo_t* cr, double w, double) {
+         strokeRounded(cr, 8, 9, w - 16, 14, 2, kWhite, 1.5);
+         for (double x = 12; x < w - 12; x += 4) fillRounded(cr, x, 13, 2, 2, 0.5, kWhite);
+         fillRounded(cr, 14, 18, w - 28, 2, 1, kWhite);
+         chevron(cr, 15, 26, w - 30, 7, 'd', kWhite, 1.5);
+       }},
+      {"base_verifyCode_place_holder", 59, 40, [](cairo_t* cr, double w, double h) {
+         cairo_rectangle(cr, 0, 0, w, h);
+         set(cr, rgb(0xEDEDED));
+         cairo_fill(cr);
+         cairo_new_sub_path(cr);
+         cairo_arc(cr, w / 2, h / 2, 9, kPi * 0.25, kPi * 1.85);
+         set(cr, kGrey);
+         cairo_set_line_width(cr, 2);
+         cairo_stroke(cr);
+         polyline(cr, {{w / 2 + 9, h / 2 - 9}, {w / 2 + 9, h / 2 - 3}, {w / 2 + 3, h / 2 - 3}}, kGrey, 2);
+       }},
+      {"setting_app_icon", 65, 65, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 14, kGreen);
+         glyph(cr, Glyph::kShield, w * 0.2, h * 0.2, w * 0.6, kWhite);
+      {"report_my_photo_number_bg", 45, 35, buttonBackground(kGreen, rgb(0, 0), 5)},
+      {"report_my_photo_camera", 24, 20, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 1, 4, w - 2, h - 5, 3, kWhite);
+         fillRounded(cr, w / 2 - 5, 1.5, 10, 4, 1.5, kWhite);
+         fillCircle(cr, w / 2, h / 2 + 1.5, 5.2, kGreen);
+         fillCircle(cr, w / 2, h / 2 + 1.5, 3.4, kWhite);
+       }},
+      {"report_my_photo_header", 6, 9, [](cairo_t* cr, double w, double h) {
+         polyline(cr, {{1, 1}, {w - 1.2, h / 2}, {1, h - 1}}, kGrey, 1.4);
+       }},
+      {"report_my_photo_header_selected", 9, 6, [](cairo_t* cr, double w, double h) {
+         polyline(cr, {{1, 1}, {w / 2, h - 1.2}, {w - 1, 1}}, kGrey, 1.4);
+       }},
+      {"report_my_photo_select_normal", 22, 22, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, 10, rgb(0x000000, 0.25));
+         strokeCircle(cr, w / 2, h / 2, 10, kWhite, 1.4);
+       }},
+      {"report_my_photo_select_selected", 22, 22, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, 10.5, kGreen);
+         polyline(cr, {{6, 11.5}, {9.5, 15}, {16, 8}}, kWhite, 2);
+       }},
+      {"report_my_photo_no_photo", 50, 41, [](cairo_t* cr, double w, double h) {
+         strokeRounded(cr, 1, 1, w - 2, h - 2, 4, kLightGrey, 2);
+         fillCircle(cr, 14, 13, 4.5, kLightGrey);
+         polyline(cr, {{5, h - 6}, {18, 22}, {27, 30}, {36, 18}, {w - 5, h - 6}}, kLightGrey, 2);
+       }},
   };
   return list;
 }
@@ -553,17 +996,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write %s\n", manifestPath.c_str());
     return 1;
   }
-  std::fprintf(manifest, "# name width height (points); files are <name>@2x.png, drawn by resources/tools/DrawImages.cpp\n");
+  std::fprintf(manifest,
+               "# name width height (points); files are <name>@2x.png (<name> itself for a .jpg, at scale 1), drawn by "
+               "resources/tools/DrawImages.cpp\n");
   int failures = 0;
   for (const Picture& p : pictures()) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(p.width * kScale),
-                                                          static_cast<int>(p.height * kScale));
+    const bool jpeg = endsWith(p.name, ".jpg");
+    const double scale = jpeg ? 1 : kScale;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(p.width * scale),
+                                                          static_cast<int>(p.height * scale));
     cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, kScale, kScale);
+    cairo_scale(cr, scale, scale);
     p.draw(cr, p.width, p.height);
     cairo_destroy(cr);
-    const std::string path = folder + "/" + p.name + "@2x.png";
-    if (cairo_surface_write_to_png(surface, path.c_str()) != CAIRO_STATUS_SUCCESS) {
+    const std::string path = folder + "/" + p.name + (jpeg ? "" : "@2x.png");
+    const bool written = jpeg ? writeJpeg(surface, path) : cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    if (!written) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       ++failures;
     }

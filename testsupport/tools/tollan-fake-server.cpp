@@ -43,7 +43,8 @@ DIR/news/list/0/1.json answers "news/list/0/1". A file is either
 "{server}" anywhere in a file stands for the server's own address
 (http://127.0.0.1:N), so replies can link to pages it serves. Paths without a
 file answer 404. Every request is logged to standard output.
-resources/demo holds replies for the launch, home, news and message screens.
+resources/demo holds replies for the launch, home, news, message and
+violation-query screens, the wanted persons and the alarm.
 )";
 
 volatile sig_atomic_t g_stop = 0;

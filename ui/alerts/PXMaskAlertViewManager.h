@@ -15,8 +15,9 @@ class PXMaskAlertViewManager {
   PXMaskAlertViewManager();
   ~PXMaskAlertViewManager();
 
-  // Hides the newest alert's window and pushes `alert` (null: nothing; an
-  // alert already on the stack is not pushed twice).
+  // Hides the newest alert's window and pushes `alert` (null: nothing). No
+  // check is made for the same alert: the stack owns what it holds, so an
+  // alert on it cannot be handed in again.
   PXMaskAlertView* addAlertView(std::unique_ptr<PXMaskAlertView> alert);
   // Pops the newest alert and shows the one below it again.
   void removeAlertView();

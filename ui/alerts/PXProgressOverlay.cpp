@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/base/AppContext.h"
+#include "kit/base/MainQueue.h"
 #include "kit/gui/Animation.h"
 #include "kit/gui/Layer.h"
 #include "ui/views/PXTurningAnimation.h"
@@ -50,6 +51,26 @@ PXProgressOverlay* PXProgressOverlay::showHUDAddedTo(kit::View& view, bool /*ani
   return raw;
 }
 
+bool PXProgressOverlay::hideAllHUDsForView(kit::View& view, bool animated) {
+  std::vector<PXProgressOverlay*> overlays;
+  for (const std::unique_ptr<kit::View>& subview : view.subviews()) {
+    if (auto* overlay = dynamic_cast<PXProgressOverlay*>(subview.get()))
+      overlays.push_back(overlay);
+  }
+  for (PXProgressOverlay* overlay : overlays) {
+    overlay->onWasHidden = [](PXProgressOverlay& hidden) {
+      kit::MainQueue::deleteSoon(hidden.removeFromSuperview());
+    };
+    if (overlay->isShowing()) {
+      overlay->hide(animated);
+    } else {
+      overlay->unlockExclusiveObjects();
+      kit::MainQueue::deleteSoon(overlay->removeFromSuperview());
+    }
+  }
+  return !overlays.empty();
+}
+
 kit::Rect PXProgressOverlay::frameWithInsets(kit::Rect r, double top, double bottom, double left, double right) {
   if (top > 0 && top < r.height) {
     r.y += top;
@@ -73,6 +94,13 @@ void PXProgressOverlay::setLabelText(std::string text) {
   setNeedsLayout();
 }
 
+void PXProgressOverlay::setMode(Mode mode) {
+  mode_ = mode;
+  if (customViewEx_) customViewEx_->setHidden(mode == Mode::kText);
+  if (mode == Mode::kText && imageViewEx_) imageViewEx_->layer()->removeAllAnimations();
+  setNeedsLayout();
+}
+
 void PXProgressOverlay::show(bool animated) {
   stopAnimaiton_ = false;
   for (kit::View* v : exclusiveObjsArr_) v->setUserInteractionEnabled(false);
@@ -87,7 +115,7 @@ void PXProgressOverlay::show(bool animated) {
     customViewEx_ = box_->addSubview(std::move(holder));
   }
   // The turning stops in the background; an overlay hidden then did not restart it.
-  if (!isPictureTurning()) startTurning();
+  if (mode_ != Mode::kText && !isPictureTurning()) startTurning();
   hideDelayTimer_.stop();
   fadeTimer_.stop();
   layer()->removeAllAnimations();
@@ -138,7 +166,7 @@ void PXProgressOverlay::unlockExclusiveObjects() {
 }
 
 void PXProgressOverlay::applicationBecomeActive() {
-  if (stopAnimaiton_ || !imageViewEx_) return;
+  if (stopAnimaiton_ || !imageViewEx_ || mode_ == Mode::kText) return;
   imageViewEx_->layer()->removeAllAnimations();
   startTurning();
 }
@@ -156,15 +184,18 @@ void PXProgressOverlay::layoutSubviews() {
   const kit::Rect b = bounds();
   const bool hasText = !label_->text().empty();
   const kit::Size textSize = hasText ? label_->sizeThatFits({b.width - 4 * kMargin, 0}) : kit::Size{0, 0};
-  const double contentWidth = std::max(kPictureSize, textSize.width);
+  const bool hasPicture = mode_ != Mode::kText;
+  const double pictureHeight = hasPicture ? kPictureSize + (hasText ? kLabelGap : 0) : 0;
+  const double contentWidth = std::max(hasPicture ? kPictureSize : 0.0, textSize.width);
   const double width = contentWidth + 2 * kMargin;
-  const double height = kMargin + kPictureSize + (hasText ? kLabelGap + textSize.height : 0) + kMargin;
+  const double height = kMargin + pictureHeight + textSize.height + kMargin;
   box_->setFrame({std::round((b.width - width) / 2), std::round((b.height - height) / 2), width, height});
   if (customViewEx_) customViewEx_->setFrame({(width - kPictureSize) / 2, kMargin, kPictureSize, kPictureSize});
-  label_->setFrame({(width - textSize.width) / 2, kMargin + kPictureSize + kLabelGap, textSize.width, textSize.height});
+  label_->setFrame({(width - textSize.width) / 2, kMargin + pictureHeight, textSize.width, textSize.height});
 }
 
 void PXProgressOverlay::describe(std::vector<std::string>& fields) const {
   fields.push_back("text=\"" + label_->text() + "\"");
+  if (mode_ == Mode::kText) fields.push_back("textOnly");
   if (showing_) fields.push_back("showing");
 }

@@ -21,7 +21,9 @@
 //   hud->hide(true, 1.5);
 class PXProgressOverlay : public kit::View {
  public:
-  enum class Mode { kIndeterminate, kCustomView };
+  // kIndeterminate becomes kCustomView (the turning picture) on the first
+  // show; kText shows the text alone, e.g. a short notice.
+  enum class Mode { kIndeterminate, kCustomView, kText };
   static constexpr double kFadeDuration = 0.3;
 
   PXProgressOverlay(kit::View& view, double top, double bottom, double left, double right,
@@ -30,6 +32,9 @@ class PXProgressOverlay : public kit::View {
 
   // An overlay over the whole view, added to it, shown and brought to the front.
   static PXProgressOverlay* showHUDAddedTo(kit::View& view, bool animated);
+  // Hides every overlay that is a subview of `view` and takes it out of the
+  // view once hidden (destroyed after the current task); false when there was none.
+  static bool hideAllHUDsForView(kit::View& view, bool animated);
   // The view's bounds shrunk by the insets; an inset that is not positive or
   // not smaller than what remains is ignored.
   static kit::Rect frameWithInsets(kit::Rect bounds, double top, double bottom, double left, double right);
@@ -50,6 +55,7 @@ class PXProgressOverlay : public kit::View {
   void setBoxColor(kit::Color color) { box_->setBackgroundColor(color); }
   kit::Color boxColor() const { return box_->backgroundColor(); }
   Mode mode() const { return mode_; }
+  void setMode(Mode mode);
 
   const std::vector<kit::View*>& exclusiveObjsArr() const { return exclusiveObjsArr_; }
   kit::View* customViewEx() const { return customViewEx_; }

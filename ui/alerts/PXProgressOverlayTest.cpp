@@ -68,4 +68,57 @@ TEST(PXProgressOverlayTest, PictureTurnsAgainWhenTheAppBecomesActiveOnlyWhileSho
   EXPECT_TRUE(overlay->isPictureTurning());
 }
 
+TEST(PXProgressOverlayTest, TextOnlyModeShowsTheTextAlone) {
+  kit::testing::TestEnvironment env;
+  kit::View root(kit::Rect{0, 0, 320, 480});
+  auto* overlay = root.addSubview(std::make_unique<PXProgressOverlay>(root, 0, 0, 0, 0, std::vector<kit::View*>{}));
+  overlay->setMode(PXProgressOverlay::Mode::kText);
+  overlay->setLabelText("无效的验证码");
+  overlay->show(false);
+  EXPECT_EQ(overlay->customViewEx(), nullptr);
+  EXPECT_FALSE(overlay->isPictureTurning());
+  const kit::View* box = overlay->subviews().front().get();
+  const kit::View* label = box->subviews().front().get();
+  // The box holds the text with its margins and nothing above it.
+  EXPECT_EQ(box->frame().height, label->frame().height + 40);
+  EXPECT_EQ(label->frame().y, 20);
+
+  // A picture made by an earlier show is hidden and stops turning.
+  PXProgressOverlay* loading = PXProgressOverlay::showHUDAddedTo(root, false);
+  ASSERT_TRUE(loading->isPictureTurning());
+  loading->setMode(PXProgressOverlay::Mode::kText);
+  loading->show(false);
+  EXPECT_TRUE(loading->customViewEx()->isHidden());
+  EXPECT_FALSE(loading->isPictureTurning());
+}
+
+TEST(PXProgressOverlayTest, HidingAllOverlaysOfAViewTakesThemOutOfIt) {
+  kit::testing::TestEnvironment env;
+  kit::View root(kit::Rect{0, 0, 320, 480});
+  EXPECT_FALSE(PXProgressOverlay::hideAllHUDsForView(root, false));
+
+  auto* other = root.addSubview(std::make_unique<kit::View>());
+  PXProgressOverlay* shown = PXProgressOverlay::showHUDAddedTo(root, true);
+  PXProgressOverlay* second = PXProgressOverlay::showHUDAddedTo(root, true);
+  second->hide(false);  // already hidden: taken out all the same
+  auto* inner = other->addSubview(
+      std::make_unique<PXProgressOverlay>(*other, 0, 0, 0, 0, std::vector<kit::View*>{}));
+  inner->show(false);
+
+  EXPECT_TRUE(PXProgressOverlay::hideAllHUDsForView(root, false));
+  EXPECT_FALSE(shown->isShowing());
+  env.runUntilIdle();
+  ASSERT_EQ(root.subviews().size(), 1u);
+  EXPECT_EQ(root.subviews()[0].get(), other);
+  EXPECT_TRUE(inner->isShowing());  // only the view's own overlays
+
+  // Animated: out of the view once faded.
+  shown = PXProgressOverlay::showHUDAddedTo(root, true);
+  EXPECT_TRUE(PXProgressOverlay::hideAllHUDsForView(root, true));
+  env.runUntilIdle();
+  EXPECT_EQ(root.subviews().size(), 2u);
+  env.fastForwardBy(kit::seconds(PXProgressOverlay::kFadeDuration));
+  EXPECT_EQ(root.subviews().size(), 1u);
+}
+
 }  // namespace

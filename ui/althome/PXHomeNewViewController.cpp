@@ -230,14 +230,7 @@ void PXHomeNewViewController::placeDot(double y) {
 
 void PXHomeNewViewController::viewWillAppear(bool animated) {
   PXBaseViewController::viewWillAppear(animated);
-  if (kit::NavigationController* navigation = navigationController()) {
-    kit::NavigationBar* bar = navigation->navigationBar();
-    bar->setBackgroundColor(kit::Color::clear());
-    kit::Application::shared().setStatusBarStyle(kit::StatusBarStyle::kLightContent);
-    navigation->setNavigationBarHidden(false);
-    bar->setTranslucent(true);
-  }
-  setDefaultNavigationBar();
+  showClearNavigationBar();
   placeDot(kDotShown);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/base/PXBaseViewController.h"
 
 #include "core/system/PXSystemService.h"
+#include "kit/gui/Application.h"
 #include "kit/gui/Layer.h"
 #include "kit/gui/NavigationBar.h"
 #include "kit/gui/NavigationController.h"
@@ -217,6 +218,17 @@ void PXBaseViewController::setTranslucentNavigationBarAppearance() {
 
 void PXBaseViewController::setDefaultNavigationBar() {
   if (naviImageView_) naviImageView_->setImage(kit::Image::named(defaultNavigationBarImageName()));
+}
+
+void PXBaseViewController::showClearNavigationBar() {
+  if (kit::NavigationController* navigation = navigationController()) {
+    kit::NavigationBar* bar = navigation->navigationBar();
+    bar->setBackgroundColor(kit::Color::clear());
+    kit::Application::shared().setStatusBarStyle(kit::StatusBarStyle::kLightContent);
+    navigation->setNavigationBarHidden(false, false);
+    bar->setTranslucent(true);
+  }
+  setDefaultNavigationBar();
 }
 
 void PXBaseViewController::setTranslucentNavigationBar() {

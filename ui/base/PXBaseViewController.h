@@ -86,6 +86,10 @@ class PXBaseViewController : public kit::ViewController, public PXErrorImageView
   void setDefaultNavigationBar();
   void setTranslucentNavigationBar();
   static std::string defaultNavigationBarImageName();
+  // The home screens' look on appearing: the stack's bar shown, translucent
+  // and clear over light status-bar text, so that this screen's own bar
+  // image shows; whatever a screen pushed earlier did to the bar is undone.
+  void showClearNavigationBar();
 
   // Bar items; the screen puts them into its navigation item.
   std::unique_ptr<kit::Label> createTitleView();

@@ -1,5 +1,6 @@
 #include "ui/base/PXViewControllerScreen.h"
 
+#include "core/messages/PXMessageScreen.h"
 #include "ui/base/PXNavigationController.h"
 #include "ui/base/PXPlaceholderViewController.h"
 
@@ -18,6 +19,20 @@ kit::NavigationController* navigationOf(kit::ViewController* controller) {
 }
 
 }  // namespace
+
+// A controller already on a navigation stack, as routing sees it; the stack
+// owns the controller.
+class PXViewControllerScreen::StackedScreen final : public PXScreen {
+ public:
+  explicit StackedScreen(kit::ViewController& controller) : controller_(&controller) {}
+  void setController(kit::ViewController& controller) { controller_ = &controller; }
+
+  std::string screenName() const override { return nameOf(*controller_); }
+  PXMessageScreen* messageScreen() override { return dynamic_cast<PXMessageScreen*>(controller_); }
+
+ private:
+  kit::ViewController* controller_;
+};
 
 PXViewControllerScreen::PXViewControllerScreen(std::unique_ptr<kit::ViewController> controller)
     : name_(controller ? nameOf(*controller) : std::string()), controller_(std::move(controller)) {
@@ -49,19 +64,27 @@ PXNavigationStack* PXViewControllerScreen::navigationStack() {
   return navigationOf(controller()) ? this : nullptr;
 }
 
+PXMessageScreen* PXViewControllerScreen::messageScreen() { return dynamic_cast<PXMessageScreen*>(controller()); }
+
 PXScreen* PXViewControllerScreen::topScreen() const {
   kit::NavigationController* navigation = navigationOf(controller());
   kit::ViewController* top = navigation ? navigation->topViewController() : nullptr;
   if (!top) return nullptr;
-  if (top == navigation->rootViewController()) return root_.get();
-  top_ = std::make_unique<PXPlaceholderScreen>(nameOf(*top), kit::Value());
+  // One object, pointed anew at the current top on every call.
+  if (top_) {
+    top_->setController(*top);
+  } else {
+    top_ = std::make_unique<StackedScreen>(*top);
+  }
   return top_.get();
 }
 
-void PXViewControllerScreen::pushScreen(std::unique_ptr<PXScreen> screen, bool animated) {
+PXScreen* PXViewControllerScreen::pushScreen(std::unique_ptr<PXScreen> screen, bool animated) {
   kit::NavigationController* navigation = navigationOf(controller());
   std::unique_ptr<kit::ViewController> pushed = controllerOf(std::move(screen));
-  if (navigation && pushed) navigation->pushViewController(std::move(pushed), animated);
+  if (!navigation || !pushed) return nullptr;
+  navigation->pushViewController(std::move(pushed), animated);
+  return topScreen();
 }
 
 void PXViewControllerScreen::popScreen(bool animated) {

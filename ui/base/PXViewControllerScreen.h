@@ -23,10 +23,15 @@ class PXViewControllerScreen final : public PXScreen, public PXNavigationStack {
   // This screen when its controller is a navigation controller, else null.
   PXNavigationStack* navigationStack() override;
 
-  // PXNavigationStack: the top screen answers by name only, and only until
-  // the next call; a pushed screen's controller goes onto the stack.
+  // The controller's answers to message routing, when it implements them.
+  PXMessageScreen* messageScreen() override;
+
+  // PXNavigationStack: the top screen stands for the controller on top of
+  // the stack, with its name and its answers to message routing; it speaks
+  // for the controller that was on top when it was asked, so ask again once
+  // the stack has changed. A pushed screen's controller goes onto the stack.
   PXScreen* topScreen() const override;
-  void pushScreen(std::unique_ptr<PXScreen> screen, bool animated) override;
+  PXScreen* pushScreen(std::unique_ptr<PXScreen> screen, bool animated) override;
   void popScreen(bool animated) override;
 
   // The screen's controller: the window's root once the screen was shown.
@@ -51,8 +56,9 @@ class PXViewControllerScreen final : public PXScreen, public PXNavigationStack {
   std::unique_ptr<kit::ViewController> controller_;
   // For a navigation stack: the root screen as routing describes it.
   std::unique_ptr<PXScreen> root_;
-  // The name of the stack's top screen when it is not the root.
-  mutable std::unique_ptr<PXScreen> top_;
+  class StackedScreen;
+  // What topScreen() answers: the controller on top when last asked.
+  mutable std::unique_ptr<StackedScreen> top_;
   // Last: it goes first, with the controller it took, while the rest is intact.
   std::unique_ptr<kit::Window> window_;
 };

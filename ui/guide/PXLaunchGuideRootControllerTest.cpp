@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/launch/PXFastLaunchService.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/storage/PXLiteStorage.h"
@@ -113,6 +116,34 @@ TEST_F(PXLaunchGuideRootControllerTest, FirstLaunchShowsTheGuideThenSignIn) {
 }  // namespace
 
 namespace {
+
+// Relative luminance of an sRGB colour (0xRRGGBB), as contrast is measured.
+double luminance(uint32_t rgb) {
+  const auto linear = [](uint32_t channel) {
+    const double c = channel / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear((rgb >> 16) & 0xFF) + 0.7152 * linear((rgb >> 8) & 0xFF) + 0.0722 * linear(rgb & 0xFF);
+}
+
+// The white end button reads over whatever part of the last page's picture
+// lies behind it: a contrast of 3:1 at the least, as for large text.
+TEST_F(PXLaunchGuideRootControllerTest, TheEndButtonStandsOutFromThePictureBehindIt) {
+  PXLaunchGuideRootController* guide = showGuide();
+  for (int i = 0; i < 3; ++i) guide->swipe(-100);
+  env().fastForwardBy(std::chrono::seconds(1));
+  kit::Button* button = guide->currentPage()->bottomButton();
+  const kit::Rect area = button->convertRectToView(button->bounds(), nullptr);
+  button->setHidden(true);
+  const kit::Image behind = screenshot();
+  double lightest = 0;
+  for (int y = static_cast<int>(area.y); y < static_cast<int>(area.y + area.height); ++y) {
+    for (int x = static_cast<int>(area.x); x < static_cast<int>(area.x + area.width); ++x) {
+      lightest = std::max(lightest, luminance(behind.bitmap()->straightPixel(x, y) & 0xFFFFFF));
+    }
+  }
+  EXPECT_GE((1.0 + 0.05) / (lightest + 0.05), 3.0);
+}
 
 TEST_F(PXLaunchGuideRootControllerTest, FirstPageLooksLikeTheGolden) {
   showGuide();

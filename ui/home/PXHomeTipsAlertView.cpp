@@ -2,6 +2,7 @@
 
 #include "kit/gui/ImageView.h"
 #include "kit/gui/Screen.h"
+#include "ui/alerts/PXDimmedWindow.h"
 
 PXHomeTipsAlertView::PXHomeTipsAlertView() { initViews(); }
 
@@ -9,25 +10,11 @@ PXHomeTipsAlertView::~PXHomeTipsAlertView() { delegate = nullptr; }
 
 void PXHomeTipsAlertView::initViews() {
   const kit::Rect screen = kit::Screen::main().bounds();
-  window_ = std::make_unique<kit::Window>(screen);
-  window_->setWindowLevel(kit::Window::kLevelAlert + 2);
-  window_->setBackgroundColor(kit::Color::fromARGB(0xB3000000));
-  window_->setHidden(true);
-
-  auto control = std::make_unique<kit::Control>();
-  control->setFrame(window_->bounds());
-  control->setBackgroundColor(kit::Color::clear());
-  control->setName("contentControl");
   // Safe: the control belongs to this overlay's window.
-  control->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { contentControlPressed(); });
-  kit::Control* content = window_->addSubview(std::move(control));
-
-  auto panel = std::make_unique<kit::View>();
-  panel->setBackgroundColor(kit::Color::fromARGB(0xFFF7F7F7));
-  panel->layer()->setCornerRadius(5);
-  panel->setClipsToBounds(true);
-  panel->setName("backgroundView");
-  backgroundView_ = content->addSubview(std::move(panel));
+  PXDimmedWindow parts = PXDimmedWindow::make(kit::Window::kLevelAlert + 2, kit::Color::fromARGB(0xFFF7F7F7),
+                                              [this] { contentControlPressed(); });
+  window_ = std::move(parts.window);
+  backgroundView_ = parts.backgroundView;
 
   const kit::Image picture = kit::Image::named("home_tips_alert");
   const double w = picture.size().width;

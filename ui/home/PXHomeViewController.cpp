@@ -4,6 +4,7 @@
 #include "core/kit/KFExtension.h"
 #include "core/launch/PXFastLaunchService.h"
 #include "core/launch/PXScreenRegistry.h"
+#include "core/model/PXViolationListItem.h"
 #include "core/location/PXLocationService.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/move/PXMoveContext.h"
@@ -149,11 +150,10 @@ void PXHomeViewController::buildLayout() {
 
   // The large button and the panel beside it.
   const double half = (width - 3 * kMargin) / 2;
-  auto hot = std::make_unique<kit::Button>(kit::Rect{kMargin, kPanelTop, half, kPanelHeight});
-  hot->setBackgroundColor(kit::Color::white());
-  hot->setName("hotButton");
-  hotButton_ = addFeatureButton(contentView_, hot->frame(), PXHomeModule::defaultOrder()[0], &hotButtonImage_,
-                                &hotTitleLabel_);
+  hotButton_ = addFeatureButton(contentView_, {kMargin, kPanelTop, half, kPanelHeight}, PXHomeModule::defaultOrder()[0],
+                                &hotButtonImage_, &hotTitleLabel_);
+  hotButton_->setBackgroundColor(kit::Color::white());
+  hotButton_->setName("hotButton");
   hotDescriptionLabel_ = hotButton_->addSubview(makeLabel({4, 118, half - 8, 16}, 12, kDimTextColor));
   hotDescriptionLabel_->setName("hotDescriptionLabel");
   buildCarPanel({2 * kMargin + half, kPanelTop, half, kPanelHeight});
@@ -297,7 +297,7 @@ void PXHomeViewController::requestOnSuccess(PXGenericRequest& request, const PXR
   } else if (&request == bindingListRequest_.get()) {
     handleCarList(data);
   } else if (&request == violationRequest_.get()) {
-    handleViolation(data);
+    if (const auto* item = result.recordAs<PXViolationListItem>()) handleViolation(*item);
   } else if (&request == vioBindRequest_.get()) {
     if (!data.isDictionary()) return;
     sid_ = stringValueForKey(data, "sid", "");
@@ -443,20 +443,18 @@ void PXHomeViewController::handleCarList(const kit::Value& data) {
 }
 
 void PXHomeViewController::requestViolation() {
-  violationRequest_ = PXGenericRequest::create("violation/record/result", PXParams{{"vio_id", vioID_}});
-  violationRequest_->setDelegate(weakFactory_.weakPtr());
+  violationRequest_ = PXGenericRequest::create("violation/record/result", PXParams{{"vio_id", vioID_}},
+                                               weakFactory_.weakPtr(), PXViolationListItem::recordClass());
   violationRequest_->doGet();
 }
 
-void PXHomeViewController::handleViolation(const kit::Value& data) {
+void PXHomeViewController::handleViolation(const PXViolationListItem& item) {
   vioBindRequestCount_ = 0;
-  if (!data.isDictionary()) return;
-  violationListItem_ = data;
-  auto integer = [&data](const char* key) { return PXDictionaryInteger(data, key).value_or(0); };
-  carNumberLabel_->setText(stringValueForKey(data, "hphm", ""));
-  punishCountLabel_->setText(std::to_string(static_cast<int32_t>(integer("punish_count"))));
-  punishMoneyLabel_->setText(stringValueForKey(data, "punish_money", ""));
-  punishPointLabel_->setText(std::to_string(static_cast<int32_t>(integer("punish_point"))) + "分");
+  violationListItem_ = item;
+  carNumberLabel_->setText(item.hphm);
+  punishCountLabel_->setText(std::to_string(item.punish_count));
+  punishMoneyLabel_->setText(item.punish_money);
+  punishPointLabel_->setText(std::to_string(item.punish_point) + "分");
   rightRectView_->setHidden(false);
 }
 
@@ -486,7 +484,9 @@ void PXHomeViewController::requestBindStatus() {
 }
 
 void PXHomeViewController::checkViolationButtonClicked() {
-  pushRegistered("PXVehicleDetailViewController", kit::Value{{"violationItem", violationListItem_}, {"page_source", 1}});
+  // Without a summary the screen is opened for no car, as with a nil item.
+  const kit::Value item = violationListItem_ ? violationListItem_->toDictionary() : kit::Value();
+  pushRegistered("PXVehicleDetailViewController", kit::Value{{"violationItem", item}, {"page_source", 1}});
 }
 
 void PXHomeViewController::checkBindingCarButtonClicked() { pushRegistered("PXCarBindingListViewController"); }
@@ -604,9 +604,7 @@ void PXHomeViewController::showMessageHint() {
 
 void PXHomeViewController::viewWillAppear(bool animated) {
   PXBaseViewController::viewWillAppear(animated);
-  if (navigationController()) {
-    navigationController()->setNavigationBarHidden(false, false);
-  }
+  showClearNavigationBar();
   if (kit::View* dot = menuDotView()) dot->setFrame({dotX(), kDotY, 6, 6});
   if (refreshNews_) {
     refreshNews_ = false;

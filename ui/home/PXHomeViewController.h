@@ -2,9 +2,11 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/model/PXViolationListItem.h"
 #include "core/net/PXGenericRequest.h"
 #include "core/net/PXRequestDelegate.h"
 #include "kit/base/Timer.h"
@@ -127,7 +129,7 @@ class PXHomeViewController : public PXBaseViewController,
   void handleTypeList(const kit::Value& data);
   void handleNewsList(const kit::Value& data);
   void handleCarList(const kit::Value& data);
-  void handleViolation(const kit::Value& data);
+  void handleViolation(const PXViolationListItem& item);
   void pushRegistered(const std::string& name, const kit::Value& options = kit::Value());
 
   kit::View* contentView_ = nullptr;
@@ -175,7 +177,7 @@ class PXHomeViewController : public PXBaseViewController,
   std::unique_ptr<PXGenericRequest> vioBindStateRequest_;
   kit::Value bindingListItemDic_;
   int64_t vioID_ = -1;
-  kit::Value violationListItem_;
+  std::optional<PXViolationListItem> violationListItem_;
   std::string sid_;
   int32_t vioBindRequestCount_ = 0;
 

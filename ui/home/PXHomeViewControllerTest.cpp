@@ -12,6 +12,7 @@
 #include "kit/base/NotificationCenter.h"
 #include "kit/gui/AlertView.h"
 #include "kit/gui/Application.h"
+#include "kit/gui/NavigationBar.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/PXInterfaceKit.h"
 #include "core/PXNotification.h"
@@ -100,6 +101,31 @@ TEST_F(PXHomeViewControllerTest, OrdersThatDoNotNameSevenKeepTheArrangement) {
     navigation().popToRootViewController(false);
     server().clearRequests();
   }
+}
+
+TEST_F(PXHomeViewControllerTest, TheLargeButtonShownIsWhite) {
+  PXHomeViewController* home = showHome(orderReply({}));
+  EXPECT_EQ(home->hotButton()->backgroundColor(), kit::Color::white());
+  EXPECT_EQ(kit::testing::findViewWithName(home->view(), "hotButton"), home->hotButton());
+}
+
+// A screen opened from home may change the stack's bar; coming back, home shows its own.
+TEST_F(PXHomeViewControllerTest, ComingBackHomeShowsTheClearTranslucentBar) {
+  PXHomeViewController* home = showHome(orderReply({}));
+  kit::NavigationBar* bar = navigation().navigationBar();
+  push(kit::ViewController::create<PXPlaceholderViewController>("other"));
+  bar->setBackgroundColor(kit::Color::fromARGB(0xFF00FF00));
+  bar->setTranslucent(false);
+  navigation().setNavigationBarHidden(true);
+  kit::Application::shared().setStatusBarStyle(kit::StatusBarStyle::kDefault);
+
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  ASSERT_EQ(topScreenAs<PXHomeViewController>(), home);
+  EXPECT_EQ(bar->backgroundColor(), kit::Color::clear());
+  EXPECT_TRUE(bar->isTranslucent());
+  EXPECT_FALSE(navigation().isNavigationBarHidden());
+  EXPECT_EQ(kit::Application::shared().statusBarStyle(), kit::StatusBarStyle::kLightContent);
 }
 
 TEST_F(PXHomeViewControllerTest, NameOutsideTheTableRelabelsOnly) {

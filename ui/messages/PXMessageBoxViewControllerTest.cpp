@@ -244,6 +244,25 @@ TEST_F(PXMessageCategoryViewControllerTest, MessagesWithAScreenOfferTheirDetailL
   EXPECT_EQ(list->messageList()[0].is_read, 1);
 }
 
+// Routing refreshes the list on top with another category: the list and
+// the name in the bar both follow.
+TEST_F(PXMessageCategoryViewControllerTest, RefreshShowsTheNewCategoryUnderItsName) {
+  store(100, 2, 10);
+  PXMessageCategoryViewController* list = openCategory(3);
+  PXMessageScreen& screen = *list;
+  PXPushMessage trips;
+  trips.category = 2;
+  screen.setCategoryMessage(trips);
+  EXPECT_EQ(list->messageList().size(), 3u);  // nothing changes before the refresh
+  screen.refreshData();
+  ASSERT_EQ(list->messageList().size(), 1u);
+  EXPECT_EQ(list->messageList()[0].msg_id, 100);
+  EXPECT_EQ(list->tableView()->numberOfRows(0), 1);
+  auto* title = dynamic_cast<kit::Label*>(list->navigationItem().titleView());
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text(), "安全出行");
+}
+
 }  // namespace
 
 namespace {

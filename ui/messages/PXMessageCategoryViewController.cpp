@@ -31,6 +31,8 @@ void PXMessageCategoryViewController::viewDidLoad() {
 
 void PXMessageCategoryViewController::refreshData() {
   setTitle(Utility::messageCategoryNameWithCategoryID(categoryMessage_.category));
+  // The bar shows a label made from the title: a new category needs a new one.
+  if (isViewLoaded()) navigationItem().setTitleView(createTitleView());
   messageList_.clear();
   minMessageID_ = kNoBound;
   requestMessageFromDB();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/messages/PXMessageScreen.h"
 #include "core/messages/PXPushMessage.h"
 #include "kit/base/Timer.h"
 #include "kit/gui/TableView.h"
@@ -12,8 +13,11 @@
 
 // The stored messages of one category of the signed-in user, newest first,
 // 20 at a time from the message store with a load-more footer that goes
-// once a short page arrives. Nothing is sent to the server. Main thread only.
+// once a short page arrives. Nothing is sent to the server. Message routing
+// refreshes it when a message of its kind arrives while it is on top.
+// Main thread only.
 class PXMessageCategoryViewController : public PXBaseViewController,
+                                        public PXMessageScreen,
                                         public PXLoadMoreTableFooterDelegate,
                                         public kit::TableViewDataSource,
                                         public kit::TableViewDelegate {
@@ -27,8 +31,10 @@ class PXMessageCategoryViewController : public PXBaseViewController,
   void viewDidLoad() override;
 
   const PXPushMessage& categoryMessage() const { return categoryMessage_; }
-  void setCategoryMessage(PXPushMessage message) { categoryMessage_ = std::move(message); }
-  void refreshData();
+  // PXMessageScreen: the list changes at the next refreshData().
+  void setCategoryMessage(const PXPushMessage& message) override { categoryMessage_ = message; }
+  // The (possibly new) category's newest page, under its name.
+  void refreshData() override;
   void requestMessageFromDB();
   void createTableFootView();
   void reloadData();

@@ -100,6 +100,7 @@ void PXNewsContentViewController::viewDidLoad() {
   likeButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { requestLike(); });
   shareButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { shareButtonClicked(); });
   initUI();
+  if (PXNewsShareService* service = PXNewsShareService::current()) service->prepare();
 }
 
 void PXNewsContentViewController::initUI() {
@@ -113,7 +114,7 @@ void PXNewsContentViewController::initUI() {
   const double width = navigationController() ? navigationController()->navigationBar()->bounds().width
                                               : view()->bounds().width;
   const double height = navigationController() ? navigationController()->navigationBar()->bounds().height : 44;
-  progressView_owned_ = std::make_unique<kit::ProgressView>();
+  progressView_owned_ = std::make_unique<kit::WebPageProgressView>();
   progressView_owned_->setFrame({0, height - 2, width, 2});
   progressView_owned_->setProgress(0);
   progressView_owned_->setName("progressView");
@@ -159,7 +160,7 @@ void PXNewsContentViewController::viewWillDisappear(bool animated) {
   PXBaseViewController::viewWillDisappear(animated);
   if (progressView_ && progressView_->superview()) {
     std::unique_ptr<kit::View> removed = progressView_->removeFromSuperview();
-    progressView_owned_.reset(static_cast<kit::ProgressView*>(removed.release()));
+    progressView_owned_.reset(static_cast<kit::WebPageProgressView*>(removed.release()));
   }
 }
 

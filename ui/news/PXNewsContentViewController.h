@@ -10,6 +10,7 @@
 #include "kit/base/Timer.h"
 #include "kit/gui/Controls.h"
 #include "kit/gui/ImageView.h"
+#include "kit/gui/WebPageProgressView.h"
 #include "kit/gui/WebView.h"
 #include "ui/base/PXBaseViewController.h"
 
@@ -50,7 +51,7 @@ class PXNewsContentViewController : public PXBaseViewController,
   kit::WebView* webView() const { return webView_; }
   kit::Button* likeButton() const { return likeButton_; }
   kit::Button* shareButton() const { return shareButton_; }
-  kit::ProgressView* progressView() const { return progressView_; }
+  kit::WebPageProgressView* progressView() const { return progressView_; }
   int64_t liked() const { return liked_; }
   int64_t likeNumber() const { return likeNumber_; }
   PXGenericRequest* likeRequest() const { return likeRequest_.get(); }
@@ -68,8 +69,8 @@ class PXNewsContentViewController : public PXBaseViewController,
   kit::WebView* webView_ = nullptr;
   kit::Button* likeButton_ = nullptr;
   kit::Button* shareButton_ = nullptr;
-  std::unique_ptr<kit::ProgressView> progressView_owned_;
-  kit::ProgressView* progressView_ = nullptr;
+  std::unique_ptr<kit::WebPageProgressView> progressView_owned_;
+  kit::WebPageProgressView* progressView_ = nullptr;
   bool viewAppeared_ = false;
   std::string urlString_;
   kit::Value infoDic_;

@@ -94,6 +94,10 @@ TEST_F(PXNewsContentViewControllerTest, LoadsThePageOnceAndAFailureEndsTheBar) {
   ASSERT_TRUE(env().runUntil([&] { return !article->webView()->isLoading(); }));
   env().runUntilIdle();
   EXPECT_FLOAT_EQ(article->progressView()->progress(), 1);
+  // Over, the line leaves the navigation bar's bottom edge clear.
+  env().fastForwardBy(std::chrono::seconds(1));
+  EXPECT_EQ(article->progressView()->alpha(), 0);
+  EXPECT_TRUE(article->progressView()->layer()->animationKeys().empty());  // the fade is over
 }
 
 // Records what the article shares; installed for one test.

@@ -5,6 +5,9 @@
 PXNewsListCell::PXNewsListCell() : kit::TableViewCell(kit::TableViewCellStyle::kDefault, "PXNewsListCell") {
   setBackgroundColor(kit::Color::white());
   newsImageView_ = contentView()->addSubview(std::make_unique<kit::ImageView>());
+  // Pictures come in any shape: they fill the frame, cut to it, never stretched.
+  newsImageView_->setContentMode(kit::ContentMode::kScaleAspectFill);
+  newsImageView_->setClipsToBounds(true);
   titleLabel_ = contentView()->addSubview(std::make_unique<kit::Label>());
   titleLabel_->setFont(kit::Font::system(15));
   titleLabel_->setTextColor(kit::Color::fromARGB(0xFF333333));

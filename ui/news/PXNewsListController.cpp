@@ -33,8 +33,13 @@ void PXNewsListController::viewDidLoad() {
   table->setTableDelegate(this);
   tableView_ = baseView()->addSubview(std::move(table));
 
-  auto header = std::make_unique<PXRefreshTableHeaderView>(kit::Rect{0, -bounds.height, bounds.width, bounds.height});
-  header->delegate = weakFactory_.weakPtr();
+  auto header = std::make_unique<kit::RefreshHeader>(bounds.width);
+  header->setTitle(kHeaderIdleText, kit::RefreshHeader::State::kIdle);
+  header->setTitle(kHeaderPullingText, kit::RefreshHeader::State::kPulling);
+  header->setTitle(kHeaderRefreshingText, kit::RefreshHeader::State::kRefreshing);
+  header->stateLabel()->setTextColor(kit::Color::gray());
+  // Safe: the header belongs to this screen's table.
+  header->onRefreshing = [this] { pullToRefresh(); };
   header_ = tableView_->addSubview(std::move(header));
 
   auto footer = std::make_unique<kit::Button>(kit::Rect{0, 0, bounds.width, kFooterHeight});
@@ -108,7 +113,7 @@ void PXNewsListController::endLoading() {
   indicatorView_->stopAnimating();
   if (isPulling_) {
     isPulling_ = false;
-    header_->pxRefreshScrollViewDataSourceDidFinishedLoading(*tableView_);
+    header_->endRefreshing();
   }
   replaceOnAnswer_ = false;
   if (footerState_ == FooterState::kRefreshing) {
@@ -141,7 +146,7 @@ void PXNewsListController::requestOnSuccess(PXGenericRequest& request, const PXR
   indicatorView_->stopAnimating();
   if (isPulling_) {
     isPulling_ = false;
-    header_->pxRefreshScrollViewDataSourceDidFinishedLoading(*tableView_);
+    header_->endRefreshing();
   }
   if (replaceOnAnswer_) {
     replaceOnAnswer_ = false;
@@ -165,14 +170,6 @@ void PXNewsListController::requestOnError(PXGenericRequest& request, int /*err_n
   if (&request != typeListRequest_.get() && &request != newsListRequest_.get()) return;
   PXFastServiceAlertView::show(msg);
   endLoading();
-}
-
-void PXNewsListController::pxRefreshTableHeaderDidTriggerRefresh(PXRefreshTableHeaderView& /*header*/) {
-  pullToRefresh();
-}
-
-bool PXNewsListController::pxRefreshTableHeaderDataSourceIsLoading(PXRefreshTableHeaderView& /*header*/) {
-  return isPulling_;
 }
 
 int PXNewsListController::numberOfSections(kit::TableView& /*tableView*/) {
@@ -233,11 +230,11 @@ void PXNewsListController::didSelectRow(kit::TableView& tableView, kit::IndexPat
 }
 
 void PXNewsListController::scrollViewDidScroll(kit::ScrollView& scrollView) {
-  header_->pxRefreshScrollViewDidScroll(scrollView);
+  header_->scrollViewDidScroll(scrollView);
 }
 
 void PXNewsListController::scrollViewDidEndDragging(kit::ScrollView& scrollView, bool /*willDecelerate*/) {
-  header_->pxRefreshScrollViewDidEndDragging(scrollView);
+  header_->scrollViewDidEndDragging(scrollView);
   // Pulled up past the end: the footer loads the next page.
   const double bottom = scrollView.contentOffset().y + scrollView.frame().height;
   if (!footer_->isHidden() && footerState_ == FooterState::kIdle && bottom > scrollView.contentSize().height + 20) {

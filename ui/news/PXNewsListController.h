@@ -6,9 +6,9 @@
 #include "core/net/PXGenericRequest.h"
 #include "core/net/PXRequestDelegate.h"
 #include "kit/gui/Controls.h"
+#include "kit/gui/RefreshHeader.h"
 #include "kit/gui/TableView.h"
 #include "ui/base/PXBaseViewController.h"
-#include "ui/views/PXRefreshTableHeaderView.h"
 
 // The police news list ("新闻快讯"): the items of the first news type of the
 // user's area, 10 a page, with pull-to-refresh and a load-more footer. Every
@@ -16,7 +16,6 @@
 // answer replaces them. Main thread only.
 class PXNewsListController : public PXBaseViewController,
                              public PXRequestDelegate,
-                             public PXRefreshTableHeaderDelegate,
                              public kit::TableViewDataSource,
                              public kit::TableViewDelegate {
  public:
@@ -26,6 +25,9 @@ class PXNewsListController : public PXBaseViewController,
   static constexpr char kFooterIdleText[] = "点击或上拉加载更多";
   static constexpr char kFooterRefreshingText[] = "正在加载更多...";
   static constexpr char kFooterNoMoreText[] = "没有更多新闻了";
+  static constexpr char kHeaderIdleText[] = "下拉刷新";
+  static constexpr char kHeaderPullingText[] = "松开立即刷新";
+  static constexpr char kHeaderRefreshingText[] = "正在刷新...";
 
   PXNewsListController();
   ~PXNewsListController() override;
@@ -43,6 +45,7 @@ class PXNewsListController : public PXBaseViewController,
   const kit::Value::Array& newsList() const { return newsList_; }
   int currentPage() const { return currentPage_; }
   kit::TableView* tableView() const { return tableView_; }
+  kit::RefreshHeader* header() const { return header_; }
   kit::Button* footer() const { return footer_; }
   FooterState footerState() const { return footerState_; }
   kit::ActivityIndicatorView* indicatorView() const { return indicatorView_; }
@@ -51,9 +54,6 @@ class PXNewsListController : public PXBaseViewController,
   // PXRequestDelegate:
   void requestOnSuccess(PXGenericRequest& request, const PXResult& result) override;
   void requestOnError(PXGenericRequest& request, int err_no, const std::string& msg) override;
-  // PXRefreshTableHeaderDelegate:
-  void pxRefreshTableHeaderDidTriggerRefresh(PXRefreshTableHeaderView& header) override;
-  bool pxRefreshTableHeaderDataSourceIsLoading(PXRefreshTableHeaderView& header) override;
   // kit::TableViewDataSource:
   int numberOfSections(kit::TableView& tableView) override;
   int numberOfRows(kit::TableView& tableView, int section) override;
@@ -73,7 +73,7 @@ class PXNewsListController : public PXBaseViewController,
 
   bool* refreshNews_ = nullptr;
   kit::TableView* tableView_ = nullptr;
-  PXRefreshTableHeaderView* header_ = nullptr;
+  kit::RefreshHeader* header_ = nullptr;
   kit::Button* footer_ = nullptr;
   FooterState footerState_ = FooterState::kIdle;
   kit::ActivityIndicatorView* indicatorView_ = nullptr;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "kit/testing/EventInjector.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/news/PXNewsContentViewController.h"
@@ -130,6 +131,50 @@ TEST_F(PXNewsListControllerTest, APullKeepsTheOldRowsUntilItsNewsAnswerReplacesT
     }
     server().clearRequests();
   }
+}
+
+// The pull header says what letting go will do; only a pull past it refreshes.
+TEST_F(PXNewsListControllerTest, PullHeaderSaysWhatLettingGoWillDo) {
+  PXNewsListController* list = open(page(0, 10));
+  kit::Label* label = list->header()->stateLabel();
+  EXPECT_EQ(label->text(), "下拉刷新");
+  EXPECT_EQ(label->textColor(), kit::Color::gray());
+  server().clearRequests();
+
+  kit::testing::drag(list->tableView(), {0, 40}, /*release=*/false);
+  env().runUntilIdle();
+  EXPECT_EQ(label->text(), "下拉刷新");
+  kit::testing::releaseTouch();
+  env().fastForwardBy(std::chrono::seconds(1));
+  EXPECT_EQ(server().requestCount("news/type/list"), 0u);
+
+  kit::testing::drag(list->tableView(), {0, 90}, /*release=*/false);
+  env().runUntilIdle();
+  EXPECT_EQ(label->text(), "松开立即刷新");
+  server().reply(kPath, page(50, 3));
+  server().stall(kPath);
+  kit::testing::releaseTouch();
+  env().runUntilIdle();
+  EXPECT_EQ(label->text(), "正在刷新...");
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kPath) == 1; }));
+  EXPECT_EQ(list->currentPage(), 0);
+  EXPECT_EQ(list->tableView()->contentInset().top, kit::RefreshHeader::kHeight);
+
+  server().release(kPath);
+  settle(list);
+  env().fastForwardBy(std::chrono::seconds(1));
+  EXPECT_EQ(label->text(), "下拉刷新");
+  EXPECT_EQ(list->tableView()->contentInset().top, 0);
+  EXPECT_EQ(sections(list), 3);
+}
+
+TEST_F(PXNewsListControllerTest, AnUnreadableReplyIsToldInTheUsersLanguage) {
+  server().reply("news/type/list", PXFakeAppServer::Reply::raw("<html>busy</html>", "text/html", 502));
+  PXNewsListController* list = push(kit::ViewController::create<PXNewsListController>());
+  settle(list);
+  EXPECT_THAT(PXFastServiceAlertView::sharedInstance().visibleText(),
+              ::testing::HasSubstr("未能读取数据，因为它的格式不正确。"));
+  EXPECT_FALSE(list->indicatorView()->isAnimating());
 }
 
 TEST_F(PXNewsListControllerTest, AnEmptyFirstPageLeavesTheFooterHidden) {

@@ -126,6 +126,15 @@ unsigned long XvfbServer::waitForWindow(const std::string& title, std::chrono::m
   return 0;
 }
 
+XvfbServer::Bounds XvfbServer::bounds(unsigned long window) {
+  XWindowAttributes attributes;
+  if (!display_ || !XGetWindowAttributes(display_, window, &attributes)) return {};
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+  return {x, y, attributes.width, attributes.height};
+}
+
 Image XvfbServer::capture(unsigned long window) {
   XWindowAttributes attributes;
   if (!display_ || !XGetWindowAttributes(display_, window, &attributes)) return {};

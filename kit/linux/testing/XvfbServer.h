@@ -31,6 +31,14 @@ class XvfbServer {
 
   // The mapped top-level window of that title; 0 when none shows within `timeout`.
   unsigned long waitForWindow(const std::string& title, std::chrono::milliseconds timeout);
+  // Where the window is on the screen, in pixels: x, y, width, height.
+  struct Bounds {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+  };
+  Bounds bounds(unsigned long window);
   // The window's pixels as the screen shows them now (opaque).
   Image capture(unsigned long window);
   // Waits until the window shows something other than `before`; the new picture, or null on time-out.

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "kit/services/LocationCoordinate2D.h"
+#include "kit/services/OfflineMapComponent.h"
+
+// What the offline map component (kit::OfflineMapComponent) is handed from
+// the application's own data: the cities of the configuration database at
+// their centres, and the conversion of device fixes into the map's datum.
+namespace PXMapPlaces {
+
+// One place per city of app_citys, in the order of their names' romanisation,
+// each at its centre in BD-09; empty while the configuration database cannot
+// be read (before its set-up, for one).
+std::vector<kit::MapPlace> cityCentres();
+
+// A device fix (WGS-84) in BD-09; nullopt outside China, where the datum
+// offsets are not defined.
+std::optional<kit::LocationCoordinate2D> deviceFixToMap(kit::LocationCoordinate2D fix);
+
+}  // namespace PXMapPlaces

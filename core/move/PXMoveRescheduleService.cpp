@@ -1,0 +1,117 @@
+#include "core/move/PXMoveRescheduleService.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "core/PXNotification.h"
+#include "core/move/PXMoveContext.h"
+#include "core/storage/PXLiteStorage.h"
+#include "kit/base/AppContext.h"
+#include "kit/services/MapComponent.h"
+
+namespace {
+
+constexpr int32_t kWalk = 1;
+constexpr int32_t kCarRide = 2;
+
+// A map-side end of a route; the stored last city when the position has none.
+PXUserBaiduLocInfo routeEnd(const PXUserLocInfo& position) {
+  PXUserBaiduLocInfo end = position.toUserBaiduLocInfo();
+  if (end.city_name.empty())
+    end.city_name = PXLiteStorage::sharedInstance().city_name().value_or("");
+  return end;
+}
+
+kit::MapPlanNode planNode(const PXUserBaiduLocInfo& end) {
+  return {end.coordinate(), end.city_name};
+}
+
+}  // namespace
+
+PXMoveRescheduleService& PXMoveRescheduleService::sharedInstance() {
+  return kit::AppContext::current().singleton<PXMoveRescheduleService>();
+}
+
+PXMoveRescheduleService::PXMoveRescheduleService()
+    : routeSearch_(kit::MapComponent::current().createRouteSearch()) {
+  routeSearch_->setDelegate(weakFactory_.weakPtr());
+}
+
+PXMoveRescheduleService::~PXMoveRescheduleService() = default;
+
+void PXMoveRescheduleService::schedule() {
+  PXMoveContext& context = PXMoveContext::sharedInstance();
+  const int32_t type = context.type();
+  if (type != kWalk && type != kCarRide) return;
+  // An unknown end would plan a route from or to (0, 0).
+  if (!context.hasCurrPos() || !context.to_pos()) return;
+  start_ = routeEnd(context.curr_pos());
+  end_ = routeEnd(*context.to_pos());
+  const kit::MapRoutePlanOption option{planNode(*start_), planNode(*end_)};
+  // A search that was not sent has nothing to answer: the due time stays.
+  if (type == kCarRide) {
+    routeSearch_->drivingSearch(option);
+  } else {
+    routeSearch_->walkingSearch(option);
+  }
+}
+
+int64_t PXMoveRescheduleService::longDuration(const kit::MapTime& duration) {
+  return int64_t{duration.dates} * 86400 + int64_t{duration.hours} * 3600 +
+         int64_t{duration.minutes} * 60 + duration.seconds;
+}
+
+std::optional<int64_t> PXMoveRescheduleService::meanDuration(const kit::MapRouteResult& result) {
+  int64_t total = 0;
+  int64_t weights = 0;
+  const size_t counted = std::min<size_t>(3, result.routes.size());
+  for (size_t i = 0; i < counted; ++i) {
+    const int64_t weight = 3 - static_cast<int64_t>(i);
+    total += weight * longDuration(result.routes[i].duration);
+    weights += weight;
+  }
+  if (weights == 0) return std::nullopt;
+  return total / weights;
+}
+
+void PXMoveRescheduleService::onGetDrivingRouteResult(kit::MapRouteSearch& /*searcher*/,
+                                                      const kit::MapRouteResult& result,
+                                                      int errorCode) {
+  if (errorCode != kit::kMapSearchNoError) return;
+  // Driving takes a fifth longer than the map says; integers keep the cut exact.
+  if (std::optional<int64_t> mean = meanDuration(result))
+    sendMoveReschedule(*mean * 6 / 5 + kMargin);
+}
+
+void PXMoveRescheduleService::onGetWalkingRouteResult(kit::MapRouteSearch& /*searcher*/,
+                                                      const kit::MapRouteResult& result,
+                                                      int errorCode) {
+  if (errorCode != kit::kMapSearchNoError) return;
+  if (std::optional<int64_t> mean = meanDuration(result)) sendMoveReschedule(*mean + kMargin);
+}
+
+void PXMoveRescheduleService::sendMoveReschedule(int64_t seconds) {
+  PXMoveContext& context = PXMoveContext::sharedInstance();
+  // A route answer may come after the trip has ended: there is nothing left to reschedule.
+  if (!context.isMoving()) return;
+  const int32_t moveId = context.move_id();
+  // A callback of the old request may be what starts this one.
+  PXGenericRequest::discard(std::move(rescheduleRequest_));
+  rescheduleRequest_ = PXGenericRequest::create(
+      "move/" + std::to_string(moveId) + "/reschedule",
+      PXParams{{"pos", context.curr_pos().toDictionary()},
+               {"expect", seconds},
+               {"context", context.toDictionaryWithKeys({"time_used", "start_time"})}});
+  rescheduleRequest_->onComplete = [moveId, seconds](const PXResult&, int errNo,
+                                                     const std::string&) {
+    PXMoveContext& current = PXMoveContext::sharedInstance();
+    // The answer for a trip that has ended since must not move another trip's due time.
+    if (errNo != 0 || current.move_id() != moveId) return;
+    const int64_t latest = int64_t{current.time_used()} + seconds;
+    current.setLatest_expect(static_cast<int32_t>(std::clamp<int64_t>(
+        latest, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
+    kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveReschedule);
+  };
+  rescheduleRequest_->doGet();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "core/location/PXUserBaiduLocInfo.h"
+#include "core/net/PXGenericRequest.h"
+#include "kit/base/WeakPtr.h"
+#include "kit/services/MapRouteSearch.h"
+
+// Gives the running trip a new expected remaining time and tells the server,
+// so that guardians see the new due time: a fixed time near the destination,
+// or a route estimate of the map component once a car ride gets going. A
+// reschedule the server accepts moves the trip's latest_expect and posts
+// "MOVE_RESCHEDULE"; errors of the route search or of the request change
+// nothing and show nothing. One per AppContext; main thread only.
+class PXMoveRescheduleService final : public kit::MapRouteSearchDelegate {
+ public:
+  // Added to a route estimate, seconds.
+  static constexpr int64_t kMargin = 120;
+
+  static PXMoveRescheduleService& sharedInstance();
+
+  // Takes the map component's route search; install the component first.
+  PXMoveRescheduleService();
+  ~PXMoveRescheduleService();
+  PXMoveRescheduleService(const PXMoveRescheduleService&) = delete;
+  PXMoveRescheduleService& operator=(const PXMoveRescheduleService&) = delete;
+
+  // A new route estimate for the running trip, from where the phone is to
+  // the destination: driving for a car ride, walking for a walk, nothing for
+  // other trips or when either end is unknown. Each end takes the stored
+  // last city when it has no city of its own.
+  void schedule();
+  // Days, hours, minutes and seconds as seconds.
+  static int64_t longDuration(const kit::MapTime& duration);
+  // Tells the server the trip is now expected to take `seconds` more; a
+  // reschedule in flight is cancelled. Nothing without a trip.
+  void sendMoveReschedule(int64_t seconds);
+
+  // The ends of the last route estimate (BD-09 with city names).
+  const std::optional<PXUserBaiduLocInfo>& start() const { return start_; }
+  const std::optional<PXUserBaiduLocInfo>& end() const { return end_; }
+
+  // kit::MapRouteSearchDelegate:
+  void onGetDrivingRouteResult(kit::MapRouteSearch& searcher, const kit::MapRouteResult& result,
+                               int errorCode) override;
+  void onGetWalkingRouteResult(kit::MapRouteSearch& searcher, const kit::MapRouteResult& result,
+                               int errorCode) override;
+
+ private:
+  // The weighted mean of the first three routes (weights 3, 2, 1); nullopt without a route.
+  static std::optional<int64_t> meanDuration(const kit::MapRouteResult& result);
+
+  std::unique_ptr<kit::MapRouteSearch> routeSearch_;
+  std::unique_ptr<PXGenericRequest> rescheduleRequest_;
+  std::optional<PXUserBaiduLocInfo> start_;
+  std::optional<PXUserBaiduLocInfo> end_;
+  kit::WeakPtrFactory<PXMoveRescheduleService> weakFactory_{this};  // Last member.
+};

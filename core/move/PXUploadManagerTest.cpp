@@ -1,0 +1,213 @@
+#include "core/move/PXUploadManager.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/move/PXMoveContext.h"
+#include "kit/base/Files.h"
+#include "kit/base/Json.h"
+#include "testsupport/PXRequestTest.h"
+#include "testsupport/PXRetryArchives.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Pair;
+using Reply = PXFakeAppServer::Reply;
+
+class PXUploadManagerTest : public PXRequestTest {
+ protected:
+  PXUploadManagerTest() {
+    manager.onComplete = [this](const PXResult& result) { completed.push_back(result.value()); };
+    manager.onError = [this](int code, const std::string& message) {
+      errors.emplace_back(code, message);
+    };
+  }
+
+  // A recording on disk, as the recorder leaves it.
+  std::string recording(const std::string& name, const std::string& bytes = "#!AMR\n0123456789") {
+    const std::string path = kit::joinPath(env().homePath(), name);
+    EXPECT_TRUE(kit::writeFileAtomically(path, bytes));
+    return path;
+  }
+  void startTrip(int32_t moveId) {
+    PXMoveContext& context = PXMoveContext::sharedInstance();
+    PXUserLocInfo here = PXUserLocInfo::create({30.25, 120.16});
+    here.city_name = "杭州市";
+    context.setCurr_pos(here);
+    context.setMove_id(moveId);
+  }
+  bool answered() const { return !completed.empty() || !errors.empty(); }
+
+  PXUploadManager manager;
+  std::vector<kit::Value> completed;
+  std::vector<std::pair<int, std::string>> errors;
+};
+
+TEST_F(PXUploadManagerTest, VoiceNoteGoesAsMultipartWithWholeSecondsAndIdsOnlyWhenGiven) {
+  struct Case {
+    const char* name;
+    double duration;
+    std::optional<std::string> ids;
+    std::string sentDuration;
+  };
+  const Case kCases[] = {
+      {"ids of two guardian requests", 7.9, "12,15", "7"},
+      {"no ids", 0.4, std::nullopt, "0"},
+      {"length not measured", std::nan(""), std::nullopt, "0"},
+  };
+  server().reply("move/57/upload", Reply::envelope(0, "", kit::Value{{"file_id", 3}}));
+  startTrip(57);
+  const std::string path = recording("note.amr");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    completed.clear();
+    server().clearRequests();
+    manager.uploadAudioWithPath(path, c.duration, c.ids);
+    ASSERT_TRUE(env().runUntil([&] { return answered(); }));
+    EXPECT_THAT(completed, ElementsAre(kit::Value{{"file_id", 3}}));
+
+    const PXFakeAppServer::Request sent = server().lastRequest("move/57/upload");
+    EXPECT_EQ(sent.method, "POST");
+    ASSERT_NE(sent.part("data"), nullptr);
+    EXPECT_EQ(sent.part("data")->content, "#!AMR\n0123456789");
+    // The server library hands the text parts over sorted by name.
+    std::vector<std::string> names;
+    for (const auto& [name, value] : sent.form) names.push_back(name);
+    std::vector<std::string> expected{"duration", "move_id", "pos", "type"};
+    if (c.ids) expected.insert(expected.begin() + 2, "msg_ids");
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(sent.formValue("move_id"), "57");
+    EXPECT_EQ(sent.formValue("type"), "2");
+    EXPECT_EQ(sent.formValue("duration"), c.sentDuration);
+    EXPECT_EQ(sent.formValue("msg_ids"), c.ids.value_or(""));
+    const std::optional<kit::Value> pos = kit::Json::parse(sent.formValue("pos"));
+    ASSERT_TRUE(pos);
+    EXPECT_EQ((*pos)["city_name"], kit::Value("杭州市"));
+    EXPECT_EQ((*pos)["lat"], kit::Value(30250000));
+  }
+  EXPECT_THAT(errors, IsEmpty());
+}
+
+TEST_F(PXUploadManagerTest, TextNoteGoesAsFormFieldsToTripZeroWithoutATrip) {
+  server().reply("move/0/upload", Reply::envelope(0));
+  manager.uploadText("车牌 浙A12345");
+  ASSERT_TRUE(env().runUntil([&] { return answered(); }));
+  EXPECT_EQ(completed.size(), 1u);
+
+  const PXFakeAppServer::Request sent = server().lastRequest("move/0/upload");
+  EXPECT_EQ(sent.method, "POST");
+  EXPECT_THAT(sent.parts, IsEmpty());
+  ASSERT_EQ(sent.form.size(), 4u);
+  EXPECT_EQ(sent.form[0].first, "pos");
+  // Without a known position the position still carries the moment of the note.
+  const std::optional<kit::Value> pos = kit::Json::parse(sent.form[0].second);
+  ASSERT_TRUE(pos);
+  EXPECT_EQ((*pos)["time"],
+            kit::Value(static_cast<int64_t>(kit::Time::now().wholeSecondsSince1970())));
+  EXPECT_THAT(std::vector(sent.form.begin() + 1, sent.form.end()),
+              ElementsAre(Pair("move_id", "0"), Pair("text", "车牌 浙A12345"), Pair("type", "4")));
+}
+
+TEST_F(PXUploadManagerTest, MissingFileSendsAndReportsNothing) {
+  manager.uploadAudioWithPath(kit::joinPath(env().homePath(), "gone.amr"), 3, std::nullopt);
+  manager.uploadAudioWithPath(env().homePath(), 3, std::nullopt);  // a folder is no recording
+  env().runUntilIdle();
+  EXPECT_THAT(server().requests(), IsEmpty());
+  EXPECT_FALSE(answered());
+  EXPECT_EQ(manager.request(), nullptr);
+}
+
+TEST_F(PXUploadManagerTest, NotesThatMayNotHaveArrivedAreQueuedAtLevelTenThenReported) {
+  struct Case {
+    const char* name;
+    bool networkOff;
+    Reply reply;
+    int code;
+    std::string message;
+    std::vector<int> archived;
+  };
+  const Case kCases[] = {
+      {"no network",
+       true,
+       Reply::envelope(0),
+       PXGenericRequest::kNoNetwork,
+       PXGenericRequest::kNoNetworkMessage,
+       {10}},
+      {"reply not JSON",
+       false,
+       Reply::raw("<html>", "text/html"),
+       PXGenericRequest::kUnreadableReply,
+       "",
+       {10}},
+      {"transport failure", false, Reply::reset(), PXGenericRequest::kTransportFailure, "", {}},
+      {"server error", false, Reply::envelope(60001, "不可上传"), 60001, "不可上传", {}},
+  };
+  startTrip(57);
+  const std::string path = recording("note.amr");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PXRemoveRetryArchives();
+    errors.clear();
+    server().reply("move/57/upload", c.reply);
+    network().setStatus(c.networkOff ? kit::NetworkStatus::kNotReachable
+                                     : kit::NetworkStatus::kReachableViaWiFi);
+    manager.uploadAudioWithPath(path, 5, "9");
+    EXPECT_EQ(answered(), c.networkOff);  // without network, before the upload call returned
+    ASSERT_TRUE(env().runUntil([&] { return answered(); }));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].first, c.code);
+    if (!c.message.empty()) {
+      EXPECT_EQ(errors[0].second, c.message);
+    }
+    EXPECT_EQ(PXRetryArchiveLevels(), c.archived);
+  }
+  EXPECT_THAT(completed, IsEmpty());
+
+  // The archive is the whole upload, file and parameters, ready for a replay.
+  network().setStatus(kit::NetworkStatus::kNotReachable);
+  manager.uploadAudioWithPath(path, 5, "9");
+  const std::vector<std::string> names = PXRetryArchiveNames();
+  ASSERT_EQ(names.size(), 1u);
+  auto replay = PXRetryArchive(names[0]);
+  ASSERT_TRUE(replay);
+  EXPECT_EQ(replay->url(), "move/57/upload");
+  EXPECT_EQ(replay->uploadKey(), "data");
+  EXPECT_EQ(replay->uploadObject(), kit::Value(path));
+  EXPECT_EQ(*replay->params()->find("msg_ids"), kit::Value("9"));
+}
+
+TEST_F(PXUploadManagerTest, ASecondUploadCancelsTheFirstAndAGoneManagerHearsNothing) {
+  server().stall("move/0/upload");
+  server().reply("move/0/upload", Reply::envelope(0, "", kit::Value("second")));
+  manager.uploadText("first");
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("move/0/upload") == 1; }));
+  manager.uploadText("second");
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("move/0/upload") == 2; }));
+  server().release("move/0/upload");
+  ASSERT_TRUE(env().runUntil([&] { return answered(); }));
+  env().runUntilIdle();
+  EXPECT_THAT(completed, ElementsAre(kit::Value("second")));
+
+  // A manager released with its upload in flight: the answer reaches nobody.
+  bool heard = false;
+  server().stall("move/0/upload");
+  {
+    PXUploadManager gone;
+    gone.onComplete = [&](const PXResult&) { heard = true; };
+    gone.onError = [&](int, const std::string&) { heard = true; };
+    gone.uploadText("third");
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount("move/0/upload") == 3; }));
+  }
+  server().release("move/0/upload");
+  env().runUntilIdle();
+  EXPECT_FALSE(heard);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include "kit/linux/LinuxMessageComposeSheet.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "kit/base/Json.h"
+#include "kit/base/Log.h"
+#include "kit/base/Time.h"
+#include "kit/gui/Screen.h"
+
+namespace kit {
+namespace {
+
+constexpr double kBarHeight = 64;
+constexpr double kRowHeight = 44;
+constexpr double kMargin = 15;
+const Color kTint = Color::fromRGB(0x007AFF);
+
+std::unique_ptr<Button> barButton(const Rect& frame, const char* title) {
+  auto button = std::make_unique<Button>(frame);
+  button->setTitle(title, ControlState::kNormal);
+  button->setTitleColor(kTint, ControlState::kNormal);
+  button->setTitleColor(kTint.withAlpha(0.4f), ControlState::kHighlighted);
+  button->titleLabel()->setFont(Font::system(17));
+  return button;
+}
+
+std::string joined(const std::vector<std::string>& texts, const std::string& separator) {
+  std::string result;
+  for (const std::string& text : texts) {
+    if (!result.empty()) result += separator;
+    result += text;
+  }
+  return result;
+}
+
+// One write of the whole line, so that lines of two senders never interleave.
+bool appendLine(const std::string& path, const std::string& line) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    KIT_LOG(kError) << "cannot open the outbox " << path << ": errno " << errno;
+    return false;
+  }
+  const std::string text = line + "\n";
+  ssize_t written;
+  do {
+    written = ::write(fd, text.data(), text.size());
+  } while (written < 0 && errno == EINTR);
+  const bool complete = written == static_cast<ssize_t>(text.size());
+  if (!complete) KIT_LOG(kError) << "cannot write the outbox " << path << ": errno " << errno;
+  return ::close(fd) == 0 && complete;
+}
+
+}  // namespace
+
+LinuxMessageComposeSheet::LinuxMessageComposeSheet(std::string outboxPath)
+    : outboxPath_(std::move(outboxPath)) {}
+
+LinuxMessageComposeSheet::~LinuxMessageComposeSheet() = default;
+
+void LinuxMessageComposeSheet::viewDidLoad() {
+  MessageComposeViewController::viewDidLoad();
+  View* root = view();
+  const double width = Screen::main().bounds().width;
+  root->setFrame(Screen::main().bounds());
+  root->setBackgroundColor(Color::white());
+
+  auto* bar = root->addSubview(std::make_unique<View>(Rect{0, 0, width, kBarHeight}));
+  bar->setBackgroundColor(Color::fromRGB(0xF7F7F7));
+  bar->setAutoresizingMask(kFlexibleWidth);
+  auto* title = bar->addSubview(std::make_unique<Label>(Rect{80, 20, width - 160, kRowHeight}));
+  title->setText("新信息");
+  title->setFont(Font::boldSystem(17));
+  title->setTextAlignment(TextAlign::kCenter);
+  cancelButton_ = bar->addSubview(barButton({4, 20, 64, kRowHeight}, kCancelTitle));
+  sendButton_ = bar->addSubview(barButton({width - 68, 20, 64, kRowHeight}, kSendTitle));
+  sendButton_->setAutoresizingMask(kFlexibleLeftMargin);
+  // Safe: the buttons belong to this screen's view tree.
+  cancelButton_->addAction(ControlEvent::kTouchUpInside,
+                           [this](Control&) { finish(MessageComposeResult::kCancelled); });
+  sendButton_->addAction(ControlEvent::kTouchUpInside, [this](Control&) { send(); });
+
+  recipientsLabel_ = root->addSubview(
+      std::make_unique<Label>(Rect{kMargin, kBarHeight, width - 2 * kMargin, kRowHeight}));
+  recipientsLabel_->setFont(Font::system(15));
+  recipientsLabel_->setTextColor(Color::fromRGB(0x333333));
+  auto* line =
+      root->addSubview(std::make_unique<View>(Rect{0, kBarHeight + kRowHeight, width, 0.5}));
+  line->setBackgroundColor(Color::fromRGB(0xC8C7CC));
+  bodyLabel_ = root->addSubview(std::make_unique<Label>(Rect{
+      kMargin, kBarHeight + kRowHeight + 12, width - 2 * kMargin, root->bounds().height - 200}));
+  bodyLabel_->setFont(Font::system(16));
+  bodyLabel_->setNumberOfLines(0);
+  bodyLabel_->setLineBreakMode(LineBreakMode::kWordWrap);
+  bodyLabel_->setVerticalAlignment(VerticalAlignment::kTop);
+}
+
+void LinuxMessageComposeSheet::viewWillAppear(bool animated) {
+  MessageComposeViewController::viewWillAppear(animated);
+  recipientsLabel_->setText("收件人：" + joined(recipients(), "、"));
+  bodyLabel_->setText(body());
+}
+
+std::string LinuxMessageComposeSheet::outboxLine(double secondsSince1970,
+                                                 const std::vector<std::string>& recipients,
+                                                 const std::string& body) {
+  Value::Array list;
+  for (const std::string& recipient : recipients) list.emplace_back(recipient);
+  return Json::write(
+      Value{{"time", secondsSince1970}, {"recipients", Value(std::move(list))}, {"body", body}});
+}
+
+void LinuxMessageComposeSheet::send() {
+  if (isFinished()) return;
+  const bool written =
+      appendLine(outboxPath_, outboxLine(Time::now().secondsSince1970(), recipients(), body()));
+  finish(written ? MessageComposeResult::kSent : MessageComposeResult::kFailed);
+}
+
+}  // namespace kit

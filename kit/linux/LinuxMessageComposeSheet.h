@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+#include "kit/gui/Button.h"
+#include "kit/gui/Label.h"
+#include "kit/services/MessageComposeViewController.h"
+
+namespace kit {
+
+// The text-message composer on Linux, where no phone sends anything: a
+// full-screen sheet with the recipients and the body, "取消" and "发送".
+// Sending appends the message to the outbox file (one JSON object a line:
+// "time" in seconds since 1970, "recipients", "body") and answers sent; a
+// write that fails answers failed. Main thread only.
+class LinuxMessageComposeSheet final : public MessageComposeViewController {
+ public:
+  static constexpr char kCancelTitle[] = "取消";
+  static constexpr char kSendTitle[] = "发送";
+
+  explicit LinuxMessageComposeSheet(std::string outboxPath);
+  ~LinuxMessageComposeSheet() override;
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+
+  kit::Button* cancelButton() const { return cancelButton_; }
+  kit::Button* sendButton() const { return sendButton_; }
+  kit::Label* recipientsLabel() const { return recipientsLabel_; }
+  kit::Label* bodyLabel() const { return bodyLabel_; }
+
+  // The outbox line of a message (without its line break).
+  static std::string outboxLine(double secondsSince1970, const std::vector<std::string>& recipients,
+                                const std::string& body);
+
+ private:
+  void send();
+
+  std::string outboxPath_;
+  kit::Button* cancelButton_ = nullptr;
+  kit::Button* sendButton_ = nullptr;
+  kit::Label* recipientsLabel_ = nullptr;
+  kit::Label* bodyLabel_ = nullptr;
+};
+
+}  // namespace kit

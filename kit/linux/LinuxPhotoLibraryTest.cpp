@@ -1,0 +1,158 @@
+#include "kit/linux/LinuxPhotoLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+
+#include "kit/base/Files.h"
+#include "kit/base/NotificationCenter.h"
+#include "kit/gui/Painter.h"
+#include "kit/linux/testing/ExifJpeg.h"
+#include "kit/testing/TestEnvironment.h"
+
+namespace kit {
+namespace {
+
+// 80 x 60 pixels as stored: left half red, right half blue.
+std::vector<uint8_t> halvesJpeg() {
+  ImageContext context({80, 60}, 1);
+  context.painter().fillRect({0, 0, 40, 60}, Color::red());
+  context.painter().fillRect({40, 0, 40, 60}, Color::blue());
+  return context.image().jpegData(0.9);
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  ASSERT_TRUE(writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+}
+
+bool isReddish(uint32_t argb) { return ((argb >> 16) & 0xFF) > 0xC0 && (argb & 0xFF) < 0x40; }
+
+class LinuxPhotoLibraryTest : public ::testing::Test {
+ protected:
+  LinuxPhotoLibraryTest() : folder_(joinPath(env_.homePath(), "Album")), library_(folder_) {}
+
+  // The groups one reading delivers, or nullopt when access was refused.
+  std::optional<std::vector<std::shared_ptr<const PhotoGroup>>> read() {
+    std::vector<std::shared_ptr<const PhotoGroup>> groups;
+    bool ended = false;
+    bool refused = false;
+    library_.enumerateGroups(
+        [&](std::shared_ptr<const PhotoGroup> group) {
+          if (group) {
+            groups.push_back(std::move(group));
+          } else {
+            ended = true;
+          }
+        },
+        [&] { refused = true; });
+    env_.runUntilIdle();
+    EXPECT_TRUE(ended || refused);
+    if (refused) return std::nullopt;
+    return groups;
+  }
+
+  testing::TestEnvironment env_;
+  std::string folder_;
+  LinuxPhotoLibrary library_;
+};
+
+TEST_F(LinuxPhotoLibraryTest, TheFolderAndItsSubFoldersAreTheGroups) {
+  ASSERT_TRUE(makeDirectories(joinPath(folder_, "Trip")));
+  ASSERT_TRUE(makeDirectories(joinPath(folder_, "Empty")));
+  writeBytes(joinPath(folder_, "b.jpg"), halvesJpeg());
+  writeBytes(joinPath(folder_, "a.JPG"), testing::withExifOrientation(halvesJpeg(), 6));
+  writeBytes(joinPath(folder_, "notes.txt"), {'h', 'i'});
+  writeBytes(joinPath(folder_, ".hidden.jpg"), halvesJpeg());
+  writeBytes(joinPath(folder_, "Trip/x.png"), Image::filled({30, 20}, Color::green()).pngData());
+  // Written earlier than a.JPG, although its name sorts later.
+  const std::string older = joinPath(folder_, "b.jpg");
+  std::filesystem::last_write_time(older, std::filesystem::last_write_time(older) - std::chrono::seconds(10));
+
+  const auto groups = read();
+  ASSERT_TRUE(groups);
+  ASSERT_EQ(groups->size(), 3u);
+  EXPECT_EQ((*groups)[0]->name(), PhotoLibrary::kCameraRollName);
+  EXPECT_EQ((*groups)[1]->name(), "Empty");
+  EXPECT_EQ((*groups)[1]->numberOfAssets(), 0);
+  EXPECT_EQ((*groups)[2]->name(), "Trip");
+  ASSERT_EQ((*groups)[2]->numberOfAssets(), 1);
+  EXPECT_EQ((*groups)[2]->assets()[0]->url(), LinuxPhotoLibrary::fileUrl(joinPath(folder_, "Trip/x.png")));
+
+  // Oldest write first: b.jpg, then a.JPG.
+  const auto& roll = (*groups)[0]->assets();
+  ASSERT_EQ(roll.size(), 2u);
+  EXPECT_EQ(roll[0]->url(), "file://" + joinPath(folder_, "b.jpg"));
+  const Image rotated = roll[1]->fullResolutionImage();
+  EXPECT_EQ(rotated.orientation(), ImageOrientation::kRight);
+  EXPECT_EQ(rotated.size(), (Size{60, 80}));
+  // Thumbnails are upright squares: turned a quarter clockwise, the red left half is on top.
+  const Image thumbnail = roll[1]->thumbnail();
+  EXPECT_EQ(thumbnail.pixelWidth(), LinuxPhotoLibrary::kThumbnailPixels);
+  EXPECT_EQ(thumbnail.pixelHeight(), LinuxPhotoLibrary::kThumbnailPixels);
+  EXPECT_EQ(thumbnail.orientation(), ImageOrientation::kUp);
+  EXPECT_TRUE(isReddish(thumbnail.bitmap()->straightPixel(75, 10)));
+  EXPECT_FALSE(isReddish(thumbnail.bitmap()->straightPixel(75, 140)));
+  EXPECT_TRUE(isReddish(roll[0]->thumbnail().bitmap()->straightPixel(10, 75)));
+}
+
+TEST_F(LinuxPhotoLibraryTest, AFileAddedAppearsAfterTheNotice) {
+  const auto before = read();  // Makes the folder, which did not exist.
+  ASSERT_TRUE(before);
+  EXPECT_TRUE(isDirectory(folder_));
+  ASSERT_EQ(before->size(), 1u);
+  EXPECT_EQ((*before)[0]->numberOfAssets(), 0);
+
+  int notices = 0;
+  ObserverToken token = NotificationCenter::defaultCenter().addObserver(
+      PhotoLibrary::kChangedNotification, [&](const Notification&) { ++notices; });
+  writeBytes(joinPath(folder_, "new.jpg"), halvesJpeg());
+  ASSERT_TRUE(env_.runUntil([&] { return notices > 0; }));
+  const auto after = read();
+  ASSERT_TRUE(after);
+  EXPECT_EQ((*after)[0]->numberOfAssets(), 1);
+
+  // A new album is watched as well.
+  ASSERT_TRUE(makeDirectories(joinPath(folder_, "New")));
+  ASSERT_TRUE(env_.runUntil([&] { return notices > 1; }));
+  const int seen = notices;
+  writeBytes(joinPath(folder_, "New/y.png"), Image::filled({4, 4}, Color::green()).pngData());
+  ASSERT_TRUE(env_.runUntil([&] { return notices > seen; }));
+}
+
+TEST_F(LinuxPhotoLibraryTest, SavingWritesANewJpeg) {
+  ASSERT_TRUE(makeDirectories(folder_));
+  writeBytes(joinPath(folder_, "IMG_0007.jpg"), halvesJpeg());
+  std::optional<std::string> url;
+  library_.writeImageToSavedPhotosAlbum(Image::filled({40, 30}, Color::green()).withOrientation(ImageOrientation::kLeft),
+                                        [&](const std::string& u) { url = u; });
+  env_.runUntilIdle();
+  const std::string path = joinPath(folder_, "IMG_0008.jpg");
+  ASSERT_EQ(url, LinuxPhotoLibrary::fileUrl(path));
+  const Image saved = Image::fromFile(path);
+  ASSERT_TRUE(saved);
+  // Drawn upright.
+  EXPECT_EQ(saved.size(), (Size{30, 40}));
+}
+
+TEST_F(LinuxPhotoLibraryTest, AFolderThatCannotBeReadIsRefused) {
+  // Not a folder at all (permission bits do not stop the root user).
+  writeBytes(folder_, {'x'});
+  EXPECT_FALSE(read());
+  std::optional<bool> granted;
+  library_.requestAccess([&](bool g) { granted = g; });
+  std::optional<std::string> url;
+  library_.writeImageToSavedPhotosAlbum(Image::filled({4, 4}, Color::green()), [&](const std::string& u) { url = u; });
+  env_.runUntilIdle();
+  EXPECT_EQ(granted, false);
+  EXPECT_EQ(url, "");
+}
+
+TEST(LinuxPhotoLibraryUrlTest, PercentEncodesWhatIsNotPlain) {
+  EXPECT_EQ(LinuxPhotoLibrary::fileUrl("/a b/相机.jpg"), "file:///a%20b/%E7%9B%B8%E6%9C%BA.jpg");
+  EXPECT_EQ(LinuxPhotoLibrary::defaultFolder("/home/x"), "/home/x/Album");
+}
+
+}  // namespace
+}  // namespace kit

@@ -1,0 +1,18 @@
+#include "kit/linux/LinuxSmsComposer.h"
+
+#include "kit/base/Files.h"
+#include "kit/linux/LinuxMessageComposeSheet.h"
+
+namespace kit {
+
+LinuxSmsComposer::LinuxSmsComposer(std::string homePath) : homePath_(std::move(homePath)) {}
+
+std::string LinuxSmsComposer::outboxPath(const std::string& homePath) {
+  return joinPath(homePath, "sms-outbox.jsonl");
+}
+
+std::unique_ptr<MessageComposeViewController> LinuxSmsComposer::createComposer() {
+  return std::make_unique<LinuxMessageComposeSheet>(outboxPath(homePath_));
+}
+
+}  // namespace kit

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "kit/base/Files.h"
+#include "kit/base/Json.h"
+#include "kit/gui/Screen.h"
+#include "kit/gui/Window.h"
+#include "kit/linux/LinuxMessageComposeSheet.h"
+#include "kit/linux/LinuxSmsComposer.h"
+#include "kit/testing/EventInjector.h"
+#include "kit/testing/TestEnvironment.h"
+
+namespace kit {
+namespace {
+
+class Listener final : public MessageComposeViewControllerDelegate {
+ public:
+  void messageComposeViewControllerDidFinish(MessageComposeViewController&,
+                                             MessageComposeResult result) override {
+    results.push_back(result);
+  }
+  std::vector<MessageComposeResult> results;
+  WeakPtrFactory<Listener> weakFactory{this};
+};
+
+class LinuxSmsComposerTest : public ::testing::Test {
+ protected:
+  LinuxSmsComposerTest() {
+    Screen::main().configure({320, 568}, 2);
+    SmsComposer::install(std::make_unique<LinuxSmsComposer>(env_.homePath()));
+  }
+
+  // The composer shown as the window's screen, with one recipient and a body.
+  LinuxMessageComposeSheet* show() {
+    std::unique_ptr<MessageComposeViewController> composer = MessageComposeViewController::create();
+    auto* sheet = dynamic_cast<LinuxMessageComposeSheet*>(composer.get());
+    EXPECT_NE(sheet, nullptr);
+    composer->setRecipients({"12110"});
+    composer->setBody("求助，\n遇到危险。");
+    composer->messageComposeDelegate = listener_.weakFactory.weakPtr();
+    window_.setRootViewController(std::move(composer));
+    window_.makeKeyAndVisible();
+    env_.runUntilIdle();
+    return sheet;
+  }
+  std::string outbox() const {
+    return readFile(LinuxSmsComposer::outboxPath(env_.homePath())).value_or("");
+  }
+
+  testing::TestEnvironment env_;
+  Window window_{Rect{0, 0, 320, 568}};
+  Listener listener_;
+};
+
+TEST_F(LinuxSmsComposerTest, SendingAppendsOneLinePerMessageAndAnswersOnce) {
+  ASSERT_TRUE(MessageComposeViewController::canSendText());
+  LinuxMessageComposeSheet* sheet = show();
+  EXPECT_EQ(sheet->recipientsLabel()->text(), "收件人：12110");
+  EXPECT_EQ(sheet->bodyLabel()->text(), "求助，\n遇到危险。");
+
+  env_.clock().jumpBy(seconds(5));
+  const double sentAt = Time::now().secondsSince1970();
+  ASSERT_TRUE(testing::tap(sheet->sendButton()));
+  ASSERT_TRUE(testing::tap(sheet->sendButton()));  // answered already: no second line
+  EXPECT_EQ(listener_.results, std::vector<MessageComposeResult>{MessageComposeResult::kSent});
+  const std::string text = outbox();
+  ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+  const std::optional<Value> line = Json::parse(text.substr(0, text.size() - 1));
+  ASSERT_TRUE(line);
+  EXPECT_DOUBLE_EQ((*line)["time"].doubleValue(), sentAt);
+  EXPECT_EQ((*line)["recipients"], Value(Value::Array{Value("12110")}));
+  EXPECT_EQ((*line)["body"].stringValue(), "求助，\n遇到危险。");
+
+  // A second message goes below the first.
+  show();
+  ASSERT_TRUE(testing::tap(
+      dynamic_cast<LinuxMessageComposeSheet*>(window_.rootViewController())->sendButton()));
+  const std::string both = outbox();
+  EXPECT_EQ(std::count(both.begin(), both.end(), '\n'), 2);
+  EXPECT_TRUE(both.starts_with(text));
+}
+
+TEST_F(LinuxSmsComposerTest, CancelWritesNothingAndAnOutboxThatCannotBeWrittenAnswersFailed) {
+  LinuxMessageComposeSheet* sheet = show();
+  ASSERT_TRUE(testing::tap(sheet->cancelButton()));
+  EXPECT_EQ(listener_.results, std::vector<MessageComposeResult>{MessageComposeResult::kCancelled});
+  EXPECT_FALSE(fileExists(LinuxSmsComposer::outboxPath(env_.homePath())));
+
+  // A folder where the outbox should be.
+  ASSERT_TRUE(makeDirectories(LinuxSmsComposer::outboxPath(env_.homePath())));
+  listener_.results.clear();
+  sheet = show();
+  ASSERT_TRUE(testing::tap(sheet->sendButton()));
+  EXPECT_EQ(listener_.results, std::vector<MessageComposeResult>{MessageComposeResult::kFailed});
+}
+
+}  // namespace
+}  // namespace kit

@@ -1,0 +1,46 @@
+#include "kit/linux/PictureFiles.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cctype>
+#include <span>
+
+#include "kit/base/Files.h"
+#include "kit/linux/ExifOrientation.h"
+
+namespace kit {
+
+bool isPictureFileName(std::string_view name) {
+  if (name.empty() || name.front() == '.') return false;
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string extension(name.substr(dot + 1));
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == "png" || extension == "jpg" || extension == "jpeg";
+}
+
+std::vector<std::string> pictureFilesIn(const std::string& folder) {
+  std::vector<std::string> paths;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return paths;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!isPictureFileName(entry->d_name)) continue;
+    std::string path = joinPath(folder, entry->d_name);
+    if (!isDirectory(path)) paths.push_back(std::move(path));
+  }
+  ::closedir(dir);
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+Image readPictureFile(const std::string& path) {
+  const std::optional<std::string> bytes = readFile(path);
+  if (!bytes) return {};
+  const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+  const Image image = Image::decode(data);
+  return image ? image.withOrientation(exifOrientation(data)) : image;
+}
+
+}  // namespace kit

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/gui/Image.h"
+
+namespace kit {
+
+// The picture files the camera and album folders hold: PNG and JPEG files
+// by their extension (any case), hidden files left out.
+bool isPictureFileName(std::string_view name);
+// The picture files directly in `folder`, full paths sorted by name; empty
+// when the folder cannot be read.
+std::vector<std::string> pictureFilesIn(const std::string& folder);
+// A picture file decoded with the orientation its EXIF data gives (null when unreadable).
+Image readPictureFile(const std::string& path);
+
+}  // namespace kit

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "kit/base/WeakPtr.h"
+#include "kit/gui/Image.h"
+
+namespace kit {
+
+enum class CameraAuthorizationStatus { kNotDetermined, kRestricted, kDenied, kAuthorized };
+
+// The device's camera, one per AppContext: whether there is one, whether the
+// user lets the application use it, and the pictures it sees. app/ installs
+// the real one (kit/linux: frames from image files, or a drawn test pattern),
+// tests a fake; when nothing was installed the device has no camera. Frames
+// flow while someone observes them; the picture of the moment is always at
+// hand. Main thread only, except where a method says otherwise.
+//
+//   frames_ = kit::Camera::current().observeFrames([this](const kit::Image& frame) { show(frame); });
+class Camera {
+ public:
+  // Stops the observation when destroyed.
+  class FrameObservation {
+   public:
+    ~FrameObservation();
+    FrameObservation(const FrameObservation&) = delete;
+    FrameObservation& operator=(const FrameObservation&) = delete;
+
+   private:
+    friend class Camera;
+    FrameObservation(WeakPtr<Camera> camera, int id) : camera_(std::move(camera)), id_(id) {}
+    WeakPtr<Camera> camera_;
+    int id_;
+  };
+
+  virtual ~Camera();
+  Camera(const Camera&) = delete;
+  Camera& operator=(const Camera&) = delete;
+
+  static Camera& current();
+  // Makes `camera` the current context's camera. Install before anything
+  // asks for it; an existing camera is kept and `camera` dropped.
+  static Camera& install(std::unique_ptr<Camera> camera);
+
+  virtual bool isAvailable() const = 0;
+  virtual CameraAuthorizationStatus authorizationStatus() const = 0;
+  // Asks the user for access. The system answers on a thread of its own;
+  // `done` hears the answer on the main loop.
+  void requestAccess(std::function<void(bool granted)> done);
+
+  // What the camera sees now (null without a camera).
+  virtual Image currentFrame() = 0;
+  // `onFrame` hears each new frame on the main loop while the observation lives.
+  [[nodiscard]] std::unique_ptr<FrameObservation> observeFrames(std::function<void(const Image&)> onFrame);
+  bool isStreaming() const { return !observers_.empty(); }
+
+ protected:
+  Camera() = default;
+
+  // Passes the request to the system; `answer` may be called on any thread, once.
+  virtual void askForAccess(std::function<void(bool granted)> answer) = 0;
+  // The first observer came / the last one went.
+  virtual void startStreaming() {}
+  virtual void stopStreaming() {}
+  // Hands a new frame to every observer (main thread).
+  void deliverFrame(const Image& frame);
+
+ private:
+  void removeObserver(int id);
+
+  std::vector<std::pair<int, std::function<void(const Image&)>>> observers_;
+  int nextObserverId_ = 1;
+  WeakPtrFactory<Camera> weakFactory_{this};  // Last member.
+};
+
+}  // namespace kit

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/base/WeakPtr.h"
+#include "kit/gui/ViewController.h"
+
+namespace kit {
+
+// How a composition ended; the numbers are the ones callers store.
+enum class MessageComposeResult { kCancelled = 0, kSent = 1, kFailed = 2 };
+
+class MessageComposeViewController;
+
+class MessageComposeViewControllerDelegate {
+ public:
+  // The user sent or cancelled the message, or sending failed. The composer
+  // stays on screen until the delegate dismisses it.
+  virtual void messageComposeViewControllerDidFinish(MessageComposeViewController& controller,
+                                                     MessageComposeResult result) = 0;
+
+ protected:
+  ~MessageComposeViewControllerDelegate() = default;
+};
+
+// The text-message composer: a screen showing the recipients and the body of
+// one message, which the caller presents modally and dismisses when its
+// delegate (weak) hears how it ended. Made by the current SmsComposer; null
+// when this machine cannot send text. Main thread only.
+//
+//   if (!kit::MessageComposeViewController::canSendText()) return;
+//   auto composer = kit::MessageComposeViewController::create();
+//   composer->setRecipients({"12110"});
+//   composer->setBody(text);
+//   composer->messageComposeDelegate = weakFactory_.weakPtr();
+//   presentViewController(std::move(composer), /*animated=*/true);
+class MessageComposeViewController : public ViewController {
+ public:
+  MessageComposeViewController();
+  ~MessageComposeViewController() override;
+
+  static bool canSendText();
+  static std::unique_ptr<MessageComposeViewController> create();
+
+  const std::vector<std::string>& recipients() const { return recipients_; }
+  void setRecipients(std::vector<std::string> recipients) { recipients_ = std::move(recipients); }
+  const std::string& body() const { return body_; }
+  void setBody(std::string body) { body_ = std::move(body); }
+
+  WeakPtr<MessageComposeViewControllerDelegate> messageComposeDelegate;
+
+  // True once the composition has ended (the delegate hears of it once).
+  bool isFinished() const { return finished_; }
+
+ protected:
+  // Ends the composition and tells the delegate; later calls do nothing.
+  void finish(MessageComposeResult result);
+
+ private:
+  std::vector<std::string> recipients_;
+  std::string body_;
+  bool finished_ = false;
+};
+
+}  // namespace kit

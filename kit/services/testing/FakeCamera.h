@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "kit/services/Camera.h"
+
+namespace kit::testing {
+
+// A camera a test drives: it says whether there is one and what the user
+// allowed, answers access requests when the test does (from another thread,
+// as the system does), and hands over the frames the test gives.
+//
+//   auto& camera = kit::testing::FakeCamera::install();
+//   camera.setAuthorizationStatus(kit::CameraAuthorizationStatus::kDenied);
+class FakeCamera final : public Camera {
+ public:
+  static FakeCamera& install();
+
+  // Camera:
+  bool isAvailable() const override { return available_; }
+  CameraAuthorizationStatus authorizationStatus() const override { return status_; }
+  Image currentFrame() override { return frame_; }
+
+  void setAvailable(bool available) { available_ = available; }
+  void setAuthorizationStatus(CameraAuthorizationStatus status) { status_ = status; }
+  // Answers every pending access request on a thread of its own (joined
+  // before this returns); the answers reach the main loop later. A granted
+  // answer authorises, a refused one denies.
+  void answerAccessRequests(bool granted);
+  int pendingAccessRequests() const { return static_cast<int>(pending_.size()); }
+  // Makes `frame` the current one and hands it to the observers.
+  void deliverFrame(const Image& frame);
+  bool isStreaming() const { return Camera::isStreaming(); }
+
+ protected:
+  void askForAccess(std::function<void(bool)> answer) override { pending_.push_back(std::move(answer)); }
+
+ private:
+  bool available_ = true;
+  CameraAuthorizationStatus status_ = CameraAuthorizationStatus::kAuthorized;
+  Image frame_;
+  std::vector<std::function<void(bool)>> pending_;
+};
+
+}  // namespace kit::testing

@@ -1,0 +1,197 @@
+#include "reports/PXAlarmEvidence.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "core/move/PXMoveContext.h"
+#include "kit/base/AppContext.h"
+#include "kit/base/Files.h"
+#include "kit/base/Log.h"
+#include "kit/base/MainQueue.h"
+#include "kit/base/Time.h"
+#include "reports/PXAlarmMessage.h"
+
+namespace {
+
+constexpr char kTestRecordingName[] = "RecordTest.caf";
+
+// `name` in the user's Caches folder, which is made when it is missing; a
+// folder that cannot be made is logged and the path used all the same.
+std::string fullPathAtCache(const std::string& name) {
+  const std::string caches = kit::AppContext::current().sandbox().cachesPath();
+  if (!kit::isDirectory(caches) && !kit::makeDirectories(caches)) {
+    KIT_LOG(kError) << "create dir path=" << caches << ", error=" << std::strerror(errno);
+  }
+  return kit::joinPath(caches, name);
+}
+
+}  // namespace
+
+PXAlarmEvidence& PXAlarmEvidence::sharedInstance() {
+  return kit::AppContext::current().singleton<PXAlarmEvidence>();
+}
+
+PXAlarmEvidence* PXAlarmEvidence::existingInstance() {
+  kit::AppContext* context = kit::AppContext::currentOrNull();
+  return context ? context->existingSingleton<PXAlarmEvidence>() : nullptr;
+}
+
+PXAlarmEvidence::PXAlarmEvidence() = default;
+
+// What is still in flight is cancelled with the context: the process ends.
+PXAlarmEvidence::~PXAlarmEvidence() = default;
+
+void PXAlarmEvidence::sendAlarmRequest(const std::string& content) {
+  PXMoveContext& context = PXMoveContext::sharedInstance();
+  const int32_t moveId = context.move_id() >= 1 ? context.move_id() : 0;
+  alarmRequests_.push_back(
+      PXGenericRequest::create(kAlarmPath, PXParams{{"pos", context.curr_pos().toDictionary()},
+                                                    {"content", content},
+                                                    {"move_id", moveId},
+                                                    {"type", kAlarmType},
+                                                    {"isme", 1}}));
+  PXGenericRequest* request = alarmRequests_.back().get();
+  // Safe: the request belongs to this owner, which outlives it.
+  request->onComplete = [this, request](const PXResult&, int, const std::string&) {
+    requestFinished(request);
+  };
+  request->doPost();
+}
+
+void PXAlarmEvidence::requestFinished(PXGenericRequest* request) {
+  auto it = std::find_if(alarmRequests_.begin(), alarmRequests_.end(),
+                         [&](const auto& kept) { return kept.get() == request; });
+  if (it == alarmRequests_.end()) return;
+  // It is inside its own callback: destroyed once that has returned.
+  kit::MainQueue::deleteSoon(std::move(*it));
+  alarmRequests_.erase(it);
+}
+
+std::string PXAlarmEvidence::testRecordingPath() {
+  return kit::joinPath(kit::AppContext::current().sandbox().tmpPath(), kTestRecordingName);
+}
+
+bool PXAlarmEvidence::recordsInto(const std::string& path) {
+  const PXAudioRecord& record = PXAudioRecord::sharedInstance();
+  return record.recorder() && record.recorder()->isRecording() && record.recordPath() == path;
+}
+
+void PXAlarmEvidence::startTestRecording() {
+  PXAudioRecord& record = PXAudioRecord::sharedInstance();
+  // Someone else's recording is never cut short, nor its report taken over.
+  if (record.recorder() && record.recorder()->isRecording()) return;
+  record.setDelegate(weakFactory_.weakPtr());
+  record.startForFilePath(testRecordingPath(), /*needMeters=*/false);
+}
+
+bool PXAlarmEvidence::isTestRecording() const { return recordsInto(testRecordingPath()); }
+
+void PXAlarmEvidence::stopTestRecording() {
+  if (isTestRecording()) PXAudioRecord::sharedInstance().stopRecord();
+}
+
+bool PXAlarmEvidence::isRecording() const {
+  return !segmentPath_.empty() && recordsInto(segmentPath_);
+}
+
+bool PXAlarmEvidence::startSegment(kit::WeakPtr<PXAlarmEvidenceDelegate> delegate) {
+  PXAudioRecord& record = PXAudioRecord::sharedInstance();
+  if (isTestRecording()) {
+    // The recorder is free again at once; the test recording's report follows.
+    record.stopRecord();
+  } else if (record.recorder() && record.recorder()->isRecording()) {
+    KIT_LOG(kWarning) << "alarm evidence: the recorder is busy with " << record.recordPath();
+    return false;
+  }
+  std::optional<kit::LocationCoordinate2D> location;
+  if (const std::optional<kit::Location>& fix = PXMoveContext::sharedInstance().location()) {
+    location = fix->coordinate;
+  }
+  const std::string path =
+      fullPathAtCache(segmentFileName(kit::Time::now().secondsSince1970(), location));
+  record.setDelegate(weakFactory_.weakPtr());
+  record.startForFilePath(path, /*needMeters=*/true);
+  if (!recordsInto(path)) {
+    KIT_LOG(kWarning) << "alarm evidence: nothing records into " << path;
+    return false;
+  }
+  segmentPath_ = path;
+  segments_.push_back({PXAudioRecord::amrPathForRecordPath(path), std::move(delegate)});
+  return true;
+}
+
+void PXAlarmEvidence::stopSegment() {
+  if (isRecording()) PXAudioRecord::sharedInstance().stopRecord();
+}
+
+void PXAlarmEvidence::stopUpdateMeters() {
+  PXAudioRecord& record = PXAudioRecord::sharedInstance();
+  if (!segmentPath_.empty() && record.recordPath() == segmentPath_) record.stopUpdateMeters();
+}
+
+void PXAlarmEvidence::forgetDelegate() {
+  for (Segment& segment : segments_) segment.delegate = nullptr;
+}
+
+std::string PXAlarmEvidence::segmentFileName(
+    double secondsSince1970, const std::optional<kit::LocationCoordinate2D>& location) {
+  const kit::LocationCoordinate2D where = location.value_or(kit::LocationCoordinate2D{});
+  return "alarmRecord_" + PXAlarmMessage::decimalText(secondsSince1970) + "_" +
+         PXAlarmMessage::decimalText(where.latitude) + "_" +
+         PXAlarmMessage::decimalText(where.longitude) + ".caf";
+}
+
+void PXAlarmEvidence::audioRecordMeterUpdate(double level) {
+  if (segments_.empty() || !isRecording()) return;
+  if (PXAlarmEvidenceDelegate* delegate = segments_.back().delegate.get())
+    delegate->alarmEvidenceMeterUpdate(level);
+}
+
+void PXAlarmEvidence::audioRecordFinished(const std::string& amrPath, float recordLength) {
+  if (amrPath == PXAudioRecord::amrPathForRecordPath(testRecordingPath())) {
+    kit::removeFile(amrPath);
+    return;
+  }
+  auto it = std::find_if(segments_.begin(), segments_.end(),
+                         [&](const Segment& segment) { return segment.amrPath == amrPath; });
+  if (it == segments_.end()) return;  // not one of ours
+  const Segment segment = *it;
+  segments_.erase(it);
+  PXAlarmEvidenceDelegate::UploadReport report = PXAlarmEvidenceDelegate::UploadReport::kNothing;
+  // The screen may start the next segment from here, before this one is uploaded.
+  if (PXAlarmEvidenceDelegate* delegate = segment.delegate.get())
+    report = delegate->alarmEvidenceSegmentFinished();
+  upload(amrPath, recordLength, segment.delegate, report);
+}
+
+void PXAlarmEvidence::upload(const std::string& amrPath, float recordLength,
+                             kit::WeakPtr<PXAlarmEvidenceDelegate> delegate,
+                             PXAlarmEvidenceDelegate::UploadReport report) {
+  uploads_.push_back({std::make_unique<PXUploadManager>(), std::move(delegate), report});
+  PXUploadManager* manager = uploads_.back().manager.get();
+  // Safe: the manager belongs to this owner, which outlives it.
+  manager->onComplete = [this, manager](const PXResult&) { uploadFinished(manager, true); };
+  manager->onError = [this, manager](int, const std::string&) { uploadFinished(manager, false); };
+  manager->uploadAudioWithPath(amrPath, recordLength, std::nullopt);
+  if (!manager->request()) {
+    // No file to send (the recording could not be read): a screen waiting for
+    // this answer hears of a failed upload rather than waiting for ever.
+    KIT_LOG(kWarning) << "alarm evidence: no recording at " << amrPath;
+    uploadFinished(manager, false);
+  }
+}
+
+void PXAlarmEvidence::uploadFinished(PXUploadManager* manager, bool succeeded) {
+  auto it = std::find_if(uploads_.begin(), uploads_.end(),
+                         [&](const Upload& upload) { return upload.manager.get() == manager; });
+  if (it == uploads_.end()) return;
+  const kit::WeakPtr<PXAlarmEvidenceDelegate> delegate = it->delegate;
+  const PXAlarmEvidenceDelegate::UploadReport report = it->report;
+  // It may be inside its own callback: destroyed once that has returned.
+  kit::MainQueue::deleteSoon(std::move(it->manager));
+  uploads_.erase(it);
+  if (report == PXAlarmEvidenceDelegate::UploadReport::kNothing) return;
+  if (PXAlarmEvidenceDelegate* target = delegate.get())
+    target->alarmEvidenceUploadFinished(report, succeeded);
+}

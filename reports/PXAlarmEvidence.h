@@ -1,0 +1,129 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/audio/PXAudioRecord.h"
+#include "core/move/PXUploadManager.h"
+#include "core/net/PXGenericRequest.h"
+#include "kit/base/WeakPtr.h"
+#include "kit/services/LocationCoordinate2D.h"
+
+// What the screen that raised an alarm wants of the owner below. All calls
+// come on the main thread, and only while the screen lives.
+class PXAlarmEvidenceDelegate {
+ public:
+  // How the screen wants to hear of a segment's upload.
+  enum class UploadReport { kNothing, kToast, kToastAndPage };
+
+  // The input level in dB (never below -45) while a segment records.
+  virtual void alarmEvidenceMeterUpdate(double /*level*/) {}
+  // A segment this screen started has ended; its upload starts right after
+  // this returns, whatever the answer.
+  virtual UploadReport alarmEvidenceSegmentFinished() = 0;
+  // The upload of a segment whose finish asked for a report has ended.
+  virtual void alarmEvidenceUploadFinished(UploadReport /*report*/, bool /*succeeded*/) {}
+
+ protected:
+  ~PXAlarmEvidenceDelegate() = default;
+};
+
+// The owner of an alarm's requests and voice evidence, one per AppContext,
+// made on first use and kept to the end: what it sends reaches the server
+// whether or not the screen that raised the alarm still exists.
+// - The alarm request is kept until it answers; no later alarm and no screen
+//   going cancels it (the answer is not read).
+// - It is the recorder's delegate for the recordings it starts: the throw-away
+//   test recording (whose file it removes) and the evidence segments. Every
+//   segment it started that ends is uploaded, each by an upload manager of its
+//   own kept until that upload has answered; several may be in flight at once.
+// - The screen that started a segment hears its level, its end and, when it
+//   asks, its upload's outcome, through a weak pointer: a screen that has gone
+//   hears nothing, and its segments are uploaded all the same.
+// Main thread only.
+//
+//   PXAlarmEvidence& evidence = PXAlarmEvidence::sharedInstance();
+//   evidence.sendAlarmRequest(message);
+//   if (!evidence.startSegment(weakFactory_.weakPtr())) { ... nothing records ... }
+class PXAlarmEvidence final : public PXAudioRecordDelegate {
+ public:
+  static constexpr char kAlarmPath[] = "alarm";
+  static constexpr int kAlarmType = 3;
+
+  static PXAlarmEvidence& sharedInstance();
+  // The context's owner if it was made, else null (for clean-up that must not make one).
+  static PXAlarmEvidence* existingInstance();
+
+  PXAlarmEvidence();
+  ~PXAlarmEvidence();
+  PXAlarmEvidence(const PXAlarmEvidence&) = delete;
+  PXAlarmEvidence& operator=(const PXAlarmEvidence&) = delete;
+
+  // Posts "alarm" with the position, `content`, the running trip (0 for
+  // none), type 3 and "isme" 1.
+  void sendAlarmRequest(const std::string& content);
+
+  // A short recording that gets the microphone ready, in the home folder's
+  // tmp/; nothing of it is kept. Not started while another recording runs.
+  void startTestRecording();
+  // Ends the test recording when it still runs; its file is removed when its
+  // finish arrives.
+  void stopTestRecording();
+  bool isTestRecording() const;
+  static std::string testRecordingPath();
+
+  // Starts one segment of evidence in the Caches folder, with the level
+  // reported, for `delegate`; a test recording still running is ended first.
+  // True only when the segment really records: false, with nothing started or
+  // changed, when another recording runs or no recorder can be made.
+  bool startSegment(kit::WeakPtr<PXAlarmEvidenceDelegate> delegate);
+  // Ends the segment that records; its finish (and upload) follows.
+  void stopSegment();
+  void stopUpdateMeters();
+  // The segments not yet finished stop telling their screen anything; they
+  // are still uploaded.
+  void forgetDelegate();
+  // A segment started here records now.
+  bool isRecording() const;
+
+  // What is still in flight: alarm requests and segment uploads.
+  size_t pendingAlarmRequests() const { return alarmRequests_.size(); }
+  size_t pendingUploads() const { return uploads_.size(); }
+
+  // "alarmRecord_<time>_<latitude>_<longitude>.caf", each written as "%lf"
+  // does (0.000000 for a coordinate not known).
+  static std::string segmentFileName(double secondsSince1970,
+                                     const std::optional<kit::LocationCoordinate2D>& location);
+
+  // PXAudioRecordDelegate:
+  void audioRecordFinished(const std::string& amrPath, float recordLength) override;
+  void audioRecordMeterUpdate(double level) override;
+
+ private:
+  struct Segment {
+    std::string amrPath;
+    kit::WeakPtr<PXAlarmEvidenceDelegate> delegate;
+  };
+  struct Upload {
+    std::unique_ptr<PXUploadManager> manager;
+    kit::WeakPtr<PXAlarmEvidenceDelegate> delegate;
+    PXAlarmEvidenceDelegate::UploadReport report;
+  };
+
+  // The recorder records into `path` now.
+  static bool recordsInto(const std::string& path);
+  void upload(const std::string& amrPath, float recordLength,
+              kit::WeakPtr<PXAlarmEvidenceDelegate> delegate,
+              PXAlarmEvidenceDelegate::UploadReport report);
+  void uploadFinished(PXUploadManager* manager, bool succeeded);
+  void requestFinished(PXGenericRequest* request);
+
+  std::vector<std::unique_ptr<PXGenericRequest>> alarmRequests_;
+  // Started, not yet finished; the last one may be recording.
+  std::vector<Segment> segments_;
+  std::string segmentPath_;  // the last segment's recording
+  std::vector<Upload> uploads_;
+  kit::WeakPtrFactory<PXAlarmEvidence> weakFactory_{this};  // Last member.
+};

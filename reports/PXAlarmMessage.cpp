@@ -1,0 +1,78 @@
+#include "reports/PXAlarmMessage.h"
+
+#include <charconv>
+
+#include "core/move/PXMoveContext.h"
+#include "core/storage/PXLiteStorage.h"
+
+namespace {
+
+constexpr char kMale[] = "男";
+constexpr char kFemale[] = "女";
+
+}  // namespace
+
+PXAlarmMessage::Facts PXAlarmMessage::currentFacts() {
+  const PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  PXMoveContext& context = PXMoveContext::sharedInstance();
+  Facts facts;
+  facts.number = store.alarm_sms_number();
+  facts.text = store.alarm_sms_text();
+  facts.text2 = store.alarm_sms_text2();
+  facts.userName = store.user_name();
+  facts.gender = store.gender();
+  facts.placeName = context.curr_pos().loc_name;
+  if (context.location()) facts.location = context.location()->coordinate;
+  return facts;
+}
+
+std::string PXAlarmMessage::recipient(const Facts& facts) {
+  return PXLiteStorage::isEmptyText(facts.number) ? kDefaultNumber : *facts.number;
+}
+
+std::string PXAlarmMessage::body(const Facts& facts) {
+  if (facts.placeName.empty() && !facts.location && PXLiteStorage::isEmptyText(facts.userName)) {
+    return PXLiteStorage::isEmptyText(facts.text2) ? kDefaultText : *facts.text2;
+  }
+  if (PXLiteStorage::isEmptyText(facts.text)) return kDefaultText;
+  const kit::LocationCoordinate2D where = facts.location.value_or(kit::LocationCoordinate2D{});
+  return fillTemplate(*facts.text, {{"{loc_name}", facts.placeName},
+                                    {"{lat}", decimalText(where.latitude)},
+                                    {"{lng}", decimalText(where.longitude)},
+                                    {"{user_name}", facts.userName.value_or("")},
+                                    {"{gender}", facts.gender == 1 ? kMale : kFemale}});
+}
+
+std::string PXAlarmMessage::fillTemplate(
+    std::string_view templateText,
+    const std::vector<std::pair<std::string_view, std::string>>& values) {
+  std::string filled;
+  filled.reserve(templateText.size());
+  size_t position = 0;
+  while (position < templateText.size()) {
+    const std::string_view rest = templateText.substr(position);
+    const std::pair<std::string_view, std::string>* match = nullptr;
+    for (const auto& value : values) {
+      if (!value.first.empty() && rest.starts_with(value.first)) {
+        match = &value;
+        break;
+      }
+    }
+    if (match) {
+      filled += match->second;
+      position += match->first.size();
+    } else {
+      filled += templateText[position];
+      ++position;
+    }
+  }
+  return filled;
+}
+
+std::string PXAlarmMessage::decimalText(double value) {
+  // The largest double has 309 digits before the point.
+  char buffer[400];
+  const std::to_chars_result written =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+  return std::string(buffer, written.ptr);
+}

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <locale>
+
+#include "core/move/PXMoveContext.h"
+#include "core/storage/PXLiteStorage.h"
+#include "kit/testing/TestEnvironment.h"
+#include "reports/PXAlarmMessage.h"
+
+namespace {
+
+using Text = std::optional<std::string>;
+
+constexpr char kTemplate[] = "{user_name}({gender})在{loc_name}，{lat},{lng}";
+
+struct MessageCase {
+  const char* name;
+  Text number;
+  Text text;
+  Text text2;
+  Text userName;
+  int64_t gender;
+  std::string place;
+  std::optional<kit::LocationCoordinate2D> location;
+  std::string expectedRecipient;
+  std::string expectedBody;
+};
+
+// Decimal commas for both the C library and the C++ streams, as a phone set
+// to such a language has them.
+class CommaLocale {
+ public:
+  CommaLocale() : previous_(std::locale::global(std::locale(std::locale::classic(), new Comma))) {
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "ru_RU.UTF-8"}) {
+      if (std::setlocale(LC_NUMERIC, name)) break;
+    }
+  }
+  ~CommaLocale() {
+    std::setlocale(LC_NUMERIC, "C");
+    std::locale::global(previous_);
+  }
+
+ private:
+  struct Comma : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+  };
+  std::locale previous_;
+};
+
+void store(const MessageCase& c) {
+  PXLiteStorage& settings = PXLiteStorage::sharedInstance();
+  settings.setAlarm_sms_number(c.number);
+  settings.setAlarm_sms_text(c.text);
+  settings.setAlarm_sms_text2(c.text2);
+  settings.setUser_name(c.userName);
+  settings.setGender(c.gender);
+  PXUserLocInfo position;
+  position.loc_name = c.place;
+  PXMoveContext::sharedInstance().setCurr_pos(position);
+  std::optional<kit::Location> fix;
+  if (c.location) fix = kit::Location{.coordinate = *c.location, .horizontalAccuracy = 5};
+  PXMoveContext::sharedInstance().setLocation(fix);
+}
+
+TEST(PXAlarmMessageTest, RecipientAndBodyFromTheSettingsAndWhereThePhoneIs) {
+  const kit::LocationCoordinate2D shanghai{31.2, 121.5};
+  const MessageCase kCases[] = {
+      {"full template", "110", kTemplate, "t2", "王五", 1, "南京路", shanghai, "110",
+       "王五(男)在南京路，31.200000,121.500000"},
+      {"number of blanks", " \n ", kTemplate, "t2", "王五", 1, "南京路", shanghai, "12110",
+       "王五(男)在南京路，31.200000,121.500000"},
+      {"no number", std::nullopt, "固定文字", "t2", "王五", 1, "", std::nullopt, "12110",
+       "固定文字"},
+      {"nothing known: text2 as stored", "110", kTemplate, " 只有求助 ", std::nullopt, 1, "",
+       std::nullopt, "110", " 只有求助 "},
+      {"nothing known, no text2", "110", kTemplate, "  ", "", 1, "", std::nullopt, "110",
+       "求助，遇到危险。"},
+      {"place without location", "110", kTemplate, "t2", std::nullopt, 1, "南京路", std::nullopt,
+       "110", "(男)在南京路，0.000000,0.000000"},
+      {"location only", "110", "{lat}/{lng}", "t2", std::nullopt, 1, "",
+       kit::LocationCoordinate2D{-33.8688, 151.2093}, "110", "-33.868800/151.209300"},
+      {"blank template", "110", " \n", "t2", "王五", 1, "南京路", shanghai, "110",
+       "求助，遇到危险。"},
+      {"no template", "110", std::nullopt, "t2", "王五", 1, "南京路", shanghai, "110",
+       "求助，遇到危险。"},
+      {"gender 0", "110", "{gender}", "t2", "王五", 0, "", std::nullopt, "110", "女"},
+      {"gender 2", "110", "{gender}", "t2", "王五", 2, "", std::nullopt, "110", "女"},
+      {"name holding placeholders", "110", kTemplate, "t2", "{gender}{lat}", 1, "{user_name}",
+       std::nullopt, "110", "{gender}{lat}(男)在{user_name}，0.000000,0.000000"},
+      {"every occurrence", "110", "{gender}{gender}{loc_name}", "t2", "王五", 1, "路", std::nullopt,
+       "110", "男男路"},
+  };
+  kit::testing::TestEnvironment env;
+  for (const MessageCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    store(c);
+    const PXAlarmMessage::Facts facts = PXAlarmMessage::currentFacts();
+    EXPECT_EQ(PXAlarmMessage::recipient(facts), c.expectedRecipient);
+    EXPECT_EQ(PXAlarmMessage::body(facts), c.expectedBody);
+  }
+
+  SCOPED_TRACE("decimal comma locale");
+  const CommaLocale comma;
+  store(kCases[0]);
+  EXPECT_EQ(PXAlarmMessage::body(PXAlarmMessage::currentFacts()),
+            "王五(男)在南京路，31.200000,121.500000");
+}
+
+TEST(PXAlarmMessageTest, FillingIsOnePassThatNeverRescansAnInsertedValue) {
+  struct Case {
+    const char* name;
+    std::string templateText;
+    std::string expected;
+  };
+  const std::vector<std::pair<std::string_view, std::string>> values = {{"{a}", "{b}"},
+                                                                        {"{b}", "B"}};
+  const Case kCases[] = {
+      {"value holding a later placeholder", "{a}{b}", "{b}B"},
+      {"unknown and broken placeholders", "{c}{a{b}}", "{c}{aB}"},
+      {"adjacent and repeated", "{b}{b}x{b}", "BBxB"},
+      {"empty template", "", ""},
+      {"split multi-byte text kept", "王{b}五", "王B五"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PXAlarmMessage::fillTemplate(c.templateText, values), c.expected);
+  }
+}
+
+}  // namespace

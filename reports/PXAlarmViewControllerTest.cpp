@@ -1,0 +1,493 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include "core/messages/PXMessageScreen.h"
+#include "core/move/PXMoveContext.h"
+#include "core/storage/PXLiteStorage.h"
+#include "kit/base/AppContext.h"
+#include "kit/base/Files.h"
+#include "kit/base/Json.h"
+#include "kit/base/UserDefaults.h"
+#include "kit/gui/NavigationBar.h"
+#include "kit/services/testing/FakeAudioService.h"
+#include "kit/services/testing/FakeSmsComposer.h"
+#include "kit/testing/GoldenImage.h"
+#include "reports/PXAlarmEvidence.h"
+#include "reports/PXAlarmViewController.h"
+#include "reports/PXReportListViewController.h"
+#include "reports/PXReportScreens.h"
+#include "reports/PXReports.h"
+#include "testsupport/screen/PXScreenTest.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Reply = PXFakeAppServer::Reply;
+using Result = kit::MessageComposeResult;
+
+constexpr char kUploadPath[] = "move/0/upload";
+
+// "alarmRecord_<seconds>.<six digits>_0.000000_0.000000.amr": a segment recorded without a known
+// position.
+bool isSegmentWithoutPosition(const std::string& name) {
+  constexpr std::string_view kStart = "alarmRecord_", kEnd = "_0.000000_0.000000.amr";
+  if (!name.starts_with(kStart) || !name.ends_with(kEnd)) return false;
+  const std::string time = name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
+  const size_t dot = time.find('.');
+  if (dot == std::string::npos || dot == 0 || time.size() - dot - 1 != 6) return false;
+  return std::all_of(time.begin(), time.end(),
+                     [](char c) { return c == '.' || (c >= '0' && c <= '9'); }) &&
+         time.find('.', dot + 1) == std::string::npos;
+}
+
+class PXAlarmViewControllerTest : public PXScreenTest {
+ protected:
+  PXAlarmViewControllerTest()
+      : audio_(kit::testing::FakeAudioService::install()),
+        sms_(kit::testing::FakeSmsComposer::install()) {
+    PXReports::registerScreens();
+    kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
+    server().reply(PXAlarmEvidence::kAlarmPath, Reply::envelope(0));
+    server().reply(kUploadPath, Reply::envelope(0));
+    // The screen the alarm is opened from.
+    push(kit::ViewController::create<PXBaseViewController>());
+  }
+
+  // The alarm screen as the registry makes it, pushed.
+  PXAlarmViewController* open(bool fromHome = true) {
+    std::unique_ptr<kit::ViewController> screen = PXReportScreens::create(
+        PXMessageScreen::kAlarm, fromHome ? kit::Value{{"isFromHomePage", true}} : kit::Value());
+    alarm_ = dynamic_cast<PXAlarmViewController*>(screen.get());
+    EXPECT_NE(alarm_, nullptr);
+    push(std::move(screen));
+    return alarm_;
+  }
+  // A tap on the alarm button, the composer shown, and its result; the time
+  // is then that of the result.
+  void raise(Result result) {
+    const size_t alarms = server().requestCount(PXAlarmEvidence::kAlarmPath);
+    ASSERT_TRUE(tap(alarm_->alarmButton()));
+    env().fastForwardBy(300ms);
+    ASSERT_TRUE(sms_.finish(result));
+    env().runUntilIdle();
+    // The request reaches the server before virtual time runs past its time-out.
+    if (result != Result::kCancelled) {
+      ASSERT_TRUE(env().runUntil(
+          [&] { return server().requestCount(PXAlarmEvidence::kAlarmPath) > alarms; }));
+    }
+  }
+  // Sent, and the first segment started 1.5 s later.
+  void raiseAndRecord() {
+    raise(Result::kSent);
+    env().fastForwardBy(1500ms);
+    ASSERT_TRUE(alarm_->isRecording());
+  }
+  bool tapBack() { return tap(alarm_->navigationItem().leftBarButtonItem()->customView()); }
+  bool onTop() const { return topScreenAs<PXAlarmViewController>() == alarm_; }
+  // The toast's text without the padding it is shown with.
+  std::string toast() const {
+    const std::string shown = PXFastServiceAlertView::sharedInstance().visibleText();
+    return shown.size() >= 4 ? shown.substr(2, shown.size() - 4) : shown;
+  }
+  size_t uploads() { return server().requestCount(kUploadPath); }
+  // The server has seen `count` uploads and the owner has none in flight.
+  bool uploaded(size_t count) {
+    return env().runUntil([&] {
+      return uploads() == count && PXAlarmEvidence::sharedInstance().pendingUploads() == 0;
+    });
+  }
+  // Recordings made: the test recording is the first.
+  int segmentsStarted() const { return audio_.recordersCreated() - 1; }
+
+  kit::testing::FakeAudioService& audio_;
+  kit::testing::FakeSmsComposer& sms_;
+  PXAlarmViewController* alarm_ = nullptr;
+};
+
+TEST_F(PXAlarmViewControllerTest, FlowFromTheComposerToTheRecording) {
+  struct Case {
+    const char* name;
+    bool canSend;
+    std::optional<Result> result;
+    std::optional<kit::TimeDelta> backAfter;
+    std::string toast;
+    size_t alarmRequests;
+    bool records;
+  };
+  const Case kCases[] = {
+      {"cannot send", false, std::nullopt, std::nullopt, "无法发送短信", 0, false},
+      {"cancelled", true, Result::kCancelled, std::nullopt, "", 0, false},
+      {"sent", true, Result::kSent, std::nullopt, "", 1, true},
+      {"failed", true, Result::kFailed, std::nullopt, "短信发送失败，开始录音取证", 1, true},
+      {"sent, back after 1 s", true, Result::kSent, 1s, "", 1, false},
+      {"failed, back after 1 s", true, Result::kFailed, 1s, "短信发送失败，开始录音取证", 1, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    sms_.setCanSendText(c.canSend);
+    const size_t compositions = sms_.compositions().size();
+    const int recorders = audio_.recordersCreated();
+    open();
+    if (c.result) {
+      raise(*c.result);
+    } else {
+      ASSERT_TRUE(tap(alarm_->alarmButton()));
+      env().fastForwardBy(300ms);
+    }
+    EXPECT_EQ(sms_.compositions().size(), compositions + (c.canSend ? 1 : 0));
+    EXPECT_EQ(toast(), c.toast);
+    EXPECT_FALSE(alarm_->progressHud() && alarm_->progressHud()->isShowing());
+    EXPECT_EQ(alarm_->alarmView() != nullptr, !c.result || c.result == Result::kCancelled);
+    // Sent: "报警成功" until the recording; failed: a blank page.
+    EXPECT_EQ(alarm_->alarmSuccessView() != nullptr, c.result == Result::kSent);
+    if (c.backAfter) {
+      env().fastForwardBy(*c.backAfter);
+      ASSERT_TRUE(tapBack());
+      EXPECT_NE(alarm_->alarmView(), nullptr);
+      EXPECT_EQ(alarm_->title(), "快速报警");
+      EXPECT_EQ(alarm_->alarmSuccessView(), nullptr);
+    }
+    env().fastForwardBy(1499ms - c.backAfter.value_or(0s));
+    EXPECT_FALSE(alarm_->isRecording());
+    env().fastForwardBy(1ms);
+    EXPECT_EQ(alarm_->isRecording(), c.records);
+    EXPECT_EQ(alarm_->recordView() != nullptr, c.records);
+    env().fastForwardBy(70s);
+    EXPECT_EQ(audio_.recordersCreated() - recorders,
+              c.records ? 1 + PXAlarmViewController::kSegmentCount : 1);
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount("alarm") == c.alarmRequests; }));
+    ASSERT_TRUE(uploaded(c.records ? PXAlarmViewController::kSegmentCount : 0));
+    env().fastForwardBy(10s);  // the last toast fades
+    EXPECT_TRUE(onTop());
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+}
+
+TEST_F(PXAlarmViewControllerTest, TheAlarmRequestCarriesTheMessageAndTheTrip) {
+  PXLiteStorage::sharedInstance().setAlarm_sms_number("110");
+  PXLiteStorage::sharedInstance().setAlarm_sms_text("{user_name}在{loc_name}");
+  PXLiteStorage::sharedInstance().setUser_name("王五");
+  PXUserLocInfo here = PXUserLocInfo::create({31.2, 121.5});
+  here.loc_name = "南京路";
+  PXMoveContext::sharedInstance().setCurr_pos(here);
+  PXMoveContext::sharedInstance().setMove_id(77);
+  server().reply("move/77/upload", Reply::envelope(0));
+  open();
+  ASSERT_TRUE(tap(alarm_->alarmButton()));
+  env().fastForwardBy(300ms);
+  // The composer shows with the platform's own bar.
+  EXPECT_NE(alarm_->messageController(), nullptr);
+  EXPECT_TRUE(kit::NavigationBar::appearance().backgroundImage.isNull());
+  ASSERT_TRUE(sms_.finish(Result::kSent));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("alarm") == 1; }));
+
+  ASSERT_EQ(sms_.compositions().size(), 1u);
+  EXPECT_EQ(sms_.compositions()[0].recipients, std::vector<std::string>{"110"});
+  EXPECT_EQ(sms_.compositions()[0].body, "王五在南京路");
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("alarm") == 1; }));
+  const PXFakeAppServer::Request request = server().lastRequest("alarm");
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.formValue("content"), "王五在南京路");
+  EXPECT_EQ(request.formValue("type"), "3");
+  EXPECT_EQ(request.formValue("isme"), "1");
+  EXPECT_EQ(request.formValue("move_id"), "77");
+  const std::optional<kit::Value> pos = kit::Json::parse(request.formValue("pos"));
+  ASSERT_TRUE(pos);
+  EXPECT_EQ((*pos)["loc_name"].stringValue(), "南京路");
+  // The composer is gone and the bar looks as the application's bars do.
+  env().fastForwardBy(300ms);
+  EXPECT_EQ(alarm_->presentedViewController(), nullptr);
+  EXPECT_EQ(alarm_->messageController(), nullptr);
+  EXPECT_TRUE(kit::NavigationBar::appearance().backgroundImage.isSameObject(
+      kit::Image::named("px_nav_bar_translucent")));
+}
+
+TEST_F(PXAlarmViewControllerTest, TheBannerOnlyFromHomeOpensTheWantedPersons) {
+  navigation().setNavigationBarHidden(true);
+  open(/*fromHome=*/false);
+  EXPECT_EQ(alarm_->reportButton(), nullptr);
+  // The background shows under a clear, translucent bar.
+  EXPECT_FALSE(navigation().isNavigationBarHidden());
+  EXPECT_TRUE(navigation().navigationBar()->isTranslucent());
+  EXPECT_TRUE(alarm_->naviImageView()->image().isNull());
+  navigation().popViewController(false);
+  env().runUntilIdle();
+
+  open(/*fromHome=*/true);
+  ASSERT_NE(alarm_->reportButton(), nullptr);
+  EXPECT_EQ(alarm_->reportButton()->frame(), (kit::Rect{0, 528, 320, 40}));
+  server().reply("warrants",
+                 Reply::envelope(0, "", {{"has_more", false}, {"warrants", kit::Value::array()}}));
+  ASSERT_TRUE(tap(alarm_->reportButton()));
+  env().fastForwardBy(1s);
+  EXPECT_NE(topScreenAs<PXReportListViewController>(), nullptr);
+}
+
+TEST_F(PXAlarmViewControllerTest, TheFirstUseHintIsAnsweredOnce) {
+  struct Case {
+    const char* name;
+    int button;
+    bool staysOpen;
+  };
+  for (const Case& c : {Case{"放弃 closes the screen", 0, false}, Case{"继续 stays", 1, true}}) {
+    SCOPED_TRACE(c.name);
+    kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, false);
+    open();
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0]->message(), PXAlarmViewController::kFirstHintMessage);
+    EXPECT_EQ(alerts()[0]->title(), "");
+    ASSERT_TRUE(tapAlertButton(c.button));
+    env().fastForwardBy(1s);
+    EXPECT_EQ(onTop(), c.staysOpen);
+    EXPECT_TRUE(kit::UserDefaults::standard().boolForKey(PXAlarmViewController::kFirstHintKey));
+    if (c.staysOpen) navigation().popViewController(false);
+    env().runUntilIdle();
+    open();
+    EXPECT_TRUE(alerts().empty());
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+}
+
+TEST_F(PXAlarmViewControllerTest, TheTestRecordingGoesToTmpAndLeavesNothing) {
+  open();
+  ASSERT_NE(audio_.recorder(), nullptr);
+  const std::string caf = kit::joinPath(env().homePath(), "tmp/RecordTest.caf");
+  EXPECT_EQ(audio_.recorder()->path(), caf);
+  EXPECT_FALSE(audio_.recorder()->isMeteringEnabled() &&
+               PXAudioRecord::sharedInstance().isUpdatingMeters());
+  env().fastForwardBy(2s);
+  EXPECT_FALSE(audio_.recorder()->isRecording());
+  EXPECT_FALSE(kit::fileExists(caf));
+  EXPECT_FALSE(kit::fileExists(kit::joinPath(env().homePath(), "tmp/RecordTest.amr")));
+
+  // Leaving within the 2 s stops it too, and a later alarm uploads only its own segments.
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  open();
+  ASSERT_TRUE(tapBack());
+  env().fastForwardBy(1s);
+  EXPECT_FALSE(audio_.recorder()->isRecording());
+  open();
+  env().fastForwardBy(2s);
+  raiseAndRecord();
+  env().fastForwardBy(10s);
+  ASSERT_TRUE(uploaded(1));
+  EXPECT_THAT(server().lastRequest(kUploadPath).part("data")->fileName,
+              ::testing::StartsWith("alarmRecord_"));
+}
+
+TEST_F(PXAlarmViewControllerTest, EverySegmentIsUploadedThoughTheServerStallsThenThePageReturns) {
+  open();
+  server().stall(kUploadPath);
+  raiseAndRecord();
+  EXPECT_EQ(alarm_->title(), "快速报警录音");
+  EXPECT_EQ(alarm_->recordLabel()->text(), "00:60");
+  env().fastForwardBy(1s);
+  EXPECT_EQ(alarm_->recordLabel()->text(), "00:59");
+
+  // 25 s in: two segments have ended, both uploads wait, none was given up.
+  env().fastForwardBy(24s);
+  ASSERT_TRUE(env().runUntil([&] { return uploads() == 2; }));
+  EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingUploads(), 2u);
+  EXPECT_TRUE(alarm_->isRecording());
+  server().release(kUploadPath);
+  ASSERT_TRUE(uploaded(2));
+  EXPECT_EQ(toast(), "");  // earlier segments tell the user nothing
+
+  env().fastForwardBy(26s);
+  EXPECT_EQ(alarm_->recordLabel()->text(), "00:9");
+  server().stall(kUploadPath);
+  env().fastForwardBy(9s);
+  EXPECT_EQ(alarm_->recordLabel()->text(), "00:0");
+  ASSERT_TRUE(env().runUntil([&] { return uploads() == 6; }));
+  EXPECT_FALSE(alarm_->isRecording());
+  EXPECT_EQ(segmentsStarted(), 6);
+  // The page waits for the sixth upload's answer.
+  EXPECT_NE(alarm_->recordView(), nullptr);
+  server().release(kUploadPath);
+  ASSERT_TRUE(uploaded(6));
+  EXPECT_NE(alarm_->alarmView(), nullptr);
+  EXPECT_EQ(alarm_->recordView(), nullptr);
+  EXPECT_EQ(alarm_->title(), "快速报警");
+  EXPECT_EQ(toast(), "录音上传完成");
+
+  std::set<std::string> names;
+  for (const PXFakeAppServer::Request& upload : server().requestsTo(kUploadPath)) {
+    EXPECT_EQ(upload.method, "POST");
+    EXPECT_EQ(upload.formValue("type"), "2");
+    EXPECT_EQ(upload.formValue("duration"), "10");
+    EXPECT_EQ(upload.formValue("move_id"), "0");
+    EXPECT_TRUE(kit::Json::parse(upload.formValue("pos")));
+    const PXFakeAppServer::Part* data = upload.part("data");
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(isSegmentWithoutPosition(data->fileName)) << data->fileName;
+    EXPECT_TRUE(data->content.starts_with("#!AMR\n"));
+    names.insert(data->fileName);
+  }
+  EXPECT_EQ(names.size(), 6u);
+  env().fastForwardBy(60s);
+  EXPECT_EQ(uploads(), 6u);
+  EXPECT_EQ(segmentsStarted(), 6);
+}
+
+TEST_F(PXAlarmViewControllerTest, EndingEarlyUploadsTheRunningSegmentWithItsToastAndStartsNoOther) {
+  struct Case {
+    const char* name;
+    kit::TimeDelta after;
+    bool byBack;
+    Reply answer;
+    size_t segments;
+    std::string toast;
+  };
+  const Case kCases[] = {
+      {"完成录音 in the third segment", 25s, false, Reply::envelope(0), 3, "录音上传完成"},
+      {"back in the third segment", 25s, true, Reply::envelope(0), 3, "录音上传完成"},
+      {"完成录音 in the sixth segment", 55s, false, Reply::envelope(0), 6, "录音上传完成"},
+      {"the last upload fails", 5s, false, Reply::envelope(1, "失败"), 1, "录音上传失败"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    server().reply(kUploadPath, c.answer);
+    open();
+    const int started = segmentsStarted();
+    raiseAndRecord();
+    env().fastForwardBy(c.after);
+    ASSERT_TRUE(c.byBack ? tapBack() : tap(alarm_->recordFinishButton()));
+    // The page is back at once.
+    EXPECT_TRUE(onTop());
+    EXPECT_NE(alarm_->alarmView(), nullptr);
+    EXPECT_EQ(alarm_->recordView(), nullptr);
+    EXPECT_EQ(alarm_->title(), "快速报警");
+    EXPECT_FALSE(alarm_->isRecording());
+    ASSERT_TRUE(uploaded(c.segments));
+    EXPECT_EQ(toast(), c.toast);
+    env().fastForwardBy(70s);
+    EXPECT_EQ(uploads(), c.segments);
+    EXPECT_EQ(segmentsStarted() - started, static_cast<int>(c.segments));
+
+    // A second alarm on the same screen records its six segments again.
+    server().reply(kUploadPath, Reply::envelope(0));
+    raiseAndRecord();
+    env().fastForwardBy(61s);
+    ASSERT_TRUE(uploaded(c.segments + 6));
+    navigation().popViewController(false);
+    env().fastForwardBy(10s);
+  }
+}
+
+TEST_F(PXAlarmViewControllerTest, ASegmentThatLeftNoRecordingEndsAsAFailedUpload) {
+  open();
+  raiseAndRecord();
+  // A folder where the segment's AMR file should go: the recording cannot be kept.
+  ASSERT_TRUE(kit::makeDirectories(
+      PXAudioRecord::amrPathForRecordPath(PXAudioRecord::sharedInstance().recordPath())));
+  env().fastForwardBy(5s);
+  ASSERT_TRUE(tap(alarm_->recordFinishButton()));
+  EXPECT_EQ(toast(), "录音上传失败");
+  EXPECT_NE(alarm_->alarmView(), nullptr);
+  EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingUploads(), 0u);
+  env().fastForwardBy(1s);
+  EXPECT_EQ(uploads(), 0u);
+}
+
+TEST_F(PXAlarmViewControllerTest, TheLevelRingFollowsTheInputLevel) {
+  struct Case {
+    double decibels;
+    double radius;
+    double lineWidth;
+  };
+  open();
+  raiseAndRecord();
+  for (const Case& c :
+       {Case{-60, 89, 10}, Case{-45, 89, 10}, Case{-22.5, 93, 18}, Case{0, 97, 26}}) {
+    SCOPED_TRACE(c.decibels);
+    audio_.setInputPower(static_cast<float>(c.decibels));
+    env().fastForwardBy(100ms);
+    const kit::Rect ring = alarm_->recordExpandLayer()->path().boundingBox();
+    EXPECT_NEAR(ring.width / 2, c.radius, 1e-9);
+    EXPECT_NEAR(ring.x + ring.width / 2, 0, 1e-9);
+    EXPECT_DOUBLE_EQ(alarm_->recordExpandLayer()->lineWidth(), c.lineWidth);
+  }
+}
+
+TEST_F(PXAlarmViewControllerTest, LeavingDuringARecordingStopsItAndStillUploadsTheSegment) {
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+    bool stallUntilGone;
+    size_t segments;
+  };
+  const Case kCases[] = {
+      {"resign active in the second segment", [this] { enterBackground(); }, false, 2},
+      {"popped in the second segment", [this] { navigation().popViewController(false); }, false, 2},
+      {"popped while the last upload waits",
+       [this] {
+         ASSERT_TRUE(tap(alarm_->recordFinishButton()));
+         navigation().popViewController(false);
+       },
+       true, 2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    open();
+    kit::WeakPtr<PXAlarmViewController> screen = alarm_->weakPtrForTesting();
+    raiseAndRecord();
+    env().fastForwardBy(15s);
+    if (c.stallUntilGone) server().stall(kUploadPath);
+    c.leave();
+    env().runUntilIdle();
+    // Closed, without animation, and destroyed.
+    EXPECT_FALSE(onTop());
+    EXPECT_EQ(screen.get(), nullptr);
+    EXPECT_FALSE(PXAlarmEvidence::sharedInstance().isRecording());
+    server().release(kUploadPath);
+    ASSERT_TRUE(uploaded(c.segments));
+    env().fastForwardBy(70s);
+    EXPECT_EQ(uploads(), c.segments);
+    EXPECT_EQ(toast(), "");  // the screen that wanted to hear is gone
+    enterForeground();
+  }
+}
+
+TEST_F(PXAlarmViewControllerTest, WithoutAnInputDeviceNothingRecordsAndMessagesAreNotHeldBack) {
+  audio_.setHasInputDevice(false);
+  open();
+  raise(Result::kSent);
+  env().fastForwardBy(1500ms);
+  EXPECT_FALSE(alarm_->isRecording());
+  EXPECT_NE(alarm_->alarmView(), nullptr);
+  EXPECT_EQ(alarm_->recordView(), nullptr);
+  EXPECT_EQ(alarm_->title(), "快速报警");
+  env().fastForwardBy(70s);
+  EXPECT_FALSE(alarm_->isRecording());
+  EXPECT_EQ(audio_.recordersCreated(), 0);
+  EXPECT_EQ(uploads(), 0u);
+  // The alarm itself went out.
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("alarm") == 1; }));
+}
+
+TEST_F(PXAlarmViewControllerTest, PageAndRecordingViewLookLikeTheGoldens) {
+  open();
+  env().fastForwardBy(2s);
+  kit::testing::GoldenResult result =
+      kit::testing::matchesGolden(screenshot(), "reports/alarm_page");
+  EXPECT_TRUE(result) << result.message;
+
+  raiseAndRecord();
+  audio_.setInputPower(-20);
+  env().fastForwardBy(12s);
+  result = kit::testing::matchesGolden(screenshot(), "reports/alarm_recording");
+  EXPECT_TRUE(result) << result.message;
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#include "reports/PXPhotoItem.h"
+
+#include "core/kit/PXImageResizing.h"
+
+namespace {
+constexpr double kMaxSide = 960;
+}
+
+std::shared_ptr<PXPhotoItem> PXPhotoItem::parseItemWithAsset(const std::shared_ptr<const kit::PhotoAsset>& asset) {
+  if (!asset) return nullptr;
+  auto item = std::make_shared<PXPhotoItem>();
+  item->photoUrl = asset->url();
+  item->thumbnail = asset->thumbnail();
+  item->defaultImage = uploadImage(asset->fullResolutionImage());
+  return item;
+}
+
+kit::Size PXPhotoItem::uploadSize(kit::Size size) {
+  const double w = size.width;
+  const double h = size.height;
+  if (w <= kMaxSide && h <= kMaxSide) return size;
+  if (w > h) return {kMaxSide, h * kMaxSide / w};
+  return {w * kMaxSide / h, kMaxSide};
+}
+
+kit::Image PXPhotoItem::uploadImage(const kit::Image& image) {
+  if (!image) return {};
+  return PXImageResizing::scaleToSize(image, uploadSize(image.size()));
+}

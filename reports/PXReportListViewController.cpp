@@ -1,0 +1,373 @@
+#include "reports/PXReportListViewController.h"
+
+#include <algorithm>
+
+#include "core/PXNotification.h"
+#include "core/kit/QKString.h"
+#include "core/move/PXMoveContext.h"
+#include "core/system/PXSystemService.h"
+#include "kit/gui/NavigationController.h"
+#include "kit/gui/Screen.h"
+#include "reports/PXReportDetailViewController.h"
+#include "reports/PXReportListTableViewCell.h"
+#include "reports/PXReportScreens.h"
+
+namespace {
+
+constexpr double kFilterBarHeight = 44;
+
+struct FilterNames {
+  int tag;
+  const char* caption;
+  const char* allRow;
+  const char* parameter;
+};
+constexpr FilterNames kFilters[] = {
+    {PXReportListViewController::kWantedPlaceTag, "通缉地", "所有通缉地", "unit"},
+    {PXReportListViewController::kHouseholdPlaceTag, "户口地", "所有户口地", "addr"},
+    {PXReportListViewController::kLevelTag, "级别", "所有级别", "rank"},
+    {PXReportListViewController::kBountyTag, "奖金", "所有奖金", "bounty_range"},
+};
+
+const FilterNames* filterOf(int tag) {
+  for (const FilterNames& filter : kFilters) {
+    if (filter.tag == tag) return &filter;
+  }
+  return nullptr;
+}
+
+// The wanted place as the button shows it: the user's city without "市".
+std::string wantedPlacePreset() {
+  std::string city = PXMoveContext::sharedInstance().curr_pos().city_name;
+  if (qk_isBlank(city)) city = filterOf(PXReportListViewController::kWantedPlaceTag)->caption;
+  const std::string shi = "市";
+  for (size_t at = city.find(shi); at != std::string::npos; at = city.find(shi, at))
+    city.erase(at, shi.size());
+  return city;
+}
+
+const PXRecordClass& pageClass() {
+  static const PXRecordClass clz = PXRecordClass::of<PXCriminalItemList>("PXCriminalItemList");
+  return clz;
+}
+
+}  // namespace
+
+PXReportListViewController::PXReportListViewController()
+    : mapDict_{
+          {"公安部A级", "1"},     {"公安部B级", "2"},        {"省A级", "3"},
+          {"省B级", "4"},         {"其他级别", "6"},         {"500元以下", "1"},
+          {"500元-2,000元", "2"}, {"2,000元-10,000元", "3"}, {"10,000元-50,000元", "4"},
+          {"50,000元以上", "5"},
+      } {}
+
+PXReportListViewController::~PXReportListViewController() = default;
+
+std::string PXReportListViewController::captionOf(int tag) {
+  const FilterNames* filter = filterOf(tag);
+  return filter ? filter->caption : "";
+}
+
+std::string PXReportListViewController::allRowOf(int tag) {
+  const FilterNames* filter = filterOf(tag);
+  return filter ? filter->allRow : "";
+}
+
+PXFilterButton* PXReportListViewController::filterButton(int tag) const {
+  if (tag < kWantedPlaceTag || tag > kBountyTag) return nullptr;
+  return filterButtons_[tag - kWantedPlaceTag];
+}
+
+void PXReportListViewController::registerNotifications() {
+  observe(PXNotification::kSubmitCluesSuccess,
+          [this](const kit::Notification& notification) { submitClueSuccess(notification); });
+}
+
+void PXReportListViewController::viewDidLoad() {
+  PXBaseViewController::viewDidLoad();
+  setTitle(kTitle);
+  navigationItem().setTitleView(createTitleView());
+  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  buildBarButtons();
+  buildFilterBar();
+
+  const kit::Rect bounds = baseView()->bounds();
+  auto table = std::make_unique<kit::TableView>(
+      kit::Rect{0, kFilterBarHeight, bounds.width, bounds.height - kFilterBarHeight},
+      kit::TableView::Style::kPlain);
+  table->setAutoresizingMask(kit::kFlexibleHeight);
+  table->setBackgroundColor(kit::Color::white());
+  table->setSeparatorStyle(kit::TableViewSeparatorStyle::kNone);
+  table->setRowHeight(PXReportListTableViewCell::kHeight);
+  table->setDataSource(this);
+  table->setTableDelegate(this);
+  table->setName("tableView");
+  tableView_ = baseView()->addSubview(std::move(table));
+  const kit::Rect tableBounds = tableView_->bounds();
+  auto header = std::make_unique<PXRefreshTableHeaderView>(
+      kit::Rect{0, -tableBounds.height, tableBounds.width, tableBounds.height});
+  header->delegate = weakFactory_.weakPtr();
+  header->setName("tableHeaderView");
+  tableHeaderView_ = tableView_->addSubview(std::move(header));
+  createTableFootView();
+  buildNoResultView();
+  getInfo(false);
+}
+
+void PXReportListViewController::buildBarButtons() {
+  const bool iOS7 = PXSystemService::sharedInstance().isGreaterOrEqualThanIOS7();
+  auto holder = std::make_unique<kit::View>(kit::Rect{0, 0, iOS7 ? 71.0 : 70.0, 44});
+  holder->setBackgroundColor(kit::Color::clear());
+  auto search = std::make_unique<kit::Button>(kit::Rect{0, 0, 32, 44});
+  search->setImage(kit::Image::named("report_search_white"), kit::ControlState::kNormal);
+  search->setName("searchButton");
+  // Safe: the bar buttons belong to this screen's navigation item.
+  search->addAction(kit::ControlEvent::kTouchUpInside,
+                    [this](kit::Control&) { searchButtonClicked(); });
+  searchButton_ = holder->addSubview(std::move(search));
+  auto myClue = std::make_unique<kit::Button>(kit::Rect{holder->bounds().width - 40, 0, 40, 44});
+  myClue->setImage(kit::Image::named("report_my_report"), kit::ControlState::kNormal);
+  myClue->setName("myClueButton");
+  myClue->addAction(kit::ControlEvent::kTouchUpInside,
+                    [this](kit::Control&) { myclueButtonClicked(); });
+  myClueButton_ = holder->addSubview(std::move(myClue));
+  navigationItem().setRightBarButtonItem(createRightBarButtonItemWithView(std::move(holder)));
+}
+
+void PXReportListViewController::buildFilterBar() {
+  const double width = baseView()->bounds().width;
+  auto bar = std::make_unique<kit::View>(kit::Rect{0, 0, width, kFilterBarHeight});
+  bar->setBackgroundColor(kit::Color::white());
+  bar->setName("filterBar");
+  const double buttonWidth = width / 4;
+  for (const FilterNames& filter : kFilters) {
+    const int index = filter.tag - kWantedPlaceTag;
+    auto button = std::make_unique<PXFilterButton>(
+        kit::Rect{index * buttonWidth, 0, buttonWidth, kFilterBarHeight});
+    button->setTag(filter.tag);
+    button->setFilterText(filter.tag == kWantedPlaceTag ? wantedPlacePreset() : filter.caption);
+    // Safe: the button belongs to this screen's view tree.
+    button->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control& sender) {
+      if (auto* pressed = dynamic_cast<PXFilterButton*>(&sender)) filterButtonClicked(*pressed);
+    });
+    filterButtons_[index] = bar->addSubview(std::move(button));
+  }
+  const double px = 1 / kit::Screen::main().scale();
+  auto line = std::make_unique<kit::View>(kit::Rect{0, kFilterBarHeight - px, width, px});
+  line->setBackgroundColor(kit::Color::fromARGB(0xFFD8D8D8));
+  bar->addSubview(std::move(line));
+  baseView()->addSubview(std::move(bar));
+}
+
+void PXReportListViewController::buildNoResultView() {
+  const kit::Rect frame = tableView_->frame();
+  auto view = std::make_unique<kit::View>(frame);
+  view->setBackgroundColor(kit::Color::clear());
+  // The table behind it still takes the pull that refreshes an empty list.
+  view->setUserInteractionEnabled(false);
+  view->setHidden(true);
+  view->setName("noResultView");
+  auto image = std::make_unique<kit::ImageView>(kit::Image::named("report_search_no_result"));
+  image->setFrame({(frame.width - 59) / 2, 30, 59, 44});
+  view->addSubview(std::move(image));
+  auto label = std::make_unique<kit::Label>(kit::Rect{0, 30 + 44 + 10, frame.width, 20});
+  label->setText(kNoResultText);
+  label->setTextAlignment(kit::TextAlign::kCenter);
+  label->setFont(kit::Font::named("STHeitiSC-Light", 16));
+  label->setTextColor(kit::Color::fromARGB(0xFFA1A1A1));
+  label->setBackgroundColor(kit::Color::clear());
+  view->addSubview(std::move(label));
+  noResultView_ = baseView()->addSubview(std::move(view));
+}
+
+void PXReportListViewController::createTableFootView() {
+  if (footView_ || !tableView_) return;
+  const double height = tableView_->frame().height;
+  auto footer = std::make_unique<PXLoadMoreTableFooterView>(kit::Rect{
+      0, std::max(height, tableView_->contentSize().height), baseView()->bounds().width, height});
+  footer->delegate = weakFactory_.weakPtr();
+  footer->setName("footView");
+  footView_ = tableView_->addSubview(std::move(footer));
+}
+
+void PXReportListViewController::removeFootView() {
+  if (!footView_) return;
+  footView_->removeFromSuperview();
+  footView_ = nullptr;
+}
+
+void PXReportListViewController::reloadData() {
+  tableView_->reloadData();
+  if (footView_) {
+    const double height = tableView_->frame().height;
+    footView_->setFrame({0, std::max(height, tableView_->contentSize().height),
+                         baseView()->bounds().width, height});
+  }
+}
+
+void PXReportListViewController::getInfo(bool paging) {
+  // Replacing the request destroys the old one, which cancels it silently.
+  request_.reset();
+  PXParams params;
+  for (const FilterNames& filter : kFilters) {
+    const std::string& text = filterButton(filter.tag)->filterText();
+    if (text == filter.caption) continue;
+    if (filter.tag == kWantedPlaceTag || filter.tag == kHouseholdPlaceTag) {
+      params.set(filter.parameter, text);
+    } else if (auto code = mapDict_.find(text); code != mapDict_.end()) {
+      params.set(filter.parameter, code->second);
+    }
+  }
+  if (!paging_.preparePage(paging, params)) return;
+  if (!paging) showProgressHud();
+  request_ =
+      PXGenericRequest::create("warrants", std::move(params), weakFactory_.weakPtr(), pageClass());
+  request_->doGet();
+}
+
+void PXReportListViewController::requestOnSuccess(PXGenericRequest& request,
+                                                  const PXResult& result) {
+  if (&request != request_.get()) return;
+  hideProgressHud(-1);
+  const PXCriminalItemList* page = result.recordAs<PXCriminalItemList>();
+  if (!page) return;
+  hideDataErrorView();
+  const PXReportListPaging::Ended ended =
+      paging_.didReceivePage(std::make_shared<PXCriminalItemList>(*page));
+  noResultView_->setHidden(!paging_.items().empty());
+  reloadData();
+  if (ended.refresh) tableHeaderView_->pxRefreshScrollViewDataSourceDidFinishedLoading(*tableView_);
+  if (ended.loadMore && footView_)
+    footView_->loadMoreScrollViewDataSourceDidFinishedLoading(*tableView_);
+  if (page->has_more) {
+    createTableFootView();
+  } else {
+    removeFootView();
+  }
+}
+
+void PXReportListViewController::requestOnError(PXGenericRequest& request, int /*err_no*/,
+                                                const std::string& /*msg*/) {
+  if (&request != request_.get()) return;
+  hideProgressHud(-1);
+  if (paging_.items().empty()) {
+    showDataErrorView();
+  } else {
+    hideDataErrorView();
+  }
+  if (paging_.didFail())
+    tableHeaderView_->pxRefreshScrollViewDataSourceDidFinishedLoading(*tableView_);
+}
+
+void PXReportListViewController::retryBtnClicked(void* /*sender*/) { getInfo(false); }
+
+void PXReportListViewController::pxRefreshTableHeaderDidTriggerRefresh(
+    PXRefreshTableHeaderView& /*header*/) {
+  paging_.setRefreshing(true);
+  createTableFootView();
+  getInfo(true);
+}
+
+bool PXReportListViewController::pxRefreshTableHeaderDataSourceIsLoading(
+    PXRefreshTableHeaderView& /*header*/) {
+  return paging_.isRefreshing();
+}
+
+void PXReportListViewController::loadMoreTableFooterDidTriggerLoadMore(
+    PXLoadMoreTableFooterView& footer) {
+  if (&footer != footView_ || footer.isHidden() || footer.superview() != tableView_) return;
+  paging_.setLoadingMore(true);
+  getInfo(true);
+}
+
+bool PXReportListViewController::loadMoreTableFooterDataSourceIsLoading(
+    PXLoadMoreTableFooterView& /*footer*/) {
+  return paging_.isLoadingMore();
+}
+
+void PXReportListViewController::scrollViewDidScroll(kit::ScrollView& scrollView) {
+  tableHeaderView_->pxRefreshScrollViewDidScroll(scrollView);
+  if (footView_) footView_->loadMoreScrollViewDidScroll(scrollView);
+}
+
+void PXReportListViewController::scrollViewDidEndDragging(kit::ScrollView& scrollView,
+                                                          bool /*willDecelerate*/) {
+  tableHeaderView_->pxRefreshScrollViewDidEndDragging(scrollView);
+  if (footView_) footView_->loadMoreScrollViewDidEndDragging(scrollView);
+}
+
+int PXReportListViewController::numberOfRows(kit::TableView& /*tableView*/, int /*section*/) {
+  return static_cast<int>(paging_.items().size());
+}
+
+std::unique_ptr<kit::TableViewCell> PXReportListViewController::cellForRow(
+    kit::TableView& tableView, kit::IndexPath indexPath) {
+  std::unique_ptr<kit::TableViewCell> reused =
+      tableView.dequeueReusableCell(PXReportListTableViewCell::kIdentifier);
+  std::unique_ptr<PXReportListTableViewCell> cell(
+      dynamic_cast<PXReportListTableViewCell*>(reused.release()));
+  if (!cell) cell = std::make_unique<PXReportListTableViewCell>();
+  // Past the held rows (dropped for a load whose answer is still to come) the row keeps what it
+  // showed.
+  cell->setData(paging_.itemAt(indexPath.row).get());
+  return cell;
+}
+
+void PXReportListViewController::didSelectRow(kit::TableView& tableView, kit::IndexPath indexPath) {
+  tableView.deselectRow(indexPath, true);
+  std::shared_ptr<PXCriminalItem> item = paging_.itemAt(indexPath.row);
+  if (!item) return;
+  if (item->flag != 0) {
+    push(PXReportScreens::create(PXReportScreens::kCluesDetail, *item), /*animated=*/true);
+  } else {
+    push(kit::ViewController::create<PXReportDetailViewController>(item), /*animated=*/true);
+  }
+}
+
+void PXReportListViewController::searchButtonClicked() {
+  push(PXReportScreens::create(PXReportScreens::kSearch), /*animated=*/false);
+}
+
+void PXReportListViewController::myclueButtonClicked() {
+  push(PXReportScreens::create(PXReportScreens::kMyClues), /*animated=*/true);
+}
+
+void PXReportListViewController::filterButtonClicked(PXFilterButton& button) {
+  const int tag = button.tag();
+  const std::string selected =
+      button.filterText() == captionOf(tag) ? allRowOf(tag) : button.filterText();
+  selectFilterType_ = tag - kWantedPlaceTag;
+  selectFilterButton_ = &button;
+  const bool cities = tag == kWantedPlaceTag || tag == kHouseholdPlaceTag;
+  push(
+      PXReportScreens::create(cities ? PXReportScreens::kCityFilter : PXReportScreens::kLevelFilter,
+                              kit::Value{{"selectString", selected}, {"type", selectFilterType_}}),
+      /*animated=*/true);
+}
+
+void PXReportListViewController::didSelectFilterValue(const std::string& value) {
+  if (qk_isBlank(value) || !selectFilterButton_) return;
+  std::string text = value;
+  for (const FilterNames& filter : kFilters) {
+    if (text == filter.allRow) text = filter.caption;
+  }
+  if (selectFilterButton_->filterText() == text) return;
+  selectFilterButton_->setFilterText(text);
+  paging_.clear();
+  getInfo(false);
+}
+
+void PXReportListViewController::submitClueSuccess(const kit::Notification& notification) {
+  const std::string itemId = notification.userInfo["item_id"].stringValue();
+  for (const std::shared_ptr<PXCriminalItem>& item : paging_.items()) {
+    if (item->item_id != itemId) continue;
+    item->flag = 1;
+    if (tableView_) reloadData();
+    return;
+  }
+}
+
+void PXReportListViewController::push(std::unique_ptr<kit::ViewController> screen, bool animated) {
+  kit::NavigationController* navigation = navigationController();
+  if (navigation && screen) navigation->pushViewController(std::move(screen), animated);
+}

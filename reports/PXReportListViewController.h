@@ -1,0 +1,115 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/net/PXGenericRequest.h"
+#include "core/net/PXRequestDelegate.h"
+#include "kit/gui/TableView.h"
+#include "reports/PXFilterButton.h"
+#include "reports/PXReportListPaging.h"
+#include "ui/base/PXBaseViewController.h"
+#include "ui/views/PXLoadMoreTableFooterView.h"
+#include "ui/views/PXRefreshTableHeaderView.h"
+
+// "举报线索": the wanted persons the server publishes, a page at a time, narrowed
+// by four filters (wanted place, preset to the user's city; household place;
+// level; bounty) whose texts are the whole filter state. Pull to refresh,
+// drag past the end for the next page while the server has more. A row opens
+// the person's detail, or the person's clues once the user gave one. A clue
+// accepted elsewhere ("SUBMIT_CLUES_SUCCESS") marks its row without asking
+// the server. Main thread only.
+class PXReportListViewController : public PXBaseViewController,
+                                   public PXRequestDelegate,
+                                   public PXRefreshTableHeaderDelegate,
+                                   public PXLoadMoreTableFooterDelegate,
+                                   public kit::TableViewDataSource,
+                                   public kit::TableViewDelegate {
+ public:
+  static constexpr char kTitle[] = "举报线索";
+  static constexpr char kNoResultText[] = "暂无结果";
+  enum FilterTag {
+    kWantedPlaceTag = 100,
+    kHouseholdPlaceTag = 101,
+    kLevelTag = 102,
+    kBountyTag = 103
+  };
+
+  PXReportListViewController();
+  ~PXReportListViewController() override;
+
+  void viewDidLoad() override;
+  void registerNotifications() override;
+
+  // Sends the list request: `paging` false asks for a first page (with the
+  // overlay); true for the page a running refresh or load-more asks for.
+  void getInfo(bool paging);
+  void retryBtnClicked(void* sender) override;
+  void filterButtonClicked(PXFilterButton& button);
+  void searchButtonClicked();
+  void myclueButtonClicked();
+  // A picker's choice for the button whose picker was opened last.
+  void didSelectFilterValue(const std::string& value);
+
+  // The filter caption of a button (its text while it filters nothing) and its picker's "all" row.
+  static std::string captionOf(int tag);
+  static std::string allRowOf(int tag);
+  // Filter text -> the code sent as `rank` or `bounty_range`.
+  const std::map<std::string, std::string>& mapDict() const { return mapDict_; }
+
+  const PXReportListPaging& paging() const { return paging_; }
+  PXFilterButton* filterButton(int tag) const;
+  PXFilterButton* selectFilterButton() const { return selectFilterButton_; }
+  int selectFilterType() const { return selectFilterType_; }
+  kit::Button* searchButton() const { return searchButton_; }
+  kit::Button* myClueButton() const { return myClueButton_; }
+  kit::TableView* tableView() const { return tableView_; }
+  PXRefreshTableHeaderView* tableHeaderView() const { return tableHeaderView_; }
+  PXLoadMoreTableFooterView* footView() const { return footView_; }
+  kit::View* noResultView() const { return noResultView_; }
+  bool isLoading() const { return request_ && !request_->isFinished(); }
+
+  // PXRequestDelegate:
+  void requestOnSuccess(PXGenericRequest& request, const PXResult& result) override;
+  void requestOnError(PXGenericRequest& request, int err_no, const std::string& msg) override;
+  // PXRefreshTableHeaderDelegate:
+  void pxRefreshTableHeaderDidTriggerRefresh(PXRefreshTableHeaderView& header) override;
+  bool pxRefreshTableHeaderDataSourceIsLoading(PXRefreshTableHeaderView& header) override;
+  // PXLoadMoreTableFooterDelegate:
+  void loadMoreTableFooterDidTriggerLoadMore(PXLoadMoreTableFooterView& footer) override;
+  bool loadMoreTableFooterDataSourceIsLoading(PXLoadMoreTableFooterView& footer) override;
+  // kit::TableViewDataSource:
+  int numberOfRows(kit::TableView& tableView, int section) override;
+  std::unique_ptr<kit::TableViewCell> cellForRow(kit::TableView& tableView,
+                                                 kit::IndexPath indexPath) override;
+  // kit::TableViewDelegate:
+  void didSelectRow(kit::TableView& tableView, kit::IndexPath indexPath) override;
+  void scrollViewDidScroll(kit::ScrollView& scrollView) override;
+  void scrollViewDidEndDragging(kit::ScrollView& scrollView, bool willDecelerate) override;
+
+ private:
+  void buildBarButtons();
+  void buildFilterBar();
+  void buildNoResultView();
+  void createTableFootView();
+  void removeFootView();
+  // Redraws the table and puts the footer just below its content.
+  void reloadData();
+  void submitClueSuccess(const kit::Notification& notification);
+  void push(std::unique_ptr<kit::ViewController> screen, bool animated);
+
+  std::map<std::string, std::string> mapDict_;
+  PXReportListPaging paging_;
+  std::unique_ptr<PXGenericRequest> request_;
+  PXFilterButton* selectFilterButton_ = nullptr;
+  int selectFilterType_ = -1;
+  PXFilterButton* filterButtons_[4] = {};
+  kit::Button* searchButton_ = nullptr;
+  kit::Button* myClueButton_ = nullptr;
+  kit::TableView* tableView_ = nullptr;
+  PXRefreshTableHeaderView* tableHeaderView_ = nullptr;
+  PXLoadMoreTableFooterView* footView_ = nullptr;
+  kit::View* noResultView_ = nullptr;
+  kit::WeakPtrFactory<PXReportListViewController> weakFactory_{this};  // Last member.
+};

@@ -1,0 +1,15 @@
+#include "reports/PXReportScreens.h"
+
+#include "core/launch/PXScreenRegistry.h"
+#include "ui/base/PXViewControllerScreen.h"
+
+std::unique_ptr<kit::ViewController> PXReportScreens::create(const std::string& name,
+                                                             const kit::Value& options) {
+  return PXViewControllerScreen::controllerOf(
+      PXScreenRegistry::sharedInstance().create(name, options));
+}
+
+std::unique_ptr<kit::ViewController> PXReportScreens::create(const std::string& name,
+                                                             const PXCriminalItem& item) {
+  return create(name, item.toDictionary());
+}

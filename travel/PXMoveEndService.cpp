@@ -1,0 +1,71 @@
+#include "travel/PXMoveEndService.h"
+
+#include "core/PXNotification.h"
+#include "core/move/PXMoveContext.h"
+#include "core/net/PXFastServiceRequest.h"
+#include "kit/base/AppContext.h"
+#include "kit/gui/Application.h"
+#include "kit/gui/Window.h"
+#include "ui/alerts/PXProgressOverlay.h"
+
+namespace {
+
+constexpr int kWalk = 1;
+
+}  // namespace
+
+PXMoveEndService& PXMoveEndService::sharedInstance() {
+  return kit::AppContext::current().singleton<PXMoveEndService>();
+}
+
+PXMoveEndService::PXMoveEndService() = default;
+PXMoveEndService::~PXMoveEndService() = default;
+
+std::string PXMoveEndService::quitText(int type) {
+  return std::string("正在退出") + (type == kWalk ? "走夜路" : "搭夜车") + "保护模式...";
+}
+
+void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion complete) {
+  PXMoveContext& context = PXMoveContext::sharedInstance();
+  if (!context.isMoving()) return;
+  // A callback of the old request may be what ends the trip again.
+  PXGenericRequest::discard(std::move(quitRequest_));
+  quitRequest_ = PXGenericRequest::create(
+      "move/" + std::to_string(context.move_id()) + "/end",
+      PXParams{
+          {"pos", context.curr_pos().toDictionary()},
+          {"context", context.toDictionaryWithKeys({"latest_expect", "delay_times", "time_used"})},
+          {"arrived", context.is_arrived() ? 1 : 0}});
+
+  if (kit::Window* window = kit::Application::shared().keyWindow()) {
+    PXProgressOverlay::showHUDAddedTo(*window, true)->setLabelText(quitText(context.type()));
+  }
+
+  PXGenericRequest* request = quitRequest_.get();
+  // Safe: the request belongs to this service, which lives as long as the
+  // context, and a cancelled or destroyed request never calls back.
+  quitRequest_->onComplete = [this, request, complete = std::move(complete)](
+                                 const PXResult& result, int errNo, const std::string& message) {
+    if (complete) complete(result, errNo, message);
+    PXFastServiceRequest::sharedInstance().cacheUndeliveredRequest(*request, errNo, kRetryLevel);
+    realQuitMove();
+  };
+  if (inBackground) {
+    quitRequest_->doSynchGet();
+  } else {
+    quitRequest_->doGet();
+  }
+}
+
+void PXMoveEndService::realQuitMove() {
+  if (kit::Window* window = kit::Application::shared().keyWindow()) {
+    PXProgressOverlay::hideAllHUDsForView(*window, false);
+  }
+  PXMoveContext& context = PXMoveContext::sharedInstance();
+  const int32_t moveId = context.move_id();
+  const int32_t type = context.type();
+  context.resetContext();
+  context.postMoveIdChangeNotification();
+  kit::NotificationCenter::defaultCenter().post(
+      PXNotification::kForceMoveDone, kit::Value{{"move_id", moveId}, {"move_type", type}});
+}

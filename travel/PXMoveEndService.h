@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/net/PXGenericRequest.h"
+
+// Ends the running protected trip: tells the server the trip is over (a
+// request that may not have arrived goes to the retry queue), then ends it on
+// the phone whatever the answer, and announces the end with
+// "MOVE_ID_CHANGE" {0} and "FORCE_MOVE_DONE" {move_id, move_type}. While the
+// request runs, a progress overlay covers the key window. One per AppContext;
+// main thread only.
+class PXMoveEndService {
+ public:
+  // Trip ends replay before anything else in the retry queue.
+  static constexpr int kRetryLevel = 2;
+
+  using Completion =
+      std::function<void(const PXResult& result, int err_no, const std::string& msg)>;
+
+  static PXMoveEndService& sharedInstance();
+
+  PXMoveEndService();
+  ~PXMoveEndService();
+  PXMoveEndService(const PXMoveEndService&) = delete;
+  PXMoveEndService& operator=(const PXMoveEndService&) = delete;
+
+  // Ends the running trip; nothing at all, `complete` included, without one.
+  // `inBackground` sends on the calling thread (the answer still comes on the
+  // main loop). An end in flight is cancelled: only the last call completes.
+  // `complete` runs first when the answer comes, before the trip ends here.
+  void sendQuitRequestInBackground(bool inBackground, Completion complete);
+  // Ends the trip on the phone and announces it.
+  void realQuitMove();
+
+  // The overlay text for a trip of `type`.
+  static std::string quitText(int type);
+  PXGenericRequest* quitRequest() const { return quitRequest_.get(); }
+
+ private:
+  std::unique_ptr<PXGenericRequest> quitRequest_;
+};

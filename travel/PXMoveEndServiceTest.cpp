@@ -1,0 +1,248 @@
+#include "travel/PXMoveEndService.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/PXNotification.h"
+#include "core/launch/PXFastServiceManager.h"
+#include "core/move/PXMoveContext.h"
+#include "kit/base/Json.h"
+#include "kit/net/testing/FakeReachability.h"
+#include "testsupport/PXRetryArchives.h"
+#include "testsupport/screen/PXScreenTest.h"
+#include "travel/PXTravel.h"
+#include "ui/alerts/PXProgressOverlay.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Reply = PXFakeAppServer::Reply;
+
+class PXMoveEndServiceTest : public PXScreenTest {
+ protected:
+  PXMoveEndServiceTest() {
+    kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
+    // Safe: the tokens are members of the fixture.
+    for (const char* name : {PXNotification::kMoveIdChange, PXNotification::kForceMoveDone}) {
+      observers_.push_back(center.addObserver(name, [this, name](const kit::Notification& n) {
+        events.push_back(std::string(name) + " " + kit::Json::write(n.userInfo));
+      }));
+    }
+  }
+
+  PXMoveContext& context() { return PXMoveContext::sharedInstance(); }
+  PXMoveEndService& service() { return PXMoveEndService::sharedInstance(); }
+  int32_t now() { return static_cast<int32_t>(kit::Time::now().wholeSecondsSince1970()); }
+
+  void startTrip(int32_t moveId, int32_t type) {
+    PXUserLocInfo here = PXUserLocInfo::create({30.25, 120.16});
+    here.city_name = "杭州市";
+    context().setCurr_pos(here);
+    context().setType(type);
+    context().setStart_time(now() - 300);
+    context().setExpect(1800);
+    context().setLatest_expect(1800);
+    context().setMove_id(moveId);
+    context().synchronize();
+  }
+  // Ends the running trip, recording the completion among the notifications.
+  void quit(bool inBackground = false) {
+    service().sendQuitRequestInBackground(inBackground,
+                                          [this](const PXResult&, int code, const std::string&) {
+                                            events.push_back("completion " + std::to_string(code));
+                                          });
+  }
+  // The text of the progress overlay shown over the key window, if any.
+  std::optional<std::string> overlayText() {
+    for (const auto& view : window().subviews()) {
+      auto* overlay = dynamic_cast<PXProgressOverlay*>(view.get());
+      if (overlay && overlay->isShowing()) return overlay->labelText();
+    }
+    return std::nullopt;
+  }
+  bool hasOverlay() {
+    for (const auto& view : window().subviews()) {
+      if (dynamic_cast<PXProgressOverlay*>(view.get())) return true;
+    }
+    return false;
+  }
+  // The notifications of an ended trip, in their order.
+  static std::vector<std::string> notices(int32_t moveId, int32_t type) {
+    return {R"(MOVE_ID_CHANGE {"move_id":0})",
+            "FORCE_MOVE_DONE " +
+                kit::Json::write(kit::Value{{"move_id", moveId}, {"move_type", type}})};
+  }
+  // The completion with `code`, then the notifications.
+  static std::vector<std::string> ended(int code, int32_t moveId, int32_t type) {
+    std::vector<std::string> all{"completion " + std::to_string(code)};
+    for (std::string& notice : notices(moveId, type)) all.push_back(std::move(notice));
+    return all;
+  }
+
+  std::vector<std::string> events;
+
+ private:
+  std::vector<kit::ObserverToken> observers_;
+};
+
+TEST_F(PXMoveEndServiceTest, EndsTheTripOnTheServerThenOnThePhone) {
+  struct Case {
+    const char* name;
+    int32_t type;
+    bool arrived;
+    int32_t delays;
+    std::string overlay;
+    std::string sentContext;
+  };
+  const Case kCases[] = {
+      {"night walk quit on the way", 1, false, 0, "正在退出走夜路保护模式...",
+       R"({"latest_expect":1800,"time_used":300})"},
+      {"car ride arrived after a delay", 2, true, 1, "正在退出搭夜车保护模式...",
+       R"({"latest_expect":1800,"delay_times":1,"time_used":300})"},
+      {"adopted trip of no kind", -1, false, 0, "正在退出搭夜车保护模式...",
+       R"({"latest_expect":1800,"time_used":300})"},
+  };
+  server().reply("move/57/end", Reply::envelope(0));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    events.clear();
+    server().clearRequests();
+    startTrip(57, c.type);
+    context().setIs_arrived(c.arrived);
+    context().setDelay_times(c.delays);
+    server().stall("move/57/end");
+
+    quit();
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount("move/57/end") == 1; }));
+    EXPECT_EQ(overlayText(), c.overlay);
+    EXPECT_TRUE(context().isMoving());  // until the server has answered
+    EXPECT_THAT(events, IsEmpty());
+
+    const PXFakeAppServer::Request sent = server().lastRequest("move/57/end");
+    EXPECT_EQ(sent.method, "GET");
+    EXPECT_EQ(sent.queryValue("context"), c.sentContext);
+    EXPECT_EQ(sent.queryValue("arrived"), c.arrived ? "1" : "0");
+    const std::optional<kit::Value> pos = kit::Json::parse(sent.queryValue("pos"));
+    ASSERT_TRUE(pos);
+    EXPECT_EQ((*pos)["city_name"], kit::Value("杭州市"));
+    EXPECT_EQ((*pos)["time"], kit::Value(static_cast<int64_t>(now())));
+
+    server().release("move/57/end");
+    ASSERT_TRUE(env().runUntil([&] { return events.size() == 3; }));
+    EXPECT_EQ(events, ended(0, 57, c.type));
+    EXPECT_FALSE(context().isMoving());
+    EXPECT_EQ(context().type(), -1);
+    EXPECT_FALSE(hasOverlay());
+    // Saved as ended: a restart finds no trip.
+    EXPECT_EQ(kit::UserDefaults::standard().objectForKey(PXMoveContext::kDefaultsKey)["move_id"],
+              kit::Value(0));
+  }
+  EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
+}
+
+TEST_F(PXMoveEndServiceTest, WithoutATripNothingHappens) {
+  quit();
+  quit(/*inBackground=*/true);
+  env().runUntilIdle();
+  EXPECT_THAT(server().requests(), IsEmpty());
+  EXPECT_FALSE(hasOverlay());
+  EXPECT_THAT(events, IsEmpty());
+  EXPECT_EQ(service().quitRequest(), nullptr);
+}
+
+TEST_F(PXMoveEndServiceTest, FailuresEndTheTripAndOnlyUndeliveredRequestsAreQueued) {
+  struct Case {
+    const char* name;
+    bool networkOff;
+    Reply reply;
+    int code;
+    std::vector<int> archived;
+  };
+  const Case kCases[] = {
+      {"no network", true, Reply::envelope(0), PXGenericRequest::kNoNetwork, {2}},
+      {"reply not JSON",
+       false,
+       Reply::raw("<html>", "text/html"),
+       PXGenericRequest::kUnreadableReply,
+       {2}},
+      {"server error", false, Reply::envelope(60001, "行程不存在"), 60001, {}},
+      {"transport failure", false, Reply::reset(), PXGenericRequest::kTransportFailure, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PXRemoveRetryArchives();
+    events.clear();
+    startTrip(57, 1);
+    server().reply("move/57/end", c.reply);
+    network().setStatus(c.networkOff ? kit::NetworkStatus::kNotReachable
+                                     : kit::NetworkStatus::kReachableViaWiFi);
+
+    quit();
+    ASSERT_TRUE(env().runUntil([&] { return events.size() == 3; }));
+    EXPECT_EQ(events, ended(c.code, 57, 1));
+    EXPECT_FALSE(context().isMoving());
+    EXPECT_FALSE(hasOverlay());
+    EXPECT_EQ(PXRetryArchiveLevels(), c.archived);
+    if (c.archived.empty()) continue;
+    // The queued end is the whole request, for a replay once the network is back.
+    auto replay = PXRetryArchive(PXRetryArchiveNames().at(0));
+    ASSERT_TRUE(replay);
+    EXPECT_EQ(replay->url(), "move/57/end");
+    EXPECT_EQ(replay->method(), PXGenericRequest::kGet);
+    EXPECT_EQ(replay->params()->find("arrived")->intValue(), 0);
+  }
+}
+
+TEST_F(PXMoveEndServiceTest, ASecondCallCancelsTheFirst) {
+  startTrip(57, 2);
+  server().stall("move/57/end");
+  server().reply("move/57/end", Reply::envelope(0));
+  std::vector<std::string> completions;
+  service().sendQuitRequestInBackground(
+      false, [&](const PXResult&, int, const std::string&) { completions.push_back("first"); });
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("move/57/end") == 1; }));
+  service().sendQuitRequestInBackground(
+      false, [&](const PXResult&, int, const std::string&) { completions.push_back("second"); });
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("move/57/end") == 2; }));
+  server().release("move/57/end");
+  ASSERT_TRUE(env().runUntil([&] { return events.size() == 2; }));
+  env().runUntilIdle();
+  EXPECT_THAT(completions, ElementsAre("second"));
+  EXPECT_EQ(events, notices(57, 2));
+  EXPECT_FALSE(hasOverlay());  // both overlays gone
+}
+
+TEST_F(PXMoveEndServiceTest, InTheBackgroundTheRequestIsSentBeforeTheCallReturns) {
+  startTrip(57, 1);
+  server().reply("move/57/end", Reply::envelope(0));
+  quit(/*inBackground=*/true);
+  EXPECT_EQ(server().requestCount("move/57/end"), 1u);
+  EXPECT_THAT(events, IsEmpty());  // the answer still comes on the main loop
+  env().runUntilIdle();
+  EXPECT_EQ(events, ended(0, 57, 1));
+}
+
+TEST_F(PXMoveEndServiceTest, AnUnknownServerTripIsEndedAtStartUpWithAnEmptyContext) {
+  PXTravel::install();
+  PXFastServiceManager::sharedInstance().hooks().restoreMoveContext();
+  server().reply("move/57/end", Reply::envelope(0));
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kGetLatestMoveId,
+                                                kit::Value{{"latest_move_id", 57}});
+  EXPECT_EQ(overlayText(), "正在退出搭夜车保护模式...");
+  ASSERT_TRUE(env().runUntil([&] { return events.size() == 2; }));
+
+  const PXFakeAppServer::Request sent = server().lastRequest("move/57/end");
+  // A trip adopted from the server has no start time: no time used is sent,
+  // rather than the seconds since 1970.
+  EXPECT_EQ(sent.queryValue("context"), "{}");
+  EXPECT_EQ(sent.queryValue("arrived"), "0");
+  EXPECT_EQ(events, notices(57, 0));
+  EXPECT_FALSE(context().isMoving());
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "vehicles/PXBindResultCheck.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "kit/base/AppContext.h"
+#include "kit/base/MainQueue.h"
+
+namespace {
+
+// The checks of one application context that still wait for their answer.
+struct RunningChecks {
+  std::vector<std::unique_ptr<PXBindResultCheck>> checks;
+};
+
+RunningChecks& running() { return kit::AppContext::current().singleton<RunningChecks>(); }
+
+}  // namespace
+
+kit::WeakPtr<PXBindResultCheck> PXBindResultCheck::start(std::string path, PXParams params,
+                                                         std::optional<PXRecordClass> clz, SuccessHandler onSuccess,
+                                                         ErrorHandler onError) {
+  auto check = std::make_unique<PXBindResultCheck>(std::move(path), std::move(params), std::move(clz),
+                                                   std::move(onSuccess), std::move(onError));
+  PXBindResultCheck* raw = check.get();
+  kit::WeakPtr<PXBindResultCheck> weak = raw->weakFactory_.weakPtr();
+  running().checks.push_back(std::move(check));
+  // Without a network the answer comes before ask() returns.
+  raw->ask();
+  return weak;
+}
+
+size_t PXBindResultCheck::runningCount() { return running().checks.size(); }
+
+size_t PXBindResultCheck::askingCount() {
+  return static_cast<size_t>(std::count_if(running().checks.begin(), running().checks.end(), [](const auto& check) {
+    return check->request_ && !check->request_->isFinished();
+  }));
+}
+
+PXBindResultCheck::PXBindResultCheck(std::string path, PXParams params, std::optional<PXRecordClass> clz,
+                                     SuccessHandler onSuccess, ErrorHandler onError)
+    : path_(std::move(path)),
+      params_(std::move(params)),
+      clz_(std::move(clz)),
+      onSuccess_(std::move(onSuccess)),
+      onError_(std::move(onError)) {}
+
+PXBindResultCheck::~PXBindResultCheck() = default;
+
+void PXBindResultCheck::ask() {
+  request_ = PXGenericRequest::create(path_, params_, nullptr, clz_);
+  // Safe: the request is a member; destroying it cancels it.
+  request_->onSuccess = [this](const PXResult& result) {
+    SuccessHandler done = std::move(onSuccess_);
+    finish();
+    if (done) done(result);
+  };
+  request_->onError = [this](int err_no, const std::string& msg) {
+    if (err_no == kNotReady) {
+      // Safe: the timer is a member of this check.
+      retryTimer_.start(kit::seconds(kRetrySeconds), [this] { ask(); });
+      return;
+    }
+    ErrorHandler done = std::move(onError_);
+    finish();
+    if (done) done(err_no, msg);
+  };
+  request_->doGet();
+}
+
+void PXBindResultCheck::cancel() {
+  onSuccess_ = nullptr;
+  onError_ = nullptr;
+  finish();
+}
+
+void PXBindResultCheck::finish() {
+  retryTimer_.stop();
+  weakFactory_.invalidateWeakPtrs();
+  std::vector<std::unique_ptr<PXBindResultCheck>>& checks = running().checks;
+  auto it = std::find_if(checks.begin(), checks.end(), [this](const auto& check) { return check.get() == this; });
+  if (it == checks.end()) return;
+  // The request may be the one calling back now: the check goes after this task.
+  std::unique_ptr<PXBindResultCheck> self = std::move(*it);
+  checks.erase(it);
+  kit::MainQueue::deleteSoon(std::move(self));
+}
