@@ -24,6 +24,10 @@ inline constexpr char kCarVerifyResult[] = "CAR_VERIFY_RESULT";
 inline constexpr char kMoveCarComment[] = "MOVE_CAR_COMMENT";
 // A violation binding or result changed the queried cars; the list reloads.
 inline constexpr char kVehicleListRefresh[] = "VEHICLE_LIST_REFRESH";
+// The object is the number of the user's cars after the addition.
+inline constexpr char kAddCarSuccess[] = "ADD_CAR_SUCCESS";
+// The object is the number of the user's cars left after the removal.
+inline constexpr char kRemoveCarSuccess[] = "REMOVE_CAR_SUCCESS";
 // {"item_id"}: the server accepted a clue on that wanted person.
 inline constexpr char kSubmitCluesSuccess[] = "SUBMIT_CLUES_SUCCESS";
 

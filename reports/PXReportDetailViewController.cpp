@@ -6,9 +6,9 @@
 #include "core/kit/PXTextMeasure.h"
 #include "core/kit/QKString.h"
 #include "core/kit/QKURL.h"
+#include "core/model/PXUser.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
-#include "reports/PXFormatNumber.h"
 #include "reports/PXReportScreens.h"
 
 namespace {
@@ -273,7 +273,7 @@ void PXReportDetailViewController::showAvatar(const std::string& url) {
 }
 
 void PXReportDetailViewController::showAward(int32_t award) {
-  awardLabel_->setText("奖金 " + PXFormatNumber(award));
+  awardLabel_->setText("奖金 " + PXUser::formatNumber(award));
   const double width =
       sizeWithFontAlt(awardLabel_->text(), awardLabel_->font(), {200, 20}).width + 26;
   kit::Rect frame = awardLabel_->frame();

@@ -5,8 +5,8 @@
 #include "core/kit/PXImageResizing.h"
 #include "core/kit/PXTextMeasure.h"
 #include "core/kit/QKString.h"
+#include "core/model/PXUser.h"
 #include "kit/gui/Screen.h"
-#include "reports/PXFormatNumber.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ void PXReportListTableViewCell::setData(const PXCriminalItem* item) {
   descLabel_->setText(qk_isBlank(item->criminal_desc) ? "" : item->criminal_desc);
 
   awardImageView_->setHidden(item->award_number <= 0);
-  if (item->award_number > 0) awardLabel_->setText(PXFormatNumber(item->award_number));
+  if (item->award_number > 0) awardLabel_->setText(PXUser::formatNumber(item->award_number));
   reportedView_->setHidden(item->flag != 1);
   setNeedsLayout();
 }

@@ -60,12 +60,14 @@ class PXFastServiceRequestTest : public PXRequestTest {
     kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidBecomeActive);
   }
 
+  bool hasUnreadEvent() {
+    std::lock_guard lock(mutex_);
+    return events_.size() > consumed_;
+  }
+
   // The next thing the pass reports, running the main loop meanwhile.
   Event nextEvent() {
-    const bool arrived = env().runUntil([this] {
-      std::lock_guard lock(mutex_);
-      return events_.size() > consumed_;
-    });
+    const bool arrived = env().runUntil([this] { return hasUnreadEvent(); });
     EXPECT_TRUE(arrived) << "the pass reported nothing";
     std::lock_guard lock(mutex_);
     return arrived ? events_[consumed_++] : Event{"end"};
@@ -195,7 +197,12 @@ TEST_P(PXFastServiceRequestFailureTest, AFailedReplayEndsThePass) {
   runPass([&] {
     if (!c.stall) return;
     ASSERT_TRUE(env().runUntil([&] { return server().requestCount("move/3/end") == 1; }));
-    env().clock().jumpBy(20s);
+    // The client may still see its own upload move after the server has the
+    // request, which restarts the time-out: move time on until the pass reports.
+    ASSERT_TRUE(env().runUntil([&] {
+      env().clock().jumpBy(20s);
+      return hasUnreadEvent();
+    }));
   });
   EXPECT_EQ(server().requestCount("move/3/end"), 1u);
   EXPECT_EQ(server().requestCount("move/3/voice"), 0u);

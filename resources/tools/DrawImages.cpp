@@ -569,6 +569,39 @@ std::vector<Picture> pictures() {
          polyline(cr, {{w * 0.34, h * 0.34}, {w * 0.66, h * 0.66}}, kWhite, 5);
          polyline(cr, {{w * 0.66, h * 0.34}, {w * 0.34, h * 0.66}}, kWhite, 5);
        }},
+      // Move-car request form.
+      {"movecar_card_tips", 237, 236, [](cairo_t* cr, double w, double) {
+         // Three plates: blue with white characters, yellow with black ones,
+         // and a white one whose first two characters are red.
+         struct Plate {
+           Rgba panel, frame, mark, lead;
+         };
+         const Plate plates[] = {{rgb(0x1F4E9E), kWhite, kWhite, kWhite},
+                                 {kYellow, kBlack, kBlack, kBlack},
+                                 {kWhite, kBlack, kBlack, kRed}};
+         for (int i = 0; i < 3; ++i) {
+           const Plate& p = plates[i];
+           const double x = 18, y = 8 + i * 76, pw = w - 36, ph = 60;
+           fillRounded(cr, x, y, pw, ph, 6, p.panel);
+           strokeRounded(cr, x + 3, y + 3, pw - 6, ph - 6, 4, p.frame, 1.5);
+           if (i == 2) strokeRounded(cr, x, y, pw, ph, 6, kLightGrey, 1);
+           for (int c = 0; c < 7; ++c) {
+             const double cx = x + 14 + c * 25 + (c >= 2 ? 8 : 0);
+             fillRounded(cr, cx, y + 14, 16, ph - 28, 2, c < (i == 2 ? 2 : 1) ? p.lead : p.mark);
+           }
+           fillCircle(cr, x + 14 + 2 * 25 - 1, y + ph / 2, 2, p.mark);
+         }
+       }},
+      {"report_support_clue_location_normal", 11, 13, [](cairo_t* cr, double w, double) {
+         fillCircle(cr, w / 2, 5, 5, rgb(0xA1A1A1));
+         polyline(cr, {{w / 2 - 4, 7.5}, {w / 2, 13}, {w / 2 + 4, 7.5}}, rgb(0xA1A1A1), 0, true, true);
+         fillCircle(cr, w / 2, 5, 2, kWhite);
+       }},
+      {"report_support_clue_location_highlight", 11, 13, [](cairo_t* cr, double w, double) {
+         fillCircle(cr, w / 2, 5, 5, kGreen);
+         polyline(cr, {{w / 2 - 4, 7.5}, {w / 2, 13}, {w / 2 + 4, 7.5}}, kGreen, 0, true, true);
+         fillCircle(cr, w / 2, 5, 2, kWhite);
+       }},
       // Home screens and the side menu.
       {"home_button_icon_move", 50, 50, roundIcon(kOrange, Glyph::kCar)},
       {"home_button_icon_id", 50, 50, roundIcon(kPurple, Glyph::kCard)},
@@ -952,6 +985,7 @@ std::vector<Picture> pictures() {
       {"setting_app_icon", 65, 65, [](cairo_t* cr, double w, double h) {
          fillRounded(cr, 0, 0, w, h, 14, kGreen);
          glyph(cr, Glyph::kShield, w * 0.2, h * 0.2, w * 0.6, kWhite);
+       }},
       {"report_my_photo_number_bg", 45, 35, buttonBackground(kGreen, rgb(0, 0), 5)},
       {"report_my_photo_camera", 24, 20, [](cairo_t* cr, double w, double h) {
          fillRounded(cr, 1, 4, w - 2, h - 5, 3, kWhite);

@@ -77,7 +77,13 @@ void PXMaskAlertView::buildViews(Options options) {
 
   std::unique_ptr<kit::Label> messageLabel = std::move(options.messageLabel);
   if (messageLabel) {
-    messageLabel->setText(message_);
+    // A caller's label that comes with its own (attributed) text gives the
+    // message and keeps its styling; otherwise it shows the message.
+    if (message_.empty()) {
+      message_ = messageLabel->text();
+    } else {
+      messageLabel->setText(message_);
+    }
   } else {
     messageLabel = std::make_unique<kit::Label>();
     messageLabel->setBackgroundColor(kit::Color::clear());

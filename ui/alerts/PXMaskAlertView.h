@@ -67,6 +67,8 @@ class PXMaskAlertView {
   void contentControlPressed() {}
 
   std::any context;
+  // Tells a screen's alerts apart in its delegate answers; 0 unless set.
+  int tag = 0;
   kit::WeakPtr<PXMaskAlertViewDelegate> delegate;
 
   kit::Window* window() const { return window_.get(); }

@@ -142,6 +142,25 @@ TEST_F(PXMaskAlertViewTest, PictureAndCallersTitleLabelKeepTheirSizes) {
   EXPECT_EQ(shown->messageLabel()->frame().y, 80 + 30 + 20 - 10);
 }
 
+TEST_F(PXMaskAlertViewTest, CallersAttributedMessageLabelGivesTheMessageAndKeepsItsRuns) {
+  kit::AttributedString text("车牌京A1234比通常少1位", kit::Font::system(16), kit::Color::black());
+  text.addRun({6, 9, std::nullopt, kit::Color::red(), ""});
+  PXMaskAlertView::Options options;
+  options.messageLabel = std::make_unique<kit::Label>();
+  options.messageLabel->setNumberOfLines(0);
+  options.messageLabel->setAttributedText(text);
+  auto alert = std::make_unique<PXMaskAlertView>("", "", "", nullptr, "取消", std::vector<std::string>{"确认"},
+                                                 std::move(options));
+  PXMaskAlertView* shown = PXMaskAlertView::show(std::move(alert)).get();
+  EXPECT_EQ(shown->message(), text.text);
+  ASSERT_TRUE(shown->messageLabel()->attributedText());
+  ASSERT_EQ(shown->messageLabel()->attributedText()->runs.size(), 1u);
+  EXPECT_EQ(shown->messageLabel()->attributedText()->runs[0].color, kit::Color::red());
+  // Laid out like a message: under the top margin, with a height.
+  EXPECT_EQ(shown->messageLabel()->frame().y, 20);
+  EXPECT_GT(shown->messageLabel()->frame().height, 0);
+}
+
 TEST_F(PXMaskAlertViewTest, NewerAlertCoversOlderOneUntilItIsAnswered) {
   showAlert("A");
   showAlert("B");
