@@ -190,7 +190,7 @@ std::unique_ptr<kit::View> PXDriveSearchResultViewController::buildHeader() {
   }
   if (info.out_time != 0) {
     auto mark = std::make_unique<kit::View>(kit::Rect{0, pixel, w, h - 2 * pixel});
-    mark->setBackgroundColor(kit::Color(1, 1, 1, 0.75));
+    mark->setBackgroundColor(kit::Color::fromWhite(1, 0.75f));
     mark->setName("expiredView");
     auto image = std::make_unique<kit::ImageView>(kit::Image::named("driver_license_expire"));
     image->setFrame({(w - 142) / 2, (h - 86) / 2, 142, 86});
