@@ -15,6 +15,7 @@
 #include "vehicles/PXCarBindingEmbed.h"
 #include "vehicles/PXCarBindingListViewController.h"
 #include "vehicles/PXGreenButton.h"
+#include "vehicles/PXLatinCase.h"
 
 namespace {
 
@@ -25,20 +26,6 @@ constexpr char kStatePath[] = "v2/car/myattest";
 constexpr int kRefusedStatus = 2;
 
 kit::Font light(double size) { return kit::Font::named("STHeitiSC-Light", size); }
-
-bool hasLowerCaseLetter(const std::string& text) {
-  for (char c : text) {
-    if (c >= 'a' && c <= 'z') return true;
-  }
-  return false;
-}
-
-std::string upperCased(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 size_t firstCharacterLength(const std::string& text) {
   if (text.empty()) return 0;
@@ -192,11 +179,11 @@ bool PXCarBindingViewController::shouldChangeCharacters(kit::TextField& field, k
   const size_t limit = &field == carNumberTextField_ ? kPlateLength : kEngineLength;
   if (kit::utf16Length(field.text()) >= limit && !replacement.empty()) return false;
   if (replacement == " ") return false;
-  if (hasLowerCaseLetter(replacement)) {
+  if (PXHasLowerCaseLatin(replacement)) {
     const std::string& old = field.text();
     const size_t start = kit::utf8OffsetForUtf16(old, range.location);
     const size_t end = kit::utf8OffsetForUtf16(old, range.location + range.length);
-    field.setText(old.substr(0, start) + upperCased(replacement) + old.substr(end));
+    field.setText(old.substr(0, start) + PXUpperCasedLatin(replacement) + old.substr(end));
     return false;
   }
   return true;
@@ -285,7 +272,7 @@ void PXCarBindingViewController::requestBinding() {
   PXParams params{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()}};
   params.set("carno",
              provinceSelectButton_->titleForState(kit::ControlState::kNormal).value_or("") +
-                 upperCased(carNumberTextField_->text()));
+                 PXUpperCasedLatin(carNumberTextField_->text()));
   params.set("engine_no", engineNumberTextField_->text());
   params.set("is_owner", myCarSwitch_->isOn() ? 1 : 0);
   // Replacing the request destroys the old one, which cancels it.

@@ -3,21 +3,7 @@
 #include <algorithm>
 
 #include "kit/gui/TextInput.h"
-
-namespace {
-
-bool hasLowerCaseLetter(const std::string& text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-}
-
-std::string upperCased(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-}  // namespace
+#include "vehicles/PXLatinCase.h"
 
 PXDriveLicenseNumberInput::Decision PXDriveLicenseNumberInput::archiveInsertion(const std::string& text,
                                                                                 const std::string& replacement) {
@@ -30,10 +16,10 @@ PXDriveLicenseNumberInput::Decision PXDriveLicenseNumberInput::numberInsertion(c
                                                                                kit::TextRange range,
                                                                                const std::string& replacement) {
   if (!replacement.empty() && kit::utf16Length(text) >= kNumberLimit) return {};
-  if (hasLowerCaseLetter(replacement)) {
+  if (PXHasLowerCaseLatin(replacement)) {
     const size_t start = kit::utf8OffsetForUtf16(text, range.location);
     const size_t end = kit::utf8OffsetForUtf16(text, range.location + range.length);
-    return {false, text.substr(0, start) + upperCased(replacement) + text.substr(end)};
+    return {false, text.substr(0, start) + PXUpperCasedLatin(replacement) + text.substr(end)};
   }
   if (replacement == " ") return {};
   return {true, std::nullopt};

@@ -16,6 +16,7 @@
 #include "ui/province/PXSelectProvinceViewController.h"
 #include "vehicles/PXGreenButton.h"
 #include "vehicles/PXVehicleDetailViewController.h"
+#include "vehicles/PXLatinCase.h"
 
 namespace {
 
@@ -35,20 +36,6 @@ kit::Label* addLabel(kit::View* parent, const kit::Rect& frame, const std::strin
   label->setFont(font);
   label->setTextColor(PXColor::colorWithHex(color));
   return parent->addSubview(std::move(label));
-}
-
-bool hasLowerCaseLetter(const std::string& text) {
-  for (char c : text) {
-    if (c >= 'a' && c <= 'z') return true;
-  }
-  return false;
-}
-
-std::string upperCased(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
 }
 
 // The first character of a text (a whole UTF-8 sequence).
@@ -213,11 +200,11 @@ bool PXVehicleQueryViewController::shouldChangeCharacters(kit::TextField& field,
   const size_t limit = &field == carNumberField_ ? kPlateLength : kOwnerDigits;
   if (length >= limit && !replacement.empty()) return false;
   if (replacement == " ") return false;
-  if (hasLowerCaseLetter(replacement)) {
+  if (PXHasLowerCaseLatin(replacement)) {
     const std::string& old = field.text();
     const size_t start = kit::utf8OffsetForUtf16(old, range.location);
     const size_t end = kit::utf8OffsetForUtf16(old, range.location + range.length);
-    field.setText(old.substr(0, start) + upperCased(replacement) + old.substr(end));
+    field.setText(old.substr(0, start) + PXUpperCasedLatin(replacement) + old.substr(end));
     // Setting the text tells nobody; the button follows it all the same.
     checkButtonStatus();
     return false;
