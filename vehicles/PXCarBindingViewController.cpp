@@ -39,7 +39,7 @@ PXCarBindingViewController::PXCarBindingViewController() = default;
 PXCarBindingViewController::~PXCarBindingViewController() {
   // The base tears the view down after this class is gone: the fields must not call back then.
   for (kit::TextField* field : {carNumberTextField_, engineNumberTextField_}) {
-    if (field) field->shouldChangeCharacters = nullptr;
+    if (field) field->clearCallbacks();
   }
   removeOverlays();
 }

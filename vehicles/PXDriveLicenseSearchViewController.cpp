@@ -44,11 +44,7 @@ PXDriveLicenseSearchViewController::PXDriveLicenseSearchViewController() : share
 PXDriveLicenseSearchViewController::~PXDriveLicenseSearchViewController() {
   // The base tears the view down after this class is gone: the fields must not call back then.
   for (kit::TextField* field : {archiveTextField_, driveLicenseTextField_}) {
-    if (!field) continue;
-    field->shouldChangeCharacters = nullptr;
-    field->shouldReturn = nullptr;
-    field->didBeginEditing = nullptr;
-    field->didEndEditing = nullptr;
+    if (field) field->clearCallbacks();
   }
   removeOverlays();
 }

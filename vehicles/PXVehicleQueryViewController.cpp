@@ -53,11 +53,7 @@ PXVehicleQueryViewController::PXVehicleQueryViewController() = default;
 PXVehicleQueryViewController::~PXVehicleQueryViewController() {
   // The base tears the view down after this class is gone: the fields must not call back then.
   for (kit::TextField* field : {carNumberField_, idField_, engineField_}) {
-    if (!field) continue;
-    field->shouldChangeCharacters = nullptr;
-    field->shouldReturn = nullptr;
-    field->didBeginEditing = nullptr;
-    field->didEndEditing = nullptr;
+    if (field) field->clearCallbacks();
   }
   removeOverlays();
 }

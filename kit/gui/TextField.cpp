@@ -79,6 +79,16 @@ void endEditingAtDestruction(View* view) {
 TextField::TextField() { setOpaque(false); }
 TextField::TextField(const Rect& frame) : TextField() { setFrame(frame); }
 
+void TextField::clearCallbacks() {
+  shouldBeginEditing = nullptr;
+  didBeginEditing = nullptr;
+  shouldEndEditing = nullptr;
+  didEndEditing = nullptr;
+  shouldChangeCharacters = nullptr;
+  shouldClear = nullptr;
+  shouldReturn = nullptr;
+}
+
 TextField::~TextField() {
   if (editing_) endEditingAtDestruction(this);
 }

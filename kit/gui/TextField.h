@@ -34,6 +34,9 @@ class TextField : public Control, public TextInput {
   std::function<bool(TextField&, TextRange range, const std::string& replacement)> shouldChangeCharacters;
   std::function<bool(TextField&)> shouldClear;
   std::function<bool(TextField&)> shouldReturn;
+  // Drops every callback above: a screen whose view outlives it during
+  // teardown calls this so its fields never call back into a gone screen.
+  void clearCallbacks();
 
   const std::string& text() const { return text_; }
   void setText(std::string text);  // no events, no notification
