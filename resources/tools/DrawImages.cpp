@@ -1082,6 +1082,30 @@ std::vector<Picture> pictures() {
          fillCircle(cr, 14, 13, 4.5, kLightGrey);
          polyline(cr, {{5, h - 6}, {18, 22}, {27, 30}, {36, 18}, {w - 5, h - 6}}, kLightGrey, 2);
        }},
+
+      // Trip screen and running trips.
+      // (end of trip screen and running trips)
+
+      // Safe-travel home, trip list and track.
+      // (end of safe-travel home, trip list and track)
+
+      // Guardians and the circle.
+      // (end of guardians and the circle)
+
+      // Sign-in and move-car roads.
+      // (end of sign-in and move-car roads)
+
+      // Own driving licence.
+      // (end of own driving licence)
+
+      // Licence points, cars, identity results.
+      // (end of licence points, cars, identity results)
+
+      // Fraud lookup and clue lists.
+      // (end of fraud lookup and clue lists)
+
+      // Clue submission and own identity.
+      // (end of clue submission and own identity)
   };
   return list;
 }

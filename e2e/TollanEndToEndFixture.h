@@ -1,0 +1,316 @@
+// The application composed as app/ composes it, driven headlessly against
+// the fake application server: the fixture every end-to-end test file uses.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/PXAppLifecycle.h"
+#include "account/PXLoginViewController.h"
+#include "app/PXAppScreens.h"
+#include "core/PXNotification.h"
+#include "core/db/PXDBManager.h"
+#include "core/launch/AppDelegate.h"
+#include "core/launch/PXFastLaunchService.h"
+#include "core/launch/PXFastServiceManager.h"
+#include "core/launch/PXScreenRegistry.h"
+#include "core/messages/PXMessageHandler.h"
+#include "core/messages/PXMessageScreen.h"
+#include "core/move/PXMoveContext.h"
+#include "core/net/PXFastServiceRequest.h"
+#include "core/net/PXGenericRequest.h"
+#include "core/storage/PXLiteStorage.h"
+#include "kit/base/AppContext.h"
+#include "kit/base/NotificationCenter.h"
+#include "kit/base/RunLoop.h"
+#include "kit/base/UserDefaults.h"
+#include "kit/base/WorkerQueue.h"
+#include "kit/gui/Screen.h"
+#include "kit/linux/LinuxPushService.h"
+#include "reports/PXAlarmViewController.h"
+#include "kit/net/testing/FakeReachability.h"
+#include "kit/services/testing/FakeAudioService.h"
+#include "kit/services/testing/FakePushService.h"
+#include "kit/services/testing/FakeSmsComposer.h"
+#include "kit/testing/EventInjector.h"
+#include "kit/testing/TestEnvironment.h"
+#include "testsupport/PXFakeAppServer.h"
+#include "ui/PXInterfaceKit.h"
+#include "ui/alerts/PXMaskAlertView.h"
+#include "ui/alerts/PXMaskAlertViewManager.h"
+#include "ui/base/PXScreenWindowBridge.h"
+#include "ui/base/PXViewControllerScreen.h"
+#include "ui/guide/PXLaunchGuidePageController.h"
+#include "ui/guide/PXLaunchGuideRootController.h"
+#include "ui/home/PXHomeModule.h"
+#include "ui/home/PXHomeViewController.h"
+#include "ui/messages/PXMessageBoxViewController.h"
+#include "ui/messages/PXMessageCategoryViewController.h"
+#include "ui/base/PXPlaceholderViewController.h"
+#include "movecar/PXMoveCarAndStatusViewController.h"
+#include "vehicles/PXVehicleDetailViewController.h"
+#include "vehicles/PXVehicleListViewController.h"
+#include "kit/gui/NavigationController.h"
+#include "kit/gui/Button.h"
+
+namespace tollan_e2e {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using Reply = PXFakeAppServer::Reply;
+
+inline constexpr char kUserId[] = "L1001";
+inline constexpr char kToken[] = "session-abcTOKEN";
+
+// A message as the server lists it in "messages".
+inline kit::Value serverMessage(int64_t id, int type, const std::string& content) {
+  return kit::Value{{"msg_id", id}, {"msg_type", type}, {"content", content}, {"user_id", kUserId}};
+}
+
+// The ways the server fails; a stalled one never answers until released.
+struct ServerFailure {
+  const char* name;
+  Reply reply;
+  bool stall;
+};
+inline const std::vector<ServerFailure>& serverFailures() {
+  static const std::vector<ServerFailure> kFailures{
+      {"stall", Reply::envelope(0), true},
+      {"reset", Reply::reset(), false},
+      {"not JSON", Reply::raw("<html>busy</html>", "text/html"), false},
+      {"HTTP 500", Reply::raw("Internal Server Error", "text/plain", 500), false},
+      {"truncated", Reply::truncated(R"({"error":0,"data":[{"msg_id":99,"msg_type":2017}]})"), false},
+  };
+  return kFailures;
+}
+
+class TollanEndToEndTest : public ::testing::Test {
+ protected:
+  enum class Push { kFake, kLocalSocket };
+
+  TollanEndToEndTest() {
+    installPlatform(Push::kFake);
+    server_.reply("common/active", Reply::envelope(0, "", kit::Value::dictionary()));
+    server_.reply("v2/common/pinit", Reply::envelope(0, "", kit::Value::dictionary()));
+    server_.reply("common/ack", Reply::envelope(0));
+    server_.reply("messages", Reply::envelope(0, "", kit::Value(kit::Value::Array{})));
+  }
+  ~TollanEndToEndTest() override {
+    PXFastServiceRequest* queue = kit::AppContext::current().existingSingleton<PXFastServiceRequest>();
+    if (queue) queue->setPassObserverForTesting(nullptr);
+    screens_.reset();
+    delegate_.reset();
+    env_.runUntilIdle();
+  }
+
+  // What app/ installs before start-up, with the platform's fakes: the
+  // network, push, the interface kit and the screen registry.
+  void installPlatform(Push push) {
+    kit::Screen::main().configure({320, 568}, 2);
+    network_ = &kit::testing::FakeReachabilityProvider::install();
+    if (push == Push::kFake) {
+      push_ = &kit::testing::FakePushService::install();
+      push_->setRegistered(true);  // notifications on: no reminder to turn them on
+    } else {
+      push_ = nullptr;
+      kit::PushService::install(std::make_unique<kit::LinuxPushService>(env_.homePath()));
+    }
+    PXLiteStorage::sharedInstance().setDomain_server(server_.baseUrl());
+    PXInterfaceKit::install();
+    PXRegisterAppScreens();
+  }
+
+  // A user who has seen the launch guide and home's tips, and is signed in.
+  void seedSignedInUser() {
+    kit::UserDefaults::standard().setBool(PXFastLaunchService::kFirstLoadKey, true);
+    kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, true);
+    PXLiteStorage& store = PXLiteStorage::sharedInstance();
+    store.setUser_id(kUserId);
+    store.setToken(kToken);
+    store.synchronize();
+  }
+
+  // The program's start-up, up to the first activation, and the lazy
+  // services finished (they run on the worker queue). `waitForWorker` false:
+  // a replay pass of archives seeded for the launch runs there, waiting for
+  // virtual time; the caller moves it.
+  void launch(bool waitForWorker = true) {
+    delegate_ = std::make_unique<AppDelegate>();
+    PXAppLaunch(*delegate_);
+    settle();
+    screens_ = std::make_unique<PXScreenWindowBridge>(*delegate_->window());
+    settle();
+    if (!waitForWorker) return;
+    // The lazy start runs on the worker queue: the databases are there after it.
+    kit::WorkerQueue::shared().waitUntilIdle();
+    env_.runUntilIdle();
+  }
+  // Not waiting for the worker queue: a replay pass there waits for virtual time.
+  void activate() {
+    PXAppBecomeActive(*delegate_, /*fromBackground=*/true);
+    settle();
+  }
+  // Runs what is due and shows the start-up window's root, as the desktop
+  // window does before it draws; the shown screen then loads and appears.
+  void settle() {
+    env_.runUntilIdle();
+    if (!screens_) return;
+    screens_->update();
+    env_.runUntilIdle();
+  }
+  void enterBackground() {
+    PXAppEnterBackground(*delegate_);
+    env_.runUntilIdle();
+  }
+  // The process ends and starts again on the same home folder.
+  void restart(Push push = Push::kFake) {
+    kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
+    screens_.reset();
+    delegate_.reset();
+    env_.restartContext();
+    env_.runUntilIdle();
+    installPlatform(push);
+  }
+
+  std::string firstPage() const {
+    PXWindow* window = delegate_ ? delegate_->window() : nullptr;
+    return window && window->rootViewController() ? window->rootViewController()->describe() : "";
+  }
+  // The screen on top of the home stack, by name.
+  std::string topOfHome() const {
+    PXScreen* home = PXFastLaunchService::sharedInstance().homeNavi();
+    if (!home || !home->navigationStack()) return "";
+    return home->navigationStack()->topScreen()->screenName();
+  }
+
+  // The sign-in page when the window shows the sign-in stack.
+  PXLoginViewController* loginScreen() const {
+    auto* stack = delegate_ ? dynamic_cast<PXViewControllerScreen*>(delegate_->window()->rootViewController()) : nullptr;
+    auto* navigation = stack ? dynamic_cast<kit::NavigationController*>(stack->controller()) : nullptr;
+    return navigation ? dynamic_cast<PXLoginViewController*>(navigation->rootViewController()) : nullptr;
+  }
+
+  kit::NavigationController* homeNavigation() const {
+    auto* stack = dynamic_cast<PXViewControllerScreen*>(PXFastLaunchService::sharedInstance().homeNavi());
+    return stack ? dynamic_cast<kit::NavigationController*>(stack->controller()) : nullptr;
+  }
+  PXHomeViewController* homeScreen() const {
+    kit::NavigationController* navigation = homeNavigation();
+    return navigation ? dynamic_cast<PXHomeViewController*>(navigation->rootViewController()) : nullptr;
+  }
+  // The controller on top of the home stack, as T.
+  template <typename T>
+  T* topOfHomeAs() const {
+    kit::NavigationController* navigation = homeNavigation();
+    return navigation ? dynamic_cast<T*>(navigation->topViewController()) : nullptr;
+  }
+  size_t homeStackSize() const {
+    kit::NavigationController* navigation = homeNavigation();
+    return navigation ? navigation->viewControllers().size() : 0;
+  }
+  // A payload the user opens from the notification centre while the app is behind.
+  void openFromNotificationCentre(const kit::Value& payload) {
+    enterBackground();
+    push_->deliverPayload(payload);
+    activate();
+    env_.fastForwardBy(1s);
+    settle();
+  }
+
+  std::vector<PXMaskAlertView*> alerts() const { return PXMaskAlertViewManager::sharedInstance().alertViews(); }
+  std::string alertMessage() const {
+    PXMaskAlertView* top = PXMaskAlertViewManager::sharedInstance().topAlertView();
+    return top ? top->message() : "";
+  }
+  // Taps button `index` (0 = cancel) of the newest alert, hit-tested.
+  bool tapAlertButton(int index) {
+    PXMaskAlertView* top = PXMaskAlertViewManager::sharedInstance().topAlertView();
+    if (!top || index < 0 || index >= static_cast<int>(top->buttons().size())) return false;
+    const bool reached = kit::testing::tap(top->buttons()[static_cast<size_t>(index)]);
+    settle();
+    return reached;
+  }
+
+  PXDBManager& db() { return PXDBManager::sharedInstance(); }
+  int64_t storedMessages() { return db().count("select count(1) from app_messages"); }
+  std::vector<int64_t> unacknowledged() { return PXMessageHandler::sharedInstance().queryUnacknowledgedMessageIds(); }
+
+  // Runs the loop, moving virtual time in steps of `step`, until `done` holds
+  // (for work that waits on both other threads and main-loop timers).
+  // Time moves on even when no other thread posts anything, since another
+  // thread may itself be waiting for virtual time.
+  bool runUntilWithTime(const std::function<bool()>& done, kit::TimeDelta step = 100ms) {
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      env_.fastForwardBy(step);
+      env_.runUntil(done, 5ms);
+    }
+    return true;
+  }
+
+  kit::testing::TestEnvironment env_;  // First: made first, destroyed last.
+  PXFakeAppServer server_;
+  kit::testing::FakeReachabilityProvider* network_ = nullptr;
+  kit::testing::FakePushService* push_ = nullptr;
+  std::unique_ptr<AppDelegate> delegate_;
+  std::unique_ptr<PXScreenWindowBridge> screens_;  // Follows the delegate's window: goes first.
+};
+
+// Follows the retry queue's passes, moving virtual time through their waits.
+class TollanReplayTest : public TollanEndToEndTest {
+ protected:
+  void observePasses() {
+    PXFastServiceRequest::sharedInstance().setPassObserverForTesting([this](const std::string& event) {
+      std::lock_guard lock(mutex_);
+      events_.push_back(event);
+      kit::RunLoop::postToMainFromAnyThread([] {});  // wakes the waiting loop
+    });
+  }
+  // Runs until a pass ends, moving virtual time through each wait; returns the files it sent.
+  // `onSend` runs as each send starts.
+  std::vector<std::string> followPass(const std::function<void()>& onSend = {}) {
+    std::vector<std::string> sent;
+    for (;;) {
+      std::string event;
+      const bool arrived = env_.runUntil([&] {
+        std::lock_guard lock(mutex_);
+        if (events_.empty()) return false;
+        event = events_.front();
+        events_.erase(events_.begin());
+        return true;
+      });
+      if (!arrived) {
+        ADD_FAILURE() << "the pass reported nothing";
+        return sent;
+      }
+      if (event == "end") return sent;
+      if (event.starts_with("wait ")) {
+        env_.fastForwardBy(kit::seconds(std::stoi(event.substr(5))));
+      } else {
+        sent.push_back(event);
+        if (onSend) onSend();
+      }
+    }
+  }
+  std::vector<std::string> archives() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(PXFastServiceRequest::sharedInstance().cacheDirectoryName())) {
+      if (entry.path().extension() == ".110") names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  std::mutex mutex_;
+  std::vector<std::string> events_;
+};
+
+}  // namespace tollan_e2e
