@@ -4,8 +4,12 @@
 #include "core/move/PXMoveContext.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/move/PXMoveContextService.h"
+#include "core/launch/PXScreenRegistry.h"
+#include "core/messages/PXMessageScreen.h"
 #include "travel/PXMoveEndService.h"
+#include "travel/PXSendInvitationViewController.h"
 #include "travel/PXWillArriveHandler.h"
+#include "ui/base/PXViewControllerScreen.h"
 
 void PXTravel::install() {
   // The trip context is created at start-up, from what was saved: it gets
@@ -30,4 +34,17 @@ void PXTravel::install() {
   PXMoveContextService::sharedInstance().autoQuitInBackground = [](double seconds) {
     PXWillArriveHandler::sharedInstance().autoQuitInBackground(seconds);
   };
+  registerGuardianScreens();
+}
+
+void PXTravel::registerGuardianScreens() {
+  PXScreenRegistry& registry = PXScreenRegistry::sharedInstance();
+  // Message routing and the QR scanner open it with "userID" (text) and "isTarget".
+  registry.registerScreen(PXMessageScreen::kSendInvitation, [](const kit::Value& options) {
+    std::optional<std::string> userID;
+    if (options["userID"].isString()) userID = options["userID"].asString();
+    auto screen = kit::ViewController::create<PXSendInvitationViewController>(std::move(userID));
+    screen->setIsTarget(options["isTarget"].isNull() ? true : options["isTarget"].boolValue());
+    return std::make_unique<PXViewControllerScreen>(std::move(screen));
+  });
 }

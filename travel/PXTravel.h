@@ -6,4 +6,7 @@
 // too, under the names other folders push them by.
 struct PXTravel {
   static void install();
+
+ private:
+  static void registerGuardianScreens();
 };
