@@ -44,6 +44,8 @@ class PXInputMyNameViewController : public PXBaseViewController {
   kit::TextField* nameTextField() const { return nameTextField_; }
   kit::View* textHighlightView() const { return textHighlightView_; }
   kit::Button* rightFinishButton() const { return rightFinishButton_; }
+  // A request to watch succeeded and the screen is about to go back.
+  bool isGoingBack() const { return backTimer_.isRunning(); }
 
   // The name cut to its first 7 UTF-16 units when it has 8 or more, never
   // splitting a surrogate pair (cut before it).

@@ -64,9 +64,12 @@ void PXMessageInviteViewController::viewDidLoad() {
   next->setTitleColor(kit::Color::fromARGB(0x88ffffff), kit::ControlState::kDisabled);
   next->titleLabel()->setFont(kit::Font::system(14));
   next->setExclusiveTouch(true);
-  next->setEnabled(false);
   rightFinishButton_ = next.get();
   navigationItem().setRightBarButtonItem(createRightBarButtonItemWithButton(std::move(next)));
+  // The bar's wrapper takes the touches and passes its state on to the button.
+  rightFinishControl_ = dynamic_cast<kit::Control*>(rightFinishButton_->superview());
+  if (!rightFinishControl_) rightFinishControl_ = rightFinishButton_;
+  rightFinishControl_->setEnabled(false);
 
   const bool big = kit::Screen::main().scale() == 3;
   const double f = big ? 18 : 16;
@@ -165,7 +168,7 @@ void PXMessageInviteViewController::getAddressBookInfo() {
 void PXMessageInviteViewController::showAllContacts() {
   if (!wholeAddressList_) return;
   // A filtering still running is outdated now.
-  ++filterSequence_;
+  shownSequence_ = ++filterSequence_;
   searchResultList_ = *wholeAddressList_;
   tableView_->reloadData();
 }
@@ -173,10 +176,10 @@ void PXMessageInviteViewController::showAllContacts() {
 void PXMessageInviteViewController::textDidChange() {
   const std::string text = phoneTextField_->text();
   if (PXUser::isValidPhone(text)) {
-    rightFinishButton_->setEnabled(true);
+    rightFinishControl_->setEnabled(true);
     selectPhoneNumber_ = text;
   } else {
-    rightFinishButton_->setEnabled(false);
+    rightFinishControl_->setEnabled(false);
     selectPhoneNumber_.reset();
   }
   if (QKUTF16FromUTF8(text).size() < 2) {
@@ -198,6 +201,7 @@ void PXMessageInviteViewController::searchAddressBookWithPhone() {
 
 void PXMessageInviteViewController::didFilter(int sequence, std::vector<size_t> matches) {
   if (sequence != filterSequence_ || !wholeAddressList_) return;
+  shownSequence_ = sequence;
   searchResultList_.clear();
   for (size_t index : matches) {
     if (index < wholeAddressList_->size()) searchResultList_.push_back((*wholeAddressList_)[index]);
@@ -207,12 +211,12 @@ void PXMessageInviteViewController::didFilter(int sequence, std::vector<size_t> 
 
 void PXMessageInviteViewController::setTextFieldWithName(const kit::AddressBookPerson& person) {
   phoneTextField_->setText(PXMessageInviteTableViewCell::fullName(person));
-  rightFinishButton_->setEnabled(true);
+  rightFinishControl_->setEnabled(true);
   isSetTextName_ = true;
 }
 
 void PXMessageInviteViewController::clearTextField() {
-  rightFinishButton_->setEnabled(false);
+  rightFinishControl_->setEnabled(false);
   selectPhoneNumber_.reset();
   isSetTextName_ = false;
   showAllContacts();

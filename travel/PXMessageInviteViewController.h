@@ -67,12 +67,16 @@ class PXMessageInviteViewController : public PXBaseViewController,
   kit::TextField* phoneTextField() const { return phoneTextField_; }
   kit::TableView* tableView() const { return tableView_; }
   kit::Button* rightFinishButton() const { return rightFinishButton_; }
+  // What takes the touches of "下一步" in the bar.
+  kit::Control* rightFinishControl() const { return rightFinishControl_; }
   const std::optional<std::string>& selectPhoneNumber() const { return selectPhoneNumber_; }
   bool isSetTextName() const { return isSetTextName_; }
   // The shown contacts.
   const std::vector<kit::AddressBookPerson>& searchResultList() const { return searchResultList_; }
   bool hasReadContacts() const { return wholeAddressList_ != nullptr; }
   int filterSequence() const { return filterSequence_; }
+  // A filtering was started and its matches have not arrived yet.
+  bool isFiltering() const { return shownSequence_ != filterSequence_; }
   PXProgressOverlay* progressHud() const { return progressHud_; }
 
   // kit::TableViewDataSource / kit::TableViewDelegate:
@@ -104,7 +108,10 @@ class PXMessageInviteViewController : public PXBaseViewController,
   std::shared_ptr<const std::vector<kit::AddressBookPerson>> wholeAddressList_;
   std::vector<kit::AddressBookPerson> searchResultList_;
   int filterSequence_ = 0;
+  // The filtering whose result the list shows.
+  int shownSequence_ = 0;
   kit::Button* rightFinishButton_ = nullptr;
+  kit::Control* rightFinishControl_ = nullptr;
   kit::TextField* phoneTextField_ = nullptr;
   kit::TableView* tableView_ = nullptr;
   kit::WeakPtr<PXMaskAlertView> alertView_;
