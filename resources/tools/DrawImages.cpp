@@ -1090,6 +1090,19 @@ std::vector<Picture> pictures() {
       // (end of safe-travel home, trip list and track)
 
       // Guardians and the circle.
+      {"invite_btn_gray_selected", 45, 40, buttonBackground(rgb(0x9E9E9E), rgb(0, 0), 5)},
+      {"invite_invitation_bg", 40, 40, buttonBackground(kWhite, kLightGrey, 8)},
+      {"invite_message_nonepeople", 40, 40, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 3, rgb(0xE0E0E0));
+         glyph(cr, Glyph::kPerson, w * 0.15, h * 0.15, w * 0.7, kWhite);
+       }},
+      {"invite_error_no_user", 88, 78, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2 - 4, 34, rgb(0xEEEEEE));
+         glyph(cr, Glyph::kPerson, w / 2 - 22, h / 2 - 26, 44, kLightGrey);
+         fillCircle(cr, w - 20, h - 16, 12, rgb(0xFF5C5C));
+         polyline(cr, {{w - 25, h - 21}, {w - 15, h - 11}}, kWhite, 2.5);
+         polyline(cr, {{w - 15, h - 21}, {w - 25, h - 11}}, kWhite, 2.5);
+       }},
       // (end of guardians and the circle)
 
       // Sign-in and move-car roads.
