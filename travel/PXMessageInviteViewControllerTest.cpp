@@ -6,6 +6,7 @@
 #include "kit/services/testing/FakePushService.h"
 #include "kit/services/testing/FakeSmsComposer.h"
 #include "testsupport/screen/PXScreenTest.h"
+#include "travel/PXInviteHolderViewController.h"
 #include "travel/PXMessageInviteTableViewCell.h"
 
 namespace {
@@ -196,6 +197,17 @@ TEST_F(PXMessageInviteViewControllerTest, TheComposerCarriesTheInvitationAndItsE
       EXPECT_EQ(navigation().viewControllers().size(), 1u);
     }
   }
+}
+
+TEST_F(PXMessageInviteViewControllerTest, ASentInvitationReturnsToTheAddFriendScreen) {
+  auto* holder = push(kit::ViewController::create<PXInviteHolderViewController>());
+  push(kit::ViewController::create<PXBaseViewController>());  // stands for name entry
+  PXMessageInviteViewController* screen = open();
+  chooseRow(screen, 3);
+  ASSERT_TRUE(tap(screen->rightFinishControl()));
+  ASSERT_TRUE(sms_.finish(kit::MessageComposeResult::kSent));
+  env().fastForwardBy(1s);
+  EXPECT_EQ(navigation().topViewController(), holder);
 }
 
 TEST_F(PXMessageInviteViewControllerTest, AMachineThatCannotSendTextSaysSo) {
