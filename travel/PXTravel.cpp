@@ -6,6 +6,7 @@
 #include "core/move/PXMoveContextService.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageScreen.h"
+#include "travel/PXCircleViewController.h"
 #include "travel/PXMoveEndService.h"
 #include "travel/PXSendInvitationViewController.h"
 #include "travel/PXWillArriveHandler.h"
@@ -46,5 +47,9 @@ void PXTravel::registerGuardianScreens() {
     auto screen = kit::ViewController::create<PXSendInvitationViewController>(std::move(userID));
     screen->setIsTarget(options["isTarget"].isNull() ? true : options["isTarget"].boolValue());
     return std::make_unique<PXViewControllerScreen>(std::move(screen));
+  });
+  // The safe-travel home's circle button and the side menu open the circle.
+  registry.registerScreen("PXCircleViewController", [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXCircleViewController>());
   });
 }

@@ -1,6 +1,5 @@
 #include "travel/PXUserRelation.h"
 
-#include "core/net/PXResult.h"
 
 const PXFieldTable& PXUserRelation::fieldTable() const {
   static const PXFieldTable table = PXFieldTable::of<PXUserRelation>({

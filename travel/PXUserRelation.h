@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/model/PXUser.h"
+#include "core/net/PXResult.h"
 #include "travel/PXRelation.h"
 
 // One other user with the two guardian relations: the answer of "user/%@"
