@@ -1,0 +1,163 @@
+// Sign-in and the account screens composed into the application: the real
+// sign-in page after the launch guide, registration, log-out, a lost sign-in,
+// the phone change, and what shows without any social platform's client.
+
+#include "account/PXChangePhoneNumberViewController.h"
+#include "account/PXChangePhoneVerifyCodeViewController.h"
+#include "account/PXModifyBaseInfoViewController.h"
+#include "account/PXModifyUserInfoViewController.h"
+#include "account/PXRegisterUserInfoViewController.h"
+#include "account/PXSettingViewController.h"
+#include "e2e/TollanEndToEndFixture.h"
+#include "kit/gui/AlertView.h"
+#include "testsupport/PXReplyFolder.h"
+
+namespace {
+
+using namespace tollan_e2e;
+using namespace std::chrono_literals;
+
+constexpr char kHomeRoot[] = "PXNavigationController > PXHomeViewController";
+constexpr char kSignInRoot[] = "PXNavigationController > PXLoginViewController";
+
+class AccountRoadTest : public TollanEndToEndTest {
+ protected:
+  // Somebody who has seen the launch guide and home's tips, signed out.
+  static void seedGuideSeen() {
+    kit::UserDefaults::standard().setBool(PXFastLaunchService::kFirstLoadKey, true);
+    kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, true);
+  }
+  static Reply userReply(const std::string& uid, const std::string& token, const std::string& phone) {
+    return Reply::envelope(0, "", kit::Value{{"uid", uid}, {"token", token}, {"user_name", "李雷"},
+                                             {"user_phone", phone}, {"gender", 1}});
+  }
+
+  // Types the number on the real sign-in page, asks for a code, types it and
+  // signs in; returns once the server has answered.
+  void signInOnThePage(const std::string& phone, const std::string& code) {
+    PXLoginViewController* login = loginScreen();
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(kit::testing::typeText(login->phoneTextField(), phone));
+    settle();
+    const size_t codes = server_.requestCount("common/smscode");
+    ASSERT_TRUE(kit::testing::tap(login->verifyButton()));
+    ASSERT_TRUE(env_.runUntil([&] { return login->passwordTextField()->isFirstResponder(); }));
+    EXPECT_EQ(server_.requestCount("common/smscode"), codes + 1);
+    // The code button counts down while the code is typed.
+    const std::string counted = login->verifyButton()->currentTitle();
+    env_.fastForwardBy(1s);
+    EXPECT_TRUE(counted.ends_with("秒")) << counted;
+    EXPECT_NE(login->verifyButton()->currentTitle(), counted);
+    EXPECT_FALSE(login->verifyButton()->isEnabled());
+    ASSERT_TRUE(kit::testing::typeText(code));
+    settle();
+    const size_t signIns = server_.requestCount("v2/user/login");
+    ASSERT_TRUE(kit::testing::tap(login->loginButton()));
+    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("v2/user/login") == signIns + 1; }));
+    EXPECT_EQ(server_.lastRequest("v2/user/login").formValue("phone_number"), phone);
+    EXPECT_EQ(server_.lastRequest("v2/user/login").formValue("code"), code);
+  }
+  bool reachesFirstPage(const std::string& page) {
+    return env_.runUntil([&] {
+      settle();
+      return firstPage() == page;
+    });
+  }
+  // Moves the animations on and shows what is due.
+  void pass(kit::TimeDelta time = 1s) {
+    env_.fastForwardBy(time);
+    settle();
+  }
+
+  // Home's left button: the account screen.
+  PXModifyUserInfoViewController* openAccount() {
+    PXHomeViewController* home = homeScreen();
+    if (!home) return nullptr;
+    EXPECT_TRUE(kit::testing::tap(home->navigationItem().leftBarButtonItem()->customView()));
+    pass();
+
+    return topOfHomeAs<PXModifyUserInfoViewController>();
+  }
+  static kit::Button* entry(PXModifyUserInfoViewController& account, const std::string& title) {
+    for (kit::Button* button : account.entryButtons()) {
+      if (button->name() == title) return button;
+    }
+    return nullptr;
+  }
+  PXSettingViewController* openSettings() {
+    PXModifyUserInfoViewController* account = openAccount();
+    if (!account || !kit::testing::tap(entry(*account, "设置"))) return nullptr;
+    pass();
+    return topOfHomeAs<PXSettingViewController>();
+  }
+  // The newest action sheet's destructive button.
+  void confirmSheet() {
+    std::vector<kit::SystemSheet*> sheets = kit::SystemSheet::visibleSheets();
+    ASSERT_FALSE(sheets.empty());
+    auto* sheet = dynamic_cast<kit::ActionSheet*>(sheets.back());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(kit::testing::tap(sheet->buttonAtIndex(sheet->destructiveButtonIndex())));
+    settle();
+  }
+};
+
+// The demo's own replies carry a first start through the guide and sign-in
+// to home, and through the account screens a person reaches from there.
+TEST_F(AccountRoadTest, TheDemoRepliesSignAnyNumberInAndServeTheAccountScreens) {
+  std::string error;
+  ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
+  std::vector<std::string> posted;
+  kit::ObserverToken observer = kit::NotificationCenter::defaultCenter().addObserver(
+      PXNotification::kUserIdChange, [&](const kit::Notification& n) { posted.push_back(n.name); });
+  // Home's tips, which cover it once, are home's own matter.
+  kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, true);
+  launch();
+  auto* guideScreen = dynamic_cast<PXViewControllerScreen*>(delegate_->window()->rootViewController());
+  ASSERT_NE(guideScreen, nullptr);
+  auto* guide = dynamic_cast<PXLaunchGuideRootController*>(guideScreen->controller());
+  ASSERT_NE(guide, nullptr);
+  for (int i = 0; i < 3; ++i) guide->swipe(-100);
+  env_.fastForwardBy(1s);
+  ASSERT_TRUE(kit::testing::tap(guide->currentPage()->bottomButton()));
+  settle();
+  ASSERT_EQ(firstPage(), kSignInRoot);
+
+  signInOnThePage("15912345678", "0000");
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+  EXPECT_THAT(posted, ElementsAre(PXNotification::kUserIdChange));
+  EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), "10001");
+
+  // The profile: a new name reaches the server and the account header.
+  PXModifyUserInfoViewController* account = openAccount();
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(account->userNameLabel()->text(), "演示用户");
+  ASSERT_TRUE(kit::testing::tap(account->headerButton()));
+  pass();
+  auto* profile = topOfHomeAs<PXModifyBaseInfoViewController>();
+  ASSERT_NE(profile, nullptr);
+  profile->nickNameTextField()->setText("王五");
+  ASSERT_TRUE(kit::testing::tap(profile->confirmButton()));
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("user/profile/update") == 1; }));
+  ASSERT_TRUE(env_.runUntil([&] { return PXLiteStorage::sharedInstance().user_name() == "王五"; }));
+  pass(2s);
+
+  // Settings, about, and log-out back to the sign-in page.
+  homeNavigation()->popToViewController(account, false);
+  settle();
+  ASSERT_EQ(topOfHomeAs<PXModifyUserInfoViewController>(), account);
+  EXPECT_EQ(account->userNameLabel()->text(), "王五");
+  ASSERT_TRUE(kit::testing::tap(entry(*account, "设置")));
+  pass();
+  auto* settings = topOfHomeAs<PXSettingViewController>();
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(kit::testing::tap(settings->tableView()->cellForRow({0, 2})));
+  pass();
+  EXPECT_EQ(topOfHome(), "PXAboutUSViewController");
+  homeNavigation()->popViewController(false);
+  settle();
+  ASSERT_TRUE(kit::testing::tap(settings->logoutButton()));
+  confirmSheet();
+  ASSERT_TRUE(reachesFirstPage(kSignInRoot));
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("user/logout") == 1; }));
+}
+}  // namespace
