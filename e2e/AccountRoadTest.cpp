@@ -160,4 +160,110 @@ TEST_F(AccountRoadTest, TheDemoRepliesSignAnyNumberInAndServeTheAccountScreens) 
   ASSERT_TRUE(reachesFirstPage(kSignInRoot));
   ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("user/logout") == 1; }));
 }
+
+TEST_F(AccountRoadTest, ANewNumberRegistersItsProfileThenOpensHome) {
+  seedGuideSeen();
+  server_.reply("common/smscode", Reply::envelope(0));
+  server_.reply("v2/user/login", Reply::envelope(6003, "新用户", kit::Value{{"xtoken", "reg-1"}}));
+  server_.reply("user/register", userReply("L2002", "tk-2", "13712345678"));
+  launch();
+  signInOnThePage("13712345678", "1357");
+  ASSERT_TRUE(env_.runUntil([&] {
+    settle();
+    return loginScreen() && dynamic_cast<PXRegisterUserInfoViewController*>(
+                                loginScreen()->navigationController()->topViewController()) != nullptr;
+  }));
+  auto* profile =
+      dynamic_cast<PXRegisterUserInfoViewController*>(loginScreen()->navigationController()->topViewController());
+  pass();
+  ASSERT_TRUE(kit::testing::typeText(profile->nickNameTextField(), "韩梅梅"));
+  ASSERT_TRUE(kit::testing::tap(profile->femaleButton()));
+  ASSERT_TRUE(kit::testing::tap(profile->rightFinishButton()->superview()));
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+  const PXFakeAppServer::Request registration = server_.lastRequest("user/register");
+  EXPECT_EQ(registration.formValue("user_name"), "韩梅梅");
+  EXPECT_EQ(registration.formValue("gender"), "2");
+  EXPECT_EQ(registration.formValue("xtoken"), "reg-1");
+  EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), "L2002");
+  EXPECT_EQ(PXLiteStorage::sharedInstance().token(), "tk-2");
+}
+
+TEST_F(AccountRoadTest, LogOutTellsTheServerAsTheOldUserAndTheNextStartOpensSignIn) {
+  seedSignedInUser();
+  PXLiteStorage::sharedInstance().setUser_name("李雷");
+  server_.reply("user/logout", Reply::envelope(0));
+  launch();
+  PXSettingViewController* settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(kit::testing::tap(settings->logoutButton()));
+  confirmSheet();
+  ASSERT_TRUE(reachesFirstPage(kSignInRoot));
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("user/logout") == 1; }));
+  EXPECT_EQ(server_.lastRequest("user/logout").header("uid"), kUserId);
+  EXPECT_EQ(server_.lastRequest("user/logout").header("token"), kToken);
+
+  restart();
+  launch();
+  EXPECT_EQ(firstPage(), kSignInRoot);
+  EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), std::nullopt);
+  EXPECT_EQ(PXLiteStorage::sharedInstance().user_name(), "李雷");
+}
+
+TEST_F(AccountRoadTest, AfterALostSignInTheRealPageSignsInAgain) {
+  seedSignedInUser();
+  launch();
+  server_.reply("common/active", Reply::envelope(6002, "token invalid"));
+  server_.reply("messages", Reply::envelope(6002, "token invalid"));
+  activate();
+  PXMessageHandler::sharedInstance().pullMessageRequest();
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("messages") >= 1 && !alerts().empty(); }));
+  env_.runUntilIdle();
+  EXPECT_EQ(alerts().size(), 1u);
+  ASSERT_TRUE(tapAlertButton(0));
+  ASSERT_TRUE(reachesFirstPage(kSignInRoot));
+
+  server_.reply("common/active", Reply::envelope(0, "", kit::Value::dictionary()));
+  server_.reply("messages", Reply::envelope(0, "", kit::Value(kit::Value::Array{})));
+  server_.reply("common/smscode", Reply::envelope(0));
+  server_.reply("v2/user/login", userReply(kUserId, "tk-new", "13800138000"));
+  signInOnThePage("13800138000", "8642");
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+  EXPECT_EQ(PXLiteStorage::sharedInstance().token(), "tk-new");
+  EXPECT_TRUE(alerts().empty()) << alertMessage();
+}
+
+TEST_F(AccountRoadTest, APhoneChangeReturnsToHomeAndTheAccountHeaderShowsTheNewNumber) {
+  seedSignedInUser();
+  PXLiteStorage::sharedInstance().setPhone("13800000000");
+  server_.reply("common/smscode", Reply::envelope(0));
+  server_.reply("user/changephone", Reply::envelope(0));
+  launch();
+  PXSettingViewController* settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(kit::testing::tap(settings->tableView()->cellForRow({0, 0})));
+  pass();
+  auto* number = topOfHomeAs<PXChangePhoneNumberViewController>();
+  ASSERT_NE(number, nullptr);
+  ASSERT_TRUE(kit::testing::typeText(number->phoneTextField(), "13912345678"));
+  ASSERT_TRUE(kit::testing::tap(number->rightFinishButton()->superview()));
+  ASSERT_TRUE(tapAlertButton(1));
+  ASSERT_TRUE(env_.runUntil([&] {
+    settle();
+    return topOfHomeAs<PXChangePhoneVerifyCodeViewController>() != nullptr;
+  }));
+  EXPECT_EQ(server_.lastRequest("common/smscode").formValue("phone_number"), "13912345678");
+  pass();
+  auto* code = topOfHomeAs<PXChangePhoneVerifyCodeViewController>();
+  ASSERT_TRUE(kit::testing::typeText(code->verifyCodeTextField(), "2468"));
+  ASSERT_TRUE(kit::testing::tap(code->confirmButton()));
+  ASSERT_TRUE(env_.runUntil([&] { return code->progressHub()->labelText() == "修改成功"; }));
+  EXPECT_EQ(server_.lastRequest("user/changephone").formValue("phone_number"), "13912345678");
+  pass(2s);
+  ASSERT_EQ(homeStackSize(), 1u);
+  EXPECT_EQ(topOfHome(), PXScreenRegistry::kHome);
+
+  PXModifyUserInfoViewController* account = openAccount();
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(account->phoneLabel()->text(), "13912345678");
+}
 }  // namespace
