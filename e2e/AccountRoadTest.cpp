@@ -9,7 +9,13 @@
 #include "account/PXRegisterUserInfoViewController.h"
 #include "account/PXSettingViewController.h"
 #include "e2e/TollanEndToEndFixture.h"
+#include "account/PXBindPhoneViewController.h"
+#include "core/social/PXWechatOpenHandle.h"
 #include "kit/gui/AlertView.h"
+#include "kit/services/testing/FakeWechatClient.h"
+#include "ui/news/PXNewsContentViewController.h"
+#include "ui/share/PXNewsSheetShareService.h"
+#include "ui/share/PXSettingShareAlertView.h"
 #include "testsupport/PXReplyFolder.h"
 
 namespace {
@@ -89,6 +95,19 @@ class AccountRoadTest : public TollanEndToEndTest {
     if (!account || !kit::testing::tap(entry(*account, "设置"))) return nullptr;
     pass();
     return topOfHomeAs<PXSettingViewController>();
+  }
+  // A news article as home opens it, and its share sheet.
+  PXSettingShareAlertView* openArticleShareSheet() {
+    server_.reply("news/n7.html", Reply::raw("<html><body>新闻</body></html>", "text/html"));
+    auto article = kit::ViewController::create<PXNewsContentViewController>();
+    article->setUrlString(server_.baseUrl() + "news/n7.html");
+    PXNewsContentViewController* shown = article.get();
+    homeNavigation()->pushViewController(std::move(article), false);
+    pass();
+    if (!kit::testing::tap(shown->shareButton())) return nullptr;
+    settle();
+    auto* service = dynamic_cast<PXNewsSheetShareService*>(PXNewsShareService::current());
+    return service ? service->shareAlertView() : nullptr;
   }
   // The newest action sheet's destructive button.
   void confirmSheet() {
@@ -265,5 +284,84 @@ TEST_F(AccountRoadTest, APhoneChangeReturnsToHomeAndTheAccountHeaderShowsTheNewN
   PXModifyUserInfoViewController* account = openAccount();
   ASSERT_NE(account, nullptr);
   EXPECT_EQ(account->phoneLabel()->text(), "13912345678");
+}
+
+TEST_F(AccountRoadTest, AWechatAccountWithoutAPhoneIsBoundThenHomeSharesAnArticleToWechat) {
+  kit::testing::FakeWechatClient& wechat = kit::testing::FakeWechatClient::install();
+  PXWechatOpenHandle::sharedInstance().setOAuthBaseURLForTesting(server_.baseUrl());
+  seedGuideSeen();
+  server_.reply("sns/oauth2/access_token", R"({"access_token":"AT","openid":"OID"})");
+  server_.reply("sns/userinfo", R"({"openid":"OID","nickname":"微信用户","sex":2})");
+  server_.reply("user/login3rd", Reply::envelope(6024, "", kit::Value{{"xtoken", "bind-1"}}));
+  server_.reply("common/smscode", Reply::envelope(0));
+  server_.reply("user/register3rd", userReply("30001", "tk-3", "13800138000"));
+  launch();
+  PXLoginViewController* login = loginScreen();
+  ASSERT_NE(login, nullptr);
+  ASSERT_TRUE(kit::testing::tap(login->wechatButton()));
+  ASSERT_EQ(wechat.sentAuthRequests().size(), 1u);
+  delegate_->openURL(wechat.callbackURL({kit::WechatAnswer::Kind::kSignIn, 0, "CODE"}));
+  kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidBecomeActive);
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("user/login3rd") == 1; }));
+  PXBindPhoneViewController* bind = nullptr;
+  ASSERT_TRUE(runUntilWithTime([&] {
+    settle();
+    bind = dynamic_cast<PXBindPhoneViewController*>(login->navigationController()->topViewController());
+    return bind != nullptr;
+  }));
+  pass();
+  ASSERT_TRUE(kit::testing::typeText(bind->phoneTextField(), "13800138000"));
+  ASSERT_TRUE(kit::testing::tap(bind->verifyCodeButton()));
+  ASSERT_TRUE(env_.runUntil([&] { return !bind->verifyCodeButton()->isEnabled(); }));  // counting down
+  pass();
+  ASSERT_TRUE(kit::testing::typeText(bind->verifyCodeTextField(), "1234"));
+  settle();
+  ASSERT_TRUE(kit::testing::tap(bind->confirmButton()));
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+  EXPECT_EQ(server_.lastRequest("user/register3rd").formValue("xtoken"), "bind-1");
+  EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), "30001");
+
+  PXSettingShareAlertView* sheet = openArticleShareSheet();
+  ASSERT_NE(sheet, nullptr);
+  kit::View* chat = sheet->backgroundView()->viewWithTag(PXSettingShareAlertView::kTagWechatFriend);
+  ASSERT_NE(chat, nullptr);
+  ASSERT_TRUE(kit::testing::tap(chat));
+  ASSERT_TRUE(runUntilWithTime([&] { return !wechat.sentWebPages().empty(); }));
+  EXPECT_EQ(wechat.sentWebPages()[0].pageUrl, server_.baseUrl() + "news/n7.html");
+  EXPECT_EQ(wechat.sentWebPages()[0].scene, kit::WechatWebPage::kSceneChat);
+}
+
+// The machine's defaults: no platform client is installed.
+TEST_F(AccountRoadTest, WithoutPlatformClientsNothingOffersAPlatform) {
+  seedGuideSeen();
+  launch();
+  PXLoginViewController* login = loginScreen();
+  ASSERT_NE(login, nullptr);
+  EXPECT_EQ(login->platformCaption(), nullptr);
+  EXPECT_EQ(login->wechatButton(), nullptr);
+  EXPECT_EQ(login->qqButton(), nullptr);
+  EXPECT_EQ(login->weiboButton(), nullptr);
+
+  restart();
+  seedSignedInUser();
+  launch();
+  PXModifyUserInfoViewController* account = openAccount();
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(entry(*account, "微信反馈"), nullptr);
+  ASSERT_NE(entry(*account, "设置"), nullptr);
+  ASSERT_TRUE(kit::testing::tap(entry(*account, "设置")));
+  pass();
+  auto* settings = topOfHomeAs<PXSettingViewController>();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->tableView()->numberOfRows(0), 4);  // no "推荐好友"
+  homeNavigation()->popToRootViewController(false);
+  settle();
+
+  PXSettingShareAlertView* sheet = openArticleShareSheet();
+  ASSERT_NE(sheet, nullptr);
+  for (int tag : {PXSettingShareAlertView::kTagWechatFriend, PXSettingShareAlertView::kTagWechatMoments,
+                  PXSettingShareAlertView::kTagQQ, PXSettingShareAlertView::kTagWeibo}) {
+    EXPECT_EQ(sheet->backgroundView()->viewWithTag(tag), nullptr) << tag;
+  }
 }
 }  // namespace
