@@ -1,8 +1,9 @@
 // tollan-pictures: makes the pictures the README shows. It starts the fake
 // application server with the demo replies, saves the launch guide of a fresh
-// home with `tollan --screenshot`, then runs the app signed in on a virtual X
-// server and clicks as a person would: away the tips overlay for home, then
-// the message-box button for the message box.
+// home and the sign-in page of a home whose guide was seen with `tollan
+// --screenshot`, then runs the app signed in on a virtual X server and clicks
+// as a person would: away the tips overlay for home, the message-box button
+// for the message box, back and home's left button for the account screen.
 
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "kit/base/Files.h"
+#include "kit/base/Json.h"
+#include "kit/base/Value.h"
 #include "kit/gui/Image.h"
 #include "kit/linux/testing/ChildProcess.h"
 #include "kit/linux/testing/XvfbServer.h"
@@ -28,17 +31,21 @@ using kit::testing::XvfbServer;
 constexpr char kHelp[] = R"(Usage: tollan-pictures --app TOLLAN --server FAKE_SERVER --replies DIR
                        --settings FILE --out DIR
 
-Saves DIR/guide.png (a fresh home), DIR/home.png and DIR/message-box.png (a
-home seeded with the settings FILE, a signed-in user) at scale 2, the app
-answered by FAKE_SERVER with the replies in DIR. Needs Xvfb.
+Saves DIR/guide.png (a fresh home), DIR/sign-in.png (a home that has seen the
+guide), DIR/home.png, DIR/message-box.png and DIR/account.png (a home seeded
+with the settings FILE, a signed-in user) at scale 2, the app answered by
+FAKE_SERVER with the replies in DIR. Needs Xvfb.
 )";
 
-// Window pixels at scale 2: the tips overlay's confirm button and the
-// message-box button of home's navigation bar.
+// Window pixels at scale 2: the tips overlay's confirm button, the
+// message-box button of home's navigation bar, and the left button of a
+// navigation bar (back, or home's account button).
 constexpr int kTipsConfirmX = 320;
 constexpr int kTipsConfirmY = 728;
 constexpr int kMessageBoxX = 612;
 constexpr int kMessageBoxY = 84;
+constexpr int kLeftButtonX = 40;
+constexpr int kLeftButtonY = 84;
 
 struct Options {
   std::string app, server, replies, settings, out;
@@ -80,6 +87,24 @@ kit::Image settled(XvfbServer& x, unsigned long window) {
   return last;
 }
 
+// The settings of a home whose launch guide was seen by nobody signed in: the
+// guide's entries of the seeded settings (stored as {"$dict": [[key, value], ...]}).
+std::optional<std::string> guideSeenSettings(const std::string& seeded) {
+  const std::optional<kit::Value> settings = kit::Json::parse(seeded);
+  if (!settings || !(*settings)["$dict"].isArray()) return std::nullopt;
+  kit::Value kept(kit::Value::Array{});
+  for (const kit::Value& entry : (*settings)["$dict"].asArray()) {
+    if (entry.at(0).stringValue().starts_with("APPFirstLoad")) kept.append(entry);
+  }
+  if (kept.empty()) return std::nullopt;
+  return kit::Json::write(kit::Value{{"$dict", kept}});
+}
+
+bool seedHome(const std::string& home, const std::string& settings) {
+  std::filesystem::create_directories(home + "/Library/Preferences");
+  return kit::writeFileAtomically(home + "/Library/Preferences/defaults.json", settings, 0600);
+}
+
 int fail(const std::string& what, const ChildProcess* process = nullptr) {
   std::cerr << "tollan-pictures: " << what << "\n";
   if (process) std::cerr << process->output();
@@ -106,10 +131,14 @@ int run(const Options& o) {
   const std::string home = root + "/signed-in";
   const std::optional<std::string> settings = kit::readFile(o.settings);
   if (!settings) return fail("cannot read " + o.settings);
-  std::filesystem::create_directories(home + "/Library/Preferences");
-  if (!kit::writeFileAtomically(home + "/Library/Preferences/defaults.json", *settings, 0600)) {
-    return fail("cannot seed " + home);
-  }
+  if (!seedHome(home, *settings)) return fail("cannot seed " + home);
+
+  const std::string signedOut = root + "/signed-out";
+  const std::optional<std::string> guideSeen = guideSeenSettings(*settings);
+  if (!guideSeen) return fail(o.settings + " holds no launch-guide entry");
+  if (!seedHome(signedOut, *guideSeen)) return fail("cannot seed " + signedOut);
+  ChildProcess signIn(o.app, {"--home", signedOut, "--domain", url, "--screenshot", o.out + "/sign-in.png"});
+  if (signIn.waitForExit(60s) != 0) return fail("the sign-in picture failed", &signIn);
 
   if (!XvfbServer::isInstalled()) return fail("Xvfb is not installed (scripts/setup installs it)");
   XvfbServer x;
@@ -125,9 +154,13 @@ int run(const Options& o) {
   if (!savePng(settled(x, window), o.out + "/home.png")) return fail("cannot write home.png");
   x.click(window, kMessageBoxX, kMessageBoxY);
   if (!savePng(settled(x, window), o.out + "/message-box.png")) return fail("cannot write message-box.png");
+  x.click(window, kLeftButtonX, kLeftButtonY);
+  settled(x, window);
+  x.click(window, kLeftButtonX, kLeftButtonY);
+  if (!savePng(settled(x, window), o.out + "/account.png")) return fail("cannot write account.png");
   x.requestClose(window);
   app.waitForExit(20s);
-  std::cout << "saved guide.png, home.png and message-box.png in " << o.out << "\n";
+  std::cout << "saved guide.png, sign-in.png, home.png, message-box.png and account.png in " << o.out << "\n";
   return 0;
 }
 
