@@ -11,6 +11,7 @@
 #include "movecar/PXMoveCarStatusViewController.h"
 #include "movecar/PXMoveCarViewController.h"
 #include "movecar/PXSelectAddressViewController.h"
+#include "testsupport/PXReplyFolder.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/province/PXPlateProvinceList.h"
 #include "ui/province/PXSelectProvinceViewController.h"
@@ -109,6 +110,60 @@ class MoveCarRoadTest : public TollanEndToEndTest {
     launch();
     return openFromHome();
   }
+  // Fills the form as a person does: blue on the kind wheel, "皖" in the
+  // prefix picker, the number, the first place the address picker's nearby
+  // search offers, a message; then confirms, and waits for the status page's
+  // first poll.
+  void fillAndSendTheForm(Container* c) {
+    PXMoveCarViewController* form = c->moveCarVC();
+    ASSERT_NE(form, nullptr);
+    // The kind on the wheel.
+    ASSERT_TRUE(kit::testing::tap(form->carTypeButton()));
+    env_.fastForwardBy(300ms);
+    ASSERT_TRUE(form->pickerSheet() && form->pickerSheet()->isOpen());
+    form->pickerSheet()->pickerView()->selectRow(1, /*animated=*/false);  // blue
+    ASSERT_TRUE(kit::testing::tap(form->pickerSheet()->confirmButton()));
+    env_.fastForwardBy(300ms);
+    // The prefix from the prefix picker, presented by the container.
+    ASSERT_TRUE(kit::testing::tap(form->provinceButton()));
+    env_.fastForwardBy(400ms);
+    auto* prefixStack = dynamic_cast<kit::NavigationController*>(c->presentedViewController());
+    ASSERT_NE(prefixStack, nullptr);
+    auto* prefixes = dynamic_cast<PXSelectProvinceViewController*>(prefixStack->rootViewController());
+    ASSERT_NE(prefixes, nullptr);
+    int wan = 0;
+    while (plateProvinceList()[static_cast<size_t>(wan)].simple != "皖") ++wan;
+    ASSERT_TRUE(kit::testing::tap(prefixes->scrollView()->viewWithTag(PXSelectProvinceViewController::kFirstTag + wan)));
+    env_.fastForwardBy(400ms);
+    EXPECT_EQ(c->presentedViewController(), nullptr);
+    // The number.
+    ASSERT_TRUE(kit::testing::typeText(form->carNumberTextField(), "A12345"));
+    // The place from the address picker's nearby search.
+    ASSERT_TRUE(kit::testing::tap(form->locationButton()));
+    env_.fastForwardBy(400ms);
+    auto* placeStack = dynamic_cast<kit::NavigationController*>(c->presentedViewController());
+    ASSERT_NE(placeStack, nullptr);
+    auto* places = dynamic_cast<PXSelectAddressViewController*>(placeStack->rootViewController());
+    ASSERT_NE(places, nullptr);
+    ASSERT_EQ(map_->reverseGeoCodes().size(), 1u);
+    map_->answerReverseGeoCode(0, {{{"天鹅湖", "合肥市蜀山区", {31.8265, 117.2381}, "合肥市"}}});
+    env_.fastForwardBy(1s);
+    ASSERT_TRUE(kit::testing::tap(places->tableView()->cellForRow({0, 0})));
+    env_.fastForwardBy(1s);
+    EXPECT_EQ(c->presentedViewController(), nullptr);
+    EXPECT_EQ(form->locationInfoLabel()->text(), "在天鹅湖");
+    // A message.
+    ASSERT_TRUE(kit::testing::typeText(form->extraWordTextField(), "麻烦挪一下"));
+    settle();
+
+    // Confirmed, the request is created and the status page follows it.
+    ASSERT_TRUE(form->confirmButton()->isEnabled());
+    ASSERT_TRUE(kit::testing::tap(form->confirmButton()));
+    EXPECT_EQ(alertMessage(), "确认向 皖A12345(蓝色车牌)发起挪车请求吗？");
+    ASSERT_TRUE(tapAlertButton(1));
+    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount(kStatus) >= 1; }));
+    waitForRequests();
+  }
   // Taps the navigation bar's right button: share on the form, give-up on the status page.
   bool tapRightButton(Container* c) {
     const bool hit = kit::testing::tap(c->navigationItem().rightBarButtonItem()->customView());
@@ -155,52 +210,7 @@ TEST_F(MoveCarRoadTest, ARequestMadeOnTheFormRunsThroughItsStatusesToTheThanks) 
   EXPECT_EQ(c->title(), Container::kFormTitle);
   EXPECT_TRUE(alerts().empty()) << alertMessage();
 
-  // The kind on the wheel.
-  ASSERT_TRUE(kit::testing::tap(form->carTypeButton()));
-  env_.fastForwardBy(300ms);
-  ASSERT_TRUE(form->pickerSheet() && form->pickerSheet()->isOpen());
-  form->pickerSheet()->pickerView()->selectRow(1, /*animated=*/false);  // blue
-  ASSERT_TRUE(kit::testing::tap(form->pickerSheet()->confirmButton()));
-  env_.fastForwardBy(300ms);
-  // The prefix from the prefix picker, presented by the container.
-  ASSERT_TRUE(kit::testing::tap(form->provinceButton()));
-  env_.fastForwardBy(400ms);
-  auto* prefixStack = dynamic_cast<kit::NavigationController*>(c->presentedViewController());
-  ASSERT_NE(prefixStack, nullptr);
-  auto* prefixes = dynamic_cast<PXSelectProvinceViewController*>(prefixStack->rootViewController());
-  ASSERT_NE(prefixes, nullptr);
-  int wan = 0;
-  while (plateProvinceList()[static_cast<size_t>(wan)].simple != "皖") ++wan;
-  ASSERT_TRUE(kit::testing::tap(prefixes->scrollView()->viewWithTag(PXSelectProvinceViewController::kFirstTag + wan)));
-  env_.fastForwardBy(400ms);
-  EXPECT_EQ(c->presentedViewController(), nullptr);
-  // The number.
-  ASSERT_TRUE(kit::testing::typeText(form->carNumberTextField(), "A12345"));
-  // The place from the address picker's nearby search.
-  ASSERT_TRUE(kit::testing::tap(form->locationButton()));
-  env_.fastForwardBy(400ms);
-  auto* placeStack = dynamic_cast<kit::NavigationController*>(c->presentedViewController());
-  ASSERT_NE(placeStack, nullptr);
-  auto* places = dynamic_cast<PXSelectAddressViewController*>(placeStack->rootViewController());
-  ASSERT_NE(places, nullptr);
-  ASSERT_EQ(map_->reverseGeoCodes().size(), 1u);
-  map_->answerReverseGeoCode(0, {{{"天鹅湖", "合肥市蜀山区", {31.8265, 117.2381}, "合肥市"}}});
-  env_.fastForwardBy(1s);
-  ASSERT_TRUE(kit::testing::tap(places->tableView()->cellForRow({0, 0})));
-  env_.fastForwardBy(1s);
-  EXPECT_EQ(c->presentedViewController(), nullptr);
-  EXPECT_EQ(form->locationInfoLabel()->text(), "在天鹅湖");
-  // A message.
-  ASSERT_TRUE(kit::testing::typeText(form->extraWordTextField(), "麻烦挪一下"));
-  settle();
-
-  // Confirmed, the request is created and the status page follows it.
-  ASSERT_TRUE(form->confirmButton()->isEnabled());
-  ASSERT_TRUE(kit::testing::tap(form->confirmButton()));
-  EXPECT_EQ(alertMessage(), "确认向 皖A12345(蓝色车牌)发起挪车请求吗？");
-  ASSERT_TRUE(tapAlertButton(1));
-  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount(kStatus) >= 1; }));
-  waitForRequests();
+  ASSERT_NO_FATAL_FAILURE(fillAndSendTheForm(c));
   const PXFakeAppServer::Request apply = server_.lastRequest(kApply);
   EXPECT_EQ(apply.formValue("carno"), "皖A12345");
   EXPECT_EQ(apply.formValue("type"), "1");
@@ -305,6 +315,45 @@ TEST_F(MoveCarRoadTest, GivingUpShowsTheFormAndALaterThirtyMinuteReportAsksThenF
   waitForRequests();
   ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount(kState) == states + 1; }));
   EXPECT_EQ(completions().back(), (std::pair<std::string, std::string>{"R1", "1"}));
+}
+
+// The demo's replies run a request as a person meets it in the demo: a
+// notice on the form, contacting, a countdown falling poll by poll to the
+// time-gone question, the urge, and the thanks.
+TEST_F(MoveCarRoadTest, TheDemoRepliesRunARequestThroughItsStatusesToTheThanks) {
+  std::string error;
+  ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
+  seedSignedInUser();
+  launch();
+  Container* c = openFromHome();
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(c->moveCarVC(), nullptr);
+  EXPECT_TRUE(alerts().empty()) << alertMessage();
+  ASSERT_NO_FATAL_FAILURE(fillAndSendTheForm(c));
+  PXMoveCarStatusViewController* status = c->statusVC();
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->statusDescLabel()->text(), "正在联系该车主");
+
+  advance(32s);
+  EXPECT_EQ(status->timeLeftLabel()->displayText().text, "2分5秒");
+  advance(30s);
+  EXPECT_EQ(status->timeLeftLabel()->displayText().text, "1分33秒");  // 95 s at the poll 2 s ago
+  advance(100s);
+  EXPECT_TRUE(status->isEverFinishRefreshTime());
+  ASSERT_FALSE(status->retryButton()->isHidden());
+  advance(25s);  // a poll with no time left keeps the question
+  ASSERT_FALSE(status->retryButton()->isHidden());
+  ASSERT_TRUE(kit::testing::tap(status->retryButton()));
+  ASSERT_TRUE(tapAlertButton(1));
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount(kPress) == 1; }));
+  advance(1s);
+  EXPECT_EQ(status->statusDescLabel()->text(), PXMoveCarStatusViewController::kUrgedText);
+  ASSERT_TRUE(kit::testing::tap(status->finishButton()));
+  ASSERT_TRUE(env_.runUntil([&] {
+    settle();
+    return homeStackSize() == 1;
+  }));
+  EXPECT_EQ(toast(), std::string("  ") + PXMoveCarStatusViewController::kThanksText + "  ");
 }
 
 }  // namespace
