@@ -145,6 +145,10 @@ TEST_F(AccountRoadTest, TheDemoRepliesSignAnyNumberInAndServeTheAccountScreens) 
   ASSERT_TRUE(reachesFirstPage(kHomeRoot));
   EXPECT_THAT(posted, ElementsAre(PXNotification::kUserIdChange));
   EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), "10001");
+  // The next start goes straight to home.
+  restart();
+  launch();
+  ASSERT_EQ(firstPage(), kHomeRoot);
 
   // The profile: a new name reaches the server and the account header.
   PXModifyUserInfoViewController* account = openAccount();
