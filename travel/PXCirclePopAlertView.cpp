@@ -13,24 +13,11 @@ PXCirclePopAlertView::PXCirclePopAlertView(PXUserRelation userRelation) : userRe
 PXCirclePopAlertView::~PXCirclePopAlertView() = default;
 
 void PXCirclePopAlertView::initViews() {
-  window_ = std::make_unique<kit::Window>(kit::Screen::main().bounds());
-  window_->setWindowLevel(kit::Window::kLevelAlert);
-  window_->setBackgroundColor(kit::Color::fromARGB(0xb3000000));
-  window_->setName("circleCardWindow");
-  window_->setHidden(true);
-  auto control = std::make_unique<kit::Control>();
-  control->setFrame(window_->bounds());
-  control->setBackgroundColor(kit::Color::clear());
-  control->setExclusiveTouch(true);
-  // Safe: the control belongs to this card's window.
-  control->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { hide(); });
-  kit::Control* veil = window_->addSubview(std::move(control));
-
-  auto card = std::make_unique<kit::View>();
-  card->setBackgroundColor(kit::Color::white());
-  card->layer()->setCornerRadius(5);
-  card->setClipsToBounds(true);
-  backgroundView_ = veil->addSubview(std::move(card));
+  // Safe: the window, and with it the veil, belongs to this card.
+  PXInvitationCardParts::ModalCard modal =
+      PXInvitationCardParts::makeModalCard(kit::Window::kLevelAlert, "circleCardWindow", 1.0f, [this] { hide(); });
+  window_ = std::move(modal.window);
+  backgroundView_ = modal.card;
 
   auto avatar = PXInvitationCardParts::imageViewWithFrame(kit::Rect(0, 15, 70, 70));
   avatar->layer()->setCornerRadius(35);

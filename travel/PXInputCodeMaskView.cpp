@@ -2,6 +2,7 @@
 
 #include "core/kit/KFExtension.h"
 #include "kit/gui/Screen.h"
+#include "travel/PXInvitationCardParts.h"
 
 namespace {
 
@@ -29,25 +30,12 @@ PXInputCodeMaskView::~PXInputCodeMaskView() = default;
 
 void PXInputCodeMaskView::initViews() {
   const double d = baseSize();
-  window_ = std::make_unique<kit::Window>(kit::Screen::main().bounds());
-  window_->setWindowLevel(kit::Window::kLevelAlert + 2);
-  window_->setBackgroundColor(kit::Color::fromARGB(0xb3000000));
-  window_->setName("inputCodeWindow");
-  window_->setHidden(true);
-
-  auto control = std::make_unique<kit::Control>();
-  control->setFrame(window_->bounds());
-  control->setBackgroundColor(kit::Color::clear());
-  control->setExclusiveTouch(true);
-  // Safe: the control belongs to this modal's window.
-  control->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { contentControlPressed(); });
-  contentControl_ = window_->addSubview(std::move(control));
-
-  auto card = std::make_unique<kit::View>();
-  card->setBackgroundColor(kit::Color::fromWhite(1, 0.9f));
-  card->layer()->setCornerRadius(5);
-  card->setClipsToBounds(true);
-  backgroundView_ = contentControl_->addSubview(std::move(card));
+  // Safe: the window, and with it the veil, belongs to this modal.
+  PXInvitationCardParts::ModalCard modal = PXInvitationCardParts::makeModalCard(
+      kit::Window::kLevelAlert + 2, "inputCodeWindow", 0.9f, [this] { contentControlPressed(); });
+  window_ = std::move(modal.window);
+  contentControl_ = modal.veil;
+  backgroundView_ = modal.card;
 
   auto title = std::make_unique<kit::Label>();
   title->setFont(kit::Font::boldSystem(d + 2));

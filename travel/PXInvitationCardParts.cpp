@@ -1,6 +1,7 @@
 #include "travel/PXInvitationCardParts.h"
 
 #include "core/kit/KFExtension.h"
+#include "kit/gui/Screen.h"
 
 namespace PXInvitationCardParts {
 
@@ -33,6 +34,28 @@ kit::Button* addButton(kit::View& card, double y, bool green) {
   button->setBackgroundImage(kit::Image::named(name + "_selected").resizable(caps), kit::ControlState::kHighlighted);
   button->setTitleColor(green ? kit::Color::white() : kit::Color::fromARGB(0xFF5C5C5E), kit::ControlState::kNormal);
   return card.addSubview(std::move(button));
+}
+
+ModalCard makeModalCard(double level, const std::string& name, float whiteAlpha, std::function<void()> tappedOutside) {
+  ModalCard parts;
+  parts.window = std::make_unique<kit::Window>(kit::Screen::main().bounds());
+  parts.window->setWindowLevel(level);
+  parts.window->setBackgroundColor(kit::Color::fromARGB(0xb3000000));
+  parts.window->setName(name);
+  parts.window->setHidden(true);
+  auto veil = std::make_unique<kit::Control>();
+  veil->setFrame(parts.window->bounds());
+  veil->setBackgroundColor(kit::Color::clear());
+  veil->setExclusiveTouch(true);
+  veil->addAction(kit::ControlEvent::kTouchUpInside,
+                  [tappedOutside = std::move(tappedOutside)](kit::Control&) { tappedOutside(); });
+  parts.veil = parts.window->addSubview(std::move(veil));
+  auto card = std::make_unique<kit::View>();
+  card->setBackgroundColor(kit::Color::fromWhite(1, whiteAlpha));
+  card->layer()->setCornerRadius(5);
+  card->setClipsToBounds(true);
+  parts.card = parts.veil->addSubview(std::move(card));
+  return parts;
 }
 
 std::string displayName(const PXUser& user) {

@@ -4,6 +4,7 @@
 #include "core/storage/PXLiteStorage.h"
 #include "kit/gui/ImageView.h"
 #include "kit/gui/Screen.h"
+#include "travel/PXInvitationCardParts.h"
 
 namespace {
 
@@ -34,28 +35,15 @@ void PXSendCodeMaskAlertView::initViews() {
   const kit::Rect screen = kit::Screen::main().bounds();
   const double width = screen.width - 20 * s;
 
-  window_ = std::make_unique<kit::Window>(screen);
-  window_->setWindowLevel(kit::Window::kLevelAlert + 2);
-  window_->setBackgroundColor(kit::Color::fromARGB(0xB3000000));
-  window_->setName("sendCodeWindow");
-  window_->setHidden(true);
-
-  auto control = std::make_unique<kit::Control>();
-  control->setFrame(window_->bounds());
-  control->setBackgroundColor(kit::Color::clear());
-  control->setExclusiveTouch(true);
-  // Safe: the control belongs to this sheet's window.
-  control->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) {
-    report(0);
-    hide();
-  });
-  backgroundControl_ = window_->addSubview(std::move(control));
-
-  auto panel = std::make_unique<kit::View>();
-  panel->setBackgroundColor(kit::Color::fromWhite(1, 0.9f));
-  panel->layer()->setCornerRadius(5);
-  panel->setClipsToBounds(true);
-  backgroundView_ = backgroundControl_->addSubview(std::move(panel));
+  // Safe: the window, and with it the veil, belongs to this sheet.
+  PXInvitationCardParts::ModalCard modal =
+      PXInvitationCardParts::makeModalCard(kit::Window::kLevelAlert + 2, "sendCodeWindow", 0.9f, [this] {
+        report(0);
+        hide();
+      });
+  window_ = std::move(modal.window);
+  backgroundControl_ = modal.veil;
+  backgroundView_ = modal.card;
 
   auto label = [&](kit::Rect frame, const kit::Font& font, uint32_t argb, const std::string& text,
                    kit::TextAlign align) {
