@@ -7,8 +7,10 @@
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageScreen.h"
 #include "travel/PXCircleViewController.h"
+#include "travel/PXInviteHolderViewController.h"
 #include "travel/PXMoveEndService.h"
 #include "travel/PXSendInvitationViewController.h"
+#include "travel/PXWatcherListViewController.h"
 #include "travel/PXWillArriveHandler.h"
 #include "ui/base/PXViewControllerScreen.h"
 
@@ -51,5 +53,15 @@ void PXTravel::registerGuardianScreens() {
   // The safe-travel home's circle button and the side menu open the circle.
   registry.registerScreen("PXCircleViewController", [](const kit::Value&) {
     return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXCircleViewController>());
+  });
+  // The trip list's add-friend action.
+  registry.registerScreen("PXInviteHolderViewController", [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXInviteHolderViewController>());
+  });
+  // The trip screen's watcher button. Pushed by name, the list stands on the
+  // stack as a screen of its own; PXWatcherListViewController::showOver()
+  // lays it over the trip screen instead.
+  registry.registerScreen("PXWatcherListViewController", [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXWatcherListViewController>());
   });
 }

@@ -242,16 +242,28 @@ void PXWatcherListViewController::callWatcher(kit::Control& sender) {
 }
 
 void PXWatcherListViewController::addWatcher() {
+  auto holder = kit::ViewController::create<PXInviteHolderViewController>();
+  if (!container) {
+    // Standing on the stack itself: the add-friend screen takes its place.
+    if (kit::NavigationController* navigation = navigationController()) {
+      navigation->popViewController(false);
+      navigation->pushViewController(std::move(holder), true);
+    }
+    return;
+  }
   kit::ViewController* owner = container;
   detachView();
   container = nullptr;
-  if (!owner) return;
   if (kit::NavigationController* navigation = owner->navigationController()) {
-    navigation->pushViewController(kit::ViewController::create<PXInviteHolderViewController>(), true);
+    navigation->pushViewController(std::move(holder), true);
   }
 }
 
 void PXWatcherListViewController::dismiss() {
+  if (!container) {
+    if (kit::NavigationController* navigation = navigationController()) navigation->popViewController(true);
+    return;
+  }
   detachView();
   container = nullptr;
 }

@@ -15,7 +15,8 @@
 // trip: a table of up to five visible rows with a call button each, or an
 // empty view, and "加好友" leading to the add-friend screen on the trip
 // screen's stack. Its view lies in the trip screen's window above
-// everything; the trip screen keeps the controller. Main thread only.
+// everything; the trip screen keeps the controller. Opened by name it stands
+// on the navigation stack as a screen of its own instead. Main thread only.
 //
 //   watchers_ = PXWatcherListViewController::showOver(*this);
 class PXWatcherListViewController : public kit::ViewController,

@@ -106,4 +106,15 @@ TEST_F(PXWatcherListViewControllerTest, AddFriendClosesTheListAndOpensTheAddFrie
   EXPECT_NE(topScreenAs<PXInviteHolderViewController>(), nullptr);
 }
 
+TEST_F(PXWatcherListViewControllerTest, OpenedByNameItStandsOnTheStack) {
+  server().reply("user/observers", observersReply(1));
+  auto* list = push(kit::ViewController::create<PXWatcherListViewController>());
+  ASSERT_TRUE(env().runUntil([&] { return !list->isLoading(); }));
+  EXPECT_EQ(list->listTableView()->numberOfRows(0), 1);
+  list->addWatcher();
+  env().fastForwardBy(std::chrono::seconds(1));
+  EXPECT_NE(topScreenAs<PXInviteHolderViewController>(), nullptr);
+  EXPECT_EQ(navigation().viewControllers().size(), 2u);  // the list left the stack
+}
+
 }  // namespace
