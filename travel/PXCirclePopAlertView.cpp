@@ -88,7 +88,7 @@ void PXCirclePopAlertView::updateViews() {
   targetUserNameLabel_->setFrame(kit::Rect(0, 95, a, 34));
   targetUserNameLabel_->setText(PXInvitationCardParts::displayName(user));
   const kit::AttributedString text(targetUserNameLabel_->text(), targetUserNameLabel_->font());
-  const double t = sizeWithConstrainedToSize(text, kit::Size(a, 34)).width;
+  const double t = sizeWithConstrainedToSize(text, kit::Size{a, 34}).width;
   targetGenderImageView_->setImage(kit::Image::named(male ? "invite_gender_male" : "invite_gender_female"));
   targetGenderImageView_->setFrame(kit::Rect(t + (a - t) / 2 + 5, 95, 13, 13));
   phoneLabel_->setFrame(kit::Rect(0, 119, a, 12));

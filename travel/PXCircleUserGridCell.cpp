@@ -71,9 +71,9 @@ void PXCircleUserGridCell::layoutSubviews() {
   avatarUserImageView_->setFrame(kit::Rect((a - 70) / 2, 15, 70, 70));
   phoneLabel_->setFrame(kit::Rect(0, 116, a, 12));
   // The button keeps its transform while it grows or shrinks: place it by centre.
-  deleteButton_->setCenter(kit::Point(avatarUserImageView_->frame().maxX(), 25));
+  deleteButton_->setCenter(kit::Point{avatarUserImageView_->frame().maxX(), 25});
   deleteButton_->setBounds(kit::Rect(0, 0, 20, 20));
-  const double t = sizeWithFontAlt(userNameLabel_->text(), userNameLabel_->font(), kit::Size(a - 18, 1e6)).width;
+  const double t = sizeWithFontAlt(userNameLabel_->text(), userNameLabel_->font(), kit::Size{a - 18, 1e6}).width;
   const double c = (a - t - 18) / 2;
   userNameLabel_->setFrame(kit::Rect(c, 95, t, 18));
   genderImageView_->setFrame(kit::Rect(c + t + 5, 95, 13, 13));

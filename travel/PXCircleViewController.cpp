@@ -43,7 +43,7 @@ void PXCircleViewController::viewDidLoad() {
   content.setBackgroundColor(kit::Color::white());
   auto grid = std::make_unique<kit::CollectionView>(content.bounds());
   grid->setAutoresizingMask(kit::kFlexibleWidth | kit::kFlexibleHeight);
-  grid->setItemSize(kit::Size(kit::Screen::main().bounds().width / 3, kRowHeight));
+  grid->setItemSize(kit::Size{kit::Screen::main().bounds().width / 3, kRowHeight});
   grid->setMinimumInteritemSpacing(0);
   grid->setMinimumLineSpacing(0);
   grid->setBackgroundColor(kit::Color::white());

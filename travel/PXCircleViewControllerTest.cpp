@@ -80,7 +80,7 @@ TEST_F(PXCircleViewControllerTest, LoadsTheMembersOrShowsTheEmptyView) {
     EXPECT_EQ(screen->dataErrorView() && !screen->dataErrorView()->isHidden(), c.errorPage);
     EXPECT_FALSE(screen->progressHuds()->isShowing());
     if (c.members) {
-      EXPECT_EQ(screen->gridView()->frameForItem({0, 1}).size(), kit::Size(320.0 / 3, 130));
+      EXPECT_EQ(screen->gridView()->frameForItem({0, 1}).size(), (kit::Size{320.0 / 3, 130}));
       EXPECT_EQ(cell(screen, 1)->userNameLabel()->text(), "乙");
     }
     navigation().popViewController(false);
@@ -193,7 +193,7 @@ TEST_F(PXCircleViewControllerTest, AddFriendOpensTheAddFriendScreen) {
 TEST(PXCirclePopAlertViewTest, IsNarrowerThanTheScreenByTwentyPixelsAScalePoint) {
   // 414 wide at scale 3: 414 - 60 = 354.
   kit::testing::TestEnvironment env;
-  kit::Screen::main().configure(kit::Size(414, 736), 3);
+  kit::Screen::main().configure(kit::Size{414, 736}, 3);
   PXUserRelation member;
   member.user_info.emplace();
   PXCirclePopAlertView card(member);

@@ -96,7 +96,7 @@ void PXInputMyNameViewController::viewDidLoad() {
   content.addSubview(std::make_unique<kit::View>(kit::Rect(0, h, width, pixel)))->setBackgroundColor(kNameLineColor);
 
   const std::string me = "我是";
-  const double meWidth = sizeWithFontAlt(me, light, kit::Size(1e6, 1e6)).width;
+  const double meWidth = sizeWithFontAlt(me, light, kit::Size{1e6, 1e6}).width;
   auto meLabel = std::make_unique<kit::Label>(kit::Rect(15, h + (r - f) / 2, meWidth, f));
   meLabel->setTextColor(kNameTextColor);
   meLabel->setFont(light);
@@ -149,7 +149,7 @@ void PXInputMyNameViewController::viewWillAppear(bool animated) {
 
 void PXInputMyNameViewController::setHighlightViewRect() {
   const double textWidth =
-      sizeWithFontAlt(nameTextField_->text(), nameTextField_->font(), kit::Size(1e6, 20)).width;
+      sizeWithFontAlt(nameTextField_->text(), nameTextField_->font(), kit::Size{1e6, 20}).width;
   kit::Rect frame = textHighlightView_->frame();
   frame.width = std::min(textWidth, nameTextField_->frame().width);
   textHighlightView_->setFrame(frame);

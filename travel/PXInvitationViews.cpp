@@ -60,7 +60,7 @@ void PXInvitationViews::setData(const PXUserRelation& relation, bool isTarget) {
 
   // The gender mark stands 10 points after the end of the centred name.
   const double width = bounds().width;
-  const double n = sizeWithFontAlt(userNameLabel_->text(), userNameLabel_->font(), kit::Size(1e6, 1e6)).width;
+  const double n = sizeWithFontAlt(userNameLabel_->text(), userNameLabel_->font(), kit::Size{1e6, 1e6}).width;
   genderImageView_->setImage(kit::Image::named(male ? parts::kMaleGender : parts::kFemaleGender));
   genderImageView_->setFrame(kit::Rect(n + (width - n) / 2 + 10, 104, 13, 13));
   genderImageView_->setHidden(false);

@@ -65,7 +65,7 @@ TEST_F(PXQrcodeZbarScreenTest, AReadingReplacesTheScannerWithTheAnswerScreen) {
     EXPECT_TRUE(camera_.isStreaming());
     EXPECT_FALSE(scanner->scanRectView()->isHidden());
     EXPECT_FALSE(scanner->scanLine()->layer()->animationKeys().empty());
-    camera_.deliverFrame(kit::Image::filled(kit::Size(50, 50), kit::Color::white()));
+    camera_.deliverFrame(kit::Image::filled(kit::Size{50, 50}, kit::Color::white()));
     EXPECT_EQ(navigation().topViewController(), scanner);
     camera_.deliverFrame(kit::testing::qrCodePicture(c.codes.front()));
     env().fastForwardBy(1s);

@@ -32,7 +32,7 @@ TEST(QRCodeScannerTest, ReadsTheTextsOfEveryCode) {
   ASSERT_EQ(both.size(), 2u);
   EXPECT_NE(std::find(both.begin(), both.end(), "uid=1"), both.end());
   EXPECT_NE(std::find(both.begin(), both.end(), "r=2"), both.end());
-  EXPECT_TRUE(QRCodeScanner::scan(Image::filled(Size(60, 60), Color::white())).empty());
+  EXPECT_TRUE(QRCodeScanner::scan(Image::filled(Size{60, 60}, Color::white())).empty());
   EXPECT_TRUE(QRCodeScanner::scan(Image()).empty());
 }
 
@@ -52,7 +52,7 @@ TEST(QRReaderViewTest, ScansFramesOnlyWhileStarted) {
   camera.deliverFrame(testing::qrCodePicture("before"));
   view.start();
   EXPECT_TRUE(camera.isStreaming());
-  camera.deliverFrame(Image::filled(Size(40, 40), Color::white()));
+  camera.deliverFrame(Image::filled(Size{40, 40}, Color::white()));
   camera.deliverFrame(testing::qrCodePicture("uid=5"));
   view.stop();
   EXPECT_FALSE(camera.isStreaming());

@@ -9,7 +9,7 @@ namespace kit {
 namespace {
 
 std::string pngBase64() {
-  const std::vector<uint8_t> png = Image::filled(Size(2, 2), Color::fromRGB(0xFF0000)).pngData();
+  const std::vector<uint8_t> png = Image::filled(Size{2, 2}, Color::fromRGB(0xFF0000)).pngData();
   return base64Encode(png);
 }
 
