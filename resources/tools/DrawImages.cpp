@@ -487,6 +487,28 @@ std::function<void(cairo_t*, double, double)> mapMarker(Rgba c, bool ring) {
   };
 }
 
+// A verdict of the phone-number lookup: a coloured disc with a white shield
+// carrying the verdict's mark ('v' a tick, '!' a warning, '*' a star).
+std::function<void(cairo_t*, double, double)> fraudVerdict(Rgba tone, char mark) {
+  return [=](cairo_t* cr, double w, double h) {
+    const double r = std::min(w, h) / 2;
+    fillCircle(cr, w / 2, h / 2, r, tone);
+    strokeCircle(cr, w / 2, h / 2, r - 4, rgb(0xFFFFFF, 0.5), 2);
+    glyph(cr, Glyph::kShield, w / 2 - r * 0.55, h / 2 - r * 0.55, r * 1.1, kWhite);
+    const double cx = w / 2;
+    const double cy = h / 2 - r * 0.08;
+    const double u = r / 10;
+    if (mark == 'v') {
+      polyline(cr, {{cx - 2.6 * u, cy}, {cx - 0.6 * u, cy + 2.2 * u}, {cx + 2.8 * u, cy - 2 * u}}, tone, 1.3 * u);
+    } else if (mark == '!') {
+      polyline(cr, {{cx, cy - 3 * u}, {cx, cy + 1 * u}}, tone, 1.4 * u);
+      fillCircle(cr, cx, cy + 2.9 * u, 0.8 * u, tone);
+    } else {
+      star(cr, cx, cy, 3.4 * u, tone, true);
+    }
+  };
+}
+
 std::vector<Picture> pictures() {
   std::vector<Picture> list = {
       // Navigation bars, bar items and buttons.
@@ -1102,6 +1124,10 @@ std::vector<Picture> pictures() {
       // (end of licence points, cars, identity results)
 
       // Fraud lookup and clue lists.
+      {"anti_fraud_safe", 96, 96, fraudVerdict(kGreen, 'v')},
+      {"anti_fraud_warn", 96, 96, fraudVerdict(rgb(0xF29722), '!')},
+      {"anti_fraud_official", 96, 96, fraudVerdict(rgb(0xF26222), '*')},
+      {"invite_btn_gray_selected", 45, 40, buttonBackground(rgb(0xA6A6A6), rgb(0, 0), 5)},
       // (end of fraud lookup and clue lists)
 
       // Clue submission and own identity.
