@@ -46,11 +46,6 @@ std::string wantedPlacePreset() {
   return city;
 }
 
-const PXRecordClass& pageClass() {
-  static const PXRecordClass clz = PXRecordClass::of<PXCriminalItemList>("PXCriminalItemList");
-  return clz;
-}
-
 }  // namespace
 
 PXReportListViewController::PXReportListViewController()
@@ -221,7 +216,8 @@ void PXReportListViewController::getInfo(bool paging) {
   if (!paging_.preparePage(paging, params)) return;
   if (!paging) showProgressHud();
   request_ =
-      PXGenericRequest::create("warrants", std::move(params), weakFactory_.weakPtr(), pageClass());
+      PXGenericRequest::create("warrants", std::move(params), weakFactory_.weakPtr(),
+                               PXReportListPaging::pageClass());
   request_->doGet();
 }
 

@@ -11,6 +11,7 @@
 #include "kit/testing/GoldenImage.h"
 #include "reports/PXReportDetailViewController.h"
 #include "reports/PXReportListTableViewCell.h"
+#include "reports/PXReportMyCluesViewController.h"
 #include "reports/PXReportScreens.h"
 #include "reports/PXReports.h"
 #include "testsupport/screen/PXScreenTest.h"
@@ -101,7 +102,7 @@ TEST_F(PXReportListViewControllerTest, TheRegistryMakesTheListAndPlaceholdersFor
             nullptr);
   for (const char* name :
        {PXReportScreens::kCluesDetail, PXReportScreens::kSupportClue, PXReportScreens::kSearch,
-        PXReportScreens::kMyClues, PXReportScreens::kCityFilter, PXReportScreens::kLevelFilter}) {
+        PXReportScreens::kCityFilter, PXReportScreens::kLevelFilter}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(PXScreenRegistry::sharedInstance().hasScreen(name));
     std::unique_ptr<kit::ViewController> screen = PXReportScreens::create(name);
@@ -244,7 +245,7 @@ TEST_F(PXReportListViewControllerTest, FilterButtonsHandTheirTextToTheirPicker) 
   env().fastForwardBy(1s);
   ASSERT_TRUE(tap(list_->myClueButton()));
   env().fastForwardBy(1s);
-  EXPECT_EQ(topScreenAs<PXPlaceholderViewController>()->screenName(), PXReportScreens::kMyClues);
+  EXPECT_NE(topScreenAs<PXReportMyCluesViewController>(), nullptr);
 }
 
 TEST_F(PXReportListViewControllerTest, Answers) {

@@ -7,6 +7,7 @@
 #include "core/messages/PXMessageScreen.h"
 #include "reports/PXAlarmViewController.h"
 #include "reports/PXReportListViewController.h"
+#include "reports/PXReportMyCluesViewController.h"
 #include "reports/PXReportScreens.h"
 #include "ui/base/PXViewControllerScreen.h"
 
@@ -34,9 +35,12 @@ void PXReports::registerScreens() {
     return std::make_unique<PXViewControllerScreen>(
         kit::ViewController::create<PXReportListViewController>());
   });
+  registry.registerScreen(PXReportScreens::kMyClues, [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXReportMyCluesViewController>());
+  });
   for (const char* name :
        {PXReportScreens::kCluesDetail, PXReportScreens::kSupportClue, PXReportScreens::kSearch,
-        PXReportScreens::kMyClues, PXReportScreens::kCityFilter, PXReportScreens::kLevelFilter}) {
+        PXReportScreens::kCityFilter, PXReportScreens::kLevelFilter}) {
     registry.registerScreen(name, placeholder(name));
   }
 }
