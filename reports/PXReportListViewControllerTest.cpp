@@ -101,8 +101,7 @@ TEST_F(PXReportListViewControllerTest, TheRegistryMakesTheListAndPlaceholdersFor
                 PXReportScreens::create(PXReportScreens::kList).get()),
             nullptr);
   for (const char* name :
-       {PXReportScreens::kCluesDetail, PXReportScreens::kSupportClue, PXReportScreens::kSearch,
-        PXReportScreens::kCityFilter, PXReportScreens::kLevelFilter}) {
+       {PXReportScreens::kSupportClue, PXReportScreens::kSearch, PXReportScreens::kCityFilter, PXReportScreens::kLevelFilter}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(PXScreenRegistry::sharedInstance().hasScreen(name));
     std::unique_ptr<kit::ViewController> screen = PXReportScreens::create(name);

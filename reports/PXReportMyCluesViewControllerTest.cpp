@@ -5,6 +5,7 @@
 #include "core/PXNotification.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/testing/EventInjector.h"
+#include "reports/PXReportCluesDetailViewController.h"
 #include "reports/PXReportScreens.h"
 #include "reports/PXReports.h"
 #include "testsupport/screen/PXScreenTest.h"
@@ -87,9 +88,10 @@ TEST_F(PXReportMyCluesViewControllerTest, PagesThroughTheUsersCluesAndOpensAPers
   // The first row of the second page opens exactly that person's clues.
   clues_->didSelectRow(*clues_->tableView(), {0, 5});
   env().runUntilIdle();
-  auto* page = topScreenAs<PXPlaceholderViewController>();
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->screenName(), PXReportScreens::kCluesDetail);
+  auto* clues = topScreenAs<PXReportCluesDetailViewController>();
+  ASSERT_NE(clues, nullptr);
+  EXPECT_EQ(clues->criminalItem().item_id, "6");
+  EXPECT_EQ(clues->criminalItem().item_name, "人6");
 }
 
 TEST_F(PXReportMyCluesViewControllerTest, AnEmptyFirstPageSaysSo) {

@@ -6,6 +6,7 @@
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageScreen.h"
 #include "reports/PXAlarmViewController.h"
+#include "reports/PXReportCluesDetailViewController.h"
 #include "reports/PXReportListViewController.h"
 #include "reports/PXReportMyCluesViewController.h"
 #include "reports/PXReportScreens.h"
@@ -38,8 +39,14 @@ void PXReports::registerScreens() {
   registry.registerScreen(PXReportScreens::kMyClues, [](const kit::Value&) {
     return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXReportMyCluesViewController>());
   });
+  // The wanted person comes as its record's dictionary.
+  registry.registerScreen(PXReportScreens::kCluesDetail, [](const kit::Value& options) {
+    auto item = std::make_shared<PXCriminalItem>(PXJSONModel::fromValue<PXCriminalItem>(options).value_or(PXCriminalItem()));
+    return std::make_unique<PXViewControllerScreen>(
+        kit::ViewController::create<PXReportCluesDetailViewController>(std::move(item)));
+  });
   for (const char* name :
-       {PXReportScreens::kCluesDetail, PXReportScreens::kSupportClue, PXReportScreens::kSearch,
+       {PXReportScreens::kSupportClue, PXReportScreens::kSearch,
         PXReportScreens::kCityFilter, PXReportScreens::kLevelFilter}) {
     registry.registerScreen(name, placeholder(name));
   }

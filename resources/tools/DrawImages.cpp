@@ -1128,6 +1128,19 @@ std::vector<Picture> pictures() {
       {"anti_fraud_warn", 96, 96, fraudVerdict(rgb(0xF29722), '!')},
       {"anti_fraud_official", 96, 96, fraudVerdict(rgb(0xF26222), '*')},
       {"invite_btn_gray_selected", 45, 40, buttonBackground(rgb(0xA6A6A6), rgb(0, 0), 5)},
+      {"report_image_default", 60, 60, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 0, rgb(0xEDEDED));
+         fillCircle(cr, w * 0.34, h * 0.36, w * 0.08, kLightGrey);
+         polyline(cr, {{w * 0.18, h * 0.74}, {w * 0.42, h * 0.5}, {w * 0.56, h * 0.62}, {w * 0.68, h * 0.46},
+                       {w * 0.84, h * 0.74}},
+                  kLightGrey, 0, true, true);
+       }},
+      {"report_my_clue_no_data", 117, 67, [](cairo_t* cr, double w, double h) {
+         strokeRounded(cr, 22, 6, 56, h - 12, 4, kLightGrey, 2);
+         for (int i = 0; i < 3; ++i) polyline(cr, {{32, 20.0 + 12 * i}, {66, 20.0 + 12 * i}}, kLightGrey, 2);
+         strokeCircle(cr, 80, 38, 13, kLightGrey, 3);
+         polyline(cr, {{89, 47}, {w - 12, h - 8}}, kLightGrey, 4);
+       }},
       // (end of fraud lookup and clue lists)
 
       // Clue submission and own identity.
