@@ -12,6 +12,7 @@
 #include "reports/PXReportDetailViewController.h"
 #include "reports/PXReportListTableViewCell.h"
 #include "reports/PXReportMyCluesViewController.h"
+#include "reports/PXReportSearchViewController.h"
 #include "reports/PXReportScreens.h"
 #include "reports/PXReports.h"
 #include "testsupport/screen/PXScreenTest.h"
@@ -101,7 +102,7 @@ TEST_F(PXReportListViewControllerTest, TheRegistryMakesTheListAndPlaceholdersFor
                 PXReportScreens::create(PXReportScreens::kList).get()),
             nullptr);
   for (const char* name :
-       {PXReportScreens::kSupportClue, PXReportScreens::kSearch, PXReportScreens::kCityFilter, PXReportScreens::kLevelFilter}) {
+       {PXReportScreens::kSupportClue, PXReportScreens::kCityFilter, PXReportScreens::kLevelFilter}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(PXScreenRegistry::sharedInstance().hasScreen(name));
     std::unique_ptr<kit::ViewController> screen = PXReportScreens::create(name);
@@ -239,7 +240,7 @@ TEST_F(PXReportListViewControllerTest, FilterButtonsHandTheirTextToTheirPicker) 
   }
   // The bar buttons open the search (without animation) and the user's clues.
   ASSERT_TRUE(tap(list_->searchButton()));
-  EXPECT_EQ(topScreenAs<PXPlaceholderViewController>()->screenName(), PXReportScreens::kSearch);
+  EXPECT_NE(topScreenAs<PXReportSearchViewController>(), nullptr);
   navigation().popViewController(false);
   env().fastForwardBy(1s);
   ASSERT_TRUE(tap(list_->myClueButton()));

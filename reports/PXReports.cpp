@@ -10,6 +10,7 @@
 #include "reports/PXReportListViewController.h"
 #include "reports/PXReportMyCluesViewController.h"
 #include "reports/PXReportScreens.h"
+#include "reports/PXReportSearchViewController.h"
 #include "ui/base/PXViewControllerScreen.h"
 
 namespace {
@@ -45,8 +46,11 @@ void PXReports::registerScreens() {
     return std::make_unique<PXViewControllerScreen>(
         kit::ViewController::create<PXReportCluesDetailViewController>(std::move(item)));
   });
+  registry.registerScreen(PXReportScreens::kSearch, [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXReportSearchViewController>());
+  });
   for (const char* name :
-       {PXReportScreens::kSupportClue, PXReportScreens::kSearch,
+       {PXReportScreens::kSupportClue,
         PXReportScreens::kCityFilter, PXReportScreens::kLevelFilter}) {
     registry.registerScreen(name, placeholder(name));
   }
