@@ -8,7 +8,9 @@
 #include "core/system/PXSystemService.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
+#include "ui/base/PXNavigationController.h"
 #include "reports/PXReportDetailViewController.h"
+#include "reports/PXReportFilterListViewController.h"
 #include "reports/PXReportListTableViewCell.h"
 #include "reports/PXReportScreens.h"
 
@@ -335,10 +337,15 @@ void PXReportListViewController::filterButtonClicked(PXFilterButton& button) {
   selectFilterType_ = tag - kWantedPlaceTag;
   selectFilterButton_ = &button;
   const bool cities = tag == kWantedPlaceTag || tag == kHouseholdPlaceTag;
-  push(
+  std::unique_ptr<kit::ViewController> picker =
       PXReportScreens::create(cities ? PXReportScreens::kCityFilter : PXReportScreens::kLevelFilter,
-                              kit::Value{{"selectString", selected}, {"type", selectFilterType_}}),
-      /*animated=*/true);
+                              kit::Value{{"selectString", selected}, {"type", selectFilterType_}});
+  if (!picker) return;
+  if (auto* filter = dynamic_cast<PXReportFilterListViewController*>(picker.get())) {
+    filter->setDelegate(weakFactory_.weakPtr());
+  }
+  // The picker comes up in its own stack and dismisses itself.
+  presentViewController(kit::ViewController::create<PXNavigationController>(std::move(picker)), /*animated=*/true);
 }
 
 void PXReportListViewController::didSelectFilterValue(const std::string& value) {

@@ -8,6 +8,7 @@
 #include "core/net/PXRequestDelegate.h"
 #include "kit/gui/TableView.h"
 #include "reports/PXFilterButton.h"
+#include "reports/PXReportFilterDelegate.h"
 #include "reports/PXReportListPaging.h"
 #include "ui/base/PXBaseViewController.h"
 #include "ui/views/PXLoadMoreTableFooterView.h"
@@ -25,7 +26,8 @@ class PXReportListViewController : public PXBaseViewController,
                                    public PXRefreshTableHeaderDelegate,
                                    public PXLoadMoreTableFooterDelegate,
                                    public kit::TableViewDataSource,
-                                   public kit::TableViewDelegate {
+                                   public kit::TableViewDelegate,
+                                   public PXReportFilterDelegate {
  public:
   static constexpr char kTitle[] = "举报线索";
   static constexpr char kNoResultText[] = "暂无结果";
@@ -49,8 +51,8 @@ class PXReportListViewController : public PXBaseViewController,
   void filterButtonClicked(PXFilterButton& button);
   void searchButtonClicked();
   void myclueButtonClicked();
-  // A picker's choice for the button whose picker was opened last.
-  void didSelectFilterValue(const std::string& value);
+  // PXReportFilterDelegate: a picker's choice for the button whose picker was opened last.
+  void didSelectFilterValue(const std::string& value) override;
 
   // The filter caption of a button (its text while it filters nothing) and its picker's "all" row.
   static std::string captionOf(int tag);

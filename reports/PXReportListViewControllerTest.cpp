@@ -10,6 +10,7 @@
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
 #include "reports/PXReportDetailViewController.h"
+#include "reports/PXReportFilterListViewController.h"
 #include "reports/PXReportListTableViewCell.h"
 #include "reports/PXReportMyCluesViewController.h"
 #include "reports/PXReportSearchViewController.h"
@@ -89,8 +90,23 @@ class PXReportListViewControllerTest : public PXScreenTest {
   }
   void choose(int tag, const std::string& value) {
     ASSERT_TRUE(tap(list_->filterButton(tag)));
-    navigation().popViewController(false);  // the picker's placeholder page
-    env().runUntilIdle();
+    env().fastForwardBy(1s);
+    auto* stack = dynamic_cast<PXNavigationController*>(list_->presentedViewController());
+    ASSERT_NE(stack, nullptr);
+    auto* picker = dynamic_cast<PXReportFilterListViewController*>(stack->topViewController());
+    ASSERT_NE(picker, nullptr);
+    // The picker's row with that text, as a tap gives it.
+    for (int section = 0; section < static_cast<int>(picker->sections().size()); ++section) {
+      const auto& rows = picker->sections()[static_cast<size_t>(section)].rows;
+      const auto row = std::find(rows.begin(), rows.end(), value);
+      if (row == rows.end()) continue;
+      picker->didSelectRow(*picker->tableView(), {section, static_cast<int>(row - rows.begin())});
+      env().fastForwardBy(1s);
+      return;
+    }
+    // A text no row carries (a blank one): handed over directly.
+    list_->dismissViewController(false);
+    env().fastForwardBy(1s);
     list_->didSelectFilterValue(value);
   }
 
@@ -101,8 +117,7 @@ TEST_F(PXReportListViewControllerTest, TheRegistryMakesTheListAndPlaceholdersFor
   EXPECT_NE(dynamic_cast<PXReportListViewController*>(
                 PXReportScreens::create(PXReportScreens::kList).get()),
             nullptr);
-  for (const char* name :
-       {PXReportScreens::kSupportClue, PXReportScreens::kCityFilter, PXReportScreens::kLevelFilter}) {
+  for (const char* name : {PXReportScreens::kSupportClue}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(PXScreenRegistry::sharedInstance().hasScreen(name));
     std::unique_ptr<kit::ViewController> screen = PXReportScreens::create(name);
@@ -232,10 +247,13 @@ TEST_F(PXReportListViewControllerTest, FilterButtonsHandTheirTextToTheirPicker) 
     EXPECT_EQ(opened[0].second["selectString"].stringValue(), c.selectString);
     EXPECT_EQ(opened[0].second["type"].intValue(), c.type);
     EXPECT_EQ(list_->selectFilterType(), c.type);
-    auto* picker = topScreenAs<PXPlaceholderViewController>();
+    // Presented in a stack of its own.
+    auto* stack = dynamic_cast<PXNavigationController*>(list_->presentedViewController());
+    ASSERT_NE(stack, nullptr);
+    auto* picker = dynamic_cast<PXPlaceholderViewController*>(stack->topViewController());
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->screenName(), c.picker);
-    navigation().popViewController(false);
+    list_->dismissViewController(false);
     env().fastForwardBy(1s);
   }
   // The bar buttons open the search (without animation) and the user's clues.

@@ -6,7 +6,9 @@
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageScreen.h"
 #include "reports/PXAlarmViewController.h"
+#include "reports/PXReportCityListViewController.h"
 #include "reports/PXReportCluesDetailViewController.h"
+#include "reports/PXReportLevelFilterViewController.h"
 #include "reports/PXReportListViewController.h"
 #include "reports/PXReportMyCluesViewController.h"
 #include "reports/PXReportScreens.h"
@@ -42,16 +44,22 @@ void PXReports::registerScreens() {
   });
   // The wanted person comes as its record's dictionary.
   registry.registerScreen(PXReportScreens::kCluesDetail, [](const kit::Value& options) {
-    auto item = std::make_shared<PXCriminalItem>(PXJSONModel::fromValue<PXCriminalItem>(options).value_or(PXCriminalItem()));
+    auto item = std::make_shared<PXCriminalItem>(
+        PXJSONModel::fromValue<PXCriminalItem>(options).value_or(PXCriminalItem()));
     return std::make_unique<PXViewControllerScreen>(
         kit::ViewController::create<PXReportCluesDetailViewController>(std::move(item)));
   });
   registry.registerScreen(PXReportScreens::kSearch, [](const kit::Value&) {
     return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXReportSearchViewController>());
   });
-  for (const char* name :
-       {PXReportScreens::kSupportClue,
-        PXReportScreens::kCityFilter, PXReportScreens::kLevelFilter}) {
-    registry.registerScreen(name, placeholder(name));
-  }
+  // The pickers: {"selectString": the text shown marked, "type": 0 to 3}.
+  registry.registerScreen(PXReportScreens::kCityFilter, [](const kit::Value& options) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXReportCityListViewController>(
+        options["selectString"].stringValue(), static_cast<unsigned>(options["type"].intValue())));
+  });
+  registry.registerScreen(PXReportScreens::kLevelFilter, [](const kit::Value& options) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXReportLevelFilterViewController>(
+        options["selectString"].stringValue(), static_cast<unsigned>(options["type"].intValue())));
+  });
+  registry.registerScreen(PXReportScreens::kSupportClue, placeholder(PXReportScreens::kSupportClue));
 }

@@ -1135,6 +1135,9 @@ std::vector<Picture> pictures() {
                        {w * 0.84, h * 0.74}},
                   kLightGrey, 0, true, true);
        }},
+      {"report_filter_choosed", 20, 20, [](cairo_t* cr, double w, double h) {
+         polyline(cr, {{w * 0.2, h * 0.52}, {w * 0.42, h * 0.72}, {w * 0.82, h * 0.3}}, kGreen, 2);
+       }},
       {"report_my_clue_no_data", 117, 67, [](cairo_t* cr, double w, double h) {
          strokeRounded(cr, 22, 6, 56, h - 12, 4, kLightGrey, 2);
          for (int i = 0; i < 3; ++i) polyline(cr, {{32, 20.0 + 12 * i}, {66, 20.0 + 12 * i}}, kLightGrey, 2);
