@@ -204,7 +204,7 @@ TEST_F(PXReportListViewControllerTest, RequestTable) {
   pullDown();
   ASSERT_TRUE(env().runUntil([&] { return requests() == before + 1; }));
   ASSERT_TRUE(list_->paging().isRefreshing());
-  list_->loadMoreTableFooterDidTriggerLoadMore(*list_->footView());
+  list_->pager().loadMoreTableFooterDidTriggerLoadMore(*list_->footView());
   ASSERT_TRUE(env().runUntil([&] { return requests() == before + 2; }));
   EXPECT_EQ(lastParams(), with({{"bounty_range", "5"}, {"last_id", "0"}}));
   server().release("warrants");
@@ -296,7 +296,7 @@ TEST_F(PXReportListViewControllerTest, Answers) {
 
   // A failed next page keeps the rows and shows no error page.
   server().reply("warrants", PXFakeAppServer::Reply::reset());
-  list_->loadMoreTableFooterDidTriggerLoadMore(*list_->footView());
+  list_->pager().loadMoreTableFooterDidTriggerLoadMore(*list_->footView());
   settle();
   EXPECT_EQ(rows(), 3);
   EXPECT_EQ(list_->paging().items().size(), 3u);
@@ -495,7 +495,7 @@ TEST_F(PXReportListViewControllerTest, LeavingWithARequestAndAPicturePendingRuns
   open(pageOf({person(1, {{"head_img", avatar}})}, true));
   ASSERT_TRUE(cellAt(0)->avatarImageView()->isLoadingImage());
   server().stall("warrants");
-  list_->loadMoreTableFooterDidTriggerLoadMore(*list_->footView());
+  list_->pager().loadMoreTableFooterDidTriggerLoadMore(*list_->footView());
   ASSERT_TRUE(env().runUntil([&] { return requests() == 2; }));
   navigation().popViewController(false);
   env().fastForwardBy(1s);

@@ -1,18 +1,8 @@
 #include "reports/PXReportMyCluesViewController.h"
 
-#include <algorithm>
-
 #include "core/PXNotification.h"
-#include "core/model/PXCriminalItemList.h"
-#include "kit/base/MainQueue.h"
 #include "kit/gui/NavigationController.h"
-#include "reports/PXReportListTableViewCell.h"
 #include "reports/PXReportScreens.h"
-
-namespace {
-
-
-}  // namespace
 
 PXReportMyCluesViewController::PXReportMyCluesViewController() = default;
 PXReportMyCluesViewController::~PXReportMyCluesViewController() = default;
@@ -30,23 +20,17 @@ void PXReportMyCluesViewController::viewDidLoad() {
   navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
   baseView()->setBackgroundColor(kit::Color::white());
 
-  const kit::Rect bounds = baseView()->bounds();
-  auto table = std::make_unique<kit::TableView>(bounds, kit::TableView::Style::kPlain);
+  auto table = std::make_unique<kit::TableView>(baseView()->bounds(), kit::TableView::Style::kPlain);
   table->setAutoresizingMask(kit::kFlexibleHeight);
   table->setBackgroundColor(kit::Color::white());
   table->setSeparatorStyle(kit::TableViewSeparatorStyle::kNone);
-  table->setRowHeight(kRowHeight);
   table->setDataSource(this);
   table->setTableDelegate(this);
   table->setName("tableView");
-  tableView_ = baseView()->addSubview(std::move(table));
+  kit::TableView* tableView = baseView()->addSubview(std::move(table));
   buildNoDataView();
-  auto header = std::make_unique<PXRefreshTableHeaderView>(kit::Rect{0, -bounds.height, bounds.width, bounds.height});
-  header->setBackgroundColor(kit::Color::white());
-  header->delegate = weakFactory_.weakPtr();
-  header->setName("tableHeaderView");
-  tableHeaderView_ = tableView_->addSubview(std::move(header));
-  createTableFootView();
+  pager_.attach(*tableView);
+  pager_.tableHeaderView()->setBackgroundColor(kit::Color::white());
   getInfo(false);
 }
 
@@ -76,37 +60,11 @@ void PXReportMyCluesViewController::buildNoDataView() {
   noDataView_ = baseView()->addSubview(std::move(view));
 }
 
-void PXReportMyCluesViewController::createTableFootView() {
-  if (footView_ || !tableView_) return;
-  const double height = tableView_->frame().height;
-  auto footer = std::make_unique<PXLoadMoreTableFooterView>(
-      kit::Rect{0, height, baseView()->bounds().width, height});
-  footer->setBackgroundColor(kit::Color::clear());
-  footer->delegate = weakFactory_.weakPtr();
-  footer->setName("footView");
-  footView_ = tableView_->addSubview(std::move(footer));
-}
-
-void PXReportMyCluesViewController::removeFootView() {
-  if (!footView_) return;
-  // The footer may be the view whose callback is running.
-  kit::MainQueue::deleteSoon(footView_->removeFromSuperview());
-  footView_ = nullptr;
-}
-
-void PXReportMyCluesViewController::reloadData() {
-  tableView_->reloadData();
-  if (footView_) {
-    const double height = tableView_->frame().height;
-    footView_->setFrame({0, std::max(height, tableView_->contentSize().height), baseView()->bounds().width, height});
-  }
-}
-
 void PXReportMyCluesViewController::getInfo(bool pull) {
   // Replacing the request destroys the old one, which cancels it silently.
   PXGenericRequest::discard(std::move(request_));
   PXParams params;
-  if (!paging_.preparePage(pull, params)) return;
+  if (!pager_.paging().preparePage(pull, params)) return;
   if (!pull) showProgressHud();
   // `last_id` goes as an encoded query value, whatever the id holds.
   request_ = PXGenericRequest::create(kPath, std::move(params), weakFactory_.weakPtr(), PXReportListPaging::pageClass());
@@ -118,83 +76,41 @@ void PXReportMyCluesViewController::requestOnSuccess(PXGenericRequest& request, 
   hideProgressHud(-1);
   const PXCriminalItemList* page = result.recordAs<PXCriminalItemList>();
   if (!page) {
-    // Not a page: end the header's and the footer's loading as an error would, keeping the rows.
-    if (paging_.didFail()) tableHeaderView_->pxRefreshScrollViewDataSourceDidFinishedLoading(*tableView_);
-    if (paging_.isLoadingMore()) {
-      paging_.setLoadingMore(false);
-      if (footView_) footView_->loadMoreScrollViewDataSourceDidFinishedLoading(*tableView_);
-    }
+    // Not a page: the header and the footer stop loading as after an error, and the rows stay.
+    pager_.endLoading();
     return;
   }
-  const PXReportListPaging::Ended ended = paging_.didReceivePage(std::make_shared<PXCriminalItemList>(*page));
-  if (paging_.items().empty()) {
-    noDataView_->setHidden(false);
-  } else {
-    noDataView_->setHidden(true);
-    reloadData();
-  }
-  if (ended.refresh) tableHeaderView_->pxRefreshScrollViewDataSourceDidFinishedLoading(*tableView_);
-  if (ended.loadMore && footView_) footView_->loadMoreScrollViewDataSourceDidFinishedLoading(*tableView_);
-  if (page->has_more) {
-    createTableFootView();
-  } else {
-    removeFootView();
-  }
+  pager_.didReceivePage(*page);
+  noDataView_->setHidden(!pager_.paging().items().empty());
 }
 
 void PXReportMyCluesViewController::requestOnError(PXGenericRequest& request, int /*err_no*/,
                                                    const std::string& /*msg*/) {
   if (&request != request_.get()) return;
   hideProgressHud(-1);
-  if (paging_.didFail()) tableHeaderView_->pxRefreshScrollViewDataSourceDidFinishedLoading(*tableView_);
-}
-
-void PXReportMyCluesViewController::pxRefreshTableHeaderDidTriggerRefresh(PXRefreshTableHeaderView& /*header*/) {
-  paging_.setRefreshing(true);
-  createTableFootView();
-  getInfo(true);
-}
-
-bool PXReportMyCluesViewController::pxRefreshTableHeaderDataSourceIsLoading(PXRefreshTableHeaderView& /*header*/) {
-  return paging_.isRefreshing();
-}
-
-void PXReportMyCluesViewController::loadMoreTableFooterDidTriggerLoadMore(PXLoadMoreTableFooterView& footer) {
-  if (&footer != footView_ || footer.isHidden() || footer.superview() != tableView_) return;
-  paging_.setLoadingMore(true);
-  getInfo(true);
-}
-
-bool PXReportMyCluesViewController::loadMoreTableFooterDataSourceIsLoading(PXLoadMoreTableFooterView& /*footer*/) {
-  return paging_.isLoadingMore();
+  pager_.didFail();
 }
 
 void PXReportMyCluesViewController::scrollViewDidScroll(kit::ScrollView& scrollView) {
-  tableHeaderView_->pxRefreshScrollViewDidScroll(scrollView);
-  if (footView_) footView_->loadMoreScrollViewDidScroll(scrollView);
+  pager_.scrollViewDidScroll(scrollView);
 }
 
 void PXReportMyCluesViewController::scrollViewDidEndDragging(kit::ScrollView& scrollView, bool /*willDecelerate*/) {
-  tableHeaderView_->pxRefreshScrollViewDidEndDragging(scrollView);
-  if (footView_) footView_->loadMoreScrollViewDidEndDragging(scrollView);
+  pager_.scrollViewDidEndDragging(scrollView);
 }
 
 int PXReportMyCluesViewController::numberOfRows(kit::TableView& /*tableView*/, int /*section*/) {
-  return static_cast<int>(paging_.items().size());
+  return static_cast<int>(pager_.paging().items().size());
 }
 
 std::unique_ptr<kit::TableViewCell> PXReportMyCluesViewController::cellForRow(kit::TableView& tableView,
                                                                                kit::IndexPath indexPath) {
-  std::unique_ptr<kit::TableViewCell> reused = tableView.dequeueReusableCell(PXReportListTableViewCell::kIdentifier);
-  std::unique_ptr<PXReportListTableViewCell> cell(dynamic_cast<PXReportListTableViewCell*>(reused.release()));
-  if (!cell) cell = std::make_unique<PXReportListTableViewCell>();
-  cell->setData(paging_.itemAt(indexPath.row).get());
-  return cell;
+  return pager_.cellForRow(tableView, indexPath);
 }
 
 void PXReportMyCluesViewController::didSelectRow(kit::TableView& tableView, kit::IndexPath indexPath) {
   tableView.deselectRow(indexPath, false);
-  std::shared_ptr<PXCriminalItem> item = paging_.itemAt(indexPath.row);
+  std::shared_ptr<PXCriminalItem> item = pager_.paging().itemAt(indexPath.row);
   kit::NavigationController* navigation = navigationController();
   if (!item || !navigation) return;
   std::unique_ptr<kit::ViewController> clues = PXReportScreens::create(PXReportScreens::kCluesDetail, *item);
@@ -203,9 +119,9 @@ void PXReportMyCluesViewController::didSelectRow(kit::TableView& tableView, kit:
 
 void PXReportMyCluesViewController::submitClueSuccess(const kit::Notification& notification) {
   const std::string itemId = notification.userInfo["item_id"].stringValue();
-  for (const std::shared_ptr<PXCriminalItem>& item : paging_.items()) {
+  for (const std::shared_ptr<PXCriminalItem>& item : pager_.paging().items()) {
     if (item->item_id != itemId) continue;
-    if (tableView_) getInfo(false);
+    if (tableView()) getInfo(false);
     return;
   }
 }

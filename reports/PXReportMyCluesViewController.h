@@ -6,10 +6,8 @@
 #include "core/net/PXGenericRequest.h"
 #include "core/net/PXRequestDelegate.h"
 #include "kit/gui/TableView.h"
-#include "reports/PXReportListPaging.h"
+#include "reports/PXReportListPager.h"
 #include "ui/base/PXBaseViewController.h"
-#include "ui/views/PXLoadMoreTableFooterView.h"
-#include "ui/views/PXRefreshTableHeaderView.h"
 
 // "我的线索": the wanted persons the signed-in user has given clues on, a
 // server page at a time, with pull-to-refresh and load-more. A row opens that
@@ -17,15 +15,12 @@
 // first page. Main thread only.
 class PXReportMyCluesViewController : public PXBaseViewController,
                                       public PXRequestDelegate,
-                                      public PXRefreshTableHeaderDelegate,
-                                      public PXLoadMoreTableFooterDelegate,
                                       public kit::TableViewDataSource,
                                       public kit::TableViewDelegate {
  public:
   static constexpr char kTitle[] = "我的线索";
   static constexpr char kNoDataText[] = "暂无线索";
   static constexpr char kPath[] = "warrants/clues";
-  static constexpr double kRowHeight = 141;
 
   PXReportMyCluesViewController();
   ~PXReportMyCluesViewController() override;
@@ -37,21 +32,15 @@ class PXReportMyCluesViewController : public PXBaseViewController,
   // `pull` false: the first page with the overlay; true: the page a running refresh or load-more asks for.
   void getInfo(bool pull);
 
-  const PXReportListPaging& paging() const { return paging_; }
-  kit::TableView* tableView() const { return tableView_; }
-  PXRefreshTableHeaderView* tableHeaderView() const { return tableHeaderView_; }
-  PXLoadMoreTableFooterView* footView() const { return footView_; }
+  PXReportListPager& pager() { return pager_; }
+  const PXReportListPaging& paging() const { return pager_.paging(); }
+  kit::TableView* tableView() const { return pager_.tableView(); }
+  PXLoadMoreTableFooterView* footView() const { return pager_.footView(); }
   kit::View* noDataView() const { return noDataView_; }
 
   // PXRequestDelegate:
   void requestOnSuccess(PXGenericRequest& request, const PXResult& result) override;
   void requestOnError(PXGenericRequest& request, int err_no, const std::string& msg) override;
-  // PXRefreshTableHeaderDelegate:
-  void pxRefreshTableHeaderDidTriggerRefresh(PXRefreshTableHeaderView& header) override;
-  bool pxRefreshTableHeaderDataSourceIsLoading(PXRefreshTableHeaderView& header) override;
-  // PXLoadMoreTableFooterDelegate:
-  void loadMoreTableFooterDidTriggerLoadMore(PXLoadMoreTableFooterView& footer) override;
-  bool loadMoreTableFooterDataSourceIsLoading(PXLoadMoreTableFooterView& footer) override;
   // kit::TableViewDataSource:
   int numberOfRows(kit::TableView& tableView, int section) override;
   std::unique_ptr<kit::TableViewCell> cellForRow(kit::TableView& tableView, kit::IndexPath indexPath) override;
@@ -62,16 +51,11 @@ class PXReportMyCluesViewController : public PXBaseViewController,
 
  private:
   void buildNoDataView();
-  void createTableFootView();
-  void removeFootView();
-  void reloadData();
   void submitClueSuccess(const kit::Notification& notification);
 
-  PXReportListPaging paging_;
+  // Safe: the pager is a member; its requests for pages end with the screen.
+  PXReportListPager pager_{[this](bool pull) { getInfo(pull); }};
   std::unique_ptr<PXGenericRequest> request_;
-  kit::TableView* tableView_ = nullptr;
-  PXRefreshTableHeaderView* tableHeaderView_ = nullptr;
-  PXLoadMoreTableFooterView* footView_ = nullptr;
   kit::View* noDataView_ = nullptr;
   kit::WeakPtrFactory<PXReportMyCluesViewController> weakFactory_{this};  // Last member.
 };

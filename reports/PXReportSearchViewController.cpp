@@ -4,12 +4,10 @@
 
 #include "core/kit/QKString.h"
 #include "core/system/PXSystemService.h"
-#include "kit/base/MainQueue.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
 #include "reports/PXReportDetailViewController.h"
-#include "reports/PXReportListTableViewCell.h"
 #include "reports/PXReportScreens.h"
 
 PXReportSearchViewController::PXReportSearchViewController() = default;
@@ -25,19 +23,12 @@ void PXReportSearchViewController::viewDidLoad() {
   table->setAutoresizingMask(kit::kFlexibleHeight);
   table->setBackgroundColor(kit::Color::clear());
   table->setSeparatorStyle(kit::TableViewSeparatorStyle::kNone);
-  table->setRowHeight(PXReportListTableViewCell::kHeight);
   table->setDataSource(this);
   table->setTableDelegate(this);
   table->setName("tableView");
-  tableView_ = view()->addSubview(std::move(table));
-  const kit::Rect tableBounds = tableView_->bounds();
-  auto header = std::make_unique<PXRefreshTableHeaderView>(
-      kit::Rect{0, -tableBounds.height, tableBounds.width, tableBounds.height});
-  header->delegate = weakFactory_.weakPtr();
-  header->setHidden(true);
-  header->setName("tableHeaderView");
-  tableHeaderView_ = tableView_->addSubview(std::move(header));
-  createTableFootView();
+  pager_.attach(*view()->addSubview(std::move(table)));
+  // Shown from the first answer on.
+  pager_.tableHeaderView()->setHidden(true);
   buildNoResultView();
 }
 
@@ -107,7 +98,7 @@ void PXReportSearchViewController::layoutBar(bool opened) {
 }
 
 void PXReportSearchViewController::buildNoResultView() {
-  const kit::Rect frame = tableView_->frame();
+  const kit::Rect frame = tableView()->frame();
   auto view = std::make_unique<kit::View>(frame);
   view->setBackgroundColor(kit::Color::clear());
   view->setUserInteractionEnabled(false);
@@ -137,7 +128,7 @@ void PXReportSearchViewController::viewWillAppear(bool animated) {
 void PXReportSearchViewController::viewDidAppear(bool animated) {
   PXBaseViewController::viewDidAppear(animated);
   // Focus needs the field on screen, which it is only now.
-  if (paging_.items().empty()) searchTextField_->becomeFirstResponder();
+  if (paging().items().empty()) searchTextField_->becomeFirstResponder();
   if (isEverAnimation_) return;
   layoutBar(false);
   kit::View::animate(
@@ -158,7 +149,7 @@ void PXReportSearchViewController::viewWillDisappear(bool animated) {
 
 void PXReportSearchViewController::searchKeyPressed() {
   searchTextField_->resignFirstResponder();
-  paging_.clear();
+  pager_.paging().clear();
   noResultView_->setHidden(true);
   getInfo(false);
 }
@@ -172,7 +163,7 @@ void PXReportSearchViewController::getInfo(bool paging) {
   if (qk_isBlank(keyword)) return;
   PXGenericRequest::discard(std::move(request_));
   PXParams params;
-  if (!paging_.preparePage(paging, params)) return;
+  if (!pager_.paging().preparePage(paging, params)) return;
   if (!paging) showProgressHud();
   // The keyword goes as typed, blanks included.
   PXParams query{{"q", keyword}};
@@ -187,19 +178,11 @@ void PXReportSearchViewController::requestOnSuccess(PXGenericRequest& request, c
   hideProgressHud(-1);
   const PXCriminalItemList* page = result.recordAs<PXCriminalItemList>();
   if (!page) return;
-  tableHeaderView_->setHidden(false);
-  const PXReportListPaging::Ended ended = paging_.didReceivePage(std::make_shared<PXCriminalItemList>(*page));
-  if (paging_.items().empty()) {
+  pager_.tableHeaderView()->setHidden(false);
+  pager_.didReceivePage(*page);
+  if (paging().items().empty()) {
     noResultView_->setHidden(false);
     view()->bringSubviewToFront(noResultView_);
-  }
-  reloadData();
-  if (ended.refresh) tableHeaderView_->pxRefreshScrollViewDataSourceDidFinishedLoading(*tableView_);
-  if (ended.loadMore && footView_) footView_->loadMoreScrollViewDataSourceDidFinishedLoading(*tableView_);
-  if (page->has_more) {
-    createTableFootView();
-  } else {
-    removeFootView();
   }
 }
 
@@ -207,82 +190,30 @@ void PXReportSearchViewController::requestOnError(PXGenericRequest& request, int
                                                   const std::string& /*msg*/) {
   if (&request != request_.get()) return;
   hideProgressHud(-1);
-  if (paging_.didFail()) tableHeaderView_->pxRefreshScrollViewDataSourceDidFinishedLoading(*tableView_);
-}
-
-void PXReportSearchViewController::createTableFootView() {
-  if (footView_ || !tableView_) return;
-  const double height = tableView_->frame().height;
-  auto footer = std::make_unique<PXLoadMoreTableFooterView>(kit::Rect{
-      0, std::max(height, tableView_->contentSize().height), tableView_->bounds().width, height});
-  footer->delegate = weakFactory_.weakPtr();
-  footer->setName("footView");
-  footView_ = tableView_->addSubview(std::move(footer));
-}
-
-void PXReportSearchViewController::removeFootView() {
-  if (!footView_) return;
-  // The footer may be the view whose callback is running.
-  kit::MainQueue::deleteSoon(footView_->removeFromSuperview());
-  footView_ = nullptr;
-}
-
-void PXReportSearchViewController::reloadData() {
-  tableView_->reloadData();
-  if (footView_) {
-    const double height = tableView_->frame().height;
-    footView_->setFrame(
-        {0, std::max(height, tableView_->contentSize().height), tableView_->bounds().width, height});
-  }
-}
-
-void PXReportSearchViewController::pxRefreshTableHeaderDidTriggerRefresh(PXRefreshTableHeaderView& /*header*/) {
-  paging_.setRefreshing(true);
-  createTableFootView();
-  getInfo(true);
-}
-
-bool PXReportSearchViewController::pxRefreshTableHeaderDataSourceIsLoading(PXRefreshTableHeaderView& /*header*/) {
-  return paging_.isRefreshing();
-}
-
-void PXReportSearchViewController::loadMoreTableFooterDidTriggerLoadMore(PXLoadMoreTableFooterView& footer) {
-  if (&footer != footView_ || footer.isHidden() || footer.superview() != tableView_) return;
-  paging_.setLoadingMore(true);
-  getInfo(true);
-}
-
-bool PXReportSearchViewController::loadMoreTableFooterDataSourceIsLoading(PXLoadMoreTableFooterView& /*footer*/) {
-  return paging_.isLoadingMore();
+  pager_.didFail();
 }
 
 void PXReportSearchViewController::scrollViewDidScroll(kit::ScrollView& scrollView) {
-  tableHeaderView_->pxRefreshScrollViewDidScroll(scrollView);
-  if (footView_) footView_->loadMoreScrollViewDidScroll(scrollView);
+  pager_.scrollViewDidScroll(scrollView);
   searchTextField_->resignFirstResponder();
 }
 
 void PXReportSearchViewController::scrollViewDidEndDragging(kit::ScrollView& scrollView, bool /*willDecelerate*/) {
-  tableHeaderView_->pxRefreshScrollViewDidEndDragging(scrollView);
-  if (footView_) footView_->loadMoreScrollViewDidEndDragging(scrollView);
+  pager_.scrollViewDidEndDragging(scrollView);
 }
 
 int PXReportSearchViewController::numberOfRows(kit::TableView& /*tableView*/, int /*section*/) {
-  return static_cast<int>(paging_.items().size());
+  return static_cast<int>(paging().items().size());
 }
 
 std::unique_ptr<kit::TableViewCell> PXReportSearchViewController::cellForRow(kit::TableView& tableView,
                                                                               kit::IndexPath indexPath) {
-  std::unique_ptr<kit::TableViewCell> reused = tableView.dequeueReusableCell(PXReportListTableViewCell::kIdentifier);
-  std::unique_ptr<PXReportListTableViewCell> cell(dynamic_cast<PXReportListTableViewCell*>(reused.release()));
-  if (!cell) cell = std::make_unique<PXReportListTableViewCell>();
-  cell->setData(paging_.itemAt(indexPath.row).get());
-  return cell;
+  return pager_.cellForRow(tableView, indexPath);
 }
 
 void PXReportSearchViewController::didSelectRow(kit::TableView& tableView, kit::IndexPath indexPath) {
   tableView.deselectRow(indexPath, true);
-  std::shared_ptr<PXCriminalItem> item = paging_.itemAt(indexPath.row);
+  std::shared_ptr<PXCriminalItem> item = paging().itemAt(indexPath.row);
   kit::NavigationController* navigation = navigationController();
   if (!item || !navigation) return;
   std::unique_ptr<kit::ViewController> next =

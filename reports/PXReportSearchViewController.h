@@ -9,10 +9,8 @@
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/TableView.h"
 #include "kit/gui/TextField.h"
-#include "reports/PXReportListPaging.h"
+#include "reports/PXReportListPager.h"
 #include "ui/base/PXBaseViewController.h"
-#include "ui/views/PXLoadMoreTableFooterView.h"
-#include "ui/views/PXRefreshTableHeaderView.h"
 
 // A keyword search over the wanted persons: its own search bar in place of
 // the navigation bar, the keyword sent as typed with the paging key, the
@@ -21,8 +19,6 @@
 // Main thread only.
 class PXReportSearchViewController : public PXBaseViewController,
                                      public PXRequestDelegate,
-                                     public PXRefreshTableHeaderDelegate,
-                                     public PXLoadMoreTableFooterDelegate,
                                      public kit::TableViewDataSource,
                                      public kit::TableViewDelegate {
  public:
@@ -46,26 +42,21 @@ class PXReportSearchViewController : public PXBaseViewController,
   void searchKeyPressed();
   void cancelButtonClicked();
 
-  const PXReportListPaging& paging() const { return paging_; }
+  PXReportListPager& pager() { return pager_; }
+  const PXReportListPaging& paging() const { return pager_.paging(); }
   bool isEverAnimation() const { return isEverAnimation_; }
   kit::View* searchBGView() const { return searchBGView_; }
   kit::View* searchBoxView() const { return searchBoxView_; }
   kit::TextField* searchTextField() const { return searchTextField_; }
   kit::Button* cancelButton() const { return cancelButton_; }
-  kit::TableView* tableView() const { return tableView_; }
-  PXRefreshTableHeaderView* tableHeaderView() const { return tableHeaderView_; }
-  PXLoadMoreTableFooterView* footView() const { return footView_; }
+  kit::TableView* tableView() const { return pager_.tableView(); }
+  PXRefreshTableHeaderView* tableHeaderView() const { return pager_.tableHeaderView(); }
+  PXLoadMoreTableFooterView* footView() const { return pager_.footView(); }
   kit::View* noResultView() const { return noResultView_; }
 
   // PXRequestDelegate:
   void requestOnSuccess(PXGenericRequest& request, const PXResult& result) override;
   void requestOnError(PXGenericRequest& request, int err_no, const std::string& msg) override;
-  // PXRefreshTableHeaderDelegate:
-  void pxRefreshTableHeaderDidTriggerRefresh(PXRefreshTableHeaderView& header) override;
-  bool pxRefreshTableHeaderDataSourceIsLoading(PXRefreshTableHeaderView& header) override;
-  // PXLoadMoreTableFooterDelegate:
-  void loadMoreTableFooterDidTriggerLoadMore(PXLoadMoreTableFooterView& footer) override;
-  bool loadMoreTableFooterDataSourceIsLoading(PXLoadMoreTableFooterView& footer) override;
   // kit::TableViewDataSource:
   int numberOfRows(kit::TableView& tableView, int section) override;
   std::unique_ptr<kit::TableViewCell> cellForRow(kit::TableView& tableView, kit::IndexPath indexPath) override;
@@ -79,13 +70,11 @@ class PXReportSearchViewController : public PXBaseViewController,
   void buildNoResultView();
   // Places the bar's box, icon, field and "取消": `opened` where they rest, else where the opening starts.
   void layoutBar(bool opened);
-  void createTableFootView();
-  void removeFootView();
-  void reloadData();
 
   // The stack this screen shows in, from its appearance to its disappearance.
   kit::NavigationController* shownIn_ = nullptr;
-  PXReportListPaging paging_;
+  // Safe: the pager is a member; its requests for pages end with the screen.
+  PXReportListPager pager_{[this](bool paging) { getInfo(paging); }};
   std::unique_ptr<PXGenericRequest> request_;
   bool isEverAnimation_ = false;
   kit::View* searchBGView_ = nullptr;
@@ -93,9 +82,6 @@ class PXReportSearchViewController : public PXBaseViewController,
   kit::ImageView* searchIcon_ = nullptr;
   kit::TextField* searchTextField_ = nullptr;
   kit::Button* cancelButton_ = nullptr;
-  kit::TableView* tableView_ = nullptr;
-  PXRefreshTableHeaderView* tableHeaderView_ = nullptr;
-  PXLoadMoreTableFooterView* footView_ = nullptr;
   kit::View* noResultView_ = nullptr;
   kit::WeakPtrFactory<PXReportSearchViewController> weakFactory_{this};  // Last member.
 };
