@@ -65,6 +65,7 @@ TEST_F(PXReportSearchViewControllerTest, OpensWithItsOwnBarAndTheKeyboardAndSend
   EXPECT_TRUE(search_->searchTextField()->isFirstResponder());
   EXPECT_EQ(search_->searchTextField()->placeholder(), "输入关键词");
   EXPECT_EQ(server().requestCount("warrants"), 0u);
+  EXPECT_TRUE(search_->tableHeaderView()->isHidden());
   // The bar's opening ran once and rests in place.
   EXPECT_TRUE(search_->isEverAnimation());
   EXPECT_EQ(search_->cancelButton()->frame().x, 320 - 50);
