@@ -9,7 +9,7 @@
 #include "kit/gui/TextInput.h"
 #include "kit/gui/Window.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
-#include "ui/base/PXDictionaryText.h"
+#include "core/kit/PXDictionaryText.h"
 #include "ui/base/PXNavigationController.h"
 #include "ui/province/PXSelectProvinceViewController.h"
 #include "vehicles/PXCarBindingEmbed.h"
