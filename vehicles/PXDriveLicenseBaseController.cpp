@@ -8,6 +8,7 @@
 #include "vehicles/PXBarTextButton.h"
 #include "vehicles/PXDriveLicenseHistoryViewController.h"
 #include "vehicles/PXDriveLicenseSearchViewController.h"
+#include "vehicles/PXVehicleShare.h"
 
 PXDriveLicenseBaseController::PXDriveLicenseBaseController()
     : share_(PXDriveLicenseSearchViewController::shareTexts()) {}
@@ -24,6 +25,7 @@ void PXDriveLicenseBaseController::viewDidLoad() {
   view()->setBackgroundColor(kit::Color::white());
   rightButtonFlag_ = 0;
   requestLicenseHistoryInfo();
+  PXVehicleShare::registerClients();
 }
 
 void PXDriveLicenseBaseController::installAddButton() {
