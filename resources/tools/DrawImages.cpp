@@ -1183,7 +1183,6 @@ std::vector<Picture> pictures() {
       {"idReco_result_bg", 120, 120, [](cairo_t* cr, double w, double h) {
          fillRounded(cr, 1, 1, w - 2, h - 2, 8, kWhite);
          strokeRounded(cr, 0, 0, w, h, 8, rgb(0xDCDCDC), 1);
-         fillRounded(cr, 1, 1, w - 2, 6, 3, kGreen);
        }},
       {"idReco_result_avatar_correct", 59, 51, idAvatar(true)},
       {"idReco_result_avatar_error", 59, 51, idAvatar(false)},
