@@ -106,6 +106,9 @@ TEST_F(PXIdentityResultViewControllerTest, AMatchingResultLooksLikeTheGolden) {
   PXIdentityResultViewController* screen = open(result("s-1", 1));
   ASSERT_TRUE(env().runUntil([&] { return !screen->timeLeftLabel()->text().empty(); }));
   env().fastForwardBy(std::chrono::seconds(1));
+  kit::Label* number = screen->idNumberLabel();
+  EXPECT_LE(number->sizeThatFits({10000, number->frame().height}).width, number->frame().width)
+      << "the whole masked number shows";
   kit::testing::GoldenResult golden = kit::testing::matchesGolden(screenshot(), "identity/identity_result");
   EXPECT_TRUE(golden) << golden.message;
 }
