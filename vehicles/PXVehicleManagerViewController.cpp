@@ -241,6 +241,8 @@ void PXVehicleManagerViewController::successAddCar(const PXVehicleItem& item) {
 
 void PXVehicleManagerViewController::vehicleManagerCellDidClickDelete(PXVehicleManageViewCell& /*cell*/,
                                                                       const std::string& carID) {
+  // A car without an id cannot be named in the unbind path.
+  if (carID.empty()) return;
   deleteItemID_ = carID;
   deleteAlertView_ = PXMaskAlertView::show(std::make_unique<PXMaskAlertView>(
       "", "", "要解绑该车辆吗？", weakFactory_.weakPtr(), "取消", std::vector<std::string>{"解绑"}));
