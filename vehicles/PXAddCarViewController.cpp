@@ -70,6 +70,15 @@ void PXAddCarViewController::viewDidLoad() {
   rightButton_ = button.get();
   navigationItem().setRightBarButtonItem(createRightBarButtonItemWithButton(std::move(button)));
   buildForm();
+  if (draft_ && !draft_->province.empty()) {
+    // The entries of the form the opener had open before.
+    provinceString_ = draft_->province;
+    provinceLabel_->setText(provinceString_);
+    carNumberTextField_->setText(draft_->plate);
+    engineNumberTextField_->setText(draft_->engine);
+    checkButtonStatus();
+    return;
+  }
 
   // The prefix of the city the user is in, when it is known.
   PXMoveContext& context = PXMoveContext::sharedInstance();
@@ -80,6 +89,11 @@ void PXAddCarViewController::viewDidLoad() {
   provinceString_ = prefix->substr(0, std::min(prefix->size(), kit::utf8CharacterLength(
                                                                     static_cast<unsigned char>((*prefix)[0]))));
   provinceLabel_->setText(provinceString_);
+}
+
+void PXAddCarViewController::saveDraft() {
+  if (!draft_ || !carNumberTextField_) return;
+  *draft_ = {provinceLabel_->text(), carNumberTextField_->text(), engineNumberTextField_->text()};
 }
 
 void PXAddCarViewController::viewWillAppear(bool animated) {
@@ -105,9 +119,15 @@ kit::TextField* PXAddCarViewController::addField(const kit::Rect& frame, const c
   field->didBeginEditing = [this](kit::TextField& f) {
     if (kit::Window* window = f.window(); window && !window->isKeyWindow()) window->makeKey();
     textChangeObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
-        kit::TextField::kTextDidChangeNotification, [this](const kit::Notification&) { checkButtonStatus(); });
+        kit::TextField::kTextDidChangeNotification, [this](const kit::Notification&) {
+          checkButtonStatus();
+          saveDraft();
+        });
   };
-  field->didEndEditing = [this](kit::TextField&) { textChangeObservation_.reset(); };
+  field->didEndEditing = [this](kit::TextField&) {
+    textChangeObservation_.reset();
+    saveDraft();
+  };
   return baseView()->addSubview(std::move(field));
 }
 
@@ -240,6 +260,8 @@ void PXAddCarViewController::requestOnSuccess(PXGenericRequest& /*request*/, con
   item.car_id = PXDictionaryText(answer, "sid").value_or("");
   item.car_no = provinceLabel_->text() + carNumberTextField_->text();
   item.status = 0;
+  // Added: the entries are not kept for the next form.
+  draft_.reset();
   if (PXAddCarDelegate* told = delegate.get()) told->successAddCar(item);
   if (kit::NavigationController* navigation = navigationController()) navigation->popViewController(true);
 }
@@ -263,6 +285,7 @@ void PXAddCarViewController::provinceButtonClicked() {
 void PXAddCarViewController::didSelectSimpleProvince(const std::string& simple) {
   provinceString_ = simple;
   if (provinceLabel_) provinceLabel_->setText(simple);
+  saveDraft();
 }
 
 void PXAddCarViewController::tipsButtonClicked() {

@@ -33,6 +33,16 @@ class PXAddCarViewController : public PXBaseViewController,
   PXAddCarViewController();
   ~PXAddCarViewController() override;
 
+  // What was typed and chosen, shared with the opener, which hands it to
+  // the next form it opens: the entries survive leaving the form until a car
+  // was added. The form fills itself from it as it loads and keeps it current.
+  struct Draft {
+    std::string province;
+    std::string plate;
+    std::string engine;
+  };
+  void setDraft(std::shared_ptr<Draft> draft) { draft_ = std::move(draft); }
+
   kit::WeakPtr<PXAddCarDelegate> delegate;
   int32_t carType() const { return carType_; }
   void setCarType(int32_t type) { carType_ = type; }
@@ -66,8 +76,10 @@ class PXAddCarViewController : public PXBaseViewController,
   bool checksPlate() const { return carType_ == 1 || carType_ == 2; }
   void submit();
   void endEditing();
+  void saveDraft();
 
   int32_t carType_ = 0;
+  std::shared_ptr<Draft> draft_;
   std::string provinceString_;
   std::unique_ptr<PXGenericRequest> request_;
   kit::ObserverToken textChangeObservation_;

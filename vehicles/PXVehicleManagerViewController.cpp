@@ -228,10 +228,13 @@ void PXVehicleManagerViewController::addCarButtonClicked() {
   if (!navigation) return;
   auto form = kit::ViewController::create<PXAddCarViewController>();
   form->delegate = weakFactory_.weakPtr();
+  form->setDraft(addCarDraft_);
   navigation->pushViewController(std::move(form), true);
 }
 
 void PXVehicleManagerViewController::successAddCar(const PXVehicleItem& item) {
+  // The next form starts empty.
+  *addCarDraft_ = {};
   bindRecordArray_.insert(bindRecordArray_.begin(), item);
   if (bindRecordView_) bindRecordView_->reloadData();
   kit::NotificationCenter::defaultCenter().post(PXNotification::kAddCarSuccess, kit::Value(),

@@ -15,6 +15,7 @@
 #include "ui/alerts/PXMaskAlertViewDelegate.h"
 #include "ui/base/PXBaseViewController.h"
 #include "vehicles/PXAddCarDelegate.h"
+#include "vehicles/PXAddCarViewController.h"
 #include "vehicles/PXVehicleManageViewCell.h"
 
 // The older car screen "添加车辆": two tabs, the bound cars (with unbinding)
@@ -94,6 +95,8 @@ class PXVehicleManagerViewController : public PXBaseViewController,
   std::unique_ptr<PXGenericRequest> bindRecordRequest_;
   std::unique_ptr<PXGenericRequest> deleteRequest_;
   std::string deleteItemID_;
+  // The add-car form's entries, kept from one opening to the next until a car was added.
+  std::shared_ptr<PXAddCarViewController::Draft> addCarDraft_ = std::make_shared<PXAddCarViewController::Draft>();
   kit::WeakPtr<PXMaskAlertView> deleteAlertView_;
 
   kit::View* whiteView_ = nullptr;

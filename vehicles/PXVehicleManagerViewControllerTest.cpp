@@ -163,12 +163,21 @@ TEST_F(PXVehicleManagerTest, UnbindingByGetTellsTheCarsLeft) {
 TEST_F(PXVehicleManagerTest, AnAddedCarComesFirstAmongTheRecordsOnce) {
   server().reply("car/attest/apply", R"({"error":0,"message":"","data":{"sid":"s-2"}})");
   PXVehicleManagerViewController* screen = open();
-  ASSERT_TRUE(tap(screen->addCarButton()));
-  auto* form = topScreenAs<PXAddCarViewController>();
+  auto openForm = [&] {
+    EXPECT_TRUE(tap(screen->addCarButton()));
+    return topScreenAs<PXAddCarViewController>();
+  };
+  PXAddCarViewController* form = openForm();
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(typeText(form->carNumberTextField(), "A2"));
+  // Left and opened again, the form still holds what was typed.
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  form = openForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->carNumberTextField()->text(), "A2");
   ASSERT_TRUE(typeText(form->engineNumberTextField(), "E1"));
-  form->rightBarButtonItemPressed(*form->rightButton());
+  ASSERT_TRUE(typeText(form->engineNumberTextField(), "\n"));
   waitFor("car/attest/apply", 1);
   ASSERT_TRUE(env().runUntil([&] { return topScreenAs<PXVehicleManagerViewController>() == screen; }));
   EXPECT_EQ(posted_, (std::vector<std::string>{"ADD_CAR_SUCCESS 2"}));
@@ -177,6 +186,12 @@ TEST_F(PXVehicleManagerTest, AnAddedCarComesFirstAmongTheRecordsOnce) {
   waitFor("car/myattests", 1);
   EXPECT_EQ(texts(screen->bindRecordView()),
             (std::vector<std::string>{"正在审核 京A2", "正在审核 苏A1", "审核失败 苏A3"}));
+  // After a car was added the next form starts empty.
+  env().fastForwardBy(1s);
+  form = openForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->carNumberTextField()->text(), "");
+  EXPECT_EQ(form->engineNumberTextField()->text(), "");
 }
 
 TEST_F(PXVehicleManagerTest, AVerifiedCarStartsTheListsOver) {
