@@ -196,6 +196,22 @@ TEST_F(PXSendInvitationViewControllerTest, TrackButtonOpensTheTripListWithTheUse
   EXPECT_FALSE(opened[1]["userId"].isString());
 }
 
+TEST_F(PXSendInvitationViewControllerTest, LeavingWhileRequestsRunIsQuiet) {
+  PXSendInvitationViewController* screen = openLoaded(userReply(R"({"observer_status":0})"), false);
+  server().stall("guardian/audit/7");
+  ASSERT_TRUE(tap(screen->invitationView()->comfirmButton()));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("guardian/audit/7") == 1; }));
+  server().stall("user/8");
+  open("8", true);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("user/8") == 1; }));
+  navigation().popToRootViewController(false);
+  env().runUntilIdle();
+  server().release("guardian/audit/7");
+  server().release("user/8");
+  env().fastForwardBy(std::chrono::seconds(3));
+  EXPECT_EQ(navigation().viewControllers().size(), 1u);
+}
+
 TEST_F(PXSendInvitationViewControllerTest, MessageRoutingOpensItByName) {
   std::unique_ptr<kit::ViewController> controller = PXViewControllerScreen::controllerOf(
       PXScreenRegistry::sharedInstance().create("PXSendInvitationViewController", {{"userID", "12"}, {"isTarget", false}}));
