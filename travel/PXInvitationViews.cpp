@@ -1,5 +1,7 @@
 #include "travel/PXInvitationViews.h"
 
+#include <algorithm>
+
 #include "core/kit/KFExtension.h"
 #include "core/kit/PXTextMeasure.h"
 #include "kit/gui/ImageLoader.h"
@@ -66,6 +68,13 @@ void PXInvitationViews::setData(const PXUserRelation& relation, bool isTarget) {
   genderImageView_->setHidden(false);
 
   contentLabel_->setText(isTarget ? kTargetText : kObserverText);
+  // Two lines of the question need more than 2c + 4 points in this
+  // machine's fonts: the label grows to its text instead of cutting it off.
+  kit::Rect content = contentLabel_->frame();
+  const double needed = sizeWithFontAlt(contentLabel_->text(), contentLabel_->font(), kit::Size{content.width, 1e6}).height +
+                        4;
+  content.height = std::max(content.height, std::min(needed, comfirmButton_->frame().y - 4 - content.y));
+  contentLabel_->setFrame(content);
   comfirmButton_->setTitle(isTarget ? "发起" : "接受", kit::ControlState::kNormal);
   cancelButton_->setTitle(isTarget ? "取消" : "拒绝", kit::ControlState::kNormal);
 }
