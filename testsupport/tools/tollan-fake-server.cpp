@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
 #include "testsupport/PXFakeAppServer.h"
+#include "testsupport/PXReplySequence.h"
 
 namespace {
 
@@ -40,11 +42,18 @@ DIR/news/list/0/1.json answers "news/list/0/1". A file is either
        "outcome": "reset"        optional: "reset" drops the connection,
                                  "truncated" sends half the body, then closes
       }
+A file may also list replies in order, for a server that makes you wait:
+  {"sequence": [<reply>, <reply>, ...]}
+each <reply> a body or a script object as above. Each request gets the next
+one and the last one then stands. A request with another ticket than the one
+before ("sid" or "vio_id" in its query or form) starts the list again, so a
+second try waits again.
 "{server}" anywhere in a file stands for the server's own address
 (http://127.0.0.1:N), so replies can link to pages it serves. Paths without a
 file answer 404. Every request is logged to standard output.
 resources/demo holds replies for the launch, home, news, message and
-violation-query screens, the wanted persons and the alarm.
+violation-query screens, the user's cars, licence points and the own
+licence, the wanted persons and the alarm.
 )";
 
 volatile sig_atomic_t g_stop = 0;
@@ -76,6 +85,21 @@ std::optional<PXFakeAppServer::Reply> replyFromFile(const kit::Value& file, cons
   if (outcome == "reset") reply.outcome = PXFakeAppServer::Outcome::kReset;
   if (outcome == "truncated") reply.outcome = PXFakeAppServer::Outcome::kTruncated;
   return reply;
+}
+
+// A "sequence" file: the server answers `path` from the list. False when an
+// entry names a file that cannot be read.
+bool scriptSequence(PXFakeAppServer& server, const std::string& path, const kit::Value& list,
+                    const std::string& folder) {
+  std::vector<PXFakeAppServer::Reply> replies;
+  for (const kit::Value& entry : list.asArray()) {
+    std::optional<PXFakeAppServer::Reply> reply = replyFromFile(entry, folder);
+    if (!reply) return false;
+    replies.push_back(std::move(*reply));
+  }
+  auto sequence = std::make_shared<PXReplySequence>(std::move(replies));
+  server.replyBy(path, [sequence](const PXFakeAppServer::Request& request) { return sequence->next(request); });
+  return true;
 }
 
 // `text` with every "{server}" replaced by `address`.
@@ -121,12 +145,21 @@ int loadReplies(PXFakeAppServer& server, const std::string& folder, const std::s
       loaded = -1;
       break;
     }
+    const std::string path = prefix + name.substr(0, name.size() - 5);
+    if (json->isDictionary() && (*json)["sequence"].isArray()) {
+      if (!scriptSequence(server, path, (*json)["sequence"], folder)) {
+        loaded = -1;
+        break;
+      }
+      ++loaded;
+      continue;
+    }
     std::optional<PXFakeAppServer::Reply> reply = replyFromFile(*json, folder);
     if (!reply) {
       loaded = -1;
       break;
     }
-    server.reply(prefix + name.substr(0, name.size() - 5), std::move(*reply));
+    server.reply(path, std::move(*reply));
     ++loaded;
   }
   closedir(dir);
