@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,8 +50,10 @@ one and the last one then stands. A request with another ticket than the one
 before ("sid" or "vio_id" in its query or form) starts the list again, so a
 second try waits again.
 "{server}" anywhere in a file stands for the server's own address
-(http://127.0.0.1:N), so replies can link to pages it serves. Paths without a
-file answer 404. Every request is logged to standard output.
+(http://127.0.0.1:N), so replies can link to pages it serves. "{count}" in a
+plain reply stands for how many requests that path has had, this one
+included, so each start of a wait hands out a new ticket ("sid": "b-{count}").
+Paths without a file answer 404. Every request is logged to standard output.
 resources/demo holds replies for the launch, home, news, message and
 violation-query screens, the user's cars, licence points and the own
 licence, the wanted persons and the alarm.
@@ -102,13 +105,22 @@ bool scriptSequence(PXFakeAppServer& server, const std::string& path, const kit:
   return true;
 }
 
-// `text` with every "{server}" replaced by `address`.
-std::string withServerAddress(std::string text, const std::string& address) {
-  static constexpr std::string_view kMark = "{server}";
-  for (size_t at = text.find(kMark); at != std::string::npos; at = text.find(kMark, at + address.size())) {
-    text.replace(at, kMark.size(), address);
+// `text` with every `mark` replaced by `value`.
+std::string withValue(std::string text, std::string_view mark, const std::string& value) {
+  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size())) {
+    text.replace(at, mark.size(), value);
   }
   return text;
+}
+
+// A reply whose body carries "{count}": each request gets the body with its own number.
+void scriptCounted(PXFakeAppServer& server, const std::string& path, PXFakeAppServer::Reply reply) {
+  auto count = std::make_shared<std::atomic<long>>(0);
+  server.replyBy(path, [reply, count](const PXFakeAppServer::Request&) {
+    PXFakeAppServer::Reply numbered = reply;
+    numbered.body = withValue(numbered.body, "{count}", std::to_string(++*count));
+    return numbered;
+  });
 }
 
 // Loads every *.json below `folder`; returns the number loaded, -1 on an error.
@@ -137,7 +149,7 @@ int loadReplies(PXFakeAppServer& server, const std::string& folder, const std::s
     if (text) {
       std::string address = server.baseUrl();
       address.pop_back();  // the trailing slash
-      text = withServerAddress(std::move(*text), address);
+      text = withValue(std::move(*text), "{server}", address);
     }
     const std::optional<kit::Value> json = text ? kit::Json::parse(*text) : std::nullopt;
     if (!json) {
@@ -159,7 +171,11 @@ int loadReplies(PXFakeAppServer& server, const std::string& folder, const std::s
       loaded = -1;
       break;
     }
-    server.reply(path, std::move(*reply));
+    if (reply->body.find("{count}") != std::string::npos) {
+      scriptCounted(server, path, std::move(*reply));
+    } else {
+      server.reply(path, std::move(*reply));
+    }
     ++loaded;
   }
   closedir(dir);
