@@ -1,0 +1,187 @@
+// The road through vehicles and licences: the screens of cars, licence
+// points and the own licence as the application composes them, on the
+// virtual clock against the fake server, with the server's waits scripted.
+#include "e2e/TollanEndToEndFixture.h"
+
+#include "account/PXModifyUserInfoViewController.h"
+#include "core/kit/KFExtension.h"
+#include "testsupport/PXReplySequence.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
+#include "vehicles/PXCarBindingBaseViewController.h"
+#include "vehicles/PXCarBindingListViewController.h"
+#include "vehicles/PXCarBindingViewController.h"
+#include "vehicles/PXDriveLicenseBaseController.h"
+#include "vehicles/PXDriveLicenseSearchViewController.h"
+#include "vehicles/PXDriveSearchResultViewController.h"
+#include "vehicles/PXMyDriveLicenseViewController.h"
+#include "vehicles/PXVehicleQueryViewController.h"
+
+namespace tollan_e2e {
+namespace {
+
+using ::testing::Contains;
+using ::testing::Pair;
+
+const kit::Value kLicence{
+    {"info", kit::Value{{"xm", "张三"}, {"dabh", "340100"}, {"jszh", "320102198001011238"}, {"syjf", 9}}},
+    {"list", kit::Value::Array{kit::Value{{"hphm", "皖A1"}, {"deduct_score", 3}, {"deduct_reason", "闯红灯"}}}}};
+
+Reply notReady() { return Reply::envelope(60401, "处理中"); }
+
+class VehiclesRoadTest : public TollanEndToEndTest {
+ protected:
+  void SetUp() override {
+    seedSignedInUser();
+    launch();
+    ASSERT_NE(homeScreen(), nullptr);
+  }
+  // `path` answers the replies in order, then the last one stands.
+  void sequence(const std::string& path, std::vector<Reply> replies) {
+    auto shared = std::make_shared<PXReplySequence>(std::move(replies));
+    server_.replyBy(path, [shared](const PXFakeAppServer::Request& r) { return shared->next(r); });
+  }
+  bool tap(kit::View* view) {
+    const bool reached = kit::testing::tap(view);
+    settle();
+    return reached;
+  }
+  bool tapRight(kit::ViewController* screen) {
+    return tap(screen->navigationItem().rightBarButtonItem()->customView());
+  }
+  void openHomeModule(int tag) {
+    homeScreen()->menuListButtonClicked(tag);
+    env_.fastForwardBy(1s);
+    settle();
+  }
+  void back() {
+    homeNavigation()->popViewController(false);
+    env_.fastForwardBy(1s);
+    settle();
+  }
+  std::string toast() { return trim(PXFastServiceAlertView::sharedInstance().visibleText()); }
+  const kit::Value kDriveLicenceMessage{{"id", 91}, {"type", 2022}, {"aps", kit::Value{{"alert", "驾照已绑定"}}}};
+};
+
+TEST_F(VehiclesRoadTest, OwnLicenceFromAMessageBindsShowsTheCardAndUnbinds) {
+  server_.reply("user/driver/info", Reply::envelope(6050, "未绑定驾照"));
+  server_.reply("driver/bind", Reply::envelope(0, "", kit::Value{{"sid", "b-1"}}));
+  sequence("driver/bind/result", {notReady(), Reply::envelope(0)});
+  server_.reply("user/driver/info/result", Reply::envelope(0, "", kLicence));
+  server_.reply("driver/unbind", Reply::envelope(0));
+
+  openFromNotificationCentre(kDriveLicenceMessage);
+  auto* screen = topOfHomeAs<PXMyDriveLicenseViewController>();
+  ASSERT_NE(screen, nullptr);
+  const size_t depth = homeStackSize();
+  // A second message while it is on top opens no second one.
+  openFromNotificationCentre(kit::Value{{"id", 92}, {"type", 2022}, {"aps", kit::Value{{"alert", "驾照"}}}});
+  EXPECT_EQ(homeStackSize(), depth);
+  ASSERT_TRUE(env_.runUntil([&] { return screen->inputView() != nullptr; }));
+
+  server_.reply("user/driver/info", Reply::envelope(0, "", kit::Value{{"sid", "q-1"}}));
+  screen->inputView()->archiveTextField()->setText("340100");
+  screen->inputView()->driveLicenseTextField()->setText("320102 1980 0101 1238");
+  ASSERT_TRUE(tapRight(screen));
+  ASSERT_TRUE(runUntilWithTime([&] { return screen->myLicenseView() != nullptr; }));
+  EXPECT_THAT(server_.lastRequest("driver/bind").form, Contains(Pair("jszh", "320102198001011238")));
+  EXPECT_EQ(server_.requestCount("driver/bind/result"), 2u);
+  EXPECT_EQ(screen->myLicenseView()->licenseInfo().info->xm, "张三");
+  EXPECT_TRUE(PXLiteStorage::sharedInstance().getMyDriveLicenseInfo());
+
+  ASSERT_TRUE(tapRight(screen));
+  ASSERT_TRUE(tapAlertButton(1));
+  ASSERT_TRUE(env_.runUntil([&] { return screen->inputView() != nullptr; }));
+  EXPECT_FALSE(PXLiteStorage::sharedInstance().getMyDriveLicenseInfo());
+}
+
+TEST_F(VehiclesRoadTest, AccountRowAndRegistryOpenTheRealScreens) {
+  server_.reply("user/driver/info", Reply::envelope(6050, "未绑定驾照"));
+  server_.reply("v2/car/mycars", Reply::envelope(0, "", kit::Value::Array{}));
+  homeNavigation()->pushViewController(kit::ViewController::create<PXModifyUserInfoViewController>(), false);
+  settle();
+  auto* account = topOfHomeAs<PXModifyUserInfoViewController>();
+  ASSERT_NE(account, nullptr);
+  ASSERT_TRUE(tap(account->entryButtons()[1]));
+  env_.fastForwardBy(1s);
+  settle();
+  EXPECT_NE(topOfHomeAs<PXMyDriveLicenseViewController>(), nullptr);
+  back();
+
+  // The cars' entry made by name, as the account and move-car screens make it.
+  PXScreen* home = PXFastLaunchService::sharedInstance().homeNavi();
+  home->navigationStack()->pushScreen(PXScreenRegistry::sharedInstance().create("PXCarBindingBaseViewController", {}),
+                                      false);
+  settle();
+  auto* cars = topOfHomeAs<PXCarBindingBaseViewController>();
+  ASSERT_NE(cars, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return dynamic_cast<PXCarBindingViewController*>(cars->child()) != nullptr; }));
+}
+
+// A lost sign-in while the licence is asked for again and again: one alert,
+// its button leads to sign-in, and nothing is asked after that.
+TEST_F(VehiclesRoadTest, LostSignInDuringTheOwnLicencesRetriesEndsThem) {
+  server_.reply("user/driver/info", Reply::envelope(6050, "未绑定驾照"));
+  server_.reply("driver/bind", Reply::envelope(0, "", kit::Value{{"sid", "b-1"}}));
+  server_.reply("driver/bind/result", Reply::envelope(0));
+  openFromNotificationCentre(kDriveLicenceMessage);
+  auto* screen = topOfHomeAs<PXMyDriveLicenseViewController>();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return screen->inputView() != nullptr; }));
+  screen->inputView()->archiveTextField()->setText("340100");
+  screen->inputView()->driveLicenseTextField()->setText("320102198001011238");
+  ASSERT_TRUE(tapRight(screen));
+  // After the binding the licence is not there yet: asked every 3 s.
+  ASSERT_TRUE(runUntilWithTime([&] { return server_.requestCount("user/driver/info") >= 3; }));
+  server_.reply("user/driver/info", Reply::envelope(6002, "token invalid"));
+  ASSERT_TRUE(runUntilWithTime([&] { return !alerts().empty(); }));
+  env_.fastForwardBy(10s);
+  EXPECT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alertMessage(), "登陆已失效，请重新登陆");
+  ASSERT_TRUE(tapAlertButton(0));
+  settle();
+  EXPECT_EQ(firstPage(), "PXNavigationController > PXLoginViewController");
+  const size_t asked = server_.requestCount("user/driver/info");
+  env_.fastForwardBy(30s);
+  EXPECT_EQ(server_.requestCount("user/driver/info"), asked);
+}
+
+TEST_F(VehiclesRoadTest, LicencePointsFromHomeWaitThroughTwoNotReadyAnswers) {
+  server_.reply("user/driver/licenses", Reply::envelope(0, "", kit::Value{{"lics", kit::Value::Array{}}}));
+  server_.reply("driver/info", Reply::envelope(0, "", kit::Value{{"sid", "d-1"}}));
+  sequence("driver/info/result", {notReady(), notReady(), Reply::envelope(0, "", kLicence)});
+  openHomeModule(104);
+  auto* entry = topOfHomeAs<PXDriveLicenseBaseController>();
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return entry->hostedController() != nullptr; }));
+  settle();
+  auto* form = dynamic_cast<PXDriveLicenseSearchViewController*>(entry->hostedController());
+  ASSERT_NE(form, nullptr) << "no saved query: the form is embedded";
+  form->archiveTextField()->setText("340100");
+  form->driveLicenseTextField()->setText("320102 1980 0101 1238");
+  ASSERT_TRUE(tap(form->queryButton()));
+  ASSERT_TRUE(runUntilWithTime([&] { return topOfHomeAs<PXDriveSearchResultViewController>() != nullptr; }));
+  EXPECT_EQ(server_.requestCount("driver/info/result"), 3u);
+  EXPECT_THAT(server_.lastRequest("driver/info/result").queryParams, Contains(Pair("sid", "d-1")));
+  EXPECT_EQ(topOfHomeAs<PXDriveSearchResultViewController>()->licenseDataModel().info->xm, "张三");
+}
+
+TEST_F(VehiclesRoadTest, NoNetworkAtEachEntry) {
+  network_->setStatus(kit::NetworkStatus::kNotReachable);
+  openFromNotificationCentre(kDriveLicenceMessage);
+  auto* own = topOfHomeAs<PXMyDriveLicenseViewController>();
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(own->dataErrorView() && own->dataErrorView()->superview());
+  back();
+
+  openHomeModule(104);
+  auto* entry = topOfHomeAs<PXDriveLicenseBaseController>();
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return entry->hostedController() != nullptr; }));
+  EXPECT_NE(dynamic_cast<PXDriveLicenseSearchViewController*>(entry->hostedController()), nullptr);
+  back();
+
+  EXPECT_EQ(server_.requestCount("user/driver/info") + server_.requestCount("user/driver/licenses"), 0u);
+}
+
+}  // namespace
+}  // namespace tollan_e2e
