@@ -14,6 +14,7 @@
 #include "vehicles/PXDriveLicenseSearchViewController.h"
 #include "vehicles/PXDriveSearchResultViewController.h"
 #include "vehicles/PXMyDriveLicenseViewController.h"
+#include "vehicles/PXVehicleListTableViewCell.h"
 #include "vehicles/PXVehicleQueryViewController.h"
 
 namespace tollan_e2e {
@@ -57,6 +58,9 @@ class VehiclesRoadTest : public TollanEndToEndTest {
     homeNavigation()->popViewController(false);
     env_.fastForwardBy(1s);
     settle();
+  }
+  static size_t carsOf(PXVehicleListViewController* list) {
+    return list->dataModel() ? list->dataModel()->vios.size() : 0;
   }
   std::string toast() { return trim(PXFastServiceAlertView::sharedInstance().visibleText()); }
   const kit::Value kDriveLicenceMessage{{"id", 91}, {"type", 2022}, {"aps", kit::Value{{"alert", "驾照已绑定"}}}};
@@ -180,7 +184,97 @@ TEST_F(VehiclesRoadTest, NoNetworkAtEachEntry) {
   EXPECT_NE(dynamic_cast<PXDriveLicenseSearchViewController*>(entry->hostedController()), nullptr);
   back();
 
-  EXPECT_EQ(server_.requestCount("user/driver/info") + server_.requestCount("user/driver/licenses"), 0u);
+  // The list of queried cars says the network is out.
+  openHomeModule(103);
+  ASSERT_NE(topOfHomeAs<PXVehicleListViewController>(), nullptr);
+  EXPECT_EQ(toast(), "无可用网络");
+  back();
+
+  EXPECT_EQ(server_.requestCount("user/driver/info") + server_.requestCount("user/driver/licenses") +
+                server_.requestCount("violation/user/status"),
+            0u);
+}
+
+kit::Value violationSummary(int records) {
+  kit::Value::Array list;
+  for (int i = 0; i < records; ++i) {
+    list.push_back(kit::Value{{"rid", "r" + std::to_string(i)}, {"time", 1431734400 - i * 86400},
+                              {"address", "长江西路"}, {"rule_str", "闯红灯"}, {"money", "200"}, {"point", 3},
+                              {"deal_status", i % 2}, {"pay_status", i % 2}});
+  }
+  return kit::Value{{"vio_id", "7"}, {"hphm", "皖A12345"}, {"punish_count", records}, {"punish_money", "200"},
+                    {"punish_point", 3}, {"records", std::move(list)}};
+}
+
+TEST_F(VehiclesRoadTest, BindACarForViolationQueriesThenRemoveIt) {
+  const kit::Value noCars{{"desc", ""}, {"vios", kit::Value::Array{}}};
+  server_.reply("violation/user/status", Reply::envelope(0, "", noCars));
+  server_.reply("violation/user/bind", Reply::envelope(0, "", kit::Value{{"sid", "s-1"}}));
+  sequence("violation/user/bindstatus", {notReady(), notReady(), Reply::envelope(0, "", kit::Value{{"vio_id", 7}})});
+  server_.reply("violation/record/queryid", Reply::envelope(0));
+  sequence("violation/record/result", {notReady(), Reply::envelope(0, "", violationSummary(2))});
+  server_.reply("violation/user/unbind", Reply::envelope(0));
+
+  openHomeModule(103);
+  auto* list = topOfHomeAs<PXVehicleListViewController>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return list->request() && list->request()->isFinished(); }));
+  settle();
+  ASSERT_TRUE(list->noVehicleView() && !list->noVehicleView()->isHidden());
+  ASSERT_TRUE(tap(list->noVehicleAddButton()));
+  env_.fastForwardBy(1s);
+  settle();
+  auto* form = topOfHomeAs<PXVehicleQueryViewController>();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(kit::testing::typeText(form->carNumberField(), "A12345"));
+  ASSERT_TRUE(kit::testing::typeText(form->idField(), "123X"));
+  ASSERT_TRUE(tap(form->queryButton()));
+
+  // Checked twice, then the violations screen takes the form's place.
+  server_.reply("violation/user/status",
+                Reply::envelope(0, "", kit::Value{{"desc", ""}, {"vios", kit::Value::Array{violationSummary(2)}}}));
+  ASSERT_TRUE(runUntilWithTime([&] { return topOfHomeAs<PXVehicleDetailViewController>() != nullptr; }));
+  EXPECT_EQ(server_.requestCount("violation/user/bindstatus"), 3u);
+  auto* violations = topOfHomeAs<PXVehicleDetailViewController>();
+  ASSERT_TRUE(runUntilWithTime([&] { return violations->dataModel() && violations->dataModel()->records.size() == 2; }));
+  EXPECT_EQ(server_.requestCount("violation/record/result"), 2u);
+
+  back();
+  ASSERT_EQ(topOfHomeAs<PXVehicleListViewController>(), list);
+  ASSERT_TRUE(env_.runUntil([&] { return carsOf(list) == 1; }));
+  settle();
+  ASSERT_TRUE(list->tableView()->showDeleteConfirmation({0, 0}));
+  auto* row = dynamic_cast<PXVehicleListTableViewCell*>(list->tableView()->cellForRow({0, 0}));
+  ASSERT_NE(row, nullptr);
+  server_.reply("violation/user/status", Reply::envelope(0, "", noCars));
+  ASSERT_TRUE(tap(row->deleteConfirmationButton()));
+  ASSERT_TRUE(tapAlertButton(1));
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("violation/user/unbind") == 1 && carsOf(list) == 0; }));
+  settle();
+  EXPECT_TRUE(list->noVehicleView() && !list->noVehicleView()->isHidden());
+}
+
+// The server never gets ready: after a minute the screen says so and stops asking.
+TEST_F(VehiclesRoadTest, ViolationsNotReadyForAMinuteTimeOut) {
+  server_.reply("violation/user/status",
+                Reply::envelope(0, "", kit::Value{{"desc", ""}, {"vios", kit::Value::Array{violationSummary(1)}}}));
+  server_.reply("violation/record/queryid", Reply::envelope(0));
+  server_.reply("violation/record/result", notReady());
+  openHomeModule(103);
+  auto* list = topOfHomeAs<PXVehicleListViewController>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return carsOf(list) == 1; }));
+  settle();
+  list->didSelectRow(*list->tableView(), {0, 0});
+  env_.fastForwardBy(1s);
+  settle();
+  auto* violations = topOfHomeAs<PXVehicleDetailViewController>();
+  ASSERT_NE(violations, nullptr);
+  ASSERT_TRUE(runUntilWithTime([&] { return toast().find("请求超时") != std::string::npos; }, 500ms));
+  const size_t asked = server_.requestCount("violation/record/result");
+  EXPECT_GT(asked, 30u);
+  env_.fastForwardBy(10s);
+  EXPECT_EQ(server_.requestCount("violation/record/result"), asked);
 }
 
 }  // namespace
