@@ -8,9 +8,12 @@
 #include "testsupport/PXReplySequence.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "vehicles/PXCarBindingBaseViewController.h"
+#include "vehicles/PXCarBindingListCell.h"
 #include "vehicles/PXCarBindingListViewController.h"
 #include "vehicles/PXCarBindingViewController.h"
+#include "kit/gui/AlertView.h"
 #include "vehicles/PXDriveLicenseBaseController.h"
+#include "vehicles/PXDriveLicenseHistoryViewController.h"
 #include "vehicles/PXDriveLicenseSearchViewController.h"
 #include "vehicles/PXDriveSearchResultViewController.h"
 #include "vehicles/PXMyDriveLicenseViewController.h"
@@ -275,6 +278,82 @@ TEST_F(VehiclesRoadTest, ViolationsNotReadyForAMinuteTimeOut) {
   EXPECT_GT(asked, 30u);
   env_.fastForwardBy(10s);
   EXPECT_EQ(server_.requestCount("violation/record/result"), asked);
+}
+
+TEST_F(VehiclesRoadTest, BindACarToTheAccountThenOpenItsViolationsAndUnbindIt) {
+  server_.reply("v2/car/attest/apply", Reply::envelope(0, "", kit::Value{{"sid", "a-1"}}));
+  sequence("v2/car/myattest", {notReady(), Reply::envelope(0, "", kit::Value{{"status", 0}})});
+  homeScreen()->carBindButtonClicked();
+  settle();
+  auto* form = topOfHomeAs<PXCarBindingViewController>();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(kit::testing::typeText(form->carNumberTextField(), "a12345"));
+  ASSERT_TRUE(kit::testing::typeText(form->engineNumberTextField(), "e0931"));
+  ASSERT_TRUE(tap(form->bindButton()));
+  ASSERT_TRUE(runUntilWithTime([&] { return toast() == "绑定成功"; }));
+  EXPECT_EQ(server_.requestCount("v2/car/myattest"), 2u);
+  ASSERT_TRUE(runUntilWithTime([&] { return homeStackSize() == 1; }));
+
+  // The car's violation binding has gone: one rebinding, then its summary.
+  const kit::Value car{{"car_id", "7"}, {"car_no", "皖A12345"}, {"engine_no", "E0931"}, {"is_owner", 1}, {"vio_id", 501}};
+  server_.reply("v2/car/mycars", Reply::envelope(0, "", kit::Value::Array{car}));
+  server_.reply("violation/record/result", Reply::envelope(0, "", violationSummary(2)));
+  server_.reply("violation/record/queryid", Reply::envelope(0));
+  server_.reply("violation/user/bind", Reply::envelope(0, "", kit::Value{{"sid", "v-1"}}));
+  server_.reply("violation/user/bindstatus", Reply::envelope(0, "", kit::Value{{"vio_id", 7}}));
+  server_.reply("car/mycars/7/unbind", Reply::envelope(0));
+  homeScreen()->checkBindingCarButtonClicked();
+  settle();
+  auto* list = topOfHomeAs<PXCarBindingListViewController>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return list->bindingList().has_value(); }));
+  settle();
+  // Scripted only now: home's car panel asks about its car too.
+  server_.replyOnce("violation/record/result", Reply::envelope(6040, "违章绑定已失效"));
+  ASSERT_TRUE(tap(list->tableView()->cellForRow({0, 0})));
+  ASSERT_TRUE(runUntilWithTime([&] { return topOfHomeAs<PXVehicleDetailViewController>() != nullptr; }));
+  EXPECT_EQ(server_.requestCount("violation/user/bind"), 1u);
+  const auto asked = server_.requestsTo("violation/record/result");
+  EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const auto& r) { return r.queryValue("vio_id") == "7" || r.formValue("vio_id") == "7"; }))
+      << "asked with the new binding";
+  back();
+
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("v2/car/mycars") >= 2; }));
+  settle();
+  auto* cell = dynamic_cast<PXCarBindingListCell*>(list->tableView()->cellForRow({0, 0}));
+  ASSERT_NE(cell, nullptr);
+  ASSERT_TRUE(tap(cell->unbindButton()));
+  server_.reply("v2/car/mycars", Reply::envelope(0, "", kit::Value::Array{}));
+  ASSERT_TRUE(tapAlertButton(1));
+  ASSERT_TRUE(env_.runUntil([&] { return list->embeddedForm() != nullptr; }));
+  EXPECT_EQ(server_.requestCount("car/mycars/7/unbind"), 1u);
+}
+
+TEST_F(VehiclesRoadTest, SavedLicenceQueryIsAskedAgainAndDeletedFromItsResult) {
+  const kit::Value saved{{"qid", 31}, {"name", "张三"}, {"left_score", 9}, {"update_time", 1431820800}};
+  server_.reply("user/driver/licenses", Reply::envelope(0, "", kit::Value{{"lics", kit::Value::Array{saved}}}));
+  server_.reply("user/driver/license", Reply::envelope(0, "", kit::Value{{"sid", "r-1"}}));
+  sequence("driver/info/result", {notReady(), Reply::envelope(0, "", kLicence)});
+  server_.reply("user/driver/license/delete", Reply::envelope(0));
+  openHomeModule(104);
+  auto* entry = topOfHomeAs<PXDriveLicenseBaseController>();
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return entry->hostedController() != nullptr; }));
+  settle();
+  auto* history = dynamic_cast<PXDriveLicenseHistoryViewController*>(entry->hostedController());
+  ASSERT_NE(history, nullptr) << "a saved query: the list is embedded";
+  ASSERT_EQ(entry->historyList()->size(), 1u);
+  history->didSelectRow(*history->tableView(), {0, 0});
+  settle();
+  ASSERT_TRUE(runUntilWithTime([&] { return topOfHomeAs<PXDriveSearchResultViewController>() != nullptr; }));
+  EXPECT_EQ(server_.lastRequest("user/driver/license").formValue("qid"), "31");
+  auto* page = topOfHomeAs<PXDriveSearchResultViewController>();
+  ASSERT_TRUE(tapRight(page));
+  ASSERT_EQ(kit::SystemSheet::visibleSheets().size(), 1u);
+  ASSERT_TRUE(tap(kit::SystemSheet::visibleSheets()[0]->buttonAtIndex(0)));  // "确定"
+  ASSERT_TRUE(runUntilWithTime([&] { return topOfHomeAs<PXDriveLicenseBaseController>() == entry; }));
+  EXPECT_EQ(server_.lastRequest("user/driver/license/delete").queryValue("qid"), "31");
+  EXPECT_TRUE(entry->historyList()->empty());
 }
 
 }  // namespace
