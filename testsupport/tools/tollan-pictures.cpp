@@ -2,7 +2,9 @@
 // application server with the demo replies, saves the launch guide of a fresh
 // home with `tollan --screenshot`, then runs the app signed in on a virtual X
 // server and clicks as a person would: away the tips overlay for home, then
-// the message-box button for the message box.
+// the message-box button for the message box; back on home, the car panel's
+// violations, and a licence-points query typed into its form, its result
+// page with the deductions unfolded.
 
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "kit/base/Files.h"
@@ -28,9 +31,10 @@ using kit::testing::XvfbServer;
 constexpr char kHelp[] = R"(Usage: tollan-pictures --app TOLLAN --server FAKE_SERVER --replies DIR
                        --settings FILE --out DIR
 
-Saves DIR/guide.png (a fresh home), DIR/home.png and DIR/message-box.png (a
-home seeded with the settings FILE, a signed-in user) at scale 2, the app
-answered by FAKE_SERVER with the replies in DIR. Needs Xvfb.
+Saves DIR/guide.png (a fresh home), DIR/home.png, DIR/message-box.png,
+DIR/violations.png and DIR/licence-points.png (a home seeded with the settings
+FILE, a signed-in user) at scale 2, the app answered by FAKE_SERVER with the
+replies in DIR. Needs Xvfb.
 )";
 
 // Window pixels at scale 2: the tips overlay's confirm button and the
@@ -39,6 +43,24 @@ constexpr int kTipsConfirmX = 320;
 constexpr int kTipsConfirmY = 728;
 constexpr int kMessageBoxX = 612;
 constexpr int kMessageBoxY = 84;
+constexpr int kBackX = 40;
+constexpr int kBackY = 84;
+// Home's car panel: its violations.
+constexpr int kCarViolationsX = 475;
+constexpr int kCarViolationsY = 490;
+// Home's "驾照查分", then the form's two fields and its button, and the
+// result page's row that unfolds the deductions.
+constexpr int kLicencePointsX = 520;
+constexpr int kLicencePointsY = 710;
+constexpr int kArchiveFieldX = 384;
+constexpr int kArchiveFieldY = 218;
+constexpr int kLicenceFieldX = 384;
+constexpr int kLicenceFieldY = 358;
+constexpr int kQueryX = 320;
+constexpr int kQueryY = 498;
+constexpr auto kLicenceWait = 8s;
+constexpr int kUnfoldX = 320;
+constexpr int kUnfoldY = 680;
 
 struct Options {
   std::string app, server, replies, settings, out;
@@ -125,9 +147,30 @@ int run(const Options& o) {
   if (!savePng(settled(x, window), o.out + "/home.png")) return fail("cannot write home.png");
   x.click(window, kMessageBoxX, kMessageBoxY);
   if (!savePng(settled(x, window), o.out + "/message-box.png")) return fail("cannot write message-box.png");
+  x.click(window, kBackX, kBackY);
+  settled(x, window);
+
+  x.click(window, kCarViolationsX, kCarViolationsY);
+  if (!savePng(settled(x, window), o.out + "/violations.png")) return fail("cannot write violations.png");
+  x.click(window, kBackX, kBackY);
+  settled(x, window);
+
+  x.click(window, kLicencePointsX, kLicencePointsY);
+  settled(x, window);
+  x.click(window, kArchiveFieldX, kArchiveFieldY);
+  x.typeText("340100");
+  x.click(window, kLicenceFieldX, kLicenceFieldY);
+  x.typeText("320102198001011238");
+  x.click(window, kQueryX, kQueryY);
+  // The server is not ready twice, and the form asks every 3 s.
+  std::this_thread::sleep_for(kLicenceWait);
+  settled(x, window);
+  x.click(window, kUnfoldX, kUnfoldY);
+  if (!savePng(settled(x, window), o.out + "/licence-points.png")) return fail("cannot write licence-points.png");
   x.requestClose(window);
   app.waitForExit(20s);
-  std::cout << "saved guide.png, home.png and message-box.png in " << o.out << "\n";
+  std::cout << "saved guide.png, home.png, message-box.png, violations.png and licence-points.png in " << o.out
+            << "\n";
   return 0;
 }
 
