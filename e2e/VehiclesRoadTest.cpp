@@ -122,6 +122,16 @@ TEST_F(VehiclesRoadTest, AccountRowAndRegistryOpenTheRealScreens) {
   auto* cars = topOfHomeAs<PXCarBindingBaseViewController>();
   ASSERT_NE(cars, nullptr);
   ASSERT_TRUE(env_.runUntil([&] { return dynamic_cast<PXCarBindingViewController*>(cars->child()) != nullptr; }));
+  back();
+  // With a bound car it shows the list.
+  server_.reply("v2/car/mycars", Reply::envelope(0, "", kit::Value::Array{kit::Value{
+                                                          {"car_id", "7"}, {"car_no", "皖A12345"}, {"engine_no", "E0931"}}}));
+  home->navigationStack()->pushScreen(PXScreenRegistry::sharedInstance().create("PXCarBindingBaseViewController", {}),
+                                      false);
+  settle();
+  cars = topOfHomeAs<PXCarBindingBaseViewController>();
+  ASSERT_NE(cars, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return dynamic_cast<PXCarBindingListViewController*>(cars->child()) != nullptr; }));
 }
 
 // A lost sign-in while the licence is asked for again and again: one alert,
@@ -173,7 +183,12 @@ TEST_F(VehiclesRoadTest, LicencePointsFromHomeWaitThroughTwoNotReadyAnswers) {
 }
 
 TEST_F(VehiclesRoadTest, NoNetworkAtEachEntry) {
+  // Home's own start-up requests are done first.
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("v2/car/mycars") >= 1; }));
+  env_.fastForwardBy(1s);
+  settle();
   network_->setStatus(kit::NetworkStatus::kNotReachable);
+  server_.clearRequests();
   openFromNotificationCentre(kDriveLicenceMessage);
   auto* own = topOfHomeAs<PXMyDriveLicenseViewController>();
   ASSERT_NE(own, nullptr);
@@ -187,6 +202,16 @@ TEST_F(VehiclesRoadTest, NoNetworkAtEachEntry) {
   EXPECT_NE(dynamic_cast<PXDriveLicenseSearchViewController*>(entry->hostedController()), nullptr);
   back();
 
+  // The user's cars' entry: the binding form.
+  PXScreen* home = PXFastLaunchService::sharedInstance().homeNavi();
+  home->navigationStack()->pushScreen(PXScreenRegistry::sharedInstance().create("PXCarBindingBaseViewController", {}),
+                                      false);
+  settle();
+  auto* cars = topOfHomeAs<PXCarBindingBaseViewController>();
+  ASSERT_NE(cars, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return dynamic_cast<PXCarBindingViewController*>(cars->child()) != nullptr; }));
+  back();
+
   // The list of queried cars says the network is out.
   openHomeModule(103);
   ASSERT_NE(topOfHomeAs<PXVehicleListViewController>(), nullptr);
@@ -194,7 +219,7 @@ TEST_F(VehiclesRoadTest, NoNetworkAtEachEntry) {
   back();
 
   EXPECT_EQ(server_.requestCount("user/driver/info") + server_.requestCount("user/driver/licenses") +
-                server_.requestCount("violation/user/status"),
+                server_.requestCount("violation/user/status") + server_.requestCount("v2/car/mycars"),
             0u);
 }
 
@@ -283,6 +308,8 @@ TEST_F(VehiclesRoadTest, ViolationsNotReadyForAMinuteTimeOut) {
 TEST_F(VehiclesRoadTest, BindACarToTheAccountThenOpenItsViolationsAndUnbindIt) {
   server_.reply("v2/car/attest/apply", Reply::envelope(0, "", kit::Value{{"sid", "a-1"}}));
   sequence("v2/car/myattest", {notReady(), Reply::envelope(0, "", kit::Value{{"status", 0}})});
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("v2/car/mycars") >= 1; }));
+  const size_t homeAskedForCars = server_.requestCount("v2/car/mycars");
   homeScreen()->carBindButtonClicked();
   settle();
   auto* form = topOfHomeAs<PXCarBindingViewController>();
@@ -293,6 +320,11 @@ TEST_F(VehiclesRoadTest, BindACarToTheAccountThenOpenItsViolationsAndUnbindIt) {
   ASSERT_TRUE(runUntilWithTime([&] { return toast() == "绑定成功"; }));
   EXPECT_EQ(server_.requestCount("v2/car/myattest"), 2u);
   ASSERT_TRUE(runUntilWithTime([&] { return homeStackSize() == 1; }));
+  // Home asks for the cars as it shows again; its car panel is left out of what follows.
+  settle();
+  ASSERT_TRUE(runUntilWithTime([&] { return server_.requestCount("v2/car/mycars") > homeAskedForCars; }));
+  env_.fastForwardBy(1s);
+  settle();
 
   // The car's violation binding has gone: one rebinding, then its summary.
   const kit::Value car{{"car_id", "7"}, {"car_no", "皖A12345"}, {"engine_no", "E0931"}, {"is_owner", 1}, {"vio_id", 501}};
@@ -308,13 +340,12 @@ TEST_F(VehiclesRoadTest, BindACarToTheAccountThenOpenItsViolationsAndUnbindIt) {
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(env_.runUntil([&] { return list->bindingList().has_value(); }));
   settle();
-  // Scripted only now: home's car panel asks about its car too.
   server_.replyOnce("violation/record/result", Reply::envelope(6040, "违章绑定已失效"));
   ASSERT_TRUE(tap(list->tableView()->cellForRow({0, 0})));
   ASSERT_TRUE(runUntilWithTime([&] { return topOfHomeAs<PXVehicleDetailViewController>() != nullptr; }));
   EXPECT_EQ(server_.requestCount("violation/user/bind"), 1u);
   const auto asked = server_.requestsTo("violation/record/result");
-  EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const auto& r) { return r.queryValue("vio_id") == "7" || r.formValue("vio_id") == "7"; }))
+  EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const auto& r) { return r.queryValue("vio_id") == "7"; }))
       << "asked with the new binding";
   back();
 
