@@ -7,8 +7,9 @@ PXReplySequence::PXReplySequence(std::vector<PXFakeAppServer::Reply> replies) : 
 PXFakeAppServer::Reply PXReplySequence::next(const PXFakeAppServer::Request& request) {
   if (replies_.empty()) return PXFakeAppServer::Reply::raw("empty reply sequence", "text/plain", 404);
   std::lock_guard lock(mutex_);
+  // A request without a ticket goes on with the current list.
   std::string ticket = ticketOf(request);
-  if (ticket != ticket_) {
+  if (!ticket.empty() && ticket != ticket_) {
     ticket_ = std::move(ticket);
     position_ = 0;
   }

@@ -11,7 +11,8 @@
 // the way the real one does ("not ready" twice, then the answer): each
 // request gets the next reply and the last one then stands. A request that
 // carries another ticket than the one before ("sid" or "vio_id", in its query
-// or its form) starts the list again, so a second try waits again.
+// or its form) starts the list again, so a second try waits again; one
+// without a ticket goes on with the list.
 // Thread-safe.
 //
 //   auto sequence = std::make_shared<PXReplySequence>(std::vector{notReady, notReady, answer});

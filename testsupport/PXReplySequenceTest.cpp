@@ -46,6 +46,8 @@ TEST_F(PXReplySequenceTest, RepliesInOrderThenTheLastStandsAndANewTicketWaitsAga
   EXPECT_EQ(get("r?sid=a"), kDone);
   // Another ticket, in the query or the form, starts again.
   EXPECT_EQ(get("r?sid=b"), kNotReady);
+  EXPECT_EQ(get("r"), kNotReady) << "no ticket: the list goes on";
+  EXPECT_EQ(get("r"), kDone);
   EXPECT_EQ(get("r", "7"), kNotReady);
   EXPECT_EQ(get("r", "7"), kNotReady);
   EXPECT_EQ(get("r", "7"), kDone);
