@@ -97,7 +97,11 @@ std::optional<int> loadBelow(PXFakeAppServer& server, const std::string& folder,
         replies.push_back(std::move(*reply));
       }
       // In order, the last standing; started again for a new ticket.
-      auto steps = std::make_shared<PXReplySequence>(std::move(replies));
+      std::vector<std::string> ready;
+      for (const kit::Value& ticket : (*json)["ready"].isArray() ? (*json)["ready"].asArray() : kit::Value::Array{}) {
+        ready.push_back(ticket.isString() ? ticket.stringValue() : kit::Json::write(ticket));
+      }
+      auto steps = std::make_shared<PXReplySequence>(std::move(replies), std::move(ready));
       server.replyBy(path, [steps](const PXFakeAppServer::Request& request) { return steps->next(request); });
     } else {
       std::optional<PXFakeAppServer::Reply> reply = PXReplyFolder::replyFromScript(*json, folder, error);

@@ -58,8 +58,11 @@ TEST_F(PXReplyFolderTest, FilesAnswerTheirPathsAndASequenceStopsAtItsLastReply) 
 TEST_F(PXReplyFolderTest, NumberedTicketsStartTheirSequenceAgain) {
   write("bind.json", R"({"error":0,"data":{"sid":"b-{count}"}})");
   write("bind/result.json", R"({"sequence":[{"error":60401},{"error":0}]})");
+  write("record.json", R"({"sequence":[{"error":60401},{"error":0}],"ready":[7]})");
   std::string error;
-  ASSERT_EQ(PXReplyFolder::load(server_, folder_, &error), 2) << error;
+  ASSERT_EQ(PXReplyFolder::load(server_, folder_, &error), 3) << error;
+  EXPECT_EQ(get("record?vio_id=7").body, R"({"error":0})") << "a ticket the server knows";
+  EXPECT_EQ(get("record?vio_id=8").body, R"({"error":60401})");
   for (const char* sid : {"b-1", "b-2"}) {
     SCOPED_TRACE(sid);
     EXPECT_EQ(get("bind").body, std::string(R"({"error":0,"data":{"sid":")") + sid + R"("}})");

@@ -1,14 +1,17 @@
 #include "testsupport/PXReplySequence.h"
 
+#include <algorithm>
 #include <utility>
 
-PXReplySequence::PXReplySequence(std::vector<PXFakeAppServer::Reply> replies) : replies_(std::move(replies)) {}
+PXReplySequence::PXReplySequence(std::vector<PXFakeAppServer::Reply> replies, std::vector<std::string> readyTickets)
+    : replies_(std::move(replies)), readyTickets_(std::move(readyTickets)) {}
 
 PXFakeAppServer::Reply PXReplySequence::next(const PXFakeAppServer::Request& request) {
   if (replies_.empty()) return PXFakeAppServer::Reply::raw("empty reply sequence", "text/plain", 404);
   std::lock_guard lock(mutex_);
   // A request without a ticket goes on with the current list.
   std::string ticket = ticketOf(request);
+  if (std::find(readyTickets_.begin(), readyTickets_.end(), ticket) != readyTickets_.end()) return replies_.back();
   if (!ticket.empty() && ticket != ticket_) {
     ticket_ = std::move(ticket);
     position_ = 0;

@@ -58,6 +58,17 @@ TEST_F(PXReplySequenceTest, RepliesInOrderThenTheLastStandsAndANewTicketWaitsAga
   EXPECT_EQ(get("r?sid=d"), R"({"error":1,"message":""})");
 }
 
+TEST_F(PXReplySequenceTest, AReadyTicketIsAnsweredAtOnceAndLeavesTheListAlone) {
+  auto shared = std::make_shared<PXReplySequence>(
+      std::vector<Reply>{Reply::envelope(60401), Reply::envelope(0)}, std::vector<std::string>{"7"});
+  server_.replyBy("r", [shared](const PXFakeAppServer::Request& r) { return shared->next(r); });
+  EXPECT_EQ(get("r?vio_id=8"), R"({"error":60401,"message":""})");
+  EXPECT_EQ(get("r?vio_id=7"), R"({"error":0,"message":""})");
+  EXPECT_EQ(get("r?vio_id=8"), R"({"error":0,"message":""})");
+  EXPECT_EQ(get("r?vio_id=7"), R"({"error":0,"message":""})");
+  EXPECT_EQ(get("r?vio_id=9"), R"({"error":60401,"message":""})");
+}
+
 TEST_F(PXReplySequenceTest, WithoutATicketTheListRunsOnceAndAnEmptyListIs404) {
   sequence("r", {Reply::envelope(60401), Reply::envelope(0)});
   EXPECT_EQ(get("r"), R"({"error":60401,"message":""})");

@@ -42,6 +42,8 @@ DIR/news/list/0/1.json answers "news/list/0/1". A file is either
     answers every request after it. A request with another ticket than the
     one before ("sid" or "vio_id" in its query or form) starts the list
     again, so a second try waits again; otherwise restart the server.
+    {"sequence": [...], "ready": ["7"]} answers the tickets listed (ones the
+    server has long known) with the last reply at once.
 "{server}" anywhere in a file stands for the server's own address
 (http://127.0.0.1:N), so replies can link to pages it serves. "{count}" in a
 plain reply stands for how many requests that path has had, this one
