@@ -1167,6 +1167,9 @@ std::vector<Picture> pictures() {
       // (end of sign-in and move-car roads)
 
       // Own driving licence.
+      // The card and the veil of an overdue card; both are stretched with caps of 100 points.
+      {"drive_license_my_license_bg", 240, 240, buttonBackground(rgb(0xFBF9EE), rgb(0xD8D0AE), 8)},
+      {"drive_license_expire_bg", 240, 240, buttonBackground(rgb(0xFFFFFF), rgb(0, 0), 8)},
       // (end of own driving licence)
 
       // Licence points, cars, identity results.
