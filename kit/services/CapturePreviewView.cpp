@@ -20,7 +20,7 @@ void CapturePreviewView::setSession(std::shared_ptr<CaptureSession> session) {
 }
 
 void CapturePreviewView::describe(std::vector<std::string>& fields) const {
-  if (const Image& shown = frame()) {
+  if (const Image& shown = shownFrame()) {
     fields.push_back("frame=" + std::to_string(shown.pixelWidth()) + "x" + std::to_string(shown.pixelHeight()));
   }
 }

@@ -29,7 +29,7 @@ class CapturePreviewView : public View {
   CaptureVideoOrientation videoOrientation() const { return orientation_; }
   void setVideoOrientation(CaptureVideoOrientation orientation) { orientation_ = orientation; }
   // The frame shown (null before the first).
-  const Image& frame() const { return layer()->contents(); }
+  const Image& shownFrame() const { return layer()->contents(); }
 
   void describe(std::vector<std::string>& fields) const override;
 

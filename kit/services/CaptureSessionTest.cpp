@@ -71,9 +71,9 @@ TEST_F(CaptureSessionTest, RunningSessionShowsFramesAndCapturesTheCurrentOneAsJp
   preview.setSession(session_);
   configure();
   start();
-  EXPECT_EQ(preview.frame().pixelWidth(), 64);
+  EXPECT_EQ(preview.shownFrame().pixelWidth(), 64);
   camera_.deliverFrame(Image::filled({32, 24}, Color::white()));
-  EXPECT_EQ(preview.frame().pixelWidth(), 32);
+  EXPECT_EQ(preview.shownFrame().pixelWidth(), 32);
 
   std::vector<std::pair<bool, bool>> capturing;  // (new, old)
   auto token = NotificationCenter::defaultCenter().addObserver(
