@@ -189,6 +189,19 @@ TEST_F(PXReportCluesDetailViewControllerTest, TheViewerGrowsOutOfTheTappedPictur
   env().fastForwardBy(1ms);
   EXPECT_EQ(panel->alpha(), 0);
 
+  // Paged to the first picture, a tap shrinks it into the first square.
+  ASSERT_TRUE(tap(cell->imageViewArray()[1]));
+  env().fastForwardBy(600ms);
+  screen->imageScrollView()->setContentOffset({0, 0});
+  PXImageScrollView* first = screen->pages()[0];
+  const kit::Rect square = cell->imageViewArray()[0]->convertRectToView(cell->imageViewArray()[0]->bounds(),
+                                                                        navigation().view());
+  EXPECT_EQ(first->initRect(), square);
+  ASSERT_TRUE(tap(first));
+  env().fastForwardBy(500ms);
+  EXPECT_EQ(first->imgView()->frame(), square);
+  EXPECT_EQ(panel->alpha(), 0);
+
   // Another screen on top takes the panel away; coming back puts it back.
   ASSERT_TRUE(tap(screen->headerButton()));
   env().fastForwardBy(1s);

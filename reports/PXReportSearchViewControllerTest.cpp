@@ -33,6 +33,8 @@ class PXReportSearchViewControllerTest : public PXScreenTest {
   PXReportSearchViewController* open() {
     push(kit::ViewController::create<PXPlaceholderViewController>("list"));
     search_ = push(kit::ViewController::create<PXReportSearchViewController>());
+    // The bar's opening runs as the screen appears.
+    EXPECT_FALSE(search_->cancelButton()->layer()->animationKeys().empty());
     env().fastForwardBy(500ms);
     return search_;
   }
@@ -63,6 +65,7 @@ TEST_F(PXReportSearchViewControllerTest, OpensWithItsOwnBarAndTheKeyboardAndSend
   EXPECT_TRUE(search_->searchTextField()->isFirstResponder());
   EXPECT_EQ(search_->searchTextField()->placeholder(), "输入关键词");
   EXPECT_EQ(server().requestCount("warrants"), 0u);
+  EXPECT_TRUE(search_->tableHeaderView()->isHidden());
   // The bar's opening ran once and rests in place.
   EXPECT_TRUE(search_->isEverAnimation());
   EXPECT_EQ(search_->cancelButton()->frame().x, 320 - 50);
@@ -106,6 +109,9 @@ TEST_F(PXReportSearchViewControllerTest, SendsTheKeywordAsTypedAndPagesWithIt) {
   EXPECT_EQ(clues->criminalItem().item_id, "2");
   EXPECT_FALSE(navigation().isNavigationBarHidden());
   navigation().popViewController(false);
+  env().runUntilIdle();
+  // Coming back does not run the bar's opening again.
+  EXPECT_TRUE(search_->cancelButton()->layer()->animationKeys().empty());
   env().fastForwardBy(1s);
   EXPECT_TRUE(navigation().isNavigationBarHidden());
   EXPECT_FALSE(search_->searchTextField()->isFirstResponder());
