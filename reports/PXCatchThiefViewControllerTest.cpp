@@ -64,6 +64,8 @@ TEST_F(PXCatchThiefViewControllerTest, CountsDownFiveToOneThenSavesThePictureAnd
   EXPECT_EQ(countdownTexts(5), (std::vector<std::string>{"5", "4", "3", "2", "1"}));
   EXPECT_TRUE(view->timeTextView()->isHidden());
   ASSERT_TRUE(waitForCaptures(1));
+  // The preview flashed when the capture began (virtual time has not moved since).
+  EXPECT_FALSE(view->previewView()->layer()->animationKeys().empty());
   ASSERT_EQ(library_.savedImages().size(), 1u);
   EXPECT_EQ(library_.savedImages()[0].pixelWidth(), 64);
   EXPECT_EQ(navigation().viewControllers().size(), 1u);
@@ -140,6 +142,17 @@ TEST_F(PXCatchThiefViewControllerTest, ACaptureEndingUnderAnotherScreenLeavesTha
   navigation().popViewController(false);
   ASSERT_TRUE(waitForCaptures(2));
   EXPECT_EQ(navigation().viewControllers().size(), 1u);
+}
+
+TEST_F(PXCatchThiefViewControllerTest, ClosingTheScreenDuringACaptureIsSafe) {
+  open();
+  env().fastForwardBy(5s);  // the capture is under way
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  // The capture's answer finds the screen gone.
+  env().runUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(navigation().viewControllers().size(), 1u);
+  EXPECT_EQ(captures_, 0);
 }
 
 TEST_F(PXCatchThiefViewControllerTest, EachSceneChangeFocusesOnTheCentreAgain) {
