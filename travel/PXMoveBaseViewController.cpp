@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
 
 #include "core/PXNotification.h"
@@ -13,17 +15,25 @@
 #include "core/model/PXUser.h"
 #include "core/move/PXMoveContext.h"
 #include "core/move/PXMoveContextService.h"
+#include "core/move/PXMoveRescheduleService.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/MainQueue.h"
 #include "kit/base/Time.h"
 #include "kit/gui/Font.h"
 #include "kit/gui/Image.h"
+#include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
 #include "kit/services/MapComponent.h"
 #include "kit/services/OfflineMapComponent.h"
 #include "kit/services/PushService.h"
+#include "core/launch/PXScreenRegistry.h"
+#include "kit/services/AudioService.h"
+#include "travel/PXDelayAnimation.h"
 #include "travel/PXHistoryLocInfoManager.h"
+#include "travel/PXMoveEndService.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
+#include "ui/base/PXViewControllerScreen.h"
 
 namespace {
 
@@ -89,6 +99,7 @@ void PXMoveBaseViewController::viewDidLoad() {
   drawedLocsCount_ = 0;
   currentStatus_ = kStatusChoosing;
   buildViews();
+  buildOwnViews();
   if (moveContext_.move_id() != 0 && moveContext_.type() == moveType) {
     currentStatus_ = kStatusRunning;
     locNameLbl_->setText(moveContext_.to_pos() ? moveContext_.to_pos()->loc_name : "");
@@ -118,7 +129,11 @@ void PXMoveBaseViewController::viewDidLoad() {
   // Safe: the view belongs to this screen's view tree.
   askRecordingView_->onStop = [this] { askRecordingView_->setHidden(true); };
 
-  if (currentStatus_ == kStatusChoosing) layoutChooserViews(true);
+  if (currentStatus_ == kStatusRunning) {
+    layoutMovingViews(true);
+  } else {
+    layoutChooserViews(true);
+  }
 }
 
 void PXMoveBaseViewController::buildViews() {
@@ -153,6 +168,7 @@ void PXMoveBaseViewController::buildChooserView() {
   startButton->setName("startMoveBtn");
   startButton->setAutoresizingMask(kit::kFlexibleWidth);
   startButton->setTitleColor(kit::Color::white(), kit::ControlState::kNormal);
+  startButton->setTitle(startMoveTitle, kit::ControlState::kNormal);
   startMoveBtn_ = footer->addSubview(std::move(startButton));
   footer->setHidden(true);
   chooserFooterView_ = chooser->addSubview(std::move(footer));
@@ -183,6 +199,7 @@ void PXMoveBaseViewController::buildMovingView() {
   quit->setName("quitMoveBtn");
   quit->setAutoresizingMask(kit::kFlexibleLeftMargin);
   quit->setTitleColor(kit::Color::fromRGB(0x333333), kit::ControlState::kNormal);
+  quit->setTitle(quitMoveTitle, kit::ControlState::kNormal);
   quitMoveBtn_ = footer->addSubview(std::move(quit));
   footerView_ = moving->addSubview(std::move(footer));
 
@@ -201,8 +218,13 @@ void PXMoveBaseViewController::buildButtons() {
   locateMeBtn_ = baseView()->addSubview(
       imageButton("locateMeBtn", "move_locate_me", {kSideMargin, kLocateMeTop, kButtonSize, kButtonSize}));
   for (kit::Button* button : {watcherBtn_, alarmBtn_}) button->setAutoresizingMask(kit::kFlexibleLeftMargin);
-  // Safe: the button belongs to this screen's view tree.
+  // Safe: the buttons belong to this screen's view tree.
   locateMeBtn_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { locateMeInMap(); });
+  watcherBtn_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { showWatchers(); });
+  alarmBtn_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { alarm(); });
+  delayBtn_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { delay(); });
+  startMoveBtn_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { startMove(); });
+  quitMoveBtn_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { quitMove(true); });
 
   auto tip = std::make_unique<kit::View>(kit::Rect{60, 100, 200, 88});
   tip->setName("tipView");
@@ -316,6 +338,14 @@ void PXMoveBaseViewController::viewDidLayoutSubviews() {
     } else {
       showChooserFooterView();
     }
+  } else {
+    movingView_->setFrame(area);
+    mapView_->setFrame(area);
+    footerView_->setFrame({0, area.height - kPanelHeight, area.width, kPanelHeight});
+    const double bottom = mapView_->frame().maxY() - (footerView_->isHidden() ? 0 : kPanelHeight);
+    setTop(watcherBtn_, bottom - 105 - watcherBtn_->frame().height);
+    setTop(delayBtn_, bottom - 30 - delayBtn_->frame().height);
+    setTop(alarmBtn_, bottom - 30 - alarmBtn_->frame().height);
   }
   decorateViews();
 }
@@ -367,6 +397,12 @@ void PXMoveBaseViewController::didBecomeActive() {
 void PXMoveBaseViewController::registerNotifications() {
   PXBaseViewController::registerNotifications();
   observe(PXNotification::kLocationUpdate, [this](const kit::Notification&) { onLocationUpdate(); });
+  observe(PXNotification::kForceMoveDone, [this](const kit::Notification& n) { onForceMoveDone(n); });
+  observe(PXNotification::kMoveReschedule, [this](const kit::Notification&) {
+    if (currentStatus_ == kStatusRunning && isAppear_) timeUse();
+  });
+  observe(kit::ApplicationNotification::kWillResignActive,
+          [this](const kit::Notification&) { applicationWillResignActive(); });
   observe(kit::ApplicationNotification::kDidBecomeActive, [this](const kit::Notification&) { didBecomeActive(); });
 }
 
@@ -383,7 +419,10 @@ void PXMoveBaseViewController::viewWillAppear(bool animated) {
   if (geocodeStartSearch_) geocodeStartSearch_->setDelegate(weakFactory_.weakPtr());
   if (geocodeEndSearch_) geocodeEndSearch_->setDelegate(weakFactory_.weakPtr());
   if (routeSearch_) routeSearch_->setDelegate(weakFactory_.weakPtr());
-  if (currentStatus_ == kStatusRunning) drawTrack(true);
+  if (currentStatus_ == kStatusRunning) {
+    drawTrack(true);
+    timeUse();
+  }
 }
 
 void PXMoveBaseViewController::viewWillDisappear(bool animated) {
@@ -395,6 +434,7 @@ void PXMoveBaseViewController::viewWillDisappear(bool animated) {
   if (geocodeStartSearch_) geocodeStartSearch_->setDelegate(nullptr);
   if (geocodeEndSearch_) geocodeEndSearch_->setDelegate(nullptr);
   if (routeSearch_) routeSearch_->setDelegate(nullptr);
+  countdownTimer_.stop();
   askRecordingView_->forceStopRecord();
 }
 
@@ -460,7 +500,25 @@ void PXMoveBaseViewController::locationManagerDidFailWithError(kit::LocationMana
 }
 
 void PXMoveBaseViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& alert, long index) {
-  if (&alert == locationPermissionAlertView_.get()) {
+  if (&alert == quitAlertView_.get()) {
+    quitAlertView_ = nullptr;
+    if (index == 1) sendQuitRequest();
+  } else if (&alert == delayAlertView_.get()) {
+    delayAlertView_ = nullptr;
+    if (index == 1) fireDelay();
+  } else if (&alert == changeMoveTypeAlertView_.get()) {
+    changeMoveTypeAlertView_ = nullptr;
+    if (index == 1) {
+      kit::MainQueue::post([] {
+        kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveIdChange, kit::Value{{"move_id", 0}});
+      });
+      _doStartMove();
+    }
+  } else if (&alert == recordPermissionAlertView_.get()) {
+    recordPermissionAlertView_ = nullptr;
+    if (index == 0) kit::PushService::current().openSettings();
+    askRecordingView_->setHidden(true);
+  } else if (&alert == locationPermissionAlertView_.get()) {
     locationPermissionAlertView_ = nullptr;
     if (index == 0) kit::PushService::current().openSettings();
   }
@@ -638,14 +696,25 @@ bool PXMoveBaseViewController::completeChoose() {
 }
 
 long long PXMoveBaseViewController::longDuration(const kit::MapTime& time) {
-  return static_cast<long long>(time.dates) * 86400 + static_cast<long long>(time.hours) * 3600 +
-         static_cast<long long>(time.minutes) * 60 + time.seconds;
+  return PXMoveRescheduleService::longDuration(time);
 }
 
-void PXMoveBaseViewController::moveStartFailed() {
-  startPending_ = false;
-  PXProgressOverlay::hideAllHUDsForView(*baseView(), false);
-  startMoveBtn_->setEnabled(true);
+kit::MapRoutePlanOption PXMoveBaseViewController::routePlan(const PXUserBaiduLocInfo& startPosition,
+                                                          const PXUserBaiduLocInfo& destination) {
+  return {{startPosition.coordinate(), startPosition.city_name}, {destination.coordinate(), destination.city_name}};
+}
+
+void PXMoveBaseViewController::routeAnswered(const kit::MapRouteResult& result, int errorCode, double factor) {
+  if (!startPending_) return;  // the start has ended meanwhile
+  const std::optional<int64_t> mean =
+      errorCode == kit::kMapSearchNoError ? PXMoveRescheduleService::meanDuration(result) : std::nullopt;
+  // An answer without a route is a failed start too: nothing else would end it.
+  if (!mean) {
+    moveStartFailed();
+    return;
+  }
+  sendMoveRequestWithDuration(static_cast<long long>(static_cast<double>(*mean) * factor) +
+                              PXMoveRescheduleService::kMargin);
 }
 
 // ---- Map, track and camera ----
@@ -816,4 +885,311 @@ void PXMoveBaseViewController::adjustSizeAndCenter(kit::MapView& map,
 void PXMoveBaseViewController::locateMeInMap() {
   const kit::LocationCoordinate2D me = moveContext_.curr_pos().toUserBaiduLocInfo().coordinate();
   mapView_->setMapStatus({mapView_->zoomLevel(), me}, true);
+}
+
+// ---- Starting a trip ----
+
+std::string PXMoveBaseViewController::filled(const char* format) const {
+  char text[256];
+  std::snprintf(text, sizeof text, format, moveName.c_str());
+  return text;
+}
+
+kit::WeakPtr<PXMaskAlertView> PXMoveBaseViewController::showAlert(const std::string& title,
+                                                                 const std::string& message,
+                                                                 const std::string& cancel,
+                                                                 const std::string& other) {
+  return PXMaskAlertView::show(std::make_unique<PXMaskAlertView>(title, "", message, weakFactory_.weakPtr(), cancel,
+                                                                 std::vector<std::string>{other}));
+}
+
+void PXMoveBaseViewController::startMove() {
+  const int32_t running = moveContext_.move_id();
+  toForceEndMoveId_ = running >= 1 ? std::optional<std::string>(std::to_string(running)) : std::nullopt;
+  if (running > 0 && moveContext_.type() != moveType) {
+    changeMoveTypeAlertView_ = showAlert("", changeMoveTypeStr, kCancelButton, filled(kSwitchButton));
+    return;
+  }
+  _doStartMove();
+}
+
+void PXMoveBaseViewController::_doStartMove() {
+  startMoveBtn_->setEnabled(false);
+  PXProgressOverlay* overlay = PXProgressOverlay::showHUDAddedTo(*baseView(), true);
+  overlay->setLabelText(filled(kStartingText));
+  startPending_ = true;
+  completeChoose();
+}
+
+PXMoveContext& PXMoveBaseViewController::updateMoveContext(long long seconds) {
+  moveContext_.resetContext();
+  if (end_) moveContext_.setTo_pos(end_->toUserLocInfo());
+  const int32_t expect = static_cast<int32_t>(std::clamp<long long>(seconds, 0, INT32_MAX));
+  moveContext_.setExpect(expect);
+  moveContext_.setLatest_expect(expect);
+  moveContext_.setStart_time(static_cast<int32_t>(kit::Time::now().wholeSecondsSince1970()));
+  moveContext_.setType(moveType);
+  if (start_) {
+    const PXUserLocInfo here = start_->toUserLocInfo();
+    moveContext_.setCurr_pos(here);
+    moveContext_.addMoveLoc(here);
+  }
+  return moveContext_;
+}
+
+void PXMoveBaseViewController::sendMoveRequestWithDuration(long long seconds) {
+  PXMoveContext& context = updateMoveContext(seconds);
+  PXParams params{{"pos", start_ ? start_->toUserLocInfo().toDictionary() : kit::Value::dictionary()},
+                  {"context", context.toDictionaryWithKeys({"to_pos", "type", "expect", "start_time"})}};
+  if (toForceEndMoveId_ && *toForceEndMoveId_ != "0") params.set("force_end", *toForceEndMoveId_);
+  if (moveStartRequest_) return;  // one start at a time
+  moveStartRequest_ = PXGenericRequest::create("move/start", std::move(params));
+  // Safe: the request belongs to this screen, and destroying it cancels it.
+  moveStartRequest_->onSuccess = [this](const PXResult& result) {
+    const int64_t moveId = result.value()["move_id"].intValue();
+    PXGenericRequest::discard(std::move(moveStartRequest_));
+    if (moveId > 0 && moveId <= INT32_MAX) {
+      moveStartSuccess(static_cast<int32_t>(moveId));
+    } else {
+      moveStartFailed();
+    }
+  };
+  moveStartRequest_->onError = [this](int, const std::string&) {
+    PXGenericRequest::discard(std::move(moveStartRequest_));
+    moveStartFailed();
+  };
+  moveStartRequest_->doGet();
+}
+
+void PXMoveBaseViewController::moveStartSuccess(int32_t moveId) {
+  startPending_ = false;
+  PXProgressOverlay::hideAllHUDsForView(*baseView(), false);
+  moveContext_.setMove_id(moveId);
+  moveContext_.synchronize();
+  kit::MainQueue::post([moveId] {
+    kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveIdChange, kit::Value{{"move_id", moveId}});
+  });
+  currentStatus_ = kStatusRunning;
+  locNameLbl_->setText(moveContext_.to_pos() ? moveContext_.to_pos()->loc_name : "");
+  kit::View::animate(
+      kPanelSlide, [this] { setTop(chooserFooterView_, contentHeight()); },
+      [weak = weakFactory_.weakPtr()](bool) {
+        if (!weak) return;
+        setTop(weak->locateMeBtn_, kLocateMeTop);
+        weak->layoutMovingViews(true);
+        weak->timeUse();
+      });
+}
+
+void PXMoveBaseViewController::moveStartFailed() {
+  startPending_ = false;
+  PXProgressOverlay::hideAllHUDsForView(*baseView(), false);
+  PXFastServiceAlertView::show(filled(kStartFailedText));
+  startMoveBtn_->setEnabled(true);
+}
+
+// ---- Running ----
+
+void PXMoveBaseViewController::layoutMovingViews(bool animated) {
+  const double h = contentHeight();
+  chooserView_->setHidden(true);
+  movingView_->setHidden(false);
+  if (animated) {
+    setTop(footerView_, h);
+    kit::View::animate(kPanelSlide, [this, h] {
+      setTop(footerView_, h - kPanelHeight);
+      setTop(locateMeBtn_, 15);
+    });
+  } else {
+    setTop(footerView_, h - kPanelHeight);
+    setTop(locateMeBtn_, 15);
+  }
+  baseView()->bringSubviewToFront(movingView_);
+  movingView_->addSubview(mapView_->removeFromSuperview());
+  mapView_->setFrame(movingView_->bounds());
+  movingView_->bringSubviewToFront(footerView_);
+  for (kit::View* button : {static_cast<kit::View*>(watcherBtn_), static_cast<kit::View*>(alarmBtn_),
+                            static_cast<kit::View*>(delayBtn_), static_cast<kit::View*>(locateMeBtn_)}) {
+    baseView()->bringSubviewToFront(button);
+  }
+  delayBtn_->setHidden(false);
+  baseView()->endEditing(true);
+  timeUse();
+}
+
+void PXMoveBaseViewController::timeUse() {
+  updateCountDownView();
+  // Safe: the timer belongs to this screen. Restarting keeps a single chain.
+  countdownTimer_.start(kit::seconds(kCountdownInterval), [this] { updateCountDownView(); });
+}
+
+void PXMoveBaseViewController::updateCountDownView() {
+  const long long now = kit::Time::now().wholeSecondsSince1970();
+  const long long remaining =
+      static_cast<long long>(moveContext_.start_time()) + moveContext_.latest_expect() - now;
+  countdownLbl_->setText(countdownText(remaining));
+  countdownLbl_->sizeToFit();
+}
+
+std::string PXMoveBaseViewController::countdownText(long long remaining) {
+  char text[64];
+  if (remaining < 1) return kOverdueText;
+  if (remaining <= 3600) {
+    std::snprintf(text, sizeof text, "约%lld分钟", (remaining + 59) / 60);
+  } else if (const long long rest = remaining % 3600; rest >= 60) {
+    std::snprintf(text, sizeof text, "约%lld小时%lld分钟", remaining / 3600, rest / 60);
+  } else {
+    std::snprintf(text, sizeof text, "约%lld小时", remaining / 3600);
+  }
+  return text;
+}
+
+void PXMoveBaseViewController::delay() {
+  delayAlertView_ = showAlert(kDelayTitle, kDelayMessage, kCancelButton, kOkButton);
+}
+
+void PXMoveBaseViewController::fireDelay() {
+  sendDelayRequest();
+  kit::MainQueue::post([weak = weakFactory_.weakPtr()] {
+    if (weak) PXDelayAnimation::create(weak)->fireAnimations();
+  });
+}
+
+void PXMoveBaseViewController::sendDelayRequest() {
+  moveContext_.setDelay_times(moveContext_.delay_times() + 1);
+  const double deadline = static_cast<double>(moveContext_.start_time()) + moveContext_.latest_expect();
+  const double now = kit::Time::now().secondsSince1970();
+  // An overdue trip gets ten minutes from now.
+  const long long seconds = now <= deadline ? kDelaySeconds : static_cast<long long>(now - deadline) + kDelaySeconds;
+  PXParams params{{"pos", moveContext_.curr_pos().toDictionary()},
+                  {"delay", seconds},
+                  {"context", moveContext_.toDictionaryWithKeys({"latest_expect", "delay_times", "time_used",
+                                                                 "start_time"})}};
+  PXGenericRequest::discard(std::move(delayRequest_));
+  delayRequest_ = PXGenericRequest::create("move/" + std::to_string(moveContext_.move_id()) + "/delay",
+                                           std::move(params));
+  delayRequest_->doGet();
+  moveContext_.setLatest_expect(
+      static_cast<int32_t>(std::min<long long>(moveContext_.latest_expect() + seconds, INT32_MAX)));
+}
+
+void PXMoveBaseViewController::quitMove(bool fromButton) {
+  if (!fromButton || moveContext_.is_arrived()) {
+    arrived_ = true;
+    sendQuitRequest();
+    return;
+  }
+  arrived_ = moveContext_.to_pos() &&
+             PXCoorUtil::isCoordinateNearTo(moveContext_.curr_pos().coordinate(), moveContext_.to_pos()->coordinate(),
+                                            kArrivedDistance);
+  if (arrived_) {
+    sendQuitRequest();
+  } else {
+    quitAlertView_ = showAlert(kQuitTitle, filled(kQuitMessage), kCancelButton, kOkButton);
+  }
+}
+
+void PXMoveBaseViewController::sendQuitRequest() {
+  if (moveContext_.move_id() <= 0) return;
+  moveContext_.setIs_arrived(arrived_);
+  PXMoveEndService::sharedInstance().sendQuitRequestInBackground(
+      false, [weak = weakFactory_.weakPtr()](const PXResult&, int, const std::string&) {
+        if (weak) weak->realQuitMove();
+      });
+}
+
+void PXMoveBaseViewController::realQuitMove() {
+  kit::MainQueue::post([weak = weakFactory_.weakPtr()] {
+    if (!weak || !weak->navigationController()) return;
+    kit::NavigationController* navigation = weak->navigationController();
+    for (kit::ViewController* screen : navigation->viewControllers()) {
+      if (screen->className() == kHomeScreen) {
+        navigation->popToViewController(screen, false);
+        return;
+      }
+    }
+    navigation->popToRootViewController(false);
+  });
+}
+
+void PXMoveBaseViewController::onForceMoveDone(const kit::Notification& notification) {
+  if (notification.userInfo["move_type"].intValue() != moveType) return;
+  kit::NavigationController* navigation = navigationController();
+  if (!navigation) return;
+  const std::vector<kit::ViewController*> stack = navigation->viewControllers();
+  if (stack.size() < 2) {
+    navigation->popToRootViewController(false);
+  } else {
+    navigation->popToViewController(stack[1], false);
+  }
+}
+
+void PXMoveBaseViewController::showWatchers() {
+  PXScreenRegistry& registry = PXScreenRegistry::sharedInstance();
+  if (!registry.hasScreen(kWatcherScreen) || !navigationController()) return;
+  navigationController()->pushViewController(PXViewControllerScreen::controllerOf(registry.create(kWatcherScreen)),
+                                             true);
+}
+
+void PXMoveBaseViewController::alarm() {
+  if (!navigationController()) return;
+  navigationController()->pushViewController(
+      PXViewControllerScreen::controllerOf(PXScreenRegistry::sharedInstance().create(PXMessageScreen::kAlarm)), true);
+}
+
+// ---- A guardian's recording request ----
+
+void PXMoveBaseViewController::notifyStartRecord(int64_t msgId) {
+  pendingTasks_.push_back(kit::MainQueue::postDelayed(kit::milliseconds(100), [weak = weakFactory_.weakPtr(), msgId] {
+    if (weak) weak->showStartRecordView(msgId);
+  }));
+}
+
+bool PXMoveBaseViewController::canRecord() {
+  // Only an answer that comes before the question returns counts.
+  auto answer = std::make_shared<std::optional<bool>>();
+  kit::AudioService::current().session().requestRecordPermission([answer](bool granted) { *answer = granted; });
+  return answer->value_or(true);
+}
+
+void PXMoveBaseViewController::showStartRecordView(int64_t msgId) {
+  const bool permitted = canRecord();
+  if (!PXRecordingView::isRecording(baseView())) {
+    baseView()->bringSubviewToFront(askRecordingView_);
+    askRecordingView_->setHidden(false);
+    if (!permitted) {
+      if (recordPermissionAlertView_) recordPermissionAlertView_->delegate = nullptr;
+      recordPermissionAlertView_ = showAlert("", kNoMicrophoneText, kSettingsButton, kOkButton);
+      return;
+    }
+    askRecordingView_->startRecord();
+  } else if (!permitted) {
+    return;
+  }
+  const std::string id = std::to_string(msgId);
+  std::optional<std::string>& ids = askRecordingView_->msg_ids;
+  ids = ids && !ids->empty() ? *ids + "," + id : id;
+}
+
+void PXMoveBaseViewController::stopAskRecording() {
+  if (!askRecordingView_->recording()) return;
+  // Safe: the view belongs to this screen's view tree.
+  askRecordingView_->onStop = [this] { askRecordingView_->setHidden(true); };
+  askRecordingView_->forceStopRecord();
+}
+
+void PXMoveBaseViewController::applicationWillResignActive() { stopAskRecording(); }
+
+void PXMoveBaseViewController::handleMemoryWarning() {
+  PXBaseViewController::handleMemoryWarning();
+  stopAskRecording();
+}
+
+void PXMoveBaseViewController::backBarButtonItemPressed(kit::Control& sender) {
+  for (kit::TaskId task : pendingTasks_) kit::MainQueue::cancel(task);
+  pendingTasks_.clear();
+  pickTimer_.stop();
+  countdownTimer_.stop();
+  stopAskRecording();
+  PXBaseViewController::backBarButtonItemPressed(sender);
 }

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "core/location/PXUserBaiduLocInfo.h"
+#include "core/messages/PXMessageScreen.h"
 #include "core/net/PXGenericRequest.h"
+#include "kit/base/MainQueue.h"
 #include "kit/base/Timer.h"
 #include "kit/base/WeakPtr.h"
 #include "kit/gui/Button.h"
@@ -41,7 +43,8 @@ class PXMoveBaseViewController : public PXBaseViewController,
                                  public kit::MapRouteSearchDelegate,
                                  public kit::LocationManagerDelegate,
                                  public PXEndSearchDelegate,
-                                 public PXMaskAlertViewDelegate {
+                                 public PXMaskAlertViewDelegate,
+                                 public PXMessageScreen {
  public:
   static constexpr int kStatusChoosing = 0;
   static constexpr int kStatusRunning = 1;
@@ -64,6 +67,22 @@ class PXMoveBaseViewController : public PXBaseViewController,
   static constexpr double kLatitudeSpanFactor = 1.75;
   // Pins within this many map units of the previous pin are left out.
   static constexpr double kPinDistance = 20;
+  static constexpr char kStartingText[] = "正在发起%s...";
+  static constexpr char kStartFailedText[] = "发起%s保护模式失败";
+  static constexpr char kCancelButton[] = "取消";
+  static constexpr char kSwitchButton[] = "开启%s";
+  static constexpr char kDelayTitle[] = "延时确认";
+  static constexpr char kDelayMessage[] = "您确认需要通知守护人延长10分钟吗？";
+  static constexpr char kQuitTitle[] = "退出模式提醒";
+  static constexpr char kQuitMessage[] = "您还没有到达目的地，您确认提前退出%s保护模式吗？";
+  static constexpr char kNoMicrophoneText[] = "您现在无法使用录音功能。请到系统”设置”-“Tollan”-“麦克风”开启";
+  static constexpr char kOverdueText[] = "已超时";
+  static constexpr char kHomeScreen[] = "PXMoveHomeViewController";
+  static constexpr char kWatcherScreen[] = "PXWatcherListViewController";
+  // Within this many map units of the destination a quit counts as arrived.
+  static constexpr double kArrivedDistance = 150;
+  static constexpr int kDelaySeconds = 600;
+  static constexpr double kCountdownInterval = 30;
 
   PXMoveBaseViewController();
   ~PXMoveBaseViewController() override;
@@ -73,6 +92,8 @@ class PXMoveBaseViewController : public PXBaseViewController,
   int moveType = 0;
   std::string moveName;
   std::string changeMoveTypeStr;
+  std::string startMoveTitle;
+  std::string quitMoveTitle;
 
   int currentStatus() const { return currentStatus_; }
   const std::optional<PXUserBaiduLocInfo>& start() const { return start_; }
@@ -157,8 +178,52 @@ class PXMoveBaseViewController : public PXBaseViewController,
   virtual void chooseDidComplete(const PXUserBaiduLocInfo& destination, const PXUserBaiduLocInfo& startPosition);
   // days * 86400 + hours * 3600 + minutes * 60 + seconds.
   static long long longDuration(const kit::MapTime& time);
-  // Ends a start that cannot go on: the overlay goes and the start button works again.
+  // The plan of a route from the start to the destination.
+  static kit::MapRoutePlanOption routePlan(const PXUserBaiduLocInfo& startPosition,
+                                           const PXUserBaiduLocInfo& destination);
+  // The expected seconds of a route answer: nothing for an error or no route
+  // (a failed start), else the weighted mean of the first three routes
+  // (3, 2, 1) times `factor`, plus 120 s.
+  void routeAnswered(const kit::MapRouteResult& result, int errorCode, double factor);
+  // Ends a start that cannot go on: the overlay goes, a toast says so and
+  // the start button works again.
   virtual void moveStartFailed();
+
+  // Starting and running a trip.
+  void startMove();
+  void _doStartMove();
+  void sendMoveRequestWithDuration(long long seconds);
+  PXMoveContext& updateMoveContext(long long seconds);
+  void moveStartSuccess(int32_t moveId);
+  virtual void layoutMovingViews(bool animated);
+  // Refreshes the countdown now and every 30 s (one chain).
+  void timeUse();
+  void updateCountDownView();
+  // "已超时", "约N分钟", "约N小时" or "约N小时M分钟" for the seconds left.
+  static std::string countdownText(long long remaining);
+  void delay();
+  void fireDelay();
+  void sendDelayRequest();
+  // A quit without a sender ends the trip as arrived.
+  void quitMove(bool fromButton);
+  void sendQuitRequest();
+  void realQuitMove();
+  void onForceMoveDone(const kit::Notification& notification);
+  void showWatchers();
+  void alarm();
+  void showStartRecordView(int64_t msgId);
+  bool canRecord();
+  void stopAskRecording();
+  virtual void applicationWillResignActive();
+  bool arrived() const { return arrived_; }
+  const std::optional<std::string>& toForceEndMoveId() const { return toForceEndMoveId_; }
+  PXGenericRequest* moveStartRequest() const { return moveStartRequest_.get(); }
+
+  // PXMessageScreen: a guardian asks for a recording.
+  void notifyStartRecord(int64_t msgId) override;
+  // PXBaseViewController:
+  void backBarButtonItemPressed(kit::Control& sender) override;
+  void handleMemoryWarning() override;
 
   // Map, track and camera.
   void addMapView();
@@ -189,9 +254,16 @@ class PXMoveBaseViewController : public PXBaseViewController,
 
   // PXMaskAlertViewDelegate:
   void maskAlertViewClickedButtonAtIndex(PXMaskAlertView& alert, long index) override;
+  kit::WeakPtr<PXMaskAlertView> quitAlertView() const { return quitAlertView_; }
+  kit::WeakPtr<PXMaskAlertView> delayAlertView() const { return delayAlertView_; }
+  kit::WeakPtr<PXMaskAlertView> changeMoveTypeAlertView() const { return changeMoveTypeAlertView_; }
+  kit::WeakPtr<PXMaskAlertView> recordPermissionAlertView() const { return recordPermissionAlertView_; }
 
  protected:
   void registerNotifications() override;
+  // Builds a subclass's own views into the content view, after the screen's
+  // panels and before a running trip's layout.
+  virtual void buildOwnViews() {}
   // Whether a start was pressed and has not yet succeeded or failed.
   bool isStartPending() const { return startPending_; }
   void setStartPending(bool pending) { startPending_ = pending; }
@@ -209,6 +281,9 @@ class PXMoveBaseViewController : public PXBaseViewController,
   void removeEndAnnotation();
   void widenMapForPoi(kit::LocationCoordinate2D coordinate);
   double contentHeight() const;
+  std::string filled(const char* format) const;
+  kit::WeakPtr<PXMaskAlertView> showAlert(const std::string& title, const std::string& message,
+                                          const std::string& cancel, const std::string& other);
 
   PXMoveContext& moveContext_;
   std::optional<PXUserBaiduLocInfo> start_;
@@ -251,6 +326,18 @@ class PXMoveBaseViewController : public PXBaseViewController,
   std::shared_ptr<kit::Polyline> preLine_;
   std::shared_ptr<kit::Polyline> newLine_;
   kit::WeakPtr<PXMaskAlertView> locationPermissionAlertView_;
+  kit::WeakPtr<PXMaskAlertView> quitAlertView_;
+  kit::WeakPtr<PXMaskAlertView> delayAlertView_;
+  kit::WeakPtr<PXMaskAlertView> changeMoveTypeAlertView_;
+  kit::WeakPtr<PXMaskAlertView> recordPermissionAlertView_;
+  std::optional<std::string> toForceEndMoveId_;
+  bool arrived_ = false;
+  std::unique_ptr<PXGenericRequest> moveStartRequest_;
+  std::unique_ptr<PXGenericRequest> delayRequest_;
   kit::OneShotTimer pickTimer_;
+  kit::RepeatingTimer countdownTimer_;
+  // The delayed steps the back button cancels.
+  kit::OneShotTimer startSlideTimer_;
+  std::vector<kit::TaskId> pendingTasks_;
   kit::WeakPtrFactory<PXMoveBaseViewController> weakFactory_{this};  // Last member.
 };
