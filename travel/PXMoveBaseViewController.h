@@ -218,6 +218,7 @@ class PXMoveBaseViewController : public PXBaseViewController,
   bool arrived() const { return arrived_; }
   const std::optional<std::string>& toForceEndMoveId() const { return toForceEndMoveId_; }
   PXGenericRequest* moveStartRequest() const { return moveStartRequest_.get(); }
+  kit::WeakPtr<PXMoveBaseViewController> weakPtr() { return weakFactory_.weakPtr(); }
 
   // PXMessageScreen: a guardian asks for a recording.
   void notifyStartRecord(int64_t msgId) override;
