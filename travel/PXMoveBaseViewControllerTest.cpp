@@ -18,6 +18,7 @@
 #include "kit/services/testing/FakePushService.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXHistoryLocInfoManager.h"
+#include "travel/testing/PXSavedTrip.h"
 
 namespace {
 
@@ -381,19 +382,9 @@ TEST_F(PXMoveChoosingLooksTest, ChoosingScreenWithTheOfflineMapLooksLikeTheGolde
 
 // ---- Track ----
 
-// A trip of the walk kind restored with `points` (GCJ-02 degrees) already drawn `drawn` times.
+// A walk restored with `points` (GCJ-02 degrees) of which `drawn` were drawn before.
 void saveRunningTrip(const std::vector<kit::LocationCoordinate2D>& points, int drawn) {
-  kit::Value::Array locs;
-  for (const auto& p : points) locs.push_back(PXUserLocInfo::create(p).toDictionary());
-  PXUserLocInfo to = PXUserLocInfo::create({31.90, 117.30});
-  to.loc_name = "大蜀山";
-  kit::Value saved = kit::Value::dictionary();
-  saved.set("move_id", 77);
-  saved.set("type", 1);
-  saved.set("to_pos", to.toDictionary());
-  saved.set("move_locs", kit::Value(locs));
-  saved.set("drawed_locs_count", drawn);
-  kit::AppContext::current().userDefaults().setObject(PXMoveContext::kDefaultsKey, saved);
+  px_testing::saveRunningTrip(1, 1000, points, drawn);
 }
 
 std::vector<kit::LocationCoordinate2D> line(int n, double step = 0.001) {

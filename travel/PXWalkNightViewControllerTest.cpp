@@ -19,6 +19,7 @@
 #include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXCarViewController.h"
+#include "travel/testing/PXSavedTrip.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXPlaceholderViewController.h"
 
@@ -34,22 +35,7 @@ constexpr kit::LocationCoordinate2D kDestination{31.90, 117.30};  // GCJ-02
 
 int64_t now() { return kit::Time::now().wholeSecondsSince1970(); }
 
-// A running trip of `type` saved for the context to restore, due `left` seconds from now.
-void saveRunningTrip(int type, int64_t left, const std::vector<kit::LocationCoordinate2D>& track = {}) {
-  kit::Value::Array locs;
-  for (const auto& p : track) locs.push_back(PXUserLocInfo::create(p).toDictionary());
-  PXUserLocInfo to = PXUserLocInfo::create(kDestination);
-  to.loc_name = "大蜀山";
-  kit::Value saved = kit::Value::dictionary();
-  saved.set("move_id", 77);
-  saved.set("type", type);
-  saved.set("to_pos", to.toDictionary());
-  saved.set("start_time", now() - 1000);
-  saved.set("expect", 1000 + left);
-  saved.set("latest_expect", 1000 + left);
-  saved.set("move_locs", kit::Value(locs));
-  kit::AppContext::current().userDefaults().setObject(PXMoveContext::kDefaultsKey, saved);
-}
+using px_testing::saveRunningTrip;
 
 class PXTripScreenTest : public PXScreenTest {
  protected:
