@@ -18,10 +18,14 @@
 #include "kit/services/testing/FakePushService.h"
 #include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
+#include "core/launch/PXScreenRegistry.h"
+#include "core/messages/PXMessageScreen.h"
 #include "travel/PXCarViewController.h"
+#include "travel/PXTravel.h"
 #include "travel/testing/PXSavedTrip.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXPlaceholderViewController.h"
+#include "ui/base/PXViewControllerScreen.h"
 
 namespace {
 
@@ -414,6 +418,29 @@ TEST_F(PXTripScreenTest, WalkAndRideEstimates) {
     navigation().popViewController(false);
     env().runUntilIdle();
   }
+}
+
+TEST_F(PXTripScreenTest, TravelRegistersBothTripScreensForMessageRouting) {
+  PXTravel::install();
+  for (const char* name : {PXMessageScreen::kWalkNight, PXMessageScreen::kCar}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<PXScreen> screen = PXScreenRegistry::sharedInstance().create(name);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->screenName(), name);
+    EXPECT_TRUE(screen->messageScreen());
+  }
+}
+
+TEST_F(PXTripScreenTest, AlarmButtonOpensTheAlarmScreen) {
+  saveRunningTrip(1, 1000);
+  PXScreenRegistry::sharedInstance().registerScreen(PXMessageScreen::kAlarm, [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(
+        kit::ViewController::create<PXPlaceholderViewController>(PXMessageScreen::kAlarm));
+  });
+  PXWalkNightViewController* screen = open();
+  EXPECT_TRUE(tap(screen->alarmBtn()));
+  env().fastForwardBy(1s);
+  EXPECT_TRUE(topScreenAs<PXPlaceholderViewController>());
 }
 
 TEST_F(PXTripScreenTest, RunningNightWalkLooksLikeTheGolden) {
