@@ -287,6 +287,7 @@ class TollanEndToEndTest : public ::testing::Test {
 // Follows the retry queue's passes, moving virtual time through their waits.
 class TollanReplayTest : public TollanEndToEndTest {
  protected:
+  using TollanEndToEndTest::TollanEndToEndTest;
   void observePasses() {
     PXFastServiceRequest::sharedInstance().setPassObserverForTesting([this](const std::string& event) {
       std::lock_guard lock(mutex_);
