@@ -212,6 +212,39 @@ TEST_F(PXTripScreenTest, SecondStartWhileOneIsInFlightSendsNothing) {
   EXPECT_EQ(server().requestsTo("move/start").size(), 1u);
 }
 
+TEST_F(PXTripScreenTest, ScreenLeftWhileItsStartIsPendingHearsNothingMore) {
+  struct Case {
+    const char* name;
+    bool stallStart;
+  };
+  for (const Case& c : {Case{"route search held", false}, Case{"start request stalled", true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.stallStart) {
+      server().stall("move/start");
+      map_.scriptRouteAnswer(RouteAnswer::withDurations({600}));
+    } else {
+      map_.scriptRouteAnswer({.held = true});
+    }
+    PXWalkNightViewController* screen = open();
+    choose(screen);
+    pressStart(screen);
+    if (c.stallStart) {
+      ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/start").size() == 1; }));
+    }
+    screen->notifyStartRecord(5);
+    navigation().popViewController(false);
+    env().runUntilIdle();
+    if (c.stallStart) {
+      server().release("move/start");
+    } else {
+      map_.releaseRouteSearch(map_.routeSearches().size() - 1);
+    }
+    env().fastForwardBy(2s);
+    EXPECT_TRUE(alerts().empty());
+    server().clearRequests();
+  }
+}
+
 TEST_F(PXTripScreenTest, TripOfTheOtherKindIsEndedByTheNewOneAfterAQuestion) {
   saveRunningTrip(2, 1000);
   PXWalkNightViewController* screen = open();
