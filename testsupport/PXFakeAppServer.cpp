@@ -188,7 +188,13 @@ std::string PXFakeAppServer::baseUrl() const { return "http://127.0.0.1:" + std:
 
 void PXFakeAppServer::reply(const std::string& path, Reply reply) {
   std::lock_guard lock(mutex_);
+  responders_.erase(path);
   standing_[path] = std::move(reply);
+}
+
+void PXFakeAppServer::replyBy(const std::string& path, Responder responder) {
+  std::lock_guard lock(mutex_);
+  responders_[path] = std::move(responder);
 }
 
 void PXFakeAppServer::reply(const std::string& path, std::string jsonBody, int status) {
@@ -249,13 +255,16 @@ std::vector<PXFakeAppServer::Request> PXFakeAppServer::takeRequests() {
   return std::exchange(requests_, {});
 }
 
-PXFakeAppServer::Reply PXFakeAppServer::nextReply(const std::string& path) {
+PXFakeAppServer::Reply PXFakeAppServer::nextReply(const Request& request) {
+  const std::string& path = request.path;
   auto queued = queued_.find(path);
   if (queued != queued_.end() && !queued->second.empty()) {
     Reply reply = std::move(queued->second.front());
     queued->second.pop_front();
     return reply;
   }
+  auto responder = responders_.find(path);
+  if (responder != responders_.end()) return responder->second(request);
   auto standing = standing_.find(path);
   if (standing != standing_.end()) return standing->second;
   return Reply::raw("no reply scripted for " + path, "text/plain", 404);
@@ -297,11 +306,11 @@ void PXFakeAppServer::handle(const httplib::Request& request, httplib::Response&
   {
     std::unique_lock lock(mutex_);
     const std::string path = recorded.path;
-    requests_.push_back(std::move(recorded));
+    requests_.push_back(recorded);
     // Wake a test waiting in env.runUntil() for this request.
     kit::RunLoop::postToMainFromAnyThread([] {});
     released_.wait(lock, [&] { return stopping_ || !stalled_[path]; });
-    reply = nextReply(path);
+    reply = nextReply(recorded);
     if (reply.delay.count() > 0) released_.wait_for(lock, reply.delay, [&] { return stopping_; });
   }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -101,6 +102,11 @@ class PXFakeAppServer {
   void reply(const std::string& path, std::string jsonBody, int status = 200);
   // A reply for the next request only; queued ones go before the standing one.
   void replyOnce(const std::string& path, Reply reply);
+  // Every later request to `path` is answered by `responder` (called on the
+  // server's thread with the request as recorded); queued replies still go
+  // first, and reply(path, ...) takes the path back.
+  using Responder = std::function<Reply(const Request&)>;
+  void replyBy(const std::string& path, Responder responder);
   // Unscripted paths answer 404 with a non-JSON body.
 
   // Requests to `path` wait (unanswered) until release(path).
@@ -121,7 +127,7 @@ class PXFakeAppServer {
 
  private:
   void handle(const httplib::Request& request, httplib::Response& response);
-  Reply nextReply(const std::string& path);
+  Reply nextReply(const Request& request);
 
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
@@ -131,6 +137,7 @@ class PXFakeAppServer {
   std::condition_variable released_;
   bool stopping_ = false;
   std::map<std::string, Reply> standing_;
+  std::map<std::string, Responder> responders_;
   std::map<std::string, std::deque<Reply>> queued_;
   std::map<std::string, bool> stalled_;
   std::vector<Request> requests_;

@@ -53,6 +53,24 @@ TEST_F(PXReplyFolderTest, FilesAnswerTheirPathsAndASequenceStopsAtItsLastReply) 
   EXPECT_EQ(get("notes").status, 404);
 }
 
+// A wait as the demo plays it: each start hands out a new ticket, and the
+// new ticket waits again.
+TEST_F(PXReplyFolderTest, NumberedTicketsStartTheirSequenceAgain) {
+  write("bind.json", R"({"error":0,"data":{"sid":"b-{count}"}})");
+  write("bind/result.json", R"({"sequence":[{"error":60401},{"error":0}]})");
+  write("record.json", R"({"sequence":[{"error":60401},{"error":0}],"ready":[7]})");
+  std::string error;
+  ASSERT_EQ(PXReplyFolder::load(server_, folder_, &error), 3) << error;
+  EXPECT_EQ(get("record?vio_id=7").body, R"({"error":0})") << "a ticket the server knows";
+  EXPECT_EQ(get("record?vio_id=8").body, R"({"error":60401})");
+  for (const char* sid : {"b-1", "b-2"}) {
+    SCOPED_TRACE(sid);
+    EXPECT_EQ(get("bind").body, std::string(R"({"error":0,"data":{"sid":")") + sid + R"("}})");
+    EXPECT_EQ(get(std::string("bind/result?sid=") + sid).body, R"({"error":60401})");
+    EXPECT_EQ(get(std::string("bind/result?sid=") + sid).body, R"({"error":0})");
+  }
+}
+
 TEST_F(PXReplyFolderTest, AWrongFileOrFolderIsNamedInTheError) {
   struct Case {
     const char* name;

@@ -1,15 +1,17 @@
 #include "travel/PXTravel.h"
 
 #include "core/launch/PXFastServiceManager.h"
-#include "core/move/PXMoveContext.h"
-#include "core/messages/PXMessageHandler.h"
-#include "core/move/PXMoveContextService.h"
 #include "core/launch/PXScreenRegistry.h"
+#include "core/messages/PXMessageHandler.h"
 #include "core/messages/PXMessageScreen.h"
+#include "core/move/PXMoveContext.h"
+#include "core/move/PXMoveContextService.h"
+#include "travel/PXCarViewController.h"
 #include "travel/PXCircleViewController.h"
 #include "travel/PXInviteHolderViewController.h"
 #include "travel/PXMoveEndService.h"
 #include "travel/PXSendInvitationViewController.h"
+#include "travel/PXWalkNightViewController.h"
 #include "travel/PXWatcherListViewController.h"
 #include "travel/PXWillArriveHandler.h"
 #include "ui/base/PXViewControllerScreen.h"
@@ -37,6 +39,13 @@ void PXTravel::install() {
   PXMoveContextService::sharedInstance().autoQuitInBackground = [](double seconds) {
     PXWillArriveHandler::sharedInstance().autoQuitInBackground(seconds);
   };
+  PXScreenRegistry& registry = PXScreenRegistry::sharedInstance();
+  registry.registerScreen(PXMessageScreen::kWalkNight, [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXWalkNightViewController>());
+  });
+  registry.registerScreen(PXMessageScreen::kCar, [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXCarViewController>());
+  });
   registerGuardianScreens();
 }
 

@@ -12,7 +12,7 @@
 #include "kit/gui/AlertView.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
-#include "vehicles/PXDriveLicenseExpandCell.h"
+#include "vehicles/PXDriveLicenseDeductionRows.h"
 #include "vehicles/PXDriveLicenseSearchCell.h"
 
 namespace {
@@ -75,29 +75,18 @@ void PXDriveSearchResultViewController::viewDidLoad() {
 }
 
 int PXDriveSearchResultViewController::numberOfRows(kit::TableView& /*tableView*/, int /*section*/) {
-  const auto count = static_cast<int>(licenseDataModel_.list.size());
-  if (count == 0) return 0;
-  return isExpanded_ ? count + 1 : 1;
+  return PXDriveLicenseDeductionRows::numberOfRows(licenseDataModel_.list, isExpanded_);
 }
 
 std::unique_ptr<kit::TableViewCell> PXDriveSearchResultViewController::cellForRow(kit::TableView& /*tableView*/,
                                                                                   kit::IndexPath indexPath) {
-  if (indexPath.row == 0) {
-    auto cell = std::make_unique<PXDriveLicenseExpandCell>("licenseHeaderCellIdentifier", 2);
-    cell->setDataWithStatus(isExpanded_);
-    return cell;
-  }
-  auto cell = std::make_unique<PXDriveLicenseSearchCell>("licenseCellIdentifier", 2);
-  cell->setData(&licenseDataModel_.list[static_cast<size_t>(indexPath.row - 1)], indexPath.row == 1);
-  return cell;
+  return PXDriveLicenseDeductionRows::cellForRow(licenseDataModel_.list, indexPath.row, isExpanded_,
+                                                 PXDriveLicenseSearchCell::kLightType);
 }
 
 std::optional<double> PXDriveSearchResultViewController::heightForRow(kit::TableView& /*tableView*/,
                                                                       kit::IndexPath indexPath) {
-  if (indexPath.row == 0) {
-    return isExpanded_ ? PXDriveLicenseExpandCell::kUnfoldedHeight : PXDriveLicenseExpandCell::kFoldedHeight;
-  }
-  return PXDriveLicenseSearchCell::getCellHeight(&licenseDataModel_.list[static_cast<size_t>(indexPath.row - 1)]);
+  return PXDriveLicenseDeductionRows::heightForRow(licenseDataModel_.list, indexPath.row, isExpanded_);
 }
 
 void PXDriveSearchResultViewController::didSelectRow(kit::TableView& tableView, kit::IndexPath indexPath) {

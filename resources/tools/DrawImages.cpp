@@ -1155,6 +1155,54 @@ std::vector<Picture> pictures() {
        }},
 
       // Trip screen and running trips.
+      {"move_textfield_bg", 60, 30, buttonBackground(kWhite, rgb(0xCFCFCF), 6)},
+      {"tip_bg", 8, 8, [](cairo_t* cr, double w, double h) { fillRounded(cr, 0, 0, w, h, 3.5, rgb(0x000000, 0.7)); }},
+      {"move_recording", 55, 55, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, kGreen);
+         fillRounded(cr, w / 2 - 6, 12, 12, 20, 6, kWhite);
+         cairo_new_sub_path(cr);
+         cairo_arc_negative(cr, w / 2, 26, 11, kPi, 0);
+         set(cr, kWhite);
+         cairo_set_line_width(cr, 2.2);
+         cairo_stroke(cr);
+         polyline(cr, {{w / 2, 37}, {w / 2, 43}}, kWhite, 2.2);
+         polyline(cr, {{w / 2 - 7, 43}, {w / 2 + 7, 43}}, kWhite, 2.2);
+       }},
+      {"move_watcher", 44, 44, roundIcon(kGreen, Glyph::kPeople)},
+      {"move_alarm", 44, 44, roundIcon(kRed, Glyph::kBell)},
+      {"move_delay", 44, 44, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, kOrange);
+         strokeCircle(cr, w / 2, h / 2, 12, kWhite, 2.2);
+         polyline(cr, {{w / 2, h / 2 - 7}, {w / 2, h / 2}, {w / 2 + 5, h / 2 + 4}}, kWhite, 2.2);
+       }},
+      {"move_locate_me", 44, 44, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2 - 1, kWhite);
+         strokeCircle(cr, w / 2, h / 2, w / 2 - 1, rgb(0xCFCFCF), 1);
+         strokeCircle(cr, w / 2, h / 2, 8, kBlue, 2);
+         fillCircle(cr, w / 2, h / 2, 3, kBlue);
+         polyline(cr, {{w / 2, 8}, {w / 2, 14}}, kBlue, 2);
+         polyline(cr, {{w / 2, h - 14}, {w / 2, h - 8}}, kBlue, 2);
+         polyline(cr, {{8, h / 2}, {14, h / 2}}, kBlue, 2);
+         polyline(cr, {{w - 14, h / 2}, {w - 8, h / 2}}, kBlue, 2);
+       }},
+      {"track_footer_bg", 8, 8, [](cairo_t* cr, double w, double h) {
+         cairo_rectangle(cr, 0, 0, w, h);
+         set(cr, rgb(0xF4F4F4));
+         cairo_fill(cr);
+         polyline(cr, {{0, 0.5}, {w, 0.5}}, rgb(0xBABABA), 1);
+       }},
+      {"move_alt_keyboard", 30, 30, [](cairo_t* cr, double w, double h) {
+         strokeRounded(cr, 3, 7, w - 6, h - 14, 3, kGrey, 1.6);
+         for (double x = 7; x < w - 7; x += 4.5) fillRounded(cr, x, 11, 2.5, 2.5, 0.5, kGrey);
+         fillRounded(cr, 9, 17, w - 18, 2.5, 1, kGrey);
+       }},
+      {"move_alt_record", 30, 30, [](cairo_t* cr, double w, double h) {
+         strokeCircle(cr, w / 2, h / 2, 13, kGrey, 1.6);
+         fillRounded(cr, w / 2 - 3.5, 7, 7, 11, 3.5, kGrey);
+         polyline(cr, {{w / 2 - 6, 16}, {w / 2, 21}, {w / 2 + 6, 16}}, kGrey, 1.6);
+         polyline(cr, {{w / 2, 21}, {w / 2, 24}}, kGrey, 1.6);
+       }},
+      {"move_keypress_done", 20, 20, buttonBackground(rgb(0xE0E0E0), rgb(0xBABABA), 4)},
       // (end of trip screen and running trips)
 
       // Safe-travel home, trip list and track.
@@ -1222,6 +1270,9 @@ std::vector<Picture> pictures() {
       // (end of sign-in and move-car roads)
 
       // Own driving licence.
+      // The card and the veil of an overdue card; both are stretched with caps of 100 points.
+      {"drive_license_my_license_bg", 240, 240, buttonBackground(rgb(0xFBF9EE), rgb(0xD8D0AE), 8)},
+      {"drive_license_expire_bg", 240, 240, buttonBackground(rgb(0xFFFFFF), rgb(0, 0), 8)},
       // (end of own driving licence)
 
       // Licence points, cars, identity results.

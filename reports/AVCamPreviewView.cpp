@@ -1,0 +1,4 @@
+#include "reports/AVCamPreviewView.h"
+
+AVCamPreviewView::AVCamPreviewView(const kit::Rect& frame) : kit::CapturePreviewView(frame) {}
+AVCamPreviewView::~AVCamPreviewView() = default;
