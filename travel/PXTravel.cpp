@@ -1,11 +1,17 @@
 #include "travel/PXTravel.h"
 
 #include "core/launch/PXFastServiceManager.h"
+#include "core/launch/PXScreenRegistry.h"
+#include "core/messages/PXMessageScreen.h"
 #include "core/move/PXMoveContext.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/move/PXMoveContextService.h"
 #include "travel/PXMoveEndService.h"
+#include "travel/PXMoveHomeViewController.h"
+#include "travel/PXTrackListViewController.h"
+#include "travel/PXTrackViewController.h"
 #include "travel/PXWillArriveHandler.h"
+#include "ui/base/PXViewControllerScreen.h"
 
 void PXTravel::install() {
   // The trip context is created at start-up, from what was saved: it gets
@@ -30,4 +36,26 @@ void PXTravel::install() {
   PXMoveContextService::sharedInstance().autoQuitInBackground = [](double seconds) {
     PXWillArriveHandler::sharedInstance().autoQuitInBackground(seconds);
   };
+
+  registerScreens();
+}
+
+void PXTravel::registerScreens() {
+  PXScreenRegistry& registry = PXScreenRegistry::sharedInstance();
+  registry.registerScreen("PXMoveHomeViewController", [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXMoveHomeViewController>());
+  });
+  // Message routing passes the trip as "moveId" and its event as "eventId".
+  registry.registerScreen(PXMessageScreen::kTrack, [](const kit::Value& options) {
+    auto track = kit::ViewController::create<PXTrackViewController>();
+    track->setMoveId(options["moveId"].stringValue());
+    track->setEventId(options["eventId"].intValue());
+    return std::make_unique<PXViewControllerScreen>(std::move(track));
+  });
+  // Opened for one person with {"userId": …}.
+  registry.registerScreen("PXTrackListViewController", [](const kit::Value& options) {
+    auto list = kit::ViewController::create<PXTrackListViewController>();
+    list->setUserId(options["userId"].stringValue());
+    return std::make_unique<PXViewControllerScreen>(std::move(list));
+  });
 }
