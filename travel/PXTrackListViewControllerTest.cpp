@@ -88,8 +88,10 @@ TEST_F(PXTrackListViewControllerTest, PagesByTheLastTripForAllAndForOnePerson) {
     ASSERT_NE(list_->loadMoreTableFooterView(), nullptr);
 
     server().reply(c.path, page({trip(110), trip(100)}, false));
+    server().stall(c.path);
     dragPastTheEnd();
     EXPECT_TRUE(list_->isLoading());
+    server().release(c.path);
     settle();
     EXPECT_EQ(server().lastRequest(c.path).queryValue("last_move_id"), "120");
     EXPECT_EQ(rows(), 6);
@@ -98,9 +100,11 @@ TEST_F(PXTrackListViewControllerTest, PagesByTheLastTripForAllAndForOnePerson) {
     // Nothing more: the footer goes; a refresh makes it again.
     EXPECT_EQ(list_->loadMoreTableFooterView(), nullptr);
     server().reply(c.path, page({trip(150)}, true));
+    server().stall(c.path);
     pullDown();
     EXPECT_TRUE(list_->isRefreshing());
     EXPECT_NE(list_->loadMoreTableFooterView(), nullptr);
+    server().release(c.path);
     settle();
     EXPECT_EQ(rows(), 2);
     EXPECT_FALSE(list_->isRefreshing());
