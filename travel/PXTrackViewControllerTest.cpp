@@ -420,6 +420,19 @@ TEST_F(PXTrackViewControllerTest, OneEventUsesTheOnlyRoutePicture) {
   EXPECT_TRUE(route->image().isSameObject(kit::Image::named("track_route_first_only")));
 }
 
+TEST_F(PXTrackViewControllerTest, LooksLikeTheGoldenWithSeenAndNewLines) {
+  PXTrackManager::sharedInstance().saveTrackLastAccessTime("130", now_ - 300);
+  open(track({
+      point(now_ - 600, kLat, kLng),
+      point(now_ - 500, kLat + 2 * kFar, kLng + kFar / 2),
+      point(now_ - 300, kLat + 3 * kFar, kLng + kFar),
+      point(now_ - 200, kLat + 5 * kFar, kLng + kFar, {{"event_type", 105}, {"file_type", 2}}),
+      point(now_ - 60, kLat + 6 * kFar, kLng + kFar * 3 / 2),
+  }));
+  const kit::testing::GoldenResult result = kit::testing::matchesGolden(screenshot(), "travel/track_screen");
+  EXPECT_TRUE(result) << result.message;
+}
+
 TEST_F(PXTrackViewControllerTest, LeavingStopsTheRefresh) {
   open(track({point(now_ - 10, kLat, kLng)}));
   navigation().popViewController(false);
