@@ -65,7 +65,11 @@ Point scrollTarget(const ScrollView& scroll, Point delta) {
 }  // namespace
 
 bool Application::sendScroll(Point location, Point delta) {
-  for (View* v = hitTest(location); v; v = v->superview()) {
+  Window* window = nullptr;
+  View* hit = hitTest(location, &window);
+  const Point inWindow = window ? Point{location.x - window->frame().x, location.y - window->frame().y} : location;
+  for (View* v = hit; v; v = v->superview()) {
+    if (v->scrollWheel(v->convertPointFromView(inWindow, nullptr), delta)) return true;
     auto* scroll = dynamic_cast<ScrollView*>(v);
     if (!scroll || !scroll->isScrollEnabled()) continue;
     const Point target = scrollTarget(*scroll, delta);
