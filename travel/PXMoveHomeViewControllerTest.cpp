@@ -9,7 +9,13 @@
 #include "core/messages/PXMessageScreen.h"
 #include "core/move/PXMoveContext.h"
 #include "core/storage/PXLiteStorage.h"
+#include "core/PXBuildConstants.h"
+#include "core/social/PXWeiboOpenHandle.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/services/testing/FakeQQClient.h"
+#include "kit/services/testing/FakeWechatClient.h"
+#include "kit/services/testing/FakeWeiboClient.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXTrackListViewController.h"
 #include "travel/PXTravel.h"
@@ -172,6 +178,52 @@ TEST_F(PXMoveHomeViewControllerTest, ButtonsOpenTheirScreensByName) {
   home_->moveButtonClick(105);
   env().runUntilIdle();
   EXPECT_EQ(topScreenAs<PXMoveHomeViewController>(), home_);
+}
+
+class PXMoveHomeShareTest : public PXMoveHomeViewControllerTest {
+ protected:
+  PXMoveHomeShareTest()
+      : wechat_(kit::testing::FakeWechatClient::install()),
+        qq_(kit::testing::FakeQQClient::install()),
+        weibo_(kit::testing::FakeWeiboClient::install()) {
+    wechat_.setInstalled(true);
+    qq_.setInstalled(true);
+    weibo_.setInstalled(true);
+  }
+  kit::testing::FakeWechatClient& wechat_;
+  kit::testing::FakeQQClient& qq_;
+  kit::testing::FakeWeiboClient& weibo_;
+};
+
+TEST_F(PXMoveHomeShareTest, SharesTheApplicationByTypeAndWeiboSignsInFirst) {
+  open();
+  home_->rightBarButtonItemPressed(*home_->trackButton());
+  ASSERT_NE(home_->shareAlertView(), nullptr);
+
+  for (unsigned type : {1u, 2u}) {
+    home_->shareWithType(type);
+    ASSERT_FALSE(wechat_.sentWebPages().empty());
+    const kit::WechatWebPage& page = wechat_.sentWebPages().back();
+    EXPECT_EQ(page.title, "Tollan安全出行，你不再是一个人出行了");
+    EXPECT_EQ(page.description, "实时路径关注，实时预警，安全出行的必备伙伴");
+    EXPECT_EQ(page.pageUrl, kPXDownloadURL);
+    EXPECT_EQ(page.scene, type == 2 ? kit::WechatWebPage::kSceneMoments : kit::WechatWebPage::kSceneChat);
+  }
+  home_->shareWithType(3);
+  ASSERT_FALSE(qq_.sentNews().empty());
+  EXPECT_EQ(qq_.sentNews().back().title, "Tollan安全出行，你不再是一个人出行了");
+  EXPECT_EQ(qq_.sentNews().back().url, kPXDownloadURL);
+
+  PXWeiboOpenHandle::sharedInstance().userInfo().accessToken = "";
+  const size_t authorizations = weibo_.authorizeRequests().size();
+  home_->shareWithType(4);
+  EXPECT_EQ(weibo_.authorizeRequests().size(), authorizations + 1);
+  EXPECT_TRUE(weibo_.postedStatuses().empty());
+  EXPECT_TRUE(PXWeiboOpenHandle::sharedInstance().handleOpenURL(
+      weibo_.callbackURL(kit::WeiboAnswer{kit::WeiboAnswer::Kind::kAuthorize, 0, "UID", "TOKEN"})));
+  ASSERT_TRUE(env().runUntil([&] { return weibo_.postedStatuses().size() == 1; }));
+  EXPECT_EQ(weibo_.postedStatuses().back().text.rfind(kPXPublisherName, 0), 0u);
+  ASSERT_TRUE(env().runUntil([&] { return PXFastServiceAlertView::sharedInstance().visibleText() == "  分享成功  "; }));
 }
 
 }  // namespace
