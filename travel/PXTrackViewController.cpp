@@ -94,6 +94,8 @@ void PXTrackViewController::viewDidLoad() {
   eventListOpened_ = false;
 
   kit::View& base = *baseView();
+  // The header slides up out of sight while the event panel is open.
+  base.setClipsToBounds(true);
   auto map = std::make_unique<kit::MapView>();
   map->setFrame(base.bounds());
   map->setBackgroundColor(kit::Color::white());
