@@ -59,6 +59,8 @@ void PXMoveHomeViewController::viewDidLoad() {
   navigationItem().setRightBarButtonItem(createRightBarButtonItemWithImageInfos(
       {{kit::ControlState::kNormal, std::string("setting_share")},
        {kit::ControlState::kHighlighted, std::string("setting_share")}}));
+  // After a memory warning the content is kept and comes back as it was.
+  if (nightWalkButton_) return;
   buildLayout();
   checkUnfinishedMove();
   if (!PXTencentOpenHandle::sharedInstance().isQQAuth()) PXTencentOpenHandle::sharedInstance().tencentOauth();

@@ -41,6 +41,13 @@ void PXTrackListViewController::viewDidLoad() {
   navigationItem().setTitleView(createTitleView());
   navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
   baseView()->setBackgroundColor(kit::Color::white());
+  if (tableView_) {
+    // Back after a memory warning: the pull views and the list are made again.
+    buildPullViews();
+    reloadTableData();
+    sendRequest(std::nullopt);
+    return;
+  }
 
   auto table = std::make_unique<kit::TableView>(baseView()->bounds(), kit::TableView::Style::kPlain);
   table->setAutoresizingMask(kit::kFlexibleWidth | kit::kFlexibleHeight);
@@ -52,7 +59,11 @@ void PXTrackListViewController::viewDidLoad() {
   table->setName("tableView");
   tableView_ = baseView()->addSubview(std::move(table));
   buildEmptyView();
+  buildPullViews();
+  sendRequest(std::nullopt);
+}
 
+void PXTrackListViewController::buildPullViews() {
   const kit::Rect tableBounds = tableView_->bounds();
   auto header = std::make_unique<PXRefreshTableHeaderView>(
       kit::Rect{0, -tableBounds.height, tableBounds.width, tableBounds.height});
@@ -61,7 +72,17 @@ void PXTrackListViewController::viewDidLoad() {
   header->setName("refreshHeaderView");
   refreshHeaderView_ = tableView_->addSubview(std::move(header));
   createTableFootView();
-  sendRequest(std::nullopt);
+}
+
+void PXTrackListViewController::handleMemoryWarning() {
+  request_.reset();
+  isRefreshing_ = false;
+  isLoading_ = false;
+  trackInfos_.reset();
+  minMoveId_.reset();
+  if (refreshHeaderView_) refreshHeaderView_->removeFromSuperview();
+  refreshHeaderView_ = nullptr;
+  removeTableFootView();
 }
 
 void PXTrackListViewController::buildEmptyView() {

@@ -40,6 +40,8 @@ class PXTrackListViewController : public PXBaseViewController,
   void viewDidLoad() override;
   void viewDidLayoutSubviews() override;
   void retryBtnClicked(void* sender) override;
+  // Away from the screen: the list and both pull views go; they come back with the view.
+  void handleMemoryWarning() override;
 
   // The first page without `lastMoveId`, else the page after that trip.
   void sendRequest(const std::optional<std::string>& lastMoveId);
@@ -78,6 +80,7 @@ class PXTrackListViewController : public PXBaseViewController,
 
  private:
   void buildEmptyView();
+  void buildPullViews();
   void createTableFootView();
   void removeTableFootView();
   void loadData(const kit::Value& data, bool append);

@@ -153,6 +153,23 @@ TEST_F(PXTrackListViewControllerTest, FailuresShowTheErrorPageAndEndLoadMore) {
   EXPECT_EQ(rows(), 5);
 }
 
+TEST_F(PXTrackListViewControllerTest, AMemoryWarningAwayDropsTheListAndTheViewAsksAgain) {
+  open("tracks", page({trip(140), trip(130)}, true));
+  push(kit::ViewController::create<kit::ViewController>());
+  server().clearRequests();
+  list_->didReceiveMemoryWarning();
+  EXPECT_FALSE(list_->trackInfos().has_value());
+  EXPECT_EQ(list_->refreshHeaderView(), nullptr);
+  EXPECT_EQ(list_->loadMoreTableFooterView(), nullptr);
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  settle();
+  EXPECT_EQ(server().requestCount("tracks"), 1u);
+  EXPECT_EQ(rows(), 3);
+  EXPECT_NE(list_->refreshHeaderView(), nullptr);
+  EXPECT_NE(list_->loadMoreTableFooterView(), nullptr);
+}
+
 TEST_F(PXTrackListViewControllerTest, Durations) {
   struct Case {
     int64_t seconds;

@@ -89,6 +89,7 @@ void PXTrackViewController::viewDidLoad() {
   setTitle(kTitle);
   navigationItem().setTitleView(createTitleView());
   navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  if (mapView_) return;  // back after a memory warning: the content was kept
   lastTrackPOSTime_ = -1;
   newImportantEventFlag_ = false;
   eventListOpened_ = false;
@@ -265,6 +266,13 @@ void PXTrackViewController::viewWillDisappear(bool animated) {
 }
 
 void PXTrackViewController::cancelScheduled() { refreshTimer_.stop(); }
+
+void PXTrackViewController::handleMemoryWarning() {
+  cancelScheduled();
+  mapView_->viewWillDisappear();
+  mapView_->setDelegate(nullptr);
+  stopPlayingIcon();
+}
 
 void PXTrackViewController::backBarButtonItemPressed(kit::Control& sender) {
   cancelScheduled();

@@ -433,6 +433,23 @@ TEST_F(PXTrackViewControllerTest, LooksLikeTheGoldenWithSeenAndNewLines) {
   EXPECT_TRUE(result) << result.message;
 }
 
+TEST_F(PXTrackViewControllerTest, AMemoryWarningAwayKeepsTheDrawingAndTheRefreshComesBack) {
+  open(track({point(now_ - 100, kLat, kLng), point(now_ - 10, kLat + kFar, kLng)}));
+  push(kit::ViewController::create<kit::ViewController>());
+  track_->didReceiveMemoryWarning();
+  EXPECT_FALSE(track_->isRefreshScheduled());
+  EXPECT_TRUE(track_->mapView()->isPaused());
+  kit::MapView* map = track_->mapView();
+  server().reply(kPath, track({}));
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  settle();
+  EXPECT_EQ(track_->mapView(), map);
+  EXPECT_FALSE(map->isPaused());
+  EXPECT_EQ(track_->trackInfo()->pos_track.size(), 2u);
+  EXPECT_EQ(fromTime(), std::to_string(now_ - 10));
+}
+
 TEST_F(PXTrackViewControllerTest, LeavingStopsTheRefresh) {
   open(track({point(now_ - 10, kLat, kLng)}));
   navigation().popViewController(false);
