@@ -58,12 +58,13 @@ TEST_F(PXMoveHomeViewControllerTest, TimeBadgeTable) {
     int type;
     int64_t left;
     const char* text;
+    bool wider;  // than the 70-point minimum
   };
   const Case kCases[] = {
-      {"walk due in 25 min 10 s", 1, 1510, "剩余26分钟"},
-      {"walk due in 90 s", 1, 90, "剩余2分钟"},
-      {"exactly two hours: minutes never below 1", 1, 7200, "剩余2小时1分钟"},
-      {"car overdue by 3700 s", 2, -3700, "超时1小时2分钟"},
+      {"walk due in 25 min 10 s", 1, 1510, "剩余26分钟", false},
+      {"walk due in 90 s", 1, 90, "剩余2分钟", false},
+      {"exactly two hours: minutes never below 1", 1, 7200, "剩余2小时1分钟", true},
+      {"car overdue by 3700 s", 2, -3700, "超时1小时2分钟", true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -76,14 +77,16 @@ TEST_F(PXMoveHomeViewControllerTest, TimeBadgeTable) {
     EXPECT_TRUE(hidden->isHidden());
     EXPECT_EQ(titleOf(shown), c.text);
     // At least 70 wide, centred under its trip button.
-    EXPECT_GE(shown->frame().width, 70);
+    if (c.wider) {
+      EXPECT_GT(shown->frame().width, 70);
+    } else {
+      EXPECT_EQ(shown->frame().width, 70);
+    }
     EXPECT_DOUBLE_EQ(shown->frame().midX(), under->frame().midX());
     EXPECT_EQ(shown->frame().height, 20);
     navigation().popViewController(false);
     env().runUntilIdle();
   }
-  // A long text widens the button beyond 70.
-  EXPECT_GT(PXMoveHomeViewController::timeText(-3700).size(), PXMoveHomeViewController::timeText(90).size());
 }
 
 TEST_F(PXMoveHomeViewControllerTest, NoTripHidesBothTimes) {
