@@ -245,7 +245,11 @@ void MapView::setNamedPlaces(std::vector<NamedPlace> places) {
 
 const std::vector<MapView::NamedPlace>& MapView::namedPlaces() {
   if (placesKnown_) return places_;
-  // The offline component knows the application's cities; asked again until it answers some.
+  // The offline component knows the application's cities; asked again, now
+  // and then rather than on every frame, until it answers some.
+  const TimeTicks now = TimeTicks::now();
+  if (placesAskedAt_ && now - *placesAskedAt_ < seconds(5)) return places_;
+  placesAskedAt_ = now;
   if (auto* offline = dynamic_cast<OfflineMapComponent*>(&MapComponent::current())) {
     for (const MapPlace& place : offline->knownPlaces()) places_.push_back({place.name, place.point});
     placesKnown_ = !places_.empty();

@@ -265,6 +265,7 @@ class MapView : public View {
   bool paused_ = false;
   std::vector<NamedPlace> places_;
   bool placesKnown_ = false;  // set by the caller or answered by the map component
+  std::optional<TimeTicks> placesAskedAt_;
   std::optional<Move> move_;
   RepeatingTimer frameTimer_;
   std::vector<Pin> pins_;
