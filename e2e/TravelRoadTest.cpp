@@ -11,6 +11,8 @@
 namespace tollan_e2e {
 namespace {
 
+using namespace std::chrono_literals;
+
 kit::Value trip(int moveId) {
   const int64_t now = kit::Time::now().wholeSecondsSince1970();
   const kit::Value pos{{"time", now - 60}, {"lat", 31820000}, {"lng", 117230000}, {"loc_name", "长江路"}};
@@ -56,7 +58,18 @@ TEST_F(TollanEndToEndTest, ATripMessageOpensTheTrackScreenOfThatTrip) {
   auto* track = topOfHomeAs<PXTrackViewController>();
   ASSERT_NE(track, nullptr);
   EXPECT_EQ(track->moveId(), "7");
-  ASSERT_TRUE(runUntilWithTime([&] { return server_.requestCount("move/7/locs") > 0; }));
+  ASSERT_TRUE(runUntilWithTime([&] { return track->lastTrackPOSTime() > 0; }));
+
+  // In front, the next message of that trip refreshes it at once instead of opening another.
+  const size_t asked = server_.requestCount("move/7/locs");
+  const size_t screens = homeStackSize();
+  push_->deliverPayload(kit::Value{{"id", 72}, {"type", 2}, {"mid", 7}, {"aps", kit::Value{{"alert", "行程更新"}}}});
+  env_.fastForwardBy(1s);
+  settle();
+  // A second of virtual time: the 30-s refresh cannot be what asks.
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("move/7/locs") > asked; }));
+  EXPECT_EQ(homeStackSize(), screens);
+  EXPECT_EQ(topOfHomeAs<PXTrackViewController>(), track);
 }
 
 }  // namespace
