@@ -160,13 +160,18 @@ void PXTrackListViewController::sendRequest(const std::optional<std::string>& la
   const bool append = lastMoveId.has_value();
   request_ = PXGenericRequest::create(path, std::nullopt, weakFactory_.weakPtr(), std::nullopt);
   // Safe: the request belongs to this screen and never calls back once destroyed.
-  request_->onSuccess = [this, append](const PXResult& result) { loadData(result.value(), append); };
+  request_->onSuccess = [this, append](const PXResult& result) {
+    // Freed after this callback: it runs inside the request.
+    PXGenericRequest::discard(std::move(request_));
+    loadData(result.value(), append);
+  };
   request_->doGet();
 }
 
 void PXTrackListViewController::requestOnError(PXGenericRequest& request, int /*err_no*/,
                                                const std::string& /*msg*/) {
   if (&request != request_.get()) return;
+  PXGenericRequest::discard(std::move(request_));
   loadError();
   if (!trackInfos_ || trackInfos_->empty()) showDataErrorView();
 }

@@ -54,7 +54,8 @@ class PXTrackListViewController : public PXBaseViewController,
   const std::optional<std::string>& minMoveId() const { return minMoveId_; }
   bool isRefreshing() const { return isRefreshing_; }
   bool isLoading() const { return isLoading_; }
-  bool isRequesting() const { return request_ && !request_->isFinished(); }
+  // A request whose answer has not been handled yet.
+  bool isRequesting() const { return request_ != nullptr; }
   kit::TableView* tableView() const { return tableView_; }
   PXRefreshTableHeaderView* refreshHeaderView() const { return refreshHeaderView_; }
   PXLoadMoreTableFooterView* loadMoreTableFooterView() const { return loadMoreTableFooterView_; }

@@ -253,6 +253,7 @@ void PXTrackViewController::reLayoutButtons(bool panelHidden) {
 
 void PXTrackViewController::viewWillAppear(bool animated) {
   PXBaseViewController::viewWillAppear(animated);
+  visible_ = true;
   mapView_->setDelegate(weakFactory_.weakPtr());
   mapView_->viewWillAppear();
   startRefreshTrackInfo();
@@ -260,6 +261,7 @@ void PXTrackViewController::viewWillAppear(bool animated) {
 
 void PXTrackViewController::viewWillDisappear(bool animated) {
   PXBaseViewController::viewWillDisappear(animated);
+  visible_ = false;
   refreshTimer_.stop();
   mapView_->viewWillDisappear();
   mapView_->setDelegate(nullptr);
@@ -304,7 +306,9 @@ void PXTrackViewController::requestOnComplete(PXGenericRequest& request, const P
     PXFastServiceAlertView::show("轨迹获取失败");
   }
   PXGenericRequest::discard(std::move(request_));
-  if (trackInfo_ && trackInfo_->move_info.isOver()) return;
+  // An answer that comes after the screen was left starts no refresh: it
+  // starts again when the screen shows.
+  if (!visible_ || (trackInfo_ && trackInfo_->move_info.isOver())) return;
   // Safe: the timer belongs to this screen.
   refreshTimer_.start(kRefreshInterval, [this] { startRefreshTrackInfo(); });
 }

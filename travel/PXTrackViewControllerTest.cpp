@@ -450,13 +450,22 @@ TEST_F(PXTrackViewControllerTest, AMemoryWarningAwayKeepsTheDrawingAndTheRefresh
   EXPECT_EQ(fromTime(), std::to_string(now_ - 10));
 }
 
-TEST_F(PXTrackViewControllerTest, LeavingStopsTheRefresh) {
+TEST_F(PXTrackViewControllerTest, LeavingStopsTheRefreshEvenWithAnAnswerOnItsWay) {
   open(track({point(now_ - 10, kLat, kLng)}));
-  navigation().popViewController(false);
-  env().runUntilIdle();
-  const size_t asked = server().requestCount(kPath);
+  server().stall(kPath);
+  env().fastForwardBy(30s);  // the refresh asks; its answer waits
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kPath) == 2; }));
+  push(kit::ViewController::create<kit::ViewController>());
+  server().release(kPath);
+  settle();
+  EXPECT_FALSE(track_->isRefreshScheduled());
   env().fastForwardBy(60s);
-  EXPECT_EQ(server().requestCount(kPath), asked);
+  EXPECT_EQ(server().requestCount(kPath), 2u);
+  // Shown again, it asks at once.
+  navigation().popViewController(false);
+  settle();
+  EXPECT_EQ(server().requestCount(kPath), 3u);
+  EXPECT_TRUE(track_->isRefreshScheduled());
 }
 
 }  // namespace
