@@ -15,18 +15,22 @@ using namespace std::chrono_literals;
 
 kit::Value trip(int moveId) {
   const int64_t now = kit::Time::now().wholeSecondsSince1970();
-  const kit::Value pos{{"time", now - 60}, {"lat", 31820000}, {"lng", 117230000}, {"loc_name", "长江路"}};
-  return kit::Value{{"move_info", kit::Value{{"move_id", std::to_string(moveId)},
-                                             {"start_time", now - 600},
-                                             {"arrive_time", now + 600},
-                                             {"from_pos", pos},
-                                             {"to_pos", pos},
-                                             {"target_user", kit::Value{{"user_id", "7"}, {"gender", 1}}}}},
-                    {"pos_track", kit::Value::Array{kit::Value{{"pos", pos}}}}};
+  const kit::Value pos{
+      {"time", now - 60}, {"lat", 31820000}, {"lng", 117230000}, {"loc_name", "长江路"}};
+  return kit::Value{
+      {"move_info", kit::Value{{"move_id", std::to_string(moveId)},
+                               {"start_time", now - 600},
+                               {"arrive_time", now + 600},
+                               {"from_pos", pos},
+                               {"to_pos", pos},
+                               {"target_user", kit::Value{{"user_id", "7"}, {"gender", 1}}}}},
+      {"pos_track", kit::Value::Array{kit::Value{{"pos", pos}}}}};
 }
 
 TEST_F(TollanEndToEndTest, FromTheHomeButtonToAFriendsTrack) {
-  server_.reply("tracks", Reply::envelope(0, "", {{"moves", kit::Value::Array{trip(201)}}, {"has_more", false}}));
+  server_.reply(
+      "tracks",
+      Reply::envelope(0, "", {{"moves", kit::Value::Array{trip(201)}}, {"has_more", false}}));
   server_.reply("move/201/locs", Reply::envelope(0, "", trip(201)));
   seedSignedInUser();
   launch();
@@ -54,7 +58,8 @@ TEST_F(TollanEndToEndTest, ATripMessageOpensTheTrackScreenOfThatTrip) {
   server_.reply("move/7/locs", Reply::envelope(0, "", trip(7)));
   seedSignedInUser();
   launch();
-  openFromNotificationCentre(kit::Value{{"id", 71}, {"type", 1}, {"mid", 7}, {"aps", kit::Value{{"alert", "行程开始"}}}});
+  openFromNotificationCentre(
+      kit::Value{{"id", 71}, {"type", 1}, {"mid", 7}, {"aps", kit::Value{{"alert", "行程开始"}}}});
   auto* track = topOfHomeAs<PXTrackViewController>();
   ASSERT_NE(track, nullptr);
   EXPECT_EQ(track->moveId(), "7");
@@ -63,7 +68,8 @@ TEST_F(TollanEndToEndTest, ATripMessageOpensTheTrackScreenOfThatTrip) {
   // In front, the next message of that trip refreshes it at once instead of opening another.
   const size_t asked = server_.requestCount("move/7/locs");
   const size_t screens = homeStackSize();
-  push_->deliverPayload(kit::Value{{"id", 72}, {"type", 2}, {"mid", 7}, {"aps", kit::Value{{"alert", "行程更新"}}}});
+  push_->deliverPayload(
+      kit::Value{{"id", 72}, {"type", 2}, {"mid", 7}, {"aps", kit::Value{{"alert", "行程更新"}}}});
   env_.fastForwardBy(1s);
   settle();
   // A second of virtual time: the 30-s refresh cannot be what asks.

@@ -27,7 +27,8 @@ void check(const PXTrackInfo& track, int64_t lastSeen) {
   if (kept != track.simple_pos_track.size()) std::abort();
   if (plan.region) {
     const kit::CoordinateRegion& r = *plan.region;
-    for (double v : {r.center.latitude, r.center.longitude, r.span.latitudeDelta, r.span.longitudeDelta}) {
+    for (double v :
+         {r.center.latitude, r.center.longitude, r.span.latitudeDelta, r.span.longitudeDelta}) {
       if (!std::isfinite(v)) std::abort();
     }
     if (r.span.latitudeDelta < 0.006 || r.span.longitudeDelta < 0.006) std::abort();

@@ -63,8 +63,10 @@ void PXMoveHomeViewController::viewDidLoad() {
   if (nightWalkButton_) return;
   buildLayout();
   checkUnfinishedMove();
-  if (!PXTencentOpenHandle::sharedInstance().isQQAuth()) PXTencentOpenHandle::sharedInstance().tencentOauth();
-  if (!PXWeiboOpenHandle::sharedInstance().isWeiboAuth()) PXWeiboOpenHandle::sharedInstance().weiboAuth();
+  if (!PXTencentOpenHandle::sharedInstance().isQQAuth())
+    PXTencentOpenHandle::sharedInstance().tencentOauth();
+  if (!PXWeiboOpenHandle::sharedInstance().isWeiboAuth())
+    PXWeiboOpenHandle::sharedInstance().weiboAuth();
 }
 
 kit::Button* PXMoveHomeViewController::addMoveButton(kit::View& parent, int tag, double x, double y,
@@ -75,7 +77,8 @@ kit::Button* PXMoveHomeViewController::addMoveButton(kit::View& parent, int tag,
   button->setBackgroundImage(kit::Image::named(image), kit::ControlState::kNormal);
   button->setBackgroundImage(kit::Image::named(image), kit::ControlState::kHighlighted);
   // Safe: the button belongs to this screen's view tree.
-  button->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control& sender) { moveButtonClick(sender.tag()); });
+  button->addAction(kit::ControlEvent::kTouchUpInside,
+                    [this](kit::Control& sender) { moveButtonClick(sender.tag()); });
   kit::Button* raw = parent.addSubview(std::move(button));
   parent.addSubview(captionLabel({x, y + kButtonSide + 10, kButtonSide, 13}, caption, 0xff5c5c5e,
                                  kit::TextAlign::kCenter));
@@ -105,7 +108,8 @@ void PXMoveHomeViewController::buildLayout() {
   panel->setBackgroundColor(kit::Color::white());
   panel->setName("upperPanel");
   kit::View* upper = base.addSubview(std::move(panel));
-  upper->addSubview(captionLabel({15, 15, width - 30, 13}, "您可以关心他人", 0xffa1a1a1, kit::TextAlign::kLeft));
+  upper->addSubview(
+      captionLabel({15, 15, width - 30, 13}, "您可以关心他人", 0xffa1a1a1, kit::TextAlign::kLeft));
   trackButton_ = addMoveButton(*upper, kTrackTag, firstX, 47, "move_home_loucs", "好友轨迹");
   auto dot = std::make_unique<kit::View>(kit::Rect{trackButton_->frame().maxX() - 9, 50, 10, 10});
   dot->setBackgroundColor(kit::Color::fromARGB(0xfff6575c));
@@ -113,19 +117,22 @@ void PXMoveHomeViewController::buildLayout() {
   dot->setHidden(true);
   dot->setName("trackDotView");
   trackDotView_ = upper->addSubview(std::move(dot));
-  addFriendsButton_ = addMoveButton(*upper, kAddFriendsTag, secondX, 47, "move_home_friend", "好友列表");
+  addFriendsButton_ =
+      addMoveButton(*upper, kAddFriendsTag, secondX, 47, "move_home_friend", "好友列表");
   const double px = 1 / kit::Screen::main().scale();
   auto separator = std::make_unique<kit::View>(kit::Rect{0, kPanelHeight - px, width, px});
   separator->setBackgroundColor(kit::Color::fromARGB(0xffdcdcdc));
   upper->addSubview(std::move(separator));
 
-  base.addSubview(captionLabel({15, 205, width - 30, 13}, "选择出行方式", 0xffa1a1a1, kit::TextAlign::kLeft));
+  base.addSubview(
+      captionLabel({15, 205, width - 30, 13}, "选择出行方式", 0xffa1a1a1, kit::TextAlign::kLeft));
   nightWalkButton_ = addMoveButton(base, kNightWalkTag, firstX, 233, "move_home_walk", "走夜路");
   nightCarButton_ = addMoveButton(base, kNightCarTag, secondX, 233, "move_home_car", "搭夜车");
   // 10 below the captions, which end 23 below their buttons.
   const double timeY = 233 + kButtonSide + 10 + 13 + 10;
-  for (auto [button, under, name] : {std::tuple{&nightWalkTimeButton_, nightWalkButton_, "nightWalkTimeButton"},
-                                     std::tuple{&nightCarTimeButton_, nightCarButton_, "nightCarTimeButton"}}) {
+  for (auto [button, under, name] :
+       {std::tuple{&nightWalkTimeButton_, nightWalkButton_, "nightWalkTimeButton"},
+        std::tuple{&nightCarTimeButton_, nightCarButton_, "nightCarTimeButton"}}) {
     std::unique_ptr<kit::Button> time = makeTimeButton();
     time->setFrame({under->frame().x, timeY, kButtonSide, kTimeButtonHeight});
     time->setName(name);
@@ -177,7 +184,8 @@ void PXMoveHomeViewController::updateTrackTimeWithFinishStatus(bool finished) {
     return;
   }
   PXMoveContext& context = PXMoveContext::sharedInstance();
-  const int64_t left = int64_t{context.latest_expect()} + context.start_time() - kit::Time::now().wholeSecondsSince1970();
+  const int64_t left = int64_t{context.latest_expect()} + context.start_time() -
+                       kit::Time::now().wholeSecondsSince1970();
   const std::string text = timeText(left);
   kit::Button* shown = nullptr;
   kit::Button* under = nullptr;
@@ -214,18 +222,21 @@ void PXMoveHomeViewController::moveButtonClick(int tag) {
       break;
     }
     case kAddFriendsTag:
-      next = PXViewControllerScreen::controllerOf(PXScreenRegistry::sharedInstance().create(kCircleScreen));
+      next = PXViewControllerScreen::controllerOf(
+          PXScreenRegistry::sharedInstance().create(kCircleScreen));
       break;
     case kNightWalkTag:
     case kNightCarTag: {
       const bool walk = tag == kNightWalkTag;
       const std::string title = walk ? "走夜路" : "搭夜车";
       next = PXViewControllerScreen::controllerOf(PXScreenRegistry::sharedInstance().create(
-          walk ? PXMessageScreen::kWalkNight : PXMessageScreen::kCar, kit::Value{{"title", title}}));
+          walk ? PXMessageScreen::kWalkNight : PXMessageScreen::kCar,
+          kit::Value{{"title", title}}));
       if (next) next->setTitle(title);
       break;
     }
-    default: return;
+    default:
+      return;
   }
   kit::NavigationController* navigation = navigationController();
   if (navigation && next) navigation->pushViewController(std::move(next), true);
@@ -246,4 +257,6 @@ void PXMoveHomeViewController::shareWithType(unsigned type) {
   PXAppShare::shareWithType(type, texts, weakFactory_.weakPtr());
 }
 
-void PXMoveHomeViewController::loginSuccess(PXSNSOpenHandle& /*handle*/) { PXAppShare::postWeiboIfSharing(); }
+void PXMoveHomeViewController::loginSuccess(PXSNSOpenHandle& /*handle*/) {
+  PXAppShare::postWeiboIfSharing();
+}

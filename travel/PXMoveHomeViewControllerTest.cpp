@@ -1,24 +1,23 @@
-#include "travel/PXMoveHomeViewController.h"
-
 #include <gtest/gtest.h>
 
+#include "core/PXBuildConstants.h"
 #include "core/PXNotification.h"
 #include "core/db/PXDBManager.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/messages/PXMessageScreen.h"
 #include "core/move/PXMoveContext.h"
-#include "core/storage/PXLiteStorage.h"
-#include "core/PXBuildConstants.h"
 #include "core/social/PXWeiboOpenHandle.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/services/testing/FakeQQClient.h"
 #include "kit/services/testing/FakeWechatClient.h"
 #include "kit/services/testing/FakeWeiboClient.h"
-#include "ui/alerts/PXFastServiceAlertView.h"
 #include "testsupport/screen/PXScreenTest.h"
+#include "travel/PXMoveHomeViewController.h"
 #include "travel/PXTrackListViewController.h"
 #include "travel/PXTravel.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXPlaceholderViewController.h"
 
 namespace {
@@ -47,7 +46,9 @@ class PXMoveHomeViewControllerTest : public PXScreenTest {
     home_ = push(kit::ViewController::create<PXMoveHomeViewController>());
     return home_;
   }
-  std::string titleOf(kit::Button* button) { return button->titleForState(kit::ControlState::kNormal).value_or(""); }
+  std::string titleOf(kit::Button* button) {
+    return button->titleForState(kit::ControlState::kNormal).value_or("");
+  }
 
   PXMoveHomeViewController* home_ = nullptr;
 };
@@ -115,11 +116,13 @@ TEST_F(PXMoveHomeViewControllerTest, RefreshesEveryMinuteWhileShownAndStopsOnLea
   EXPECT_TRUE(home_->isRefreshScheduled());
 
   // A trip ending elsewhere hides the time at once.
-  kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveIdChange, kit::Value{{"move_id", 0}});
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveIdChange,
+                                                kit::Value{{"move_id", 0}});
   EXPECT_TRUE(home_->nightWalkTimeButton()->isHidden());
   EXPECT_FALSE(home_->isRefreshScheduled());
   // A missing id counts as no trip too; a new one shows the time again.
-  kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveIdChange, kit::Value{{"move_id", 78}});
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveIdChange,
+                                                kit::Value{{"move_id", 78}});
   EXPECT_FALSE(home_->nightWalkTimeButton()->isHidden());
   kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveIdChange, kit::Value());
   EXPECT_TRUE(home_->nightWalkTimeButton()->isHidden());
@@ -167,9 +170,10 @@ TEST_F(PXMoveHomeViewControllerTest, ButtonsOpenTheirScreensByName) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.screen);
     // Whatever the registry makes for the name is pushed, titled.
-    PXScreenRegistry::sharedInstance().registerScreen(c.screen, [name = c.screen](const kit::Value& options) {
-      return std::make_unique<PXPlaceholderScreen>(name, options);
-    });
+    PXScreenRegistry::sharedInstance().registerScreen(
+        c.screen, [name = c.screen](const kit::Value& options) {
+          return std::make_unique<PXPlaceholderScreen>(name, options);
+        });
     ASSERT_TRUE(tap(home_->baseView()->viewWithTag(c.tag)));
     env().runUntilIdle();
     auto* page = topScreenAs<PXPlaceholderViewController>();
@@ -210,7 +214,8 @@ TEST_F(PXMoveHomeShareTest, SharesTheApplicationByTypeAndWeiboSignsInFirst) {
     EXPECT_EQ(page.title, "Tollan安全出行，你不再是一个人出行了");
     EXPECT_EQ(page.description, "实时路径关注，实时预警，安全出行的必备伙伴");
     EXPECT_EQ(page.pageUrl, kPXDownloadURL);
-    EXPECT_EQ(page.scene, type == 2 ? kit::WechatWebPage::kSceneMoments : kit::WechatWebPage::kSceneChat);
+    EXPECT_EQ(page.scene,
+              type == 2 ? kit::WechatWebPage::kSceneMoments : kit::WechatWebPage::kSceneChat);
   }
   home_->shareWithType(3);
   ASSERT_FALSE(qq_.sentNews().empty());
@@ -226,7 +231,8 @@ TEST_F(PXMoveHomeShareTest, SharesTheApplicationByTypeAndWeiboSignsInFirst) {
       weibo_.callbackURL(kit::WeiboAnswer{kit::WeiboAnswer::Kind::kAuthorize, 0, "UID", "TOKEN"})));
   ASSERT_TRUE(env().runUntil([&] { return weibo_.postedStatuses().size() == 1; }));
   EXPECT_EQ(weibo_.postedStatuses().back().text.rfind(kPXPublisherName, 0), 0u);
-  ASSERT_TRUE(env().runUntil([&] { return PXFastServiceAlertView::sharedInstance().visibleText() == "  分享成功  "; }));
+  ASSERT_TRUE(env().runUntil(
+      [&] { return PXFastServiceAlertView::sharedInstance().visibleText() == "  分享成功  "; }));
 }
 
 }  // namespace

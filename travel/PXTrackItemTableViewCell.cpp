@@ -16,7 +16,7 @@ std::unique_ptr<kit::ImageView> statusImageView(const kit::Rect& frame) {
   return view;
 }
 
-constexpr double kMargin = 12;        // inside the track drawing
+constexpr double kMargin = 12;         // inside the track drawing
 constexpr double kDrawingHeight = 86;  // 110 less the margins
 constexpr double kMaxScale = 0.5;      // view points per millionth of a degree
 
@@ -55,17 +55,24 @@ PXTrackItemTableViewCell::PXTrackItemTableViewCell()
   auto name = std::make_unique<PXTextCircleView>(kit::Rect{20, 15, 40, 40}, "");
   name->setAutoWrap(true);
   nameView_ = content.addSubview(std::move(name));
-  startLocNameLbl_ = content.addSubview(makeLabel({70, 15, 0, 17}, kit::Font::boldSystem(15), 0x5C5C5E));
-  rightArrowView_ = content.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("track_arrow_right")));
+  startLocNameLbl_ =
+      content.addSubview(makeLabel({70, 15, 0, 17}, kit::Font::boldSystem(15), 0x5C5C5E));
+  rightArrowView_ =
+      content.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("track_arrow_right")));
   rightArrowView_->setFrame({70, 18, 14, 10});
-  endLocNameLbl_ = content.addSubview(makeLabel({70, 15, 0, 17}, kit::Font::boldSystem(15), 0x5C5C5E));
+  endLocNameLbl_ =
+      content.addSubview(makeLabel({70, 15, 0, 17}, kit::Font::boldSystem(15), 0x5C5C5E));
   countdownLbl_ = content.addSubview(makeLabel({70, 40, 0, 15}, kit::Font::system(12), 0xEC8031));
   moveStatusView_ = content.addSubview(statusImageView(kit::Rect{70, 39, 61, 16}));
-  trackMapBGView_ = content.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("track_map_bg")));
+  trackMapBGView_ =
+      content.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("track_map_bg")));
   trackMapBGView_->setFrame({15, 70, width - 30, 120});
-  trackLineView_ = content.addSubview(std::make_unique<PXTrackLineView>(kit::Rect{10, 75, width - 40, 110}));
-  currentPosLbl_ = content.addSubview(makeLabel({20, 195, width - 40, 14}, kit::Font::system(12), 0x5C5C5E));
-  fullNameView_ = content.addSubview(makeLabel({20, 212, 150, 13}, kit::Font::system(11), 0xA1A1A1));
+  trackLineView_ =
+      content.addSubview(std::make_unique<PXTrackLineView>(kit::Rect{10, 75, width - 40, 110}));
+  currentPosLbl_ =
+      content.addSubview(makeLabel({20, 195, width - 40, 14}, kit::Font::system(12), 0x5C5C5E));
+  fullNameView_ =
+      content.addSubview(makeLabel({20, 212, 150, 13}, kit::Font::system(11), 0xA1A1A1));
   timeLbl_ = content.addSubview(makeLabel({0, 212, 0, 13}, kit::Font::system(11), 0xA1A1A1));
   timeLbl_->setTextAlignment(kit::TextAlign::kRight);
 }
@@ -81,8 +88,9 @@ void PXTrackItemTableViewCell::layoutLabels(double width) {
   fitWidth(*startLocNameLbl_, room);
   fitWidth(*endLocNameLbl_, room);
   const double arrowWidth = rightArrowView_->frame().width;
-  const double gap = std::min(
-      4.0, std::trunc((2 * room + 12 - startLocNameLbl_->frame().width - endLocNameLbl_->frame().width - arrowWidth) / 2));
+  const double gap = std::min(4.0, std::trunc((2 * room + 12 - startLocNameLbl_->frame().width -
+                                               endLocNameLbl_->frame().width - arrowWidth) /
+                                              2));
   kit::Rect arrow = rightArrowView_->frame();
   arrow.x = startLocNameLbl_->frame().maxX() + gap;
   rightArrowView_->setFrame(arrow);
@@ -142,11 +150,13 @@ void PXTrackItemTableViewCell::drawTrack(double width) {
   points.reserve(drawn.size());
   for (const PXUserLocInfo* pos : drawn) {
     const kit::LocationCoordinate2D mi = pos->coordinateMI();
-    points.emplace_back(scale * (maxLat - mi.latitude) + kMargin, scale * (mi.longitude - minLng) + kMargin);
+    points.emplace_back(scale * (maxLat - mi.latitude) + kMargin,
+                        scale * (mi.longitude - minLng) + kMargin);
   }
 
   const bool over = trackInfo_ && trackInfo_->move_info.isOver();
-  trackLineView_->startLocImage = kit::Image::named(over ? "track_pin_start_gray" : "track_pin_start");
+  trackLineView_->startLocImage =
+      kit::Image::named(over ? "track_pin_start_gray" : "track_pin_start");
   trackLineView_->endLocImage = kit::Image::named(over ? "track_pin_end_gray" : "track_pin_end");
   trackLineView_->borderColor = kit::Color::fromRGB(over ? 0xC9C9C9 : 0xF3BB27);
   trackLineView_->border2Color = kit::Color::fromRGB(over ? 0xB5B4B4 : 0xAD9250);

@@ -1,9 +1,8 @@
-#include "travel/PXTrackItemTableViewCell.h"
-
 #include <gtest/gtest.h>
 
 #include "kit/gui/Painter.h"
 #include "kit/testing/TestEnvironment.h"
+#include "travel/PXTrackItemTableViewCell.h"
 
 namespace {
 
@@ -47,9 +46,12 @@ TEST_F(PXTrackItemTableViewCellTest, TheNewestPointIsNeverDrawn) {
       {"one point", {at(kLat, kLng)}, 0},
       {"two points: the first only", {at(kLat, kLng), at(kLat + 5000, kLng)}, 1},
       {"all within 20 units: the first and the last but one",
-       {at(kLat, kLng), at(kLat + 1, kLng), at(kLat + 2, kLng), at(kLat + 3, kLng), at(kLat + 4, kLng)},
+       {at(kLat, kLng), at(kLat + 1, kLng), at(kLat + 2, kLng), at(kLat + 3, kLng),
+        at(kLat + 4, kLng)},
        2},
-      {"far apart: all but the newest", {at(kLat, kLng), at(kLat + 5000, kLng), at(kLat + 9000, kLng + 9000)}, 2},
+      {"far apart: all but the newest",
+       {at(kLat, kLng), at(kLat + 5000, kLng), at(kLat + 9000, kLng + 9000)},
+       2},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -59,7 +61,8 @@ TEST_F(PXTrackItemTableViewCellTest, TheNewestPointIsNeverDrawn) {
 
 TEST_F(PXTrackItemTableViewCellTest, ScaleIsAtMostHalfAPointPerMillionth) {
   // 100 millionths each way on a 320-point cell: drawn at 0.5 (50 points), not stretched.
-  PXTrackLineView& line = layOut({at(kLat, kLng), at(kLat + 100, kLng + 100), at(kLat + 200, kLng + 200)});
+  PXTrackLineView& line =
+      layOut({at(kLat, kLng), at(kLat + 100, kLng + 100), at(kLat + 200, kLng + 200)});
   ASSERT_EQ(line.pointSize(), 2u);
   EXPECT_EQ(line.points()[0], (PXTrackLineView::TrackPoint{62, 12}));  // north is up
   EXPECT_EQ(line.points()[1], (PXTrackLineView::TrackPoint{12, 62}));
@@ -74,7 +77,8 @@ TEST_F(PXTrackItemTableViewCellTest, ScaleIsAtMostHalfAPointPerMillionth) {
 }
 
 TEST_F(PXTrackItemTableViewCellTest, OverTripsDrawInGrey) {
-  const std::vector<PXTrackPosInfo> route{at(kLat, kLng), at(kLat + 100, kLng), at(kLat + 200, kLng)};
+  const std::vector<PXTrackPosInfo> route{at(kLat, kLng), at(kLat + 100, kLng),
+                                          at(kLat + 200, kLng)};
   PXTrackLineView& running = layOut(route, 0, 2);
   EXPECT_EQ(running.borderColor, kit::Color::fromRGB(0xF3BB27));
   EXPECT_EQ(running.border2Color, kit::Color::fromRGB(0xAD9250));

@@ -9,8 +9,10 @@ void PXTrackLineView::draw(kit::Painter& painter) {
     std::vector<kit::Point> line;
     line.reserve(points_.size());
     for (const auto& [vertical, horizontal] : points_) line.push_back({horizontal, vertical});
-    painter.strokePolyline(line, *border2Color, borderWidth, kit::LineCap::kRound, kit::LineJoin::kRound);
-    painter.strokePolyline(line, *borderColor, borderWidth - 2, kit::LineCap::kRound, kit::LineJoin::kRound);
+    painter.strokePolyline(line, *border2Color, borderWidth, kit::LineCap::kRound,
+                           kit::LineJoin::kRound);
+    painter.strokePolyline(line, *borderColor, borderWidth - 2, kit::LineCap::kRound,
+                           kit::LineJoin::kRound);
   }
   if (points_.empty()) return;
   const auto at = [](const TrackPoint& p) { return kit::Point{p.second, p.first}; };

@@ -25,7 +25,8 @@ int64_t moveIdNumber(const std::string& moveId) {
 
 std::unique_ptr<kit::TableViewCell> reusedOr(kit::TableView& table, const char* identifier) {
   std::unique_ptr<kit::TableViewCell> cell = table.dequeueReusableCell(identifier);
-  if (!cell) cell = std::make_unique<kit::TableViewCell>(kit::TableViewCellStyle::kDefault, identifier);
+  if (!cell)
+    cell = std::make_unique<kit::TableViewCell>(kit::TableViewCellStyle::kDefault, identifier);
   cell->setSelectionStyle(kit::TableViewCellSelectionStyle::kNone);
   return cell;
 }
@@ -49,7 +50,8 @@ void PXTrackListViewController::viewDidLoad() {
     return;
   }
 
-  auto table = std::make_unique<kit::TableView>(baseView()->bounds(), kit::TableView::Style::kPlain);
+  auto table =
+      std::make_unique<kit::TableView>(baseView()->bounds(), kit::TableView::Style::kPlain);
   table->setAutoresizingMask(kit::kFlexibleWidth | kit::kFlexibleHeight);
   table->setBackgroundColor(kit::Color::white());
   table->setSeparatorStyle(kit::TableViewSeparatorStyle::kNone);
@@ -125,7 +127,8 @@ void PXTrackListViewController::viewDidLayoutSubviews() {
 void PXTrackListViewController::createTableFootView() {
   if (loadMoreTableFooterView_ || !tableView_) return;
   const kit::Rect table = tableView_->frame();
-  auto footer = std::make_unique<PXLoadMoreTableFooterView>(kit::Rect{0, table.height, table.width, table.height});
+  auto footer = std::make_unique<PXLoadMoreTableFooterView>(
+      kit::Rect{0, table.height, table.width, table.height});
   footer->setAutoresizingMask(kit::kFlexibleWidth);
   footer->setBackgroundColor(kit::Color::clear());
   footer->delegate = weakFactory_.weakPtr();
@@ -143,8 +146,8 @@ void PXTrackListViewController::reloadTableData() {
   tableView_->reloadData();
   if (loadMoreTableFooterView_) {
     const double height = tableView_->frame().height;
-    loadMoreTableFooterView_->setFrame(
-        {0, std::max(height, tableView_->contentSize().height), baseView()->bounds().width, height});
+    loadMoreTableFooterView_->setFrame({0, std::max(height, tableView_->contentSize().height),
+                                        baseView()->bounds().width, height});
   }
 }
 
@@ -198,7 +201,8 @@ void PXTrackListViewController::loadData(const kit::Value& data, bool append) {
     trackInfos_ = std::move(trips);
   }
   reloadTableData();
-  minMoveId_ = trackInfos_->empty() ? std::nullopt : std::optional(trackInfos_->back()->move_info.move_id);
+  minMoveId_ =
+      trackInfos_->empty() ? std::nullopt : std::optional(trackInfos_->back()->move_info.move_id);
   endPulls();
   if (data["has_more"].boolValue()) {
     createTableFootView();
@@ -215,7 +219,8 @@ void PXTrackListViewController::endPulls() {
   }
   if (isLoading_) {
     isLoading_ = false;
-    if (loadMoreTableFooterView_) loadMoreTableFooterView_->loadMoreScrollViewDataSourceDidFinishedLoading(*tableView_);
+    if (loadMoreTableFooterView_)
+      loadMoreTableFooterView_->loadMoreScrollViewDataSourceDidFinishedLoading(*tableView_);
   }
 }
 
@@ -234,25 +239,30 @@ void PXTrackListViewController::retryBtnClicked(void* /*sender*/) {
   sendRequest(std::nullopt);
 }
 
-void PXTrackListViewController::pxRefreshTableHeaderDidTriggerRefresh(PXRefreshTableHeaderView& /*header*/) {
+void PXTrackListViewController::pxRefreshTableHeaderDidTriggerRefresh(
+    PXRefreshTableHeaderView& /*header*/) {
   isRefreshing_ = true;
   createTableFootView();
   reloadTableData();
   sendRequest(std::nullopt);
 }
 
-bool PXTrackListViewController::pxRefreshTableHeaderDataSourceIsLoading(PXRefreshTableHeaderView& /*header*/) {
+bool PXTrackListViewController::pxRefreshTableHeaderDataSourceIsLoading(
+    PXRefreshTableHeaderView& /*header*/) {
   return isRefreshing_;
 }
 
-void PXTrackListViewController::loadMoreTableFooterDidTriggerLoadMore(PXLoadMoreTableFooterView& footer) {
-  if (&footer != loadMoreTableFooterView_ || footer.isHidden() || footer.superview() != tableView_) return;
+void PXTrackListViewController::loadMoreTableFooterDidTriggerLoadMore(
+    PXLoadMoreTableFooterView& footer) {
+  if (&footer != loadMoreTableFooterView_ || footer.isHidden() || footer.superview() != tableView_)
+    return;
   if (!minMoveId_) return;
   isLoading_ = true;
   sendRequest(minMoveId_);
 }
 
-bool PXTrackListViewController::loadMoreTableFooterDataSourceIsLoading(PXLoadMoreTableFooterView& /*footer*/) {
+bool PXTrackListViewController::loadMoreTableFooterDataSourceIsLoading(
+    PXLoadMoreTableFooterView& /*footer*/) {
   return isLoading_;
 }
 
@@ -261,9 +271,11 @@ void PXTrackListViewController::scrollViewDidScroll(kit::ScrollView& scrollView)
   if (loadMoreTableFooterView_) loadMoreTableFooterView_->loadMoreScrollViewDidScroll(scrollView);
 }
 
-void PXTrackListViewController::scrollViewDidEndDragging(kit::ScrollView& scrollView, bool /*willDecelerate*/) {
+void PXTrackListViewController::scrollViewDidEndDragging(kit::ScrollView& scrollView,
+                                                         bool /*willDecelerate*/) {
   if (refreshHeaderView_) refreshHeaderView_->pxRefreshScrollViewDidEndDragging(scrollView);
-  if (loadMoreTableFooterView_) loadMoreTableFooterView_->loadMoreScrollViewDidEndDragging(scrollView);
+  if (loadMoreTableFooterView_)
+    loadMoreTableFooterView_->loadMoreScrollViewDidEndDragging(scrollView);
 }
 
 int PXTrackListViewController::numberOfRows(kit::TableView& /*tableView*/, int /*section*/) {
@@ -272,14 +284,15 @@ int PXTrackListViewController::numberOfRows(kit::TableView& /*tableView*/, int /
   return static_cast<int>(trackInfos_->size()) + 1;
 }
 
-std::optional<double> PXTrackListViewController::heightForRow(kit::TableView& tableView, kit::IndexPath indexPath) {
+std::optional<double> PXTrackListViewController::heightForRow(kit::TableView& tableView,
+                                                              kit::IndexPath indexPath) {
   if (trackInfos_ && trackInfos_->empty()) return tableView.frame().height;
   if (indexPath.row == 0) return kSpacerHeight;
   return PXTrackItemTableViewCell::kHeight;
 }
 
-std::unique_ptr<kit::TableViewCell> PXTrackListViewController::cellForRow(kit::TableView& tableView,
-                                                                          kit::IndexPath indexPath) {
+std::unique_ptr<kit::TableViewCell> PXTrackListViewController::cellForRow(
+    kit::TableView& tableView, kit::IndexPath indexPath) {
   if (!trackInfos_ || trackInfos_->empty()) {
     std::unique_ptr<kit::TableViewCell> cell = reusedOr(tableView, kPlaceholderIdentifier);
     if (emptyView_) {
@@ -294,8 +307,10 @@ std::unique_ptr<kit::TableViewCell> PXTrackListViewController::cellForRow(kit::T
   }
   if (indexPath.row == 0 || indexPath.row > static_cast<int>(trackInfos_->size()))
     return reusedOr(tableView, kSpacerIdentifier);
-  std::unique_ptr<kit::TableViewCell> reused = tableView.dequeueReusableCell(PXTrackItemTableViewCell::kIdentifier);
-  std::unique_ptr<PXTrackItemTableViewCell> cell(dynamic_cast<PXTrackItemTableViewCell*>(reused.release()));
+  std::unique_ptr<kit::TableViewCell> reused =
+      tableView.dequeueReusableCell(PXTrackItemTableViewCell::kIdentifier);
+  std::unique_ptr<PXTrackItemTableViewCell> cell(
+      dynamic_cast<PXTrackItemTableViewCell*>(reused.release()));
   if (!cell) cell = std::make_unique<PXTrackItemTableViewCell>();
   kit::Rect frame = cell->frame();
   frame.width = tableView.frame().width;
@@ -355,7 +370,8 @@ std::string PXTrackListViewController::getTimeHr(int64_t seconds) {
 
 void PXTrackListViewController::didSelectRow(kit::TableView& tableView, kit::IndexPath indexPath) {
   tableView.deselectRow(indexPath, true);
-  if (!trackInfos_ || indexPath.row < 1 || indexPath.row > static_cast<int>(trackInfos_->size())) return;
+  if (!trackInfos_ || indexPath.row < 1 || indexPath.row > static_cast<int>(trackInfos_->size()))
+    return;
   const PXMoveInfo& move = (*trackInfos_)[indexPath.row - 1]->move_info;
   auto track = kit::ViewController::create<PXTrackViewController>();
   track->setMoveId(move.move_id);
@@ -368,8 +384,8 @@ void PXTrackListViewController::didSelectRow(kit::TableView& tableView, kit::Ind
 }
 
 void PXTrackListViewController::addFriend() {
-  std::unique_ptr<kit::ViewController> invite =
-      PXViewControllerScreen::controllerOf(PXScreenRegistry::sharedInstance().create(kInviteScreen));
+  std::unique_ptr<kit::ViewController> invite = PXViewControllerScreen::controllerOf(
+      PXScreenRegistry::sharedInstance().create(kInviteScreen));
   if (kit::NavigationController* navigation = navigationController(); navigation && invite)
     navigation->pushViewController(std::move(invite), true);
 }

@@ -50,7 +50,9 @@ class PXTrackListViewController : public PXBaseViewController,
   static std::string getTimeHr(int64_t seconds);
 
   // Null before the first answer.
-  const std::optional<std::vector<std::shared_ptr<PXTrackInfo>>>& trackInfos() const { return trackInfos_; }
+  const std::optional<std::vector<std::shared_ptr<PXTrackInfo>>>& trackInfos() const {
+    return trackInfos_;
+  }
   const std::optional<std::string>& minMoveId() const { return minMoveId_; }
   bool isRefreshing() const { return isRefreshing_; }
   bool isLoading() const { return isLoading_; }
@@ -72,7 +74,8 @@ class PXTrackListViewController : public PXBaseViewController,
   bool loadMoreTableFooterDataSourceIsLoading(PXLoadMoreTableFooterView& footer) override;
   // kit::TableViewDataSource:
   int numberOfRows(kit::TableView& tableView, int section) override;
-  std::unique_ptr<kit::TableViewCell> cellForRow(kit::TableView& tableView, kit::IndexPath indexPath) override;
+  std::unique_ptr<kit::TableViewCell> cellForRow(kit::TableView& tableView,
+                                                 kit::IndexPath indexPath) override;
   // kit::TableViewDelegate:
   std::optional<double> heightForRow(kit::TableView& tableView, kit::IndexPath indexPath) override;
   void didSelectRow(kit::TableView& tableView, kit::IndexPath indexPath) override;

@@ -1,11 +1,10 @@
-#include "travel/PXTrackListViewController.h"
-
 #include <gtest/gtest.h>
 
 #include "core/storage/PXLiteStorage.h"
 #include "kit/testing/EventInjector.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXTrackItemTableViewCell.h"
+#include "travel/PXTrackListViewController.h"
 #include "travel/PXTrackViewController.h"
 #include "travel/PXTravel.h"
 
@@ -16,14 +15,16 @@ using namespace std::chrono_literals;
 // A trip as the list's server sends it.
 kit::Value trip(int moveId, kit::Dictionary extra = {}) {
   const int64_t now = kit::Time::now().wholeSecondsSince1970();
-  kit::Value move = {{"move_id", std::to_string(moveId)},
-                     {"move_type", 1},
-                     {"status", 0},
-                     {"start_time", now - 1800},
-                     {"arrive_time", now + 1800},
-                     {"from_pos", kit::Value{{"lat", 31820000}, {"lng", 117230000}, {"loc_name", "家"}, {"time", now - 1800}}},
-                     {"to_pos", kit::Value{{"lat", 31830000}, {"lng", 117240000}, {"loc_name", "公司"}}},
-                     {"target_user", kit::Value{{"user_id", "7"}, {"user_name", "王小明"}, {"gender", 1}}}};
+  kit::Value move = {
+      {"move_id", std::to_string(moveId)},
+      {"move_type", 1},
+      {"status", 0},
+      {"start_time", now - 1800},
+      {"arrive_time", now + 1800},
+      {"from_pos",
+       kit::Value{{"lat", 31820000}, {"lng", 117230000}, {"loc_name", "家"}, {"time", now - 1800}}},
+      {"to_pos", kit::Value{{"lat", 31830000}, {"lng", 117240000}, {"loc_name", "公司"}}},
+      {"target_user", kit::Value{{"user_id", "7"}, {"user_name", "王小明"}, {"gender", 1}}}};
   for (const auto& [key, value] : extra) move.set(key, value);
   return kit::Value{{"move_info", move}, {"pos_track", kit::Value::array()}};
 }
@@ -38,7 +39,8 @@ class PXTrackListViewControllerTest : public PXScreenTest {
  protected:
   PXTrackListViewControllerTest() { PXTravel::registerScreens(); }
 
-  PXTrackListViewController* open(const std::string& path, PXFakeAppServer::Reply first, std::string userId = "") {
+  PXTrackListViewController* open(const std::string& path, PXFakeAppServer::Reply first,
+                                  std::string userId = "") {
     server().reply(path, std::move(first));
     auto list = kit::ViewController::create<PXTrackListViewController>();
     list->setUserId(std::move(userId));
@@ -116,7 +118,8 @@ TEST_F(PXTrackListViewControllerTest, PagesByTheLastTripForAllAndForOnePerson) {
 TEST_F(PXTrackListViewControllerTest, EmptyListShowsThePlaceholderAndDropsTheFooter) {
   open("tracks", page({}, false));
   ASSERT_EQ(rows(), 1);
-  EXPECT_DOUBLE_EQ(list_->heightForRow(*list_->tableView(), {0, 0}).value(), list_->tableView()->frame().height);
+  EXPECT_DOUBLE_EQ(list_->heightForRow(*list_->tableView(), {0, 0}).value(),
+                   list_->tableView()->frame().height);
   kit::TableViewCell* cell = list_->tableView()->cellForRow({0, 0});
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(list_->emptyView()->superview(), cell->contentView());
@@ -175,7 +178,8 @@ TEST_F(PXTrackListViewControllerTest, Durations) {
     int64_t seconds;
     const char* text;
   };
-  for (const Case& c : {Case{59, "0分钟"}, Case{3600, "60分钟"}, Case{3661, "1小时1分钟"}, Case{9300, "2小时35分钟"}}) {
+  for (const Case& c : {Case{59, "0分钟"}, Case{3600, "60分钟"}, Case{3661, "1小时1分钟"},
+                        Case{9300, "2小时35分钟"}}) {
     EXPECT_EQ(PXTrackListViewController::getTimeHr(c.seconds), c.text) << c.seconds;
   }
 }
@@ -190,13 +194,22 @@ TEST_F(PXTrackListViewControllerTest, RowsShowStatusTextsAndName) {
   };
   const Case kCases[] = {
       {"running, on time", {}, nullptr, "预计30分钟后到达", " 正在家"},
-      {"alarm wins over the end", {{"status", 110}, {"alarm_status", 1}}, "track_status_alarm", "已到达, 用时60分钟", " 在家退出"},
+      {"alarm wins over the end",
+       {{"status", 110}, {"alarm_status", 1}},
+       "track_status_alarm",
+       "已到达, 用时60分钟",
+       " 在家退出"},
       {"delayed", {{"status", -3}}, "track_status_delay", "预计30分钟后到达", " 正在家"},
-      {"timed out", {{"status", -100}, {"arrive_time", kit::Time::now().wholeSecondsSince1970() - 600}}, "track_status_timeout", nullptr, " 正在家"},
+      {"timed out",
+       {{"status", -100}, {"arrive_time", kit::Time::now().wholeSecondsSince1970() - 600}},
+       "track_status_timeout",
+       nullptr,
+       " 正在家"},
       {"ended", {{"status", 100}}, "track_status_end", "已到达, 用时60分钟", " 在家退出"},
   };
   std::vector<kit::Value> trips;
-  for (size_t i = 0; i < std::size(kCases); ++i) trips.push_back(trip(static_cast<int>(200 - i), kCases[i].extra));
+  for (size_t i = 0; i < std::size(kCases); ++i)
+    trips.push_back(trip(static_cast<int>(200 - i), kCases[i].extra));
   open("tracks", page(trips, false));
   for (size_t i = 0; i < std::size(kCases); ++i) {
     const Case& c = kCases[i];
@@ -213,7 +226,8 @@ TEST_F(PXTrackListViewControllerTest, RowsShowStatusTextsAndName) {
       EXPECT_NE(cell->countdownLbl()->text().find("已超时"), std::string::npos);
     }
     // No current position: the start place stands in.
-    EXPECT_NE(cell->currentPosLbl()->text().find(c.place), std::string::npos) << cell->currentPosLbl()->text();
+    EXPECT_NE(cell->currentPosLbl()->text().find(c.place), std::string::npos)
+        << cell->currentPosLbl()->text();
     EXPECT_EQ(cell->fullNameView()->text(), "by 王小明");
     EXPECT_EQ(cell->startLocNameLbl()->text(), "家");
     EXPECT_EQ(cell->endLocNameLbl()->text(), "公司");
@@ -224,7 +238,8 @@ TEST_F(PXTrackListViewControllerTest, RowsShowStatusTextsAndName) {
 TEST_F(PXTrackListViewControllerTest, KeepsTheLowestFinishedTripId) {
   PXLiteStorage& store = PXLiteStorage::sharedInstance();
   store.setMin_finish_move_id(0);
-  open("tracks", page({trip(60), trip(50, {{"status", 100}}), trip(40, {{"status", 110}}), trip(30)}, true));
+  open("tracks",
+       page({trip(60), trip(50, {{"status", 100}}), trip(40, {{"status", 110}}), trip(30)}, true));
   EXPECT_EQ(store.min_finish_move_id(), 40);
   server().reply("tracks", page({trip(45, {{"status", 100}})}, false));
   pullDown();

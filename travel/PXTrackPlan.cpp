@@ -10,12 +10,16 @@ constexpr double kMinSpan = 0.006;
 constexpr double kLatitudeFactor = 1.5;
 constexpr double kLongitudeFactor = 0.7;
 
-PXUserLocInfo positionOf(const PXTrackPosInfo& point) { return point.pos.value_or(PXUserLocInfo::unstamped()); }
+PXUserLocInfo positionOf(const PXTrackPosInfo& point) {
+  return point.pos.value_or(PXUserLocInfo::unstamped());
+}
 
 }  // namespace
 
-bool PXTrackPlan::mergeTrackPosPoints(const PXTrackInfo* previous, PXTrackInfo& track, int64_t lastSeen) {
-  std::vector<PXTrackPosInfo> merged = previous ? previous->simple_pos_track : std::vector<PXTrackPosInfo>{};
+bool PXTrackPlan::mergeTrackPosPoints(const PXTrackInfo* previous, PXTrackInfo& track,
+                                      int64_t lastSeen) {
+  std::vector<PXTrackPosInfo> merged =
+      previous ? previous->simple_pos_track : std::vector<PXTrackPosInfo>{};
   std::vector<PXTrackPosInfo> all = previous ? previous->pos_track : std::vector<PXTrackPosInfo>{};
   all.insert(all.end(), track.pos_track.begin(), track.pos_track.end());
   bool newImportantEvent = false;

@@ -36,7 +36,8 @@ struct PXTrackPlan {
   // a plain point within 20 map units of it extends its stay (leave time and
   // battery) instead. A reply's first and last points always keep theirs.
   // True when a point newer than `lastSeen` carries an attachment.
-  static bool mergeTrackPosPoints(const PXTrackInfo* previous, PXTrackInfo& track, int64_t lastSeen);
+  static bool mergeTrackPosPoints(const PXTrackInfo* previous, PXTrackInfo& track,
+                                  int64_t lastSeen);
 
   // Pins, lines and region of a merged track. Points up to `lastSeen` lie on
   // the seen line; a kept point older than it gets the seen-point pin.

@@ -1,13 +1,13 @@
-#include "travel/PXTrackPlan.h"
-
 #include <gtest/gtest.h>
 
 #include "kit/testing/TestEnvironment.h"
+#include "travel/PXTrackPlan.h"
 
 namespace {
 
 // A track point at (lat, lng) in millionths of a degree.
-PXTrackPosInfo point(int32_t time, int32_t lat, int32_t lng, int eventType = 0, int fileType = 0, int ele = 50) {
+PXTrackPosInfo point(int32_t time, int32_t lat, int32_t lng, int eventType = 0, int fileType = 0,
+                     int ele = 50) {
   PXTrackPosInfo p;
   PXUserLocInfo pos = PXUserLocInfo::unstamped();
   pos.time = time;
@@ -53,13 +53,13 @@ class PXTrackPlanTest : public ::testing::Test {
 
 TEST_F(PXTrackPlanTest, MergesNearPlainPointsAndTypesThePins) {
   PXTrackInfo track = trip({
-      point(900, kLat, kLng),                         // start
-      point(950, kLat + kFar, kLng),                  // seen
-      point(960, kLat + kFar + 1, kLng, 0, 0, 40),    // near the one before: extends its stay
-      point(1000, kLat + 2 * kFar, kLng),             // at the last-seen time
-      point(1100, kLat + 3 * kFar, kLng, 101),        // alarm
-      point(1200, kLat + 3 * kFar + 1, kLng, 105, 2), // a voice note next to it keeps its pin
-      point(1300, kLat + 3 * kFar + 2, kLng),         // the newest keeps its pin too
+      point(900, kLat, kLng),                          // start
+      point(950, kLat + kFar, kLng),                   // seen
+      point(960, kLat + kFar + 1, kLng, 0, 0, 40),     // near the one before: extends its stay
+      point(1000, kLat + 2 * kFar, kLng),              // at the last-seen time
+      point(1100, kLat + 3 * kFar, kLng, 101),         // alarm
+      point(1200, kLat + 3 * kFar + 1, kLng, 105, 2),  // a voice note next to it keeps its pin
+      point(1300, kLat + 3 * kFar + 2, kLng),          // the newest keeps its pin too
   });
   EXPECT_TRUE(PXTrackPlan::mergeTrackPosPoints(nullptr, track, kLastSeen));
   EXPECT_EQ(keptTimes(track), (std::vector<int32_t>{900, 950, 1000, 1100, 1200, 1300}));

@@ -35,7 +35,15 @@ constexpr double kEventRowHeight = 50;
 constexpr double kEventSpacerHeight = 15;
 constexpr char kUnknownPlace[] = "未知地点";
 
-enum EventRowTag { kRouteTag = 91, kPlaceTag = 92, kTimeTag = 93, kDescTag = 94, kIconTag = 95, kEleTag = 96, kAlarmTag = 97 };
+enum EventRowTag {
+  kRouteTag = 91,
+  kPlaceTag = 92,
+  kTimeTag = 93,
+  kDescTag = 94,
+  kIconTag = 95,
+  kEleTag = 96,
+  kAlarmTag = 97
+};
 
 const PXRecordClass& trackClass() {
   static const PXRecordClass clz = PXRecordClass::of<PXTrackInfo>("PXTrackInfo");
@@ -101,8 +109,8 @@ void PXTrackViewController::viewDidLoad() {
   map->setFrame(base.bounds());
   map->setBackgroundColor(kit::Color::white());
   map->setAutoresizingMask(kit::kFlexibleWidth | kit::kFlexibleHeight);
-  map->addOverlay(std::make_shared<kit::GroundOverlay>(kit::LocationCoordinate2D{-90, -180},
-                                                      kit::LocationCoordinate2D{90, 180}, veilImage()));
+  map->addOverlay(std::make_shared<kit::GroundOverlay>(
+      kit::LocationCoordinate2D{-90, -180}, kit::LocationCoordinate2D{90, 180}, veilImage()));
   map->rotateEnabled = false;
   map->overlookEnabled = false;
   map->changeWithTouchPointCenterEnabled = false;
@@ -121,7 +129,8 @@ void PXTrackViewController::viewDidLoad() {
   mask->setHidden(true);
   mask->setName("maskView");
   // Safe: the recogniser belongs to this screen's view tree.
-  mask->addGestureRecognizer(std::make_unique<kit::TapGestureRecognizer>([this](kit::GestureRecognizer&) { closeTableList(); }));
+  mask->addGestureRecognizer(std::make_unique<kit::TapGestureRecognizer>(
+      [this](kit::GestureRecognizer&) { closeTableList(); }));
   maskView_ = base.addSubview(std::move(mask));
 
   buildHeader();
@@ -142,35 +151,42 @@ void PXTrackViewController::buildHeader() {
   const double w = headerView_->bounds().width;
   headerBGView_ = headerView_->addSubview(imageViewIn(headerView_->bounds()));
   headerBGView_->setImage(kit::Image::named("track_header_bg").resizable({6, 6, 6, 6}));
-  currentLocationLbl_ = headerView_->addSubview(label({12, 12, w - 110, 18}, kit::Font::boldSystem(15), 0x5C5C5E));
-  currentDetailLbl_ = headerView_->addSubview(label({12, 37, w - 110, 14}, kit::Font::system(12), 0xA1A1A1));
+  currentLocationLbl_ =
+      headerView_->addSubview(label({12, 12, w - 110, 18}, kit::Font::boldSystem(15), 0x5C5C5E));
+  currentDetailLbl_ =
+      headerView_->addSubview(label({12, 37, w - 110, 14}, kit::Font::system(12), 0xA1A1A1));
   eleValueImage_ = headerView_->addSubview(imageViewIn(kit::Rect{w - 96, 16, 24, 12}));
-  eleValueLbl_ = headerView_->addSubview(label({w - 96, 34, 40, 14}, kit::Font::system(11), 0xA1A1A1));
+  eleValueLbl_ =
+      headerView_->addSubview(label({w - 96, 34, 40, 14}, kit::Font::system(11), 0xA1A1A1));
   auto open = std::make_unique<kit::Button>(kit::Rect{w - 50, 12, 40, 40});
   open->setImage(kit::Image::named("track_event_openlist"), kit::ControlState::kNormal);
   open->setName("showEventListBtn");
   // Safe: the button belongs to this screen's view tree.
   open->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { openEventList(); });
   showEventListBtn_ = headerView_->addSubview(std::move(open));
-  eventListNewFlagView_ =
-      headerView_->addSubview(std::make_unique<kit::ImageView>(kit::Image::named("track_event_newflag")));
+  eventListNewFlagView_ = headerView_->addSubview(
+      std::make_unique<kit::ImageView>(kit::Image::named("track_event_newflag")));
   eventListNewFlagView_->setFrame({w - 18, 12, 8, 8});
   eventListNewFlagView_->setHidden(true);
 }
 
 void PXTrackViewController::buildFooter() {
   const kit::Rect bounds = baseView()->bounds();
-  auto footer = std::make_unique<kit::View>(kit::Rect{0, bounds.height - kFooterHeight, bounds.width, kFooterHeight});
+  auto footer = std::make_unique<kit::View>(
+      kit::Rect{0, bounds.height - kFooterHeight, bounds.width, kFooterHeight});
   footer->setBackgroundColor(kit::Color::clear());
   footer->setName("footerView");
   footerView_ = baseView()->addSubview(std::move(footer));
   footerBGView_ = footerView_->addSubview(imageViewIn(footerView_->bounds()));
   footerBGView_->setImage(kit::Image::named("track_footer_bg").resizable({5, 1, 3, 1}));
   moveTypeImageView_ = footerView_->addSubview(imageViewIn(kit::Rect{10, 14, 24, 24}));
-  startLocationLbl_ = footerView_->addSubview(label({43, 14, (bounds.width - 70) / 2, 16}, kit::Font::boldSystem(14), 0x5C5C5E));
+  startLocationLbl_ = footerView_->addSubview(
+      label({43, 14, (bounds.width - 70) / 2, 16}, kit::Font::boldSystem(14), 0x5C5C5E));
   endLocationLbl_ = footerView_->addSubview(
-      label({43 + (bounds.width - 70) / 2 + 10, 14, (bounds.width - 70) / 2 - 10, 16}, kit::Font::boldSystem(14), 0x5C5C5E));
-  expectTimeLbl_ = footerView_->addSubview(label({43, 44, 180, 15}, kit::Font::system(12), 0xEC8031));
+      label({43 + (bounds.width - 70) / 2 + 10, 14, (bounds.width - 70) / 2 - 10, 16},
+            kit::Font::boldSystem(14), 0x5C5C5E));
+  expectTimeLbl_ =
+      footerView_->addSubview(label({43, 44, 180, 15}, kit::Font::system(12), 0xEC8031));
   expectTimeLbl_->setTextAlignment(kit::TextAlign::kLeft);
   currentStatusView_ = footerView_->addSubview(imageViewIn(kit::Rect{231, 43, 61, 16}));
 }
@@ -185,19 +201,22 @@ void PXTrackViewController::buildButtons() {
     void (PXTrackViewController::*action)();
   };
   const Spec specs[] = {
-      {&call110Btn_, "track_call_110", "call110Btn", width - kButtonSide - 6, &PXTrackViewController::call110},
+      {&call110Btn_, "track_call_110", "call110Btn", width - kButtonSide - 6,
+       &PXTrackViewController::call110},
       {&askRecBtn_, "track_ask_rec", "askRecBtn", 6, &PXTrackViewController::askVol},
       {&callBabyBtn_, "track_call", "callBabyBtn", 6, &PXTrackViewController::callBaby},
-      {&lastLocBtn_, "track_last_loc", "lastLocBtn", width - 50, &PXTrackViewController::selectLastLoc},
+      {&lastLocBtn_, "track_last_loc", "lastLocBtn", width - 50,
+       &PXTrackViewController::selectLastLoc},
   };
   for (const Spec& spec : specs) {
     const bool small = spec.button == &lastLocBtn_;
-    auto button = std::make_unique<kit::Button>(
-        kit::Rect{spec.x, small ? 90.0 : 0.0, small ? 40.0 : kButtonSide, small ? 40.0 : kButtonSide});
+    auto button = std::make_unique<kit::Button>(kit::Rect{
+        spec.x, small ? 90.0 : 0.0, small ? 40.0 : kButtonSide, small ? 40.0 : kButtonSide});
     button->setImage(kit::Image::named(spec.image), kit::ControlState::kNormal);
     button->setName(spec.name);
     // Safe: the button belongs to this screen's view tree.
-    button->addAction(kit::ControlEvent::kTouchUpInside, [this, action = spec.action](kit::Control&) { (this->*action)(); });
+    button->addAction(kit::ControlEvent::kTouchUpInside,
+                      [this, action = spec.action](kit::Control&) { (this->*action)(); });
     *spec.button = baseView()->addSubview(std::move(button));
   }
   callBabyBtn_->setImage(kit::Image::named("track_call_disable"), kit::ControlState::kDisabled);
@@ -240,7 +259,8 @@ void PXTrackViewController::viewDidLayoutSubviews() {
 
 void PXTrackViewController::reLayoutButtons(bool panelHidden) {
   const kit::Rect bounds = baseView()->bounds();
-  const double line = panelHidden ? bounds.height - kFooterHeight : bounds.height - kPanelHeight + 4;
+  const double line =
+      panelHidden ? bounds.height - kFooterHeight : bounds.height - kPanelHeight + 4;
   const auto place = [](kit::Button* button, double top) {
     kit::Rect frame = button->frame();
     frame.y = top;
@@ -286,12 +306,13 @@ void PXTrackViewController::startRefreshTrackInfo() {
   refreshTimer_.stop();
   request_.reset();
   PXParams params{{"from_time", lastTrackPOSTime_}};
-  request_ = PXGenericRequest::create("move/" + moveId_ + "/locs", std::move(params), weakFactory_.weakPtr(), trackClass());
+  request_ = PXGenericRequest::create("move/" + moveId_ + "/locs", std::move(params),
+                                      weakFactory_.weakPtr(), trackClass());
   request_->doGet();
 }
 
-void PXTrackViewController::requestOnComplete(PXGenericRequest& request, const PXResult& result, int err_no,
-                                              const std::string& /*msg*/) {
+void PXTrackViewController::requestOnComplete(PXGenericRequest& request, const PXResult& result,
+                                              int err_no, const std::string& /*msg*/) {
   if (&request != request_.get()) return;
   // An error envelope may carry data too; only a successful reply replaces
   // the held track, and only with a track: each reply holds just the newer
@@ -316,10 +337,13 @@ void PXTrackViewController::requestOnComplete(PXGenericRequest& request, const P
 void PXTrackViewController::updateViewWithTrackInfo() {
   const PXMoveInfo& move = trackInfo_->move_info;
   const bool alarm = move.isAlarm();
-  headerBGView_->setImage(kit::Image::named(alarm ? "track_header_error_bg" : "track_header_bg").resizable({6, 6, 6, 6}));
-  eventListNewFlagView_->setImage(kit::Image::named(alarm ? "track_event_newflag_white" : "track_event_newflag"));
-  showEventListBtn_->setImage(kit::Image::named(alarm ? "track_event_openlist_white" : "track_event_openlist"),
-                              kit::ControlState::kNormal);
+  headerBGView_->setImage(kit::Image::named(alarm ? "track_header_error_bg" : "track_header_bg")
+                              .resizable({6, 6, 6, 6}));
+  eventListNewFlagView_->setImage(
+      kit::Image::named(alarm ? "track_event_newflag_white" : "track_event_newflag"));
+  showEventListBtn_->setImage(
+      kit::Image::named(alarm ? "track_event_openlist_white" : "track_event_openlist"),
+      kit::ControlState::kNormal);
   const kit::Color detail = alarm ? kit::Color::white() : kit::Color::fromRGB(0xA1A1A1);
   eleValueLbl_->setTextColor(detail);
   currentDetailLbl_->setTextColor(detail);
@@ -331,7 +355,8 @@ void PXTrackViewController::updateViewWithTrackInfo() {
   if (!hasPoints_) return;
 
   const int64_t lastSeen = PXTrackManager::sharedInstance().getTrackLastAccessTime(moveId_);
-  if (PXTrackPlan::mergeTrackPosPoints(preTrackInfo_.get(), *trackInfo_, lastSeen)) newImportantEventFlag_ = true;
+  if (PXTrackPlan::mergeTrackPosPoints(preTrackInfo_.get(), *trackInfo_, lastSeen))
+    newImportantEventFlag_ = true;
   currentPosInfo_.reset();
   if (!trackInfo_->pos_track.empty()) currentPosInfo_ = trackInfo_->pos_track.back();
   updateHeader();
@@ -398,9 +423,11 @@ void PXTrackViewController::updateHeader() {
   const PXUserLocInfo pos = currentPosInfo_->pos.value_or(PXUserLocInfo::unstamped());
   currentLocationLbl_->setText(placeName(currentPosInfo_->pos));
   const std::optional<std::string> leave = pos.leave_time_hr();
-  currentDetailLbl_->setText(pos.time_hr() + (leave ? "-" + *leave : "") + " 精度" + std::to_string(pos.degree) + "米");
+  currentDetailLbl_->setText(pos.time_hr() + (leave ? "-" + *leave : "") + " 精度" +
+                             std::to_string(pos.degree) + "米");
   const bool alarm = trackInfo_ && trackInfo_->move_info.isAlarm();
-  eleValueImage_->setImage(kit::Image::named(getEleValueImage(alarm ? "ele_big_" : "ele_big_color_", pos.ele)));
+  eleValueImage_->setImage(
+      kit::Image::named(getEleValueImage(alarm ? "ele_big_" : "ele_big_color_", pos.ele)));
   eleValueLbl_->setText(std::to_string(pos.ele) + "%");
   eventListNewFlagView_->setHidden(!(newImportantEventFlag_ && !eventListOpened_));
   headerView_->bringSubviewToFront(eventListNewFlagView_);
@@ -417,7 +444,8 @@ void PXTrackViewController::updateFooter() {
     return;
   }
   const PXMoveInfo& move = trackInfo_->move_info;
-  moveTypeImageView_->setImage(kit::Image::named(move.move_type == 2 ? "track_move_type_car" : "track_move_type_walk"));
+  moveTypeImageView_->setImage(
+      kit::Image::named(move.move_type == 2 ? "track_move_type_car" : "track_move_type_walk"));
   const char* status = nullptr;
   if (move.isAlarm()) {
     status = "track_status_alarm";
@@ -437,7 +465,8 @@ void PXTrackViewController::updateFooter() {
   if (move.isOver()) {
     text = "轨迹时间:" + move.start_time_hr() + "-" + move.arrive_time_hr();
   } else if (now < move.arrive_time) {
-    text = "预计" + std::to_string((move.arrive_time - now) / 60) + "分钟后(" + move.arrive_time_hr() + ")到达";
+    text = "预计" + std::to_string((move.arrive_time - now) / 60) + "分钟后(" +
+           move.arrive_time_hr() + ")到达";
   } else {
     text = "预计" + move.arrive_time_hr() + "到达, 已超时";
   }
@@ -489,8 +518,8 @@ std::unique_ptr<kit::AnnotationView> PXTrackViewController::viewForAnnotation(
   return route ? route->getAnnotationView(map) : nullptr;
 }
 
-std::unique_ptr<kit::OverlayView> PXTrackViewController::viewForOverlay(kit::MapView& /*map*/,
-                                                                        const std::shared_ptr<kit::Overlay>& o) {
+std::unique_ptr<kit::OverlayView> PXTrackViewController::viewForOverlay(
+    kit::MapView& /*map*/, const std::shared_ptr<kit::Overlay>& o) {
   if (auto line = std::dynamic_pointer_cast<kit::Polyline>(o)) {
     auto view = std::make_unique<PXPolylineView>(line);
     view->fillColor = kit::Color::fromRGB(0xF18800);
@@ -498,7 +527,8 @@ std::unique_ptr<kit::OverlayView> PXTrackViewController::viewForOverlay(kit::Map
     view->lineWidth = 5;
     return view;
   }
-  if (std::dynamic_pointer_cast<kit::GroundOverlay>(o)) return std::make_unique<kit::GroundOverlayView>(o);
+  if (std::dynamic_pointer_cast<kit::GroundOverlay>(o))
+    return std::make_unique<kit::GroundOverlayView>(o);
   return nullptr;
 }
 
@@ -510,12 +540,14 @@ void PXTrackViewController::askVol() {
     PXFastServiceAlertView::show("您请求远程录音太过频繁");
     return;
   }
-  auto alert = std::make_unique<PXMaskAlertView>("", "", "正要远程请求对方10秒录音, 确认发起吗?", weakFactory_.weakPtr(),
-                                                 "取消", std::vector<std::string>{"远程录音"});
+  auto alert = std::make_unique<PXMaskAlertView>("", "", "正要远程请求对方10秒录音, 确认发起吗?",
+                                                 weakFactory_.weakPtr(), "取消",
+                                                 std::vector<std::string>{"远程录音"});
   askVolAlertView_ = PXMaskAlertView::show(std::move(alert));
 }
 
-void PXTrackViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& /*alert*/, long index) {
+void PXTrackViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& /*alert*/,
+                                                              long index) {
   askVolAlertView_.reset();
   if (index == 1) sendAskVolRequest();
 }
@@ -523,11 +555,15 @@ void PXTrackViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& /
 void PXTrackViewController::sendAskVolRequest() {
   lastRequestVolTime_ = kit::Time::now().secondsSince1970();
   askVolRequest_.reset();
-  const std::string userId = trackInfo_ && trackInfo_->move_info.target_user ? trackInfo_->move_info.target_user->user_id : "";
+  const std::string userId = trackInfo_ && trackInfo_->move_info.target_user
+                                 ? trackInfo_->move_info.target_user->user_id
+                                 : "";
   PXParams params{{"move_id", moveId_}};
   askVolRequest_ = PXGenericRequest::create("ask/" + userId + "/rec", std::move(params));
   // Safe: the request belongs to this screen and never calls back once destroyed.
-  askVolRequest_->onSuccess = [](const PXResult&) { PXFastServiceAlertView::show("远程录音已发送"); };
+  askVolRequest_->onSuccess = [](const PXResult&) {
+    PXFastServiceAlertView::show("远程录音已发送");
+  };
   askVolRequest_->onError = [this](int, const std::string&) {
     PXFastServiceAlertView::show("远程录音发送失败");
     lastRequestVolTime_ = 0;
@@ -577,22 +613,25 @@ void PXTrackViewController::openEventList() {
   eventListView_->setHidden(false);
   eventListNewFlagView_->setHidden(true);
   kit::WeakPtr<PXTrackViewController> weak = weakFactory_.weakPtr();
-  kit::View::animate(0.2, [this] {
-    // Safe: the animation runs its changes at once.
-    kit::Rect header = headerView_->frame();
-    headerView_->setFrame({header.x, -75, header.width, header.height});
-    kit::Rect last = lastLocBtn_->frame();
-    lastLocBtn_->setFrame({last.x, 15, last.width, last.height});
-  }, [weak](bool) {
-    PXTrackViewController* self = weak.get();
-    if (!self || !self->eventListOpened_) return;
-    kit::View::animate(0.3, [self] {
-      const kit::Rect b = self->baseView()->bounds();
-      self->eventListView_->setFrame({0, b.height - kPanelHeight, b.width, kPanelHeight});
-      self->reLayoutButtons(false);
-    });
-    self->maskView_->setHidden(false);
-  });
+  kit::View::animate(
+      0.2,
+      [this] {
+        // Safe: the animation runs its changes at once.
+        kit::Rect header = headerView_->frame();
+        headerView_->setFrame({header.x, -75, header.width, header.height});
+        kit::Rect last = lastLocBtn_->frame();
+        lastLocBtn_->setFrame({last.x, 15, last.width, last.height});
+      },
+      [weak](bool) {
+        PXTrackViewController* self = weak.get();
+        if (!self || !self->eventListOpened_) return;
+        kit::View::animate(0.3, [self] {
+          const kit::Rect b = self->baseView()->bounds();
+          self->eventListView_->setFrame({0, b.height - kPanelHeight, b.width, kPanelHeight});
+          self->reLayoutButtons(false);
+        });
+        self->maskView_->setHidden(false);
+      });
 }
 
 void PXTrackViewController::closeTableList() {
@@ -600,22 +639,25 @@ void PXTrackViewController::closeTableList() {
   eventListOpened_ = false;
   const kit::Rect bounds = baseView()->bounds();
   kit::WeakPtr<PXTrackViewController> weak = weakFactory_.weakPtr();
-  kit::View::animate(0.3, [this, bounds] {
-    // Safe: the animation runs its changes at once.
-    eventListView_->setFrame({0, bounds.height, bounds.width, kPanelHeight});
-    reLayoutButtons(true);
-  }, [weak](bool) {
-    PXTrackViewController* self = weak.get();
-    if (!self || self->eventListOpened_) return;
-    self->maskView_->setHidden(true);
-    self->eventListView_->setHidden(true);
-    kit::View::animate(0.2, [self] {
-      kit::Rect header = self->headerView_->frame();
-      self->headerView_->setFrame({header.x, 10, header.width, header.height});
-      kit::Rect last = self->lastLocBtn_->frame();
-      self->lastLocBtn_->setFrame({last.x, 90, last.width, last.height});
-    });
-  });
+  kit::View::animate(
+      0.3,
+      [this, bounds] {
+        // Safe: the animation runs its changes at once.
+        eventListView_->setFrame({0, bounds.height, bounds.width, kPanelHeight});
+        reLayoutButtons(true);
+      },
+      [weak](bool) {
+        PXTrackViewController* self = weak.get();
+        if (!self || self->eventListOpened_) return;
+        self->maskView_->setHidden(true);
+        self->eventListView_->setHidden(true);
+        kit::View::animate(0.2, [self] {
+          kit::Rect header = self->headerView_->frame();
+          self->headerView_->setFrame({header.x, 10, header.width, header.height});
+          kit::Rect last = self->lastLocBtn_->frame();
+          self->lastLocBtn_->setFrame({last.x, 90, last.width, last.height});
+        });
+      });
 }
 
 void PXTrackViewController::updateEventListHeaderView() {
@@ -624,7 +666,8 @@ void PXTrackViewController::updateEventListHeaderView() {
   auto* date = dynamic_cast<kit::Label*>(bar.viewWithTag(82));
   if (!count) {
     bar.setBackgroundColor(kit::Color::fromRGB(0xF9F9F9));
-    addBorder(bar, kit::Color::fromRGB(0xDBDBDB), 0, 0, static_cast<float>(1 / kit::Screen::main().scale()), 0);
+    addBorder(bar, kit::Color::fromRGB(0xDBDBDB), 0, 0,
+              static_cast<float>(1 / kit::Screen::main().scale()), 0);
     auto first = label({16, 14, 100, 15}, kit::Font::system(14), 0x5C5C5E);
     first->setTag(81);
     count = bar.addSubview(std::move(first));
@@ -636,7 +679,8 @@ void PXTrackViewController::updateEventListHeaderView() {
     close->setImageEdgeInsets({5, 0, 0, 0});
     close->setName("closeEventListBtn");
     // Safe: the button belongs to this screen's view tree.
-    close->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { closeTableList(); });
+    close->addAction(kit::ControlEvent::kTouchUpInside,
+                     [this](kit::Control&) { closeTableList(); });
     bar.addSubview(std::move(close));
   }
   count->setText("事件轨迹(" + std::to_string(events_.size()) + ")");
@@ -652,7 +696,8 @@ int PXTrackViewController::numberOfRows(kit::TableView& /*tableView*/, int /*sec
   return static_cast<int>(events_.size()) + 1;
 }
 
-std::optional<double> PXTrackViewController::heightForRow(kit::TableView& /*tableView*/, kit::IndexPath indexPath) {
+std::optional<double> PXTrackViewController::heightForRow(kit::TableView& /*tableView*/,
+                                                          kit::IndexPath indexPath) {
   return indexPath.row == 0 ? kEventSpacerHeight : kEventRowHeight;
 }
 
@@ -660,14 +705,17 @@ std::unique_ptr<kit::TableViewCell> PXTrackViewController::cellForRow(kit::Table
                                                                       kit::IndexPath indexPath) {
   if (indexPath.row == 0) {
     std::unique_ptr<kit::TableViewCell> cell = tableView.dequeueReusableCell("EventEmptyItem");
-    if (!cell) cell = std::make_unique<kit::TableViewCell>(kit::TableViewCellStyle::kDefault, "EventEmptyItem");
+    if (!cell)
+      cell =
+          std::make_unique<kit::TableViewCell>(kit::TableViewCellStyle::kDefault, "EventEmptyItem");
     cell->setSelectionStyle(kit::TableViewCellSelectionStyle::kNone);
     return cell;
   }
   return getEventListCell(tableView, indexPath.row);
 }
 
-std::unique_ptr<kit::TableViewCell> PXTrackViewController::getEventListCell(kit::TableView& tableView, int row) {
+std::unique_ptr<kit::TableViewCell> PXTrackViewController::getEventListCell(
+    kit::TableView& tableView, int row) {
   const double w = tableView.frame().width;
   std::unique_ptr<kit::TableViewCell> cell = tableView.dequeueReusableCell("EventItem");
   if (!cell) {
@@ -699,9 +747,11 @@ std::unique_ptr<kit::TableViewCell> PXTrackViewController::getEventListCell(kit:
     kit::TableViewCell* owner = cell.get();
     // Safe: the recogniser belongs to this screen's event table; the cell's
     // tag names its event at the time of the tap.
-    icon->addGestureRecognizer(std::make_unique<kit::TapGestureRecognizer>([this, owner](kit::GestureRecognizer& g) {
-      if (auto* tapped = dynamic_cast<kit::ImageView*>(g.view())) onEventTypeBtnClick(owner->tag(), *tapped);
-    }));
+    icon->addGestureRecognizer(
+        std::make_unique<kit::TapGestureRecognizer>([this, owner](kit::GestureRecognizer& g) {
+          if (auto* tapped = dynamic_cast<kit::ImageView*>(g.view()))
+            onEventTypeBtnClick(owner->tag(), *tapped);
+        }));
     content.addSubview(std::move(icon));
   }
   const int count = static_cast<int>(events_.size());
@@ -741,7 +791,8 @@ std::unique_ptr<kit::TableViewCell> PXTrackViewController::getEventListCell(kit:
     icon->setHidden(false);
   } else if (point.event_type == 105 || point.file_type == 2) {
     icon->setImage(kit::Image::named("track_event_vol_1"));
-    icon->setAnimationImages({kit::Image::named("track_event_vol_1"), kit::Image::named("track_event_vol_2"),
+    icon->setAnimationImages({kit::Image::named("track_event_vol_1"),
+                              kit::Image::named("track_event_vol_2"),
                               kit::Image::named("track_event_vol_3")});
     icon->setAnimationDuration(1.0);
     icon->setHidden(false);
@@ -775,7 +826,8 @@ void PXTrackViewController::onEventTypeBtnClick(int cellTag, kit::ImageView& ico
   stopPlayingIcon();
   icon.startAnimating();
   playing_ = &icon;
-  PXFastServiceAudio::sharedInstance().playAudioWithUrl("file/" + point.file_id, weakFactory_.weakPtr());
+  PXFastServiceAudio::sharedInstance().playAudioWithUrl("file/" + point.file_id,
+                                                        weakFactory_.weakPtr());
 }
 
 void PXTrackViewController::stopPlayingIcon() {
@@ -789,18 +841,21 @@ void PXTrackViewController::stopPlayingIcon() {
         playing_->stopAnimating();
         break;
       }
-      for (const std::unique_ptr<kit::View>& child : view->subviews()) pending.push_back(child.get());
+      for (const std::unique_ptr<kit::View>& child : view->subviews())
+        pending.push_back(child.get());
     }
   }
   playing_ = nullptr;
 }
 
-void PXTrackViewController::audioPlayerDidFinishPlaying(kit::AudioPlayer& /*player*/, bool /*successfully*/) {
+void PXTrackViewController::audioPlayerDidFinishPlaying(kit::AudioPlayer& /*player*/,
+                                                        bool /*successfully*/) {
   stopPlayingIcon();
   PXFastServiceAudio::sharedInstance().stopAudio();
 }
 
-void PXTrackViewController::audioPlayerDecodeErrorDidOccur(kit::AudioPlayer* /*player*/, const kit::AudioError& /*error*/) {
+void PXTrackViewController::audioPlayerDecodeErrorDidOccur(kit::AudioPlayer* /*player*/,
+                                                           const kit::AudioError& /*error*/) {
   // A voice note that could not be fetched or decoded never plays: its icon stops.
   stopPlayingIcon();
 }

@@ -1,5 +1,3 @@
-#include "travel/PXTrackViewController.h"
-
 #include <gtest/gtest.h>
 
 #include "core/db/PXDBManager.h"
@@ -10,6 +8,7 @@
 #include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXTrackManager.h"
+#include "travel/PXTrackViewController.h"
 #include "travel/PXTravel.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXViewControllerScreen.h"
@@ -22,9 +21,12 @@ constexpr int32_t kLat = 31820000;
 constexpr int32_t kLng = 117230000;
 constexpr int32_t kFar = 1000;
 
-kit::Value position(int64_t time, int32_t lat, int32_t lng, int ele = 80, const std::string& name = "") {
-  return kit::Value{{"time", time}, {"lat", lat}, {"lng", lng}, {"ele", ele}, {"degree", 30},
-                    {"loc_name", name.empty() ? "地点" + std::to_string(time) : name}};
+kit::Value position(int64_t time, int32_t lat, int32_t lng, int ele = 80,
+                    const std::string& name = "") {
+  return kit::Value{
+      {"time", time}, {"lat", lat},
+      {"lng", lng},   {"ele", ele},
+      {"degree", 30}, {"loc_name", name.empty() ? "地点" + std::to_string(time) : name}};
 }
 
 kit::Value point(int64_t time, int32_t lat, int32_t lng, kit::Dictionary extra = {}) {
@@ -43,7 +45,9 @@ kit::Value moveInfo(kit::Dictionary extra = {}) {
                   {"target_citycode", "0551"},
                   {"from_pos", position(now - 1800, kLat, kLng, 80, "家")},
                   {"to_pos", position(0, kLat - kFar, kLng - kFar, 0, "公司")},
-                  {"target_user", kit::Value{{"user_id", "7"}, {"user_name", "王小明"}, {"user_phone", "13800000000"},
+                  {"target_user", kit::Value{{"user_id", "7"},
+                                             {"user_name", "王小明"},
+                                             {"user_phone", "13800000000"},
                                              {"gender", 1}}}};
   for (const auto& [key, value] : extra) move.set(key, value);
   return move;
@@ -52,7 +56,8 @@ kit::Value moveInfo(kit::Dictionary extra = {}) {
 PXFakeAppServer::Reply track(std::vector<kit::Value> points, kit::Dictionary move = {}) {
   kit::Value list = kit::Value::array();
   for (kit::Value& p : points) list.append(std::move(p));
-  return PXFakeAppServer::Reply::envelope(0, "", {{"move_info", moveInfo(std::move(move))}, {"pos_track", list}});
+  return PXFakeAppServer::Reply::envelope(
+      0, "", {{"move_info", moveInfo(std::move(move))}, {"pos_track", list}});
 }
 
 class PXTrackViewControllerTest : public PXScreenTest {
@@ -131,7 +136,8 @@ TEST_F(PXTrackViewControllerTest, ErrorRepliesNeverReplaceTheHeldTrack) {
   open(track({point(now_ - 100, kLat, kLng), point(now_ - 50, kLat + kFar, kLng)}));
   const size_t held = track_->trackInfo()->pos_track.size();
   for (PXFakeAppServer::Reply reply :
-       {PXFakeAppServer::Reply::envelope(3, "bad", {{"pos_track", kit::Value::array()}, {"move_info", moveInfo()}}),
+       {PXFakeAppServer::Reply::envelope(
+            3, "bad", {{"pos_track", kit::Value::array()}, {"move_info", moveInfo()}}),
         PXFakeAppServer::Reply::envelope(0, "", kit::Value::array())}) {
     server().reply(kPath, std::move(reply));
     refresh();
@@ -161,7 +167,8 @@ TEST_F(PXTrackViewControllerTest, PinsLinesAndHeaderFromTheLastSeenTime) {
       point(now_ - 400, kLat + kFar, kLng),
       point(now_ - 300, kLat + 2 * kFar, kLng),
       point(now_ - 200, kLat + 3 * kFar, kLng, {{"event_type", 101}}),
-      point(now_ - 100, kLat + 4 * kFar, kLng, {{"event_type", 105}, {"file_type", 2}, {"file_id", "v1"}}),
+      point(now_ - 100, kLat + 4 * kFar, kLng,
+            {{"event_type", 105}, {"file_type", 2}, {"file_id", "v1"}}),
       point(now_ - 60, kLat + 4 * kFar + 1, kLng),
   }));
   EXPECT_EQ(pinTypes(), (std::vector<uint64_t>{1, 0, 8, 7, 10, 7, 5}));
@@ -195,8 +202,9 @@ TEST_F(PXTrackViewControllerTest, BatteryPictures) {
     const char* normal;
     const char* alarm;
   };
-  for (const Case& c : {Case{4, "ele_big_color_0", "ele_big_0"}, Case{5, "ele_big_color_1", "ele_big_1"},
-                        Case{100, "ele_big_color_10", "ele_big_10"}}) {
+  for (const Case& c :
+       {Case{4, "ele_big_color_0", "ele_big_0"}, Case{5, "ele_big_color_1", "ele_big_1"},
+        Case{100, "ele_big_color_10", "ele_big_10"}}) {
     EXPECT_EQ(PXTrackViewController::getEleValueImage("ele_big_color_", c.percent), c.normal);
     EXPECT_EQ(PXTrackViewController::getEleValueImage("ele_big_", c.percent), c.alarm);
   }
@@ -217,7 +225,10 @@ TEST_F(PXTrackViewControllerTest, FooterTexts) {
   };
   const Case kCases[] = {
       {"59 s before the arrival", {{"arrive_time", now_ + 59}}, "预计0分钟后(", nullptr},
-      {"overdue", {{"arrive_time", now_ - 60}, {"status", -100}}, "到达, 已超时", "track_status_timeout"},
+      {"overdue",
+       {{"arrive_time", now_ - 60}, {"status", -100}},
+       "到达, 已超时",
+       "track_status_timeout"},
       {"over", {{"status", 110}}, "轨迹时间:", "track_status_end"},
       {"delayed", {{"status", -3}}, "分钟后(", "track_status_delay"},
       {"alarm first", {{"status", -3}, {"alarm_status", 2}}, "分钟后(", "track_status_alarm"},
@@ -225,13 +236,15 @@ TEST_F(PXTrackViewControllerTest, FooterTexts) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     open(track({point(now_ - 10, kLat, kLng)}, c.move));
-    EXPECT_NE(track_->expectTimeLbl()->text().find(c.expect), std::string::npos) << track_->expectTimeLbl()->text();
+    EXPECT_NE(track_->expectTimeLbl()->text().find(c.expect), std::string::npos)
+        << track_->expectTimeLbl()->text();
     EXPECT_EQ(track_->expectTimeLbl()->frame().x, 43);
     EXPECT_LE(track_->expectTimeLbl()->frame().width, 180);
     EXPECT_EQ(track_->currentStatusView()->isHidden(), c.status == nullptr);
     if (c.status) {
       EXPECT_TRUE(track_->currentStatusView()->image().isSameObject(kit::Image::named(c.status)));
-      EXPECT_EQ(track_->currentStatusView()->frame().x, track_->expectTimeLbl()->frame().maxX() + 8);
+      EXPECT_EQ(track_->currentStatusView()->frame().x,
+                track_->expectTimeLbl()->frame().maxX() + 8);
     }
     EXPECT_EQ(track_->startLocationLbl()->text(), "家");
     EXPECT_EQ(track_->endLocationLbl()->text(), "公司");
@@ -242,9 +255,11 @@ TEST_F(PXTrackViewControllerTest, FooterTexts) {
 
 TEST_F(PXTrackViewControllerTest, OpenedFromAMessageTheFooterIsEmptyUntilTheTripArrives) {
   server().stall(kPath);
-  std::unique_ptr<kit::ViewController> screen = PXViewControllerScreen::controllerOf(
-      PXScreenRegistry::sharedInstance().create(PXMessageScreen::kTrack, kit::Value{{"moveId", "130"}, {"eventId", 9}}));
-  track_ = push(std::unique_ptr<PXTrackViewController>(static_cast<PXTrackViewController*>(screen.release())));
+  std::unique_ptr<kit::ViewController> screen =
+      PXViewControllerScreen::controllerOf(PXScreenRegistry::sharedInstance().create(
+          PXMessageScreen::kTrack, kit::Value{{"moveId", "130"}, {"eventId", 9}}));
+  track_ = push(std::unique_ptr<PXTrackViewController>(
+      static_cast<PXTrackViewController*>(screen.release())));
   EXPECT_EQ(track_->moveId(), "130");
   EXPECT_EQ(track_->eventId(), 9);
   EXPECT_EQ(track_->expectTimeLbl()->text(), "");
@@ -290,7 +305,8 @@ TEST_F(PXTrackViewControllerTest, CallSheetsAndTheCannotDialAlert) {
     kit::Button* button;
     const char* number;
   };
-  for (const Case& c : {Case{track_->call110Btn(), "0551110"}, Case{track_->callBabyBtn(), "13800000000"}}) {
+  for (const Case& c :
+       {Case{track_->call110Btn(), "0551110"}, Case{track_->callBabyBtn(), "13800000000"}}) {
     SCOPED_TRACE(c.number);
     ASSERT_TRUE(tap(c.button));
     ASSERT_NE(track_->callActionSheet(), nullptr);
@@ -316,7 +332,8 @@ TEST_F(PXTrackViewControllerTest, CallSheetsAndTheCannotDialAlert) {
   navigation().popViewController(false);
   env().runUntilIdle();
   open(track({point(now_ - 10, kLat, kLng)},
-             {{"target_citycode", ""}, {"target_user", kit::Value{{"user_id", "7"}, {"user_phone", "12"}}}}));
+             {{"target_citycode", ""},
+              {"target_user", kit::Value{{"user_id", "7"}, {"user_phone", "12"}}}}));
   EXPECT_FALSE(track_->callBabyBtn()->isEnabled());
   ASSERT_TRUE(tap(track_->call110Btn()));
   EXPECT_EQ(track_->callActionSheet()->buttonTitleAtIndex(0), "110");
@@ -326,9 +343,12 @@ TEST_F(PXTrackViewControllerTest, EventListNewestFirstWithRoutePicturesAndVoiceN
   kit::testing::FakeAudioService::install();
   open(track({
       point(now_ - 300, kLat, kLng, {{"event_type", 101}, {"event_desc", "报警"}}),
-      point(now_ - 200, kLat + kFar, kLng, {{"event_type", 105}, {"file_type", 2}, {"file_id", "v1"}}),
-      point(now_ - 100, kLat + 2 * kFar, kLng, {{"event_type", 105}, {"file_type", 2}, {"file_id", "v2"}}),
-      point(now_ - 50, kLat + 3 * kFar, kLng, {{"event_type", 104}, {"file_type", 4}, {"text", "到了"}}),
+      point(now_ - 200, kLat + kFar, kLng,
+            {{"event_type", 105}, {"file_type", 2}, {"file_id", "v1"}}),
+      point(now_ - 100, kLat + 2 * kFar, kLng,
+            {{"event_type", 105}, {"file_type", 2}, {"file_id", "v2"}}),
+      point(now_ - 50, kLat + 3 * kFar, kLng,
+            {{"event_type", 104}, {"file_type", 4}, {"text", "到了"}}),
       point(now_ - 10, kLat + 4 * kFar, kLng, {{"event_type", 100}}),
   }));
   kit::TableView* table = track_->eventAttachmentsTableView();
@@ -347,8 +367,11 @@ TEST_F(PXTrackViewControllerTest, EventListNewestFirstWithRoutePicturesAndVoiceN
     const char* route;
     const char* place;
   };
-  const Row kRows[] = {{"track_route_last", "地点"}, {"track_route_middle", ""}, {"track_route_middle", ""},
-                       {"track_route_middle", ""}, {"track_route_first", ""}};
+  const Row kRows[] = {{"track_route_last", "地点"},
+                       {"track_route_middle", ""},
+                       {"track_route_middle", ""},
+                       {"track_route_middle", ""},
+                       {"track_route_first", ""}};
   const auto cellAt = [&](int row) { return table->cellForRow({0, row}); };
   for (int row = 1; row <= 5; ++row) {
     SCOPED_TRACE(row);
@@ -413,7 +436,8 @@ TEST_F(PXTrackViewControllerTest, EventListNewestFirstWithRoutePicturesAndVoiceN
 }
 
 TEST_F(PXTrackViewControllerTest, OneEventUsesTheOnlyRoutePicture) {
-  open(track({point(now_ - 100, kLat, kLng), point(now_ - 10, kLat + kFar, kLng, {{"event_type", 100}})}));
+  open(track(
+      {point(now_ - 100, kLat, kLng), point(now_ - 10, kLat + kFar, kLng, {{"event_type", 100}})}));
   kit::TableViewCell* cell = track_->eventAttachmentsTableView()->cellForRow({0, 1});
   ASSERT_NE(cell, nullptr);
   auto* route = static_cast<kit::ImageView*>(cell->contentView()->viewWithTag(91));
@@ -429,7 +453,8 @@ TEST_F(PXTrackViewControllerTest, LooksLikeTheGoldenWithSeenAndNewLines) {
       point(now_ - 200, kLat + 5 * kFar, kLng + kFar, {{"event_type", 105}, {"file_type", 2}}),
       point(now_ - 60, kLat + 6 * kFar, kLng + kFar * 3 / 2),
   }));
-  const kit::testing::GoldenResult result = kit::testing::matchesGolden(screenshot(), "travel/track_screen");
+  const kit::testing::GoldenResult result =
+      kit::testing::matchesGolden(screenshot(), "travel/track_screen");
   EXPECT_TRUE(result) << result.message;
 }
 

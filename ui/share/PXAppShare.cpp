@@ -9,14 +9,16 @@
 #include "kit/gui/Image.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 
-void PXAppShare::shareWithType(unsigned type, const Texts& texts, kit::WeakPtr<PXSNSShareDelegate> delegate) {
+void PXAppShare::shareWithType(unsigned type, const Texts& texts,
+                               kit::WeakPtr<PXSNSShareDelegate> delegate) {
   PXSNSOpenHandle& base = PXSNSOpenHandle::sharedInstance();
   switch (type) {
     case 1:
     case 2:
       base.setShareType(PXSNSOpenHandle::kShareTypeWechat);
-      PXWechatOpenHandle::sharedInstance().shareWebPageStart(kPXDownloadURL, texts.title, texts.description,
-                                                             kit::Image::named("base_share_icon"), type == 2);
+      PXWechatOpenHandle::sharedInstance().shareWebPageStart(
+          kPXDownloadURL, texts.title, texts.description, kit::Image::named("base_share_icon"),
+          type == 2);
       break;
     case 3:
       base.setShareType(PXSNSOpenHandle::kShareTypeQQ);
@@ -35,13 +37,15 @@ void PXAppShare::shareWithType(unsigned type, const Texts& texts, kit::WeakPtr<P
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
 void PXAppShare::postWeibo() {
   const std::string text = std::string(kPXPublisherName) +
-                           "Tollan，不留电话也能挪车哦！更有身份验证、违章查询、安全出行、驾照查分等功能，非常好用！下载地址：" +
+                           "Tollan，不留电话也能挪车哦！更有身份验证、违章查询、安全出行、驾照查分"
+                           "等功能，非常好用！下载地址：" +
                            kPXDownloadURL;
   PXWeiboOpenHandle::sharedInstance().shareWeiboText(
       text, "", kit::Image::named("weibo_share.jpg"), kit::Value(),
@@ -51,5 +55,6 @@ void PXAppShare::postWeibo() {
 }
 
 void PXAppShare::postWeiboIfSharing() {
-  if (PXSNSOpenHandle::sharedInstance().shareType() == PXSNSOpenHandle::kShareTypeWeibo) postWeibo();
+  if (PXSNSOpenHandle::sharedInstance().shareType() == PXSNSOpenHandle::kShareTypeWeibo)
+    postWeibo();
 }

@@ -20,7 +20,8 @@ struct PXAppShare {
   // nothing. Weibo without a signed-in user signs in first: `delegate`
   // becomes the Weibo handle's delegate and calls postWeibo() from its
   // loginSuccess.
-  static void shareWithType(unsigned type, const Texts& texts, kit::WeakPtr<PXSNSShareDelegate> delegate);
+  static void shareWithType(unsigned type, const Texts& texts,
+                            kit::WeakPtr<PXSNSShareDelegate> delegate);
   // Posts the Weibo text with the share picture; the outcome shows as a toast.
   static void postWeibo();
   // A sign-in reported to a share's delegate: posts when it was for Weibo.
