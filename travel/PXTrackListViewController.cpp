@@ -143,6 +143,14 @@ void PXTrackListViewController::removeTableFootView() {
 }
 
 void PXTrackListViewController::reloadTableData() {
+  // The placeholder row holds the empty view only while it shows: the view
+  // comes back before the row's cell can be reused or freed.
+  const bool placeholder = trackInfos_ && trackInfos_->empty();
+  if (!placeholder && emptyView_ && emptyView_->superview() != baseView()) {
+    std::unique_ptr<kit::View> kept = emptyView_->removeFromSuperview();
+    kept->setHidden(true);
+    baseView()->addSubview(std::move(kept));
+  }
   tableView_->reloadData();
   if (loadMoreTableFooterView_) {
     const double height = tableView_->frame().height;

@@ -125,6 +125,22 @@ TEST_F(PXTrackListViewControllerTest, EmptyListShowsThePlaceholderAndDropsTheFoo
   EXPECT_EQ(list_->emptyView()->superview(), cell->contentView());
   EXPECT_FALSE(list_->emptyView()->isHidden());
   EXPECT_EQ(list_->loadMoreTableFooterView(), nullptr);
+
+  // Trips, then nothing again: the placeholder comes back whole.
+  server().reply("tracks", page({trip(140)}, false));
+  list_->retryBtnClicked(nullptr);
+  settle();
+  EXPECT_EQ(rows(), 2);
+  EXPECT_TRUE(list_->emptyView()->isHidden());
+  EXPECT_EQ(list_->emptyView()->superview(), list_->baseView());
+  server().reply("tracks", page({}, false));
+  list_->retryBtnClicked(nullptr);
+  settle();
+  ASSERT_EQ(rows(), 1);
+  cell = list_->tableView()->cellForRow({0, 0});
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(list_->emptyView()->superview(), cell->contentView());
+  EXPECT_FALSE(list_->emptyView()->isHidden());
 }
 
 TEST_F(PXTrackListViewControllerTest, FailuresShowTheErrorPageAndEndLoadMore) {
