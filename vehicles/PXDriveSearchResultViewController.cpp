@@ -1,6 +1,7 @@
 #include "vehicles/PXDriveSearchResultViewController.h"
 
 #include <memory>
+#include <algorithm>
 #include <utility>
 
 #include "core/kit/KFExtension.h"
@@ -179,7 +180,8 @@ std::unique_ptr<kit::View> PXDriveSearchResultViewController::buildHeader() {
   row(145, "清零时间", info.zero_time);
   if (renewal) {
     const std::string caption = info.status.empty() ? "换证时间" : "换证时间(" + info.status + ")";
-    row(176, caption, info.change_time)->setName("renewalLabel");
+    kit::Label* renewalLabel = row(176, caption, info.change_time);
+    renewalLabel->setName("renewalLabel");
     if (!info.status.empty()) {
       // The status follows the caption, smaller and in red.
       const size_t plain = std::string("换证时间").size();
@@ -187,6 +189,13 @@ std::unique_ptr<kit::View> PXDriveSearchResultViewController::buildHeader() {
       text.addRun({plain, caption.size() - plain, kit::Font::system(14), PXColor::colorWithHex(0xFFF96155), ""});
       captionLabel->setAttributedText(std::move(text));
     }
+    // The caption is as wide as its text; the date takes the rest of the row.
+    kit::Rect captionFrame = captionLabel->frame();
+    captionFrame.width = captionLabel->sizeThatFits({w, captionFrame.height}).width;
+    captionLabel->setFrame(captionFrame);
+    captionLabel->setName("renewalCaptionLabel");
+    const double dateX = captionFrame.maxX() + 5;
+    renewalLabel->setFrame({dateX, 176, std::max(0.0, w - 15 - dateX), 16});
   }
   if (info.out_time != 0) {
     auto mark = std::make_unique<kit::View>(kit::Rect{0, pixel, w, h - 2 * pixel});

@@ -553,6 +553,77 @@ std::function<void(cairo_t*, double, double)> attachmentBadge(int waves) {
   };
 }
 
+// A verdict of the phone-number lookup: a coloured disc with a white shield
+// carrying the verdict's mark ('v' a tick, '!' a warning, '*' a star).
+std::function<void(cairo_t*, double, double)> fraudVerdict(Rgba tone, char mark) {
+  return [=](cairo_t* cr, double w, double h) {
+    const double r = std::min(w, h) / 2;
+    fillCircle(cr, w / 2, h / 2, r, tone);
+    strokeCircle(cr, w / 2, h / 2, r - 4, rgb(0xFFFFFF, 0.5), 2);
+    glyph(cr, Glyph::kShield, w / 2 - r * 0.55, h / 2 - r * 0.55, r * 1.1, kWhite);
+    const double cx = w / 2;
+    const double cy = h / 2 - r * 0.08;
+    const double u = r / 10;
+    if (mark == 'v') {
+      polyline(cr, {{cx - 2.6 * u, cy}, {cx - 0.6 * u, cy + 2.2 * u}, {cx + 2.8 * u, cy - 2 * u}}, tone, 1.3 * u);
+    } else if (mark == '!') {
+      polyline(cr, {{cx, cy - 3 * u}, {cx, cy + 1 * u}}, tone, 1.4 * u);
+      fillCircle(cr, cx, cy + 2.9 * u, 0.8 * u, tone);
+    } else {
+      star(cr, cx, cy, 3.4 * u, tone, true);
+    }
+  };
+}
+
+// A driving licence's sample: the pink booklet page with its photo and lines,
+// or the archive page with its number box marked in red.
+std::function<void(cairo_t*, double, double)> licenceSample(bool archive) {
+  return [=](cairo_t* cr, double w, double h) {
+    fillRounded(cr, 0, 0, w, h, 6, rgb(archive ? 0xEDE7F6 : 0xFBE4E6));
+    strokeRounded(cr, 0, 0, w, h, 6, rgb(0xB0A4B8), 1.5);
+    fillRounded(cr, w * 0.3, h * 0.07, w * 0.4, h * 0.07, 2, rgb(0xB0A4B8));
+    const double lineX = archive ? w * 0.08 : w * 0.34;
+    for (int i = 0; i < 5; ++i) {
+      fillRounded(cr, lineX, h * (0.24 + 0.13 * i), w * (archive ? 0.8 : 0.58), h * 0.045, 1, rgb(0xC9BFCF));
+    }
+    if (!archive) fillRounded(cr, w * 0.07, h * 0.26, w * 0.22, h * 0.42, 3, rgb(0xC9BFCF));
+    // The number the form asks for, ringed.
+    const double y = archive ? h * 0.2 : h * 0.72;
+    strokeRounded(cr, lineX - 4, y, w * 0.5, h * 0.13, 4, kRed, 2);
+  };
+}
+
+// A check result's stamp: a double ring with a tick or a cross.
+std::function<void(cairo_t*, double, double)> resultStamp(bool match) {
+  return [=](cairo_t* cr, double w, double h) {
+    const Rgba c = match ? kGreen : kRed;
+    strokeCircle(cr, w / 2, h / 2, w / 2 - 2, c, 2.5);
+    strokeCircle(cr, w / 2, h / 2, w / 2 - 8, c, 1);
+    if (match) {
+      polyline(cr, {{w * 0.3, h * 0.52}, {w * 0.45, h * 0.66}, {w * 0.72, h * 0.36}}, c, 5);
+    } else {
+      polyline(cr, {{w * 0.34, h * 0.34}, {w * 0.66, h * 0.66}}, c, 5);
+      polyline(cr, {{w * 0.66, h * 0.34}, {w * 0.34, h * 0.66}}, c, 5);
+    }
+  };
+}
+
+// An identity card's face with a small tick or cross badge.
+std::function<void(cairo_t*, double, double)> idAvatar(bool match) {
+  return [=](cairo_t* cr, double w, double h) {
+    fillRounded(cr, 0, 4, w - 10, h - 8, 5, rgb(0xE8F0F5));
+    glyph(cr, Glyph::kPerson, 6, 8, h - 18, kGrey);
+    const Rgba c = match ? kGreen : kRed;
+    fillCircle(cr, w - 11, h - 11, 10, c);
+    if (match) {
+      polyline(cr, {{w - 16, h - 11}, {w - 12, h - 7}, {w - 6, h - 15}}, kWhite, 2.2);
+    } else {
+      polyline(cr, {{w - 15, h - 15}, {w - 7, h - 7}}, kWhite, 2.2);
+      polyline(cr, {{w - 7, h - 15}, {w - 15, h - 7}}, kWhite, 2.2);
+    }
+  };
+}
+
 std::vector<Picture> pictures() {
   std::vector<Picture> list = {
       // Navigation bars, bar items and buttons.
@@ -1263,9 +1334,77 @@ std::vector<Picture> pictures() {
       // (end of own driving licence)
 
       // Licence points, cars, identity results.
+      {"drive_license_license_tips", 281, 198, licenceSample(false)},
+      {"drive_license_archive_tips", 281, 198, licenceSample(true)},
+      {"drive_license_cell_arrow_down", 14, 8, arrow('d', kLightGrey, 1.5)},
+      {"drive_license_search_arrow_up", 14, 15, [](cairo_t* cr, double w, double h) {
+         chevron(cr, 0, 0, w, h / 2, 'u', rgb(0x5897D5), 1.5);
+         chevron(cr, 0, h / 2, w, h / 2, 'u', rgb(0x5897D5, 0.5), 1.5);
+       }},
+      {"drive_license_my_arrow_up", 14, 15, [](cairo_t* cr, double w, double h) {
+         chevron(cr, 0, 0, w, h / 2, 'u', kWhite, 1.5);
+         chevron(cr, 0, h / 2, w, h / 2, 'u', rgb(0xFFFFFF, 0.5), 1.5);
+       }},
+      {"driver_license_expire", 142, 86, [](cairo_t* cr, double w, double h) {
+         cairo_save(cr);
+         cairo_translate(cr, w / 2, h / 2);
+         cairo_rotate(cr, -0.2);
+         strokeRounded(cr, -w / 2 + 8, -h / 2 + 16, w - 16, h - 32, 8, kRed, 3);
+         strokeRounded(cr, -w / 2 + 13, -h / 2 + 21, w - 26, h - 42, 5, kRed, 1);
+         for (double x = -36; x <= 36; x += 24) fillCircle(cr, x, 0, 5, kRed);
+         cairo_restore(cr);
+       }},
+      {"movecar_manage_none_add", 29, 37, [](cairo_t* cr, double w, double h) {
+         strokeRounded(cr, 1, 1, w - 2, h - 2, 3, kLightGrey, 1.5);
+         polyline(cr, {{w / 2, h * 0.3}, {w / 2, h * 0.7}}, kLightGrey, 2);
+         polyline(cr, {{w * 0.25, h / 2}, {w * 0.75, h / 2}}, kLightGrey, 2);
+       }},
+      {"vehicle_list_select_normal", 20, 20, [](cairo_t* cr, double w, double h) {
+         strokeCircle(cr, w / 2, h / 2, w / 2 - 1, kLightGrey, 1.5);
+       }},
+      {"vehicle_list_select_select", 20, 20, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2 - 0.5, kGreen);
+         polyline(cr, {{w * 0.28, h * 0.52}, {w * 0.44, h * 0.68}, {w * 0.74, h * 0.36}}, kWhite, 2);
+       }},
+      {"idReco_result_bg", 120, 120, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 1, 1, w - 2, h - 2, 8, kWhite);
+         strokeRounded(cr, 0, 0, w, h, 8, rgb(0xDCDCDC), 1);
+       }},
+      {"idReco_result_avatar_correct", 59, 51, idAvatar(true)},
+      {"idReco_result_avatar_error", 59, 51, idAvatar(false)},
+      {"idReco_result_correct", 82, 82, resultStamp(true)},
+      {"idReco_result_error", 82, 82, resultStamp(false)},
+      {"idReco_result_times_left", 71, 59, illustration(rgb(0xE6F7EE), kGreen, Glyph::kCard)},
+      {"idReco_result_need_auth", 71, 59, illustration(rgb(0xE8F0FB), rgb(0x5897D5), Glyph::kShield)},
+      {"idReco_result_times_used", 71, 59, illustration(rgb(0xF0F0F0), kGrey, Glyph::kCard)},
+      {"idReco_result_medal", 16, 18, [](cairo_t* cr, double w, double) {
+         polyline(cr, {{w * 0.3, 0}, {w * 0.42, 7}, {w * 0.58, 7}, {w * 0.7, 0}}, rgb(0x5897D5), 0, true, true);
+         fillCircle(cr, w / 2, 11.5, 6, kOrange);
+         star(cr, w / 2, 11.5, 3.6, kWhite, true);
+       }},
       // (end of licence points, cars, identity results)
 
       // Fraud lookup and clue lists.
+      {"anti_fraud_safe", 96, 96, fraudVerdict(kGreen, 'v')},
+      {"anti_fraud_warn", 96, 96, fraudVerdict(rgb(0xF29722), '!')},
+      {"anti_fraud_official", 96, 96, fraudVerdict(rgb(0xF26222), '*')},
+      {"invite_btn_gray_selected", 45, 40, buttonBackground(rgb(0xA6A6A6), rgb(0, 0), 5)},
+      {"report_image_default", 60, 60, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 0, rgb(0xEDEDED));
+         fillCircle(cr, w * 0.34, h * 0.36, w * 0.08, kLightGrey);
+         polyline(cr, {{w * 0.18, h * 0.74}, {w * 0.42, h * 0.5}, {w * 0.56, h * 0.62}, {w * 0.68, h * 0.46},
+                       {w * 0.84, h * 0.74}},
+                  kLightGrey, 0, true, true);
+       }},
+      {"report_filter_choosed", 20, 20, [](cairo_t* cr, double w, double h) {
+         polyline(cr, {{w * 0.2, h * 0.52}, {w * 0.42, h * 0.72}, {w * 0.82, h * 0.3}}, kGreen, 2);
+       }},
+      {"report_my_clue_no_data", 117, 67, [](cairo_t* cr, double w, double h) {
+         strokeRounded(cr, 22, 6, 56, h - 12, 4, kLightGrey, 2);
+         for (int i = 0; i < 3; ++i) polyline(cr, {{32, 20.0 + 12 * i}, {66, 20.0 + 12 * i}}, kLightGrey, 2);
+         strokeCircle(cr, 80, 38, 13, kLightGrey, 3);
+         polyline(cr, {{89, 47}, {w - 12, h - 8}}, kLightGrey, 4);
+       }},
       // (end of fraud lookup and clue lists)
 
       // Clue submission and own identity.
