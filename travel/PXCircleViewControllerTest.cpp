@@ -165,7 +165,7 @@ TEST_F(PXCircleViewControllerTest, TheCardOpensTripsAndCalls) {
   ASSERT_EQ(alerts().size(), 1u);
   EXPECT_EQ(alerts()[0]->message(), "不好意思，电话功能暂时不可用。");
   ASSERT_TRUE(tapAlertButton(0));
-  PXPhoneCall::setCanDialForTesting(true);
+  kit::Application::shared().setCanOpenSchemeForTesting("tel", true);
   ASSERT_TRUE(tap(screen->popAlertView()->phoneButton()));
   EXPECT_EQ(kit::Application::shared().openedURLs().back(), "tel:13800138001");
   // A tap outside hides the card.

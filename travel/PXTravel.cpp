@@ -12,6 +12,9 @@
 #include "travel/PXMoveEndService.h"
 #include "travel/PXSendInvitationViewController.h"
 #include "travel/PXWalkNightViewController.h"
+#include "travel/PXMoveHomeViewController.h"
+#include "travel/PXTrackListViewController.h"
+#include "travel/PXTrackViewController.h"
 #include "travel/PXWatcherListViewController.h"
 #include "travel/PXWillArriveHandler.h"
 #include "ui/base/PXViewControllerScreen.h"
@@ -39,7 +42,28 @@ void PXTravel::install() {
   PXMoveContextService::sharedInstance().autoQuitInBackground = [](double seconds) {
     PXWillArriveHandler::sharedInstance().autoQuitInBackground(seconds);
   };
+
+  registerScreens();
+}
+
+void PXTravel::registerScreens() {
   PXScreenRegistry& registry = PXScreenRegistry::sharedInstance();
+  registry.registerScreen("PXMoveHomeViewController", [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXMoveHomeViewController>());
+  });
+  // Message routing passes the trip as "moveId" and its event as "eventId".
+  registry.registerScreen(PXMessageScreen::kTrack, [](const kit::Value& options) {
+    auto track = kit::ViewController::create<PXTrackViewController>();
+    track->setMoveId(options["moveId"].stringValue());
+    track->setEventId(options["eventId"].intValue());
+    return std::make_unique<PXViewControllerScreen>(std::move(track));
+  });
+  // Opened for one person with {"userId": …}.
+  registry.registerScreen("PXTrackListViewController", [](const kit::Value& options) {
+    auto list = kit::ViewController::create<PXTrackListViewController>();
+    list->setUserId(options["userId"].stringValue());
+    return std::make_unique<PXViewControllerScreen>(std::move(list));
+  });
   registry.registerScreen(PXMessageScreen::kWalkNight, [](const kit::Value&) {
     return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXWalkNightViewController>());
   });

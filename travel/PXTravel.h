@@ -6,6 +6,8 @@
 // too, under the names other folders push them by.
 struct PXTravel {
   static void install();
+  // The screens alone, for tests that need no start-up hooks.
+  static void registerScreens();
 
  private:
   static void registerGuardianScreens();

@@ -69,7 +69,7 @@ TEST_F(PXWatcherListViewControllerTest, SizesTheTableForTwoToFiveRows) {
 }
 
 TEST_F(PXWatcherListViewControllerTest, ShowsEachWatcherWithACallButtonForValidPhones) {
-  PXPhoneCall::setCanDialForTesting(true);
+  kit::Application::shared().setCanOpenSchemeForTesting("tel", true);
   show(observersReply(2, /*withBareElement=*/true));
   ASSERT_EQ(list_->watchers()->size(), 2u);  // the element without a user is left out
   EXPECT_EQ(label(0, 84)->text(), PXWatcherListViewController::kNoPhoneText);
