@@ -8,4 +8,7 @@ struct PXTravel {
   static void install();
   // The screens alone, for tests that need no start-up hooks.
   static void registerScreens();
+
+ private:
+  static void registerGuardianScreens();
 };

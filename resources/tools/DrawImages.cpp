@@ -1367,6 +1367,61 @@ std::vector<Picture> pictures() {
       // (end of safe-travel home, trip list and track)
 
       // Guardians and the circle.
+      {"invite_invitation_bg", 40, 40, buttonBackground(kWhite, kLightGrey, 8)},
+      {"invite_message_nonepeople", 40, 40, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 3, rgb(0xE0E0E0));
+         glyph(cr, Glyph::kPerson, w * 0.15, h * 0.15, w * 0.7, kWhite);
+       }},
+      {"invite_error_no_user", 88, 78, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2 - 4, 34, rgb(0xEEEEEE));
+         glyph(cr, Glyph::kPerson, w / 2 - 22, h / 2 - 26, 44, kLightGrey);
+         fillCircle(cr, w - 20, h - 16, 12, rgb(0xFF5C5C));
+         polyline(cr, {{w - 25, h - 21}, {w - 15, h - 11}}, kWhite, 2.5);
+         polyline(cr, {{w - 15, h - 21}, {w - 25, h - 11}}, kWhite, 2.5);
+       }},
+      {"watcher_call", 40, 40, roundIcon(kGreen, Glyph::kPhone)},
+      {"watcher_call_disable", 40, 40, roundIcon(rgb(0xCFCFCF), Glyph::kPhone)},
+      {"move_watcher_list_bg", 30, 30, buttonBackground(kWhite, kLightGrey, 6)},
+      {"circle_item_delete", 20, 20, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, rgb(0xFF5C5C));
+         polyline(cr, {{5, h / 2}, {w - 5, h / 2}}, kWhite, 2.5);
+       }},
+      {"circle_babys_no_data", 114, 68, [](cairo_t* cr, double w, double h) {
+         for (int i = 0; i < 3; ++i) {
+           fillCircle(cr, w / 2 + (i - 1) * 36, h / 2 - 2, i == 1 ? 30 : 24, rgb(i == 1 ? 0xE3E3E3 : 0xEEEEEE));
+         }
+         glyph(cr, Glyph::kPeople, w / 2 - 20, h / 2 - 22, 40, kLightGrey);
+       }},
+      {"invite_qrcode", 60, 60, roundIcon(kBlue, Glyph::kCard)},
+      {"invite_send_quto", 60, 60, roundIcon(kOrange, Glyph::kBubble)},
+      {"invite_check_quto", 60, 60, roundIcon(kGreen, Glyph::kChat)},
+      {"invite_qrcode_none", 126, 126, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 6, rgb(0xF2F2F2));
+         strokeRounded(cr, 8, 8, w - 16, h - 16, 6, kLightGrey, 2);
+         glyph(cr, Glyph::kPerson, w / 2 - 22, h / 2 - 22, 44, kLightGrey);
+       }},
+      {"invite_holder_qrcode_encolse_male", 170, 170, buttonBackground(kWhite, rgb(0x3E82F8), 10)},
+      {"invite_holder_qrcode_encolse_female", 170, 170, buttonBackground(kWhite, rgb(0x7E53C5), 10)},
+      {"invite_qrcode_scan_rect", 240, 238, [](cairo_t* cr, double w, double h) {
+         const double l = 24;
+         for (auto [x, y, dx, dy] : {std::tuple{2.0, 2.0, 1.0, 1.0}, {w - 2, 2.0, -1.0, 1.0}, {2.0, h - 2, 1.0, -1.0},
+                                     {w - 2, h - 2, -1.0, -1.0}}) {
+           polyline(cr, {{x, y + dy * l}, {x, y}, {x + dx * l, y}}, kGreen, 4);
+         }
+       }},
+      {"invite_qrcode_scan_line", 240, 331, [](cairo_t* cr, double w, double h) {
+         cairo_pattern_t* fade = cairo_pattern_create_linear(0, 0, 0, h);
+         cairo_pattern_add_color_stop_rgba(fade, 0, 0.0, 0.75, 0.45, 0);
+         cairo_pattern_add_color_stop_rgba(fade, 1, 0.0, 0.75, 0.45, 0.45);
+         cairo_rectangle(cr, 0, 0, w, h);
+         cairo_set_source(cr, fade);
+         cairo_fill(cr);
+         cairo_pattern_destroy(fade);
+         polyline(cr, {{0, h - 1}, {w, h - 1}}, kGreen, 2);
+       }},
+      {"invite_icon_wechat", 43, 43, roundIcon(rgb(0x44B549), Glyph::kBubble)},
+      {"invite_icon_qq", 43, 43, roundIcon(rgb(0x12B7F5), Glyph::kPerson)},
+      {"invite_icon_message", 43, 43, roundIcon(kOrange, Glyph::kChat)},
       // (end of guardians and the circle)
 
       // Sign-in and move-car roads.
