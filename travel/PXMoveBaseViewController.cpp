@@ -32,6 +32,7 @@
 #include "travel/PXDelayAnimation.h"
 #include "travel/PXHistoryLocInfoManager.h"
 #include "travel/PXMoveEndService.h"
+#include "travel/PXWatcherListViewController.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXViewControllerScreen.h"
 
@@ -1125,10 +1126,8 @@ void PXMoveBaseViewController::onForceMoveDone(const kit::Notification& notifica
 }
 
 void PXMoveBaseViewController::showWatchers() {
-  PXScreenRegistry& registry = PXScreenRegistry::sharedInstance();
-  if (!registry.hasScreen(kWatcherScreen) || !navigationController()) return;
-  navigationController()->pushViewController(PXViewControllerScreen::controllerOf(registry.create(kWatcherScreen)),
-                                             true);
+  // Laid over this screen's window; the list's "加好友" pushes on this stack.
+  watchers_ = PXWatcherListViewController::showOver(*this);
 }
 
 void PXMoveBaseViewController::alarm() {

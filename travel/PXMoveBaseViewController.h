@@ -27,6 +27,7 @@
 #include "ui/base/PXBaseViewController.h"
 
 class PXMoveContext;
+class PXWatcherListViewController;
 
 // The map screen of a protected trip, the base of the night-walk and the
 // car-ride screens. Choosing (0): the user picks a destination on the map or
@@ -78,7 +79,6 @@ class PXMoveBaseViewController : public PXBaseViewController,
   static constexpr char kNoMicrophoneText[] = "您现在无法使用录音功能。请到系统”设置”-“Tollan”-“麦克风”开启";
   static constexpr char kOverdueText[] = "已超时";
   static constexpr char kHomeScreen[] = "PXMoveHomeViewController";
-  static constexpr char kWatcherScreen[] = "PXWatcherListViewController";
   // Within this many map units of the destination a quit counts as arrived.
   static constexpr double kArrivedDistance = 150;
   static constexpr int kDelaySeconds = 600;
@@ -318,6 +318,7 @@ class PXMoveBaseViewController : public PXBaseViewController,
   PXRemoteAskRecordingView* askRecordingView_ = nullptr;
 
   std::unique_ptr<kit::LocationManager> locationManager_;
+  std::unique_ptr<PXWatcherListViewController> watchers_;  // while shown over this screen
   std::unique_ptr<kit::MapGeoCodeSearch> geocodeStartSearch_;
   std::unique_ptr<kit::MapGeoCodeSearch> geocodeEndSearch_;
   std::optional<kit::MapReverseGeoCodeOption> reverseGeoCodeOption_;
