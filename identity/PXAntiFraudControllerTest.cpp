@@ -237,8 +237,10 @@ TEST_F(PXAntiFraudControllerTest, MarkAnswersOnAReportedNumber) {
   // A refused withdrawal only gives the button back.
   server().reply(kUnmark, ok(R"({"result":"1","desc":"不行"})"));
   env().fastForwardBy(2s);
+  server().stall(kUnmark);  // held, so the button is seen disabled while it waits
   ASSERT_TRUE(tap(screen->bottomButton()));
   EXPECT_FALSE(screen->bottomButton()->isEnabled());
+  server().release(kUnmark);
   ASSERT_TRUE(env().runUntil([&] { return screen->bottomButton()->isEnabled(); }));
   EXPECT_EQ(screen->tagLabel()->text(), "被网友举报10次");
   EXPECT_EQ(title(screen->bottomButton()), "取消举报");
