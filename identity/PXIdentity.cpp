@@ -5,6 +5,7 @@
 #include "core/launch/PXScreenRegistry.h"
 #include "identity/PXIdentityRecogViewController.h"
 #include "identity/PXIdentityResultViewController.h"
+#include "identity/PXMyIdentityRecognizeViewController.h"
 #include "ui/base/PXViewControllerScreen.h"
 
 void PXIdentity::registerScreens() {
@@ -17,4 +18,5 @@ void PXIdentity::registerScreens() {
     return std::make_unique<PXViewControllerScreen>(
         kit::ViewController::create<PXIdentityResultViewController>(std::move(message)));
   });
+  PXScreenRegistry::sharedInstance().registerScreen(PXMessageScreen::kMyIdentityRecognize, &PXMyIdentityRecognizeViewController::createScreen);
 }
