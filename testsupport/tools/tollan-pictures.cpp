@@ -1,8 +1,9 @@
 // tollan-pictures: makes the pictures the README shows. It starts the fake
 // application server with the demo replies, saves the launch guide of a fresh
 // home with `tollan --screenshot`, then runs the app signed in on a virtual X
-// server and clicks as a person would: away the tips overlay for home, then
-// the message-box button for the message box.
+// server and clicks as a person would: away the tips overlay for home, the
+// message-box button for the message box, then back home to the alarm and its
+// banner's wanted-persons list.
 
 #include <unistd.h>
 
@@ -28,8 +29,9 @@ using kit::testing::XvfbServer;
 constexpr char kHelp[] = R"(Usage: tollan-pictures --app TOLLAN --server FAKE_SERVER --replies DIR
                        --settings FILE --out DIR
 
-Saves DIR/guide.png (a fresh home), DIR/home.png and DIR/message-box.png (a
-home seeded with the settings FILE, a signed-in user) at scale 2, the app
+Saves DIR/guide.png (a fresh home), DIR/home.png, DIR/message-box.png,
+DIR/alarm.png and DIR/wanted-list.png (a home seeded with the settings FILE,
+a signed-in user) at scale 2, the app
 answered by FAKE_SERVER with the replies in DIR. Needs Xvfb.
 )";
 
@@ -39,6 +41,16 @@ constexpr int kTipsConfirmX = 320;
 constexpr int kTipsConfirmY = 728;
 constexpr int kMessageBoxX = 612;
 constexpr int kMessageBoxY = 84;
+// The back button of a pushed screen, home's alarm button, the "继续" of the
+// alarm's first-use hint and the alarm's wanted-persons banner.
+constexpr int kBackX = 50;
+constexpr int kBackY = 84;
+constexpr int kAlarmX = 165;
+constexpr int kAlarmY = 440;
+constexpr int kHintContinueX = 400;
+constexpr int kHintContinueY = 640;
+constexpr int kBannerX = 320;
+constexpr int kBannerY = 1096;
 
 struct Options {
   std::string app, server, replies, settings, out;
@@ -125,9 +137,18 @@ int run(const Options& o) {
   if (!savePng(settled(x, window), o.out + "/home.png")) return fail("cannot write home.png");
   x.click(window, kMessageBoxX, kMessageBoxY);
   if (!savePng(settled(x, window), o.out + "/message-box.png")) return fail("cannot write message-box.png");
+  // Back home, the alarm (its first-use hint answered "继续"), then its banner's wanted list.
+  x.click(window, kBackX, kBackY);
+  settled(x, window);
+  x.click(window, kAlarmX, kAlarmY);
+  settled(x, window);
+  x.click(window, kHintContinueX, kHintContinueY);
+  if (!savePng(settled(x, window), o.out + "/alarm.png")) return fail("cannot write alarm.png");
+  x.click(window, kBannerX, kBannerY);
+  if (!savePng(settled(x, window), o.out + "/wanted-list.png")) return fail("cannot write wanted-list.png");
   x.requestClose(window);
   app.waitForExit(20s);
-  std::cout << "saved guide.png, home.png and message-box.png in " << o.out << "\n";
+  std::cout << "saved guide.png, home.png, message-box.png, alarm.png and wanted-list.png in " << o.out << "\n";
   return 0;
 }
 
