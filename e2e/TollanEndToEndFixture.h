@@ -38,6 +38,7 @@
 #include "reports/PXAlarmViewController.h"
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/services/testing/FakeAudioService.h"
+#include "kit/services/testing/FakeMapComponent.h"
 #include "kit/services/testing/FakePushService.h"
 #include "kit/services/testing/FakeSmsComposer.h"
 #include "kit/testing/EventInjector.h"
@@ -95,8 +96,14 @@ inline const std::vector<ServerFailure>& serverFailures() {
 class TollanEndToEndTest : public ::testing::Test {
  protected:
   enum class Push { kFake, kLocalSocket };
+  // Choices a road makes for every start of the application.
+  struct Platform {
+    // The fake map component (map_) instead of the offline one: the test answers each search.
+    bool fakeMap;
+  };
 
-  TollanEndToEndTest() {
+  TollanEndToEndTest() : TollanEndToEndTest(Platform{.fakeMap = false}) {}
+  explicit TollanEndToEndTest(Platform platform) : platform_(platform) {
     installPlatform(Push::kFake);
     server_.reply("common/active", Reply::envelope(0, "", kit::Value::dictionary()));
     server_.reply("v2/common/pinit", Reply::envelope(0, "", kit::Value::dictionary()));
@@ -123,6 +130,8 @@ class TollanEndToEndTest : public ::testing::Test {
       push_ = nullptr;
       kit::PushService::install(std::make_unique<kit::LinuxPushService>(env_.homePath()));
     }
+    // Before the screens: services made with them keep the map component they found.
+    map_ = platform_.fakeMap ? &kit::testing::FakeMapComponent::install() : nullptr;
     PXLiteStorage::sharedInstance().setDomain_server(server_.baseUrl());
     PXInterfaceKit::install();
     PXRegisterAppScreens();
@@ -261,6 +270,8 @@ class TollanEndToEndTest : public ::testing::Test {
   PXFakeAppServer server_;
   kit::testing::FakeReachabilityProvider* network_ = nullptr;
   kit::testing::FakePushService* push_ = nullptr;
+  Platform platform_;
+  kit::testing::FakeMapComponent* map_ = nullptr;  // with Platform::fakeMap
   std::unique_ptr<AppDelegate> delegate_;
   std::unique_ptr<PXScreenWindowBridge> screens_;  // Follows the delegate's window: goes first.
 };

@@ -126,6 +126,7 @@ void PXMoveCarAndStatusViewController::viewWillAppear(bool animated) {
 }
 
 void PXMoveCarAndStatusViewController::viewWillDisappear(bool animated) {
+  // The base ends the page view the statistics service heard start on appearance.
   PXBaseViewController::viewWillDisappear(animated);
   if (statusVC_) statusVC_->viewWillDisappearFromParent(animated);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "core/social/PXSNSOpenHandle.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageScreen.h"
+#include "kit/base/Log.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/services/StatisticsClient.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/services/testing/FakeQQClient.h"
@@ -348,6 +351,49 @@ TEST_F(PXMoveCarAndStatusViewControllerTest, LeavingWithTheStateRequestInFlightT
   env().fastForwardBy(std::chrono::seconds(1));
   EXPECT_TRUE(alerts().empty());
   EXPECT_EQ(navigation().viewControllers().size(), 1u);
+}
+
+// Every page view the statistics service hears of ends: the container's and
+// its page's when another screen covers them and when the screen goes, and a
+// page's when the other page replaces it.
+TEST_F(PXMoveCarAndStatusViewControllerTest, EveryPageViewReportedEndsAlsoWhenThePageIsReplaced) {
+  std::vector<std::string> lines;
+  const int sink = kit::Log::addSink([&](kit::LogLevel, const std::string& line) {
+    const size_t at = line.find("statistics: page ");
+    if (at != std::string::npos && line.find("PXMoveCar") != std::string::npos) lines.push_back(line.substr(at + 17));
+  });
+  kit::StatisticsClient::sharedInstance().startWithAppId("test");
+  server().reply(kState, stateAnswer(R"({"times":3,"last":{"sid":"s1","status":3}})"));
+  open();
+  push(std::make_unique<PXBaseViewController>());
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  // The give-up shows the form in place of the status page.
+  ASSERT_TRUE(tapRightButton());
+  ASSERT_TRUE(tapAlertButton(1));
+  settle();
+  ASSERT_NE(screen_->moveCarVC(), nullptr);
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  kit::Log::removeSink(sink);
+
+  constexpr char kContainer[] = "PXMoveCarAndStatusViewController";
+  constexpr char kStatusPage[] = "PXMoveCarStatusViewController";
+  constexpr char kForm[] = "PXMoveCarViewController";
+  std::map<std::string, int> running;
+  std::map<std::string, int> started;
+  for (const std::string& line : lines) {
+    const bool start = line.starts_with("start ");
+    const std::string page = line.substr(line.find(' ') + 1);
+    running[page] += start ? 1 : -1;
+    if (start) ++started[page];
+    EXPECT_GE(running[page], 0) << "an end without a start: " << line;
+    EXPECT_LE(running[page], 1) << "a second start: " << line;
+  }
+  for (const auto& [page, open] : running) EXPECT_EQ(open, 0) << page << " never ended";
+  EXPECT_EQ(started[kContainer], 2);
+  EXPECT_EQ(started[kStatusPage], 2);
+  EXPECT_EQ(started[kForm], 1);
 }
 
 TEST_F(PXMoveCarAndStatusViewControllerTest, BackAsksOnlyForAnEditedForm) {

@@ -1,9 +1,7 @@
 // tollan-fake-server: the fake application server as a program, so a person
 // can point the app at canned replies and try it by hand.
 
-#include <dirent.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +9,9 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <string_view>
 
-#include "kit/base/Files.h"
-#include "kit/base/Json.h"
 #include "testsupport/PXFakeAppServer.h"
+#include "testsupport/PXReplyFolder.h"
 
 namespace {
 
@@ -40,98 +36,21 @@ DIR/news/list/0/1.json answers "news/list/0/1". A file is either
        "outcome": "reset"        optional: "reset" drops the connection,
                                  "truncated" sends half the body, then closes
       }
+  - or a scripted sequence of such replies:
+      {"sequence": [<reply>, <reply>, ...]}
+    each request to the path takes the next one; the last one stays and
+    answers every request after it. Restart the server to start it over.
 "{server}" anywhere in a file stands for the server's own address
 (http://127.0.0.1:N), so replies can link to pages it serves. Paths without a
 file answer 404. Every request is logged to standard output.
-resources/demo holds replies for the launch, home, news, message and
+resources/demo holds replies for the launch, sign-in (any number, any
+code: the demo user 10001), account, home, news, message, move-car and
 violation-query screens, the wanted persons and the alarm.
 )";
 
 volatile sig_atomic_t g_stop = 0;
 
 void onSignal(int) { g_stop = 1; }
-
-// Null when the script names a file that cannot be read.
-std::optional<PXFakeAppServer::Reply> replyFromFile(const kit::Value& file, const std::string& folder) {
-  if (!file.isDictionary() || (!file.contains("body") && !file.contains("raw") && !file.contains("file"))) {
-    return PXFakeAppServer::Reply::json(kit::Json::write(file));
-  }
-  PXFakeAppServer::Reply reply;
-  if (file.contains("file")) {
-    const std::string path = kit::joinPath(folder, file["file"].stringValue());
-    std::optional<std::string> bytes = kit::readFile(path);
-    if (!bytes) {
-      std::cerr << "cannot read " << path << "\n";
-      return std::nullopt;
-    }
-    reply = PXFakeAppServer::Reply::raw(std::move(*bytes), "application/octet-stream");
-  } else if (file.contains("raw")) {
-    reply = PXFakeAppServer::Reply::raw(file["raw"].stringValue(), "text/plain; charset=utf-8");
-  } else {
-    reply = PXFakeAppServer::Reply::json(kit::Json::write(file["body"]));
-  }
-  if (file.contains("status")) reply.status = static_cast<int>(file["status"].intValue());
-  if (file.contains("contentType")) reply.contentType = file["contentType"].stringValue();
-  const std::string outcome = file["outcome"].stringValue();
-  if (outcome == "reset") reply.outcome = PXFakeAppServer::Outcome::kReset;
-  if (outcome == "truncated") reply.outcome = PXFakeAppServer::Outcome::kTruncated;
-  return reply;
-}
-
-// `text` with every "{server}" replaced by `address`.
-std::string withServerAddress(std::string text, const std::string& address) {
-  static constexpr std::string_view kMark = "{server}";
-  for (size_t at = text.find(kMark); at != std::string::npos; at = text.find(kMark, at + address.size())) {
-    text.replace(at, kMark.size(), address);
-  }
-  return text;
-}
-
-// Loads every *.json below `folder`; returns the number loaded, -1 on an error.
-int loadReplies(PXFakeAppServer& server, const std::string& folder, const std::string& prefix) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) {
-    std::cerr << "cannot read " << folder << "\n";
-    return -1;
-  }
-  int loaded = 0;
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string full = kit::joinPath(folder, name);
-    if (kit::isDirectory(full)) {
-      const int inner = loadReplies(server, full, prefix + name + "/");
-      if (inner < 0) {
-        loaded = -1;
-        break;
-      }
-      loaded += inner;
-      continue;
-    }
-    if (name.size() <= 5 || name.substr(name.size() - 5) != ".json") continue;
-    std::optional<std::string> text = kit::readFile(full);
-    if (text) {
-      std::string address = server.baseUrl();
-      address.pop_back();  // the trailing slash
-      text = withServerAddress(std::move(*text), address);
-    }
-    const std::optional<kit::Value> json = text ? kit::Json::parse(*text) : std::nullopt;
-    if (!json) {
-      std::cerr << full << ": not JSON\n";
-      loaded = -1;
-      break;
-    }
-    std::optional<PXFakeAppServer::Reply> reply = replyFromFile(*json, folder);
-    if (!reply) {
-      loaded = -1;
-      break;
-    }
-    server.reply(prefix + name.substr(0, name.size() - 5), std::move(*reply));
-    ++loaded;
-  }
-  closedir(dir);
-  return loaded;
-}
 
 }  // namespace
 
@@ -169,9 +88,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!replies.empty()) {
-    const int loaded = loadReplies(server, replies, "");
-    if (loaded < 0) return 1;
-    std::cout << "loaded " << loaded << " replies from " << replies << "\n";
+    std::string error;
+    const std::optional<int> loaded = PXReplyFolder::load(server, replies, &error);
+    if (!loaded) {
+      std::cerr << error << "\n";
+      return 1;
+    }
+    std::cout << "loaded " << *loaded << " replies from " << replies << "\n";
   }
   std::cout << "listening on " << server.baseUrl() << std::endl;
 

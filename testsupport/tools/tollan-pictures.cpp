@@ -1,21 +1,28 @@
 // tollan-pictures: makes the pictures the README shows. It starts the fake
 // application server with the demo replies, saves the launch guide of a fresh
-// home with `tollan --screenshot`, then runs the app signed in on a virtual X
-// server and clicks as a person would: away the tips overlay for home, the
-// message-box button for the message box, then back home to the alarm and its
-// banner's wanted-persons list.
+// home and the sign-in page of a home whose guide was seen with `tollan
+// --screenshot`, then runs the app signed in on a virtual X server and clicks
+// as a person would: away the tips overlay for home, the message-box button
+// for the message box, back and home's left button for the account screen,
+// back and "便捷挪车" for the move-car form, back and the alarm, and the
+// alarm's banner for the wanted persons. Last, against replies that say a
+// move-car request is running, "便捷挪车" opens its status page counting down.
 
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "kit/base/Files.h"
+#include "kit/base/Json.h"
+#include "kit/base/Value.h"
 #include "kit/gui/Image.h"
 #include "kit/linux/testing/ChildProcess.h"
 #include "kit/linux/testing/XvfbServer.h"
@@ -29,28 +36,43 @@ using kit::testing::XvfbServer;
 constexpr char kHelp[] = R"(Usage: tollan-pictures --app TOLLAN --server FAKE_SERVER --replies DIR
                        --settings FILE --out DIR
 
-Saves DIR/guide.png (a fresh home), DIR/home.png, DIR/message-box.png,
-DIR/alarm.png and DIR/wanted-list.png (a home seeded with the settings FILE,
-a signed-in user) at scale 2, the app
-answered by FAKE_SERVER with the replies in DIR. Needs Xvfb.
+Saves DIR/guide.png (a fresh home), DIR/sign-in.png (a home that has seen the
+guide), DIR/home.png, DIR/message-box.png, DIR/account.png, DIR/movecar-form.png,
+DIR/alarm.png, DIR/wanted-list.png and DIR/movecar-status.png (a home seeded
+with the settings FILE, a signed-in
+user) at scale 2, the app answered by FAKE_SERVER with the replies in DIR (for
+the status page, with a request running). Needs Xvfb.
 )";
 
-// Window pixels at scale 2: the tips overlay's confirm button and the
-// message-box button of home's navigation bar.
+// Window pixels at scale 2: the tips overlay's confirm button, the
+// message-box button of home's navigation bar, and the left button of a
+// navigation bar (back, or home's account button).
 constexpr int kTipsConfirmX = 320;
 constexpr int kTipsConfirmY = 728;
 constexpr int kMessageBoxX = 612;
 constexpr int kMessageBoxY = 84;
-// The back button of a pushed screen, home's alarm button, the "继续" of the
-// alarm's first-use hint and the alarm's wanted-persons banner.
-constexpr int kBackX = 50;
-constexpr int kBackY = 84;
+constexpr int kLeftButtonX = 40;
+constexpr int kLeftButtonY = 84;
+// Home's "便捷挪车" button.
+constexpr int kMoveCarX = 120;
+constexpr int kMoveCarY = 700;
+// Home's alarm button, the "继续" of the alarm's first-use hint and the
+// alarm's wanted-persons banner.
 constexpr int kAlarmX = 165;
 constexpr int kAlarmY = 440;
 constexpr int kHintContinueX = 400;
 constexpr int kHintContinueY = 640;
 constexpr int kBannerX = 320;
 constexpr int kBannerY = 1096;
+
+// Replies that say request "demo-1" runs and its owner answered: 125 of 300
+// seconds left.
+constexpr char kRunningState[] =
+    R"({"error":0,"message":"","data":{"times":3,"attest_status":false,"last":{"sid":"demo-1","status":3}}})";
+constexpr char kCountdown[] =
+    R"({"error":0,"message":"","data":{"shift":{"sid":"demo-1","car_no":"苏A12345","status":3,)"
+    R"("desc":"车主已回复，马上过来挪车","estimated_time":125,"estimated_total":300},)"
+    R"("talk":{"comments_new_count":1,"avatar":""}}})";
 
 struct Options {
   std::string app, server, replies, settings, out;
@@ -92,6 +114,70 @@ kit::Image settled(XvfbServer& x, unsigned long window) {
   return last;
 }
 
+// The settings of a home whose launch guide was seen by nobody signed in: the
+// guide's entries of the seeded settings (stored as {"$dict": [[key, value], ...]}).
+std::optional<std::string> guideSeenSettings(const std::string& seeded) {
+  const std::optional<kit::Value> settings = kit::Json::parse(seeded);
+  if (!settings || !(*settings)["$dict"].isArray()) return std::nullopt;
+  kit::Value kept(kit::Value::Array{});
+  for (const kit::Value& entry : (*settings)["$dict"].asArray()) {
+    if (entry.at(0).stringValue().starts_with("APPFirstLoad")) kept.append(entry);
+  }
+  if (kept.empty()) return std::nullopt;
+  return kit::Json::write(kit::Value{{"$dict", kept}});
+}
+
+bool seedHome(const std::string& home, const std::string& settings) {
+  std::filesystem::create_directories(home + "/Library/Preferences");
+  return kit::writeFileAtomically(home + "/Library/Preferences/defaults.json", settings, 0600);
+}
+
+// Makes `into` answer as `from` does but for the files in `replaced` (paths
+// below the folder, written anew). Everything else is a link to `from`'s own
+// entry, so that the paths replies give relative to their folder still lead
+// where they led.
+bool overlayReplies(const std::filesystem::path& from, const std::filesystem::path& into,
+                    const std::map<std::string, std::string>& replaced, const std::string& prefix = "") {
+  std::error_code error;
+  std::filesystem::create_directories(into, error);
+  if (error) return false;
+  for (const auto& entry : std::filesystem::directory_iterator(from, error)) {
+    const std::string name = entry.path().filename().string();
+    const std::string path = prefix + name;
+    const auto inside = replaced.lower_bound(path + "/");
+    const bool holdsReplaced = inside != replaced.end() && inside->first.starts_with(path + "/");
+    if (entry.is_directory() && holdsReplaced) {
+      if (!overlayReplies(entry.path(), into / name, replaced, path + "/")) return false;
+    } else if (!replaced.contains(path)) {
+      std::filesystem::create_symlink(std::filesystem::absolute(entry.path()), into / name, error);
+      if (error) return false;
+    }
+  }
+  for (const auto& [path, text] : replaced) {
+    if (path.starts_with(prefix) && path.find('/', prefix.size()) == std::string::npos &&
+        !kit::writeFileAtomically((into / path.substr(prefix.size())).string(), text, 0644)) {
+      return false;
+    }
+  }
+  return !error;
+}
+
+// The window a few seconds after a click, for screens that never stop
+// changing (a countdown).
+kit::Image after(XvfbServer& x, unsigned long window, std::chrono::milliseconds wait) {
+  std::this_thread::sleep_for(wait);
+  return x.capture(window);
+}
+
+// The fake server's address once it listens on `replies`.
+std::optional<std::string> listeningAddress(ChildProcess& server) {
+  const std::optional<std::string> listening = server.waitForLine("listening on ", 20s);
+  if (!listening) return std::nullopt;
+  std::string url = listening->substr(listening->find("http"));
+  while (!url.empty() && (url.back() == '\n' || url.back() == '\r')) url.pop_back();
+  return url;
+}
+
 int fail(const std::string& what, const ChildProcess* process = nullptr) {
   std::cerr << "tollan-pictures: " << what << "\n";
   if (process) std::cerr << process->output();
@@ -107,10 +193,9 @@ int run(const Options& o) {
   } cleanup{root};
 
   ChildProcess server(o.server, {"--replies", o.replies});
-  const std::optional<std::string> listening = server.waitForLine("listening on ", 20s);
-  if (!listening) return fail("the fake server did not start", &server);
-  std::string url = listening->substr(listening->find("http"));
-  while (!url.empty() && (url.back() == '\n' || url.back() == '\r')) url.pop_back();
+  const std::optional<std::string> address = listeningAddress(server);
+  if (!address) return fail("the fake server did not start", &server);
+  const std::string url = *address;
 
   ChildProcess guide(o.app, {"--home", root + "/fresh", "--domain", url, "--screenshot", o.out + "/guide.png"});
   if (guide.waitForExit(60s) != 0) return fail("the guide picture failed", &guide);
@@ -118,10 +203,14 @@ int run(const Options& o) {
   const std::string home = root + "/signed-in";
   const std::optional<std::string> settings = kit::readFile(o.settings);
   if (!settings) return fail("cannot read " + o.settings);
-  std::filesystem::create_directories(home + "/Library/Preferences");
-  if (!kit::writeFileAtomically(home + "/Library/Preferences/defaults.json", *settings, 0600)) {
-    return fail("cannot seed " + home);
-  }
+  if (!seedHome(home, *settings)) return fail("cannot seed " + home);
+
+  const std::string signedOut = root + "/signed-out";
+  const std::optional<std::string> guideSeen = guideSeenSettings(*settings);
+  if (!guideSeen) return fail(o.settings + " holds no launch-guide entry");
+  if (!seedHome(signedOut, *guideSeen)) return fail("cannot seed " + signedOut);
+  ChildProcess signIn(o.app, {"--home", signedOut, "--domain", url, "--screenshot", o.out + "/sign-in.png"});
+  if (signIn.waitForExit(60s) != 0) return fail("the sign-in picture failed", &signIn);
 
   if (!XvfbServer::isInstalled()) return fail("Xvfb is not installed (scripts/setup installs it)");
   XvfbServer x;
@@ -137,8 +226,15 @@ int run(const Options& o) {
   if (!savePng(settled(x, window), o.out + "/home.png")) return fail("cannot write home.png");
   x.click(window, kMessageBoxX, kMessageBoxY);
   if (!savePng(settled(x, window), o.out + "/message-box.png")) return fail("cannot write message-box.png");
-  // Back home, the alarm (its first-use hint answered "继续"), then its banner's wanted list.
-  x.click(window, kBackX, kBackY);
+  x.click(window, kLeftButtonX, kLeftButtonY);
+  settled(x, window);
+  x.click(window, kLeftButtonX, kLeftButtonY);
+  if (!savePng(settled(x, window), o.out + "/account.png")) return fail("cannot write account.png");
+  x.click(window, kLeftButtonX, kLeftButtonY);
+  settled(x, window);
+  x.click(window, kMoveCarX, kMoveCarY);
+  if (!savePng(settled(x, window), o.out + "/movecar-form.png")) return fail("cannot write movecar-form.png");
+  x.click(window, kLeftButtonX, kLeftButtonY);
   settled(x, window);
   x.click(window, kAlarmX, kAlarmY);
   settled(x, window);
@@ -148,7 +244,30 @@ int run(const Options& o) {
   if (!savePng(settled(x, window), o.out + "/wanted-list.png")) return fail("cannot write wanted-list.png");
   x.requestClose(window);
   app.waitForExit(20s);
-  std::cout << "saved guide.png, home.png, message-box.png, alarm.png and wanted-list.png in " << o.out << "\n";
+
+  // The same home against replies with a request running.
+  const std::string running = root + "/running-replies";
+  if (!overlayReplies(o.replies, running,
+                      {{"user/status/shift.json", kRunningState}, {"v2/car/shift/status.json", kCountdown}})) {
+    return fail("cannot make the replies of a running request in " + running);
+  }
+  ChildProcess runningServer(o.server, {"--replies", running});
+  const std::optional<std::string> runningUrl = listeningAddress(runningServer);
+  if (!runningUrl) return fail("the second fake server did not start", &runningServer);
+  ChildProcess again(o.app, {"--home", home, "--domain", *runningUrl, "--scale", "2"});
+  if (!again.waitForLine("first frame drawn", 60s)) return fail("the app drew nothing", &again);
+  const unsigned long secondWindow = x.waitForWindow("Tollan", 20s);
+  if (secondWindow == 0) return fail("no window", &again);
+  settled(x, secondWindow);
+  x.click(secondWindow, kMoveCarX, kMoveCarY);
+  if (!savePng(after(x, secondWindow, 4s), o.out + "/movecar-status.png")) {
+    return fail("cannot write movecar-status.png");
+  }
+  x.requestClose(secondWindow);
+  again.waitForExit(20s);
+  std::cout << "saved guide.png, sign-in.png, home.png, message-box.png, account.png, movecar-form.png, "
+               "alarm.png, wanted-list.png and movecar-status.png in "
+            << o.out << "\n";
   return 0;
 }
 

@@ -1,0 +1,371 @@
+// Sign-in and the account screens composed into the application: the real
+// sign-in page after the launch guide, registration, log-out, a lost sign-in,
+// the phone change, and what shows without any social platform's client.
+
+#include "account/PXChangePhoneNumberViewController.h"
+#include "account/PXChangePhoneVerifyCodeViewController.h"
+#include "account/PXModifyBaseInfoViewController.h"
+#include "account/PXModifyUserInfoViewController.h"
+#include "account/PXRegisterUserInfoViewController.h"
+#include "account/PXSettingViewController.h"
+#include "e2e/TollanEndToEndFixture.h"
+#include "account/PXBindPhoneViewController.h"
+#include "core/social/PXWechatOpenHandle.h"
+#include "kit/gui/AlertView.h"
+#include "kit/services/testing/FakeWechatClient.h"
+#include "ui/news/PXNewsContentViewController.h"
+#include "ui/share/PXNewsSheetShareService.h"
+#include "ui/share/PXSettingShareAlertView.h"
+#include "testsupport/PXReplyFolder.h"
+
+namespace {
+
+using namespace tollan_e2e;
+using namespace std::chrono_literals;
+
+constexpr char kHomeRoot[] = "PXNavigationController > PXHomeViewController";
+constexpr char kSignInRoot[] = "PXNavigationController > PXLoginViewController";
+
+class AccountRoadTest : public TollanEndToEndTest {
+ protected:
+  // Somebody who has seen the launch guide and home's tips, signed out.
+  static void seedGuideSeen() {
+    kit::UserDefaults::standard().setBool(PXFastLaunchService::kFirstLoadKey, true);
+    kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, true);
+  }
+  static Reply userReply(const std::string& uid, const std::string& token, const std::string& phone) {
+    return Reply::envelope(0, "", kit::Value{{"uid", uid}, {"token", token}, {"user_name", "李雷"},
+                                             {"user_phone", phone}, {"gender", 1}});
+  }
+
+  // Types the number on the real sign-in page, asks for a code, types it and
+  // signs in; returns once the server has answered.
+  void signInOnThePage(const std::string& phone, const std::string& code) {
+    PXLoginViewController* login = loginScreen();
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(kit::testing::typeText(login->phoneTextField(), phone));
+    settle();
+    const size_t codes = server_.requestCount("common/smscode");
+    ASSERT_TRUE(kit::testing::tap(login->verifyButton()));
+    ASSERT_TRUE(env_.runUntil([&] { return login->passwordTextField()->isFirstResponder(); }));
+    EXPECT_EQ(server_.requestCount("common/smscode"), codes + 1);
+    // The code button counts down while the code is typed.
+    const std::string counted = login->verifyButton()->currentTitle();
+    env_.fastForwardBy(1s);
+    EXPECT_TRUE(counted.ends_with("秒")) << counted;
+    EXPECT_NE(login->verifyButton()->currentTitle(), counted);
+    EXPECT_FALSE(login->verifyButton()->isEnabled());
+    ASSERT_TRUE(kit::testing::typeText(code));
+    settle();
+    const size_t signIns = server_.requestCount("v2/user/login");
+    ASSERT_TRUE(kit::testing::tap(login->loginButton()));
+    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("v2/user/login") == signIns + 1; }));
+    EXPECT_EQ(server_.lastRequest("v2/user/login").formValue("phone_number"), phone);
+    EXPECT_EQ(server_.lastRequest("v2/user/login").formValue("code"), code);
+  }
+  bool reachesFirstPage(const std::string& page) {
+    return env_.runUntil([&] {
+      settle();
+      return firstPage() == page;
+    });
+  }
+  // Moves the animations on and shows what is due.
+  void pass(kit::TimeDelta time = 1s) {
+    env_.fastForwardBy(time);
+    settle();
+  }
+
+  // Home's left button: the account screen.
+  PXModifyUserInfoViewController* openAccount() {
+    PXHomeViewController* home = homeScreen();
+    if (!home) return nullptr;
+    EXPECT_TRUE(kit::testing::tap(home->navigationItem().leftBarButtonItem()->customView()));
+    pass();
+
+    return topOfHomeAs<PXModifyUserInfoViewController>();
+  }
+  static kit::Button* entry(PXModifyUserInfoViewController& account, const std::string& title) {
+    for (kit::Button* button : account.entryButtons()) {
+      if (button->name() == title) return button;
+    }
+    return nullptr;
+  }
+  PXSettingViewController* openSettings() {
+    PXModifyUserInfoViewController* account = openAccount();
+    if (!account || !kit::testing::tap(entry(*account, "设置"))) return nullptr;
+    pass();
+    return topOfHomeAs<PXSettingViewController>();
+  }
+  // A news article as home opens it, and its share sheet.
+  PXSettingShareAlertView* openArticleShareSheet() {
+    server_.reply("news/n7.html", Reply::raw("<html><body>新闻</body></html>", "text/html"));
+    auto article = kit::ViewController::create<PXNewsContentViewController>();
+    article->setUrlString(server_.baseUrl() + "news/n7.html");
+    PXNewsContentViewController* shown = article.get();
+    homeNavigation()->pushViewController(std::move(article), false);
+    pass();
+    if (!kit::testing::tap(shown->shareButton())) return nullptr;
+    settle();
+    auto* service = dynamic_cast<PXNewsSheetShareService*>(PXNewsShareService::current());
+    return service ? service->shareAlertView() : nullptr;
+  }
+  // The newest action sheet's destructive button.
+  void confirmSheet() {
+    std::vector<kit::SystemSheet*> sheets = kit::SystemSheet::visibleSheets();
+    ASSERT_FALSE(sheets.empty());
+    auto* sheet = dynamic_cast<kit::ActionSheet*>(sheets.back());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(kit::testing::tap(sheet->buttonAtIndex(sheet->destructiveButtonIndex())));
+    settle();
+  }
+};
+
+// The demo's own replies carry a first start through the guide and sign-in
+// to home, and through the account screens a person reaches from there.
+TEST_F(AccountRoadTest, TheDemoRepliesSignAnyNumberInAndServeTheAccountScreens) {
+  std::string error;
+  ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
+  std::vector<std::string> posted;
+  kit::ObserverToken observer = kit::NotificationCenter::defaultCenter().addObserver(
+      PXNotification::kUserIdChange, [&](const kit::Notification& n) { posted.push_back(n.name); });
+  // Home's tips, which cover it once, are home's own matter.
+  kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, true);
+  launch();
+  auto* guideScreen = dynamic_cast<PXViewControllerScreen*>(delegate_->window()->rootViewController());
+  ASSERT_NE(guideScreen, nullptr);
+  auto* guide = dynamic_cast<PXLaunchGuideRootController*>(guideScreen->controller());
+  ASSERT_NE(guide, nullptr);
+  for (int i = 0; i < 3; ++i) guide->swipe(-100);
+  env_.fastForwardBy(1s);
+  ASSERT_TRUE(kit::testing::tap(guide->currentPage()->bottomButton()));
+  settle();
+  ASSERT_EQ(firstPage(), kSignInRoot);
+
+  signInOnThePage("15912345678", "0000");
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+  EXPECT_THAT(posted, ElementsAre(PXNotification::kUserIdChange));
+  EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), "10001");
+  // The next start goes straight to home.
+  restart();
+  launch();
+  ASSERT_EQ(firstPage(), kHomeRoot);
+
+  // The profile: a new name reaches the server and the account header.
+  PXModifyUserInfoViewController* account = openAccount();
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(account->userNameLabel()->text(), "演示用户");
+  ASSERT_TRUE(kit::testing::tap(account->headerButton()));
+  pass();
+  auto* profile = topOfHomeAs<PXModifyBaseInfoViewController>();
+  ASSERT_NE(profile, nullptr);
+  profile->nickNameTextField()->setText("王五");
+  ASSERT_TRUE(kit::testing::tap(profile->confirmButton()));
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("user/profile/update") == 1; }));
+  ASSERT_TRUE(env_.runUntil([&] { return PXLiteStorage::sharedInstance().user_name() == "王五"; }));
+  pass(2s);
+
+  // Settings, about, and log-out back to the sign-in page.
+  homeNavigation()->popToViewController(account, false);
+  settle();
+  ASSERT_EQ(topOfHomeAs<PXModifyUserInfoViewController>(), account);
+  EXPECT_EQ(account->userNameLabel()->text(), "王五");
+  ASSERT_TRUE(kit::testing::tap(entry(*account, "设置")));
+  pass();
+  auto* settings = topOfHomeAs<PXSettingViewController>();
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(kit::testing::tap(settings->tableView()->cellForRow({0, 2})));
+  pass();
+  EXPECT_EQ(topOfHome(), "PXAboutUSViewController");
+  homeNavigation()->popViewController(false);
+  settle();
+  ASSERT_TRUE(kit::testing::tap(settings->logoutButton()));
+  confirmSheet();
+  ASSERT_TRUE(reachesFirstPage(kSignInRoot));
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("user/logout") == 1; }));
+}
+
+TEST_F(AccountRoadTest, ANewNumberRegistersItsProfileThenOpensHome) {
+  seedGuideSeen();
+  server_.reply("common/smscode", Reply::envelope(0));
+  server_.reply("v2/user/login", Reply::envelope(6003, "新用户", kit::Value{{"xtoken", "reg-1"}}));
+  server_.reply("user/register", userReply("L2002", "tk-2", "13712345678"));
+  launch();
+  signInOnThePage("13712345678", "1357");
+  ASSERT_TRUE(env_.runUntil([&] {
+    settle();
+    return loginScreen() && dynamic_cast<PXRegisterUserInfoViewController*>(
+                                loginScreen()->navigationController()->topViewController()) != nullptr;
+  }));
+  auto* profile =
+      dynamic_cast<PXRegisterUserInfoViewController*>(loginScreen()->navigationController()->topViewController());
+  pass();
+  ASSERT_TRUE(kit::testing::typeText(profile->nickNameTextField(), "韩梅梅"));
+  ASSERT_TRUE(kit::testing::tap(profile->femaleButton()));
+  ASSERT_TRUE(kit::testing::tap(profile->rightFinishButton()->superview()));
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+  const PXFakeAppServer::Request registration = server_.lastRequest("user/register");
+  EXPECT_EQ(registration.formValue("user_name"), "韩梅梅");
+  EXPECT_EQ(registration.formValue("gender"), "2");
+  EXPECT_EQ(registration.formValue("xtoken"), "reg-1");
+  EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), "L2002");
+  EXPECT_EQ(PXLiteStorage::sharedInstance().token(), "tk-2");
+}
+
+TEST_F(AccountRoadTest, LogOutTellsTheServerAsTheOldUserAndTheNextStartOpensSignIn) {
+  seedSignedInUser();
+  PXLiteStorage::sharedInstance().setUser_name("李雷");
+  server_.reply("user/logout", Reply::envelope(0));
+  launch();
+  PXSettingViewController* settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(kit::testing::tap(settings->logoutButton()));
+  confirmSheet();
+  ASSERT_TRUE(reachesFirstPage(kSignInRoot));
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("user/logout") == 1; }));
+  EXPECT_EQ(server_.lastRequest("user/logout").header("uid"), kUserId);
+  EXPECT_EQ(server_.lastRequest("user/logout").header("token"), kToken);
+
+  restart();
+  launch();
+  EXPECT_EQ(firstPage(), kSignInRoot);
+  EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), std::nullopt);
+  EXPECT_EQ(PXLiteStorage::sharedInstance().user_name(), "李雷");
+}
+
+TEST_F(AccountRoadTest, AfterALostSignInTheRealPageSignsInAgain) {
+  seedSignedInUser();
+  launch();
+  server_.reply("common/active", Reply::envelope(6002, "token invalid"));
+  server_.reply("messages", Reply::envelope(6002, "token invalid"));
+  activate();
+  PXMessageHandler::sharedInstance().pullMessageRequest();
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("messages") >= 1 && !alerts().empty(); }));
+  env_.runUntilIdle();
+  EXPECT_EQ(alerts().size(), 1u);
+  ASSERT_TRUE(tapAlertButton(0));
+  ASSERT_TRUE(reachesFirstPage(kSignInRoot));
+
+  server_.reply("common/active", Reply::envelope(0, "", kit::Value::dictionary()));
+  server_.reply("messages", Reply::envelope(0, "", kit::Value(kit::Value::Array{})));
+  server_.reply("common/smscode", Reply::envelope(0));
+  server_.reply("v2/user/login", userReply(kUserId, "tk-new", "13800138000"));
+  signInOnThePage("13800138000", "8642");
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+  EXPECT_EQ(PXLiteStorage::sharedInstance().token(), "tk-new");
+  EXPECT_TRUE(alerts().empty()) << alertMessage();
+}
+
+TEST_F(AccountRoadTest, APhoneChangeReturnsToHomeAndTheAccountHeaderShowsTheNewNumber) {
+  seedSignedInUser();
+  PXLiteStorage::sharedInstance().setPhone("13800000000");
+  server_.reply("common/smscode", Reply::envelope(0));
+  server_.reply("user/changephone", Reply::envelope(0));
+  launch();
+  PXSettingViewController* settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(kit::testing::tap(settings->tableView()->cellForRow({0, 0})));
+  pass();
+  auto* number = topOfHomeAs<PXChangePhoneNumberViewController>();
+  ASSERT_NE(number, nullptr);
+  ASSERT_TRUE(kit::testing::typeText(number->phoneTextField(), "13912345678"));
+  ASSERT_TRUE(kit::testing::tap(number->rightFinishButton()->superview()));
+  ASSERT_TRUE(tapAlertButton(1));
+  ASSERT_TRUE(env_.runUntil([&] {
+    settle();
+    return topOfHomeAs<PXChangePhoneVerifyCodeViewController>() != nullptr;
+  }));
+  EXPECT_EQ(server_.lastRequest("common/smscode").formValue("phone_number"), "13912345678");
+  pass();
+  auto* code = topOfHomeAs<PXChangePhoneVerifyCodeViewController>();
+  ASSERT_TRUE(kit::testing::typeText(code->verifyCodeTextField(), "2468"));
+  ASSERT_TRUE(kit::testing::tap(code->confirmButton()));
+  ASSERT_TRUE(env_.runUntil([&] { return code->progressHub()->labelText() == "修改成功"; }));
+  EXPECT_EQ(server_.lastRequest("user/changephone").formValue("phone_number"), "13912345678");
+  pass(2s);
+  ASSERT_EQ(homeStackSize(), 1u);
+  EXPECT_EQ(topOfHome(), PXScreenRegistry::kHome);
+
+  PXModifyUserInfoViewController* account = openAccount();
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(account->phoneLabel()->text(), "13912345678");
+}
+
+TEST_F(AccountRoadTest, AWechatAccountWithoutAPhoneIsBoundThenHomeSharesAnArticleToWechat) {
+  kit::testing::FakeWechatClient& wechat = kit::testing::FakeWechatClient::install();
+  PXWechatOpenHandle::sharedInstance().setOAuthBaseURLForTesting(server_.baseUrl());
+  seedGuideSeen();
+  server_.reply("sns/oauth2/access_token", R"({"access_token":"AT","openid":"OID"})");
+  server_.reply("sns/userinfo", R"({"openid":"OID","nickname":"微信用户","sex":2})");
+  server_.reply("user/login3rd", Reply::envelope(6024, "", kit::Value{{"xtoken", "bind-1"}}));
+  server_.reply("common/smscode", Reply::envelope(0));
+  server_.reply("user/register3rd", userReply("30001", "tk-3", "13800138000"));
+  launch();
+  PXLoginViewController* login = loginScreen();
+  ASSERT_NE(login, nullptr);
+  ASSERT_TRUE(kit::testing::tap(login->wechatButton()));
+  ASSERT_EQ(wechat.sentAuthRequests().size(), 1u);
+  delegate_->openURL(wechat.callbackURL({kit::WechatAnswer::Kind::kSignIn, 0, "CODE"}));
+  kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidBecomeActive);
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("user/login3rd") == 1; }));
+  PXBindPhoneViewController* bind = nullptr;
+  ASSERT_TRUE(runUntilWithTime([&] {
+    settle();
+    bind = dynamic_cast<PXBindPhoneViewController*>(login->navigationController()->topViewController());
+    return bind != nullptr;
+  }));
+  pass();
+  ASSERT_TRUE(kit::testing::typeText(bind->phoneTextField(), "13800138000"));
+  ASSERT_TRUE(kit::testing::tap(bind->verifyCodeButton()));
+  ASSERT_TRUE(env_.runUntil([&] { return !bind->verifyCodeButton()->isEnabled(); }));  // counting down
+  pass();
+  ASSERT_TRUE(kit::testing::typeText(bind->verifyCodeTextField(), "1234"));
+  settle();
+  ASSERT_TRUE(kit::testing::tap(bind->confirmButton()));
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+  EXPECT_EQ(server_.lastRequest("user/register3rd").formValue("xtoken"), "bind-1");
+  EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), "30001");
+
+  PXSettingShareAlertView* sheet = openArticleShareSheet();
+  ASSERT_NE(sheet, nullptr);
+  kit::View* chat = sheet->backgroundView()->viewWithTag(PXSettingShareAlertView::kTagWechatFriend);
+  ASSERT_NE(chat, nullptr);
+  ASSERT_TRUE(kit::testing::tap(chat));
+  ASSERT_TRUE(runUntilWithTime([&] { return !wechat.sentWebPages().empty(); }));
+  EXPECT_EQ(wechat.sentWebPages()[0].pageUrl, server_.baseUrl() + "news/n7.html");
+  EXPECT_EQ(wechat.sentWebPages()[0].scene, kit::WechatWebPage::kSceneChat);
+}
+
+// The machine's defaults: no platform client is installed.
+TEST_F(AccountRoadTest, WithoutPlatformClientsNothingOffersAPlatform) {
+  seedGuideSeen();
+  launch();
+  PXLoginViewController* login = loginScreen();
+  ASSERT_NE(login, nullptr);
+  EXPECT_EQ(login->platformCaption(), nullptr);
+  EXPECT_EQ(login->wechatButton(), nullptr);
+  EXPECT_EQ(login->qqButton(), nullptr);
+  EXPECT_EQ(login->weiboButton(), nullptr);
+
+  restart();
+  seedSignedInUser();
+  launch();
+  PXModifyUserInfoViewController* account = openAccount();
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(entry(*account, "微信反馈"), nullptr);
+  ASSERT_NE(entry(*account, "设置"), nullptr);
+  ASSERT_TRUE(kit::testing::tap(entry(*account, "设置")));
+  pass();
+  auto* settings = topOfHomeAs<PXSettingViewController>();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->tableView()->numberOfRows(0), 4);  // no "推荐好友"
+  homeNavigation()->popToRootViewController(false);
+  settle();
+
+  PXSettingShareAlertView* sheet = openArticleShareSheet();
+  ASSERT_NE(sheet, nullptr);
+  for (int tag : {PXSettingShareAlertView::kTagWechatFriend, PXSettingShareAlertView::kTagWechatMoments,
+                  PXSettingShareAlertView::kTagQQ, PXSettingShareAlertView::kTagWeibo}) {
+    EXPECT_EQ(sheet->backgroundView()->viewWithTag(tag), nullptr) << tag;
+  }
+}
+}  // namespace

@@ -1,0 +1,129 @@
+#include "testsupport/PXReplyFolder.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kit/base/Files.h"
+#include "kit/base/Json.h"
+
+namespace {
+
+void setError(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+}
+
+// `text` with every "{server}" replaced by `address`.
+std::string withServerAddress(std::string text, const std::string& address) {
+  static constexpr std::string_view kMark = "{server}";
+  for (size_t at = text.find(kMark); at != std::string::npos; at = text.find(kMark, at + address.size())) {
+    text.replace(at, kMark.size(), address);
+  }
+  return text;
+}
+
+// The entries of `folder` in name order, so that loading does not depend on
+// the file system's order; null when the folder cannot be read.
+std::optional<std::vector<std::string>> entriesOf(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return std::nullopt;
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<int> loadBelow(PXFakeAppServer& server, const std::string& folder, const std::string& prefix,
+                             const std::string& address, std::string* error) {
+  const std::optional<std::vector<std::string>> names = entriesOf(folder);
+  if (!names) {
+    setError(error, "cannot read " + folder);
+    return std::nullopt;
+  }
+  int loaded = 0;
+  for (const std::string& name : *names) {
+    const std::string full = kit::joinPath(folder, name);
+    if (kit::isDirectory(full)) {
+      const std::optional<int> inner = loadBelow(server, full, prefix + name + "/", address, error);
+      if (!inner) return std::nullopt;
+      loaded += *inner;
+      continue;
+    }
+    if (name.size() <= 5 || !name.ends_with(".json")) continue;
+    const std::optional<std::string> text = kit::readFile(full);
+    const std::optional<kit::Value> json = text ? kit::Json::parse(withServerAddress(*text, address)) : std::nullopt;
+    if (!json) {
+      setError(error, full + ": not JSON");
+      return std::nullopt;
+    }
+    const std::string path = prefix + name.substr(0, name.size() - 5);
+    const kit::Value& sequence = (*json)["sequence"];
+    if (json->contains("sequence")) {
+      if (!sequence.isArray() || sequence.empty()) {
+        setError(error, full + ": \"sequence\" must list at least one reply");
+        return std::nullopt;
+      }
+      std::vector<PXFakeAppServer::Reply> replies;
+      for (const kit::Value& step : sequence.asArray()) {
+        std::optional<PXFakeAppServer::Reply> reply = PXReplyFolder::replyFromScript(step, folder, error);
+        if (!reply) return std::nullopt;
+        replies.push_back(std::move(*reply));
+      }
+      // Queued ones go first; the last stands for every later request.
+      for (size_t i = 0; i + 1 < replies.size(); ++i) server.replyOnce(path, std::move(replies[i]));
+      server.reply(path, std::move(replies.back()));
+    } else {
+      std::optional<PXFakeAppServer::Reply> reply = PXReplyFolder::replyFromScript(*json, folder, error);
+      if (!reply) return std::nullopt;
+      server.reply(path, std::move(*reply));
+    }
+    ++loaded;
+  }
+  return loaded;
+}
+
+}  // namespace
+
+namespace PXReplyFolder {
+
+std::optional<PXFakeAppServer::Reply> replyFromScript(const kit::Value& script, const std::string& folder,
+                                                      std::string* error) {
+  if (!script.isDictionary() || (!script.contains("body") && !script.contains("raw") && !script.contains("file"))) {
+    return PXFakeAppServer::Reply::json(kit::Json::write(script));
+  }
+  PXFakeAppServer::Reply reply;
+  if (script.contains("file")) {
+    const std::string path = kit::joinPath(folder, script["file"].stringValue());
+    std::optional<std::string> bytes = kit::readFile(path);
+    if (!bytes) {
+      setError(error, "cannot read " + path);
+      return std::nullopt;
+    }
+    reply = PXFakeAppServer::Reply::raw(std::move(*bytes), "application/octet-stream");
+  } else if (script.contains("raw")) {
+    reply = PXFakeAppServer::Reply::raw(script["raw"].stringValue(), "text/plain; charset=utf-8");
+  } else {
+    reply = PXFakeAppServer::Reply::json(kit::Json::write(script["body"]));
+  }
+  if (script.contains("status")) reply.status = static_cast<int>(script["status"].intValue());
+  if (script.contains("contentType")) reply.contentType = script["contentType"].stringValue();
+  const std::string outcome = script["outcome"].stringValue();
+  if (outcome == "reset") reply.outcome = PXFakeAppServer::Outcome::kReset;
+  if (outcome == "truncated") reply.outcome = PXFakeAppServer::Outcome::kTruncated;
+  return reply;
+}
+
+std::optional<int> load(PXFakeAppServer& server, const std::string& folder, std::string* error) {
+  std::string address = server.baseUrl();
+  address.pop_back();  // the trailing slash
+  return loadBelow(server, folder, "", address, error);
+}
+
+}  // namespace PXReplyFolder
