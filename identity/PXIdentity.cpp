@@ -3,12 +3,16 @@
 #include <memory>
 
 #include "core/launch/PXScreenRegistry.h"
+#include "identity/PXAntiFraudController.h"
 #include "identity/PXIdentityRecogViewController.h"
 #include "identity/PXIdentityResultViewController.h"
 #include "identity/PXMyIdentityRecognizeViewController.h"
 #include "ui/base/PXViewControllerScreen.h"
 
 void PXIdentity::registerScreens() {
+  PXScreenRegistry::sharedInstance().registerScreen("PXAntiFraudController", [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXAntiFraudController>());
+  });
   PXScreenRegistry::sharedInstance().registerScreen("PXIdentityRecogViewController", [](const kit::Value&) {
     return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXIdentityRecogViewController>());
   });

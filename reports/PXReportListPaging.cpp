@@ -38,3 +38,8 @@ bool PXReportListPaging::didFail() {
   refreshing_ = false;
   return ended;
 }
+
+const PXRecordClass& PXReportListPaging::pageClass() {
+  static const PXRecordClass clz = PXRecordClass::of<PXCriminalItemList>("PXCriminalItemList");
+  return clz;
+}

@@ -27,6 +27,9 @@ class PXReportListPaging {
     bool loadMore = false;  // a running load-more ended
   };
 
+  // The record class of a page of wanted persons.
+  static const PXRecordClass& pageClass();
+
   const Items& items() const { return items_; }
   // The held row at `index`; null outside the held rows.
   std::shared_ptr<PXCriminalItem> itemAt(int index) const;

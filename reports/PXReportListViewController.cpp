@@ -9,8 +9,10 @@
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
 #include "reports/PXReportDetailViewController.h"
+#include "reports/PXReportFilterListViewController.h"
 #include "reports/PXReportListTableViewCell.h"
 #include "reports/PXReportScreens.h"
+#include "ui/base/PXNavigationController.h"
 
 namespace {
 
@@ -44,11 +46,6 @@ std::string wantedPlacePreset() {
   for (size_t at = city.find(shi); at != std::string::npos; at = city.find(shi, at))
     city.erase(at, shi.size());
   return city;
-}
-
-const PXRecordClass& pageClass() {
-  static const PXRecordClass clz = PXRecordClass::of<PXCriminalItemList>("PXCriminalItemList");
-  return clz;
 }
 
 }  // namespace
@@ -98,18 +95,10 @@ void PXReportListViewController::viewDidLoad() {
   table->setAutoresizingMask(kit::kFlexibleHeight);
   table->setBackgroundColor(kit::Color::white());
   table->setSeparatorStyle(kit::TableViewSeparatorStyle::kNone);
-  table->setRowHeight(PXReportListTableViewCell::kHeight);
   table->setDataSource(this);
   table->setTableDelegate(this);
   table->setName("tableView");
-  tableView_ = baseView()->addSubview(std::move(table));
-  const kit::Rect tableBounds = tableView_->bounds();
-  auto header = std::make_unique<PXRefreshTableHeaderView>(
-      kit::Rect{0, -tableBounds.height, tableBounds.width, tableBounds.height});
-  header->delegate = weakFactory_.weakPtr();
-  header->setName("tableHeaderView");
-  tableHeaderView_ = tableView_->addSubview(std::move(header));
-  createTableFootView();
+  pager_.attach(*baseView()->addSubview(std::move(table)));
   buildNoResultView();
   getInfo(false);
 }
@@ -160,7 +149,7 @@ void PXReportListViewController::buildFilterBar() {
 }
 
 void PXReportListViewController::buildNoResultView() {
-  const kit::Rect frame = tableView_->frame();
+  const kit::Rect frame = tableView()->frame();
   auto view = std::make_unique<kit::View>(frame);
   view->setBackgroundColor(kit::Color::clear());
   // The table behind it still takes the pull that refreshes an empty list.
@@ -180,31 +169,6 @@ void PXReportListViewController::buildNoResultView() {
   noResultView_ = baseView()->addSubview(std::move(view));
 }
 
-void PXReportListViewController::createTableFootView() {
-  if (footView_ || !tableView_) return;
-  const double height = tableView_->frame().height;
-  auto footer = std::make_unique<PXLoadMoreTableFooterView>(kit::Rect{
-      0, std::max(height, tableView_->contentSize().height), baseView()->bounds().width, height});
-  footer->delegate = weakFactory_.weakPtr();
-  footer->setName("footView");
-  footView_ = tableView_->addSubview(std::move(footer));
-}
-
-void PXReportListViewController::removeFootView() {
-  if (!footView_) return;
-  footView_->removeFromSuperview();
-  footView_ = nullptr;
-}
-
-void PXReportListViewController::reloadData() {
-  tableView_->reloadData();
-  if (footView_) {
-    const double height = tableView_->frame().height;
-    footView_->setFrame({0, std::max(height, tableView_->contentSize().height),
-                         baseView()->bounds().width, height});
-  }
-}
-
 void PXReportListViewController::getInfo(bool paging) {
   // Replacing the request destroys the old one, which cancels it silently.
   request_.reset();
@@ -218,10 +182,11 @@ void PXReportListViewController::getInfo(bool paging) {
       params.set(filter.parameter, code->second);
     }
   }
-  if (!paging_.preparePage(paging, params)) return;
+  if (!pager_.paging().preparePage(paging, params)) return;
   if (!paging) showProgressHud();
   request_ =
-      PXGenericRequest::create("warrants", std::move(params), weakFactory_.weakPtr(), pageClass());
+      PXGenericRequest::create("warrants", std::move(params), weakFactory_.weakPtr(),
+                               PXReportListPaging::pageClass());
   request_->doGet();
 }
 
@@ -232,90 +197,45 @@ void PXReportListViewController::requestOnSuccess(PXGenericRequest& request,
   const PXCriminalItemList* page = result.recordAs<PXCriminalItemList>();
   if (!page) return;
   hideDataErrorView();
-  const PXReportListPaging::Ended ended =
-      paging_.didReceivePage(std::make_shared<PXCriminalItemList>(*page));
-  noResultView_->setHidden(!paging_.items().empty());
-  reloadData();
-  if (ended.refresh) tableHeaderView_->pxRefreshScrollViewDataSourceDidFinishedLoading(*tableView_);
-  if (ended.loadMore && footView_)
-    footView_->loadMoreScrollViewDataSourceDidFinishedLoading(*tableView_);
-  if (page->has_more) {
-    createTableFootView();
-  } else {
-    removeFootView();
-  }
+  pager_.didReceivePage(*page);
+  noResultView_->setHidden(!paging().items().empty());
 }
 
 void PXReportListViewController::requestOnError(PXGenericRequest& request, int /*err_no*/,
                                                 const std::string& /*msg*/) {
   if (&request != request_.get()) return;
   hideProgressHud(-1);
-  if (paging_.items().empty()) {
+  if (paging().items().empty()) {
     showDataErrorView();
   } else {
     hideDataErrorView();
   }
-  if (paging_.didFail())
-    tableHeaderView_->pxRefreshScrollViewDataSourceDidFinishedLoading(*tableView_);
+  pager_.didFail();
 }
 
 void PXReportListViewController::retryBtnClicked(void* /*sender*/) { getInfo(false); }
 
-void PXReportListViewController::pxRefreshTableHeaderDidTriggerRefresh(
-    PXRefreshTableHeaderView& /*header*/) {
-  paging_.setRefreshing(true);
-  createTableFootView();
-  getInfo(true);
-}
-
-bool PXReportListViewController::pxRefreshTableHeaderDataSourceIsLoading(
-    PXRefreshTableHeaderView& /*header*/) {
-  return paging_.isRefreshing();
-}
-
-void PXReportListViewController::loadMoreTableFooterDidTriggerLoadMore(
-    PXLoadMoreTableFooterView& footer) {
-  if (&footer != footView_ || footer.isHidden() || footer.superview() != tableView_) return;
-  paging_.setLoadingMore(true);
-  getInfo(true);
-}
-
-bool PXReportListViewController::loadMoreTableFooterDataSourceIsLoading(
-    PXLoadMoreTableFooterView& /*footer*/) {
-  return paging_.isLoadingMore();
-}
-
 void PXReportListViewController::scrollViewDidScroll(kit::ScrollView& scrollView) {
-  tableHeaderView_->pxRefreshScrollViewDidScroll(scrollView);
-  if (footView_) footView_->loadMoreScrollViewDidScroll(scrollView);
+  pager_.scrollViewDidScroll(scrollView);
 }
 
 void PXReportListViewController::scrollViewDidEndDragging(kit::ScrollView& scrollView,
                                                           bool /*willDecelerate*/) {
-  tableHeaderView_->pxRefreshScrollViewDidEndDragging(scrollView);
-  if (footView_) footView_->loadMoreScrollViewDidEndDragging(scrollView);
+  pager_.scrollViewDidEndDragging(scrollView);
 }
 
 int PXReportListViewController::numberOfRows(kit::TableView& /*tableView*/, int /*section*/) {
-  return static_cast<int>(paging_.items().size());
+  return static_cast<int>(paging().items().size());
 }
 
 std::unique_ptr<kit::TableViewCell> PXReportListViewController::cellForRow(
     kit::TableView& tableView, kit::IndexPath indexPath) {
-  std::unique_ptr<kit::TableViewCell> reused =
-      tableView.dequeueReusableCell(PXReportListTableViewCell::kIdentifier);
-  std::unique_ptr<PXReportListTableViewCell> cell(
-      dynamic_cast<PXReportListTableViewCell*>(reused.release()));
-  if (!cell) cell = std::make_unique<PXReportListTableViewCell>();
-  // Past the held rows (dropped for a load whose answer is still to come) the row keeps what it
-  // showed.
-  cell->setData(paging_.itemAt(indexPath.row).get());
-  return cell;
+  return pager_.cellForRow(tableView, indexPath);
 }
 
 void PXReportListViewController::didSelectRow(kit::TableView& tableView, kit::IndexPath indexPath) {
   tableView.deselectRow(indexPath, true);
-  std::shared_ptr<PXCriminalItem> item = paging_.itemAt(indexPath.row);
+  std::shared_ptr<PXCriminalItem> item = paging().itemAt(indexPath.row);
   if (!item) return;
   if (item->flag != 0) {
     push(PXReportScreens::create(PXReportScreens::kCluesDetail, *item), /*animated=*/true);
@@ -339,10 +259,15 @@ void PXReportListViewController::filterButtonClicked(PXFilterButton& button) {
   selectFilterType_ = tag - kWantedPlaceTag;
   selectFilterButton_ = &button;
   const bool cities = tag == kWantedPlaceTag || tag == kHouseholdPlaceTag;
-  push(
+  std::unique_ptr<kit::ViewController> picker =
       PXReportScreens::create(cities ? PXReportScreens::kCityFilter : PXReportScreens::kLevelFilter,
-                              kit::Value{{"selectString", selected}, {"type", selectFilterType_}}),
-      /*animated=*/true);
+                              kit::Value{{"selectString", selected}, {"type", selectFilterType_}});
+  if (!picker) return;
+  if (auto* filter = dynamic_cast<PXReportFilterListViewController*>(picker.get())) {
+    filter->setDelegate(weakFactory_.weakPtr());
+  }
+  // The picker comes up in its own stack and dismisses itself.
+  presentViewController(kit::ViewController::create<PXNavigationController>(std::move(picker)), /*animated=*/true);
 }
 
 void PXReportListViewController::didSelectFilterValue(const std::string& value) {
@@ -353,16 +278,16 @@ void PXReportListViewController::didSelectFilterValue(const std::string& value) 
   }
   if (selectFilterButton_->filterText() == text) return;
   selectFilterButton_->setFilterText(text);
-  paging_.clear();
+  pager_.paging().clear();
   getInfo(false);
 }
 
 void PXReportListViewController::submitClueSuccess(const kit::Notification& notification) {
   const std::string itemId = notification.userInfo["item_id"].stringValue();
-  for (const std::shared_ptr<PXCriminalItem>& item : paging_.items()) {
+  for (const std::shared_ptr<PXCriminalItem>& item : paging().items()) {
     if (item->item_id != itemId) continue;
     item->flag = 1;
-    if (tableView_) reloadData();
+    pager_.reloadData();
     return;
   }
 }

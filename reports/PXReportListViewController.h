@@ -8,10 +8,9 @@
 #include "core/net/PXRequestDelegate.h"
 #include "kit/gui/TableView.h"
 #include "reports/PXFilterButton.h"
-#include "reports/PXReportListPaging.h"
+#include "reports/PXReportFilterDelegate.h"
+#include "reports/PXReportListPager.h"
 #include "ui/base/PXBaseViewController.h"
-#include "ui/views/PXLoadMoreTableFooterView.h"
-#include "ui/views/PXRefreshTableHeaderView.h"
 
 // "举报线索": the wanted persons the server publishes, a page at a time, narrowed
 // by four filters (wanted place, preset to the user's city; household place;
@@ -22,10 +21,9 @@
 // the server. Main thread only.
 class PXReportListViewController : public PXBaseViewController,
                                    public PXRequestDelegate,
-                                   public PXRefreshTableHeaderDelegate,
-                                   public PXLoadMoreTableFooterDelegate,
                                    public kit::TableViewDataSource,
-                                   public kit::TableViewDelegate {
+                                   public kit::TableViewDelegate,
+                                   public PXReportFilterDelegate {
  public:
   static constexpr char kTitle[] = "举报线索";
   static constexpr char kNoResultText[] = "暂无结果";
@@ -49,8 +47,8 @@ class PXReportListViewController : public PXBaseViewController,
   void filterButtonClicked(PXFilterButton& button);
   void searchButtonClicked();
   void myclueButtonClicked();
-  // A picker's choice for the button whose picker was opened last.
-  void didSelectFilterValue(const std::string& value);
+  // PXReportFilterDelegate: a picker's choice for the button whose picker was opened last.
+  void didSelectFilterValue(const std::string& value) override;
 
   // The filter caption of a button (its text while it filters nothing) and its picker's "all" row.
   static std::string captionOf(int tag);
@@ -58,27 +56,22 @@ class PXReportListViewController : public PXBaseViewController,
   // Filter text -> the code sent as `rank` or `bounty_range`.
   const std::map<std::string, std::string>& mapDict() const { return mapDict_; }
 
-  const PXReportListPaging& paging() const { return paging_; }
+  PXReportListPager& pager() { return pager_; }
+  const PXReportListPaging& paging() const { return pager_.paging(); }
   PXFilterButton* filterButton(int tag) const;
   PXFilterButton* selectFilterButton() const { return selectFilterButton_; }
   int selectFilterType() const { return selectFilterType_; }
   kit::Button* searchButton() const { return searchButton_; }
   kit::Button* myClueButton() const { return myClueButton_; }
-  kit::TableView* tableView() const { return tableView_; }
-  PXRefreshTableHeaderView* tableHeaderView() const { return tableHeaderView_; }
-  PXLoadMoreTableFooterView* footView() const { return footView_; }
+  kit::TableView* tableView() const { return pager_.tableView(); }
+  PXRefreshTableHeaderView* tableHeaderView() const { return pager_.tableHeaderView(); }
+  PXLoadMoreTableFooterView* footView() const { return pager_.footView(); }
   kit::View* noResultView() const { return noResultView_; }
   bool isLoading() const { return request_ && !request_->isFinished(); }
 
   // PXRequestDelegate:
   void requestOnSuccess(PXGenericRequest& request, const PXResult& result) override;
   void requestOnError(PXGenericRequest& request, int err_no, const std::string& msg) override;
-  // PXRefreshTableHeaderDelegate:
-  void pxRefreshTableHeaderDidTriggerRefresh(PXRefreshTableHeaderView& header) override;
-  bool pxRefreshTableHeaderDataSourceIsLoading(PXRefreshTableHeaderView& header) override;
-  // PXLoadMoreTableFooterDelegate:
-  void loadMoreTableFooterDidTriggerLoadMore(PXLoadMoreTableFooterView& footer) override;
-  bool loadMoreTableFooterDataSourceIsLoading(PXLoadMoreTableFooterView& footer) override;
   // kit::TableViewDataSource:
   int numberOfRows(kit::TableView& tableView, int section) override;
   std::unique_ptr<kit::TableViewCell> cellForRow(kit::TableView& tableView,
@@ -92,24 +85,18 @@ class PXReportListViewController : public PXBaseViewController,
   void buildBarButtons();
   void buildFilterBar();
   void buildNoResultView();
-  void createTableFootView();
-  void removeFootView();
-  // Redraws the table and puts the footer just below its content.
-  void reloadData();
   void submitClueSuccess(const kit::Notification& notification);
   void push(std::unique_ptr<kit::ViewController> screen, bool animated);
 
   std::map<std::string, std::string> mapDict_;
-  PXReportListPaging paging_;
+  // Safe: the pager is a member; its requests for pages end with the screen.
+  PXReportListPager pager_{[this](bool paging) { getInfo(paging); }};
   std::unique_ptr<PXGenericRequest> request_;
   PXFilterButton* selectFilterButton_ = nullptr;
   int selectFilterType_ = -1;
   PXFilterButton* filterButtons_[4] = {};
   kit::Button* searchButton_ = nullptr;
   kit::Button* myClueButton_ = nullptr;
-  kit::TableView* tableView_ = nullptr;
-  PXRefreshTableHeaderView* tableHeaderView_ = nullptr;
-  PXLoadMoreTableFooterView* footView_ = nullptr;
   kit::View* noResultView_ = nullptr;
   kit::WeakPtrFactory<PXReportListViewController> weakFactory_{this};  // Last member.
 };

@@ -10,7 +10,10 @@
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
 #include "reports/PXReportDetailViewController.h"
+#include "reports/PXReportFilterListViewController.h"
 #include "reports/PXReportListTableViewCell.h"
+#include "reports/PXReportMyCluesViewController.h"
+#include "reports/PXReportSearchViewController.h"
 #include "reports/PXReportScreens.h"
 #include "reports/PXReports.h"
 #include "testsupport/screen/PXScreenTest.h"
@@ -87,8 +90,23 @@ class PXReportListViewControllerTest : public PXScreenTest {
   }
   void choose(int tag, const std::string& value) {
     ASSERT_TRUE(tap(list_->filterButton(tag)));
-    navigation().popViewController(false);  // the picker's placeholder page
-    env().runUntilIdle();
+    env().fastForwardBy(1s);
+    auto* stack = dynamic_cast<PXNavigationController*>(list_->presentedViewController());
+    ASSERT_NE(stack, nullptr);
+    auto* picker = dynamic_cast<PXReportFilterListViewController*>(stack->topViewController());
+    ASSERT_NE(picker, nullptr);
+    // The picker's row with that text, as a tap gives it.
+    for (int section = 0; section < static_cast<int>(picker->sections().size()); ++section) {
+      const auto& rows = picker->sections()[static_cast<size_t>(section)].rows;
+      const auto row = std::find(rows.begin(), rows.end(), value);
+      if (row == rows.end()) continue;
+      picker->didSelectRow(*picker->tableView(), {section, static_cast<int>(row - rows.begin())});
+      env().fastForwardBy(1s);
+      return;
+    }
+    // A text no row carries (a blank one): handed over directly.
+    list_->dismissViewController(false);
+    env().fastForwardBy(1s);
     list_->didSelectFilterValue(value);
   }
 
@@ -99,9 +117,7 @@ TEST_F(PXReportListViewControllerTest, TheRegistryMakesTheListAndPlaceholdersFor
   EXPECT_NE(dynamic_cast<PXReportListViewController*>(
                 PXReportScreens::create(PXReportScreens::kList).get()),
             nullptr);
-  for (const char* name :
-       {PXReportScreens::kCluesDetail, PXReportScreens::kSupportClue, PXReportScreens::kSearch,
-        PXReportScreens::kMyClues, PXReportScreens::kCityFilter, PXReportScreens::kLevelFilter}) {
+  for (const char* name : {PXReportScreens::kSupportClue}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(PXScreenRegistry::sharedInstance().hasScreen(name));
     std::unique_ptr<kit::ViewController> screen = PXReportScreens::create(name);
@@ -188,7 +204,7 @@ TEST_F(PXReportListViewControllerTest, RequestTable) {
   pullDown();
   ASSERT_TRUE(env().runUntil([&] { return requests() == before + 1; }));
   ASSERT_TRUE(list_->paging().isRefreshing());
-  list_->loadMoreTableFooterDidTriggerLoadMore(*list_->footView());
+  list_->pager().loadMoreTableFooterDidTriggerLoadMore(*list_->footView());
   ASSERT_TRUE(env().runUntil([&] { return requests() == before + 2; }));
   EXPECT_EQ(lastParams(), with({{"bounty_range", "5"}, {"last_id", "0"}}));
   server().release("warrants");
@@ -231,20 +247,23 @@ TEST_F(PXReportListViewControllerTest, FilterButtonsHandTheirTextToTheirPicker) 
     EXPECT_EQ(opened[0].second["selectString"].stringValue(), c.selectString);
     EXPECT_EQ(opened[0].second["type"].intValue(), c.type);
     EXPECT_EQ(list_->selectFilterType(), c.type);
-    auto* picker = topScreenAs<PXPlaceholderViewController>();
+    // Presented in a stack of its own.
+    auto* stack = dynamic_cast<PXNavigationController*>(list_->presentedViewController());
+    ASSERT_NE(stack, nullptr);
+    auto* picker = dynamic_cast<PXPlaceholderViewController*>(stack->topViewController());
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->screenName(), c.picker);
-    navigation().popViewController(false);
+    list_->dismissViewController(false);
     env().fastForwardBy(1s);
   }
   // The bar buttons open the search (without animation) and the user's clues.
   ASSERT_TRUE(tap(list_->searchButton()));
-  EXPECT_EQ(topScreenAs<PXPlaceholderViewController>()->screenName(), PXReportScreens::kSearch);
+  EXPECT_NE(topScreenAs<PXReportSearchViewController>(), nullptr);
   navigation().popViewController(false);
   env().fastForwardBy(1s);
   ASSERT_TRUE(tap(list_->myClueButton()));
   env().fastForwardBy(1s);
-  EXPECT_EQ(topScreenAs<PXPlaceholderViewController>()->screenName(), PXReportScreens::kMyClues);
+  EXPECT_NE(topScreenAs<PXReportMyCluesViewController>(), nullptr);
 }
 
 TEST_F(PXReportListViewControllerTest, Answers) {
@@ -277,7 +296,7 @@ TEST_F(PXReportListViewControllerTest, Answers) {
 
   // A failed next page keeps the rows and shows no error page.
   server().reply("warrants", PXFakeAppServer::Reply::reset());
-  list_->loadMoreTableFooterDidTriggerLoadMore(*list_->footView());
+  list_->pager().loadMoreTableFooterDidTriggerLoadMore(*list_->footView());
   settle();
   EXPECT_EQ(rows(), 3);
   EXPECT_EQ(list_->paging().items().size(), 3u);
@@ -476,7 +495,7 @@ TEST_F(PXReportListViewControllerTest, LeavingWithARequestAndAPicturePendingRuns
   open(pageOf({person(1, {{"head_img", avatar}})}, true));
   ASSERT_TRUE(cellAt(0)->avatarImageView()->isLoadingImage());
   server().stall("warrants");
-  list_->loadMoreTableFooterDidTriggerLoadMore(*list_->footView());
+  list_->pager().loadMoreTableFooterDidTriggerLoadMore(*list_->footView());
   ASSERT_TRUE(env().runUntil([&] { return requests() == 2; }));
   navigation().popViewController(false);
   env().fastForwardBy(1s);

@@ -6,8 +6,13 @@
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageScreen.h"
 #include "reports/PXAlarmViewController.h"
+#include "reports/PXReportCityListViewController.h"
+#include "reports/PXReportCluesDetailViewController.h"
+#include "reports/PXReportLevelFilterViewController.h"
 #include "reports/PXReportListViewController.h"
+#include "reports/PXReportMyCluesViewController.h"
 #include "reports/PXReportScreens.h"
+#include "reports/PXReportSearchViewController.h"
 #include "ui/base/PXViewControllerScreen.h"
 
 namespace {
@@ -34,9 +39,27 @@ void PXReports::registerScreens() {
     return std::make_unique<PXViewControllerScreen>(
         kit::ViewController::create<PXReportListViewController>());
   });
-  for (const char* name :
-       {PXReportScreens::kCluesDetail, PXReportScreens::kSupportClue, PXReportScreens::kSearch,
-        PXReportScreens::kMyClues, PXReportScreens::kCityFilter, PXReportScreens::kLevelFilter}) {
-    registry.registerScreen(name, placeholder(name));
-  }
+  registry.registerScreen(PXReportScreens::kMyClues, [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXReportMyCluesViewController>());
+  });
+  // The wanted person comes as its record's dictionary.
+  registry.registerScreen(PXReportScreens::kCluesDetail, [](const kit::Value& options) {
+    auto item = std::make_shared<PXCriminalItem>(
+        PXJSONModel::fromValue<PXCriminalItem>(options).value_or(PXCriminalItem()));
+    return std::make_unique<PXViewControllerScreen>(
+        kit::ViewController::create<PXReportCluesDetailViewController>(std::move(item)));
+  });
+  registry.registerScreen(PXReportScreens::kSearch, [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXReportSearchViewController>());
+  });
+  // The pickers: {"selectString": the text shown marked, "type": 0 to 3}.
+  registry.registerScreen(PXReportScreens::kCityFilter, [](const kit::Value& options) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXReportCityListViewController>(
+        options["selectString"].stringValue(), static_cast<unsigned>(options["type"].intValue())));
+  });
+  registry.registerScreen(PXReportScreens::kLevelFilter, [](const kit::Value& options) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXReportLevelFilterViewController>(
+        options["selectString"].stringValue(), static_cast<unsigned>(options["type"].intValue())));
+  });
+  registry.registerScreen(PXReportScreens::kSupportClue, placeholder(PXReportScreens::kSupportClue));
 }

@@ -1,8 +1,10 @@
 #include "kit/gui/ImageLoader.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <span>
+#include <string_view>
 
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
@@ -78,16 +80,25 @@ void ImageLoader::setImageWithURL(ImageView& view, const std::string& url, Image
   view.imageTransfer_ = HttpClient::current().start(std::move(request), std::move(handlers));
 }
 
+namespace {
+
+// A URL as logged: without its query, which may carry a sign-in token.
+std::string_view loggable(const std::string& url) {
+  return std::string_view(url).substr(0, std::min(url.find_first_of("?#"), url.size()));
+}
+
+}  // namespace
+
 void ImageLoader::didFinish(ImageView& view, const std::string& url, HttpResponse response,
                             ImageCompletion completion) {
   // The transfer is over; only this handler's own task still holds its state.
   view.imageTransfer_.reset();
   Image image;
   if (!response.succeeded || response.status < 200 || response.status > 299) {
-    KIT_LOG(kInfo) << "image: no picture from " << url << ": "
+    KIT_LOG(kInfo) << "image: no picture from " << loggable(url) << ": "
                    << (response.succeeded ? "status " + std::to_string(response.status) : response.error);
   } else if (!(image = decodeBytes(response.body))) {
-    KIT_LOG(kInfo) << "image: the answer from " << url << " is no picture";
+    KIT_LOG(kInfo) << "image: the answer from " << loggable(url) << " is no picture";
   } else {
     storeOnDisk(url, response.body);
     remember(url, image);
@@ -141,7 +152,7 @@ void ImageLoader::remember(const std::string& url, const Image& image) {
 void ImageLoader::storeOnDisk(const std::string& url, const std::string& bytes) {
   // A cache that cannot be written only costs a download next time.
   if (!makeDirectories(diskFolder_) || !writeFileAtomically(diskCachePath(url), url + "\n" + bytes)) {
-    KIT_LOG(kWarning) << "image: cannot keep the picture of " << url << " in " << diskFolder_;
+    KIT_LOG(kWarning) << "image: cannot keep the picture of " << loggable(url) << " in " << diskFolder_;
   }
 }
 

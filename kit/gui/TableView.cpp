@@ -4,9 +4,61 @@
 #include <cstdio>
 
 #include "kit/base/MainQueue.h"
+#include "kit/gui/Painter.h"
 #include "kit/gui/Touch.h"
 
 namespace kit {
+
+namespace {
+
+constexpr double kIndexWidth = 15;
+constexpr double kIndexEntryHeight = 16;
+
+// The section index: titles stacked in the middle of the strip; a touch
+// (or a finger moving along it) picks the title under it.
+class SectionIndexStrip : public View {
+ public:
+  explicit SectionIndexStrip(TableView& table) : table_(table) {
+    setBackgroundColor(Color::clear());
+    setName("sectionIndex");
+  }
+
+ protected:
+  void draw(Painter& painter) override {
+    const std::vector<std::string>& titles = table_.sectionIndexTitlesShown();
+    const double entry = entryHeight();
+    double y = top();
+    for (const std::string& title : titles) {
+      painter.drawText(title, Rect{0, y, bounds().width, entry}, Font::boldSystem(11), table_.sectionIndexColor(),
+                       TextAlign::kCenter, 1, VerticalAlignment::kCenter);
+      y += entry;
+    }
+  }
+  void touchesBegan(const Touch& touch) override { choose(touch); }
+  void touchesMoved(const Touch& touch) override { choose(touch); }
+  void touchesEnded(const Touch& /*touch*/) override {}
+
+ private:
+  double entryHeight() const {
+    const size_t count = table_.sectionIndexTitlesShown().size();
+    return count ? std::min(kIndexEntryHeight, bounds().height / static_cast<double>(count)) : 0;
+  }
+  double top() const {
+    return (bounds().height - entryHeight() * static_cast<double>(table_.sectionIndexTitlesShown().size())) / 2;
+  }
+  void choose(const Touch& touch) {
+    const double entry = entryHeight();
+    if (entry <= 0) return;
+    const Point at = convertPointFromView(touch.windowLocation, nullptr);
+    const int count = static_cast<int>(table_.sectionIndexTitlesShown().size());
+    const int index = std::clamp(static_cast<int>((at.y - top()) / entry), 0, count - 1);
+    table_.scrollToSectionIndex(index);
+  }
+
+  TableView& table_;
+};
+
+}  // namespace
 
 TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
     : style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {
@@ -227,6 +279,7 @@ void TableView::layoutVisibleRows() {
     visibleHeaders_[s] = raw;
     if (tableDelegate_) tableDelegate_->willDisplayHeaderView(*this, *raw, s);
   }
+  layoutSectionIndex();
 }
 
 void TableView::layoutSubviews() {
@@ -247,7 +300,30 @@ void TableView::reloadData() {
   selected_.clear();
   loaded_ = true;
   computeLayout();
+  indexTitles_ = dataSource_ ? dataSource_->sectionIndexTitles(*this) : std::vector<std::string>();
+  if (indexTitles_.empty() && indexView_) {
+    indexView_->removeFromSuperview();
+    indexView_ = nullptr;
+  } else if (!indexTitles_.empty() && !indexView_) {
+    indexView_ = addSubview(std::make_unique<SectionIndexStrip>(*this));
+  }
   layoutVisibleRows();
+}
+
+void TableView::layoutSectionIndex() {
+  if (!indexView_) return;
+  const Rect b = bounds();
+  indexView_->setFrame({b.maxX() - kIndexWidth, b.y, kIndexWidth, b.height});
+  indexView_->setNeedsDisplay();
+  bringSubviewToFront(indexView_);
+}
+
+void TableView::scrollToSectionIndex(int index) {
+  if (!dataSource_ || index < 0 || static_cast<size_t>(index) >= indexTitles_.size()) return;
+  const int section = dataSource_->sectionForSectionIndexTitle(*this, indexTitles_[static_cast<size_t>(index)], index);
+  if (section < 0 || section >= numberOfSections()) return;
+  const double y = std::clamp(rectForHeader(section).y, minimumContentOffset().y, maximumContentOffset().y);
+  setContentOffset({bounds().x, y}, false);
 }
 
 void TableView::reloadSections(const std::vector<int>& /*sections*/) { reloadData(); }

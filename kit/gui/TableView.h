@@ -199,6 +199,13 @@ class TableView : public ScrollView {
   // Shows the delete button on a row (what a swipe to the left does).
   bool showDeleteConfirmation(IndexPath indexPath);
 
+  // The data source's section index titles, as the strip along the right
+  // edge shows them (drawn in sectionIndexColor); empty when it gives none.
+  const std::vector<std::string>& sectionIndexTitlesShown() const { return indexTitles_; }
+  View* sectionIndexView() const { return indexView_; }
+  // What touching title `index` of the strip does: its section moves to the top.
+  void scrollToSectionIndex(int index);
+
   // A tap on a row's cell (from the cell's touches).
   void didTapCell(TableViewCell* cell);
   void describe(std::vector<std::string>& fields) const override;
@@ -220,6 +227,7 @@ class TableView : public ScrollView {
   void layoutVisibleRows();
   void recycle(IndexPath indexPath);
   void hideDeleteConfirmation();
+  void layoutSectionIndex();
 
   Style style_;
   TableViewDataSource* dataSource_ = nullptr;
@@ -238,6 +246,8 @@ class TableView : public ScrollView {
   std::vector<Section> sections_;
   std::map<IndexPath, TableViewCell*> visible_;
   std::map<int, View*> visibleHeaders_;
+  std::vector<std::string> indexTitles_;
+  View* indexView_ = nullptr;
   ReusePool<TableViewCell> reusePool_;
   std::vector<IndexPath> selected_;
   std::optional<IndexPath> deleting_;

@@ -152,3 +152,45 @@ TEST(CollectionViewTest, FlowsItemsIntoRowsAndReportsTaps) {
 
 }  // namespace
 }  // namespace kit
+
+namespace kit {
+namespace {
+
+// Ten sections of five 44-point rows in a 320 x 300 table, indexed "A".."J".
+class TableViewSectionIndexTest : public ::testing::Test, public TableViewDataSource {
+ protected:
+  TableViewSectionIndexTest() {
+    window_.makeKeyAndVisible();
+    table_ = window_.addSubview(std::make_unique<TableView>(Rect{0, 0, 320, 300}));
+    table_->setDataSource(this);
+    table_->layoutIfNeeded();
+  }
+  int numberOfSections(TableView&) override { return 10; }
+  int numberOfRows(TableView&, int) override { return 5; }
+  std::unique_ptr<TableViewCell> cellForRow(TableView&, IndexPath) override { return std::make_unique<TableViewCell>(); }
+  std::vector<std::string> sectionIndexTitles(TableView&) override { return titles_; }
+
+  testing::TestEnvironment env_;
+  Window window_;
+  TableView* table_ = nullptr;
+  std::vector<std::string> titles_{"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
+};
+
+TEST_F(TableViewSectionIndexTest, TouchingATitleBringsItsSectionToTheTop) {
+  ASSERT_NE(table_->sectionIndexView(), nullptr);
+  EXPECT_EQ(table_->sectionIndexTitlesShown(), titles_);
+  // Ten 16-point titles centred in 300 points: "C" spans 102 to 118.
+  testing::tapAt(table_->convertPointToView({312, 110}, nullptr));
+  EXPECT_EQ(table_->contentOffset().y, 2 * 5 * 44);
+  // The strip stays at the right edge of what shows, and the last sections stop at the end.
+  EXPECT_EQ(table_->sectionIndexView()->frame().y, 440);
+  testing::tapAt(table_->convertPointToView({312, 440 + 296}, nullptr));
+  EXPECT_EQ(table_->contentOffset().y, table_->maximumContentOffset().y);
+
+  titles_.clear();
+  table_->reloadData();
+  EXPECT_EQ(table_->sectionIndexView(), nullptr);
+}
+
+}  // namespace
+}  // namespace kit

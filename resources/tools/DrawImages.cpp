@@ -520,6 +520,28 @@ std::function<void(cairo_t*, double, double)> identityBanner(std::function<void(
   };
 }
 
+// A verdict of the phone-number lookup: a coloured disc with a white shield
+// carrying the verdict's mark ('v' a tick, '!' a warning, '*' a star).
+std::function<void(cairo_t*, double, double)> fraudVerdict(Rgba tone, char mark) {
+  return [=](cairo_t* cr, double w, double h) {
+    const double r = std::min(w, h) / 2;
+    fillCircle(cr, w / 2, h / 2, r, tone);
+    strokeCircle(cr, w / 2, h / 2, r - 4, rgb(0xFFFFFF, 0.5), 2);
+    glyph(cr, Glyph::kShield, w / 2 - r * 0.55, h / 2 - r * 0.55, r * 1.1, kWhite);
+    const double cx = w / 2;
+    const double cy = h / 2 - r * 0.08;
+    const double u = r / 10;
+    if (mark == 'v') {
+      polyline(cr, {{cx - 2.6 * u, cy}, {cx - 0.6 * u, cy + 2.2 * u}, {cx + 2.8 * u, cy - 2 * u}}, tone, 1.3 * u);
+    } else if (mark == '!') {
+      polyline(cr, {{cx, cy - 3 * u}, {cx, cy + 1 * u}}, tone, 1.4 * u);
+      fillCircle(cr, cx, cy + 2.9 * u, 0.8 * u, tone);
+    } else {
+      star(cr, cx, cy, 3.4 * u, tone, true);
+    }
+  };
+}
+
 std::vector<Picture> pictures() {
   std::vector<Picture> list = {
       // Navigation bars, bar items and buttons.
@@ -1135,6 +1157,26 @@ std::vector<Picture> pictures() {
       // (end of licence points, cars, identity results)
 
       // Fraud lookup and clue lists.
+      {"anti_fraud_safe", 96, 96, fraudVerdict(kGreen, 'v')},
+      {"anti_fraud_warn", 96, 96, fraudVerdict(rgb(0xF29722), '!')},
+      {"anti_fraud_official", 96, 96, fraudVerdict(rgb(0xF26222), '*')},
+      {"invite_btn_gray_selected", 45, 40, buttonBackground(rgb(0xA6A6A6), rgb(0, 0), 5)},
+      {"report_image_default", 60, 60, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 0, rgb(0xEDEDED));
+         fillCircle(cr, w * 0.34, h * 0.36, w * 0.08, kLightGrey);
+         polyline(cr, {{w * 0.18, h * 0.74}, {w * 0.42, h * 0.5}, {w * 0.56, h * 0.62}, {w * 0.68, h * 0.46},
+                       {w * 0.84, h * 0.74}},
+                  kLightGrey, 0, true, true);
+       }},
+      {"report_filter_choosed", 20, 20, [](cairo_t* cr, double w, double h) {
+         polyline(cr, {{w * 0.2, h * 0.52}, {w * 0.42, h * 0.72}, {w * 0.82, h * 0.3}}, kGreen, 2);
+       }},
+      {"report_my_clue_no_data", 117, 67, [](cairo_t* cr, double w, double h) {
+         strokeRounded(cr, 22, 6, 56, h - 12, 4, kLightGrey, 2);
+         for (int i = 0; i < 3; ++i) polyline(cr, {{32, 20.0 + 12 * i}, {66, 20.0 + 12 * i}}, kLightGrey, 2);
+         strokeCircle(cr, 80, 38, 13, kLightGrey, 3);
+         polyline(cr, {{89, 47}, {w - 12, h - 8}}, kLightGrey, 4);
+       }},
       // (end of fraud lookup and clue lists)
 
       // Clue submission and own identity.

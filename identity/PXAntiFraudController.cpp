@@ -1,0 +1,615 @@
+#include "identity/PXAntiFraudController.h"
+
+#include <cmath>
+
+#include "core/PXBuildConstants.h"
+#include "core/kit/PXTextMeasure.h"
+#include "kit/base/MainQueue.h"
+#include "kit/gui/Keyboard.h"
+#include "kit/gui/Screen.h"
+#include "kit/gui/TextInput.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Lookup = PXAntiFraudLookup;
+
+constexpr double kIconSize = 96;
+constexpr double kFadeDuration = 0.5;
+constexpr double kCrossFadeDuration = 0.25;
+constexpr double kSlide = 50;
+constexpr uint32_t kOfficialColor = 0xFFF26222;
+constexpr uint32_t kNetworkColor = 0xFFF29722;
+constexpr uint32_t kTextColor = 0xFF333333;
+constexpr uint32_t kGreyText = 0xFF8E8E8E;
+constexpr uint32_t kDarkGrey = 0xFF5C5C5E;
+constexpr double kTagHeight = 22;
+constexpr double kTagPadding = 12;
+const kit::EdgeInsets kEntryCaps{15, 20, 15, 20};
+const kit::EdgeInsets kResultCaps{20, 21.5, 20, 21.5};
+
+bool isVerdict(const std::string& status) {
+  return status == Lookup::kStatusSafe || status == Lookup::kStatusFraudOfficial ||
+         status == Lookup::kStatusFraudNetwork;
+}
+
+kit::Label* addLabel(kit::View& parent, kit::Font font, uint32_t color) {
+  auto label = std::make_unique<kit::Label>();
+  label->setFont(std::move(font));
+  label->setTextColor(kit::Color::fromARGB(color));
+  label->setTextAlignment(kit::TextAlign::kCenter);
+  return parent.addSubview(std::move(label));
+}
+
+kit::Button* addButton(kit::View& parent, const std::string& title, const char* normal, const char* pressed,
+                       kit::EdgeInsets caps) {
+  auto button = std::make_unique<kit::Button>();
+  button->setBackgroundImage(kit::Image::named(normal).resizable(caps), kit::ControlState::kNormal);
+  button->setBackgroundImage(kit::Image::named(pressed).resizable(caps), kit::ControlState::kHighlighted);
+  button->setTitle(title, kit::ControlState::kNormal);
+  button->setTitleColor(kit::Color::white(), kit::ControlState::kNormal);
+  button->titleLabel()->setFont(kit::Font::system(16));
+  return parent.addSubview(std::move(button));
+}
+
+// Moves the view's frame by `dy` points.
+void slide(kit::View* view, double dy) {
+  kit::Rect frame = view->frame();
+  view->setFrame({frame.origin().x, frame.origin().y + dy, frame.size().width, frame.size().height});
+}
+
+}  // namespace
+
+PXAntiFraudController::PXAntiFraudController() : share_(shareTexts()) {
+  // Safe: the lookup is a member; its callbacks end with it.
+  lookup_.onVerdict = [this](const Lookup::Verdict& verdict) { verdictArrived(verdict); };
+  lookup_.onFailure = [this](int code, const std::string& message) { lookupFailed(code, message); };
+  lookup_.onMarkAnswered = [this] {
+    if (bottomButton_) bottomButton_->setEnabled(true);
+  };
+  lookup_.onMarkDone = [this](bool reported, const std::string& tip) { markDone(reported, tip); };
+}
+
+PXAntiFraudController::~PXAntiFraudController() = default;
+
+PXVehicleShare::Texts PXAntiFraudController::shareTexts() {
+  return {
+      "Tollan电话防诈骗，任何时候为您护航",
+      "中奖，洗黑钱，积分可兑换，动动手指立马分辨",
+      kPXDownloadURL,
+      "base_share_icon",
+      PXVehicleShare::appWeiboText(),
+      "weibo_share.jpg",
+  };
+}
+
+std::string PXAntiFraudController::clearNumberString(const std::string& text) {
+  std::string number;
+  for (char c : text) {
+    if (c != '\0' && std::string_view(kAllowedCharacters).find(c) != std::string_view::npos) number += c;
+  }
+  return number;
+}
+
+void PXAntiFraudController::registerNotifications() {
+  // Safe: observations end with the screen.
+  observe(kit::Keyboard::kWillShowNotification, [this](const kit::Notification& n) { keyboardWillShow(n); });
+  observe(kit::Keyboard::kWillHideNotification, [this](const kit::Notification&) { keyboardWillHide(); });
+}
+
+void PXAntiFraudController::viewDidLoad() {
+  PXBaseViewController::viewDidLoad();
+  setTitle(kTitle);
+  navigationItem().setTitleView(createTitleView());
+  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  navigationItem().setRightBarButtonItem(createRightBarButtonItemWithImageInfos(
+      {{kit::ControlState::kNormal, std::string("setting_share")},
+       {kit::ControlState::kHighlighted, std::string("setting_share")}}));
+  view()->setBackgroundColor(kit::Color::white());
+  view()->setClipsToBounds(true);
+  baseView()->setHidden(true);
+  const double W = kit::Screen::main().bounds().width;
+  backgroundImageWidth_ = W;
+  backgroundImageHeight_ = W * 338 / 375;
+  buildViews();
+  searchFlag_ = false;
+  goBackFlag_ = false;
+  layoutFraudViews();
+}
+
+void PXAntiFraudController::buildViews() {
+  // The screen's own content sits where baseView is, under it, so the error page covers it.
+  auto content = std::make_unique<kit::View>(baseView()->frame());
+  content->setBackgroundColor(kit::Color::white());
+  content->setClipsToBounds(true);
+  content->setName("fraudView");
+  fraudView_ = view()->insertSubviewBelow(std::move(content), baseView());
+  kit::View& root = *fraudView_;
+
+  backgroundImage_ = root.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_bg")));
+
+  mainIcon_ = root.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_safe")));
+  mainIcon_->setName("mainIcon");
+  auto box = std::make_unique<kit::TextField>();
+  box->setName("searchBox");
+  box->setPlaceholder(kPlaceholder);
+  box->setFont(kit::Font::system(18));
+  box->setTextColor(kit::Color::fromARGB(kTextColor));
+  box->setTextAlignment(kit::TextAlign::kCenter);
+  box->setKeyboardType(kit::KeyboardType::kPhonePad);
+  box->setBackgroundColor(kit::Color::white());
+  box->layer()->setBorderWidth(0.5);
+  box->layer()->setBorderColor(kit::Color::fromARGB(0xFFD4D4D4));
+  searchBox_ = root.addSubview(std::move(box));
+  // Safe: the field belongs to this screen's view tree.
+  searchBox_->shouldChangeCharacters = [this](kit::TextField&, kit::TextRange, const std::string& replacement) {
+    return shouldChangeCharacters(replacement);
+  };
+  searchBox_->shouldReturn = [](kit::TextField& field) {
+    field.resignFirstResponder();
+    return false;
+  };
+  searchBox_->addAction(kit::ControlEvent::kEditingChanged, [this](kit::Control&) { inputChanged(); });
+  searchButton_ = addButton(root, kSearchTitle, "invite_btn_green", "invite_btn_green_selected", kEntryCaps);
+  searchButton_->setName("searchButton");
+  searchButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { beginSearch(); });
+
+  animationIcon_ = root.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_safe")));
+  animationIcon_->setName("animationIcon");
+  animationIconName_ = "anti_fraud_safe";
+  searchingStatusLabel_ = addLabel(root, kit::Font::system(15), kGreyText);
+  searchingStatusLabel_->setText(kSearchingText);
+
+  statusIcon_ = root.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_safe")));
+  statusIcon_->setName("statusIcon");
+  statusIconName_ = "anti_fraud_safe";
+  liveIcon_ = root.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_warn")));
+  liveIcon_->setName("liveIcon");
+  liveIconName_ = "anti_fraud_warn";
+  liveIcon_->setAlpha(0);
+  phoneNumberLabel_ = addLabel(root, kit::Font::boldSystem(24), kTextColor);
+  phoneNumberLabel_->setName("phoneNumberLabel");
+  phoneTypeLabel_ = addLabel(root, kit::Font::system(15), kGreyText);
+  phoneTypeLabel_->setName("phoneTypeLabel");
+  tagLabel_ = addLabel(root, kit::Font::system(13), kNetworkColor);
+  tagLabel_->setName("tagLabel");
+  tagLabel_->layer()->setBorderWidth(1);
+  tagLabel_->layer()->setCornerRadius(3);
+  topButton_ = addButton(root, kSearchAgainTitle, "invite_btn_green", "invite_btn_green_selected", kResultCaps);
+  topButton_->setName("topButton");
+  topButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { searchAgain(); });
+  bottomButton_ = addButton(root, kReportTitle, "invite_btn_green", "invite_btn_green_selected", kResultCaps);
+  bottomButton_->setName("bottomButton");
+  bottomButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { markPhoneNumber(); });
+
+  tipLabel_ = addLabel(root, kit::Font::system(14), 0xFFFFFFFF);
+  tipLabel_->setName("tipLabel");
+  tipLabel_->setNumberOfLines(2);
+  tipLabel_->layer()->setCornerRadius(5);
+  tipLabel_->layer()->setMasksToBounds(true);
+  tipLabel_->setAlpha(0);
+  tipLabel_->setUserInteractionEnabled(false);
+}
+
+void PXAntiFraudController::layoutFraudViews() {
+  if (!fraudView_) return;
+  const double W = fraudView_->bounds().width;
+  const double H = fraudView_->bounds().height;
+  const double x = (W - kIconSize) / 2;
+  backgroundImage_->setFrame({0, 0, backgroundImageWidth_, backgroundImageHeight_});
+
+  // Number entry: picture, box and button, 217 points from the picture's top.
+  mainIcon_->setFrame({x, mainIconMargin_, kIconSize, kIconSize});
+  searchBox_->setFrame({30, mainIconMargin_ + 116, W - 60, 44});
+  searchButton_->setFrame({30, mainIconMargin_ + 175, W - 60, 40});
+
+  // Searching: the flipping icon around the middle.
+  const double iconY = (H - kIconSize) / 2 + animationIconY_;
+  animationIcon_->setFrame({x, iconY, kIconSize, kIconSize});
+  searchingStatusLabel_->setFrame({0, iconY + kIconSize + 15, W, 20});
+
+  // Verdict.
+  statusIcon_->setFrame({x, 40, kIconSize, kIconSize});
+  liveIcon_->setFrame({x, 40, kIconSize, kIconSize});
+  phoneNumberLabel_->setFrame({20, 148, W - 40, 32});
+  phoneTypeLabel_->setFrame({20, 184, W - 40, 20});
+  tagLabel_->setFrame({(W - tagLabelWidth_) / 2, 214, tagLabelWidth_, kTagHeight});
+  topButton_->setFrame({30, 204 + topButtonMargin_, W - 60, 40});
+  bottomButton_->setFrame({30, 204 + topButtonMargin_ + 55, W - 60, 40});
+  tipLabel_->setFrame({(W - 240) / 2, 92, 240, 44});
+}
+
+void PXAntiFraudController::viewWillAppear(bool animated) {
+  PXBaseViewController::viewWillAppear(animated);
+  checkSearchButton();
+  if (statusCache_.empty()) setStatus(Lookup::kStatusSearch);
+}
+
+void PXAntiFraudController::viewWillDisappear(bool animated) {
+  PXBaseViewController::viewWillDisappear(animated);
+  stopRotationAnimation();
+}
+
+void PXAntiFraudController::touchesBegan(const kit::Touch& /*touch*/) {
+  if (searchBox_) searchBox_->resignFirstResponder();
+}
+
+void PXAntiFraudController::rightBarButtonItemPressed(kit::Control& /*sender*/) { share_.showSharePanel(); }
+
+void PXAntiFraudController::animate(double duration, const std::function<void()>& changes,
+                                    void (PXAntiFraudController::*step)()) {
+  std::function<void(bool)> completion;
+  if (step) {
+    completion = [weak = weakFactory_.weakPtr(), step](bool) {
+      if (PXAntiFraudController* self = weak.get()) (self->*step)();
+    };
+  }
+  kit::View::animate(duration, changes, std::move(completion));
+}
+
+// Number entry.
+
+bool PXAntiFraudController::shouldChangeCharacters(const std::string& replacement) const {
+  if (replacement.empty()) return true;
+  // The replaced range is not subtracted: a full box takes only deletions.
+  return kit::utf16Length(searchBox_->text()) + kit::utf16Length(clearNumberString(replacement)) <= kMaxLength;
+}
+
+void PXAntiFraudController::inputChanged() {
+  const std::string cleaned = clearNumberString(searchBox_->text());
+  if (cleaned != searchBox_->text()) searchBox_->setText(cleaned);
+  checkSearchButton();
+}
+
+void PXAntiFraudController::checkSearchButton() {
+  if (searchButton_) searchButton_->setEnabled(!searchBox_->text().empty());
+}
+
+void PXAntiFraudController::keyboardWillShow(const kit::Notification& notification) {
+  if (!fraudView_) return;
+  const double room =
+      kit::Screen::main().bounds().height - kit::Keyboard::frameFromUserInfo(notification.userInfo).height;
+  if (room >= kEntryRoom) return;
+  mainIconMargin_ = kRestMainIconMargin - (kEntryRoom - room);
+  animate(kFadeDuration, [this] { layoutFraudViews(); }, nullptr);
+}
+
+void PXAntiFraudController::keyboardWillHide() {
+  if (searchFlag_) {
+    // The lookup's own fade is moving the entry.
+    searchFlag_ = false;
+    return;
+  }
+  if (!fraudView_) return;
+  mainIconMargin_ = kRestMainIconMargin;
+  animate(kFadeDuration, [this] { layoutFraudViews(); }, nullptr);
+}
+
+// Lookup start.
+
+void PXAntiFraudController::beginSearch() {
+  searchFlag_ = true;
+  phoneNumberLabel_->setText(searchBox_->text());
+  fadeoutSearchBox();
+  searchBox_->resignFirstResponder();
+}
+
+void PXAntiFraudController::fadeoutSearchBox() {
+  mainIconMargin_ -= 60;
+  animate(
+      kFadeDuration,
+      [this] {
+        mainIcon_->setAlpha(0);
+        searchBox_->setAlpha(0);
+        searchButton_->setAlpha(0);
+        layoutFraudViews();
+      },
+      &PXAntiFraudController::fadeoutSearchBoxStopped);
+}
+
+void PXAntiFraudController::fadeoutSearchBoxStopped() {
+  mainIconMargin_ = 80;
+  setStatus(Lookup::kStatusSearching);
+  startRotationAnimation();
+  requestFraudQuery();
+}
+
+void PXAntiFraudController::fadeinSearchBox() {
+  setStatus(Lookup::kStatusSearch);
+  mainIconMargin_ = kRestMainIconMargin;
+  animate(
+      kFadeDuration,
+      [this] {
+        mainIcon_->setAlpha(1);
+        searchBox_->setAlpha(1);
+        searchButton_->setAlpha(1);
+        layoutFraudViews();
+      },
+      nullptr);
+}
+
+void PXAntiFraudController::requestFraudQuery() { lookup_.query(searchBox_->text()); }
+
+// The flip: half-turns of 0.5 s, the picture changed only while the icon is edge-on.
+
+void PXAntiFraudController::startRotationAnimation() {
+  animationContinue_ = true;
+  animationIcon_->setAlpha(1);
+  searchingStatusLabel_->setAlpha(1);
+  // A half-turn still running carries the flip on: starting a second chain would double it.
+  if (halfTurnRunning_) return;
+  animationStateCode_ = 0;
+  angle_ = 0.000001;
+  setIcon(animationIcon_, animationIconName_, "anti_fraud_safe");
+  continueRotationAnimation();
+}
+
+void PXAntiFraudController::continueRotationAnimation() {
+  halfTurnRunning_ = true;
+  ++halfTurns_;
+  const double angle = angle_;
+  animate(
+      kFadeDuration, [this, angle] { animationIcon_->setTransform(kit::AffineTransform::scale(angle, 1)); },
+      &PXAntiFraudController::rotationAnimationStopped);
+}
+
+void PXAntiFraudController::rotationAnimationStopped() {
+  halfTurnRunning_ = false;
+  switch (animationStateCode_) {
+    case 0:
+      animationStateCode_ = 1;
+      angle_ = -1;
+      setIcon(animationIcon_, animationIconName_, "anti_fraud_warn");
+      break;
+    case 1:
+      animationStateCode_ = 2;
+      angle_ = 0.000001;
+      break;
+    case 2:
+      animationStateCode_ = 3;
+      angle_ = 1;
+      setIcon(animationIcon_, animationIconName_, "anti_fraud_safe");
+      break;
+    default:
+      animationStateCode_ = 0;
+      angle_ = 0.000001;
+      break;
+  }
+  if (animationContinue_) continueRotationAnimation();
+}
+
+void PXAntiFraudController::stopRotationAnimation() { animationContinue_ = false; }
+
+// Verdict.
+
+void PXAntiFraudController::verdictArrived(const Lookup::Verdict& verdict) {
+  if (verdict.phoneType) phoneTypeLabel_->setText(*verdict.phoneType);
+  if (!verdict.tag.empty()) setTagText(verdict.tag);
+  statusCache_ = verdict.status;
+  kit::MainQueue::postDelayed(100ms, [weak = weakFactory_.weakPtr()] {
+    if (PXAntiFraudController* self = weak.get()) self->fadeoutRotation();
+  });
+}
+
+void PXAntiFraudController::fadeoutRotation() {
+  animationIconY_ -= kSlide;
+  animate(
+      kFadeDuration,
+      [this] {
+        animationIcon_->setAlpha(0);
+        searchingStatusLabel_->setAlpha(0);
+        layoutFraudViews();
+      },
+      &PXAntiFraudController::fadeoutRotationStopped);
+}
+
+void PXAntiFraudController::fadeoutRotationStopped() {
+  animationIconY_ += kSlide;
+  stopRotationAnimation();
+  setStatus(statusCache_);
+  if (goBackFlag_) {
+    goBackFlag_ = false;
+    fadeinSearchBox();
+  } else {
+    fadeinResult();
+  }
+}
+
+void PXAntiFraudController::fadeinResult() {
+  layoutFraudViews();
+  kit::View* views[] = {statusIcon_, phoneNumberLabel_, phoneTypeLabel_, tagLabel_, topButton_, bottomButton_};
+  for (kit::View* v : views) {
+    slide(v, kSlide);
+    v->setAlpha(0);
+  }
+  animate(
+      kFadeDuration,
+      [&views] {
+        for (kit::View* v : views) {
+          slide(v, -kSlide);
+          v->setAlpha(1);
+        }
+      },
+      nullptr);
+}
+
+void PXAntiFraudController::searchAgain() { fadeoutResult(); }
+
+void PXAntiFraudController::fadeoutResult() {
+  animate(
+      kFadeDuration,
+      [this] {
+        for (kit::View* v : {static_cast<kit::View*>(statusIcon_), static_cast<kit::View*>(liveIcon_),
+                             static_cast<kit::View*>(phoneNumberLabel_), static_cast<kit::View*>(phoneTypeLabel_),
+                             static_cast<kit::View*>(tagLabel_), static_cast<kit::View*>(topButton_),
+                             static_cast<kit::View*>(bottomButton_)}) {
+          slide(v, kSlide);
+          v->setAlpha(0);
+        }
+      },
+      &PXAntiFraudController::fadeoutResultStopped);
+}
+
+void PXAntiFraudController::fadeoutResultStopped() {
+  searchBox_->setText("");
+  checkSearchButton();
+  fadeinSearchBox();
+}
+
+void PXAntiFraudController::setStatus(const std::string& status) {
+  status_ = status;
+  if (fraudView_ && (status == Lookup::kStatusSearch || status == Lookup::kStatusSearching || isVerdict(status))) {
+    const bool search = status == Lookup::kStatusSearch;
+    const bool searching = status == Lookup::kStatusSearching;
+    const bool verdict = isVerdict(status);
+    const bool official = status == Lookup::kStatusFraudOfficial;
+    const bool network = status == Lookup::kStatusFraudNetwork;
+    mainIcon_->setHidden(!search);
+    searchBox_->setHidden(!search);
+    searchButton_->setHidden(!search);
+    animationIcon_->setHidden(!searching);
+    searchingStatusLabel_->setHidden(!searching);
+    statusIcon_->setHidden(!verdict);
+    setIcon(statusIcon_, statusIconName_,
+            official ? "anti_fraud_official" : network ? "anti_fraud_warn" : "anti_fraud_safe");
+    phoneNumberLabel_->setHidden(!verdict);
+    phoneTypeLabel_->setHidden(!verdict);
+    tagLabel_->setHidden(!official && !network);
+    if (official || network) {
+      const kit::Color color = kit::Color::fromARGB(official ? kOfficialColor : kNetworkColor);
+      tagLabel_->setTextColor(color);
+      tagLabel_->layer()->setBorderColor(color);
+    }
+    if (verdict) topButtonMargin_ = official || network ? 41 : 10;
+    topButton_->setHidden(!verdict);
+    bottomButton_->setHidden(!(status == Lookup::kStatusSafe || network));
+    layoutFraudViews();
+  }
+  checkBottomButton();
+}
+
+void PXAntiFraudController::setIcon(kit::ImageView* icon, std::string& name, const std::string& picture) {
+  if (name == picture) return;
+  name = picture;
+  icon->setImage(kit::Image::named(picture));
+}
+
+void PXAntiFraudController::setTagText(const std::string& text) {
+  tagLabel_->setText(text);
+  // The tag fits its text, however many digits the count has.
+  tagLabelWidth_ =
+      std::ceil(sizeWithFontAlt(text, tagLabel_->font(), {0, 0}).width) + 2 * kTagPadding;
+}
+
+// Report and withdrawal.
+
+void PXAntiFraudController::checkBottomButton() {
+  if (!bottomButton_) return;
+  const bool marked = lookup_.isMarkedBySelf();
+  const char* normal = marked ? "invite_btn_gray" : "invite_btn_green";
+  const char* pressed = marked ? "invite_btn_gray_selected" : "invite_btn_green_selected";
+  bottomButton_->setBackgroundImage(kit::Image::named(normal).resizable(kResultCaps), kit::ControlState::kNormal);
+  bottomButton_->setBackgroundImage(kit::Image::named(pressed).resizable(kResultCaps),
+                                    kit::ControlState::kHighlighted);
+  bottomButton_->setTitle(marked ? kWithdrawTitle : kReportTitle, kit::ControlState::kNormal);
+  bottomButton_->setTitleColor(marked ? kit::Color::fromARGB(kDarkGrey) : kit::Color::white(),
+                               kit::ControlState::kNormal);
+}
+
+void PXAntiFraudController::markPhoneNumber() {
+  bottomButton_->setEnabled(false);
+  lookup_.mark(searchBox_->text());
+}
+
+void PXAntiFraudController::markDone(bool reported, const std::string& tip) {
+  checkBottomButton();
+  if (status_ == Lookup::kStatusSafe) {
+    if (reported) {
+      topButtonMargin_ = 41;
+      setIcon(liveIcon_, liveIconName_, "anti_fraud_warn");
+    } else {
+      topButtonMargin_ = 10;
+    }
+    crossFadeSafeLook(reported);
+  } else {
+    const int count = lookup_.changeMarkCount(reported ? 1 : -1);
+    setTagText(Lookup::networkTag(lookup_.markCount()));
+    layoutFraudViews();
+    if (!reported && count == 0) {
+      setStatus(Lookup::kStatusSafe);
+      setIcon(liveIcon_, liveIconName_, "anti_fraud_safe");
+      topButtonMargin_ = 10;
+      crossFadeSafeLook(false);
+    }
+  }
+  showTip(tip);
+}
+
+void PXAntiFraudController::crossFadeSafeLook(bool warning) {
+  animate(
+      kCrossFadeDuration,
+      [this, warning] {
+        statusIcon_->setAlpha(warning ? 0 : 1);
+        liveIcon_->setAlpha(warning ? 1 : 0);
+        phoneTypeLabel_->setText(warning ? Lookup::kReportedType : Lookup::kSafeType);
+        if (warning) {
+          setTagText(Lookup::networkTag("1"));
+          const kit::Color color = kit::Color::fromARGB(kNetworkColor);
+          tagLabel_->setTextColor(color);
+          tagLabel_->layer()->setBorderColor(color);
+        }
+        tagLabel_->setHidden(!warning);
+        layoutFraudViews();
+      },
+      nullptr);
+}
+
+void PXAntiFraudController::showTip(const std::string& text) {
+  tipLabel_->setBackgroundColor(kit::Color::fromARGB(0x8F000000));
+  tipLabel_->setText(text);
+  tipLabel_->setAlpha(1);
+  kit::MainQueue::postDelayed(1s, [weak = weakFactory_.weakPtr(), text] {
+    PXAntiFraudController* self = weak.get();
+    // A newer tip keeps its own second.
+    if (!self || self->tipLabel_->text() != text) return;
+    self->animate(kFadeDuration, [self] { self->tipLabel_->setAlpha(0); }, nullptr);
+  });
+}
+
+// Failures.
+
+void PXAntiFraudController::lookupFailed(int code, const std::string& message) {
+  if (Lookup::isNetworkError(code)) {
+    showNetworkError();
+  } else {
+    showServerError(message);
+  }
+}
+
+void PXAntiFraudController::showNetworkError() {
+  stopRotationAnimation();
+  baseView()->setHidden(false);
+  showDataErrorView();
+  if (PXErrorImageView* page = dataErrorView()) page->backgroundImageView()->setHidden(false);
+  if (bottomButton_) bottomButton_->setEnabled(true);
+}
+
+void PXAntiFraudController::showServerError(const std::string& message) {
+  goBackFlag_ = true;
+  if (bottomButton_) bottomButton_->setEnabled(true);
+  fadeoutRotation();
+  if (!message.empty()) PXFastServiceAlertView::show(message);
+}
+
+void PXAntiFraudController::retryBtnClicked(void* /*sender*/) {
+  animationIcon_->setAlpha(1);
+  searchingStatusLabel_->setAlpha(1);
+  liveIcon_->setAlpha(0);
+  animationIconY_ = kRestAnimationIconY;
+  setStatus(Lookup::kStatusSearching);
+  baseView()->setHidden(true);
+  startRotationAnimation();
+  requestFraudQuery();
+}

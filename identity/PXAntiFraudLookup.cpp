@@ -1,0 +1,119 @@
+#include "identity/PXAntiFraudLookup.h"
+
+#include <charconv>
+
+#include "core/model/PXJSONModel.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A field of an answer as text: numbers as their decimal text, anything else (or nothing) empty.
+std::string textOf(const kit::Value& data, const char* key) {
+  std::string text;
+  if (!data.isDictionary() || !PXJSONType<std::string>::read(data[key], text)) return {};
+  return text;
+}
+
+int integerValue(const std::string& text) {
+  int value = 0;
+  size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  if (start < text.size() && text[start] == '+') ++start;
+  std::from_chars(text.data() + start, text.data() + text.size(), value);
+  return value;
+}
+
+}  // namespace
+
+PXAntiFraudLookup::PXAntiFraudLookup() = default;
+PXAntiFraudLookup::~PXAntiFraudLookup() = default;
+
+std::string PXAntiFraudLookup::networkTag(const std::string& count) { return "被网友举报" + count + "次"; }
+
+bool PXAntiFraudLookup::isNetworkError(int code) {
+  return code == PXGenericRequest::kNoNetwork || code == PXGenericRequest::kTransportFailure;
+}
+
+int PXAntiFraudLookup::changeMarkCount(int delta) {
+  const int count = integerValue(markCount_) + delta;
+  markCount_ = std::to_string(count);
+  return count;
+}
+
+std::unique_ptr<PXGenericRequest> PXAntiFraudLookup::replace(std::unique_ptr<PXGenericRequest>& slot,
+                                                             const std::string& path, PXParams params) {
+  // The old one may be the request calling back right now.
+  PXGenericRequest::discard(std::move(slot));
+  return PXGenericRequest::create(path, std::move(params));
+}
+
+void PXAntiFraudLookup::query(const std::string& phoneNumber) {
+  poll_.stop();
+  PXGenericRequest::discard(std::move(fraudSearchRequest_));
+  fraudQueryRequest_ = replace(fraudQueryRequest_, kQueryPath, PXParams{{"phone_number", phoneNumber}});
+  // Safe: the requests are members; destroying one cancels it.
+  fraudQueryRequest_->onSuccess = [this](const PXResult& result) { queryAnswered(result); };
+  fraudQueryRequest_->onError = [this](int code, const std::string& message) { fail(code, message); };
+  fraudQueryRequest_->doPost();
+}
+
+void PXAntiFraudLookup::queryAnswered(const PXResult& result) {
+  const std::string sid = textOf(result.value(), "sid");
+  // Without a lookup id there is nothing to wait for: end the lookup rather than poll for ever.
+  if (sid.empty()) return fail(0, "");
+  sid_ = sid;
+  requestFraudSearch();
+}
+
+void PXAntiFraudLookup::requestFraudSearch() {
+  fraudSearchRequest_ = replace(fraudSearchRequest_, kResultPath, PXParams{{"sid", sid_}});
+  fraudSearchRequest_->onSuccess = [this](const PXResult& result) { resultAnswered(result); };
+  fraudSearchRequest_->onError = [this](int code, const std::string& message) { resultFailed(code, message); };
+  fraudSearchRequest_->doGet();
+}
+
+void PXAntiFraudLookup::resultFailed(int code, const std::string& message) {
+  if (code != kResultNotReady) return fail(code, message);
+  // Safe: the timer is a member and stops when the lookup goes.
+  poll_.start(1s, [this] { requestFraudSearch(); });
+}
+
+void PXAntiFraudLookup::resultAnswered(const PXResult& result) {
+  const kit::Value& data = result.value();
+  if (!data.isDictionary()) return fail(0, "");
+  markCount_ = textOf(data, "mark_count");
+  markSelf_ = textOf(data, "mark_self");
+  const std::string status = textOf(data, "status");
+  Verdict verdict;
+  if (status == "0") {
+    verdict = {kStatusSafe, textOf(data, "desc"), ""};
+  } else if (status == "1") {
+    verdict = {kStatusFraudOfficial, textOf(data, "desc"), kOfficialTag};
+  } else if (status == "2") {
+    verdict = {kStatusFraudNetwork, textOf(data, "desc"), networkTag(markCount_)};
+  } else {
+    verdict = {kStatusSafe, std::nullopt, ""};
+  }
+  if (onVerdict) onVerdict(verdict);
+}
+
+void PXAntiFraudLookup::mark(const std::string& phoneNumber) {
+  const bool report = !isMarkedBySelf();
+  std::unique_ptr<PXGenericRequest>& slot = report ? fraudMarkRequest_ : fraudMarkCancelRequest_;
+  slot = replace(slot, report ? kMarkPath : kUnmarkPath, PXParams{{"phone_number", phoneNumber}, {"reason", ""}});
+  slot->onSuccess = [this, report](const PXResult& result) { markAnswered(report, result); };
+  slot->onError = [this](int code, const std::string& message) { fail(code, message); };
+  slot->doPost();
+}
+
+void PXAntiFraudLookup::markAnswered(bool report, const PXResult& result) {
+  if (onMarkAnswered) onMarkAnswered();
+  if (textOf(result.value(), "result") != "0") return;
+  markSelf_ = report ? "1" : "0";
+  if (onMarkDone) onMarkDone(report, report ? textOf(result.value(), "desc") : std::string(kWithdrawnTip));
+}
+
+void PXAntiFraudLookup::fail(int code, const std::string& message) {
+  if (onFailure) onFailure(code, message);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/net/PXGenericRequest.h"
+#include "kit/base/Timer.h"
+#include "kit/base/WeakPtr.h"
+
+// The server side of the phone-number fraud lookup, apart from any view: the
+// query that hands out a lookup id, the result request polled every second
+// while the server answers "not ready yet" (60401), the verdict it maps to,
+// and the report and withdrawal of the user's own mark with the mark count.
+// Each kind of request replaces (and so cancels) the previous one of its kind.
+// Destroying the lookup cancels everything, pending polls included. Main
+// thread only.
+class PXAntiFraudLookup {
+ public:
+  // The screen states a verdict maps to (identifiers, never shown).
+  static constexpr char kStatusSearch[] = "PXAntiFraudStatusSearch";
+  static constexpr char kStatusSearching[] = "PXAntiFraudStatusSearching";
+  static constexpr char kStatusSafe[] = "PXAntiFraudStatusSafe";
+  static constexpr char kStatusFraudOfficial[] = "PXAntiFraudStatusFraudOfficial";
+  static constexpr char kStatusFraudNetwork[] = "PXAntiFraudStatusFraudNetwork";
+
+  static constexpr int kResultNotReady = 60401;
+  static constexpr char kQueryPath[] = "fraud/phone/query";
+  static constexpr char kResultPath[] = "fraud/phone/result";
+  static constexpr char kMarkPath[] = "fraud/phone/mark";
+  static constexpr char kUnmarkPath[] = "fraud/phone/unmark";
+  static constexpr char kOfficialTag[] = "官方标记";
+  static constexpr char kReportedType[] = "疑似诈骗电话";
+  static constexpr char kSafeType[] = "无诈骗记录";
+  static constexpr char kWithdrawnTip[] = "已取消举报";
+
+  struct Verdict {
+    std::string status;                    // one of the kStatus verdicts
+    std::optional<std::string> phoneType;  // the server's description; unset: keep the shown one
+    std::string tag;                       // empty: no tag
+  };
+
+  // A verdict arrived.
+  std::function<void(const Verdict& verdict)> onVerdict;
+  // A request failed (60401 on the result excepted: that one is polled). An
+  // answer the lookup cannot go on from counts as a server error without a
+  // message.
+  std::function<void(int code, const std::string& message)> onFailure;
+  // Every successful answer to a report or a withdrawal, done or not.
+  std::function<void()> onMarkAnswered;
+  // A report (`reported`) or withdrawal the server did; `tip` is what to tell the user.
+  std::function<void(bool reported, const std::string& tip)> onMarkDone;
+
+  PXAntiFraudLookup();
+  ~PXAntiFraudLookup();
+  PXAntiFraudLookup(const PXAntiFraudLookup&) = delete;
+  PXAntiFraudLookup& operator=(const PXAntiFraudLookup&) = delete;
+
+  // Starts a lookup of `phoneNumber`; a poll of an earlier lookup stops.
+  void query(const std::string& phoneNumber);
+  // Withdraws the user's own report when there is one, else reports the number.
+  void mark(const std::string& phoneNumber);
+
+  // "1" when this user has reported the number: the one rule for the report
+  // button's look and for which request its tap sends.
+  bool isMarkedBySelf() const { return markSelf_ == "1"; }
+  const std::string& markCount() const { return markCount_; }
+  const std::string& markSelf() const { return markSelf_; }
+  const std::string& sid() const { return sid_; }
+  // A result request is due again (the server said "not ready").
+  bool isPolling() const { return poll_.isRunning(); }
+  // Adds `delta` to the count (as an integer, text that is none counts 0) and returns the new count.
+  int changeMarkCount(int delta);
+
+  // "被网友举报<count>次".
+  static std::string networkTag(const std::string& count);
+  // No network or a failed transfer: the screen shows its error page for these.
+  static bool isNetworkError(int code);
+
+ private:
+  void requestFraudSearch();
+  void queryAnswered(const PXResult& result);
+  void resultAnswered(const PXResult& result);
+  void resultFailed(int code, const std::string& message);
+  void markAnswered(bool report, const PXResult& result);
+  void fail(int code, const std::string& message);
+  std::unique_ptr<PXGenericRequest> replace(std::unique_ptr<PXGenericRequest>& slot, const std::string& path,
+                                            PXParams params);
+
+  std::unique_ptr<PXGenericRequest> fraudQueryRequest_;
+  std::unique_ptr<PXGenericRequest> fraudSearchRequest_;
+  std::unique_ptr<PXGenericRequest> fraudMarkRequest_;
+  std::unique_ptr<PXGenericRequest> fraudMarkCancelRequest_;
+  kit::OneShotTimer poll_;
+  std::string sid_;
+  std::string markCount_;
+  std::string markSelf_;
+  kit::WeakPtrFactory<PXAntiFraudLookup> weakFactory_{this};  // Last member.
+};

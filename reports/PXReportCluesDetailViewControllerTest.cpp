@@ -1,0 +1,242 @@
+#include "reports/PXReportCluesDetailViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "core/PXNotification.h"
+#include "core/storage/PXLiteStorage.h"
+#include "kit/base/Log.h"
+#include "kit/base/NotificationCenter.h"
+#include "kit/gui/Screen.h"
+#include "kit/testing/EventInjector.h"
+#include "kit/testing/GoldenImage.h"
+#include "reports/PXReportDetailViewController.h"
+#include "testsupport/screen/PXScreenTest.h"
+#include "ui/base/PXPlaceholderViewController.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Reply = PXFakeAppServer::Reply;
+using Cell = PXReportMyClueTableViewCell;
+
+PXCluesItem clue(const std::string& text, std::vector<std::string> imgs, int32_t time = 0) {
+  PXCluesItem item;
+  item.text = text;
+  item.imgs = std::move(imgs);
+  if (time) {
+    item.pos.emplace();
+    item.pos->time = time;
+  }
+  return item;
+}
+
+std::shared_ptr<PXCriminalItem> person(const std::string& id, const std::string& level = "A级") {
+  auto item = std::make_shared<PXCriminalItem>();
+  item->item_id = id;
+  item->item_name = "张某";
+  item->level = level;
+  item->criminal_desc = "涉嫌盗窃";
+  return item;
+}
+
+// {"clues":[...]} with one clue per list of picture ids.
+Reply cluesReply(const std::vector<std::vector<std::string>>& clues) {
+  kit::Value list = kit::Value::array();
+  for (const auto& imgs : clues) {
+    kit::Value ids = kit::Value::array();
+    for (const std::string& id : imgs) ids.append(kit::Value(id));
+    list.append(kit::Value{{"text", "在车站附近见过此人"}, {"imgs", ids}, {"pos", kit::Value{{"time", 1700000000}}}});
+  }
+  return Reply::envelope(0, "", {{"clues", list}});
+}
+
+class PXReportCluesDetailViewControllerTest : public PXScreenTest {
+ protected:
+  PXReportCluesDetailViewController* open(const std::string& id, Reply reply) {
+    server().reply("warrant/" + id + "/grouped", std::move(reply));
+    push(kit::ViewController::create<PXPlaceholderViewController>("list"));
+    auto* screen = push(kit::ViewController::create<PXReportCluesDetailViewController>(person(id)));
+    EXPECT_TRUE(env().runUntil([&] { return screen->dataModel().has_value(); }));
+    env().fastForwardBy(1s);
+    return screen;
+  }
+  Cell* row(PXReportCluesDetailViewController* screen, int index) {
+    return dynamic_cast<Cell*>(screen->tableView()->cellForRow({0, index}));
+  }
+};
+
+TEST_F(PXReportCluesDetailViewControllerTest, RowsLayTheirPicturesInTwoColumns) {
+  struct Case {
+    kit::Size screen;
+    double scale;
+    double m;
+    double s;
+  };
+  for (const Case& c : {Case{{320, 568}, 2, 10, 116}, Case{{414, 736}, 3, 15, 147.6}}) {
+    SCOPED_TRACE(c.scale);
+    kit::Screen::main().configure(c.screen, c.scale);
+    EXPECT_DOUBLE_EQ(Cell::pictureMargin(), c.m);
+    EXPECT_DOUBLE_EQ(Cell::pictureSide(), c.s);
+    Cell cell;
+    const double bare = Cell::getHeight(clue("一段线索", {}), "7");
+    for (size_t n : {1u, 3u, 0u}) {
+      SCOPED_TRACE(n);
+      std::vector<std::string> imgs;
+      for (size_t i = 0; i < n; ++i) imgs.push_back("p" + std::to_string(i));
+      cell.setData(clue("一段线索", imgs), "7");
+      const kit::Rect text = cell.descLabel()->frame();
+      EXPECT_EQ(text.y, 52);
+      EXPECT_DOUBLE_EQ(bare, text.height + 62);
+      ASSERT_EQ(cell.imageViewArray().size(), n);
+      for (size_t i = 0; i < n; ++i) {
+        const kit::Rect frame = cell.imageViewArray()[i]->frame();
+        EXPECT_DOUBLE_EQ(frame.x, c.m + (c.m + c.s) * static_cast<double>(i % 2));
+        EXPECT_DOUBLE_EQ(frame.y, text.maxY() + 10 + (c.m + c.s) * static_cast<double>(i / 2));
+        EXPECT_DOUBLE_EQ(frame.width, c.s);
+        EXPECT_EQ(cell.imageViewArray()[i]->tag(), 200 + static_cast<int>(i));
+      }
+      EXPECT_DOUBLE_EQ(Cell::getHeight(clue("一段线索", imgs), "7"), bare + (c.m + c.s) * std::ceil(n / 2.0));
+      // The reused row shows no picture views beyond its own.
+      EXPECT_EQ(kit::testing::findViews(&cell, [](kit::View& v) { return dynamic_cast<PXTapImageView*>(&v); }).size(),
+                n);
+    }
+    // Without the wanted person's id there are no pictures.
+    EXPECT_DOUBLE_EQ(Cell::getHeight(clue("一段线索", {"a", "b"}), ""), bare);
+  }
+  kit::Screen::main().configure({320, 568}, 2);
+}
+
+TEST_F(PXReportCluesDetailViewControllerTest, TimeAndHeaderTexts) {
+  EXPECT_EQ(Cell::timeText(clue("", {}, 1700000000)), "11/15 06:13 参与了举报");
+  EXPECT_EQ(Cell::timeText(clue("", {})), "");
+  PXCluesItem noPosition = clue("", {});
+  noPosition.pos.reset();
+  EXPECT_EQ(Cell::timeText(noPosition), "");
+  EXPECT_EQ(PXReportCluesDetailViewController::headerTitle(*person("1", "")), "通缉任务：张某");
+  EXPECT_EQ(PXReportCluesDetailViewController::headerTitle(*person("1", "省A级")), "通缉省A级人物：张某");
+}
+
+TEST_F(PXReportCluesDetailViewControllerTest, PicturesComeFromTheServerInUseWithEncodedValues) {
+  PXLiteStorage::sharedInstance().setUser_id("u 1&2");
+  PXLiteStorage::sharedInstance().setToken("t&k n+#");
+  std::vector<std::string> logged;
+  std::mutex loggedMutex;
+  const int sink = kit::Log::addSink([&](kit::LogLevel, const std::string& line) {
+    std::lock_guard<std::mutex> lock(loggedMutex);
+    logged.push_back(line);
+  });
+  replyPicture("warrant/7/file/a1", 60, 30);
+  server().reply("warrant/7/file/gone", Reply::envelope(404, "", {}));
+  PXReportCluesDetailViewController* screen = open("7", cluesReply({{"a1", "gone"}}));
+  EXPECT_EQ(server().lastRequest("warrant/7/grouped").method, "GET");
+  Cell* cell = row(screen, 0);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_EQ(cell->imageViewArray().size(), 2u);
+  EXPECT_EQ(cell->timeLabel()->text(), "11/15 06:13 参与了举报");
+  PXTapImageView* loaded = cell->imageViewArray()[0];
+  PXTapImageView* failed = cell->imageViewArray()[1];
+  ASSERT_TRUE(env().runUntil([&] { return loaded->image().pixelWidth() == 232 && failed->image().isNull(); }));
+  EXPECT_EQ(loaded->image().pixelHeight(), 232);
+
+  const auto request = server().lastRequest("warrant/7/file/a1");
+  EXPECT_EQ(request.queryValue("uid"), "u 1&2");
+  EXPECT_EQ(request.queryValue("token"), "t&k n+#");
+  EXPECT_EQ(request.queryValue("version"), "2.1.4");
+  EXPECT_EQ(server().requestCount("warrant/7/file/gone"), 1u);
+  kit::Log::removeSink(sink);
+  std::lock_guard<std::mutex> lock(loggedMutex);
+  bool mentioned = false;
+  for (const std::string& line : logged) {
+    mentioned = mentioned || line.find("warrant/7/file/gone") != std::string::npos;
+    EXPECT_EQ(line.find("token"), std::string::npos) << line;
+    EXPECT_EQ(line.find("?uid"), std::string::npos) << line;
+  }
+  EXPECT_TRUE(mentioned);
+}
+
+TEST_F(PXReportCluesDetailViewControllerTest, TheViewerGrowsOutOfTheTappedPictureAndShrinksBack) {
+  const uint32_t colours[] = {0xFFE53935, 0xFF43A047, 0xFF1E88E5, 0xFFFDD835};
+  // Not square, so that the cropped picture is a new one of the square's size.
+  for (int i = 0; i < 4; ++i) replyPicture("warrant/9/file/p" + std::to_string(i), 40, 30, colours[i]);
+  PXReportCluesDetailViewController* screen = open("9", cluesReply({{"p0", "p1", "p2", "p3"}}));
+  Cell* cell = row(screen, 0);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_TRUE(env().runUntil([&] { return cell->imageViewArray()[3]->image().pixelWidth() == 232; }));
+  kit::View* panel = screen->scrollPanel();
+  ASSERT_EQ(panel->superview(), navigation().view());
+  EXPECT_EQ(panel->alpha(), 0);
+
+  ASSERT_TRUE(tap(cell->imageViewArray()[2]));
+  EXPECT_EQ(panel->alpha(), 1);
+  EXPECT_EQ(screen->currentIndex(), 2);
+  EXPECT_EQ(screen->imageScrollView()->contentOffset().x, 2 * 320);
+  EXPECT_EQ(screen->imageScrollView()->contentSize().width, 4 * 320);
+  ASSERT_EQ(screen->pages().size(), 4u);
+  EXPECT_EQ(screen->pages()[2]->frame().x, 2 * 320);
+  EXPECT_EQ(screen->markView()->alpha(), 0);
+  env().fastForwardBy(99ms);
+  EXPECT_EQ(screen->markView()->alpha(), 0);
+  env().fastForwardBy(1ms);
+  EXPECT_EQ(screen->markView()->alpha(), 1);
+  env().fastForwardBy(400ms);
+
+  ASSERT_TRUE(tap(screen->pages()[2]));
+  EXPECT_EQ(screen->markView()->alpha(), 0);
+  env().fastForwardBy(499ms);
+  EXPECT_EQ(panel->alpha(), 1);
+  env().fastForwardBy(1ms);
+  EXPECT_EQ(panel->alpha(), 0);
+
+  // Paged to the first picture, a tap shrinks it into the first square.
+  ASSERT_TRUE(tap(cell->imageViewArray()[1]));
+  env().fastForwardBy(600ms);
+  screen->imageScrollView()->setContentOffset({0, 0});
+  PXImageScrollView* first = screen->pages()[0];
+  const kit::Rect square = cell->imageViewArray()[0]->convertRectToView(cell->imageViewArray()[0]->bounds(),
+                                                                        navigation().view());
+  EXPECT_EQ(first->initRect(), square);
+  ASSERT_TRUE(tap(first));
+  env().fastForwardBy(500ms);
+  EXPECT_EQ(first->imgView()->frame(), square);
+  EXPECT_EQ(panel->alpha(), 0);
+
+  // Another screen on top takes the panel away; coming back puts it back.
+  ASSERT_TRUE(tap(screen->headerButton()));
+  env().fastForwardBy(1s);
+  EXPECT_NE(topScreenAs<PXReportDetailViewController>(), nullptr);
+  EXPECT_EQ(panel->superview(), nullptr);
+  navigation().popViewController(false);
+  env().fastForwardBy(1s);
+  EXPECT_EQ(panel->superview(), navigation().view());
+}
+
+TEST_F(PXReportCluesDetailViewControllerTest, AClueOnThisPersonReloadsIt) {
+  open("7", cluesReply({{}}));
+  EXPECT_EQ(server().requestCount("warrant/7/grouped"), 1u);
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kSubmitCluesSuccess, kit::Value{{"item_id", "8"}});
+  env().runUntil([] { return false; }, 100ms);
+  EXPECT_EQ(server().requestCount("warrant/7/grouped"), 1u);
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kSubmitCluesSuccess, kit::Value{{"item_id", "7"}});
+  EXPECT_TRUE(env().runUntil([&] { return server().requestCount("warrant/7/grouped") == 2; }));
+}
+
+TEST_F(PXReportCluesDetailViewControllerTest, AnIdIsOnePathSegment) {
+  EXPECT_EQ(PXReportCluesDetailViewController::cluesPath("7"), "warrant/7/grouped");
+  EXPECT_EQ(PXReportCluesDetailViewController::cluesPath("a/b?c"), "warrant/a%2Fb%3Fc/grouped");
+}
+
+TEST_F(PXReportCluesDetailViewControllerTest, AClueWithThreePicturesLooksLikeTheGolden) {
+  const uint32_t colours[] = {0xFFE53935, 0xFF43A047, 0xFF1E88E5};
+  for (int i = 0; i < 3; ++i) replyPicture("warrant/5/file/p" + std::to_string(i), 40, 30, colours[i]);
+  PXReportCluesDetailViewController* screen = open("5", cluesReply({{"p0", "p1", "p2"}}));
+  Cell* cell = row(screen, 0);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_TRUE(env().runUntil([&] { return cell->imageViewArray()[2]->image().pixelWidth() == 232; }));
+  env().fastForwardBy(1s);
+  const kit::testing::GoldenResult result = kit::testing::matchesGolden(screenshot(), "reports/clue_row_three_pictures");
+  EXPECT_TRUE(result) << result.message;
+}
+
+}  // namespace
