@@ -4,6 +4,7 @@
 #include "e2e/TollanEndToEndFixture.h"
 
 #include "account/PXModifyUserInfoViewController.h"
+#include "identity/PXAntiFraudController.h"
 #include "identity/PXIdentityRecogViewController.h"
 #include "identity/PXIdentityResultViewController.h"
 #include "identity/PXMyIDUploadFacePicViewController.h"
@@ -18,7 +19,9 @@
 #include "kit/linux/LinuxMessageComposeSheet.h"
 #include "kit/linux/LinuxPhotoLibrary.h"
 #include "kit/linux/LinuxSmsComposer.h"
+#include "reports/PXReportCluesDetailViewController.h"
 #include "reports/PXReportDetailViewController.h"
+#include "reports/PXReportLevelFilterViewController.h"
 #include "reports/PXReportListTableViewCell.h"
 #include "reports/PXReportListViewController.h"
 #include "reports/PXReportMyPhotoGridViewCell.h"
@@ -165,6 +168,7 @@ TEST_F(IdentityAndReportsRoadTest, AClueWithAnAlbumPhotoGoesUpAndMarksItsRow) {
                                                                                 {"case_desc", "涉嫌盗窃。"}}}}}));
   server_.reply("warrant/7", Reply::envelope(0, "", {{"warrant", kit::Value{{"id", "7"}, {"target_name", "张三"}}}}));
   server_.reply("warrant/7/report_at_once", Reply::envelope(0));
+  server_.reply("warrant/7/grouped", Reply::envelope(0, "", {{"clues", kit::Value::array()}}));
   PXLiteStorage::sharedInstance().setUser_real_name(std::string("赵六"));
   PXLiteStorage::sharedInstance().setPhone(std::string("13912345678"));
   launch();
@@ -176,6 +180,22 @@ TEST_F(IdentityAndReportsRoadTest, AClueWithAnAlbumPhotoGoesUpAndMarksItsRow) {
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(env_.runUntil([&] { return !list->isLoading() && list->tableView()->numberOfRows(0) == 1; }));
   env_.fastForwardBy(1s);
+
+  // A level from its picker narrows the list.
+  const size_t pages = server_.requestCount("warrants");
+  ASSERT_TRUE(tapAndSettle(list->filterButton(PXReportListViewController::kLevelTag)));
+  auto* pickerStack = dynamic_cast<kit::NavigationController*>(list->presentedViewController());
+  ASSERT_NE(pickerStack, nullptr);
+  auto* levels = dynamic_cast<PXReportLevelFilterViewController*>(pickerStack->topViewController());
+  ASSERT_NE(levels, nullptr);
+  ASSERT_GE(levels->dataArray().size(), 2u);
+  const std::string level = levels->dataArray()[1];
+  levels->didSelectRow(*levels->tableView(), {0, 1});
+  env_.fastForwardBy(1s);
+  settle();
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("warrants") == pages + 1 && !list->isLoading(); }));
+  env_.fastForwardBy(1s);
+  EXPECT_EQ(list->filterButton(PXReportListViewController::kLevelTag)->filterText(), level);
   list->didSelectRow(*list->tableView(), {0, 0});
   env_.fastForwardBy(1s);
   settle();
@@ -216,6 +236,44 @@ TEST_F(IdentityAndReportsRoadTest, AClueWithAnAlbumPhotoGoesUpAndMarksItsRow) {
   auto* cell = dynamic_cast<PXReportListTableViewCell*>(list->tableView()->cellForRow({0, 0}));
   ASSERT_NE(cell, nullptr);
   EXPECT_FALSE(cell->reportedView()->isHidden());
+
+  // The marked row now opens the person's clues.
+  list->didSelectRow(*list->tableView(), {0, 0});
+  env_.fastForwardBy(1s);
+  settle();
+  EXPECT_NE(topOfHomeAs<PXReportCluesDetailViewController>(), nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("warrant/7/grouped") == 1; }));
+}
+
+TEST_F(IdentityAndReportsRoadTest, AFraudLookupWaitsThenReportsAndWithdrawsTheNumber) {
+  server_.reply("fraud/phone/query", Reply::envelope(0, "", {{"sid", "F1"}}));
+  server_.replyOnce("fraud/phone/result", Reply::envelope(PXAntiFraudLookup::kResultNotReady, "稍候"));
+  server_.replyOnce("fraud/phone/result", Reply::envelope(PXAntiFraudLookup::kResultNotReady, "稍候"));
+  server_.reply("fraud/phone/result", Reply::envelope(0, "", {{"status", "2"}, {"mark_count", "4"},
+                                                             {"mark_self", "0"}, {"desc", "疑似推销电话"}}));
+  server_.reply("fraud/phone/mark", Reply::envelope(0, "", {{"result", "0"}, {"desc", "已举报"}}));
+  server_.reply("fraud/phone/unmark", Reply::envelope(0, "", {{"result", "0"}}));
+  launch();
+  ASSERT_TRUE(tapAndSettle(homeButton("电话防诈骗")));
+  auto* lookup = topOfHomeAs<PXAntiFraudController>();
+  ASSERT_NE(lookup, nullptr);
+  lookup->searchBox()->setText("13800138000");
+  lookup->checkSearchButton();
+  ASSERT_TRUE(tapAndSettle(lookup->searchButton(), 500ms));
+  ASSERT_TRUE(runUntilWithTime([&] { return lookup->status() == PXAntiFraudLookup::kStatusFraudNetwork; }, 200ms));
+  EXPECT_EQ(server_.requestCount("fraud/phone/result"), 3u);
+  env_.fastForwardBy(2s);
+
+  ASSERT_EQ(lookup->bottomButton()->titleForState(kit::ControlState::kNormal).value_or(""), "举报该号码");
+  ASSERT_TRUE(tapAndSettle(lookup->bottomButton()));
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("fraud/phone/mark") == 1; }));
+  ASSERT_TRUE(runUntilWithTime([&] {
+    return lookup->bottomButton()->titleForState(kit::ControlState::kNormal).value_or("") == "取消举报";
+  }));
+  env_.fastForwardBy(2s);
+  ASSERT_TRUE(tapAndSettle(lookup->bottomButton()));
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("fraud/phone/unmark") == 1; }));
+  EXPECT_EQ(server_.lastRequest("fraud/phone/unmark").method, "POST");
 }
 
 TEST_F(IdentityAndReportsRoadTest, TheOwnIdentityIsVerifiedWithAnAlbumPhotoFromTheAccountRow) {
