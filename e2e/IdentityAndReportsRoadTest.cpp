@@ -28,6 +28,7 @@
 #include "reports/PXReportMyPhotoTableViewCell.h"
 #include "reports/PXReportMyPhotosViewController.h"
 #include "reports/PXReportSupportClueViewController.h"
+#include "testsupport/PXReplyFolder.h"
 
 namespace tollan_e2e {
 namespace {
@@ -321,6 +322,48 @@ TEST_F(IdentityAndReportsRoadTest, TheOwnIdentityIsVerifiedWithAnAlbumPhotoFromT
   EXPECT_EQ(sent.formValue("idcard"), kValidNumber);
   EXPECT_EQ(sent.parts.size(), 1u);
   EXPECT_EQ(homeStackSize(), 2u);
+}
+
+// The demo's replies: every fraud lookup waits two rounds before its verdict,
+// a new one again; a clue on a listed person is accepted.
+TEST_F(IdentityAndReportsRoadTest, TheDemoRepliesMakeEachLookupWaitAndAcceptAClue) {
+  std::string error;
+  ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
+  launch();
+  ASSERT_TRUE(tapAndSettle(homeButton("电话防诈骗")));
+  auto* lookup = topOfHomeAs<PXAntiFraudController>();
+  ASSERT_NE(lookup, nullptr);
+  for (size_t round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    lookup->searchBox()->setText("13800138000");
+    lookup->checkSearchButton();
+    ASSERT_TRUE(tapAndSettle(lookup->searchButton(), 500ms));
+    ASSERT_TRUE(runUntilWithTime([&] { return lookup->status() == PXAntiFraudLookup::kStatusFraudNetwork; }, 200ms));
+    EXPECT_EQ(server_.requestCount("fraud/phone/result"), 3 * round);
+    env_.fastForwardBy(2s);
+    ASSERT_TRUE(tapAndSettle(lookup->topButton(), 2s));  // "再查一个"
+  }
+
+  homeNavigation()->popToRootViewController(false);
+  settle();
+  ASSERT_TRUE(tapAndSettle(homeButton("快速报警")));
+  ASSERT_TRUE(tapAndSettle(topOfHomeAs<PXAlarmViewController>()->reportButton()));
+  auto* list = topOfHomeAs<PXReportListViewController>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return !list->isLoading() && list->tableView()->numberOfRows(0) > 0; }));
+  homeNavigation()->pushViewController(
+      kit::ViewController::create<PXReportSupportClueViewController>(*list->paging().itemAt(0)), false);
+  settle();
+  auto* form = topOfHomeAs<PXReportSupportClueViewController>();
+  ASSERT_NE(form, nullptr);
+  form->userNameTextField()->setText("");
+  kit::testing::typeText(form->userNameTextField(), "赵六");
+  form->phoneTextField()->setText("");
+  kit::testing::typeText(form->phoneTextField(), "13912345678");
+  ASSERT_TRUE(tapAndSettle(form->navigationItem().rightBarButtonItem()->customView(), 100ms));
+  const std::string path = PXReportSupportClueViewController::reportPath(form->dataModel().item_id);
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount(path) == 1; }));
+  ASSERT_TRUE(runUntilWithTime([&] { return topOfHomeAs<PXReportSupportClueViewController>() == nullptr; }));
 }
 
 }  // namespace

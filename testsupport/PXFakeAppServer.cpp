@@ -188,6 +188,7 @@ std::string PXFakeAppServer::baseUrl() const { return "http://127.0.0.1:" + std:
 
 void PXFakeAppServer::reply(const std::string& path, Reply reply) {
   std::lock_guard lock(mutex_);
+  sequences_.erase(path);
   standing_[path] = std::move(reply);
 }
 
@@ -198,6 +199,13 @@ void PXFakeAppServer::reply(const std::string& path, std::string jsonBody, int s
 void PXFakeAppServer::replyOnce(const std::string& path, Reply reply) {
   std::lock_guard lock(mutex_);
   queued_[path].push_back(std::move(reply));
+}
+
+void PXFakeAppServer::replySequence(const std::string& path, std::vector<Reply> replies, std::string restartOn) {
+  if (replies.empty()) return;
+  std::lock_guard lock(mutex_);
+  standing_.erase(path);
+  sequences_[path] = Sequence{std::move(replies), std::move(restartOn), 0, std::nullopt};
 }
 
 void PXFakeAppServer::stall(const std::string& path) {
@@ -249,12 +257,26 @@ std::vector<PXFakeAppServer::Request> PXFakeAppServer::takeRequests() {
   return std::exchange(requests_, {});
 }
 
-PXFakeAppServer::Reply PXFakeAppServer::nextReply(const std::string& path) {
+PXFakeAppServer::Reply PXFakeAppServer::nextReply(const Request& request) {
+  const std::string& path = request.path;
   auto queued = queued_.find(path);
   if (queued != queued_.end() && !queued->second.empty()) {
     Reply reply = std::move(queued->second.front());
     queued->second.pop_front();
     return reply;
+  }
+  auto sequence = sequences_.find(path);
+  if (sequence != sequences_.end()) {
+    Sequence& steps = sequence->second;
+    if (!steps.restartOn.empty()) {
+      std::string value = request.queryValue(steps.restartOn);
+      if (value.empty()) value = request.formValue(steps.restartOn);
+      if (steps.lastValue && *steps.lastValue != value) steps.next = 0;
+      steps.lastValue = value;
+    }
+    const size_t at = std::min(steps.next, steps.replies.size() - 1);
+    ++steps.next;
+    return steps.replies[at];
   }
   auto standing = standing_.find(path);
   if (standing != standing_.end()) return standing->second;
@@ -297,11 +319,11 @@ void PXFakeAppServer::handle(const httplib::Request& request, httplib::Response&
   {
     std::unique_lock lock(mutex_);
     const std::string path = recorded.path;
-    requests_.push_back(std::move(recorded));
+    requests_.push_back(recorded);
     // Wake a test waiting in env.runUntil() for this request.
     kit::RunLoop::postToMainFromAnyThread([] {});
     released_.wait(lock, [&] { return stopping_ || !stalled_[path]; });
-    reply = nextReply(path);
+    reply = nextReply(recorded);
     if (reply.delay.count() > 0) released_.wait_for(lock, reply.delay, [&] { return stopping_; });
   }
 

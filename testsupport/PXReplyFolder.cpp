@@ -76,9 +76,7 @@ std::optional<int> loadBelow(PXFakeAppServer& server, const std::string& folder,
         if (!reply) return std::nullopt;
         replies.push_back(std::move(*reply));
       }
-      // Queued ones go first; the last stands for every later request.
-      for (size_t i = 0; i + 1 < replies.size(); ++i) server.replyOnce(path, std::move(replies[i]));
-      server.reply(path, std::move(replies.back()));
+      server.replySequence(path, std::move(replies), (*json)["restartOn"].stringValue());
     } else {
       std::optional<PXFakeAppServer::Reply> reply = PXReplyFolder::replyFromScript(*json, folder, error);
       if (!reply) return std::nullopt;

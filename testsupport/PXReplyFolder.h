@@ -15,7 +15,9 @@
 //   - a script object with a "body", "raw" or "file" member (see
 //     replyFromScript);
 //   - or {"sequence": [reply, ...]}: each request takes the next reply, the
-//     last one stays for every request after it.
+//     last one stays for every request after it; with "restartOn": "<name>",
+//     a request whose parameter <name> differs from the previous one's starts
+//     the sequence over.
 // "{server}" anywhere in a file stands for the server's own address.
 namespace PXReplyFolder {
 

@@ -53,6 +53,22 @@ TEST_F(PXReplyFolderTest, FilesAnswerTheirPathsAndASequenceStopsAtItsLastReply) 
   EXPECT_EQ(get("notes").status, 404);
 }
 
+TEST_F(PXReplyFolderTest, ASequenceStartsOverForANewValueOfItsParameter) {
+  write("fraud/phone/result.json", R"({"restartOn":"sid","sequence":[{"n":1},{"n":2},{"n":3}]})");
+  ASSERT_EQ(PXReplyFolder::load(server_, folder_), 1);
+  const std::pair<const char*, const char*> kSteps[] = {
+      {"a", R"({"n":1})"}, {"a", R"({"n":2})"}, {"a", R"({"n":3})"}, {"a", R"({"n":3})"},
+      {"b", R"({"n":1})"}, {"b", R"({"n":2})"}, {"a", R"({"n":1})"},
+  };
+  for (const auto& [sid, body] : kSteps) {
+    SCOPED_TRACE(sid);
+    EXPECT_EQ(get(std::string("fraud/phone/result?sid=") + sid).body, body);
+  }
+  // A standing reply replaces the sequence.
+  server_.reply("fraud/phone/result", R"({"n":9})");
+  EXPECT_EQ(get("fraud/phone/result?sid=c").body, R"({"n":9})");
+}
+
 TEST_F(PXReplyFolderTest, AWrongFileOrFolderIsNamedInTheError) {
   struct Case {
     const char* name;

@@ -39,7 +39,10 @@ DIR/news/list/0/1.json answers "news/list/0/1". A file is either
   - or a scripted sequence of such replies:
       {"sequence": [<reply>, <reply>, ...]}
     each request to the path takes the next one; the last one stays and
-    answers every request after it. Restart the server to start it over.
+    answers every request after it. Restart the server to start it over, or
+    add "restartOn": "<parameter>" to start it over whenever a request's
+    value of that query or form parameter differs from the previous one's
+    (resources/demo's fraud lookup waits again for each new "sid").
 "{server}" anywhere in a file stands for the server's own address
 (http://127.0.0.1:N), so replies can link to pages it serves. Paths without a
 file answer 404. Every request is logged to standard output.
