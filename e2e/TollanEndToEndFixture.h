@@ -16,6 +16,7 @@
 #include "app/PXAppLifecycle.h"
 #include "account/PXLoginViewController.h"
 #include "app/PXAppScreens.h"
+#include "core/location/PXMapPlaces.h"
 #include "core/PXNotification.h"
 #include "core/db/PXDBManager.h"
 #include "core/launch/AppDelegate.h"
@@ -38,6 +39,7 @@
 #include "reports/PXAlarmViewController.h"
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/services/testing/FakeAudioService.h"
+#include "kit/services/OfflineMapComponent.h"
 #include "kit/services/testing/FakeMapComponent.h"
 #include "kit/services/testing/FakePushService.h"
 #include "kit/services/testing/FakeSmsComposer.h"
@@ -100,6 +102,8 @@ class TollanEndToEndTest : public ::testing::Test {
   struct Platform {
     // The fake map component (map_) instead of the offline one: the test answers each search.
     bool fakeMap;
+    // The offline map knowing the cities of config.db, as app/ installs it (else it knows none).
+    bool cityMap = false;
   };
 
   TollanEndToEndTest() : TollanEndToEndTest(Platform{.fakeMap = false}) {}
@@ -132,6 +136,10 @@ class TollanEndToEndTest : public ::testing::Test {
     }
     // Before the screens: services made with them keep the map component they found.
     map_ = platform_.fakeMap ? &kit::testing::FakeMapComponent::install() : nullptr;
+    if (platform_.cityMap && !platform_.fakeMap) {
+      kit::MapComponent::install(
+          std::make_unique<kit::OfflineMapComponent>(&PXMapPlaces::cityCentres, &PXMapPlaces::deviceFixToMap));
+    }
     PXLiteStorage::sharedInstance().setDomain_server(server_.baseUrl());
     PXInterfaceKit::install();
     PXRegisterAppScreens();
@@ -279,6 +287,7 @@ class TollanEndToEndTest : public ::testing::Test {
 // Follows the retry queue's passes, moving virtual time through their waits.
 class TollanReplayTest : public TollanEndToEndTest {
  protected:
+  using TollanEndToEndTest::TollanEndToEndTest;
   void observePasses() {
     PXFastServiceRequest::sharedInstance().setPassObserverForTesting([this](const std::string& event) {
       std::lock_guard lock(mutex_);

@@ -16,6 +16,7 @@
 #include "core/model/PXIdentityItem.h"
 #include "core/model/PXJSONModel.h"
 #include "core/model/PXUser.h"
+#include "core/model/PXVehicleItem.h"
 #include "core/model/PXViolationListItem.h"
 #include "core/model/PXViolationQueryReault.h"
 #include "core/model/PXViolationStatusList.h"
@@ -79,5 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PXJSONRoundTrip<PXViolationQueryReault>(text);
   // The own licence is cached as its dictionary and read back.
   PXJSONRoundTrip<PXDriveLicenseInfo>(text);
+  // The older car screens' cars and binding records (a record's "sid" is its id).
+  PXJSONRoundTrip<PXVehicleItem>(text);
   return 0;
 }

@@ -1,75 +1,53 @@
 #include "identity/PXAntiFraudSearchController.h"
 
+#include <memory>
+
 #include "identity/PXAntiFraudController.h"
 #include "identity/PXAntiFraudStatusController.h"
+#include "identity/PXAntiFraudStyle.h"
 #include "kit/gui/Keyboard.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
 #include "kit/gui/TextInput.h"
 
-namespace {
+namespace Style = PXAntiFraudStyle;
 
-constexpr double kMoveSeconds = 0.5;
-constexpr double kIconSize = 100;
-
-}  // namespace
-
-PXAntiFraudSearchController::~PXAntiFraudSearchController() {
-  if (phoneNumberBox_) phoneNumberBox_->clearCallbacks();
-}
+PXAntiFraudSearchController::PXAntiFraudSearchController() = default;
+PXAntiFraudSearchController::~PXAntiFraudSearchController() = default;
 
 void PXAntiFraudSearchController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(PXAntiFraudController::kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
-  view()->setBackgroundColor(kit::Color::white());
-  view()->setClipsToBounds(true);
-  baseView()->setHidden(true);
-  const double W = kit::Screen::main().bounds().width;
-  backgroundImageWidth_ = W;
-  backgroundImageHeight_ = W * 338 / 375;
-
-  auto entry = std::make_unique<kit::View>(baseView()->frame());
-  entry->setBackgroundColor(kit::Color::white());
-  entry->setClipsToBounds(true);
-  entry->setName("entryView");
-  entryView_ = view()->insertSubviewBelow(std::move(entry), baseView());
+  const kit::Size background = Style::backgroundImageSize();
+  backgroundImageWidth_ = background.width;
+  backgroundImageHeight_ = background.height;
+  entryView_ = Style::setUpScreen(*this, "entryView");
   backgroundImage_ = entryView_->addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_bg")));
-  mainIcon_ = entryView_->addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_safe")));
+  entryIcon_ = entryView_->addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_safe")));
+
   auto box = std::make_unique<kit::TextField>();
   box->setName("phoneNumberBox");
   box->setPlaceholder(PXAntiFraudController::kPlaceholder);
   box->setFont(kit::Font::system(18));
+  box->setTextColor(kit::Color::fromARGB(Style::kTextColor));
   box->setTextAlignment(kit::TextAlign::kCenter);
   box->setKeyboardType(kit::KeyboardType::kPhonePad);
   box->setBackgroundColor(kit::Color::white());
   box->layer()->setBorderWidth(0.5);
-  box->layer()->setBorderColor(kit::Color::fromARGB(0xFFD4D4D4));
+  box->layer()->setBorderColor(kit::Color::fromARGB(Style::kBoxBorder));
   phoneNumberBox_ = entryView_->addSubview(std::move(box));
-  // Safe: the box belongs to this screen's view tree and drops its callbacks with the screen.
-  phoneNumberBox_->shouldChangeCharacters = [this](kit::TextField& field, kit::TextRange, const std::string& text) {
-    if (text.empty()) return true;
-    // The replaced range is not subtracted: a full box takes only deletions.
-    return kit::utf16Length(field.text()) + kit::utf16Length(PXAntiFraudController::clearNumberString(text)) <=
-           PXAntiFraudController::kMaxLength;
+  // Safe: the field and the button belong to this screen's view tree.
+  phoneNumberBox_->shouldChangeCharacters = [this](kit::TextField&, kit::TextRange, const std::string& replacement) {
+    return shouldChangeCharacters(replacement);
   };
   phoneNumberBox_->shouldReturn = [](kit::TextField& field) {
     field.resignFirstResponder();
     return false;
   };
   phoneNumberBox_->addAction(kit::ControlEvent::kEditingChanged, [this](kit::Control&) { inputChanged(); });
-  auto search = std::make_unique<kit::Button>();
-  const kit::EdgeInsets caps{15, 20, 15, 20};
-  search->setBackgroundImage(kit::Image::named("invite_btn_green").resizable(caps), kit::ControlState::kNormal);
-  search->setBackgroundImage(kit::Image::named("invite_btn_green_selected").resizable(caps),
-                             kit::ControlState::kHighlighted);
-  search->setTitle(PXAntiFraudController::kSearchTitle, kit::ControlState::kNormal);
-  search->setTitleColor(kit::Color::white(), kit::ControlState::kNormal);
-  search->setName("searchButton");
-  // Safe: the button belongs to this screen's view tree.
-  search->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { beginSearch(); });
-  searchButton_ = entryView_->addSubview(std::move(search));
+  searchButton_ = Style::addButton(*entryView_, PXAntiFraudController::kSearchTitle, "invite_btn_green",
+                                   "invite_btn_green_selected", Style::kEntryCaps);
+  searchButton_->setName("searchButton");
+  searchButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { beginSearch(); });
   layoutEntry();
 }
 
@@ -77,30 +55,31 @@ void PXAntiFraudSearchController::layoutEntry() {
   if (!entryView_) return;
   const double W = entryView_->bounds().width;
   backgroundImage_->setFrame({0, 0, backgroundImageWidth_, backgroundImageHeight_});
-  mainIcon_->setFrame({(W - kIconSize) / 2, topMargin_, kIconSize, kIconSize});
+  entryIcon_->setFrame({(W - Style::kIconSize) / 2, topMargin_, Style::kIconSize, Style::kIconSize});
   phoneNumberBox_->setFrame({30, topMargin_ + 116, W - 60, 44});
   searchButton_->setFrame({30, topMargin_ + 175, W - 60, 40});
 }
 
 void PXAntiFraudSearchController::viewWillAppear(bool animated) {
   PXBaseViewController::viewWillAppear(animated);
+  // Coming back from a lookup starts a new one.
   phoneNumberBox_->setText("");
   checkSearchButton();
-  // Safe: the tokens are members and end with the screen.
-  keyboardFrame_ = kit::NotificationCenter::defaultCenter().addObserver(
-      kit::Keyboard::kWillChangeFrameNotification, [this](const kit::Notification& n) { keyboardWillShow(n); });
-  keyboardShow_ = kit::NotificationCenter::defaultCenter().addObserver(
-      kit::Keyboard::kWillShowNotification, [this](const kit::Notification& n) { keyboardWillShow(n); });
-  keyboardHide_ = kit::NotificationCenter::defaultCenter().addObserver(
-      kit::Keyboard::kWillHideNotification, [this](const kit::Notification&) { keyboardWillHide(); });
+  kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
+  keyboardObservers_.clear();
+  // Safe: the observations end when the screen disappears or goes.
+  for (const char* name : {kit::Keyboard::kWillChangeFrameNotification, kit::Keyboard::kWillShowNotification}) {
+    keyboardObservers_.push_back(
+        center.addObserver(name, [this](const kit::Notification& n) { keyboardWillShow(n); }));
+  }
+  keyboardObservers_.push_back(
+      center.addObserver(kit::Keyboard::kWillHideNotification, [this](const kit::Notification&) { keyboardWillHide(); }));
 }
 
 void PXAntiFraudSearchController::viewWillDisappear(bool animated) {
   PXBaseViewController::viewWillDisappear(animated);
-  keyboardFrame_.reset();
-  keyboardShow_.reset();
-  keyboardHide_.reset();
-  phoneNumberBox_->resignFirstResponder();
+  keyboardObservers_.clear();
+  phoneNumberBox_->endEditing(true);
 }
 
 void PXAntiFraudSearchController::viewDidDisappear(bool animated) {
@@ -110,7 +89,15 @@ void PXAntiFraudSearchController::viewDidDisappear(bool animated) {
 }
 
 void PXAntiFraudSearchController::touchesBegan(const kit::Touch& /*touch*/) {
-  if (phoneNumberBox_) phoneNumberBox_->resignFirstResponder();
+  if (phoneNumberBox_) phoneNumberBox_->endEditing(true);
+}
+
+bool PXAntiFraudSearchController::shouldChangeCharacters(const std::string& replacement) const {
+  if (replacement.empty()) return true;
+  // The replaced range is not subtracted: a full box takes only deletions.
+  return kit::utf16Length(phoneNumberBox_->text()) +
+             kit::utf16Length(PXAntiFraudController::clearNumberString(replacement)) <=
+         PXAntiFraudController::kMaxLength;
 }
 
 void PXAntiFraudSearchController::inputChanged() {
@@ -120,7 +107,7 @@ void PXAntiFraudSearchController::inputChanged() {
 }
 
 void PXAntiFraudSearchController::checkSearchButton() {
-  if (searchButton_) searchButton_->setEnabled(!phoneNumberBox_->text().empty());
+  searchButton_->setEnabled(!phoneNumberBox_->text().empty());
 }
 
 void PXAntiFraudSearchController::keyboardWillShow(const kit::Notification& notification) {
@@ -128,17 +115,18 @@ void PXAntiFraudSearchController::keyboardWillShow(const kit::Notification& noti
       kit::Screen::main().bounds().height - kit::Keyboard::frameFromUserInfo(notification.userInfo).height;
   if (room >= PXAntiFraudController::kEntryRoom) return;
   topMargin_ = kRestTopMargin - (PXAntiFraudController::kEntryRoom - room);
-  kit::View::animate(kMoveSeconds, [this] { layoutEntry(); });
+  // Safe: the animation block runs at once.
+  kit::View::animate(Style::kFadeDuration, [this] { layoutEntry(); });
 }
 
 void PXAntiFraudSearchController::keyboardWillHide() {
   topMargin_ = kRestTopMargin;
-  kit::View::animate(kMoveSeconds, [this] { layoutEntry(); });
+  // Safe: the animation block runs at once.
+  kit::View::animate(Style::kFadeDuration, [this] { layoutEntry(); });
 }
 
 void PXAntiFraudSearchController::beginSearch() {
-  kit::NavigationController* navigation = navigationController();
-  if (!navigation || phoneNumberBox_->text().empty()) return;
-  navigation->pushViewController(kit::ViewController::create<PXAntiFraudStatusController>(phoneNumberBox_->text()),
-                                 /*animated=*/true);
+  auto status = kit::ViewController::create<PXAntiFraudStatusController>();
+  status->setPhoneNumber(phoneNumberBox_->text());
+  navigationController()->pushViewController(std::move(status), /*animated=*/true);
 }

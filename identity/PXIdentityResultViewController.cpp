@@ -165,6 +165,12 @@ void PXIdentityResultViewController::showResult(const std::string& name, const s
   if (!nameLabel_) return;
   nameLabel_->setText(name);
   idNumberLabel_->setText(idNumber);
+  // The whole number must show: on narrow screens its font steps down until it fits.
+  const double width = idNumberLabel_->frame().width;
+  for (double size = 18; size >= 12; size -= 1) {
+    idNumberLabel_->setFont(kit::Font::system(size));
+    if (idNumberLabel_->sizeThatFits({10000, idNumberLabel_->frame().height}).width <= width) break;
+  }
   const bool match = status == 1;
   resultAvatarImageView_->setImage(
       kit::Image::named(match ? "idReco_result_avatar_correct" : "idReco_result_avatar_error"));

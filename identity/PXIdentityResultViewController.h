@@ -51,6 +51,8 @@ class PXIdentityResultViewController : public PXBaseViewController, public PXMes
   kit::Button* verifyButton() const { return verifyButton_; }
   // The picture name the stamp shows; empty before a result is known.
   const std::string& resultStampName() const { return resultStampName_; }
+  // A lookup of the check was sent and has not been answered yet.
+  bool isLookingUp() const { return request_ && !request_->isFinished(); }
 
  private:
   void buildView();

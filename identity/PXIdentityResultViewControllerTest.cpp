@@ -11,6 +11,7 @@
 #include "identity/PXIdentity.h"
 #include "identity/PXIdentityRecogViewController.h"
 #include "kit/gui/NavigationController.h"
+#include "kit/testing/GoldenImage.h"
 #include "ui/PXInterfaceKit.h"
 #include "ui/base/PXViewControllerScreen.h"
 #include "testsupport/screen/PXScreenTest.h"
@@ -95,11 +96,31 @@ TEST_F(PXIdentityResultViewControllerTest, AnUnknownCheckIsLookedUpWithItsSidEsc
   }
 }
 
+TEST_F(PXIdentityResultViewControllerTest, AMatchingResultLooksLikeTheGolden) {
+  PXIdentityVerifyItem item;
+  item.sid = "s-1";
+  item.name = "张三";
+  item.id_number = "110**************7";
+  item.status = 1;
+  PXMessageHandler::sharedInstance().saveIdentityVerifyRecord(item);
+  PXIdentityResultViewController* screen = open(result("s-1", 1));
+  ASSERT_TRUE(env().runUntil([&] { return !screen->timeLeftLabel()->text().empty(); }));
+  env().fastForwardBy(std::chrono::seconds(1));
+  kit::Label* number = screen->idNumberLabel();
+  EXPECT_LE(number->sizeThatFits({10000, number->frame().height}).width, number->frame().width)
+      << "the whole masked number shows";
+  kit::testing::GoldenResult golden = kit::testing::matchesGolden(screenshot(), "identity/identity_result");
+  EXPECT_TRUE(golden) << golden.message;
+}
+
 TEST_F(PXIdentityResultViewControllerTest, AFailedLookupChangesNothingAndToastsNothing) {
   server().reply(kInfo, PXFakeAppServer::Reply::envelope(1, "查询失败"));
   PXIdentityResultViewController* screen = open(result("88", 1));
   ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kInfo) == 1; }));
+  // Only once the failure was handled does "nothing changed" mean anything.
+  ASSERT_TRUE(env().runUntil([&] { return !screen->isLookingUp(); }));
   env().runUntilIdle();
+  EXPECT_EQ(server().requestCount(kInfo), 1u);
   EXPECT_EQ(screen->nameLabel()->text(), "");
   EXPECT_EQ(screen->resultStampName(), "");
   EXPECT_EQ(PXFastServiceAlertView::sharedInstance().visibleText(), "");

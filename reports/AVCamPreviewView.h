@@ -1,27 +1,12 @@
 #pragma once
 
-#include <memory>
+#include "kit/services/CapturePreviewView.h"
 
-#include "kit/gui/ImageView.h"
-#include "kit/services/Camera.h"
-#include "kit/services/CaptureSession.h"
-
-// The live picture of a capture session: while showing, it draws each frame
-// of the camera, cropped to fill the view. Main thread only.
-class AVCamPreviewView : public kit::ImageView {
+// The live picture of a capture session: a view whose layer shows the
+// session's frames; session() / setSession() read and write that session.
+// Main thread only.
+class AVCamPreviewView : public kit::CapturePreviewView {
  public:
-  AVCamPreviewView();
+  explicit AVCamPreviewView(const kit::Rect& frame);
   ~AVCamPreviewView() override;
-
-  const std::shared_ptr<kit::CaptureSession>& session() const { return session_; }
-  void setSession(std::shared_ptr<kit::CaptureSession> session) { session_ = std::move(session); }
-
-  // Frames flow from startShowing() to stopShowing().
-  void startShowing();
-  void stopShowing();
-  bool isShowing() const { return frames_ != nullptr; }
-
- private:
-  std::shared_ptr<kit::CaptureSession> session_;
-  std::unique_ptr<kit::Camera::FrameObservation> frames_;
 };

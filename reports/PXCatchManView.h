@@ -1,31 +1,37 @@
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <string>
 
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/Timer.h"
 #include "kit/base/WeakPtr.h"
 #include "kit/base/WorkerQueue.h"
-#include "kit/gui/Label.h"
+#include "kit/gui/TextField.h"
 #include "kit/gui/View.h"
+#include "kit/services/CaptureDevice.h"
 #include "kit/services/CaptureSession.h"
+#include "kit/services/CaptureStillImageOutput.h"
 #include "reports/AVCamPreviewView.h"
 #include "ui/alerts/PXMaskAlertViewDelegate.h"
 
-// A back-camera picture with a countdown over it: started, it counts 5 … 1,
-// one a second, then takes one still picture, saves it to the photo album
-// and calls finishTakingPicture. The session's configuration, start, stop,
-// focus, flash and capture run one at a time on a serial queue of the view;
-// the countdown, the display and the callback on the main thread. Main
-// thread only; destroying the view finishes what its queue holds.
+// The live picture of the back camera with a five-second countdown over it;
+// at its end one still picture (automatic flash) is taken, saved to the photo
+// album, and finishTakingPicture is called. Every configuration, start, stop,
+// focus and capture of the session runs on the serial "session queue"; the
+// countdown, the preview and the callback run on the main thread. The
+// countdown is not reset: started again after it ran out, the view captures
+// at once. Destroying the view waits for its session queue. Main thread only.
+//
+//   auto* camera = view()->addSubview(std::make_unique<PXCatchManView>(view()->bounds()));
+//   camera->finishTakingPicture = [] { ... };
+//   camera->startRunning();
 class PXCatchManView : public kit::View, public PXMaskAlertViewDelegate {
  public:
   static constexpr int kCountdownSeconds = 5;
-  static constexpr char kNoAccessTitle[] = "AVCam!";
-  static constexpr char kNoAccessMessage[] = "AVCam doesn't have permission to use Camera, please change privacy settings";
+  static constexpr char kPermissionTitle[] = "AVCam!";
+  static constexpr char kPermissionMessage[] =
+      "AVCam doesn't have permission to use Camera, please change privacy settings";
 
   explicit PXCatchManView(const kit::Rect& frame);
   ~PXCatchManView() override;
@@ -33,38 +39,55 @@ class PXCatchManView : public kit::View, public PXMaskAlertViewDelegate {
   // Called on the main thread after each capture, with or without a picture.
   std::function<void()> finishTakingPicture;
 
+  // Starts the session and the countdown.
   void startRunning();
-  // Stops the session, its observations and the countdown still to come.
+  // Stops the session, its observations and a pending countdown step.
   void stopRunning();
+  // One step of the countdown: shows the seconds left, or takes the picture.
   void showTimeCount();
   void snapStillImage();
+  // Continuous focus and exposure on the centre of the picture.
   void setFocusPoint();
-  void focusWithMode(kit::CaptureFocusMode focusMode, kit::CaptureExposureMode exposureMode, kit::Point devicePoint,
-                     bool monitorSubjectAreaChange);
-  static void setFlashMode(kit::CaptureFlashMode mode, kit::CaptureDevice& device);
+  void focusWithMode(kit::CaptureFocusMode focusMode, kit::CaptureExposureMode exposureMode,
+                     kit::Point devicePoint, bool monitorSubjectAreaChange);
+  // The first device of `type` at `position`, else the first of that type (null when none).
+  static std::shared_ptr<kit::CaptureDevice> deviceWithMediaType(kit::MediaType type,
+                                                                 kit::CaptureDevicePosition position);
+  // Session queue: sets `mode` when the device has a flash that supports it.
+  static void setFlashMode(kit::CaptureFlashMode mode, const std::shared_ptr<kit::CaptureDevice>& device);
+  // The capture flash of the preview.
   void runStillImageCaptureAnimation();
   void checkDeviceAuthorizationStatus();
 
   AVCamPreviewView* previewView() const { return previewView_; }
-  kit::Label* timeTextView() const { return timeTextView_; }
-  const std::shared_ptr<kit::CaptureSession>& session() const { return session_; }
+  kit::TextView* timeTextView() const { return timeTextView_; }
   int timeCount() const { return timeCount_; }
-  // Runs `task` on the session queue after what it holds (tests wait on it).
-  void performOnSessionQueue(std::function<void()> task) { sessionQueue_.postTask(std::move(task)); }
+  const std::shared_ptr<kit::CaptureSession>& session() const { return session_; }
+  std::shared_ptr<kit::CaptureDeviceInput> videoDeviceInput() const { return session_->input(); }
+  const std::shared_ptr<kit::CaptureStillImageOutput>& stillImageOutput() const { return stillImageOutput_; }
+  bool isCountingDown() const { return countdown_.isRunning(); }
+  // Waits until the session queue has run what was posted so far.
+  void waitForSessionQueueForTesting() { sessionQueue_->runSync([] {}); }
 
  private:
-  void pictureTaken(std::vector<uint8_t> jpeg);
+  void capturingStillImageChanged(const kit::Notification& notification);
+  // On the session queue.
+  static void focusOnCentre(kit::CaptureSession& session);
+  static void focusWithMode(kit::CaptureSession& session, kit::CaptureFocusMode focusMode,
+                            kit::CaptureExposureMode exposureMode, kit::Point devicePoint,
+                            bool monitorSubjectAreaChange);
 
   AVCamPreviewView* previewView_ = nullptr;
-  kit::Label* timeTextView_ = nullptr;
-  std::shared_ptr<kit::CaptureSession> session_;
-  // Whether the still output's capturing state is heard (set on the session queue).
-  std::shared_ptr<std::atomic<bool>> capturingObserved_ = std::make_shared<std::atomic<bool>>(false);
+  kit::TextView* timeTextView_ = nullptr;
   int timeCount_ = kCountdownSeconds;
+  std::shared_ptr<kit::CaptureSession> session_;
+  // Made here, added to the session on its queue when it can take it.
+  std::shared_ptr<kit::CaptureStillImageOutput> stillImageOutput_;
   kit::OneShotTimer countdown_;
-  kit::ObserverToken subjectAreaObservation_;
+  kit::ObserverToken capturingObserver_;
+  kit::ObserverToken subjectAreaObserver_;
   kit::ObserverToken runtimeErrorHandlingObserver_;
-  kit::WeakPtrFactory<PXCatchManView> weakFactory_{this};
-  // Last: destroyed first, so its thread has finished before the rest goes.
-  kit::WorkerQueue sessionQueue_{1};
+  // Destroyed before the members above: its tasks (which never use this view) finish first.
+  std::unique_ptr<kit::SerialExecutor> sessionQueue_;
+  kit::WeakPtrFactory<PXCatchManView> weakFactory_{this};  // Last member.
 };

@@ -2,21 +2,19 @@
 
 #include "kit/gui/NavigationController.h"
 
-PXCatchThiefViewController::~PXCatchThiefViewController() {
-  if (catchManView_) catchManView_->finishTakingPicture = nullptr;
-}
+PXCatchThiefViewController::PXCatchThiefViewController() = default;
+PXCatchThiefViewController::~PXCatchThiefViewController() = default;
 
 void PXCatchThiefViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  auto catchMan = std::make_unique<PXCatchManView>(view()->bounds());
-  auto self = weakFactory_.weakPtr();
-  catchMan->finishTakingPicture = [self] {
-    PXCatchThiefViewController* screen = self.get();
-    kit::NavigationController* navigation = screen ? screen->navigationController() : nullptr;
-    // Only this screen closes: whatever the user went on to stays.
-    if (navigation && navigation->topViewController() == screen) navigation->popViewController(/*animated=*/true);
+  catchManView_ = view()->addSubview(std::make_unique<PXCatchManView>(view()->bounds()));
+  catchManView_->finishTakingPicture = [weakSelf = weakFactory_.weakPtr()] {
+    PXCatchThiefViewController* self = weakSelf.get();
+    if (!self) return;
+    // Only this screen closes itself: a capture that ends while another screen is on top leaves it.
+    kit::NavigationController* navigation = self->navigationController();
+    if (navigation && navigation->topViewController() == self) navigation->popViewController(/*animated=*/true);
   };
-  catchManView_ = view()->addSubview(std::move(catchMan));
 }
 
 void PXCatchThiefViewController::viewWillAppear(bool animated) {

@@ -4,16 +4,20 @@
 #include "reports/PXCatchManView.h"
 #include "ui/base/PXBaseViewController.h"
 
-// A screen that counts down five seconds over the back camera's picture,
-// takes one photograph into the album and closes. Main thread only.
+// A screen of the live back-camera picture that counts down five seconds,
+// takes one picture into the photo album and closes itself. Nothing in the
+// application opens it. Main thread only.
 class PXCatchThiefViewController : public PXBaseViewController {
  public:
+  PXCatchThiefViewController();
   ~PXCatchThiefViewController() override;
+
+  PXCatchManView* catchManView() const { return catchManView_; }
+
+ protected:
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
-
-  PXCatchManView* catchManView() const { return catchManView_; }
 
  private:
   PXCatchManView* catchManView_ = nullptr;

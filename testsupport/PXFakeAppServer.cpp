@@ -188,8 +188,13 @@ std::string PXFakeAppServer::baseUrl() const { return "http://127.0.0.1:" + std:
 
 void PXFakeAppServer::reply(const std::string& path, Reply reply) {
   std::lock_guard lock(mutex_);
-  sequences_.erase(path);
+  responders_.erase(path);
   standing_[path] = std::move(reply);
+}
+
+void PXFakeAppServer::replyBy(const std::string& path, Responder responder) {
+  std::lock_guard lock(mutex_);
+  responders_[path] = std::move(responder);
 }
 
 void PXFakeAppServer::reply(const std::string& path, std::string jsonBody, int status) {
@@ -199,13 +204,6 @@ void PXFakeAppServer::reply(const std::string& path, std::string jsonBody, int s
 void PXFakeAppServer::replyOnce(const std::string& path, Reply reply) {
   std::lock_guard lock(mutex_);
   queued_[path].push_back(std::move(reply));
-}
-
-void PXFakeAppServer::replySequence(const std::string& path, std::vector<Reply> replies, std::string restartOn) {
-  if (replies.empty()) return;
-  std::lock_guard lock(mutex_);
-  standing_.erase(path);
-  sequences_[path] = Sequence{std::move(replies), std::move(restartOn), 0, std::nullopt};
 }
 
 void PXFakeAppServer::stall(const std::string& path) {
@@ -265,19 +263,8 @@ PXFakeAppServer::Reply PXFakeAppServer::nextReply(const Request& request) {
     queued->second.pop_front();
     return reply;
   }
-  auto sequence = sequences_.find(path);
-  if (sequence != sequences_.end()) {
-    Sequence& steps = sequence->second;
-    if (!steps.restartOn.empty()) {
-      std::string value = request.queryValue(steps.restartOn);
-      if (value.empty()) value = request.formValue(steps.restartOn);
-      if (steps.lastValue && *steps.lastValue != value) steps.next = 0;
-      steps.lastValue = value;
-    }
-    const size_t at = std::min(steps.next, steps.replies.size() - 1);
-    ++steps.next;
-    return steps.replies[at];
-  }
+  auto responder = responders_.find(path);
+  if (responder != responders_.end()) return responder->second(request);
   auto standing = standing_.find(path);
   if (standing != standing_.end()) return standing->second;
   return Reply::raw("no reply scripted for " + path, "text/plain", 404);

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
-#include <optional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -102,11 +102,11 @@ class PXFakeAppServer {
   void reply(const std::string& path, std::string jsonBody, int status = 200);
   // A reply for the next request only; queued ones go before the standing one.
   void replyOnce(const std::string& path, Reply reply);
-  // Each request takes the next of `replies`, the last one staying; with
-  // `restartOn`, a request whose value of that parameter (query or form)
-  // differs from the previous request's starts the sequence over. Replaces
-  // what was scripted for `path`, as reply() does.
-  void replySequence(const std::string& path, std::vector<Reply> replies, std::string restartOn = "");
+  // Every later request to `path` is answered by `responder` (called on the
+  // server's thread with the request as recorded); queued replies still go
+  // first, and reply(path, ...) takes the path back.
+  using Responder = std::function<Reply(const Request&)>;
+  void replyBy(const std::string& path, Responder responder);
   // Unscripted paths answer 404 with a non-JSON body.
 
   // Requests to `path` wait (unanswered) until release(path).
@@ -129,13 +129,6 @@ class PXFakeAppServer {
   void handle(const httplib::Request& request, httplib::Response& response);
   Reply nextReply(const Request& request);
 
-  struct Sequence {
-    std::vector<Reply> replies;
-    std::string restartOn;
-    size_t next = 0;
-    std::optional<std::string> lastValue;
-  };
-
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
   std::thread thread_;
@@ -144,8 +137,8 @@ class PXFakeAppServer {
   std::condition_variable released_;
   bool stopping_ = false;
   std::map<std::string, Reply> standing_;
+  std::map<std::string, Responder> responders_;
   std::map<std::string, std::deque<Reply>> queued_;
-  std::map<std::string, Sequence> sequences_;
   std::map<std::string, bool> stalled_;
   std::vector<Request> requests_;
 };

@@ -3,12 +3,15 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
+#include "testsupport/PXReplySequence.h"
 
 namespace {
 
@@ -23,6 +26,23 @@ std::string withServerAddress(std::string text, const std::string& address) {
     text.replace(at, kMark.size(), address);
   }
   return text;
+}
+
+constexpr std::string_view kCountMark = "{count}";
+
+// A reply whose body carries "{count}": each request gets the body with its
+// own number, so that each start of a wait hands out a new ticket.
+void answerCounted(PXFakeAppServer& server, const std::string& path, PXFakeAppServer::Reply reply) {
+  auto count = std::make_shared<std::atomic<long>>(0);
+  server.replyBy(path, [reply = std::move(reply), count](const PXFakeAppServer::Request&) {
+    PXFakeAppServer::Reply numbered = reply;
+    const std::string number = std::to_string(++*count);
+    for (size_t at = numbered.body.find(kCountMark); at != std::string::npos;
+         at = numbered.body.find(kCountMark, at + number.size())) {
+      numbered.body.replace(at, kCountMark.size(), number);
+    }
+    return numbered;
+  });
 }
 
 // The entries of `folder` in name order, so that loading does not depend on
@@ -76,11 +96,21 @@ std::optional<int> loadBelow(PXFakeAppServer& server, const std::string& folder,
         if (!reply) return std::nullopt;
         replies.push_back(std::move(*reply));
       }
-      server.replySequence(path, std::move(replies), (*json)["restartOn"].stringValue());
+      // In order, the last standing; started again for a new ticket.
+      std::vector<std::string> ready;
+      for (const kit::Value& ticket : (*json)["ready"].isArray() ? (*json)["ready"].asArray() : kit::Value::Array{}) {
+        ready.push_back(ticket.isString() ? ticket.stringValue() : kit::Json::write(ticket));
+      }
+      auto steps = std::make_shared<PXReplySequence>(std::move(replies), std::move(ready));
+      server.replyBy(path, [steps](const PXFakeAppServer::Request& request) { return steps->next(request); });
     } else {
       std::optional<PXFakeAppServer::Reply> reply = PXReplyFolder::replyFromScript(*json, folder, error);
       if (!reply) return std::nullopt;
-      server.reply(path, std::move(*reply));
+      if (reply->body.find(kCountMark) != std::string::npos) {
+        answerCounted(server, path, std::move(*reply));
+      } else {
+        server.reply(path, std::move(*reply));
+      }
     }
     ++loaded;
   }

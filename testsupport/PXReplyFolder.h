@@ -15,10 +15,12 @@
 //   - a script object with a "body", "raw" or "file" member (see
 //     replyFromScript);
 //   - or {"sequence": [reply, ...]}: each request takes the next reply, the
-//     last one stays for every request after it; with "restartOn": "<name>",
-//     a request whose parameter <name> differs from the previous one's starts
-//     the sequence over.
-// "{server}" anywhere in a file stands for the server's own address.
+//     last one stays for every request after it; a request with another
+//     ticket than the one before starts again, and the tickets listed in
+//     an optional "ready": [...] get the last reply at once (see
+//     PXReplySequence).
+// "{server}" anywhere in a file stands for the server's own address;
+// "{count}" in a plain reply for how many requests its path has had.
 namespace PXReplyFolder {
 
 // Loads every *.json below `folder` into `server`; returns the number of files

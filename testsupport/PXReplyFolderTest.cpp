@@ -53,20 +53,22 @@ TEST_F(PXReplyFolderTest, FilesAnswerTheirPathsAndASequenceStopsAtItsLastReply) 
   EXPECT_EQ(get("notes").status, 404);
 }
 
-TEST_F(PXReplyFolderTest, ASequenceStartsOverForANewValueOfItsParameter) {
-  write("fraud/phone/result.json", R"({"restartOn":"sid","sequence":[{"n":1},{"n":2},{"n":3}]})");
-  ASSERT_EQ(PXReplyFolder::load(server_, folder_), 1);
-  const std::pair<const char*, const char*> kSteps[] = {
-      {"a", R"({"n":1})"}, {"a", R"({"n":2})"}, {"a", R"({"n":3})"}, {"a", R"({"n":3})"},
-      {"b", R"({"n":1})"}, {"b", R"({"n":2})"}, {"a", R"({"n":1})"},
-  };
-  for (const auto& [sid, body] : kSteps) {
+// A wait as the demo plays it: each start hands out a new ticket, and the
+// new ticket waits again.
+TEST_F(PXReplyFolderTest, NumberedTicketsStartTheirSequenceAgain) {
+  write("bind.json", R"({"error":0,"data":{"sid":"b-{count}"}})");
+  write("bind/result.json", R"({"sequence":[{"error":60401},{"error":0}]})");
+  write("record.json", R"({"sequence":[{"error":60401},{"error":0}],"ready":[7]})");
+  std::string error;
+  ASSERT_EQ(PXReplyFolder::load(server_, folder_, &error), 3) << error;
+  EXPECT_EQ(get("record?vio_id=7").body, R"({"error":0})") << "a ticket the server knows";
+  EXPECT_EQ(get("record?vio_id=8").body, R"({"error":60401})");
+  for (const char* sid : {"b-1", "b-2"}) {
     SCOPED_TRACE(sid);
-    EXPECT_EQ(get(std::string("fraud/phone/result?sid=") + sid).body, body);
+    EXPECT_EQ(get("bind").body, std::string(R"({"error":0,"data":{"sid":")") + sid + R"("}})");
+    EXPECT_EQ(get(std::string("bind/result?sid=") + sid).body, R"({"error":60401})");
+    EXPECT_EQ(get(std::string("bind/result?sid=") + sid).body, R"({"error":0})");
   }
-  // A standing reply replaces the sequence.
-  server_.reply("fraud/phone/result", R"({"n":9})");
-  EXPECT_EQ(get("fraud/phone/result?sid=c").body, R"({"n":9})");
 }
 
 TEST_F(PXReplyFolderTest, AWrongFileOrFolderIsNamedInTheError) {

@@ -1,11 +1,16 @@
 #include "travel/PXTravel.h"
 
 #include "core/launch/PXFastServiceManager.h"
+#include "core/launch/PXScreenRegistry.h"
+#include "core/messages/PXMessageScreen.h"
 #include "core/move/PXMoveContext.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/move/PXMoveContextService.h"
 #include "travel/PXMoveEndService.h"
+#include "travel/PXCarViewController.h"
+#include "travel/PXWalkNightViewController.h"
 #include "travel/PXWillArriveHandler.h"
+#include "ui/base/PXViewControllerScreen.h"
 
 void PXTravel::install() {
   // The trip context is created at start-up, from what was saved: it gets
@@ -30,4 +35,11 @@ void PXTravel::install() {
   PXMoveContextService::sharedInstance().autoQuitInBackground = [](double seconds) {
     PXWillArriveHandler::sharedInstance().autoQuitInBackground(seconds);
   };
+  PXScreenRegistry& registry = PXScreenRegistry::sharedInstance();
+  registry.registerScreen(PXMessageScreen::kWalkNight, [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXWalkNightViewController>());
+  });
+  registry.registerScreen(PXMessageScreen::kCar, [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXCarViewController>());
+  });
 }

@@ -4,13 +4,12 @@
 #include <utility>
 
 #include "core/kit/PXColor.h"
-#include "core/move/PXMoveContext.h"
 #include "kit/base/MainQueue.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
 #include "kit/gui/TextInput.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
-#include "ui/base/PXDictionaryText.h"
+#include "core/kit/PXDictionaryText.h"
 #include "vehicles/PXCarBindingEmbed.h"
 #include "vehicles/PXCarBindingViewController.h"
 #include "vehicles/PXVehicleDetailViewController.h"
@@ -18,8 +17,6 @@
 namespace {
 
 constexpr char kListPath[] = "v2/car/mycars";
-constexpr size_t kEngineDigits = 4;
-constexpr int64_t kNoBinding = -1;
 
 // Byte offset after the first `n` characters of UTF-8 `text` (its size when shorter).
 size_t offsetAfterCharacters(const std::string& text, size_t n) {
@@ -31,18 +28,28 @@ size_t offsetAfterCharacters(const std::string& text, size_t n) {
   return std::min(offset, text.size());
 }
 
-size_t characterCount(const std::string& text) {
-  size_t count = 0;
-  for (size_t offset = 0; offset < text.size(); ++count) {
-    offset +=
-        std::max<size_t>(1, kit::utf8CharacterLength(static_cast<unsigned char>(text[offset])));
-  }
-  return count;
-}
-
 }  // namespace
 
-PXCarBindingListViewController::PXCarBindingListViewController() = default;
+PXCarBindingListViewController::PXCarBindingListViewController() {
+  // Safe: the rebinder is a member and cancels its requests in its destructor.
+  rebinder_.onViolation = [this](const PXViolationListItem& item) {
+    hideOverlay();
+    violationListItem_ = item;
+    auto screen = kit::ViewController::create<PXVehicleDetailViewController>(item);
+    screen->setPage_source(1);
+    if (kit::NavigationController* navigation = navigationController()) {
+      navigation->pushViewController(std::move(screen), true);
+    }
+  };
+  auto failed = [this](int /*err_no*/, const std::string& msg) {
+    hideOverlay();
+    PXFastServiceAlertView::show(msg);
+  };
+  rebinder_.onViolationError = failed;
+  rebinder_.onRebindError = failed;
+  rebinder_.onRebindsExhausted = [this] { rebindFailed(); };
+  rebinder_.onRebindStopped = [this] { rebindFailed(); };
+}
 
 PXCarBindingListViewController::~PXCarBindingListViewController() {
   if (PXBarSpinner* spinner = indicatorView_.get()) spinner->removeFromSuperview();
@@ -159,44 +166,14 @@ void PXCarBindingListViewController::maskAlertViewClickedButtonAtIndex(PXMaskAle
 }
 
 void PXCarBindingListViewController::requestViolation() {
-  if (!vioID_ || *vioID_ == kNoBinding) return;
+  if (!vioID_ || !bindingListItemDic_) return;
   showProgressHud(std::string(kLoadingText));
-  violationRequest_ = PXGenericRequest::create(
-      "violation/record/result", PXParams{{"vio_id", std::to_string(*vioID_)}},
-      weakFactory_.weakPtr(), PXViolationListItem::recordClass());
-  violationRequest_->doGet();
+  rebinder_.requestViolation(*bindingListItemDic_, *vioID_);
 }
 
 void PXCarBindingListViewController::rebindFailed() {
-  vioBindRequestCount_ = 0;
   hideOverlay();
   PXFastServiceAlertView::show(kRebindText);
-}
-
-void PXCarBindingListViewController::requestVioBind() {
-  const std::string engine =
-      bindingListItemDic_ ? (*bindingListItemDic_)["engine_no"].stringValue() : "";
-  if (characterCount(engine) < kEngineDigits) {
-    rebindFailed();
-    return;
-  }
-  const size_t count = characterCount(engine);
-  PXParams params{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()},
-                  {"hphm", (*bindingListItemDic_)["car_no"].stringValue()},
-                  {"fdjh4", engine.substr(offsetAfterCharacters(engine, count - kEngineDigits))}};
-  vioBindRequest_ = PXGenericRequest::create("violation/user/bind", std::move(params),
-                                             weakFactory_.weakPtr(), std::nullopt);
-  vioBindRequest_->doPost();
-}
-
-void PXCarBindingListViewController::requestBindStatus() {
-  if (sid_.empty()) {
-    rebindFailed();
-    return;
-  }
-  vioBindStateRequest_ = PXGenericRequest::create(
-      "violation/user/bindstatus", PXParams{{"sid", sid_}}, weakFactory_.weakPtr(), std::nullopt);
-  vioBindStateRequest_->doGet();
 }
 
 void PXCarBindingListViewController::requestOnSuccess(PXGenericRequest& request,
@@ -227,50 +204,17 @@ void PXCarBindingListViewController::requestOnSuccess(PXGenericRequest& request,
     } else {
       embedForm();
     }
-  } else if (&request == violationRequest_.get()) {
-    vioBindRequestCount_ = 0;
-    hideOverlay();
-    const auto* item = result.recordAs<PXViolationListItem>();
-    if (!item) return;
-    violationListItem_ = *item;
-    auto screen = kit::ViewController::create<PXVehicleDetailViewController>(*item);
-    screen->setPage_source(1);
-    if (kit::NavigationController* navigation = navigationController()) {
-      navigation->pushViewController(std::move(screen), true);
-    }
-  } else if (&request == vioBindRequest_.get()) {
-    sid_ = answer.isDictionary() ? answer["sid"].stringValue() : std::string();
-    requestBindStatus();
-  } else if (&request == vioBindStateRequest_.get()) {
-    const std::optional<int64_t> vioID =
-        answer.isDictionary() ? PXDictionaryInteger(answer, "vio_id") : std::nullopt;
-    if (!vioID || *vioID == kNoBinding) {
-      rebindFailed();
-      return;
-    }
-    vioID_ = vioID;
-    requestViolation();
   }
 }
 
-void PXCarBindingListViewController::requestOnError(PXGenericRequest& request, int err_no,
+void PXCarBindingListViewController::requestOnError(PXGenericRequest& request, int /*err_no*/,
                                                     const std::string& msg) {
   if (&request == bindingListRequest_.get()) {
     if (PXBarSpinner* spinner = indicatorView_.get()) spinner->stopAnimating();
-  } else if (&request == violationRequest_.get() && err_no == kBindingGone) {
-    if (vioBindRequestCount_ < kMaxRebinds) {
-      ++vioBindRequestCount_;
-      requestVioBind();
-    } else {
-      rebindFailed();
-    }
-    return;
-  } else if (&request != unbindCarRequest_.get() && &request != violationRequest_.get() &&
-             &request != vioBindRequest_.get() && &request != vioBindStateRequest_.get()) {
-    return;
+  } else if (&request == unbindCarRequest_.get()) {
+    hideOverlay();
+    PXFastServiceAlertView::show(msg);
   }
-  hideOverlay();
-  PXFastServiceAlertView::show(msg);
 }
 
 int PXCarBindingListViewController::numberOfSections(kit::TableView& /*tableView*/) {
@@ -314,6 +258,6 @@ void PXCarBindingListViewController::didSelectRow(kit::TableView& tableView,
   tableView.deselectRow(indexPath, true);
   if (!bindingList_ || static_cast<size_t>(indexPath.section) >= bindingList_->size()) return;
   bindingListItemDic_ = bindingList_->at(static_cast<size_t>(indexPath.section));
-  vioID_ = PXDictionaryInteger(*bindingListItemDic_, "vio_id");
+  vioID_ = PXViolationRebinder::violationID(*bindingListItemDic_);
   requestViolation();
 }

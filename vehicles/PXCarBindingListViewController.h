@@ -8,6 +8,7 @@
 #include "core/model/PXViolationListItem.h"
 #include "core/net/PXGenericRequest.h"
 #include "core/net/PXRequestDelegate.h"
+#include "core/net/PXViolationRebinder.h"
 #include "kit/base/Value.h"
 #include "kit/gui/Controls.h"
 #include "kit/gui/TableView.h"
@@ -36,8 +37,6 @@ class PXCarBindingListViewController : public PXBaseViewController,
   static constexpr char kUnbindingText[] = "解绑中";
   static constexpr char kLoadingText[] = "加载中";
   static constexpr char kRebindText[] = "违章信息已解绑，请重新绑定";
-  static constexpr int kBindingGone = 6040;
-  static constexpr int kMaxRebinds = 3;
   static constexpr double kFooterHeight = 70;
 
   PXCarBindingListViewController();
@@ -78,15 +77,13 @@ class PXCarBindingListViewController : public PXBaseViewController,
   kit::Button* footerButton() const { return footerButton_; }
   kit::ShapeLayer* footerFrame() const { return footerFrame_; }
   kit::ActivityIndicatorView* indicatorView() const { return indicatorView_.get(); }
-  int vioBindRequestCount() const { return vioBindRequestCount_; }
+  int vioBindRequestCount() const { return rebinder_.rebindCount(); }
   // The binding form embedded when no car is left, if any.
   kit::ViewController* embeddedForm() const { return embeddedForm_; }
 
  private:
   std::unique_ptr<kit::View> getTableFooterView();
   void embedForm();
-  void requestVioBind();
-  void requestBindStatus();
   // A rebinding that cannot go on ends the wait with the message.
   void rebindFailed();
   void hideOverlay() { hideProgressHud(0); }
@@ -96,13 +93,10 @@ class PXCarBindingListViewController : public PXBaseViewController,
   Car bindingListItemDic_;
   std::optional<int64_t> vioID_;
   std::optional<PXViolationListItem> violationListItem_;
-  std::string sid_;
-  int vioBindRequestCount_ = 0;
   std::unique_ptr<PXGenericRequest> bindingListRequest_;
   std::unique_ptr<PXGenericRequest> unbindCarRequest_;
-  std::unique_ptr<PXGenericRequest> violationRequest_;
-  std::unique_ptr<PXGenericRequest> vioBindRequest_;
-  std::unique_ptr<PXGenericRequest> vioBindStateRequest_;
+  // The tapped car's summary, under the overlay, with a toast for each failure.
+  PXViolationRebinder rebinder_;
   kit::WeakPtr<PXMaskAlertView> unbindAlertView_;
 
   kit::TableView* tableView_ = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXBaseViewController.h"
@@ -59,6 +60,13 @@ TEST_F(PXCarBindingListTest, CardsShowThePlateSplitAndTheOwnerBadge) {
   EXPECT_EQ(cell(list, 1)->carNumberLabel()->text(), "京A•1");
   EXPECT_TRUE(cell(list, 1)->ownerImageView()->isHidden());
   EXPECT_EQ(list->footerFrame()->lineDashPattern(), (std::vector<double>{4, 2}));
+}
+
+TEST_F(PXCarBindingListTest, TwoCardsAndTheDashedFooterLookLikeTheGolden) {
+  open();
+  env().fastForwardBy(1s);
+  kit::testing::GoldenResult golden = kit::testing::matchesGolden(screenshot(), "vehicles/car_binding_list");
+  EXPECT_TRUE(golden) << golden.message;
 }
 
 TEST_F(PXCarBindingListTest, RebindingAfterTheViolationBindingIsGone) {

@@ -9,7 +9,7 @@
 #include "kit/gui/TextInput.h"
 #include "kit/gui/Window.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
-#include "ui/base/PXDictionaryText.h"
+#include "core/kit/PXDictionaryText.h"
 #include "ui/base/PXNavigationController.h"
 #include "ui/province/PXSelectProvinceViewController.h"
 #include "vehicles/PXCarBindingEmbed.h"
@@ -215,24 +215,28 @@ void PXCarBindingViewController::didSelectSimpleProvince(const std::string& simp
 }
 
 void PXCarBindingViewController::showTips(kit::WeakPtr<PXTipsCardView>& card, kit::Button* button,
-                                          const char* title, kit::Size size) {
+                                          const char* title, kit::Size size,
+                                          PXTipsCardView::GenieEdge edge) {
   kit::View* host = navigationController() ? navigationController()->view() : view();
   if (!card) {
     card =
         host->addSubview(std::make_unique<PXTipsCardView>(host->bounds(), title, size))->weakPtr();
+    card->setGenieEdge(edge);
   }
   card->showFromRect(button->convertRectToView(button->bounds(), card.get()));
 }
 
 void PXCarBindingViewController::engineTipButtonClicked() {
   const bool made = !engineTips_;
-  showTips(engineTips_, engineTipButton_, "证件示意图", {272, 228});
+  showTips(engineTips_, engineTipButton_, "证件示意图", {272, 228},
+           PXTipsCardView::GenieEdge::kLeft);
   if (made) engineTips_->setPicture("move_car_engineNumber_tips", {21, 44, 230, 162});
 }
 
 void PXCarBindingViewController::myCarTipButtonClicked() {
   const bool made = !ownerTips_;
-  showTips(ownerTips_, ownerTipButton_, "开启我是车主的作用是？", {272, 160});
+  showTips(ownerTips_, ownerTipButton_, "开启我是车主的作用是？", {272, 160},
+           PXTipsCardView::GenieEdge::kRight);
   if (!made) return;
   kit::Label* title = ownerTips_->titleLabel();
   title->setFrame({0, 35, 272, 25});

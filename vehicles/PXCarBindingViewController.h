@@ -85,7 +85,7 @@ class PXCarBindingViewController : public PXBaseViewController,
                               const std::string& replacement);
   void endEditing();
   void showTips(kit::WeakPtr<PXTipsCardView>& card, kit::Button* button, const char* title,
-                kit::Size size);
+                kit::Size size, PXTipsCardView::GenieEdge edge);
   void requestBinding();
   void requestBindingState();
   void requestModifyOwner();

@@ -237,6 +237,36 @@ TEST_F(PXCarBindingTest, ModifyModeShowsTheCarAndSendsTheOwnerFlag) {
   EXPECT_EQ(navigation().viewControllers().size(), 1u);
 }
 
+TEST_F(PXCarBindingTest, TipsOpenOutOfTheirButtonsOverTheBar) {
+  PXCarBindingViewController* form = open();
+  ASSERT_TRUE(tap(form->engineTipButton()));
+  env().fastForwardBy(1s);
+  ASSERT_TRUE(tap(form->engineTips()));  // the shade covers the form until it closes
+  env().fastForwardBy(1s);
+  ASSERT_TRUE(tap(form->ownerTipButton()));
+  env().fastForwardBy(1s);
+  struct Case {
+    PXTipsCardView* card;
+    kit::Button* button;
+    PXTipsCardView::GenieEdge edge;
+    double height;
+  };
+  for (const Case& c : {Case{form->engineTips(), form->engineTipButton(), PXTipsCardView::GenieEdge::kLeft, 228},
+                        Case{form->ownerTips(), form->ownerTipButton(), PXTipsCardView::GenieEdge::kRight, 160}}) {
+    ASSERT_NE(c.card, nullptr);
+    EXPECT_EQ(c.card->superview(), navigation().view());
+    EXPECT_EQ(c.card->genieEdge(), c.edge);
+    EXPECT_EQ(c.card->sourceRect(), c.button->convertRectToView(c.button->bounds(), c.card));
+    EXPECT_EQ(c.card->cardView()->frame().height, c.height);
+  }
+  EXPECT_NE(form->engineTips()->pictureView(), nullptr);
+  // Leaving the form takes its cards out of the navigation controller's view.
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  for (const auto& view : navigation().view()->subviews())
+    EXPECT_EQ(dynamic_cast<PXTipsCardView*>(view.get()), nullptr);
+}
+
 TEST_F(PXCarBindingTest, EntryShowsTheListOrTheForm) {
   struct Case {
     const char* name;

@@ -2,12 +2,13 @@
 
 #include <utility>
 
-#include "core/kit/PXColor.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/MainQueue.h"
 #include "kit/gui/NavigationController.h"
+#include "vehicles/PXBarTextButton.h"
 #include "vehicles/PXDriveLicenseHistoryViewController.h"
 #include "vehicles/PXDriveLicenseSearchViewController.h"
+#include "vehicles/PXVehicleShare.h"
 
 PXDriveLicenseBaseController::PXDriveLicenseBaseController()
     : share_(PXDriveLicenseSearchViewController::shareTexts()) {}
@@ -24,17 +25,11 @@ void PXDriveLicenseBaseController::viewDidLoad() {
   view()->setBackgroundColor(kit::Color::white());
   rightButtonFlag_ = 0;
   requestLicenseHistoryInfo();
+  PXVehicleShare::registerClients();
 }
 
 void PXDriveLicenseBaseController::installAddButton() {
-  auto button = std::make_unique<kit::Button>(kit::Rect{0, 0, 60, 28});
-  button->setTitle(kAddTitle, kit::ControlState::kNormal);
-  button->setTitle(kAddTitle, kit::ControlState::kHighlighted);
-  button->setTitleColor(PXColor::colorWithHex(0xFFFFFFFF), kit::ControlState::kNormal);
-  button->setTitleColor(PXColor::colorWithHex(0x7FFFFFFF), kit::ControlState::kHighlighted);
-  button->setTitleColor(PXColor::colorWithHex(0x88FFFFFF), kit::ControlState::kDisabled);
-  button->titleLabel()->setFont(kit::Font::system(14));
-  button->setExclusiveTouch(true);
+  std::unique_ptr<kit::Button> button = PXMakeBarTextButton(kAddTitle);
   button->setHidden(true);
   button->setName("addButton");
   addButton_ = button.get();

@@ -9,10 +9,13 @@
 #include "kit/base/Json.h"
 #include "kit/gui/AlertView.h"
 #include "core/launch/PXScreenRegistry.h"
+#include "core/social/PXTencentOpenHandle.h"
+#include "core/social/PXWeiboOpenHandle.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/base/PXViewControllerScreen.h"
 #include "ui/alerts/PXProgressOverlay.h"
 #include "ui/base/PXBaseViewController.h"
+#include "vehicles/PXDriveLicenseHistoryCell.h"
 #include "vehicles/PXDriveLicenseHistoryViewController.h"
 #include "vehicles/PXDriveLicenseSearchViewController.h"
 #include "vehicles/PXDriveSearchResultViewController.h"
@@ -43,6 +46,16 @@ TEST_F(PXDriveLicenseBaseControllerTest, SavedQueriesShowWithAddWhichPushesAForm
   EXPECT_EQ(history->historyList(), screen->historyList()) << "one shared list, not a copy";
   EXPECT_EQ(screen->historyList()->size(), 2u);
   EXPECT_EQ(PXDriveLicenseQueryID((*screen->historyList())[1]), "2");
+  // One card per saved query.
+  history->tableView()->layoutIfNeeded();
+  ASSERT_EQ(history->tableView()->numberOfSections(), 2);
+  auto* card = dynamic_cast<PXDriveLicenseHistoryCell*>(history->tableView()->cellForRow({1, 0}));
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->titleLabel()->text(), "李四的驾照");
+  EXPECT_EQ(card->scoreLabel()->text(), "12");
+  EXPECT_EQ(card->timeLabel()->text(), "上次查询时间2015-06-02");
+  EXPECT_EQ(card->frame().height, PXDriveLicenseHistoryCell::kHeight);
+  EXPECT_EQ(card->chartImageView()->image().size(), (kit::Size{110, 110}));
   ASSERT_TRUE(screen->addButton());
   EXPECT_FALSE(screen->addButton()->isHidden());
   EXPECT_EQ(screen->rightButtonFlag(), 0);
@@ -101,7 +114,7 @@ TEST_F(PXDriveLicenseBaseControllerTest, SavedQueryRequeryOpensTheResultWithItsD
   PXDriveLicenseBaseController* screen = open();
   auto* history = dynamic_cast<PXDriveLicenseHistoryViewController*>(screen->hostedController());
   ASSERT_TRUE(history);
-  history->didSelectRow(*history->tableView(), {0, 1});
+  history->didSelectRow(*history->tableView(), {1, 0});
   for (size_t n = 1; n <= 2; ++n) {
     ASSERT_TRUE(env().runUntil([&] { return history->isWaitingToAskAgain(); }));
     EXPECT_EQ(server().requestCount("driver/info/result"), n);
@@ -147,6 +160,22 @@ TEST_F(PXDriveLicenseBaseControllerTest, HomeButtonOpensTheLicenceArea) {
   auto* wrapped = dynamic_cast<PXViewControllerScreen*>(screen.get());
   ASSERT_TRUE(wrapped);
   EXPECT_TRUE(dynamic_cast<PXDriveLicenseBaseController*>(wrapped->controller()));
+}
+
+// Each test has fresh handles, none registered.
+TEST_F(PXDriveLicenseBaseControllerTest, TheEntryRegistersTheShareClientsAsItLoads) {
+  server().reply("user/driver/licenses", kTwo);
+  ASSERT_FALSE(PXTencentOpenHandle::sharedInstance().isQQAuth());
+  open();
+  EXPECT_TRUE(PXTencentOpenHandle::sharedInstance().isQQAuth());
+  EXPECT_TRUE(PXWeiboOpenHandle::sharedInstance().isWeiboAuth());
+}
+
+TEST_F(PXDriveLicenseBaseControllerTest, AFormRegistersTheShareClientsAsItLoads) {
+  ASSERT_FALSE(PXWeiboOpenHandle::sharedInstance().isWeiboAuth());
+  push(kit::ViewController::create<PXDriveLicenseSearchViewController>());
+  EXPECT_TRUE(PXTencentOpenHandle::sharedInstance().isQQAuth());
+  EXPECT_TRUE(PXWeiboOpenHandle::sharedInstance().isWeiboAuth());
 }
 
 TEST(PXDriveLicenseHistoryChartTest, ScoreIsHeldToTheFullRing) {

@@ -12,6 +12,7 @@
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
 #include "ui/views/PXDonutChart.h"
+#include "vehicles/PXDriveLicenseHistoryCell.h"
 #include "vehicles/PXDriveLicenseSearchViewController.h"
 #include "vehicles/PXDriveSearchResultViewController.h"
 
@@ -36,6 +37,9 @@ void PXDriveLicenseHistoryViewController::viewDidLoad() {
   table->setSeparatorStyle(kit::TableViewSeparatorStyle::kNone);
   table->setDataSource(this);
   table->setTableDelegate(this);
+  auto header = std::make_unique<kit::View>(kit::Rect{0, 0, kit::Screen::main().bounds().width, 15});
+  header->setBackgroundColor(PXColor::colorWithHex(0xFFFAFAFA));
+  table->setTableHeaderView(std::move(header));
   tableView_ = baseView()->addSubview(std::move(table));
 }
 
@@ -59,31 +63,42 @@ std::pair<int, int> PXDriveLicenseHistoryViewController::chartScores(const kit::
   return {left, kFullScore - left};
 }
 
-int PXDriveLicenseHistoryViewController::numberOfRows(kit::TableView& /*tableView*/, int /*section*/) {
+int PXDriveLicenseHistoryViewController::numberOfSections(kit::TableView& /*tableView*/) {
   return static_cast<int>(historyList_->size());
 }
 
+int PXDriveLicenseHistoryViewController::numberOfRows(kit::TableView& /*tableView*/, int /*section*/) { return 1; }
+
 std::unique_ptr<kit::TableViewCell> PXDriveLicenseHistoryViewController::cellForRow(kit::TableView& /*tableView*/,
                                                                                     kit::IndexPath indexPath) {
-  auto cell = std::make_unique<kit::TableViewCell>(kit::TableViewCellStyle::kSubtitle, "historyCell");
-  const kit::Value& query = (*historyList_)[static_cast<size_t>(indexPath.row)];
-  cell->textLabel()->setText(stringValueForKey(query, "name", "") + "的驾照  " +
-                             stringValueForKey(query, "left_score", "", 2));
-  cell->detailTextLabel()->setText("上次查询时间" + stringValueForKey(query, "update_time", ""));
+  auto cell = std::make_unique<PXDriveLicenseHistoryCell>();
+  const kit::Value& query = (*historyList_)[static_cast<size_t>(indexPath.section)];
+  cell->titleLabel()->setText(stringValueForKey(query, "name", "") + "的驾照");
+  cell->scoreLabel()->setText(stringValueForKey(query, "left_score", ""));
+  cell->timeLabel()->setText("上次查询时间" + stringValueForKey(query, "update_time", ""));
   const auto [left, lost] = chartScores(query);
-  const kit::Size size{50, 50};
-  auto chart = std::make_unique<kit::ImageView>(PXDonutChart::image(
+  cell->chartImageView()->setImage(PXDonutChart::image(
       8, {{static_cast<double>(left), PXColor::colorWithHex(0xFF43C68D)},
           {static_cast<double>(lost), PXColor::colorWithHex(0xFFFF5858)}},
-      size, kit::Screen::main().scale()));
-  chart->setFrame({0, 0, size.width, size.height});
-  cell->setAccessoryView(std::move(chart));
+      cell->chartImageView()->bounds().size(), kit::Screen::main().scale()));
   return cell;
 }
 
 std::optional<double> PXDriveLicenseHistoryViewController::heightForRow(kit::TableView& /*tableView*/,
                                                                         kit::IndexPath /*indexPath*/) {
-  return 70;
+  return PXDriveLicenseHistoryCell::kHeight;
+}
+
+std::optional<double> PXDriveLicenseHistoryViewController::heightForFooter(kit::TableView& /*tableView*/,
+                                                                          int /*section*/) {
+  return 15;
+}
+
+std::unique_ptr<kit::View> PXDriveLicenseHistoryViewController::viewForFooter(kit::TableView& /*tableView*/,
+                                                                             int /*section*/) {
+  auto gap = std::make_unique<kit::View>(kit::Rect{0, 0, kit::Screen::main().bounds().width, 15});
+  gap->setBackgroundColor(kit::Color::clear());
+  return gap;
 }
 
 bool PXDriveLicenseHistoryViewController::canEditRow(kit::TableView& /*tableView*/, kit::IndexPath /*indexPath*/) {
@@ -94,7 +109,7 @@ void PXDriveLicenseHistoryViewController::commitEditingStyle(kit::TableView& /*t
                                                              kit::TableViewCellEditingStyle style,
                                                              kit::IndexPath indexPath) {
   if (style != kit::TableViewCellEditingStyle::kDelete) return;
-  const auto row = static_cast<size_t>(indexPath.row);
+  const auto row = static_cast<size_t>(indexPath.section);
   if (row >= historyList_->size()) return;
   qid_ = PXDriveLicenseQueryID((*historyList_)[row]);
   clearProgressHud();
@@ -106,7 +121,7 @@ void PXDriveLicenseHistoryViewController::commitEditingStyle(kit::TableView& /*t
 
 void PXDriveLicenseHistoryViewController::didSelectRow(kit::TableView& tableView, kit::IndexPath indexPath) {
   tableView.deselectRow(indexPath, false);
-  const auto row = static_cast<size_t>(indexPath.row);
+  const auto row = static_cast<size_t>(indexPath.section);
   if (row >= historyList_->size()) return;
   qid_ = PXDriveLicenseQueryID((*historyList_)[row]);
   clearProgressHud();

@@ -45,8 +45,11 @@ class PXDriveLicenseHistoryViewController : public PXBaseViewController,
   bool isWaitingToAskAgain() const { return retryTimer_.isRunning(); }
 
   // kit::TableViewDataSource, kit::TableViewDelegate:
+  int numberOfSections(kit::TableView& tableView) override;
   int numberOfRows(kit::TableView& tableView, int section) override;
   std::unique_ptr<kit::TableViewCell> cellForRow(kit::TableView& tableView, kit::IndexPath indexPath) override;
+  std::optional<double> heightForFooter(kit::TableView& tableView, int section) override;
+  std::unique_ptr<kit::View> viewForFooter(kit::TableView& tableView, int section) override;
   bool canEditRow(kit::TableView& tableView, kit::IndexPath indexPath) override;
   void commitEditingStyle(kit::TableView& tableView, kit::TableViewCellEditingStyle style,
                           kit::IndexPath indexPath) override;

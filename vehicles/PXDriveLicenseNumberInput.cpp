@@ -40,3 +40,21 @@ std::string PXDriveLicenseNumberInput::withoutBlanks(const std::string& text) {
   }
   return out;
 }
+
+bool PXDriveLicenseNumberInput::shouldChangeCharacters(kit::TextField& field, bool isArchive, kit::TextRange range,
+                                                       const std::string& replacement) {
+  const Decision decision =
+      isArchive ? archiveInsertion(field.text(), replacement) : numberInsertion(field.text(), range, replacement);
+  // Setting the text is not a user edit: the grouping does not see it.
+  if (decision.replacedText) field.setText(*decision.replacedText);
+  return decision.accept;
+}
+
+kit::ObserverToken PXDriveLicenseNumberInput::observeGrouping(kit::TextField& field, int64_t& lastLength) {
+  // Safe: the caller keeps the field and the length for as long as the token.
+  return kit::NotificationCenter::defaultCenter().addObserver(
+      kit::TextField::kTextDidChangeNotification, [&field, &lastLength](const kit::Notification&) {
+        const std::string grouped = groupedText(field.text(), lastLength);
+        if (grouped != field.text()) field.setText(grouped);
+      });
+}

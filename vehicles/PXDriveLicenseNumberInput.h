@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "kit/base/NotificationCenter.h"
 #include "kit/gui/TextField.h"
 
 // The input rules of the licence-number and archive-number fields, shared by
@@ -31,6 +32,15 @@ struct PXDriveLicenseNumberInput {
   // 6-4-4-4. `lastLength` is the length seen at the previous change; it becomes
   // the length before that blank. Deletions never add or remove blanks.
   static std::string groupedText(const std::string& text, int64_t& lastLength);
+
+  // The field's answer to a user's insertion (not the return key): applies
+  // the rule of the archive field or of the licence field, and puts in the
+  // form's own replacement when there is one.
+  static bool shouldChangeCharacters(kit::TextField& field, bool isArchive, kit::TextRange range,
+                                     const std::string& replacement);
+  // While the returned token lives, the user's changes of `field` are grouped
+  // (see groupedText); `lastLength` must outlive the token.
+  static kit::ObserverToken observeGrouping(kit::TextField& field, int64_t& lastLength);
 
   // The number as the server and the identity check take it: without blanks.
   static std::string withoutBlanks(const std::string& text);

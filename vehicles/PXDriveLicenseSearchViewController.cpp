@@ -59,6 +59,7 @@ void PXDriveLicenseSearchViewController::viewDidLoad() {
                                               {kit::ControlState::kHighlighted, std::string("setting_share")}}));
   view()->setExclusiveTouch(true);
   view()->setMultipleTouchEnabled(false);
+  PXVehicleShare::registerClients();
   if (archiveTextField_) return;
   baseView()->setBackgroundColor(PXColor::colorWithHex(0xFFFAFAFA));
   const double w = baseView()->bounds().width;
@@ -145,12 +146,7 @@ bool PXDriveLicenseSearchViewController::shouldChangeCharacters(kit::TextField& 
     returnKeyPressed(field);
     return false;
   }
-  const PXDriveLicenseNumberInput::Decision decision =
-      &field == archiveTextField_ ? PXDriveLicenseNumberInput::archiveInsertion(field.text(), replacement)
-                                  : PXDriveLicenseNumberInput::numberInsertion(field.text(), range, replacement);
-  // Setting the text is not a user edit: the grouping does not see it.
-  if (decision.replacedText) field.setText(*decision.replacedText);
-  return decision.accept;
+  return PXDriveLicenseNumberInput::shouldChangeCharacters(field, &field == archiveTextField_, range, replacement);
 }
 
 void PXDriveLicenseSearchViewController::returnKeyPressed(kit::TextField& field) {
@@ -164,13 +160,7 @@ void PXDriveLicenseSearchViewController::returnKeyPressed(kit::TextField& field)
 void PXDriveLicenseSearchViewController::didBeginEditing(kit::TextField& field) {
   if (kit::Window* window = field.window(); window && !window->isKeyWindow()) window->makeKey();
   if (&field != driveLicenseTextField_) return;
-  // Safe: the observation is a member of this screen.
-  textChangeObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
-      kit::TextField::kTextDidChangeNotification, [this](const kit::Notification&) {
-        const std::string grouped =
-            PXDriveLicenseNumberInput::groupedText(driveLicenseTextField_->text(), lastNumberLength_);
-        if (grouped != driveLicenseTextField_->text()) driveLicenseTextField_->setText(grouped);
-      });
+  textChangeObservation_ = PXDriveLicenseNumberInput::observeGrouping(field, lastNumberLength_);
 }
 
 void PXDriveLicenseSearchViewController::touchesBegan(const kit::Touch& /*touch*/) { endEditing(); }

@@ -188,3 +188,31 @@ TEST_F(PXDriveLicenseSearchViewControllerTest, FailuresEndTheQuery) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PXDriveLicenseSearchViewControllerTest, EachSampleButtonOpensItsOwnSample) {
+  PXDriveLicenseSearchViewController* form = open();
+  struct Case {
+    kit::Button* button;
+    const char* picture;
+  };
+  for (const Case& c : {Case{form->tipsButton(), "drive_license_license_tips"},
+                        Case{form->archiveTipsButton(), "drive_license_archive_tips"}}) {
+    SCOPED_TRACE(c.picture);
+    ASSERT_TRUE(tap(c.button));
+    env().fastForwardBy(1s);
+    PXTipsCardView* card = form->tipsCard();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->superview(), navigation().view());
+    EXPECT_EQ(card->cardView()->frame().size(), (kit::Size{250, 227})) << "a 320-point screen";
+    EXPECT_EQ(card->pictureView()->image().size(), kit::Image::named(c.picture).size());
+    EXPECT_FALSE(card->pictureView()->image().isNull());
+    EXPECT_FALSE(card->cardView()->isHidden());
+    ASSERT_TRUE(tap(card));
+    env().fastForwardBy(1s);
+    EXPECT_TRUE(card->isHidden());
+  }
+}
+
+}  // namespace

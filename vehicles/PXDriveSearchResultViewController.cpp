@@ -1,6 +1,7 @@
 #include "vehicles/PXDriveSearchResultViewController.h"
 
 #include <memory>
+#include <algorithm>
 #include <utility>
 
 #include "core/kit/KFExtension.h"
@@ -11,7 +12,7 @@
 #include "kit/gui/AlertView.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
-#include "vehicles/PXDriveLicenseExpandCell.h"
+#include "vehicles/PXDriveLicenseDeductionRows.h"
 #include "vehicles/PXDriveLicenseSearchCell.h"
 
 namespace {
@@ -74,29 +75,18 @@ void PXDriveSearchResultViewController::viewDidLoad() {
 }
 
 int PXDriveSearchResultViewController::numberOfRows(kit::TableView& /*tableView*/, int /*section*/) {
-  const auto count = static_cast<int>(licenseDataModel_.list.size());
-  if (count == 0) return 0;
-  return isExpanded_ ? count + 1 : 1;
+  return PXDriveLicenseDeductionRows::numberOfRows(licenseDataModel_.list, isExpanded_);
 }
 
 std::unique_ptr<kit::TableViewCell> PXDriveSearchResultViewController::cellForRow(kit::TableView& /*tableView*/,
                                                                                   kit::IndexPath indexPath) {
-  if (indexPath.row == 0) {
-    auto cell = std::make_unique<PXDriveLicenseExpandCell>("licenseHeaderCellIdentifier", 2);
-    cell->setDataWithStatus(isExpanded_);
-    return cell;
-  }
-  auto cell = std::make_unique<PXDriveLicenseSearchCell>("licenseCellIdentifier", 2);
-  cell->setData(&licenseDataModel_.list[static_cast<size_t>(indexPath.row - 1)], indexPath.row == 1);
-  return cell;
+  return PXDriveLicenseDeductionRows::cellForRow(licenseDataModel_.list, indexPath.row, isExpanded_,
+                                                 PXDriveLicenseSearchCell::kLightType);
 }
 
 std::optional<double> PXDriveSearchResultViewController::heightForRow(kit::TableView& /*tableView*/,
                                                                       kit::IndexPath indexPath) {
-  if (indexPath.row == 0) {
-    return isExpanded_ ? PXDriveLicenseExpandCell::kUnfoldedHeight : PXDriveLicenseExpandCell::kFoldedHeight;
-  }
-  return PXDriveLicenseSearchCell::getCellHeight(&licenseDataModel_.list[static_cast<size_t>(indexPath.row - 1)]);
+  return PXDriveLicenseDeductionRows::heightForRow(licenseDataModel_.list, indexPath.row, isExpanded_);
 }
 
 void PXDriveSearchResultViewController::didSelectRow(kit::TableView& tableView, kit::IndexPath indexPath) {
@@ -179,7 +169,8 @@ std::unique_ptr<kit::View> PXDriveSearchResultViewController::buildHeader() {
   row(145, "清零时间", info.zero_time);
   if (renewal) {
     const std::string caption = info.status.empty() ? "换证时间" : "换证时间(" + info.status + ")";
-    row(176, caption, info.change_time)->setName("renewalLabel");
+    kit::Label* renewalLabel = row(176, caption, info.change_time);
+    renewalLabel->setName("renewalLabel");
     if (!info.status.empty()) {
       // The status follows the caption, smaller and in red.
       const size_t plain = std::string("换证时间").size();
@@ -187,6 +178,13 @@ std::unique_ptr<kit::View> PXDriveSearchResultViewController::buildHeader() {
       text.addRun({plain, caption.size() - plain, kit::Font::system(14), PXColor::colorWithHex(0xFFF96155), ""});
       captionLabel->setAttributedText(std::move(text));
     }
+    // The caption is as wide as its text; the date takes the rest of the row.
+    kit::Rect captionFrame = captionLabel->frame();
+    captionFrame.width = captionLabel->sizeThatFits({w, captionFrame.height}).width;
+    captionLabel->setFrame(captionFrame);
+    captionLabel->setName("renewalCaptionLabel");
+    const double dateX = captionFrame.maxX() + 5;
+    renewalLabel->setFrame({dateX, 176, std::max(0.0, w - 15 - dateX), 16});
   }
   if (info.out_time != 0) {
     auto mark = std::make_unique<kit::View>(kit::Rect{0, pixel, w, h - 2 * pixel});

@@ -68,6 +68,14 @@ TEST_F(PXDriveSearchResultViewControllerTest, HeaderFollowsTheLicence) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), c.points), texts.end());
     if (*c.renewal) {
       EXPECT_NE(std::find(texts.begin(), texts.end(), c.renewal), texts.end());
+      // The caption fits its text and the date starts 5 points after it.
+      kit::View* caption = kit::testing::findViewWithName(card, "renewalCaptionLabel");
+      kit::View* date = kit::testing::findViewWithName(card, "renewalLabel");
+      ASSERT_TRUE(caption && date);
+      EXPECT_LT(caption->frame().width, 120);
+      EXPECT_GT(caption->frame().width, 60);
+      EXPECT_EQ(date->frame().x, caption->frame().maxX() + 5);
+      EXPECT_EQ(date->frame().maxX(), kit::Screen::main().bounds().width - 15);
     }
     EXPECT_EQ(texts.size(), *c.renewal ? 11u : 9u) << "no renewal row without a renewal date";
     ASSERT_EQ(page->expiredView() != nullptr, c.expired);

@@ -17,6 +17,13 @@ std::string PXVehicleShare::appWeiboText() {
          "Tollan，不留电话也能挪车哦！更有身份验证、违章查询、安全出行、驾照查分等功能，非常好用！下载地址：" + kPXDownloadURL;
 }
 
+void PXVehicleShare::registerClients() {
+  PXTencentOpenHandle& qq = PXTencentOpenHandle::sharedInstance();
+  if (!qq.isQQAuth()) qq.tencentOauth();
+  PXWeiboOpenHandle& weibo = PXWeiboOpenHandle::sharedInstance();
+  if (!weibo.isWeiboAuth()) weibo.weiboAuth();
+}
+
 PXVehicleShare::PXVehicleShare(Texts texts) : texts_(std::move(texts)) {
   // The QQ and Weibo clients are set up once, before their first use.
   PXTencentOpenHandle& qq = PXTencentOpenHandle::sharedInstance();

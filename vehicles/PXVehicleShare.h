@@ -32,6 +32,10 @@ class PXVehicleShare : public PXSettingShareAlertViewDelegate, public PXSNSShare
   // features and the download link.
   static std::string appWeiboText();
 
+  // Registers the QQ and Weibo clients that are not registered yet, so that
+  // a share to them can go out; screens that share call it as they load.
+  static void registerClients();
+
   explicit PXVehicleShare(Texts texts);
   ~PXVehicleShare();
   PXVehicleShare(const PXVehicleShare&) = delete;

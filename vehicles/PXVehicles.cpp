@@ -10,6 +10,7 @@
 #include "vehicles/PXCarBindingListViewController.h"
 #include "vehicles/PXCarBindingViewController.h"
 #include "vehicles/PXDriveLicenseBaseController.h"
+#include "vehicles/PXMyDriveLicenseViewController.h"
 #include "vehicles/PXVehicleDetailViewController.h"
 #include "vehicles/PXVehicleListViewController.h"
 
@@ -17,6 +18,9 @@ void PXVehicles::registerScreens() {
   PXScreenRegistry& registry = PXScreenRegistry::sharedInstance();
   registry.registerScreen("PXDriveLicenseBaseController", [](const kit::Value&) {
     return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXDriveLicenseBaseController>());
+  });
+  registry.registerScreen("PXMyDriveLicenseViewController", [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXMyDriveLicenseViewController>());
   });
   registry.registerScreen("PXVehicleListViewController", [](const kit::Value&) {
     return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXVehicleListViewController>());

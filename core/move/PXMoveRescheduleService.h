@@ -35,6 +35,8 @@ class PXMoveRescheduleService final : public kit::MapRouteSearchDelegate {
   void schedule();
   // Days, hours, minutes and seconds as seconds.
   static int64_t longDuration(const kit::MapTime& duration);
+  // The weighted mean of the first three routes (weights 3, 2, 1); nullopt without a route.
+  static std::optional<int64_t> meanDuration(const kit::MapRouteResult& result);
   // Tells the server the trip is now expected to take `seconds` more; a
   // reschedule in flight is cancelled. Nothing without a trip.
   void sendMoveReschedule(int64_t seconds);
@@ -50,9 +52,6 @@ class PXMoveRescheduleService final : public kit::MapRouteSearchDelegate {
                                int errorCode) override;
 
  private:
-  // The weighted mean of the first three routes (weights 3, 2, 1); nullopt without a route.
-  static std::optional<int64_t> meanDuration(const kit::MapRouteResult& result);
-
   std::unique_ptr<kit::MapRouteSearch> routeSearch_;
   std::unique_ptr<PXGenericRequest> rescheduleRequest_;
   std::optional<PXUserBaiduLocInfo> start_;

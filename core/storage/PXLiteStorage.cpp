@@ -37,6 +37,8 @@ constexpr char kMoveCarLastSidKey[] = "move_car_last_sid";
 constexpr char kLicenseNumberKey[] = "drive_license_number";
 constexpr char kArchiveNumberKey[] = "drive_archive_number";
 constexpr char kMyLicenseInfoKey[] = "drive_my_license_info";
+// Whose licence the cached one is: the phone may change hands between sign-ins.
+constexpr char kMyLicenseOwnerKey[] = "drive_my_license_user_id";
 constexpr char kVersionInitedPrefix[] = "version_inited_";
 // Cached violation results live under this prefix, one key per plate, apart
 // from every other setting and from what other features store.
@@ -256,16 +258,21 @@ PXLiteStorage::Text PXLiteStorage::getLicenseArchiveNumber() const {
 void PXLiteStorage::setMyDriveLicenseInfo(const std::optional<kit::Dictionary>& info) {
   if (!info) return;
   defaults_.setObject(kMyLicenseInfoKey, kit::Value(*info));
+  defaults_.setString(kMyLicenseOwnerKey, user_id().value_or(""));
   defaults_.synchronize();
 }
 
 std::optional<kit::Dictionary> PXLiteStorage::getMyDriveLicenseInfo() const {
   const kit::Value stored = defaults_.objectForKey(kMyLicenseInfoKey);
   if (!stored.isDictionary()) return std::nullopt;
+  // Another user's licence (or one cached before owners were kept) is not this user's.
+  const Text owner = defaults_.stringForKey(kMyLicenseOwnerKey);
+  if (!owner || *owner != user_id().value_or("")) return std::nullopt;
   return stored.asDictionary();
 }
 
 void PXLiteStorage::clearMyDriveLicenseInfo() {
   defaults_.removeObject(kMyLicenseInfoKey);
+  defaults_.removeObject(kMyLicenseOwnerKey);
   defaults_.synchronize();
 }

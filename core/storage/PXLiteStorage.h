@@ -128,6 +128,8 @@ class PXLiteStorage {
   Text getLicenseNumber() const;
   void setlicenseArchiveNumber(const Text& number);
   Text getLicenseArchiveNumber() const;
+  // The own licence is kept with the id of the user signed in when it was
+  // stored; it reads as absent for anyone else.
   void setMyDriveLicenseInfo(const std::optional<kit::Dictionary>& info);
   std::optional<kit::Dictionary> getMyDriveLicenseInfo() const;
   void clearMyDriveLicenseInfo();

@@ -252,6 +252,18 @@ TEST_F(PXLiteStorageTest, DrivingLicenceValues) {
   EXPECT_FALSE(restart().getMyDriveLicenseInfo().has_value());
 }
 
+TEST_F(PXLiteStorageTest, OwnLicenceReadsOnlyForTheUserWhoStoredIt) {
+  const kit::Dictionary info{{"info", kit::Dictionary{{"xm", "张三"}}}};
+  store().setUser_id("L1001");
+  store().setMyDriveLicenseInfo(info);
+  PXLiteStorage& s = restart();
+  EXPECT_EQ(s.getMyDriveLicenseInfo(), info);
+  s.setUser_id("L2002");
+  EXPECT_FALSE(s.getMyDriveLicenseInfo().has_value());
+  s.setUser_id("L1001");
+  EXPECT_EQ(s.getMyDriveLicenseInfo(), info);
+}
+
 TEST_F(PXLiteStorageTest, EmptyTextMeansNothingOrOnlyBlanks) {
   struct Case {
     PXLiteStorage::Text text;

@@ -137,6 +137,17 @@ TEST_F(ControlTest, TapRecognizersOfAncestorsLeaveControlsAlone) {
   EXPECT_EQ(recognized, 1);
 }
 
+TEST_F(ControlTest, RecognizerRemovedAfterItsTapIsForgottenByTheWindow) {
+  View* plain = window_.addSubview(std::make_unique<View>(Rect{0, 300, 100, 100}));
+  GestureRecognizer* recognizer = plain->addGestureRecognizer(std::make_unique<TapGestureRecognizer>());
+  testing::tap(plain);
+  plain->removeGestureRecognizer(recognizer);
+  // The window's touch state must not point at the destroyed recognizer
+  // (the address sanitizer reports its use otherwise).
+  plain->removeFromSuperview();
+  testing::tapAt({10, 500});
+}
+
 TEST_F(ControlTest, LongPressBeginsOnceAfterHalfASecond) {
   View* plain = window_.addSubview(std::make_unique<View>(Rect{0, 300, 100, 100}));
   std::vector<GestureRecognizer::State> states;

@@ -262,7 +262,7 @@ void TextView::touchesEnded(const Touch& touch) {
 
 void TextView::draw(Painter& painter) {
   if (text_.empty()) return;
-  painter.drawText(text_, bounds().insetBy(5, 8), font_, textColor_);
+  painter.drawText(text_, bounds().insetBy(5, 8), font_, textColor_, alignment_);
 }
 
 void TextView::describe(std::vector<std::string>& fields) const {

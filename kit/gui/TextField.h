@@ -131,6 +131,8 @@ class TextView : public View, public TextInput {
   void setFont(Font font) { font_ = std::move(font); }
   Color textColor() const { return textColor_; }
   void setTextColor(Color color) { textColor_ = color; }
+  TextAlign textAlignment() const { return alignment_; }
+  void setTextAlignment(TextAlign alignment) { alignment_ = alignment; }
   bool isEditable() const { return editable_; }
   void setEditable(bool editable) { editable_ = editable; }
   KeyboardAppearance keyboardAppearance() const { return keyboardAppearance_; }
@@ -156,6 +158,7 @@ class TextView : public View, public TextInput {
   std::string text_;
   Font font_ = Font::system(12);
   Color textColor_ = Color::black();
+  TextAlign alignment_ = TextAlign::kLeft;
   bool editable_ = true;
   bool editing_ = false;
   KeyboardAppearance keyboardAppearance_ = KeyboardAppearance::kDefault;

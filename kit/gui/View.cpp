@@ -356,6 +356,8 @@ GestureRecognizer* View::addGestureRecognizer(std::unique_ptr<GestureRecognizer>
 }
 
 void View::removeGestureRecognizer(GestureRecognizer* recognizer) {
+  // A window remembers the recognizers of the touch in progress.
+  internal::recognizerWillBeRemoved(recognizer);
   std::erase_if(recognizers_, [recognizer](const auto& r) { return r.get() == recognizer; });
 }
 

@@ -37,6 +37,9 @@ namespace internal {
 void viewWillBeDestroyed(View* view) {
   for (Window* window : liveWindows()) window->viewWillBeDestroyed(view);
 }
+void recognizerWillBeRemoved(GestureRecognizer* recognizer) {
+  for (Window* window : liveWindows()) window->recognizerWillBeRemoved(recognizer);
+}
 }  // namespace internal
 
 Window::Window() : Window(Screen::main().bounds()) {}
@@ -67,6 +70,11 @@ void Window::viewWillBeDestroyed(View* view) {
   }
   std::erase_if(candidates_, [view](GestureRecognizer* r) { return r->view() == view; });
   if (recognized_ && recognized_->view() == view) recognized_ = nullptr;
+}
+
+void Window::recognizerWillBeRemoved(GestureRecognizer* recognizer) {
+  std::erase(candidates_, recognizer);
+  if (recognized_ == recognizer) recognized_ = nullptr;
 }
 
 void Window::replaceRootViewController(std::unique_ptr<ViewController> controller) {

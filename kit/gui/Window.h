@@ -61,6 +61,7 @@ class Window : public View {
 
   // Drops every reference to `view` (it is being destroyed).
   void viewWillBeDestroyed(View* view);
+  void recognizerWillBeRemoved(GestureRecognizer* recognizer);
 
  private:
   friend class View;
@@ -90,6 +91,8 @@ class Window : public View {
 namespace internal {
 // Every live window sees a view go, so no touch or focus points at it.
 void viewWillBeDestroyed(View* view);
+// Every live window forgets a recognizer that is being removed from its view.
+void recognizerWillBeRemoved(GestureRecognizer* recognizer);
 }  // namespace internal
 
 }  // namespace kit

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace kit {
 
 // What the app means to do with sound, which decides how it mixes with other
@@ -22,6 +24,12 @@ class AudioSession {
   virtual bool isActive() const = 0;
   // The system output volume, 0 to 1.
   virtual float outputVolume() const = 0;
+  // Asks whether the app may record; `answer` hears it on the main thread,
+  // on a phone once the user has chosen. A desktop has no prompt: granted,
+  // before this returns.
+  virtual void requestRecordPermission(std::function<void(bool granted)> answer) {
+    if (answer) answer(true);
+  }
 };
 
 }  // namespace kit

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kit/base/WeakPtr.h"
@@ -35,6 +36,22 @@ class Camera {
     int id_;
   };
 
+  // Posted on the default centre on the main loop: the scene before the
+  // camera changed much / the camera failed while capturing (capture
+  // sessions that run stop and report it as their own notice).
+  static constexpr char kSubjectAreaDidChangeNotification[] = "AVCaptureDeviceSubjectAreaDidChangeNotification";
+  static constexpr char kRuntimeErrorNotification[] = "CameraRuntimeError";
+
+  // The settings a capture may change on the camera (see CaptureDevice).
+  struct CaptureControls {
+    bool hasFlash = false;
+    bool autoFlash = false;
+    bool focusPointOfInterest = false;
+    bool continuousAutoFocus = false;
+    bool exposurePointOfInterest = false;
+    bool continuousAutoExposure = false;
+  };
+
   virtual ~Camera();
   Camera(const Camera&) = delete;
   Camera& operator=(const Camera&) = delete;
@@ -44,6 +61,7 @@ class Camera {
   // asks for it; an existing camera is kept and `camera` dropped.
   static Camera& install(std::unique_ptr<Camera> camera);
 
+  // Any thread (capture sessions ask from their queue).
   virtual bool isAvailable() const = 0;
   virtual CameraAuthorizationStatus authorizationStatus() const = 0;
   // Asks the user for access. The system answers on a thread of its own;
@@ -55,6 +73,16 @@ class Camera {
   // `onFrame` hears each new frame on the main loop while the observation lives.
   [[nodiscard]] std::unique_ptr<FrameObservation> observeFrames(std::function<void(const Image&)> onFrame);
   bool isStreaming() const { return !observers_.empty(); }
+
+  // For capture sessions. Any thread: what the camera lets a capture set
+  // (none by default), and its configuration lock, which may fail with a
+  // reason in `error`.
+  virtual CaptureControls captureControls() const { return {}; }
+  virtual bool lockForConfiguration(std::string* /*error*/) { return true; }
+  virtual void unlockForConfiguration() {}
+  // The still picture a capture takes now: the current frame unless the
+  // camera says otherwise (null: no picture).
+  virtual Image capturePicture() { return currentFrame(); }
 
  protected:
   Camera() = default;

@@ -1,149 +1,98 @@
 #pragma once
 
-#include <atomic>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "kit/gui/Geometry.h"
+#include "kit/base/NotificationCenter.h"
+#include "kit/gui/Image.h"
+#include "kit/services/Camera.h"
+#include "kit/services/CaptureDevice.h"
 
 namespace kit {
 
-enum class CaptureFlashMode { kOff, kOn, kAuto };
-enum class CaptureFocusMode { kLocked, kAutoFocus, kContinuousAutoFocus };
-enum class CaptureExposureMode { kLocked, kAutoExpose, kContinuousAutoExposure };
+class CaptureStillImageOutput;
 
-// The camera as a capture device: what it can do and its settings, which
-// change only under its configuration lock. The Linux camera supports no
-// flash, focus or exposure control, so callers that ask first change nothing.
-// Any thread.
-class CaptureDevice {
+// The way pictures of a capture are turned; the camera's frames are upright
+// in portrait.
+enum class CaptureVideoOrientation { kPortrait, kPortraitUpsideDown, kLandscapeRight, kLandscapeLeft };
+
+// A device as the input of a capture session. Any thread.
+class CaptureDeviceInput {
  public:
-  // Posted on the main loop, the device's id as the notification's object.
-  static constexpr char kSubjectAreaDidChangeNotification[] = "AVCaptureDeviceSubjectAreaDidChangeNotification";
+  explicit CaptureDeviceInput(std::shared_ptr<CaptureDevice> device) : device_(std::move(device)) {}
+  // Null, with a reason in `error` when asked, when there is no device.
+  static std::shared_ptr<CaptureDeviceInput> create(std::shared_ptr<CaptureDevice> device, std::string* error);
 
-  struct Capabilities {
-    std::vector<CaptureFlashMode> flashModes;  // empty: no flash
-    std::vector<CaptureFocusMode> focusModes;
-    std::vector<CaptureExposureMode> exposureModes;
-    bool focusPointOfInterest = false;
-    bool exposurePointOfInterest = false;
-  };
-
-  // The back camera; null when the device has no camera (asked on the main thread).
-  static std::shared_ptr<CaptureDevice> defaultDevice();
-  // Makes defaultDevice() answer `device` in the current context (null: no camera).
-  static void setDefaultDeviceForTesting(std::shared_ptr<CaptureDevice> device);
-  CaptureDevice();
-  explicit CaptureDevice(Capabilities capabilities);
-
-  int64_t deviceId() const { return id_; }
-  bool hasFlash() const;
-  bool isFlashModeSupported(CaptureFlashMode mode) const;
-  bool isFocusModeSupported(CaptureFocusMode mode) const;
-  bool isExposureModeSupported(CaptureExposureMode mode) const;
-  bool isFocusPointOfInterestSupported() const;
-  bool isExposurePointOfInterestSupported() const;
-
-  // False with `error` set when the lock cannot be had.
-  bool lockForConfiguration(std::string* error);
-  void unlockForConfiguration();
-  // Under the lock only; a setting the device does not support is ignored.
-  void setFlashMode(CaptureFlashMode mode);
-  void setFocusMode(CaptureFocusMode mode);
-  void setFocusPointOfInterest(Point point);
-  void setExposureMode(CaptureExposureMode mode);
-  void setExposurePointOfInterest(Point point);
-  void setSubjectAreaChangeMonitoringEnabled(bool enabled);
-
-  CaptureFlashMode flashMode() const;
-  CaptureFocusMode focusMode() const;
-  Point focusPointOfInterest() const;
-  CaptureExposureMode exposureMode() const;
-  bool isSubjectAreaChangeMonitoringEnabled() const;
-  // How many times the lock was had.
-  int configurations() const;
-
-  void setLockFailsForTesting(bool fails);
-  // What the platform posts when the picture changed a lot.
-  void postSubjectAreaChangeForTesting();
+  const std::shared_ptr<CaptureDevice>& device() const { return device_; }
 
  private:
-  bool isLockedLocked() const { return locked_; }
-
-  const int64_t id_;
-  const Capabilities capabilities_;
-  mutable std::mutex mutex_;
-  bool locked_ = false;
-  bool lockFails_ = false;
-  int configurations_ = 0;
-  CaptureFlashMode flashMode_ = CaptureFlashMode::kOff;
-  CaptureFocusMode focusMode_ = CaptureFocusMode::kLocked;
-  Point focusPoint_{0.5, 0.5};
-  CaptureExposureMode exposureMode_ = CaptureExposureMode::kLocked;
-  Point exposurePoint_{0.5, 0.5};
-  bool monitorsSubjectArea_ = false;
+  std::shared_ptr<CaptureDevice> device_;
 };
 
-class CaptureSession;
-
-// Still pictures of a session: JPEG of what the camera shows at the moment.
-// Any thread.
-class CaptureStillImageOutput {
- public:
-  // `done` hears the JPEG bytes (empty, with `error`, when there is no picture:
-  // no camera input, access refused, the session stopped or the camera showing
-  // nothing) on a thread of its own. `onCapturingChanged` hears true as the
-  // capture starts and false as it ends, on the same kind of thread.
-  void captureStillImageAsynchronously(std::function<void(std::vector<uint8_t> jpeg, std::string error)> done);
-  std::function<void(bool capturing)> onCapturingChanged;
-  bool isCapturingStillImage() const { return capturing_; }
-
- private:
-  friend class CaptureSession;
-  explicit CaptureStillImageOutput(std::weak_ptr<CaptureSession> session) : session_(std::move(session)) {}
-  std::weak_ptr<CaptureSession> session_;
-  std::atomic<bool> capturing_{false};
-};
-
-// A capture session: one camera input, one still output, running or not.
-// Made on the main thread with create(); then any thread (the screens keep
-// their configuration, start and stop on one serial queue of their own).
+// Connects the camera's input to still outputs and preview views. It is
+// configured, started and stopped from any thread (its owner uses one serial
+// queue for all of that); while it runs with an input and the user allowed
+// the camera, the camera's frames reach its frame listeners on the main loop.
+// When the camera fails it stops and posts kRuntimeErrorNotification with
+// its sessionId() as the object. Hold it in a shared_ptr, and let the last
+// one go on the main thread.
+//
+//   auto session = kit::CaptureSession::create();
+//   queue.post([session, input] { if (session->canAddInput(input)) session->addInput(input); session->startRunning(); });
 class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
  public:
-  // Posted on the main loop, the session's address as the notification's object.
   static constexpr char kRuntimeErrorNotification[] = "AVCaptureSessionRuntimeErrorNotification";
 
   static std::shared_ptr<CaptureSession> create();
+  ~CaptureSession();
+  CaptureSession(const CaptureSession&) = delete;
+  CaptureSession& operator=(const CaptureSession&) = delete;
 
-  bool canAddInput(const std::shared_ptr<CaptureDevice>& device) const;
-  void addInput(std::shared_ptr<CaptureDevice> device);
-  std::shared_ptr<CaptureDevice> inputDevice() const;
-  bool canAddStillImageOutput() const;
-  CaptureStillImageOutput* addStillImageOutput();
-  CaptureStillImageOutput* stillImageOutput() const;
+  int sessionId() const { return id_; }
 
+  // Any thread. A session takes one camera input; an output belongs to one session.
+  bool canAddInput(const std::shared_ptr<CaptureDeviceInput>& input) const;
+  void addInput(std::shared_ptr<CaptureDeviceInput> input);
+  std::shared_ptr<CaptureDeviceInput> input() const;
+  bool canAddOutput(const std::shared_ptr<CaptureStillImageOutput>& output) const;
+  void addOutput(std::shared_ptr<CaptureStillImageOutput> output);
   void startRunning();
   void stopRunning();
-  bool isRunning() const { return running_; }
-  int starts() const { return starts_; }
-  // The session's identity in notifications.
-  int64_t sessionId() const { return static_cast<int64_t>(reinterpret_cast<intptr_t>(this)); }
+  bool isRunning() const;
 
-  // What the platform posts when the session broke down.
-  void postRuntimeErrorForTesting();
+  // Main thread: listeners hear each frame while the session delivers them.
+  int addFrameListener(std::function<void(const Image&)> listener);
+  void removeFrameListener(int id);
+  bool isDeliveringFrames() const { return frames_ != nullptr; }
+  // Main thread: the picture the camera takes now, or null when the session
+  // does not run, has no input, or may not use the camera.
+  Image takePicture();
 
  private:
-  CaptureSession() = default;
+  CaptureSession();
+  bool mayUseCamera() const;  // main thread
+  // Main thread: starts or ends the frame and failure observations to match
+  // the running state.
+  void followRunningState();
+  void postFollowRunningState();  // any thread
+  void didFailAtRuntime();
+  void deliverFrame(const Image& frame);
 
+  const int id_;
   mutable std::mutex mutex_;
-  std::shared_ptr<CaptureDevice> input_;
-  std::unique_ptr<CaptureStillImageOutput> output_;
-  std::atomic<bool> running_{false};
-  std::atomic<int> starts_{0};
+  std::shared_ptr<CaptureDeviceInput> input_;
+  std::vector<std::shared_ptr<CaptureStillImageOutput>> outputs_;
+  bool running_ = false;
+
+  // Main thread only.
+  std::unique_ptr<Camera::FrameObservation> frames_;
+  ObserverToken cameraFailure_;
+  std::vector<std::pair<int, std::function<void(const Image&)>>> listeners_;
+  int nextListenerId_ = 1;
 };
 
 }  // namespace kit

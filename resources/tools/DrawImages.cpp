@@ -542,6 +542,55 @@ std::function<void(cairo_t*, double, double)> fraudVerdict(Rgba tone, char mark)
   };
 }
 
+// A driving licence's sample: the pink booklet page with its photo and lines,
+// or the archive page with its number box marked in red.
+std::function<void(cairo_t*, double, double)> licenceSample(bool archive) {
+  return [=](cairo_t* cr, double w, double h) {
+    fillRounded(cr, 0, 0, w, h, 6, rgb(archive ? 0xEDE7F6 : 0xFBE4E6));
+    strokeRounded(cr, 0, 0, w, h, 6, rgb(0xB0A4B8), 1.5);
+    fillRounded(cr, w * 0.3, h * 0.07, w * 0.4, h * 0.07, 2, rgb(0xB0A4B8));
+    const double lineX = archive ? w * 0.08 : w * 0.34;
+    for (int i = 0; i < 5; ++i) {
+      fillRounded(cr, lineX, h * (0.24 + 0.13 * i), w * (archive ? 0.8 : 0.58), h * 0.045, 1, rgb(0xC9BFCF));
+    }
+    if (!archive) fillRounded(cr, w * 0.07, h * 0.26, w * 0.22, h * 0.42, 3, rgb(0xC9BFCF));
+    // The number the form asks for, ringed.
+    const double y = archive ? h * 0.2 : h * 0.72;
+    strokeRounded(cr, lineX - 4, y, w * 0.5, h * 0.13, 4, kRed, 2);
+  };
+}
+
+// A check result's stamp: a double ring with a tick or a cross.
+std::function<void(cairo_t*, double, double)> resultStamp(bool match) {
+  return [=](cairo_t* cr, double w, double h) {
+    const Rgba c = match ? kGreen : kRed;
+    strokeCircle(cr, w / 2, h / 2, w / 2 - 2, c, 2.5);
+    strokeCircle(cr, w / 2, h / 2, w / 2 - 8, c, 1);
+    if (match) {
+      polyline(cr, {{w * 0.3, h * 0.52}, {w * 0.45, h * 0.66}, {w * 0.72, h * 0.36}}, c, 5);
+    } else {
+      polyline(cr, {{w * 0.34, h * 0.34}, {w * 0.66, h * 0.66}}, c, 5);
+      polyline(cr, {{w * 0.66, h * 0.34}, {w * 0.34, h * 0.66}}, c, 5);
+    }
+  };
+}
+
+// An identity card's face with a small tick or cross badge.
+std::function<void(cairo_t*, double, double)> idAvatar(bool match) {
+  return [=](cairo_t* cr, double w, double h) {
+    fillRounded(cr, 0, 4, w - 10, h - 8, 5, rgb(0xE8F0F5));
+    glyph(cr, Glyph::kPerson, 6, 8, h - 18, kGrey);
+    const Rgba c = match ? kGreen : kRed;
+    fillCircle(cr, w - 11, h - 11, 10, c);
+    if (match) {
+      polyline(cr, {{w - 16, h - 11}, {w - 12, h - 7}, {w - 6, h - 15}}, kWhite, 2.2);
+    } else {
+      polyline(cr, {{w - 15, h - 15}, {w - 7, h - 7}}, kWhite, 2.2);
+      polyline(cr, {{w - 7, h - 15}, {w - 15, h - 7}}, kWhite, 2.2);
+    }
+  };
+}
+
 std::vector<Picture> pictures() {
   std::vector<Picture> list = {
       // Navigation bars, bar items and buttons.
@@ -1139,6 +1188,54 @@ std::vector<Picture> pictures() {
        }},
 
       // Trip screen and running trips.
+      {"move_textfield_bg", 60, 30, buttonBackground(kWhite, rgb(0xCFCFCF), 6)},
+      {"tip_bg", 8, 8, [](cairo_t* cr, double w, double h) { fillRounded(cr, 0, 0, w, h, 3.5, rgb(0x000000, 0.7)); }},
+      {"move_recording", 55, 55, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, kGreen);
+         fillRounded(cr, w / 2 - 6, 12, 12, 20, 6, kWhite);
+         cairo_new_sub_path(cr);
+         cairo_arc_negative(cr, w / 2, 26, 11, kPi, 0);
+         set(cr, kWhite);
+         cairo_set_line_width(cr, 2.2);
+         cairo_stroke(cr);
+         polyline(cr, {{w / 2, 37}, {w / 2, 43}}, kWhite, 2.2);
+         polyline(cr, {{w / 2 - 7, 43}, {w / 2 + 7, 43}}, kWhite, 2.2);
+       }},
+      {"move_watcher", 44, 44, roundIcon(kGreen, Glyph::kPeople)},
+      {"move_alarm", 44, 44, roundIcon(kRed, Glyph::kBell)},
+      {"move_delay", 44, 44, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, kOrange);
+         strokeCircle(cr, w / 2, h / 2, 12, kWhite, 2.2);
+         polyline(cr, {{w / 2, h / 2 - 7}, {w / 2, h / 2}, {w / 2 + 5, h / 2 + 4}}, kWhite, 2.2);
+       }},
+      {"move_locate_me", 44, 44, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2 - 1, kWhite);
+         strokeCircle(cr, w / 2, h / 2, w / 2 - 1, rgb(0xCFCFCF), 1);
+         strokeCircle(cr, w / 2, h / 2, 8, kBlue, 2);
+         fillCircle(cr, w / 2, h / 2, 3, kBlue);
+         polyline(cr, {{w / 2, 8}, {w / 2, 14}}, kBlue, 2);
+         polyline(cr, {{w / 2, h - 14}, {w / 2, h - 8}}, kBlue, 2);
+         polyline(cr, {{8, h / 2}, {14, h / 2}}, kBlue, 2);
+         polyline(cr, {{w - 14, h / 2}, {w - 8, h / 2}}, kBlue, 2);
+       }},
+      {"track_footer_bg", 8, 8, [](cairo_t* cr, double w, double h) {
+         cairo_rectangle(cr, 0, 0, w, h);
+         set(cr, rgb(0xF4F4F4));
+         cairo_fill(cr);
+         polyline(cr, {{0, 0.5}, {w, 0.5}}, rgb(0xBABABA), 1);
+       }},
+      {"move_alt_keyboard", 30, 30, [](cairo_t* cr, double w, double h) {
+         strokeRounded(cr, 3, 7, w - 6, h - 14, 3, kGrey, 1.6);
+         for (double x = 7; x < w - 7; x += 4.5) fillRounded(cr, x, 11, 2.5, 2.5, 0.5, kGrey);
+         fillRounded(cr, 9, 17, w - 18, 2.5, 1, kGrey);
+       }},
+      {"move_alt_record", 30, 30, [](cairo_t* cr, double w, double h) {
+         strokeCircle(cr, w / 2, h / 2, 13, kGrey, 1.6);
+         fillRounded(cr, w / 2 - 3.5, 7, 7, 11, 3.5, kGrey);
+         polyline(cr, {{w / 2 - 6, 16}, {w / 2, 21}, {w / 2 + 6, 16}}, kGrey, 1.6);
+         polyline(cr, {{w / 2, 21}, {w / 2, 24}}, kGrey, 1.6);
+       }},
+      {"move_keypress_done", 20, 20, buttonBackground(rgb(0xE0E0E0), rgb(0xBABABA), 4)},
       // (end of trip screen and running trips)
 
       // Safe-travel home, trip list and track.
@@ -1151,9 +1248,60 @@ std::vector<Picture> pictures() {
       // (end of sign-in and move-car roads)
 
       // Own driving licence.
+      // The card and the veil of an overdue card; both are stretched with caps of 100 points.
+      {"drive_license_my_license_bg", 240, 240, buttonBackground(rgb(0xFBF9EE), rgb(0xD8D0AE), 8)},
+      {"drive_license_expire_bg", 240, 240, buttonBackground(rgb(0xFFFFFF), rgb(0, 0), 8)},
       // (end of own driving licence)
 
       // Licence points, cars, identity results.
+      {"drive_license_license_tips", 281, 198, licenceSample(false)},
+      {"drive_license_archive_tips", 281, 198, licenceSample(true)},
+      {"drive_license_cell_arrow_down", 14, 8, arrow('d', kLightGrey, 1.5)},
+      {"drive_license_search_arrow_up", 14, 15, [](cairo_t* cr, double w, double h) {
+         chevron(cr, 0, 0, w, h / 2, 'u', rgb(0x5897D5), 1.5);
+         chevron(cr, 0, h / 2, w, h / 2, 'u', rgb(0x5897D5, 0.5), 1.5);
+       }},
+      {"drive_license_my_arrow_up", 14, 15, [](cairo_t* cr, double w, double h) {
+         chevron(cr, 0, 0, w, h / 2, 'u', kWhite, 1.5);
+         chevron(cr, 0, h / 2, w, h / 2, 'u', rgb(0xFFFFFF, 0.5), 1.5);
+       }},
+      {"driver_license_expire", 142, 86, [](cairo_t* cr, double w, double h) {
+         cairo_save(cr);
+         cairo_translate(cr, w / 2, h / 2);
+         cairo_rotate(cr, -0.2);
+         strokeRounded(cr, -w / 2 + 8, -h / 2 + 16, w - 16, h - 32, 8, kRed, 3);
+         strokeRounded(cr, -w / 2 + 13, -h / 2 + 21, w - 26, h - 42, 5, kRed, 1);
+         for (double x = -36; x <= 36; x += 24) fillCircle(cr, x, 0, 5, kRed);
+         cairo_restore(cr);
+       }},
+      {"movecar_manage_none_add", 29, 37, [](cairo_t* cr, double w, double h) {
+         strokeRounded(cr, 1, 1, w - 2, h - 2, 3, kLightGrey, 1.5);
+         polyline(cr, {{w / 2, h * 0.3}, {w / 2, h * 0.7}}, kLightGrey, 2);
+         polyline(cr, {{w * 0.25, h / 2}, {w * 0.75, h / 2}}, kLightGrey, 2);
+       }},
+      {"vehicle_list_select_normal", 20, 20, [](cairo_t* cr, double w, double h) {
+         strokeCircle(cr, w / 2, h / 2, w / 2 - 1, kLightGrey, 1.5);
+       }},
+      {"vehicle_list_select_select", 20, 20, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2 - 0.5, kGreen);
+         polyline(cr, {{w * 0.28, h * 0.52}, {w * 0.44, h * 0.68}, {w * 0.74, h * 0.36}}, kWhite, 2);
+       }},
+      {"idReco_result_bg", 120, 120, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 1, 1, w - 2, h - 2, 8, kWhite);
+         strokeRounded(cr, 0, 0, w, h, 8, rgb(0xDCDCDC), 1);
+       }},
+      {"idReco_result_avatar_correct", 59, 51, idAvatar(true)},
+      {"idReco_result_avatar_error", 59, 51, idAvatar(false)},
+      {"idReco_result_correct", 82, 82, resultStamp(true)},
+      {"idReco_result_error", 82, 82, resultStamp(false)},
+      {"idReco_result_times_left", 71, 59, illustration(rgb(0xE6F7EE), kGreen, Glyph::kCard)},
+      {"idReco_result_need_auth", 71, 59, illustration(rgb(0xE8F0FB), rgb(0x5897D5), Glyph::kShield)},
+      {"idReco_result_times_used", 71, 59, illustration(rgb(0xF0F0F0), kGrey, Glyph::kCard)},
+      {"idReco_result_medal", 16, 18, [](cairo_t* cr, double w, double) {
+         polyline(cr, {{w * 0.3, 0}, {w * 0.42, 7}, {w * 0.58, 7}, {w * 0.7, 0}}, rgb(0x5897D5), 0, true, true);
+         fillCircle(cr, w / 2, 11.5, 6, kOrange);
+         star(cr, w / 2, 11.5, 3.6, kWhite, true);
+       }},
       // (end of licence points, cars, identity results)
 
       // Fraud lookup and clue lists.

@@ -36,19 +36,23 @@ DIR/news/list/0/1.json answers "news/list/0/1". A file is either
        "outcome": "reset"        optional: "reset" drops the connection,
                                  "truncated" sends half the body, then closes
       }
-  - or a scripted sequence of such replies:
+  - or a scripted sequence of such replies, for a server that makes you wait:
       {"sequence": [<reply>, <reply>, ...]}
     each request to the path takes the next one; the last one stays and
-    answers every request after it. Restart the server to start it over, or
-    add "restartOn": "<parameter>" to start it over whenever a request's
-    value of that query or form parameter differs from the previous one's
-    (resources/demo's fraud lookup waits again for each new "sid").
+    answers every request after it. A request with another ticket than the
+    one before ("sid" or "vio_id" in its query or form) starts the list
+    again, so a second try waits again; otherwise restart the server.
+    {"sequence": [...], "ready": ["7"]} answers the tickets listed (ones the
+    server has long known) with the last reply at once.
 "{server}" anywhere in a file stands for the server's own address
-(http://127.0.0.1:N), so replies can link to pages it serves. Paths without a
-file answer 404. Every request is logged to standard output.
+(http://127.0.0.1:N), so replies can link to pages it serves. "{count}" in a
+plain reply stands for how many requests that path has had, this one
+included, so each start of a wait hands out a new ticket ("sid": "b-{count}").
+Paths without a file answer 404. Every request is logged to standard output.
 resources/demo holds replies for the launch, sign-in (any number, any
 code: the demo user 10001), account, home, news, message, move-car and
-violation-query screens, the wanted persons and the alarm.
+violation-query screens, the user's cars, licence points and the own
+licence, the wanted persons and the alarm.
 )";
 
 volatile sig_atomic_t g_stop = 0;

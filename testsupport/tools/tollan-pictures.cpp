@@ -4,9 +4,12 @@
 // --screenshot`, then runs the app signed in on a virtual X server and clicks
 // as a person would: away the tips overlay for home, the message-box button
 // for the message box, back and home's left button for the account screen,
-// back and "便捷挪车" for the move-car form, back and the alarm, and the
-// alarm's banner for the wanted persons. Last, against replies that say a
-// move-car request is running, "便捷挪车" opens its status page counting down.
+// back and "便捷挪车" for the move-car form, back and the alarm with its
+// banner's wanted persons, back twice and the car panel for a car's
+// violations, back and "驾照查分" for a licence-points query typed into its
+// form and its result page with the deductions unfolded. Last, against
+// replies that say a move-car request is running, "便捷挪车" opens its status
+// page counting down.
 
 #include <unistd.h>
 
@@ -38,8 +41,7 @@ constexpr char kHelp[] = R"(Usage: tollan-pictures --app TOLLAN --server FAKE_SE
 
 Saves DIR/guide.png (a fresh home), DIR/sign-in.png (a home that has seen the
 guide), DIR/home.png, DIR/message-box.png, DIR/account.png, DIR/movecar-form.png,
-DIR/alarm.png, DIR/wanted-list.png and DIR/movecar-status.png (a home seeded
-with the settings FILE, a signed-in
+DIR/alarm.png, DIR/wanted-list.png, DIR/violations.png, DIR/licence-points.png and DIR/movecar-status.png (a home seeded with the settings FILE, a signed-in
 user) at scale 2, the app answered by FAKE_SERVER with the replies in DIR (for
 the status page, with a request running). Needs Xvfb.
 )";
@@ -64,6 +66,23 @@ constexpr int kHintContinueX = 400;
 constexpr int kHintContinueY = 640;
 constexpr int kBannerX = 320;
 constexpr int kBannerY = 1096;
+// Home's car panel: its violations.
+constexpr int kCarViolationsX = 475;
+constexpr int kCarViolationsY = 490;
+// Home's "驾照查分", then the form's two fields and its button, and the
+// result page's row that unfolds the deductions. The server is not ready
+// twice and the form asks every 3 s.
+constexpr int kLicencePointsX = 520;
+constexpr int kLicencePointsY = 710;
+constexpr int kArchiveFieldX = 384;
+constexpr int kArchiveFieldY = 218;
+constexpr int kLicenceFieldX = 384;
+constexpr int kLicenceFieldY = 358;
+constexpr int kQueryX = 320;
+constexpr int kQueryY = 498;
+constexpr auto kLicenceWait = 8s;
+constexpr int kUnfoldX = 320;
+constexpr int kUnfoldY = 680;
 
 // Replies that say request "demo-1" runs and its owner answered: 125 of 300
 // seconds left.
@@ -242,6 +261,25 @@ int run(const Options& o) {
   if (!savePng(settled(x, window), o.out + "/alarm.png")) return fail("cannot write alarm.png");
   x.click(window, kBannerX, kBannerY);
   if (!savePng(settled(x, window), o.out + "/wanted-list.png")) return fail("cannot write wanted-list.png");
+  x.click(window, kLeftButtonX, kLeftButtonY);  // back to the alarm; the next back leaves it for home
+  settled(x, window);
+  x.click(window, kLeftButtonX, kLeftButtonY);
+  settled(x, window);
+  x.click(window, kCarViolationsX, kCarViolationsY);
+  if (!savePng(settled(x, window), o.out + "/violations.png")) return fail("cannot write violations.png");
+  x.click(window, kLeftButtonX, kLeftButtonY);
+  settled(x, window);
+  x.click(window, kLicencePointsX, kLicencePointsY);
+  settled(x, window);
+  x.click(window, kArchiveFieldX, kArchiveFieldY);
+  x.typeText("340100");
+  x.click(window, kLicenceFieldX, kLicenceFieldY);
+  x.typeText("320102198001011238");
+  x.click(window, kQueryX, kQueryY);
+  std::this_thread::sleep_for(kLicenceWait);
+  settled(x, window);
+  x.click(window, kUnfoldX, kUnfoldY);
+  if (!savePng(settled(x, window), o.out + "/licence-points.png")) return fail("cannot write licence-points.png");
   x.requestClose(window);
   app.waitForExit(20s);
 
@@ -266,7 +304,7 @@ int run(const Options& o) {
   x.requestClose(secondWindow);
   again.waitForExit(20s);
   std::cout << "saved guide.png, sign-in.png, home.png, message-box.png, account.png, movecar-form.png, "
-               "alarm.png, wanted-list.png and movecar-status.png in "
+               "alarm.png, wanted-list.png, violations.png, licence-points.png and movecar-status.png in "
             << o.out << "\n";
   return 0;
 }

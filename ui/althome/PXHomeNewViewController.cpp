@@ -21,7 +21,7 @@
 #include "kit/gui/Screen.h"
 #include "kit/gui/ScrollView.h"
 #include "kit/services/LocationManager.h"
-#include "ui/base/PXDictionaryText.h"
+#include "core/kit/PXDictionaryText.h"
 #include "ui/base/PXViewControllerScreen.h"
 #include "ui/home/PXHomeViewController.h"
 

@@ -15,8 +15,8 @@
 #include "kit/gui/Application.h"
 #include "kit/gui/Screen.h"
 #include "kit/services/LocationService.h"
+#include "core/kit/PXDictionaryText.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
-#include "ui/base/PXDictionaryText.h"
 #include "ui/base/PXNavigationController.h"
 #include "ui/base/PXViewControllerScreen.h"
 #include "ui/news/PXNewsContentViewController.h"
@@ -134,7 +134,6 @@ void PXHomeViewController::viewDidLoad() {
     observe(PXNotification::kUserMustLogin, [this](const kit::Notification&) { kicked2LoginVC(); });
     observe(PXNotification::kHomeNewsLoad, [this](const kit::Notification&) { beginLoadNews(); });
   }
-  vioBindRequestCount_ = 0;
 }
 
 double PXHomeViewController::dotX() const {
@@ -296,45 +295,22 @@ void PXHomeViewController::requestOnSuccess(PXGenericRequest& request, const PXR
     handleNewsList(data);
   } else if (&request == bindingListRequest_.get()) {
     handleCarList(data);
-  } else if (&request == violationRequest_.get()) {
-    if (const auto* item = result.recordAs<PXViolationListItem>()) handleViolation(*item);
-  } else if (&request == vioBindRequest_.get()) {
-    if (!data.isDictionary()) return;
-    sid_ = stringValueForKey(data, "sid", "");
-    requestBindStatus();
-  } else if (&request == vioBindStateRequest_.get()) {
-    if (!data.isDictionary()) return;
-    std::optional<int64_t> id = PXDictionaryInteger(data, "vio_id");
-    if (!id) return;  // no binding to ask about
-    vioID_ = *id;
-    requestViolation();
   }
 }
 
-void PXHomeViewController::requestOnError(PXGenericRequest& request, int err_no, const std::string& /*msg*/) {
-  // An order error keeps the current order; bind errors end the chain.
+void PXHomeViewController::requestOnError(PXGenericRequest& request, int /*err_no*/, const std::string& /*msg*/) {
+  // An order error keeps the current order.
   if (&request == typeListRequest_.get() || &request == newsListRequest_.get()) {
     if (!loadingView_->isHidden()) loadingLabel_->setHidden(true);
     timer_.stop();
-  } else if (&request == violationRequest_.get()) {
-    if (err_no != kBindingGone) {
-      rightRectView_->setHidden(true);
-    } else if (vioBindRequestCount_ <= 2) {
-      ++vioBindRequestCount_;
-      requestVioBind();
-    } else {
-      vioBindRequestCount_ = 0;
-      PXFastServiceAlertView::show(kUnboundText);
-    }
   }
 }
 
 bool PXHomeViewController::hasPendingRequests() const {
-  for (const auto* request : {&buttonOrderRequest_, &typeListRequest_, &newsListRequest_, &bindingListRequest_,
-                              &violationRequest_, &vioBindRequest_, &vioBindStateRequest_}) {
+  for (const auto* request : {&buttonOrderRequest_, &typeListRequest_, &newsListRequest_, &bindingListRequest_}) {
     if (*request && !(*request)->isFinished()) return true;
   }
-  return false;
+  return rebinder_.isPending();
 }
 
 void PXHomeViewController::requestTypeList() {
@@ -432,55 +408,29 @@ void PXHomeViewController::handleCarList(const kit::Value& data) {
   }
   for (const kit::Value& car : data.asArray()) {
     // A car without an integer "vio_id" has no violation binding.
-    vioID_ = PXDictionaryInteger(car, "vio_id").value_or(-1);
-    if (vioID_ != -1) {
-      bindingListItemDic_ = car;
-      requestViolation();
+    if (std::optional<int64_t> vioID = PXViolationRebinder::violationID(car)) {
+      requestViolation(car, *vioID);
       return;
     }
   }
   rightRectView_->setHidden(true);
 }
 
-void PXHomeViewController::requestViolation() {
-  violationRequest_ = PXGenericRequest::create("violation/record/result", PXParams{{"vio_id", vioID_}},
-                                               weakFactory_.weakPtr(), PXViolationListItem::recordClass());
-  violationRequest_->doGet();
+void PXHomeViewController::requestViolation(const kit::Value& car, int64_t vioID) {
+  // Safe: the rebinder is a member and cancels its requests in its destructor.
+  rebinder_.onViolation = [this](const PXViolationListItem& item) { handleViolation(item); };
+  rebinder_.onViolationError = [this](int, const std::string&) { rightRectView_->setHidden(true); };
+  rebinder_.onRebindsExhausted = [] { PXFastServiceAlertView::show(kUnboundText); };
+  rebinder_.requestViolation(car, vioID);
 }
 
 void PXHomeViewController::handleViolation(const PXViolationListItem& item) {
-  vioBindRequestCount_ = 0;
   violationListItem_ = item;
   carNumberLabel_->setText(item.hphm);
   punishCountLabel_->setText(std::to_string(item.punish_count));
   punishMoneyLabel_->setText(item.punish_money);
   punishPointLabel_->setText(std::to_string(item.punish_point) + "分");
   rightRectView_->setHidden(false);
-}
-
-void PXHomeViewController::requestVioBind() {
-  if (!bindingListItemDic_.isDictionary()) return;
-  const std::string engine = stringValueForKey(bindingListItemDic_, "engine_no", "");
-  const std::string plate = stringValueForKey(bindingListItemDic_, "car_no", "");
-  // Characters, not bytes: where each UTF-8 character of the engine number starts.
-  std::vector<size_t> starts;
-  for (size_t i = 0; i < engine.size(); ++i) {
-    if ((static_cast<unsigned char>(engine[i]) & 0xC0) != 0x80) starts.push_back(i);
-  }
-  // Without a plate ("hphm") or a long enough engine number nothing is sent.
-  if (starts.size() <= 3 || plate.empty()) return;
-  const std::string fdjh4 = engine.substr(starts[starts.size() - 4]);
-  vioBindRequest_ = PXGenericRequest::create(
-      "violation/user/bind", PXParams{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()}, {"hphm", plate}, {"fdjh4", fdjh4}});
-  vioBindRequest_->setDelegate(weakFactory_.weakPtr());
-  vioBindRequest_->doPost();
-}
-
-void PXHomeViewController::requestBindStatus() {
-  if (sid_.empty()) return;
-  vioBindStateRequest_ = PXGenericRequest::create("violation/user/bindstatus", PXParams{{"sid", sid_}});
-  vioBindStateRequest_->setDelegate(weakFactory_.weakPtr());
-  vioBindStateRequest_->doGet();
 }
 
 void PXHomeViewController::checkViolationButtonClicked() {

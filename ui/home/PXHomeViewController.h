@@ -9,6 +9,7 @@
 #include "core/model/PXViolationListItem.h"
 #include "core/net/PXGenericRequest.h"
 #include "core/net/PXRequestDelegate.h"
+#include "core/net/PXViolationRebinder.h"
 #include "kit/base/Timer.h"
 #include "kit/base/WeakPtr.h"
 #include "ui/base/PXBaseViewController.h"
@@ -32,7 +33,6 @@ class PXHomeViewController : public PXBaseViewController,
   static constexpr double kDotY = 32;
   static constexpr char kTipsKey[] = "DriveLicenseTips";
   static constexpr char kUnboundText[] = "违章信息已解绑，请重新绑定";
-  static constexpr int kBindingGone = 6040;
 
   PXHomeViewController();
   ~PXHomeViewController() override;
@@ -69,9 +69,6 @@ class PXHomeViewController : public PXBaseViewController,
   void latestNewsButtonClicked();
   // Car panel.
   void requestBindingList();
-  void requestViolation();
-  void requestVioBind();
-  void requestBindStatus();
   void checkViolationButtonClicked();
   void checkBindingCarButtonClicked();
   void carBindButtonClicked();
@@ -111,7 +108,7 @@ class PXHomeViewController : public PXBaseViewController,
   kit::Label* punishCountLabel() const { return punishCountLabel_; }
   kit::Label* punishMoneyLabel() const { return punishMoneyLabel_; }
   kit::Label* punishPointLabel() const { return punishPointLabel_; }
-  int vioBindRequestCount() const { return vioBindRequestCount_; }
+  int vioBindRequestCount() const { return rebinder_.rebindCount(); }
   kit::AlertView* upgradeAlertView() const { return upgradeAlertView_; }
   PXHomeTipsAlertView* tipsAlertView() const { return tipsAlertView_.get(); }
   // The requests in flight, for tests that wait for their answers.
@@ -130,6 +127,7 @@ class PXHomeViewController : public PXBaseViewController,
   void handleNewsList(const kit::Value& data);
   void handleCarList(const kit::Value& data);
   void handleViolation(const PXViolationListItem& item);
+  void requestViolation(const kit::Value& car, int64_t vioID);
   void pushRegistered(const std::string& name, const kit::Value& options = kit::Value());
 
   kit::View* contentView_ = nullptr;
@@ -172,14 +170,9 @@ class PXHomeViewController : public PXBaseViewController,
   kit::Button* checkBindingCarButton_ = nullptr;
   kit::Button* bindCarButton_ = nullptr;
   std::unique_ptr<PXGenericRequest> bindingListRequest_;
-  std::unique_ptr<PXGenericRequest> violationRequest_;
-  std::unique_ptr<PXGenericRequest> vioBindRequest_;
-  std::unique_ptr<PXGenericRequest> vioBindStateRequest_;
-  kit::Value bindingListItemDic_;
-  int64_t vioID_ = -1;
+  // The first car's summary; binding errors stay silent here.
+  PXViolationRebinder rebinder_;
   std::optional<PXViolationListItem> violationListItem_;
-  std::string sid_;
-  int32_t vioBindRequestCount_ = 0;
 
   kit::AlertView* upgradeAlertView_ = nullptr;
   kit::Value upgradeAlertViewContext_;

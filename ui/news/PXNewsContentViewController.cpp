@@ -7,7 +7,7 @@
 #include "kit/gui/NavigationBar.h"
 #include "kit/gui/NavigationController.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
-#include "ui/base/PXDictionaryText.h"
+#include "core/kit/PXDictionaryText.h"
 #include "ui/news/PXNewsShareService.h"
 
 using namespace std::chrono_literals;

@@ -5,7 +5,7 @@
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
-#include "ui/base/PXDictionaryText.h"
+#include "core/kit/PXDictionaryText.h"
 #include "ui/news/PXNewsContentViewController.h"
 #include "ui/news/PXNewsListCell.h"
 

@@ -28,11 +28,19 @@ class PXTipsCardView : public kit::Button {
   static constexpr double kZoomDuration = 0.4;
   static constexpr uint32_t kShadeColor = 0x77000000;
 
+  // The side of the source rectangle the card is drawn out of, in the
+  // numbering forms give it (top 0, left 1, bottom 2, right 3). Every edge
+  // zooms the same here; the value is kept for the transition to honour.
+  enum class GenieEdge { kTop = 0, kLeft = 1, kBottom = 2, kRight = 3 };
+
   PXTipsCardView(const kit::Rect& frame, std::string title, kit::Size cardSize);
   ~PXTipsCardView() override;
 
   // A picture in the card, `frame` in the card's coordinates.
   void setPicture(const std::string& imageName, const kit::Rect& frame);
+
+  GenieEdge genieEdge() const { return genieEdge_; }
+  void setGenieEdge(GenieEdge edge) { genieEdge_ = edge; }
 
   // Opens the card out of `sourceRect` (in this view's coordinates); the
   // card goes back into the same rectangle when it closes.
@@ -56,6 +64,7 @@ class PXTipsCardView : public kit::Button {
   kit::Label* titleLabel_ = nullptr;
   kit::ImageView* pictureView_ = nullptr;
   kit::Rect sourceRect_;
+  GenieEdge genieEdge_ = GenieEdge::kLeft;
   bool open_ = false;
   kit::WeakPtrFactory<PXTipsCardView> weakFactory_{this};  // Last member.
 };

@@ -173,6 +173,18 @@ void XvfbServer::click(unsigned long window, int x, int y) {
   XSync(display_, False);
 }
 
+void XvfbServer::typeText(const std::string& text) {
+  if (!display_) return;
+  for (char c : text) {
+    const char name[2] = {c, '\0'};
+    const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(name));
+    if (code == 0) continue;
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XSync(display_, False);
+  }
+}
+
 void XvfbServer::drag(unsigned long window, int fromX, int fromY, int toX, int toY) {
   if (!display_) return;
   constexpr int kSteps = 10;

@@ -47,6 +47,9 @@ class XvfbServer {
   void click(unsigned long window, int x, int y);
   // A left-button drag from (fromX, fromY) to (toX, toY) of the window, moving in small steps.
   void drag(unsigned long window, int fromX, int fromY, int toX, int toY);
+  // Presses and releases the keys of `text` (digits and Latin letters) in
+  // turn, as typed on the keyboard, into whatever has the focus.
+  void typeText(const std::string& text);
   // What a window manager's close button sends.
   void requestClose(unsigned long window);
   // What a window manager does when the window is minimised or shown again:

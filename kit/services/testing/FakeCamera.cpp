@@ -3,6 +3,8 @@
 #include <memory>
 #include <thread>
 
+#include "kit/base/NotificationCenter.h"
+
 namespace kit::testing {
 
 FakeCamera& FakeCamera::install() {
@@ -23,6 +25,31 @@ void FakeCamera::answerAccessRequests(bool granted) {
 void FakeCamera::deliverFrame(const Image& frame) {
   frame_ = frame;
   Camera::deliverFrame(frame);
+}
+
+Camera::CaptureControls FakeCamera::captureControls() const {
+  std::lock_guard lock(controlsMutex_);
+  return controls_;
+}
+
+void FakeCamera::setCaptureControls(CaptureControls controls) {
+  std::lock_guard lock(controlsMutex_);
+  controls_ = controls;
+}
+
+bool FakeCamera::lockForConfiguration(std::string* error) {
+  ++locks_;
+  if (!lockFails_) return true;
+  if (error) *error = "the camera is in use by another client";
+  return false;
+}
+
+void FakeCamera::raiseRuntimeError() {
+  NotificationCenter::defaultCenter().postOnMainThread(kRuntimeErrorNotification);
+}
+
+void FakeCamera::changeSubjectArea() {
+  NotificationCenter::defaultCenter().postOnMainThread(kSubjectAreaDidChangeNotification);
 }
 
 }  // namespace kit::testing

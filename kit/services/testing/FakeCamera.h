@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "kit/services/Camera.h"
@@ -9,7 +12,10 @@ namespace kit::testing {
 
 // A camera a test drives: it says whether there is one and what the user
 // allowed, answers access requests when the test does (from another thread,
-// as the system does), and hands over the frames the test gives.
+// as the system does), and hands over the frames the test gives. For
+// captures it scripts the settings the camera supports, a configuration lock
+// that fails, captures without a picture, failures at run time and changes
+// of the scene.
 //
 //   auto& camera = kit::testing::FakeCamera::install();
 //   camera.setAuthorizationStatus(kit::CameraAuthorizationStatus::kDenied);
@@ -21,6 +27,10 @@ class FakeCamera final : public Camera {
   bool isAvailable() const override { return available_; }
   CameraAuthorizationStatus authorizationStatus() const override { return status_; }
   Image currentFrame() override { return frame_; }
+  CaptureControls captureControls() const override;
+  bool lockForConfiguration(std::string* error) override;
+  void unlockForConfiguration() override {}
+  Image capturePicture() override { return capturesFail_ ? Image() : frame_; }
 
   void setAvailable(bool available) { available_ = available; }
   void setAuthorizationStatus(CameraAuthorizationStatus status) { status_ = status; }
@@ -33,11 +43,26 @@ class FakeCamera final : public Camera {
   void deliverFrame(const Image& frame);
   bool isStreaming() const { return Camera::isStreaming(); }
 
+  void setCaptureControls(CaptureControls controls);
+  // Every configuration lock fails (with a logged reason) while set.
+  void setConfigurationLockFails(bool fails) { lockFails_ = fails; }
+  int configurationLocks() const { return locks_; }
+  // Captures find no picture while set.
+  void setCapturesFail(bool fail) { capturesFail_ = fail; }
+  // The notices of the camera, posted on the main loop.
+  void raiseRuntimeError();
+  void changeSubjectArea();
+
  protected:
   void askForAccess(std::function<void(bool)> answer) override { pending_.push_back(std::move(answer)); }
 
  private:
-  bool available_ = true;
+  std::atomic<bool> available_ = true;
+  mutable std::mutex controlsMutex_;
+  CaptureControls controls_;
+  std::atomic<bool> lockFails_ = false;
+  std::atomic<int> locks_ = 0;
+  bool capturesFail_ = false;
   CameraAuthorizationStatus status_ = CameraAuthorizationStatus::kAuthorized;
   Image frame_;
   std::vector<std::function<void(bool)>> pending_;

@@ -1,4 +1,4 @@
-#include "ui/base/PXDictionaryText.h"
+#include "core/kit/PXDictionaryText.h"
 
 #include <charconv>
 #include <cmath>

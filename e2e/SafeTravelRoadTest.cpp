@@ -1,0 +1,252 @@
+// A protected night walk composed into the application: the walk screen as
+// the safe-travel home opens it, a destination searched on the offline map,
+// the start, positions drawn and uploaded while it runs, and the automatic
+// end near the destination while the application is in the background, also
+// with the network lost before the end.
+
+#include "core/PXNotification.h"
+#include "core/launch/PXScreenRegistry.h"
+#include "core/location/PXCoorUtil.h"
+#include "core/location/PXMapPlaces.h"
+#include "core/messages/PXMessageScreen.h"
+#include "core/move/PXMoveContext.h"
+#include "e2e/TollanEndToEndFixture.h"
+#include "kit/base/Json.h"
+#include "kit/services/LocalNotificationCenter.h"
+#include "kit/services/testing/FakeLocationService.h"
+#include "kit/testing/EventInjector.h"
+#include "testsupport/PXReplyFolder.h"
+#include "travel/PXEndSearchViewController.h"
+#include "travel/PXWalkNightViewController.h"
+#include "ui/base/PXViewControllerScreen.h"
+
+namespace {
+
+using namespace tollan_e2e;
+using namespace std::chrono_literals;
+
+constexpr int kTripId = 501;
+constexpr char kSafeTravelHome[] = "PXMoveHomeViewController";
+
+// The device fix (WGS-84) that the map shows at `bd` (BD-09), within a metre.
+kit::LocationCoordinate2D fixAt(kit::LocationCoordinate2D bd) {
+  const kit::LocationCoordinate2D gcj = PXCoorUtil::bd2gcj(bd);
+  const kit::LocationCoordinate2D shifted = PXCoorUtil::wgs2gcj(gcj);
+  return {2 * gcj.latitude - shifted.latitude, 2 * gcj.longitude - shifted.longitude};
+}
+
+std::string tripPath(int tripId, const std::string& what) { return "move/" + std::to_string(tripId) + "/" + what; }
+
+class SafeTravelRoadTest : public TollanReplayTest {
+ protected:
+  SafeTravelRoadTest() : TollanReplayTest(Platform{.fakeMap = false, .cityMap = true}) {
+    location_ = &kit::testing::FakeLocationService::install();
+    server_.reply("move/start", Reply::envelope(0, "", kit::Value{{"move_id", kTripId}}));
+    server_.reply("loc", Reply::envelope(0));
+    server_.reply(tripPath(kTripId, "reschedule"), Reply::envelope(0));
+    server_.reply(tripPath(kTripId, "end"), Reply::envelope(0));
+    moveIds_ = kit::NotificationCenter::defaultCenter().addObserver(
+        PXNotification::kMoveIdChange,
+        [this](const kit::Notification& n) { moveIds.push_back(n.userInfo["move_id"].intValue()); });
+    forcedEnds_ = kit::NotificationCenter::defaultCenter().addObserver(
+        PXNotification::kForceMoveDone, [this](const kit::Notification&) { ++forcedEnds; });
+  }
+
+  // Home's "安全出行" and the safe-travel home's walk button: both screens
+  // pushed by their names, as those buttons push them.
+  PXWalkNightViewController* openWalk() {
+    kit::NavigationController* navigation = homeNavigation();
+    if (!navigation) return nullptr;
+    PXScreenRegistry& registry = PXScreenRegistry::sharedInstance();
+    navigation->pushViewController(PXViewControllerScreen::controllerOf(registry.create(kSafeTravelHome)), false);
+    navigation->pushViewController(
+        PXViewControllerScreen::controllerOf(registry.create(PXMessageScreen::kWalkNight)), false);
+    env_.fastForwardBy(1s);
+    settle();
+    return topOfHomeAs<PXWalkNightViewController>();
+  }
+  // A fix, and the main loop run while the offline map answers.
+  void deliver(kit::LocationCoordinate2D wgs) {
+    location_->deliver(wgs);
+    env_.fastForwardBy(100ms);
+    settle();
+  }
+  // The destination searched by name and chosen as a person does.
+  bool searchAndPick(PXWalkNightViewController* walk, const std::string& keyword) {
+    if (!kit::testing::tap(walk->searchTextField())) {
+      ADD_FAILURE() << "the destination field was not reached";
+      return false;
+    }
+    settle();
+    auto* search = dynamic_cast<PXEndSearchViewController*>(walk->presentedViewController());
+    if (!search) {
+      ADD_FAILURE() << "no destination search";
+      return false;
+    }
+    kit::testing::typeText(search->searchTextField(), keyword);
+    env_.fastForwardBy(100ms);
+    settle();
+    if (search->tipLocInfos().empty()) {
+      ADD_FAILURE() << "nothing found for " << keyword;
+      return false;
+    }
+    search->didSelectRow(*search->tipContentView(), {0, 0});
+    env_.fastForwardBy(1s);
+    settle();
+    return walk->end().has_value();
+  }
+  bool requestSent(const std::string& path, size_t count = 1) {
+    return env_.runUntil([&] {
+      env_.runUntilIdle();
+      return server_.requestsTo(path).size() >= count;
+    });
+  }
+  // Signed in, the walk opened, Hefei's centre chosen from a start about 2 km
+  // south-west of it, and the start answered with `tripId`.
+  PXWalkNightViewController* startWalk(int tripId) {
+    seedSignedInUser();
+    launch();
+    PXWalkNightViewController* walk = openWalk();
+    if (!walk) return nullptr;
+    EXPECT_EQ(walk->currentStatus(), PXMoveBaseViewController::kStatusChoosing);
+    for (const kit::MapPlace& city : PXMapPlaces::cityCentres()) {
+      if (city.name == "合肥市") centre = city.point;
+    }
+    if (!centre) return nullptr;
+    startPoint = {centre->latitude - 0.013, centre->longitude - 0.013};
+    deliver(fixAt(startPoint));
+    if (!walk->start() || !searchAndPick(walk, "合肥")) return nullptr;
+    EXPECT_EQ(walk->searchTextField()->text(), "合肥市");
+    EXPECT_FALSE(walk->chooserFooterView()->isHidden());
+
+    // A fresh fix, its geocoding, the straight walking route, then the request.
+    if (!kit::testing::tap(walk->startMoveBtn())) return nullptr;
+    deliver(fixAt(startPoint));
+    if (!requestSent("move/start")) return nullptr;
+    EXPECT_TRUE(env_.runUntil([&] {
+      env_.runUntilIdle();
+      return walk->moveStartRequest() == nullptr;
+    }));
+    env_.fastForwardBy(1s);
+    settle();
+    EXPECT_EQ(PXMoveContext::sharedInstance().move_id(), tripId);
+    return walk;
+  }
+  // A fix a minute for `minutes` minutes, towards the centre.
+  void walkTowardsTheCentre(int minutes) {
+    for (int minute = 1; minute <= minutes; ++minute) {
+      env_.fastForwardBy(60s);
+      const double step = 0.003 * minute;
+      deliver(fixAt({startPoint.latitude + step, startPoint.longitude + step}));
+    }
+  }
+  // In the background, a minute later, a fix at the destination.
+  void arriveInTheBackground() {
+    enterBackground();
+    env_.fastForwardBy(60s);
+    location_->deliver(fixAt(*centre));
+    env_.runUntilIdle();
+  }
+
+  kit::testing::FakeLocationService* location_ = nullptr;
+  std::optional<kit::LocationCoordinate2D> centre;
+  kit::LocationCoordinate2D startPoint;
+  std::vector<int64_t> moveIds;
+  int forcedEnds = 0;
+  kit::ObserverToken moveIds_;
+  kit::ObserverToken forcedEnds_;
+};
+
+TEST_F(SafeTravelRoadTest, NightWalkStartsRunsAndEndsByItselfNearTheDestinationInTheBackground) {
+  PXWalkNightViewController* walk = startWalk(kTripId);
+  ASSERT_NE(walk, nullptr);
+  PXMoveContext& trip = PXMoveContext::sharedInstance();
+  const PXFakeAppServer::Request start = server_.lastRequest("move/start");
+  const kit::Value context = kit::Json::parse(start.queryValue("context")).value_or(kit::Value());
+  EXPECT_EQ(context["type"], kit::Value(1));
+  EXPECT_EQ(context["to_pos"]["loc_name"], kit::Value("合肥市"));
+  EXPECT_GT(context["expect"].intValue(), 120);  // the straight line walked, plus two minutes
+  EXPECT_EQ(walk->currentStatus(), PXMoveBaseViewController::kStatusRunning);
+  EXPECT_EQ(moveIds, std::vector<int64_t>{kTripId});
+  EXPECT_EQ(walk->locNameLbl()->text(), "合肥市");
+  EXPECT_FALSE(walk->countdownLbl()->text().empty());
+
+  // Running: the track grows with seen and new lines, and positions go up.
+  walkTowardsTheCentre(3);
+  EXPECT_GE(trip.move_locs().size(), 3u);
+  // A position joins the track once it is named, after the screens heard of
+  // the fix: each drawing shows the track up to the fix before.
+  EXPECT_GE(walk->drawed_locs_count(), 3);
+  EXPECT_TRUE(walk->preLine());
+  EXPECT_TRUE(walk->newLine());
+  // The position before the start went up as trip 0; the trip's own follow.
+  EXPECT_TRUE(env_.runUntil([&] {
+    env_.runUntilIdle();
+    for (const PXFakeAppServer::Request& r : server_.requestsTo("loc")) {
+      if (r.formValue("move_id") == std::to_string(kTripId)) return true;
+    }
+    return false;
+  }));
+
+  // The reminder, the new estimate, and the end 120 s later.
+  arriveInTheBackground();
+  const auto& notices = kit::LocalNotificationCenter::current().delivered();
+  ASSERT_FALSE(notices.empty());
+  EXPECT_EQ(notices.back().notification.userInfo["type"], kit::Value(1001));
+  ASSERT_TRUE(requestSent(tripPath(kTripId, "reschedule")));
+  EXPECT_EQ(server_.lastRequest(tripPath(kTripId, "reschedule")).queryValue("expect"), "120");
+
+  const std::string end = tripPath(kTripId, "end");
+  ASSERT_TRUE(runUntilWithTime([&] { return !server_.requestsTo(end).empty() && trip.move_id() == 0; }, 10s));
+  const PXFakeAppServer::Request ended = server_.lastRequest(end);
+  EXPECT_EQ(ended.queryValue("arrived") + ended.formValue("arrived"), "1");
+  env_.runUntilIdle();
+  EXPECT_EQ(moveIds.back(), 0);
+  EXPECT_GE(forcedEnds, 1);
+
+  activate();
+  env_.fastForwardBy(1s);
+  settle();
+  EXPECT_EQ(topOfHomeAs<PXWalkNightViewController>(), nullptr);
+  EXPECT_EQ(topOfHome(), kSafeTravelHome);
+}
+
+TEST_F(SafeTravelRoadTest, EndWithoutNetworkIsArchivedAndReachesTheServerOnceItReturns) {
+  PXWalkNightViewController* walk = startWalk(kTripId);
+  ASSERT_NE(walk, nullptr);
+  walkTowardsTheCentre(1);
+  network_->setStatus(kit::NetworkStatus::kNotReachable);
+  arriveInTheBackground();
+  PXMoveContext& trip = PXMoveContext::sharedInstance();
+  ASSERT_TRUE(runUntilWithTime([&] { return trip.move_id() == 0; }, 10s));
+  const std::string end = tripPath(kTripId, "end");
+  EXPECT_TRUE(server_.requestsTo(end).empty());
+  ASSERT_EQ(archives().size(), 1u) << ::testing::PrintToString(archives());
+  EXPECT_TRUE(archives()[0].starts_with("2_")) << archives()[0];
+
+  observePasses();
+  network_->setStatus(kit::NetworkStatus::kReachableViaWiFi);
+  const std::vector<std::string> sent = followPass();
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(requestSent(end));
+  EXPECT_TRUE(archives().empty());
+  activate();
+  EXPECT_TRUE(followPass().empty());
+  EXPECT_EQ(server_.requestsTo(end).size(), 1u);
+}
+
+// The demo's canned replies carry a walk from its start to its automatic end.
+TEST_F(SafeTravelRoadTest, DemoRepliesCarryANightWalkToItsEnd) {
+  std::string error;
+  ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
+  PXWalkNightViewController* walk = startWalk(9001);
+  ASSERT_NE(walk, nullptr);
+  walkTowardsTheCentre(1);
+  arriveInTheBackground();
+  ASSERT_TRUE(runUntilWithTime(
+      [&] { return PXMoveContext::sharedInstance().move_id() == 0 && !server_.requestsTo(tripPath(9001, "end")).empty(); },
+      10s));
+  EXPECT_EQ(server_.requestsTo(tripPath(9001, "reschedule")).size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#include "identity/PXAntiFraudStyle.h"
+
+#include <memory>
+#include <utility>
+
+#include "identity/PXAntiFraudController.h"
+#include "kit/gui/Image.h"
+#include "kit/gui/Screen.h"
+
+namespace PXAntiFraudStyle {
+
+kit::View* setUpScreen(PXBaseViewController& screen, const std::string& name) {
+  screen.setTitle(PXAntiFraudController::kTitle);
+  screen.navigationItem().setTitleView(screen.createTitleView());
+  screen.navigationItem().setLeftBarButtonItem(screen.createBackBarButtonItem());
+  screen.view()->setBackgroundColor(kit::Color::white());
+  screen.view()->setClipsToBounds(true);
+  screen.baseView()->setHidden(true);
+  auto content = std::make_unique<kit::View>(screen.baseView()->frame());
+  content->setBackgroundColor(kit::Color::white());
+  content->setClipsToBounds(true);
+  content->setName(name);
+  return screen.view()->insertSubviewBelow(std::move(content), screen.baseView());
+}
+
+kit::Size backgroundImageSize() {
+  const double width = kit::Screen::main().bounds().width;
+  return {width, width * 338 / 375};
+}
+
+kit::Label* addLabel(kit::View& parent, kit::Font font, uint32_t color) {
+  auto label = std::make_unique<kit::Label>();
+  label->setFont(std::move(font));
+  label->setTextColor(kit::Color::fromARGB(color));
+  label->setTextAlignment(kit::TextAlign::kCenter);
+  return parent.addSubview(std::move(label));
+}
+
+void setBackgrounds(kit::Button& button, const char* normal, const char* pressed, kit::EdgeInsets caps) {
+  button.setBackgroundImage(kit::Image::named(normal).resizable(caps), kit::ControlState::kNormal);
+  button.setBackgroundImage(kit::Image::named(pressed).resizable(caps), kit::ControlState::kHighlighted);
+}
+
+kit::Button* addButton(kit::View& parent, const std::string& title, const char* normal, const char* pressed,
+                       kit::EdgeInsets caps) {
+  auto button = std::make_unique<kit::Button>();
+  setBackgrounds(*button, normal, pressed, caps);
+  button->setTitle(title, kit::ControlState::kNormal);
+  button->setTitleColor(kit::Color::white(), kit::ControlState::kNormal);
+  button->titleLabel()->setFont(kit::Font::system(16));
+  return parent.addSubview(std::move(button));
+}
+
+void slide(kit::View* view, double dy) {
+  const kit::Rect frame = view->frame();
+  view->setFrame({frame.origin().x, frame.origin().y + dy, frame.size().width, frame.size().height});
+}
+
+}  // namespace PXAntiFraudStyle

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kit/gui/Button.h"
+#include "kit/gui/Font.h"
+#include "kit/gui/Geometry.h"
+#include "kit/gui/Label.h"
+#include "kit/gui/View.h"
+#include "ui/base/PXBaseViewController.h"
+
+// The look the two-screen fraud lookup shares: picture size, colours, the
+// buttons' backgrounds and the small steps of its fades. Main thread only.
+namespace PXAntiFraudStyle {
+
+constexpr double kIconSize = 96;
+constexpr double kFadeDuration = 0.5;
+constexpr double kCrossFadeDuration = 0.25;
+constexpr double kSlide = 50;
+constexpr uint32_t kOfficialColor = 0xFFF26222;
+constexpr uint32_t kNetworkColor = 0xFFF29722;
+constexpr uint32_t kTextColor = 0xFF333333;
+constexpr uint32_t kGreyText = 0xFF8E8E8E;
+constexpr uint32_t kDarkGrey = 0xFF5C5C5E;
+constexpr uint32_t kTipBackground = 0x8F000000;
+constexpr uint32_t kBoxBorder = 0xFFD4D4D4;
+// Cap insets of the search button's and of the result buttons' backgrounds.
+const kit::EdgeInsets kEntryCaps{15, 20, 15, 20};
+const kit::EdgeInsets kResultCaps{20, 21.5, 20, 21.5};
+
+// The lookup's title, title view and back item, a white clipping view with
+// baseView hidden, and under baseView (so the error page covers it) a white
+// content view named `name`, which is returned.
+kit::View* setUpScreen(PXBaseViewController& screen, const std::string& name);
+// The background picture's size: the screen's width, and its height at the picture's proportions.
+kit::Size backgroundImageSize();
+
+// A centred label in `font` and `color`, added to `parent`.
+kit::Label* addLabel(kit::View& parent, kit::Font font, uint32_t color);
+// A button with a white title on the `normal` / `pressed` pictures, added to `parent`.
+kit::Button* addButton(kit::View& parent, const std::string& title, const char* normal, const char* pressed,
+                       kit::EdgeInsets caps);
+// Gives `button` the `normal` / `pressed` pictures as stretched backgrounds.
+void setBackgrounds(kit::Button& button, const char* normal, const char* pressed, kit::EdgeInsets caps);
+// Moves the view's frame by `dy` points.
+void slide(kit::View* view, double dy);
+
+}  // namespace PXAntiFraudStyle

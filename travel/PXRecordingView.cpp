@@ -1,0 +1,183 @@
+#include "travel/PXRecordingView.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <numbers>
+
+#include "core/move/PXMoveContext.h"
+#include "kit/base/AppContext.h"
+#include "kit/base/Files.h"
+#include "kit/base/Log.h"
+#include "kit/base/Time.h"
+#include "kit/gui/Font.h"
+#include "kit/gui/Image.h"
+#include "kit/gui/Path.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
+
+namespace {
+
+kit::Path levelCircle(kit::Point center, double radius) {
+  return kit::Path::arc(center, radius, 0, 2 * std::numbers::pi, true);
+}
+
+}  // namespace
+
+PXRecordingView::PXRecordingView(const kit::Rect& frame) : kit::View(frame) {
+  setBackgroundColor(kit::Color::clear());
+  setOpaque(false);
+  createRecordView();
+}
+
+PXRecordingView::~PXRecordingView() = default;
+
+void PXRecordingView::createRecordView() {
+  const kit::Rect area = bounds();
+  auto bg = std::make_unique<kit::ImageView>();
+  bg->setFrame(area);
+  bg->setImage(kit::Image::named("tip_bg").resizable({4, 4, 4, 4}));
+  bg->setAutoresizingMask(kit::kFlexibleWidth | kit::kFlexibleHeight);
+  bgView_ = addSubview(std::move(bg));
+
+  recordCenter_ = {area.width / 2, 60};
+
+  auto record = std::make_unique<kit::View>(area);
+  record->setBackgroundColor(kit::Color::clear());
+  record->setOpaque(false);
+  auto circle = std::make_unique<kit::ShapeLayer>();
+  circle->setFrame(area);
+  circle->setFillColor(kit::Color::fromWhite(1, 0.62f));
+  circle->setStrokeColor(kit::Color::clear());
+  circle->setLineWidth(0);
+  recordExpandLayer_ = record->layer()->addSublayer(std::move(circle));
+  auto microphone = std::make_unique<kit::ImageView>();
+  microphone->setFrame({recordCenter_.x - 27.5, recordCenter_.y - 27.5, 55, 55});
+  microphone->setImage(kit::Image::named("move_recording"));
+  record->addSubview(std::move(microphone));
+  recordView_ = addSubview(std::move(record));
+  setLevelRadius(kMinRadius);
+
+  auto tip = std::make_unique<kit::Label>(kit::Rect{0, 107, area.width, 14});
+  tip->setBackgroundColor(kit::Color::clear());
+  tip->setTextColor(kit::Color::white());
+  tip->setFont(kit::Font::system(14));
+  tip->setTextAlignment(kit::TextAlign::kCenter);
+  tip->setText(kTipText);
+  tipLabel_ = addSubview(std::move(tip));
+
+  auto count = std::make_unique<kit::Label>(kit::Rect{0, 39, area.width, 44});
+  count->setFont(kit::Font::named("Helvetica", 44));
+  count->setTextAlignment(kit::TextAlign::kCenter);
+  count->setHidden(true);
+  countLabel_ = addSubview(std::move(count));
+}
+
+void PXRecordingView::setLevelRadius(double radius) {
+  levelRadius_ = radius;
+  recordExpandLayer_->setPath(levelCircle(recordCenter_, radius));
+}
+
+std::string PXRecordingView::fullPathAtCache(const std::string& fileName) {
+  const std::string folder = kit::AppContext::current().sandbox().cachesPath();
+  if (!kit::makeDirectories(folder)) {
+    KIT_LOG(kWarning) << "create dir path=" << folder << ", error=cannot create";
+  }
+  return kit::joinPath(folder, fileName);
+}
+
+std::string PXRecordingView::recordFileName() {
+  const kit::LocationCoordinate2D position = PXMoveContext::sharedInstance().curr_pos().coordinate();
+  char name[128];
+  std::snprintf(name, sizeof name, "imRecord_%d_%f_%f.caf",
+                static_cast<int>(kit::Time::now().wholeSecondsSince1970()), position.latitude,
+                position.longitude);
+  return name;
+}
+
+void PXRecordingView::startRecord() {
+  PXAudioRecord& recorder = PXAudioRecord::sharedInstance();
+  // The recorder ignores a start while it records: another view owns it then.
+  if (recorder.recorder() && recorder.recorder()->isRecording()) return;
+  const std::string path = fullPathAtCache(recordFileName());
+  recorder.setDelegate(weakFactory_.weakPtr());
+  recorder.startForFilePath(path, true);
+  if (!recorder.recorder() || !recorder.recorder()->isRecording() || recorder.recordPath() != path) {
+    // Nothing records, so no finish report would ever end this recording.
+    return;
+  }
+  ownsRecorder_ = true;
+  setupCountDown();
+  recording_ = true;
+}
+
+void PXRecordingView::setupCountDown() {
+  // Safe: the timer belongs to this view.
+  stepTimer_.start(kit::seconds(kCountDownDelay), [this] { showCountDown(); });
+}
+
+void PXRecordingView::showCountDown() {
+  recordView_->setHidden(true);
+  countLabel_->setHidden(false);
+  updateRecordTimeLeft(kCountDownFrom);
+}
+
+void PXRecordingView::updateRecordTimeLeft(int secondsLeft) {
+  if (secondsLeft > 0) {
+    countLabel_->setText(std::to_string(secondsLeft));
+    // Safe: the timer belongs to this view.
+    stepTimer_.start(kit::seconds(1), [this, secondsLeft] { updateRecordTimeLeft(secondsLeft - 1); });
+  } else if (secondsLeft == 0) {
+    stopTimer_.start(kit::seconds(0), [this] { stopRecord(); });
+    countLabel_->setText("0");
+  }
+}
+
+void PXRecordingView::stopRecord() {
+  if (ownsRecorder_) {
+    ownsRecorder_ = false;
+    PXAudioRecord::sharedInstance().stopRecord();
+  }
+  stepTimer_.stop();
+  stopTimer_.stop();
+  recordView_->setHidden(false);
+  countLabel_->setHidden(true);
+}
+
+void PXRecordingView::cancelRecord() {
+  PXAudioRecord& recorder = PXAudioRecord::sharedInstance();
+  if (recorder.delegate() == static_cast<PXAudioRecordDelegate*>(this)) recorder.setDelegate({});
+  stopRecord();
+  recording_ = false;
+}
+
+bool PXRecordingView::isRecording(const kit::View* view) {
+  if (!view) return false;
+  for (const auto& subview : view->subviews()) {
+    if (auto* recordingView = dynamic_cast<const PXRecordingView*>(subview.get())) return recordingView->recording();
+  }
+  return false;
+}
+
+void PXRecordingView::audioRecordMeterUpdate(double level) {
+  const double clamped = std::clamp(level, kLowestLevel, 0.0);
+  setLevelRadius(27.5 + 10 + clamped * 8 / 45);
+}
+
+void PXRecordingView::audioRecordFinished(const std::string& amrPath, float recordLength) {
+  PXAudioRecord::sharedInstance().stopUpdateMeters();
+  if (!kit::fileExists(amrPath)) {
+    // The recording could not be read: nothing will be uploaded, so the
+    // recording ends here rather than never.
+    uploadDidEnd(false);
+    return;
+  }
+  uploadManager_ = std::make_unique<PXUploadManager>();
+  // Safe: the manager belongs to this view, and destroying it cancels the upload.
+  uploadManager_->onComplete = [this](const PXResult&) { uploadDidEnd(true); };
+  uploadManager_->onError = [this](int, const std::string&) { uploadDidEnd(false); };
+  uploadManager_->uploadAudioWithPath(amrPath, recordLength, msg_ids);
+}
+
+void PXRecordingView::uploadDidEnd(bool success) {
+  PXFastServiceAlertView::show(success ? kUploadDoneText : kUploadFailedText);
+  recording_ = false;
+}

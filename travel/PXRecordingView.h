@@ -1,0 +1,97 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/audio/PXAudioRecord.h"
+#include "core/move/PXUploadManager.h"
+#include "kit/base/Timer.h"
+#include "kit/base/WeakPtr.h"
+#include "kit/gui/ImageView.h"
+#include "kit/gui/Label.h"
+#include "kit/gui/Layer.h"
+#include "kit/gui/View.h"
+
+// The overlay shown while a voice note of the running trip is recorded: a
+// microphone in a circle that swells with the input level, a hint line and,
+// from the 55th second, a large 5-to-0 countdown. The recording ends when the
+// host stops it or at 60 s and is then uploaded as a voice note of the trip.
+// The host shows, hides and brings the view to the front; the view never does.
+//
+// All recording views share the one recorder: a view starts only when the
+// recorder is idle and really starts, and a view leaves the recorder alone
+// when it did not start it. `recording` is YES from a start until the upload
+// of that recording answers, or until a cancel. Main thread only.
+class PXRecordingView : public kit::View, public PXAudioRecordDelegate {
+ public:
+  static constexpr char kTipText[] = "手指上滑，取消录音";
+  static constexpr char kUploadDoneText[] = "录音上传完成";
+  static constexpr char kUploadFailedText[] = "录音上传失败";
+  static constexpr double kCountDownDelay = 55;
+  static constexpr int kCountDownFrom = 5;
+  static constexpr double kMinRadius = 29.5;
+  static constexpr double kMaxRadius = 37.5;
+  static constexpr double kLowestLevel = -45;
+
+  explicit PXRecordingView(const kit::Rect& frame);
+  ~PXRecordingView() override;
+
+  bool recording() const { return recording_; }
+  // The centre of the level circle and the microphone, in the view's coordinates.
+  kit::Point recordCenter() const { return recordCenter_; }
+  kit::Label* countLabel() const { return countLabel_; }
+  kit::Label* tipLabel() const { return tipLabel_; }
+  kit::ImageView* bgView() const { return bgView_; }
+  kit::View* recordView() const { return recordView_; }
+  kit::ShapeLayer* recordExpandLayer() const { return recordExpandLayer_; }
+  PXUploadManager* uploadManager() const { return uploadManager_.get(); }
+  // The radius of the level circle now drawn.
+  double levelRadius() const { return levelRadius_; }
+
+  // Ids of the guardians' requests a recording answers, comma-separated.
+  std::optional<std::string> msg_ids;
+
+  // The path of `fileName` in the Caches folder, which is made when missing.
+  static std::string fullPathAtCache(const std::string& fileName);
+  // "imRecord_<seconds>_<lat>_<lng>.caf" for now and the trip's position.
+  static std::string recordFileName();
+
+  virtual void startRecord();
+  virtual void setupCountDown();
+  void showCountDown();
+  virtual void updateRecordTimeLeft(int secondsLeft);
+  virtual void stopRecord();
+  void cancelRecord();
+
+  // The flag of the first recording view among `view`'s subviews; NO when none.
+  static bool isRecording(const kit::View* view);
+
+  // PXAudioRecordDelegate:
+  void audioRecordFinished(const std::string& amrPath, float recordLength) override;
+  void audioRecordMeterUpdate(double level) override;
+
+ protected:
+  // Whether the last startRecord really started a recording.
+  bool startedRecorder() const { return ownsRecorder_; }
+  // Steps scheduled on this view (the countdown); stopRecord cancels them.
+  kit::OneShotTimer stepTimer_;
+  kit::OneShotTimer stopTimer_;
+  kit::Label* countLabel_ = nullptr;
+  kit::Label* tipLabel_ = nullptr;
+
+ private:
+  void createRecordView();
+  void setLevelRadius(double radius);
+  void uploadDidEnd(bool success);
+
+  kit::Point recordCenter_;
+  kit::ImageView* bgView_ = nullptr;
+  kit::View* recordView_ = nullptr;
+  kit::ShapeLayer* recordExpandLayer_ = nullptr;
+  double levelRadius_ = kMinRadius;
+  bool recording_ = false;
+  bool ownsRecorder_ = false;  // this view started the recorder and has not stopped it
+  std::unique_ptr<PXUploadManager> uploadManager_;
+  kit::WeakPtrFactory<PXRecordingView> weakFactory_{this};  // Last member.
+};

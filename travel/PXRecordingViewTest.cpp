@@ -1,0 +1,204 @@
+#include "travel/PXRecordingView.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/audio/PXAudioRecord.h"
+#include "core/move/PXMoveContext.h"
+#include "kit/base/AppContext.h"
+#include "kit/services/testing/FakeAudioService.h"
+#include "testsupport/screen/PXScreenTest.h"
+#include "travel/PXRemoteAskRecordingView.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using Reply = PXFakeAppServer::Reply;
+
+class PXRecordingViewTest : public PXScreenTest {
+ protected:
+  PXRecordingViewTest() {
+    PXMoveContext& context = PXMoveContext::sharedInstance();
+    context.setCurr_pos(PXUserLocInfo::create({31.5, 117.25}));
+    context.setMove_id(57);
+    server().reply("move/57/upload", Reply::envelope(0));
+    host_ = window().addSubview(std::make_unique<kit::View>(kit::Rect{0, 0, 320, 568}));
+  }
+
+  template <typename T>
+  T* addView() {
+    return host_->addSubview(std::make_unique<T>(kit::Rect{60, 116, 200, 150}));
+  }
+  std::vector<PXFakeAppServer::Request> uploads() { return server().requestsTo("move/57/upload"); }
+  // Waits for the upload's answer to reach the view.
+  bool uploadAnswered(PXRecordingView* view) {
+    return env().runUntil([&] {
+      env().runUntilIdle();
+      return !view->recording();
+    });
+  }
+  std::string toast() const { return PXFastServiceAlertView::sharedInstance().visibleText(); }
+
+  kit::testing::FakeAudioService& audio_ = kit::testing::FakeAudioService::install();
+  kit::View* host_ = nullptr;
+};
+
+TEST_F(PXRecordingViewTest, HeldPastFiftyFiveSecondsCountsDownAndIsUploadedAtSixty) {
+  auto* view = addView<PXRecordingView>();
+  EXPECT_FALSE(view->recording());
+  EXPECT_EQ(view->tipLabel()->text(), "手指上滑，取消录音");
+  EXPECT_EQ(view->recordCenter(), (kit::Point{100, 60}));
+
+  view->startRecord();
+  EXPECT_TRUE(view->recording());
+  EXPECT_THAT(PXAudioRecord::sharedInstance().recordPath(),
+              StartsWith(kit::AppContext::current().sandbox().cachesPath() + "/imRecord_"));
+  EXPECT_THAT(PXAudioRecord::sharedInstance().recordPath(), HasSubstr("_31.500000_117.250000.caf"));
+
+  env().fastForwardBy(54s);
+  EXPECT_TRUE(view->countLabel()->isHidden());
+  std::vector<std::string> shown;
+  for (int second = 55; second < 60; ++second) {
+    env().fastForwardBy(1s);
+    EXPECT_TRUE(view->recordView()->isHidden());
+    shown.push_back(view->countLabel()->isHidden() ? "" : view->countLabel()->text());
+  }
+  EXPECT_THAT(shown, ElementsAre("5", "4", "3", "2", "1"));
+  env().fastForwardBy(1s);
+  EXPECT_FALSE(view->recordView()->isHidden());
+  EXPECT_TRUE(view->countLabel()->isHidden());
+
+  ASSERT_TRUE(uploadAnswered(view));
+  ASSERT_EQ(uploads().size(), 1u);
+  EXPECT_EQ(uploads()[0].formValue("duration"), "60");
+  const PXFakeAppServer::Request sent = uploads()[0];
+  for (const auto& field : sent.form) EXPECT_NE(field.first, "msg_ids");
+  EXPECT_EQ(toast(), "  录音上传完成  ");
+}
+
+TEST_F(PXRecordingViewTest, LevelCircleGrowsFromItsSmallestToItsLargestRadius) {
+  auto* view = addView<PXRecordingView>();
+  const struct {
+    double decibels;
+    double radius;
+  } kCases[] = {{-60, 29.5}, {-45, 29.5}, {-22.5, 33.5}, {0, 37.5}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.decibels);
+    view->audioRecordMeterUpdate(c.decibels);
+    EXPECT_DOUBLE_EQ(view->levelRadius(), c.radius);
+  }
+}
+
+TEST_F(PXRecordingViewTest, StoppedKeepsTheFlagUntilTheAnswerAndCancelledClearsItAtOnce) {
+  auto* view = addView<PXRecordingView>();
+  view->startRecord();
+  env().fastForwardBy(3s);
+  view->stopRecord();
+  env().runUntilIdle();
+  EXPECT_TRUE(view->recording());
+  ASSERT_TRUE(uploadAnswered(view));
+  EXPECT_EQ(uploads().size(), 1u);
+
+  view->startRecord();
+  env().fastForwardBy(3s);
+  view->cancelRecord();
+  EXPECT_FALSE(view->recording());
+  env().fastForwardBy(1s);
+  EXPECT_FALSE(audio_.recorder() && audio_.recorder()->isRecording());
+  EXPECT_EQ(uploads().size(), 1u);
+}
+
+TEST_F(PXRecordingViewTest, FailedUploadEndsTheRecordingWithAToast) {
+  server().reply("move/57/upload", Reply::envelope(1, "busy"));
+  auto* view = addView<PXRecordingView>();
+  view->startRecord();
+  env().fastForwardBy(2s);
+  view->stopRecord();
+  ASSERT_TRUE(uploadAnswered(view));
+  EXPECT_EQ(toast(), "  录音上传失败  ");
+}
+
+TEST_F(PXRecordingViewTest, RemoteRecordingCountsTenSecondsInTheTipAndSendsTheRequestIds) {
+  auto* view = addView<PXRemoteAskRecordingView>();
+  int stops = 0;
+  view->onStop = [&] { ++stops; };
+  view->startRecord();
+  // The host adds the ids after the start.
+  view->msg_ids = "11";
+  view->msg_ids = *view->msg_ids + ",12";
+  std::vector<std::string> tips{view->tipLabel()->text()};
+  for (int second = 1; second <= 10; ++second) {
+    env().fastForwardBy(1s);
+    tips.push_back(view->tipLabel()->text());
+  }
+  EXPECT_EQ(tips.front(), "正在录音，10秒后自动关闭");
+  EXPECT_EQ(tips[9], "正在录音，1秒后自动关闭");
+  EXPECT_EQ(tips.back(), "录音完成");
+  EXPECT_TRUE(view->countLabel()->isHidden());
+  EXPECT_EQ(stops, 1);
+  ASSERT_TRUE(uploadAnswered(view));
+  ASSERT_EQ(uploads().size(), 1u);
+  EXPECT_EQ(uploads()[0].formValue("msg_ids"), "11,12");
+  EXPECT_EQ(uploads()[0].formValue("duration"), "10");
+  // The next start forgets the ids.
+  view->startRecord();
+  EXPECT_FALSE(view->msg_ids);
+}
+
+TEST_F(PXRecordingViewTest, ForcedStopDiscardsTheFirstSecondAndUploadsLater) {
+  auto* view = addView<PXRemoteAskRecordingView>();
+  view->forceStopRecord();  // not recording: nothing
+  EXPECT_FALSE(view->recording());
+
+  view->startRecord();
+  env().fastForwardBy(500ms);
+  view->forceStopRecord();
+  EXPECT_FALSE(view->recording());
+  env().fastForwardBy(1s);
+  EXPECT_TRUE(uploads().empty());
+
+  view->startRecord();
+  env().fastForwardBy(2s);
+  view->forceStopRecord();
+  EXPECT_TRUE(view->recording());
+  ASSERT_TRUE(uploadAnswered(view));
+  ASSERT_EQ(uploads().size(), 1u);
+  EXPECT_EQ(uploads()[0].formValue("duration"), "2");
+}
+
+TEST_F(PXRecordingViewTest, BusyRecorderLeavesASecondViewIdleAndUntouched) {
+  EXPECT_FALSE(PXRecordingView::isRecording(host_));
+  auto* remote = addView<PXRemoteAskRecordingView>();
+  auto* own = addView<PXRecordingView>();
+  own->startRecord();
+  ASSERT_TRUE(own->recording());
+  // The first recording view in subview order answers for the host.
+  EXPECT_FALSE(PXRecordingView::isRecording(host_));
+
+  remote->startRecord();
+  EXPECT_FALSE(remote->recording());
+  remote->stopRecord();
+  remote->cancelRecord();
+  EXPECT_TRUE(audio_.recorder()->isRecording());
+  EXPECT_EQ(PXAudioRecord::sharedInstance().delegate(), static_cast<PXAudioRecordDelegate*>(own));
+
+  env().fastForwardBy(2s);
+  own->stopRecord();
+  ASSERT_TRUE(uploadAnswered(own));
+  EXPECT_EQ(uploads().size(), 1u);
+}
+
+TEST_F(PXRecordingViewTest, RecorderThatCannotStartLeavesTheFlagDown) {
+  audio_.setHasInputDevice(false);
+  auto* view = addView<PXRecordingView>();
+  view->startRecord();
+  EXPECT_FALSE(view->recording());
+  env().fastForwardBy(61s);
+  EXPECT_TRUE(view->countLabel()->isHidden());
+}
+
+}  // namespace

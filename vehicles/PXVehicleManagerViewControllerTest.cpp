@@ -1,0 +1,222 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/PXNotification.h"
+#include "kit/base/NotificationCenter.h"
+#include "testsupport/screen/PXScreenTest.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
+#include "ui/alerts/PXMaskAlertView.h"
+#include "ui/base/PXBaseViewController.h"
+#include "vehicles/PXAddCarViewController.h"
+#include "vehicles/PXVehicleManagerViewController.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using namespace std::chrono_literals;
+
+constexpr char kTwoCars[] = R"({"error":0,"message":"","data":[
+    {"car_id":"11","car_no":"沪B12345"},{"car_id":12,"car_no":"京A0001"}]})";
+constexpr char kRecords[] = R"({"error":0,"message":"","data":[
+    {"sid":"s-1","car_no":"苏A1","status":0},{"sid":"s-2","car_no":"苏A2","status":1},
+    {"sid":"s-3","car_no":"苏A3","status":5,"remark":"行驶证不清"}]})";
+constexpr char kEmpty[] = R"({"error":0,"message":"","data":[]})";
+
+// The older car screen on a stack of its own, as no screen of the app opens it.
+class PXVehicleManagerTest : public PXScreenTest {
+ protected:
+  PXVehicleManagerTest() {
+    push(kit::ViewController::create<PXBaseViewController>());
+    server().reply("car/mycars", kTwoCars);
+    server().reply("car/myattests", kRecords);
+    for (const char* name : {PXNotification::kAddCarSuccess, PXNotification::kRemoveCarSuccess}) {
+      tokens_.push_back(kit::NotificationCenter::defaultCenter().addObserver(
+          name, [this](const kit::Notification& n) { posted_.push_back(n.name + " " + std::to_string(n.object.intValue())); }));
+    }
+  }
+  PXVehicleManagerViewController* open() {
+    PXVehicleManagerViewController* screen = push(kit::ViewController::create<PXVehicleManagerViewController>());
+    waitFor("car/mycars", 1);
+    EXPECT_TRUE(env().runUntil([&] { return !screen->tipLabel()->text().empty(); }));
+    return screen;
+  }
+  void waitFor(const std::string& path, size_t n) {
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(path) >= n; })) << path;
+    env().runUntil([&] { return !hasOverlay(); });
+    env().runUntilIdle();
+  }
+  bool hasOverlay() {
+    auto* screen = topScreenAs<PXBaseViewController>();
+    return screen && screen->progressHuds() && screen->progressHuds()->isShowing();
+  }
+  std::vector<std::string> texts(kit::TableView* table) {
+    std::vector<std::string> out;
+    for (int row = 0; row < table->numberOfRows(0); ++row) {
+      if (auto* cell = dynamic_cast<PXVehicleManageViewCell*>(table->cellForRow({0, row})))
+        out.push_back(cell->carNumberLabel()->text());
+      else if (auto* none = dynamic_cast<PXVehicleManageNodataCell*>(table->cellForRow({0, row})))
+        out.push_back(none->tipLabel()->text());
+    }
+    return out;
+  }
+
+  std::vector<kit::ObserverToken> tokens_;
+  std::vector<std::string> posted_;
+};
+
+TEST_F(PXVehicleManagerTest, TipAndRowsFollowTheCars) {
+  struct Case {
+    const char* reply;
+    const char* tip;
+    std::vector<std::string> rows;
+  };
+  for (const Case& c : {Case{kEmpty, PXVehicleManagerViewController::kInvitationTip, {"无记录"}},
+                        Case{kTwoCars, PXVehicleManagerViewController::kCongratulationTip, {"沪B12345", "京A0001"}}}) {
+    SCOPED_TRACE(c.reply);
+    server().reply("car/mycars", c.reply);
+    PXVehicleManagerViewController* screen = open();
+    EXPECT_EQ(screen->tipLabel()->text(), c.tip);
+    EXPECT_EQ(texts(screen->tableView()), c.rows);
+    // The panel is as high as the tip plus 81, the button 21 below the tip, the tabs under the panel.
+    const double h = screen->tipLabel()->frame().height;
+    EXPECT_GT(h, 15);
+    EXPECT_EQ(screen->whiteView()->frame().height, h + 81);
+    EXPECT_EQ(screen->addCarButton()->frame().y, h + 21);
+    EXPECT_EQ(screen->tableView()->frame().y, h + 81 + 34);
+    EXPECT_EQ(screen->bindRecordView()->numberOfRows(0), 0) << "records never asked: no row at all";
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+}
+
+TEST_F(PXVehicleManagerTest, RecordsTakeTheirSidAndShowTheirState) {
+  PXVehicleManagerViewController* screen = open();
+  ASSERT_TRUE(tap(screen->currentBindButton()));
+  EXPECT_EQ(server().requestCount("car/mycars"), 1u) << "the tab already shown does nothing";
+  ASSERT_TRUE(tap(screen->bindRecordButton()));
+  waitFor("car/myattests", 1);
+  EXPECT_FALSE(screen->isShowMyCar());
+  EXPECT_TRUE(screen->tableView()->isHidden());
+  EXPECT_EQ(screen->currentIdicatorView()->frame(), (kit::Rect{118, 25, 55, 1}));
+  ASSERT_EQ(screen->bindRecordArray().size(), 3u);
+  EXPECT_EQ(screen->bindRecordArray()[0].car_id, "s-1");
+  EXPECT_EQ(texts(screen->bindRecordView()),
+            (std::vector<std::string>{"正在审核 苏A1", "审核通过 苏A2", "审核失败 苏A3"}));
+  const uint32_t dots[] = {0xFFEDC570, 0xFF6AD8A8, 0xFFC4C4C4};
+  for (int row = 0; row < 3; ++row) {
+    auto* cell = dynamic_cast<PXVehicleManageViewCell*>(screen->bindRecordView()->cellForRow({0, row}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->statusView()->backgroundColor(), kit::Color::fromARGB(dots[row]));
+    EXPECT_TRUE(cell->deleteButton()->isHidden());
+  }
+  // Back on the cars: no new request, the records stay loaded.
+  ASSERT_TRUE(tap(screen->currentBindButton()));
+  ASSERT_TRUE(tap(screen->bindRecordButton()));
+  env().runUntilIdle();
+  EXPECT_EQ(server().requestCount("car/mycars"), 1u);
+  EXPECT_EQ(server().requestCount("car/myattests"), 1u);
+}
+
+TEST_F(PXVehicleManagerTest, UnbindingByGetTellsTheCarsLeft) {
+  server().reply("car/mycars/11/unbind", R"({"error":0,"message":""})");
+  server().reply("car/mycars/12/unbind", R"({"error":500,"message":"busy"})");
+  PXVehicleManagerViewController* screen = open();
+  auto unbind = [&](int row) {
+    auto* cell = dynamic_cast<PXVehicleManageViewCell*>(screen->tableView()->cellForRow({0, row}));
+    return cell && tap(cell->deleteButton());
+  };
+  ASSERT_TRUE(unbind(0));
+  ASSERT_FALSE(alerts().empty());
+  EXPECT_EQ(alerts().back()->message(), "要解绑该车辆吗？");
+  ASSERT_TRUE(tapAlertButton(0));
+  env().fastForwardBy(1s);
+  EXPECT_EQ(server().requestCount("car/mycars/11/unbind"), 0u) << "取消 sends nothing";
+
+  ASSERT_TRUE(unbind(0));
+  ASSERT_TRUE(tapAlertButton(1));
+  waitFor("car/mycars/11/unbind", 1);
+  EXPECT_EQ(server().lastRequest("car/mycars/11/unbind").method, "GET");
+  EXPECT_EQ(texts(screen->tableView()), (std::vector<std::string>{"京A0001"}));
+  EXPECT_EQ(posted_, (std::vector<std::string>{"REMOVE_CAR_SUCCESS 1"}));
+
+  env().fastForwardBy(5s);
+  ASSERT_TRUE(unbind(0));
+  ASSERT_TRUE(tapAlertButton(1));
+  waitFor("car/mycars/12/unbind", 1);
+  EXPECT_THAT(PXFastServiceAlertView::sharedInstance().visibleText(), HasSubstr("解绑失败"));
+  EXPECT_EQ(texts(screen->tableView()), (std::vector<std::string>{"京A0001"}));
+  EXPECT_EQ(screen->tipLabel()->text(), PXVehicleManagerViewController::kCongratulationTip);
+
+  server().reply("car/mycars/12/unbind", R"({"error":0,"message":""})");
+  ASSERT_TRUE(unbind(0));
+  ASSERT_TRUE(tapAlertButton(1));
+  waitFor("car/mycars/12/unbind", 2);
+  EXPECT_EQ(posted_.back(), "REMOVE_CAR_SUCCESS 0");
+  EXPECT_EQ(screen->tipLabel()->text(), PXVehicleManagerViewController::kInvitationTip);
+  EXPECT_EQ(texts(screen->tableView()), (std::vector<std::string>{"无记录"}));
+}
+
+TEST_F(PXVehicleManagerTest, AnAddedCarComesFirstAmongTheRecordsOnce) {
+  server().reply("car/attest/apply", R"({"error":0,"message":"","data":{"sid":"s-2"}})");
+  PXVehicleManagerViewController* screen = open();
+  auto openForm = [&] {
+    EXPECT_TRUE(tap(screen->addCarButton()));
+    return topScreenAs<PXAddCarViewController>();
+  };
+  PXAddCarViewController* form = openForm();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(typeText(form->carNumberTextField(), "A2"));
+  // Left and opened again, the form still holds what was typed.
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  form = openForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->carNumberTextField()->text(), "A2");
+  ASSERT_TRUE(typeText(form->engineNumberTextField(), "E1"));
+  ASSERT_TRUE(typeText(form->engineNumberTextField(), "\n"));
+  waitFor("car/attest/apply", 1);
+  ASSERT_TRUE(env().runUntil([&] { return topScreenAs<PXVehicleManagerViewController>() == screen; }));
+  EXPECT_EQ(posted_, (std::vector<std::string>{"ADD_CAR_SUCCESS 2"}));
+  // The records tab opens and asks for the records; the one added is not listed twice.
+  EXPECT_FALSE(screen->isShowMyCar());
+  waitFor("car/myattests", 1);
+  EXPECT_EQ(texts(screen->bindRecordView()),
+            (std::vector<std::string>{"正在审核 京A2", "正在审核 苏A1", "审核失败 苏A3"}));
+  // After a car was added the next form starts empty.
+  env().fastForwardBy(1s);
+  form = openForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->carNumberTextField()->text(), "");
+  EXPECT_EQ(form->engineNumberTextField()->text(), "");
+}
+
+TEST_F(PXVehicleManagerTest, AVerifiedCarStartsTheListsOver) {
+  PXVehicleManagerViewController* screen = open();
+  server().reply("car/mycars", kEmpty);
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kCarVerifyResult, kit::Value(), kit::Value(1));
+  waitFor("car/mycars", 2);
+  EXPECT_TRUE(screen->vehicleRecordArray().empty());
+  // The reply's tip first, then the verification's: the user has a car now.
+  EXPECT_EQ(screen->tipLabel()->text(), PXVehicleManagerViewController::kInvitationTip);
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kCarVerifyResult, kit::Value(), kit::Value(2));
+  waitFor("car/mycars", 3);
+  EXPECT_EQ(server().requestCount("car/myattests"), 0u);
+}
+
+TEST_F(PXVehicleManagerTest, AMemoryWarningOffScreenRebuildsAndAsksAgain) {
+  PXVehicleManagerViewController* screen = open();
+  push(kit::ViewController::create<PXBaseViewController>());
+  screen->didReceiveMemoryWarning();
+  EXPECT_EQ(screen->tableView(), nullptr);
+  EXPECT_TRUE(screen->vehicleRecordArray().empty());
+  navigation().popViewController(false);
+  waitFor("car/mycars", 2);
+  ASSERT_NE(screen->tableView(), nullptr);
+  EXPECT_EQ(texts(screen->tableView()), (std::vector<std::string>{"沪B12345", "京A0001"}));
+}
+
+}  // namespace
