@@ -17,6 +17,7 @@
 #include "kit/gui/Screen.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXViewControllerScreen.h"
+#include "ui/share/PXAppShare.h"
 
 namespace {
 
@@ -233,49 +234,12 @@ void PXSettingViewController::clearCache() {
 }
 
 void PXSettingViewController::shareWithType(unsigned type) {
-  const std::string title = std::string(kPXPublisherName) + "推出Tollan，挪车、驾照查分、查违章、身份验证样样行";
-  const std::string description = "用Tollan，不留电话也能挪车哦！更有身份验证、违章查询、驾照查分等功能，非常好用！";
-  PXSNSOpenHandle& base = PXSNSOpenHandle::sharedInstance();
-  switch (type) {
-    case 1:
-    case 2:
-      base.setShareType(PXSNSOpenHandle::kShareTypeWechat);
-      PXWechatOpenHandle::sharedInstance().shareWebPageStart(kPXDownloadURL, title, description,
-                                                             kit::Image::named("base_share_icon"), type == 2);
-      break;
-    case 3:
-      base.setShareType(PXSNSOpenHandle::kShareTypeQQ);
-      PXTencentOpenHandle::sharedInstance().shareNewsMessageWithNetworkImage(
-          "挪车,身份验证,查违章,驾照查分,好用!", std::string(kPXPublisherShortName) + "Tollan", kPXDownloadURL,
-          kit::Image::named("base_share_icon"));
-      break;
-    case 4: {
-      base.setShareType(PXSNSOpenHandle::kShareTypeWeibo);
-      PXWeiboOpenHandle& weibo = PXWeiboOpenHandle::sharedInstance();
-      weibo.setDelegate(weakFactory_.weakPtr());
-      if (PXLiteStorage::isEmptyText(weibo.userInfo().accessToken)) {
-        // Sign in first; loginSuccess posts.
-        weibo.ssoAuthLogin();
-      } else {
-        shareToWeibo();
-      }
-      break;
-    }
-    default: break;
-  }
+  PXAppShare::Texts texts;
+  texts.title = std::string(kPXPublisherName) + "推出Tollan，挪车、驾照查分、查违章、身份验证样样行";
+  texts.description = "用Tollan，不留电话也能挪车哦！更有身份验证、违章查询、驾照查分等功能，非常好用！";
+  texts.qqTitle = std::string(kPXPublisherShortName) + "Tollan";
+  texts.qqDescription = "挪车,身份验证,查违章,驾照查分,好用!";
+  PXAppShare::shareWithType(type, texts, weakFactory_.weakPtr());
 }
 
-void PXSettingViewController::loginSuccess(PXSNSOpenHandle&) {
-  if (PXSNSOpenHandle::sharedInstance().shareType() == PXSNSOpenHandle::kShareTypeWeibo) shareToWeibo();
-}
-
-void PXSettingViewController::shareToWeibo() {
-  const std::string text = std::string(kPXPublisherName) +
-                           "Tollan，不留电话也能挪车哦！更有身份验证、违章查询、安全出行、驾照查分等功能，非常好用！下载地址：" +
-                           kPXDownloadURL;
-  PXWeiboOpenHandle::sharedInstance().shareWeiboText(
-      text, "", kit::Image::named("weibo_share.jpg"), kit::Value(),
-      [](const kit::WeiboWebRequest&, const kit::WeiboWebResult&, const kit::WeiboWebError* error) {
-        PXFastServiceAlertView::show(error ? "分享失败" : "分享成功");
-      });
-}
+void PXSettingViewController::loginSuccess(PXSNSOpenHandle&) { PXAppShare::postWeiboIfSharing(); }

@@ -54,7 +54,6 @@ class PXSettingViewController : public PXBaseViewController,
   void sheetDismissed(int tag, int buttonIndex, int cancelIndex);
   void showSheet(const std::string& title, const std::string& destructive, int tag);
   void clearCache();
-  void shareToWeibo();
   void updateCacheSize();
 
   kit::TableView* tableView_ = nullptr;

@@ -37,6 +37,7 @@
 #include "kit/linux/LinuxPushService.h"
 #include "kit/linux/LinuxReachability.h"
 #include "kit/linux/LinuxSmsComposer.h"
+#include "kit/linux/LinuxAddressBook.h"
 #include "kit/linux/TerminationSignals.h"
 #include "kit/net/HttpClient.h"
 #include "kit/services/OfflineMapComponent.h"
@@ -63,6 +64,7 @@ constexpr char kUsage[] =
     "  --location-replay FILE  positions replayed from a file\n"
     "  --camera DIR            the camera's frames: the PNG and JPEG files of DIR (default: a test pattern)\n"
     "  --album DIR             the photo library folder (default: Album/ in the home folder)\n"
+    "  --contacts FILE         the address book: the people of a vCard file (default: none)\n"
     "  --push FILE             send the JSON payload in FILE to the app running on the home folder, then exit\n";
 
 enum class Mode { kWindow, kHeadless, kScreenshot };
@@ -79,6 +81,7 @@ struct Options {
   std::string locationReplay;
   std::string camera;
   std::string album;
+  std::string contacts;
   std::string push;
 };
 
@@ -105,6 +108,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
                           : arg == "--location-replay" ? &options.locationReplay
                           : arg == "--camera"          ? &options.camera
                           : arg == "--album"           ? &options.album
+                          : arg == "--contacts"        ? &options.contacts
                           : arg == "--screenshot"      ? &options.screenshot
                           : arg == "--scale"           ? &scale
                           : arg == "--push"            ? &options.push
@@ -205,6 +209,7 @@ void installServices(const Options& options) {
   kit::AudioService::install(std::make_unique<kit::LinuxAudioService>());
   kit::PushService::install(std::make_unique<kit::LinuxPushService>(options.home));
   kit::SmsComposer::install(std::make_unique<kit::LinuxSmsComposer>(options.home));
+  kit::AddressBook::install(std::make_unique<kit::LinuxAddressBook>(options.contacts));
   kit::LinuxLocationService::Config location;
   location.replayFile = options.locationReplay;
   if (!options.location.empty()) location.fixedPoint = kit::LinuxLocationService::parseFixedPoint(options.location);

@@ -57,3 +57,7 @@ inline constexpr char kPXAppStoreURL[] = "https://apps.tollan.invalid/app/tollan
 // The push service's keys for the application.
 inline constexpr unsigned kPXPushAccessId = 2200000001u;
 inline constexpr char kPXPushAccessKey[] = "I4TOLLAN21AB";  // 12 upper-case letters and digits
+
+// The host of the service's public share pages (the invitation page a QQ
+// share links to).
+inline constexpr char kPXShareHost[] = "share.tollan.invalid";

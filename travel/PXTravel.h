@@ -6,4 +6,9 @@
 // too, under the names other folders push them by.
 struct PXTravel {
   static void install();
+  // The screens alone, for tests that need no start-up hooks.
+  static void registerScreens();
+
+ private:
+  static void registerGuardianScreens();
 };

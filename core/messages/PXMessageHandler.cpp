@@ -15,6 +15,7 @@
 #include "kit/base/Check.h"
 #include "kit/base/Log.h"
 #include "kit/base/MainQueue.h"
+#include "kit/services/AudioService.h"
 
 using namespace std::chrono_literals;
 
@@ -356,7 +357,7 @@ void PXMessageHandler::vibrate() {
   if (playVibration) {
     playVibration();
   } else {
-    KIT_LOG(kInfo) << "message: vibrate";
+    kit::AudioService::current().playVibration();
   }
 }
 

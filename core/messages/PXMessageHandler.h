@@ -69,7 +69,7 @@ class PXMessageHandler {
   const std::optional<PXPushMessage>& latestMessage() const { return latestMessage_; }
   void didBecomeActive() { latestMessage_.reset(); }
 
-  // The phone's vibration (system sound 4095); logged until wired.
+  // The phone's vibration; unset, the audio service's vibration.
   std::function<void()> playVibration;
   // The will-arrive dialog of the trip subsystem; logged until wired.
   std::function<void(const PXPushMessage&)> notifyWillArrive;

@@ -1,6 +1,7 @@
 #include "kit/gui/Application.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "kit/base/AppContext.h"
@@ -64,7 +65,11 @@ Point scrollTarget(const ScrollView& scroll, Point delta) {
 }  // namespace
 
 bool Application::sendScroll(Point location, Point delta) {
-  for (View* v = hitTest(location); v; v = v->superview()) {
+  Window* window = nullptr;
+  View* hit = hitTest(location, &window);
+  const Point inWindow = window ? Point{location.x - window->frame().x, location.y - window->frame().y} : location;
+  for (View* v = hit; v; v = v->superview()) {
+    if (v->scrollWheel(v->convertPointFromView(inWindow, nullptr), delta)) return true;
     auto* scroll = dynamic_cast<ScrollView*>(v);
     if (!scroll || !scroll->isScrollEnabled()) continue;
     const Point target = scrollTarget(*scroll, delta);
@@ -107,6 +112,32 @@ bool Application::openURL(const std::string& url) {
   if (url.empty()) return false;
   openedURLs_.push_back(url);
   return true;
+}
+
+namespace {
+
+// The scheme of a URL in lower case; empty when it has none.
+std::string schemeOf(const std::string& url) {
+  const size_t colon = url.find(':');
+  if (colon == std::string::npos || colon == 0) return {};
+  std::string scheme = url.substr(0, colon);
+  for (char& c : scheme) {
+    const bool allowed = std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    if (!allowed) return {};
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return scheme;
+}
+
+}  // namespace
+
+bool Application::canOpenURL(const std::string& url) const {
+  auto it = openableSchemes_.find(schemeOf(url));
+  return it != openableSchemes_.end() && it->second;
+}
+
+void Application::setCanOpenSchemeForTesting(const std::string& scheme, bool canOpen) {
+  openableSchemes_[schemeOf(scheme + ":")] = canOpen;
 }
 
 void Application::addWindow(Window* window) { windows_.push_back(window); }

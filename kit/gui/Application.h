@@ -60,6 +60,11 @@ class Application {
   static constexpr char kOpenSettingsURLString[] = "app-settings:";
 
   bool openURL(const std::string& url);
+  // Whether some handler would open `url`, decided by its scheme (case does
+  // not matter). Web pages and the settings page open; nothing here places
+  // calls, so "tel:" does not. Tests choose the answer per scheme.
+  bool canOpenURL(const std::string& url) const;
+  void setCanOpenSchemeForTesting(const std::string& scheme, bool canOpen);
   const std::vector<std::string>& openedURLs() const { return openedURLs_; }
 
   // Work that asks for time in the background. Nothing is suspended on
@@ -87,6 +92,7 @@ class Application {
   InterfaceOrientation orientation_ = InterfaceOrientation::kPortrait;
   bool networkActivityIndicatorVisible_ = false;
   std::vector<std::string> openedURLs_;
+  std::map<std::string, bool> openableSchemes_{{"http", true}, {"https", true}, {"app-settings", true}};
   std::map<BackgroundTaskIdentifier, std::function<void()>> backgroundTasks_;
   BackgroundTaskIdentifier nextBackgroundTask_ = 1;
 };

@@ -66,6 +66,28 @@ TEST_F(ApplicationTest, TypingGoesToTheFocusedField) {
   EXPECT_EQ(field->text(), "京A1234");
 }
 
+TEST_F(ApplicationTest, CanOpenURLAnswersByScheme) {
+  Application& app = Application::shared();
+  struct Case {
+    const char* url;
+    bool canOpen;
+  };
+  const Case kCases[] = {
+      {"https://www.example.com/", true}, {"HTTP://www.example.com/", true},
+      {"app-settings:", true},            {"tel:0551110", false},
+      {"sms:10086", false},               {"no scheme here", false},
+      {"", false},                        {":nothing", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(app.canOpenURL(c.url), c.canOpen);
+  }
+  app.setCanOpenSchemeForTesting("TEL", true);
+  EXPECT_TRUE(app.canOpenURL("tel:0551110"));
+  app.setCanOpenSchemeForTesting("https", false);
+  EXPECT_FALSE(app.canOpenURL("https://www.example.com/"));
+}
+
 TEST_F(ApplicationTest, BackgroundTasksEndByIdOrByTheirExpiry) {
   Application& app = Application::shared();
   int expired = 0;

@@ -163,6 +163,10 @@ class View {
   virtual void touchesMoved(const Touch& touch);
   virtual void touchesEnded(const Touch& touch);
   virtual void touchesCancelled(const Touch& touch);
+  // A mouse wheel or touchpad at `location` (this view's coordinates) moved
+  // by `delta` points; true when the view used it. Scroll views are moved by
+  // the application itself.
+  virtual bool scrollWheel(Point /*location*/, Point /*delta*/) { return false; }
 
   GestureRecognizer* addGestureRecognizer(std::unique_ptr<GestureRecognizer> recognizer);
   void removeGestureRecognizer(GestureRecognizer* recognizer);

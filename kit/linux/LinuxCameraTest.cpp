@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "kit/base/Files.h"
+#include "kit/services/QRCodeScanner.h"
 #include "kit/testing/TestEnvironment.h"
 
 namespace kit {
@@ -19,6 +20,8 @@ TEST(LinuxCameraTest, WithoutPicturesItSeesTheTestPattern) {
     EXPECT_EQ(frame.pixelWidth(), 640);
     EXPECT_EQ(frame.pixelHeight(), 480);
     EXPECT_TRUE(frame.isSameObject(LinuxCamera::testPattern()));
+    // The pattern holds no code for the QR scanner to read.
+    EXPECT_TRUE(QRCodeScanner::scan(frame).empty());
   }
 }
 

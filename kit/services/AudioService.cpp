@@ -1,6 +1,7 @@
 #include "kit/services/AudioService.h"
 
 #include "kit/base/AppContext.h"
+#include "kit/base/Log.h"
 #include "kit/services/BasicAudioSession.h"
 
 namespace kit {
@@ -20,6 +21,8 @@ class NoAudioService final : public AudioService {
 };
 
 }  // namespace
+
+void AudioService::playVibration() { KIT_LOG(kInfo) << "vibrate (system sound 4095)"; }
 
 AudioService& AudioService::current() {
   return AppContext::current().singleton<AudioService, NoAudioService>();

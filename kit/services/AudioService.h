@@ -30,6 +30,9 @@ class AudioService {
   // A player of the sound file at `path`, or null when the file is missing or
   // not a sound this service can play.
   virtual std::unique_ptr<AudioPlayer> createPlayer(const std::string& path) = 0;
+  // One short vibration (the phone's system sound 4095); a machine that
+  // cannot vibrate logs it.
+  virtual void playVibration();
 };
 
 }  // namespace kit

@@ -9,6 +9,8 @@
 #include "kit/gui/Painter.h"
 #include "kit/gui/Path.h"
 #include "kit/gui/Touch.h"
+#include "kit/services/MapComponent.h"
+#include "kit/services/OfflineMapComponent.h"
 
 namespace kit {
 
@@ -34,6 +36,19 @@ const Color kBackground = Color::fromRGB(0xF2EFE9);
 const Color kGraticule = Color::fromRGB(0xDDD8CF);
 const Color kPlace = Color::fromRGB(0x6B6B6B);
 constexpr double kPlaceFontSize = 10;
+constexpr double kWheelNotch = 40;  // points of wheel travel for half a zoom level
+constexpr double kEarthCircumference = 40075016.686;  // metres at the equator
+constexpr double kScaleBarMaxWidth = 80;
+const Color kScaleBar = Color::fromRGB(0x4A4A4A);
+
+// The longest round distance (1, 2 or 5 times a power of ten metres) not over `metres`.
+double roundDistance(double metres) {
+  const double power = std::pow(10, std::floor(std::log10(metres)));
+  for (double step : {5.0, 2.0, 1.0}) {
+    if (step * power <= metres) return step * power;
+  }
+  return power;
+}
 
 Rect nameRect(Point dot, const std::string& name) {
   return {dot.x + 4, dot.y - 7, kPlaceFontSize * static_cast<double>(name.size()) / 2, 14};
@@ -108,7 +123,10 @@ MapView::MapView() {
     if (g.state() == GestureRecognizer::State::kBegan) handleLongPress(g.locationInView(this));
   }));
   addGestureRecognizer(std::make_unique<PanGestureRecognizer>([this](GestureRecognizer& g) {
-    if (g.state() == GestureRecognizer::State::kBegan) panStart_ = center_;
+    if (g.state() == GestureRecognizer::State::kBegan) {
+      finishAnimation();
+      panStart_ = center_;
+    }
     if (g.state() == GestureRecognizer::State::kBegan || g.state() == GestureRecognizer::State::kChanged) {
       handlePan(g.translation());
     }
@@ -119,26 +137,72 @@ MapView::~MapView() = default;
 
 double MapView::worldSize() const { return kTileSize * std::exp2(static_cast<double>(zoomLevel_)); }
 
-void MapView::setCenterCoordinate(LocationCoordinate2D center, bool /*animated*/) {
+void MapView::moveTo(LocationCoordinate2D center, float zoom) {
   center_ = center;
+  zoomLevel_ = std::clamp(zoom, kMinZoom, kMaxZoom);
   setNeedsLayout();
   setNeedsDisplay();
+}
+
+void MapView::setCenterCoordinate(LocationCoordinate2D center, bool animated) {
+  if (animated) {
+    animateTo(center, zoomLevel());
+    return;
+  }
+  finishAnimation();
+  moveTo(center, zoomLevel_);
 }
 
 void MapView::setZoomLevel(float zoomLevel) {
-  zoomLevel_ = std::clamp(zoomLevel, kMinZoom, kMaxZoom);
+  finishAnimation();
+  moveTo(center_, zoomLevel);
+}
+
+void MapView::animateTo(LocationCoordinate2D center, float zoom) {
+  zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+  move_ = Move{center_, center, zoomLevel_, zoom, TimeTicks::now()};
+  // Safe: the timer belongs to this view.
+  frameTimer_.start(milliseconds(16), [this] { stepAnimation(); });
+}
+
+void MapView::stepAnimation() {
+  if (!move_) return;
+  const double t = std::min(1.0, std::chrono::duration<double>(TimeTicks::now() - move_->start).count() / kAnimationSeconds);
+  if (t >= 1) {
+    finishAnimation();
+    return;
+  }
+  // Eased out: fast at first, settling at the end.
+  const double eased = 1 - (1 - t) * (1 - t);
+  const Point from = unitPoint(move_->fromCenter);
+  const Point to = unitPoint(move_->toCenter);
+  center_ = unitCoordinate({from.x + (to.x - from.x) * eased, from.y + (to.y - from.y) * eased});
+  zoomLevel_ = static_cast<float>(move_->fromZoom + (move_->toZoom - move_->fromZoom) * eased);
   setNeedsLayout();
   setNeedsDisplay();
 }
 
+void MapView::finishAnimation() {
+  if (!move_) return;
+  const Move done = *move_;
+  move_.reset();
+  frameTimer_.stop();
+  moveTo(done.toCenter, done.toZoom);
+}
+
 CoordinateRegion MapView::region() const {
-  LocationCoordinate2D topLeft = convertPoint({0, 0});
-  LocationCoordinate2D bottomRight = convertPoint({bounds().width, bounds().height});
-  return {center_, {topLeft.latitude - bottomRight.latitude, bottomRight.longitude - topLeft.longitude}};
+  // The region where the map is going: its span at the target zoom.
+  const double world = kTileSize * std::exp2(static_cast<double>(zoomLevel()));
+  const LocationCoordinate2D center = centerCoordinate();
+  const Point c = unitPoint(center);
+  const LocationCoordinate2D topLeft =
+      unitCoordinate({c.x - bounds().width / 2 / world, c.y - bounds().height / 2 / world});
+  const LocationCoordinate2D bottomRight =
+      unitCoordinate({c.x + bounds().width / 2 / world, c.y + bounds().height / 2 / world});
+  return {center, {topLeft.latitude - bottomRight.latitude, bottomRight.longitude - topLeft.longitude}};
 }
 
 void MapView::setRegion(const CoordinateRegion& region, bool animated) {
-  center_ = region.center;
   const Size size = bounds().size();
   double zoom = kMaxZoom;
   if (region.span.longitudeDelta > 0 && size.width > 0) {
@@ -149,13 +213,21 @@ void MapView::setRegion(const CoordinateRegion& region, bool animated) {
     double south = unitPoint({region.center.latitude - region.span.latitudeDelta / 2, 0}).y;
     if (south > north) zoom = std::min(zoom, std::log2(size.height / (south - north) / kTileSize));
   }
-  (void)animated;
-  setZoomLevel(static_cast<float>(zoom));
+  if (animated) {
+    animateTo(region.center, static_cast<float>(zoom));
+    return;
+  }
+  finishAnimation();
+  moveTo(region.center, static_cast<float>(zoom));
 }
 
 void MapView::setMapStatus(const MapStatus& status, bool animated) {
-  setCenterCoordinate(status.targetGeoPt, animated);
-  setZoomLevel(status.zoomLevel);
+  if (animated) {
+    animateTo(status.targetGeoPt, status.zoomLevel);
+    return;
+  }
+  finishAnimation();
+  moveTo(status.targetGeoPt, status.zoomLevel);
 }
 
 void MapView::viewWillAppear() {
@@ -167,7 +239,22 @@ void MapView::viewWillDisappear() { paused_ = true; }
 
 void MapView::setNamedPlaces(std::vector<NamedPlace> places) {
   places_ = std::move(places);
+  placesKnown_ = true;
   setNeedsDisplay();
+}
+
+const std::vector<MapView::NamedPlace>& MapView::namedPlaces() {
+  if (placesKnown_) return places_;
+  // The offline component knows the application's cities; asked again, now
+  // and then rather than on every frame, until it answers some.
+  const TimeTicks now = TimeTicks::now();
+  if (placesAskedAt_ && now - *placesAskedAt_ < seconds(5)) return places_;
+  placesAskedAt_ = now;
+  if (auto* offline = dynamic_cast<OfflineMapComponent*>(&MapComponent::current())) {
+    for (const MapPlace& place : offline->knownPlaces()) places_.push_back({place.name, place.point});
+    placesKnown_ = !places_.empty();
+  }
+  return places_;
 }
 
 Point MapView::convertCoordinate(LocationCoordinate2D coordinate) const {
@@ -295,7 +382,7 @@ void MapView::draw(Painter& painter) {
     painter.drawLine({0, y}, {box.width, y}, kGraticule, 1);
   }
   const Font font = Font::system(kPlaceFontSize);
-  for (const NamedPlace& place : places_) {
+  for (const NamedPlace& place : namedPlaces()) {
     Point dot = convertCoordinate(place.coordinate);
     if (!box.contains(dot)) continue;
     painter.fillEllipse(Rect(dot.x - 2, dot.y - 2, 4, 4), kPlace);
@@ -304,6 +391,21 @@ void MapView::draw(Painter& painter) {
   for (const Layer& l : layers_) {
     if (l.view) l.view->drawOverlay(*this, painter);
   }
+  if (showMapScaleBar) drawScaleBar(painter);
+}
+
+void MapView::drawScaleBar(Painter& painter) {
+  // Metres per point at the centre's latitude, on the longest round distance that fits.
+  const double metresPerPoint =
+      kEarthCircumference * std::cos(center_.latitude * std::numbers::pi / 180) / worldSize();
+  if (!(metresPerPoint > 0)) return;
+  const double metres = roundDistance(metresPerPoint * kScaleBarMaxWidth);
+  const double width = metres / metresPerPoint;
+  const double x = 10, y = bounds().height - 12;
+  painter.strokePolyline({{x, y - 4}, {x, y}, {x + width, y}, {x + width, y - 4}}, kScaleBar, 1.5);
+  const std::string label = metres >= 1000 ? std::to_string(static_cast<int>(metres / 1000)) + "公里"
+                                           : std::to_string(static_cast<int>(metres)) + "米";
+  painter.drawText(label, Point{x + 2, y - 16}, Font::system(kPlaceFontSize), kScaleBar);
 }
 
 void MapView::touchesEnded(const Touch& touch) {
@@ -315,6 +417,7 @@ void MapView::touchesEnded(const Touch& touch) {
   lastTapAt_ = secondTap ? std::nullopt : std::optional<TimeTicks>(now);
   lastTapPoint_ = point;
   if (secondTap && zoomEnabled && zoomEnabledWithTap) {
+    finishAnimation();
     if (changeWithTouchPointCenterEnabled) setCenterCoordinate(convertPoint(point));
     setZoomLevel(zoomLevel_ + 1);
     return;
@@ -330,7 +433,7 @@ void MapView::handleTap(Point point) {
       return;
     }
   }
-  for (const NamedPlace& place : places_) {
+  for (const NamedPlace& place : namedPlaces()) {
     Point dot = convertCoordinate(place.coordinate);
     Rect hit = nameRect(dot, place.name);
     hit = Rect(dot.x - 6, hit.y - 4, hit.maxX() - dot.x + 10, hit.height + 8);
@@ -343,6 +446,25 @@ void MapView::handleTap(Point point) {
 
 void MapView::handleLongPress(Point point) {
   if (MapViewDelegate* d = delegate()) d->onLongClick(*this, convertPoint(point));
+}
+
+bool MapView::scrollWheel(Point location, Point delta) {
+  if (!zoomEnabled || delta.y == 0) return false;
+  finishAnimation();
+  // Wheel up (a negative delta) zooms in.
+  const float zoom = std::clamp(static_cast<float>(zoomLevel_ - delta.y / kWheelNotch / 2), kMinZoom, kMaxZoom);
+  if (zoom == zoomLevel_) return true;
+  if (!changeWithTouchPointCenterEnabled) {
+    moveTo(center_, zoom);
+    return true;
+  }
+  // The point under the pointer stays where it is.
+  const LocationCoordinate2D fixed = convertPoint(location);
+  const double world = kTileSize * std::exp2(static_cast<double>(zoom));
+  const Point p = unitPoint(fixed);
+  moveTo(unitCoordinate({p.x - (location.x - bounds().width / 2) / world, p.y - (location.y - bounds().height / 2) / world}),
+         zoom);
+  return true;
 }
 
 void MapView::handlePan(Point translation) {

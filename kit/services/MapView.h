@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/base/Time.h"
+#include "kit/base/Timer.h"
 #include "kit/base/WeakPtr.h"
 #include "kit/gui/Color.h"
 #include "kit/gui/Image.h"
@@ -171,16 +172,20 @@ class MapView : public View {
   void setDelegate(WeakPtr<MapViewDelegate> delegate) { delegate_ = std::move(delegate); }
   MapViewDelegate* delegate() const { return delegate_.get(); }
 
-  LocationCoordinate2D centerCoordinate() const { return center_; }
+  // Where the map is going: an animated change reports its end at once,
+  // while the drawing moves there over kAnimationSeconds.
+  LocationCoordinate2D centerCoordinate() const { return move_ ? move_->toCenter : center_; }
   void setCenterCoordinate(LocationCoordinate2D center, bool animated = false);
-  float zoomLevel() const { return zoomLevel_; }
+  float zoomLevel() const { return move_ ? move_->toZoom : zoomLevel_; }
   void setZoomLevel(float zoomLevel);  // kept within 3 to 21
-  void zoomOut() { setZoomLevel(zoomLevel_ - 1); }
+  void zoomOut() { setZoomLevel(zoomLevel() - 1); }
   CoordinateRegion region() const;
   // The largest zoom at which the span fits, centred on the region's centre.
   void setRegion(const CoordinateRegion& region, bool animated = false);
-  MapStatus getMapStatus() const { return {zoomLevel_, center_}; }
+  MapStatus getMapStatus() const { return {zoomLevel(), centerCoordinate()}; }
   void setMapStatus(const MapStatus& status, bool animated = false);
+  static constexpr double kAnimationSeconds = 0.3;
+  bool isAnimating() const { return move_.has_value(); }
 
   // Switches.
   bool rotateEnabled = false;
@@ -198,6 +203,7 @@ class MapView : public View {
   bool isPaused() const { return paused_; }
 
   // The places drawn as dots with their names; a tap on a name reports it.
+  // Until some are set, the map asks the map component for its places.
   void setNamedPlaces(std::vector<NamedPlace> places);
 
   void addAnnotation(std::shared_ptr<PointAnnotation> annotation);
@@ -215,15 +221,30 @@ class MapView : public View {
   std::vector<std::shared_ptr<Overlay>> overlays() const;
   OverlayView* viewForOverlay(const Overlay* overlay) const;
 
-  // Map coordinates (this view's bounds) of a coordinate and back.
+  // Map coordinates (this view's bounds) of a coordinate and back, as drawn now.
   Point convertCoordinate(LocationCoordinate2D coordinate) const;
   LocationCoordinate2D convertPoint(Point point) const;
 
   void draw(Painter& painter) override;
   void layoutSubviews() override;
   void touchesEnded(const Touch& touch) override;
+  // A wheel zooms (when zooming is on): a notch of 40 points up is half a
+  // level in, about the pointer when zooming follows the touch point.
+  bool scrollWheel(Point location, Point delta) override;
 
  private:
+  struct Move {
+    LocationCoordinate2D fromCenter, toCenter;
+    float fromZoom = 0, toZoom = 0;
+    TimeTicks start;
+  };
+  void animateTo(LocationCoordinate2D center, float zoom);
+  void stepAnimation();
+  // Ends a running animation where it was going.
+  void finishAnimation();
+  void moveTo(LocationCoordinate2D center, float zoom);
+  const std::vector<NamedPlace>& namedPlaces();
+  void drawScaleBar(Painter& painter);
   struct Pin {
     std::shared_ptr<PointAnnotation> annotation;
     AnnotationView* view = nullptr;  // a subview, or null when the delegate gave none
@@ -243,6 +264,10 @@ class MapView : public View {
   float zoomLevel_ = 12;
   bool paused_ = false;
   std::vector<NamedPlace> places_;
+  bool placesKnown_ = false;  // set by the caller or answered by the map component
+  std::optional<TimeTicks> placesAskedAt_;
+  std::optional<Move> move_;
+  RepeatingTimer frameTimer_;
   std::vector<Pin> pins_;
   std::vector<Layer> layers_;
   std::map<std::string, std::vector<std::unique_ptr<AnnotationView>>> reusable_;

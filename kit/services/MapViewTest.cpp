@@ -4,12 +4,14 @@
 
 #include <cmath>
 
+#include "kit/gui/Application.h"
 #include "kit/gui/Painter.h"
 #include "kit/gui/Renderer.h"
 #include "kit/gui/Window.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
 #include "kit/testing/TestEnvironment.h"
+#include "kit/services/OfflineMapComponent.h"
 
 namespace kit {
 namespace {
@@ -183,6 +185,103 @@ TEST_F(MapViewTest, TouchesSelectPinsReportPlacesAndLongPresses) {
   testing::drag(map_, Point{-50, 0});
   env_.runUntilIdle();
   EXPECT_EQ(map_->centerCoordinate(), before);
+}
+
+TEST_F(MapViewTest, AnimatedChangesReportTheirEndAndDrawTheWayThere) {
+  const LocationCoordinate2D start{31.82, 117.23};
+  const LocationCoordinate2D target{31.86, 117.30};
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    float zoom;
+  };
+  const Case kCases[] = {
+      {"centre", [&] { map_->setCenterCoordinate(target, true); }, 14},
+      {"status", [&] { map_->setMapStatus({16, target}, true); }, 16},
+      {"region", [&] { map_->setRegion({target, {0.01, 0.01}}, true); }, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    map_->setMapStatus({14, start});
+    c.change();
+    EXPECT_TRUE(map_->isAnimating());
+    // Callers read where the map is going at once...
+    EXPECT_EQ(map_->centerCoordinate(), target);
+    if (c.zoom > 0) {
+      EXPECT_FLOAT_EQ(map_->zoomLevel(), c.zoom);
+    }
+    // ...while the drawing starts where it was and moves on its way.
+    EXPECT_NEAR(map_->convertCoordinate(start).x, 160, 1e-6);
+    env_.fastForwardBy(milliseconds(100));
+    const Point halfway = map_->convertCoordinate(target);
+    EXPECT_GT(std::hypot(halfway.x - 160, halfway.y - 200), 1);
+    env_.fastForwardBy(milliseconds(250));
+    EXPECT_FALSE(map_->isAnimating());
+    EXPECT_NEAR(map_->convertCoordinate(target).x, 160, 1e-6);
+    EXPECT_NEAR(map_->convertCoordinate(target).y, 200, 1e-6);
+  }
+  // A change without animation ends a running one where it was going.
+  map_->setMapStatus({14, start});
+  map_->setMapStatus({17, target}, true);
+  env_.fastForwardBy(milliseconds(50));
+  map_->setZoomLevel(12);
+  EXPECT_FALSE(map_->isAnimating());
+  EXPECT_EQ(map_->centerCoordinate(), target);
+  EXPECT_FLOAT_EQ(map_->zoomLevel(), 12);
+}
+
+TEST_F(MapViewTest, TheWheelZoomsAboutThePointer) {
+  Application& app = Application::shared();
+  const Point pointer{60, 100};
+  const LocationCoordinate2D under = map_->convertPoint(pointer);
+  EXPECT_TRUE(app.sendScroll(pointer, {0, -40}));  // one notch up
+  EXPECT_FLOAT_EQ(map_->zoomLevel(), 14.5);
+  const Point still = map_->convertCoordinate(under);
+  EXPECT_NEAR(still.x, pointer.x, 1e-6);
+  EXPECT_NEAR(still.y, pointer.y, 1e-6);
+  EXPECT_TRUE(app.sendScroll(pointer, {0, 80}));
+  EXPECT_FLOAT_EQ(map_->zoomLevel(), 13.5);
+
+  // About the centre when zooming does not follow the touch point; not at all when zooming is off.
+  map_->changeWithTouchPointCenterEnabled = false;
+  const LocationCoordinate2D centre = map_->centerCoordinate();
+  EXPECT_TRUE(app.sendScroll(pointer, {0, -40}));
+  EXPECT_EQ(map_->centerCoordinate(), centre);
+  map_->zoomEnabled = false;
+  EXPECT_FALSE(app.sendScroll(pointer, {0, -40}));
+  EXPECT_FLOAT_EQ(map_->zoomLevel(), 14);
+}
+
+TEST_F(MapViewTest, NamedPlacesComeFromTheOfflineComponentUntilSet) {
+  MapComponent::install(std::make_unique<OfflineMapComponent>(
+      [] { return std::vector<MapPlace>{{"天鹅湖", {31.815, 117.225}}}; }));
+  window_.layoutIfNeeded();
+  (void)Renderer::renderToImage(*map_, 1, true);
+  Point place = map_->convertCoordinate({31.815, 117.225});
+  testing::tapAt(Point{place.x + 10, place.y});
+  env_.runUntilIdle();
+  EXPECT_EQ(delegate_.pois, std::vector<std::string>{"天鹅湖"});
+  // Places set by the caller replace them.
+  map_->setNamedPlaces({});
+  env_.fastForwardBy(seconds(1));
+  testing::tapAt(Point{place.x + 10, place.y});
+  env_.runUntilIdle();
+  EXPECT_EQ(delegate_.pois.size(), 1U);
+}
+
+TEST_F(MapViewTest, ScaleBarDrawsOnlyWhenShown) {
+  const auto inkInCorner = [&] {
+    ImageContext context(map_->bounds().size(), 1);
+    map_->draw(context.painter());
+    Image image = context.takeImage();
+    int ink = 0;
+    for (int y = 370; y < 392; ++y)
+      for (int x = 8; x < 100; ++x) ink += (image.bitmap()->pixel(x, y) & 0xFFFFFF) < 0x808080 ? 1 : 0;
+    return ink;
+  };
+  EXPECT_EQ(inkInCorner(), 0);
+  map_->showMapScaleBar = true;
+  EXPECT_GT(inkInCorner(), 20);
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ class OfflineMapComponent final : public MapComponent {
   std::unique_ptr<MapRouteSearch> createRouteSearch() override;
   MapEncodedPoint convertCoordinate(LocationCoordinate2D coordinate, int sourceType) override;
 
+  // The places it was handed (asked again until there are some), for the map to draw.
+  const std::vector<MapPlace>& knownPlaces() { return places(); }
+
   // The answers of the searches, worked out at once (the searches post them).
   MapReverseGeoCodeResult reverseGeoCodeResult(LocationCoordinate2D point);
   std::vector<MapPoiInfo> placesNamed(const MapCitySearchOption& option);

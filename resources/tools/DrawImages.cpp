@@ -520,6 +520,72 @@ std::function<void(cairo_t*, double, double)> identityBanner(std::function<void(
   };
 }
 
+// A status pill of the trip lists: a coloured capsule with a white mark
+// ('!' alarm, 'c' clock, 'v' done).
+std::function<void(cairo_t*, double, double)> statusPill(Rgba c, char mark) {
+  return [=](cairo_t* cr, double w, double h) {
+    fillRounded(cr, 0, 0, w, h, h / 2, c);
+    const double cx = h / 2 + 2, cy = h / 2;
+    if (mark == '!') {
+      polyline(cr, {{cx, cy - 4.5}, {cx, cy + 1}}, kWhite, 2);
+      fillCircle(cr, cx, cy + 4, 1.1, kWhite);
+    } else if (mark == 'c') {
+      strokeCircle(cr, cx, cy, 5, kWhite, 1.4);
+      polyline(cr, {{cx, cy - 3}, {cx, cy}, {cx + 2.5, cy + 1.5}}, kWhite, 1.4);
+    } else {
+      polyline(cr, {{cx - 4, cy}, {cx - 1, cy + 3}, {cx + 4.5, cy - 3.5}}, kWhite, 1.8);
+    }
+    for (double x = h + 6; x < w - 6; x += 7) fillRounded(cr, x, cy - 1.5, 5, 3, 1.5, rgb(0xFFFFFF, 0.8));
+  };
+}
+
+// A battery filled to `level` tenths; `tone` 0 coloured by charge, 1 white, 2 small grey.
+std::function<void(cairo_t*, double, double)> battery(int level, int tone) {
+  return [=](cairo_t* cr, double w, double h) {
+    const Rgba frame = tone == 1 ? kWhite : kGrey;
+    Rgba fill = level <= 2 ? kRed : level <= 5 ? kOrange : kGreen;
+    if (tone == 1) fill = kWhite;
+    if (tone == 2) fill = rgb(0xA1A1A1);
+    const double tip = std::max(1.5, w * 0.08);
+    strokeRounded(cr, 0.75, 0.75, w - tip - 1.5, h - 1.5, 1.5, frame, 1.2);
+    fillRounded(cr, w - tip - 0.5, h * 0.3, tip, h * 0.4, 0.5, frame);
+    const double inner = (w - tip - 4.5) * level / 10.0;
+    if (inner > 0) fillRounded(cr, 2.25, 2.25, inner, h - 4.5, 0.8, fill);
+  };
+}
+
+// One row's piece of the event timeline: a dot with the line going up
+// (`up`), down (`down`) or both; `end` marks the trip's end.
+std::function<void(cairo_t*, double, double)> routeSegment(bool up, bool down, bool end) {
+  return [=](cairo_t* cr, double w, double h) {
+    const Rgba line = rgb(0xD8D8D8);
+    const double cx = w / 2, cy = 15;
+    if (up) polyline(cr, {{cx, 0}, {cx, cy}}, line, 2, false);
+    if (down) polyline(cr, {{cx, cy}, {cx, h}}, line, 2, false);
+    fillCircle(cr, cx, cy, end ? 6 : 4.5, end ? kRed : kOrange);
+    fillCircle(cr, cx, cy, end ? 2.5 : 2, kWhite);
+  };
+}
+
+// An attachment badge: a rounded bubble with a voice mark of `waves` arcs, or text lines (0).
+std::function<void(cairo_t*, double, double)> attachmentBadge(int waves) {
+  return [=](cairo_t* cr, double w, double h) {
+    fillRounded(cr, 0.5, 0.5, w - 1, h - 1, h / 2, rgb(0xF18800));
+    if (waves == 0) {
+      for (int i = 0; i < 3; ++i) fillRounded(cr, w / 2 - 7, 6.5 + i * 4, i == 2 ? 9 : 14, 1.6, 0.8, kWhite);
+      return;
+    }
+    fillCircle(cr, w / 2 - 6, h / 2, 2, kWhite);
+    for (int i = 1; i <= waves; ++i) {
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, w / 2 - 6, h / 2, 2 + i * 3.2, -kPi / 4, kPi / 4);
+      set(cr, kWhite);
+      cairo_set_line_width(cr, 1.5);
+      cairo_stroke(cr);
+    }
+  };
+}
+
 // A verdict of the phone-number lookup: a coloured disc with a white shield
 // carrying the verdict's mark ('v' a tick, '!' a warning, '*' a star).
 std::function<void(cairo_t*, double, double)> fraudVerdict(Rgba tone, char mark) {
@@ -1218,12 +1284,6 @@ std::vector<Picture> pictures() {
          polyline(cr, {{8, h / 2}, {14, h / 2}}, kBlue, 2);
          polyline(cr, {{w - 14, h / 2}, {w - 8, h / 2}}, kBlue, 2);
        }},
-      {"track_footer_bg", 8, 8, [](cairo_t* cr, double w, double h) {
-         cairo_rectangle(cr, 0, 0, w, h);
-         set(cr, rgb(0xF4F4F4));
-         cairo_fill(cr);
-         polyline(cr, {{0, 0.5}, {w, 0.5}}, rgb(0xBABABA), 1);
-       }},
       {"move_alt_keyboard", 30, 30, [](cairo_t* cr, double w, double h) {
          strokeRounded(cr, 3, 7, w - 6, h - 14, 3, kGrey, 1.6);
          for (double x = 7; x < w - 7; x += 4.5) fillRounded(cr, x, 11, 2.5, 2.5, 0.5, kGrey);
@@ -1239,9 +1299,162 @@ std::vector<Picture> pictures() {
       // (end of trip screen and running trips)
 
       // Safe-travel home, trip list and track.
+      {"move_home_loucs", 70, 70, roundIcon(kBlue, Glyph::kWalker)},
+      {"move_home_friend", 70, 70, roundIcon(kPurple, Glyph::kPeople)},
+      {"move_home_walk", 70, 70, roundIcon(kTeal, Glyph::kWalker)},
+      {"move_home_car", 70, 70, roundIcon(kOrange, Glyph::kCar)},
+      {"move_home_time", 20, 20, buttonBackground(rgb(0xFFF6EC), rgb(0xEC8031), 6)},
+      {"track_status_alarm", 61, 16, statusPill(kRed, '!')},
+      {"track_status_delay", 61, 16, statusPill(kOrange, 'c')},
+      {"track_status_timeout", 61, 16, statusPill(rgb(0xE07B39), 'c')},
+      {"track_status_end", 61, 16, statusPill(kGreen, 'v')},
+      {"track_pin_start", 16, 16, mapMarker(kGreen, false)},
+      {"track_pin_start_gray", 16, 16, mapMarker(rgb(0xB5B4B4), false)},
+      {"track_pin_end", 16, 16, mapMarker(kRed, false)},
+      {"track_pin_end_gray", 16, 16, mapMarker(rgb(0xB5B4B4), false)},
+      {"track_pin_walk", 22, 22, roundIcon(kBlue, Glyph::kWalker)},
+      {"track_pin_car", 22, 22, roundIcon(kBlue, Glyph::kCar)},
+      {"track_arrow_right", 14, 10, [](cairo_t* cr, double w, double h) {
+         polyline(cr, {{1, h / 2}, {w - 2, h / 2}}, kGrey, 1.4);
+         polyline(cr, {{w - 6, 1.5}, {w - 1.5, h / 2}, {w - 6, h - 1.5}}, kGrey, 1.4);
+       }},
+      {"track_map_bg", 290, 120, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 3, rgb(0xF2EFE9));
+         for (double x = 18; x < w; x += 46) polyline(cr, {{x, 0}, {x + 14, h}}, kWhite, 3, false);
+         for (double y = 22; y < h; y += 38) polyline(cr, {{0, y}, {w, y - 8}}, kWhite, 4, false);
+         fillRounded(cr, w * 0.62, h * 0.55, 40, 26, 4, rgb(0xCFE6C4));
+       }},
+      {"track_header_bg", 20, 20, buttonBackground(kWhite, rgb(0xDCDCDC), 6)},
+      {"track_header_error_bg", 20, 20, buttonBackground(rgb(0xF6575C), rgb(0xE04349), 6)},
+      {"track_event_newflag", 8, 8, [](cairo_t* cr, double w, double h) { fillCircle(cr, w / 2, h / 2, w / 2, kRed); }},
+      {"track_event_newflag_white", 8, 8,
+       [](cairo_t* cr, double w, double h) { fillCircle(cr, w / 2, h / 2, w / 2, kWhite); }},
+      {"track_event_openlist", 40, 40, [](cairo_t* cr, double, double) {
+         for (int i = 0; i < 3; ++i) {
+           fillCircle(cr, 12, 13 + i * 7, 1.6, kGrey);
+           fillRounded(cr, 16, 12 + i * 7, 13, 2, 1, kGrey);
+         }
+       }},
+      {"track_event_openlist_white", 40, 40, [](cairo_t* cr, double, double) {
+         for (int i = 0; i < 3; ++i) {
+           fillCircle(cr, 12, 13 + i * 7, 1.6, kWhite);
+           fillRounded(cr, 16, 12 + i * 7, 13, 2, 1, kWhite);
+         }
+       }},
+      {"track_event_closelist", 39, 39, [](cairo_t* cr, double w, double h) {
+         chevron(cr, w / 2 - 7, h / 2 - 4, 14, 8, 'd', kGrey, 2);
+       }},
+      {"track_footer_bg", 10, 10, [](cairo_t* cr, double w, double h) {
+         cairo_rectangle(cr, 0, 0, w, h);
+         set(cr, kWhite);
+         cairo_fill(cr);
+         cairo_rectangle(cr, 0, 0, w, 0.5);
+         set(cr, rgb(0xDCDCDC));
+         cairo_fill(cr);
+       }},
+      {"track_footer_gray_bg", 10, 10, [](cairo_t* cr, double w, double h) {
+         cairo_rectangle(cr, 0, 0, w, h);
+         set(cr, rgb(0xF9F9F9));
+         cairo_fill(cr);
+         cairo_rectangle(cr, 0, 0, w, 0.5);
+         set(cr, rgb(0xDBDBDB));
+         cairo_fill(cr);
+       }},
+      {"track_move_type_walk", 24, 24, roundIcon(kTeal, Glyph::kWalker)},
+      {"track_move_type_car", 24, 24, roundIcon(kOrange, Glyph::kCar)},
+      {"track_call", 64, 64, roundIcon(kGreen, Glyph::kPhone)},
+      {"track_call_disable", 64, 64, roundIcon(kLightGrey, Glyph::kPhone)},
+      {"track_call_110", 64, 64, roundIcon(kBlue, Glyph::kShield)},
+      {"track_ask_rec", 64, 64, roundIcon(kOrange, Glyph::kBubble)},
+      {"track_last_loc", 40, 40, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2 - 1, kWhite);
+         strokeCircle(cr, w / 2, h / 2, w / 2 - 1, kLightGrey, 1);
+         strokeCircle(cr, w / 2, h / 2, 7, kBlue, 2);
+         fillCircle(cr, w / 2, h / 2, 3, kBlue);
+         polyline(cr, {{w / 2, 7}, {w / 2, 11}}, kBlue, 2);
+         polyline(cr, {{w / 2, h - 11}, {w / 2, h - 7}}, kBlue, 2);
+         polyline(cr, {{7, h / 2}, {11, h / 2}}, kBlue, 2);
+         polyline(cr, {{w - 11, h / 2}, {w - 7, h / 2}}, kBlue, 2);
+       }},
+      {"track_route_first_only", 16, 50, routeSegment(false, false, false)},
+      {"track_route_first", 16, 50, routeSegment(true, false, false)},
+      {"track_route_middle", 16, 50, routeSegment(true, true, false)},
+      {"track_route_middle_end", 16, 50, routeSegment(false, true, false)},
+      {"track_route_last", 16, 50, routeSegment(false, true, true)},
+      {"track_event_file", 35, 23, attachmentBadge(0)},
+      {"track_event_vol_1", 35, 23, attachmentBadge(1)},
+      {"track_event_vol_2", 35, 23, attachmentBadge(2)},
+      {"track_event_vol_3", 35, 23, attachmentBadge(3)},
+      {"ele_big_color_0", 24, 12, battery(0, 0)}, {"ele_big_color_1", 24, 12, battery(1, 0)}, {"ele_big_color_2", 24, 12, battery(2, 0)},
+      {"ele_big_color_3", 24, 12, battery(3, 0)}, {"ele_big_color_4", 24, 12, battery(4, 0)}, {"ele_big_color_5", 24, 12, battery(5, 0)},
+      {"ele_big_color_6", 24, 12, battery(6, 0)}, {"ele_big_color_7", 24, 12, battery(7, 0)}, {"ele_big_color_8", 24, 12, battery(8, 0)},
+      {"ele_big_color_9", 24, 12, battery(9, 0)}, {"ele_big_color_10", 24, 12, battery(10, 0)},
+      {"ele_big_0", 24, 12, battery(0, 1)}, {"ele_big_1", 24, 12, battery(1, 1)}, {"ele_big_2", 24, 12, battery(2, 1)},
+      {"ele_big_3", 24, 12, battery(3, 1)}, {"ele_big_4", 24, 12, battery(4, 1)}, {"ele_big_5", 24, 12, battery(5, 1)},
+      {"ele_big_6", 24, 12, battery(6, 1)}, {"ele_big_7", 24, 12, battery(7, 1)}, {"ele_big_8", 24, 12, battery(8, 1)},
+      {"ele_big_9", 24, 12, battery(9, 1)}, {"ele_big_10", 24, 12, battery(10, 1)},
+      {"ele_0", 20, 11, battery(0, 2)}, {"ele_1", 20, 11, battery(1, 2)}, {"ele_2", 20, 11, battery(2, 2)},
+      {"ele_3", 20, 11, battery(3, 2)}, {"ele_4", 20, 11, battery(4, 2)}, {"ele_5", 20, 11, battery(5, 2)},
+      {"ele_6", 20, 11, battery(6, 2)}, {"ele_7", 20, 11, battery(7, 2)}, {"ele_8", 20, 11, battery(8, 2)},
+      {"ele_9", 20, 11, battery(9, 2)}, {"ele_10", 20, 11, battery(10, 2)},
       // (end of safe-travel home, trip list and track)
 
       // Guardians and the circle.
+      {"invite_invitation_bg", 40, 40, buttonBackground(kWhite, kLightGrey, 8)},
+      {"invite_message_nonepeople", 40, 40, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 3, rgb(0xE0E0E0));
+         glyph(cr, Glyph::kPerson, w * 0.15, h * 0.15, w * 0.7, kWhite);
+       }},
+      {"invite_error_no_user", 88, 78, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2 - 4, 34, rgb(0xEEEEEE));
+         glyph(cr, Glyph::kPerson, w / 2 - 22, h / 2 - 26, 44, kLightGrey);
+         fillCircle(cr, w - 20, h - 16, 12, rgb(0xFF5C5C));
+         polyline(cr, {{w - 25, h - 21}, {w - 15, h - 11}}, kWhite, 2.5);
+         polyline(cr, {{w - 15, h - 21}, {w - 25, h - 11}}, kWhite, 2.5);
+       }},
+      {"watcher_call", 40, 40, roundIcon(kGreen, Glyph::kPhone)},
+      {"watcher_call_disable", 40, 40, roundIcon(rgb(0xCFCFCF), Glyph::kPhone)},
+      {"move_watcher_list_bg", 30, 30, buttonBackground(kWhite, kLightGrey, 6)},
+      {"circle_item_delete", 20, 20, [](cairo_t* cr, double w, double h) {
+         fillCircle(cr, w / 2, h / 2, w / 2, rgb(0xFF5C5C));
+         polyline(cr, {{5, h / 2}, {w - 5, h / 2}}, kWhite, 2.5);
+       }},
+      {"circle_babys_no_data", 114, 68, [](cairo_t* cr, double w, double h) {
+         for (int i = 0; i < 3; ++i) {
+           fillCircle(cr, w / 2 + (i - 1) * 36, h / 2 - 2, i == 1 ? 30 : 24, rgb(i == 1 ? 0xE3E3E3 : 0xEEEEEE));
+         }
+         glyph(cr, Glyph::kPeople, w / 2 - 20, h / 2 - 22, 40, kLightGrey);
+       }},
+      {"invite_qrcode", 60, 60, roundIcon(kBlue, Glyph::kCard)},
+      {"invite_send_quto", 60, 60, roundIcon(kOrange, Glyph::kBubble)},
+      {"invite_check_quto", 60, 60, roundIcon(kGreen, Glyph::kChat)},
+      {"invite_qrcode_none", 126, 126, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, 6, rgb(0xF2F2F2));
+         strokeRounded(cr, 8, 8, w - 16, h - 16, 6, kLightGrey, 2);
+         glyph(cr, Glyph::kPerson, w / 2 - 22, h / 2 - 22, 44, kLightGrey);
+       }},
+      {"invite_holder_qrcode_encolse_male", 170, 170, buttonBackground(kWhite, rgb(0x3E82F8), 10)},
+      {"invite_holder_qrcode_encolse_female", 170, 170, buttonBackground(kWhite, rgb(0x7E53C5), 10)},
+      {"invite_qrcode_scan_rect", 240, 238, [](cairo_t* cr, double w, double h) {
+         const double l = 24;
+         for (auto [x, y, dx, dy] : {std::tuple{2.0, 2.0, 1.0, 1.0}, {w - 2, 2.0, -1.0, 1.0}, {2.0, h - 2, 1.0, -1.0},
+                                     {w - 2, h - 2, -1.0, -1.0}}) {
+           polyline(cr, {{x, y + dy * l}, {x, y}, {x + dx * l, y}}, kGreen, 4);
+         }
+       }},
+      {"invite_qrcode_scan_line", 240, 331, [](cairo_t* cr, double w, double h) {
+         cairo_pattern_t* fade = cairo_pattern_create_linear(0, 0, 0, h);
+         cairo_pattern_add_color_stop_rgba(fade, 0, 0.0, 0.75, 0.45, 0);
+         cairo_pattern_add_color_stop_rgba(fade, 1, 0.0, 0.75, 0.45, 0.45);
+         cairo_rectangle(cr, 0, 0, w, h);
+         cairo_set_source(cr, fade);
+         cairo_fill(cr);
+         cairo_pattern_destroy(fade);
+         polyline(cr, {{0, h - 1}, {w, h - 1}}, kGreen, 2);
+       }},
+      {"invite_icon_wechat", 43, 43, roundIcon(rgb(0x44B549), Glyph::kBubble)},
+      {"invite_icon_qq", 43, 43, roundIcon(rgb(0x12B7F5), Glyph::kPerson)},
+      {"invite_icon_message", 43, 43, roundIcon(kOrange, Glyph::kChat)},
       // (end of guardians and the circle)
 
       // Sign-in and move-car roads.

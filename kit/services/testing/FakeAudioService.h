@@ -28,6 +28,8 @@ class FakeAudioService : public AudioService {
   std::unique_ptr<AudioRecorder> createRecorder(const std::string& path,
                                                 const AudioRecorderSettings& settings) override;
   std::unique_ptr<AudioPlayer> createPlayer(const std::string& path) override;
+  void playVibration() override { ++vibrations_; }
+  int vibrations() const { return vibrations_; }
 
   // What the microphone hears: interleaved little-endian PCM in the recorder's format.
   void setInputPcm(std::string pcm) { inputPcm_ = std::move(pcm); }
@@ -57,6 +59,7 @@ class FakeAudioService : public AudioService {
   FakeAudioRecorder* recorder_ = nullptr;
   FakeAudioPlayer* player_ = nullptr;
   int recordersCreated_ = 0;
+  int vibrations_ = 0;
   std::vector<std::string> playedPaths_;
   WeakPtrFactory<FakeAudioService> weakFactory_{this};  // Last member.
 };

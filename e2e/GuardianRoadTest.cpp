@@ -1,0 +1,88 @@
+// The guardian road with the demo's replies: a friend's request opened from a
+// notification, accepted on the invitation answer screen; the circle from
+// the add-friend screen to a scanned invitation code.
+#include <gtest/gtest.h>
+
+#include "e2e/TollanEndToEndFixture.h"
+#include "kit/services/QRCodeScanner.h"
+#include "kit/services/testing/FakeAudioService.h"
+#include "kit/services/testing/FakeCamera.h"
+#include "kit/services/testing/QRCodePicture.h"
+#include "kit/testing/EventInjector.h"
+#include "testsupport/PXReplyFolder.h"
+#include "travel/PXCircleViewController.h"
+#include "travel/PXInviteHolderViewController.h"
+#include "travel/PXQrcodeZbarViewController.h"
+#include "travel/PXSendInvitationViewController.h"
+
+namespace tollan_e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+class GuardianRoadTest : public TollanEndToEndTest {
+ protected:
+  void loadDemoReplies() {
+    std::string error;
+    ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
+    seedSignedInUser();
+  }
+  // Waits for a screen to have handled the server's answer.
+  void waitFor(const std::function<bool()>& handled) {
+    ASSERT_TRUE(env_.runUntil(handled));
+    settle();
+  }
+};
+
+TEST_F(GuardianRoadTest, AFriendsRequestOpenedFromANotificationIsAccepted) {
+  loadDemoReplies();
+  launch();
+  openFromNotificationCentre(kit::Value{{"id", 3011}, {"type", 301}, {"oid", 10005}, {"aps", kit::Value{{"alert", "好友请求"}}}});
+  auto* answer = topOfHomeAs<PXSendInvitationViewController>();
+  ASSERT_NE(answer, nullptr);
+  EXPECT_FALSE(answer->isTarget());
+  waitFor([&] { return answer->invitationView() != nullptr; });
+  ASSERT_TRUE(kit::testing::tap(answer->invitationView()->comfirmButton()));
+  waitFor([&] { return answer->isGoingBack(); });
+  EXPECT_EQ(server_.lastRequest("guardian/audit/10005").formValue("observer_id"), "10005");
+  env_.fastForwardBy(2s);
+  settle();
+  EXPECT_EQ(topOfHomeAs<PXSendInvitationViewController>(), nullptr);
+}
+
+TEST_F(GuardianRoadTest, TheCircleLeadsToAScannedFriend) {
+  loadDemoReplies();
+  kit::testing::FakeCamera& camera = kit::testing::FakeCamera::install();
+  kit::testing::FakeAudioService::install();
+  launch();
+  auto circle = kit::ViewController::create<PXCircleViewController>();
+  PXCircleViewController* screen = homeNavigation()->pushViewController(std::move(circle), false);
+  waitFor([&] { return !screen->isLoading(); });
+  EXPECT_EQ(screen->userList().size(), 2u);
+
+  ASSERT_TRUE(kit::testing::tap(screen->addFriendsControl()));
+  env_.fastForwardBy(1s);
+  auto* holder = topOfHomeAs<PXInviteHolderViewController>();
+  ASSERT_NE(holder, nullptr);
+  // The demo's own code reads back.
+  ASSERT_TRUE(env_.runUntil([&] {
+    return kit::QRCodeScanner::scan(holder->qrcodeImageView()->image()) ==
+           std::vector<std::string>{"https://www.tollan.invalid/download?uid=10001&r=demo"};
+  }));
+
+  ASSERT_TRUE(kit::testing::tap(holder->headerButtons()[0]));
+  env_.fastForwardBy(1s);
+  settle();
+  ASSERT_NE(topOfHomeAs<PXQrcodeZbarViewController>(), nullptr);
+  camera.deliverFrame(kit::testing::qrCodePicture("https://www.tollan.invalid/download?uid=10005&r=demo"));
+  env_.fastForwardBy(1s);
+  settle();
+  auto* answer = topOfHomeAs<PXSendInvitationViewController>();
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->userID(), "10005");
+  waitFor([&] { return answer->invitationView() != nullptr; });
+  EXPECT_EQ(answer->invitationView()->comfirmButton()->currentTitle(), "发起");
+}
+
+}  // namespace
+}  // namespace tollan_e2e

@@ -1,0 +1,227 @@
+#include "travel/PXCircleViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "core/PXNotification.h"
+#include "core/launch/PXScreenRegistry.h"
+#include "kit/base/NotificationCenter.h"
+#include "kit/gui/Screen.h"
+#include "kit/net/testing/FakeReachability.h"
+#include "kit/testing/EventInjector.h"
+#include "testsupport/screen/PXScreenTest.h"
+#include "travel/PXInviteHolderViewController.h"
+#include "travel/PXPhoneCall.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
+#include "ui/base/PXViewControllerScreen.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string member(int id, const std::string& name, int targetStatus = 2) {
+  return R"({"user_info":{"uid":")" + std::to_string(id) + R"(","user_name":")" + name +
+         R"(","user_phone":"1380013800)" + std::to_string(id % 10) + R"(","gender":1},"relation":{"target_status":)" +
+         std::to_string(targetStatus) + "}}";
+}
+
+std::string listReply(const std::vector<std::string>& members) {
+  std::string data;
+  for (const std::string& m : members) data += (data.empty() ? "" : ",") + m;
+  return R"({"error":0,"message":"","data":[)" + data + "]}";
+}
+
+class PXCircleViewControllerTest : public PXScreenTest {
+ protected:
+  PXCircleViewControllerTest() { push(kit::ViewController::create<PXBaseViewController>()); }
+
+  PXCircleViewController* open(const std::string& reply) {
+    server().reply("user/targets", reply);
+    PXCircleViewController* screen = push(kit::ViewController::create<PXCircleViewController>());
+    waitForLoad(screen);
+    return screen;
+  }
+  void waitForLoad(PXCircleViewController* screen) {
+    ASSERT_TRUE(env().runUntil([&] { return !screen->isLoading(); }));
+    env().fastForwardBy(1s);
+  }
+  // The cell as drawn: laid out, as it is once on screen.
+  PXCircleUserGridCell* cell(PXCircleViewController* screen, int row) {
+    auto* found = dynamic_cast<PXCircleUserGridCell*>(screen->gridView()->cellForItem({0, row}));
+    if (found) found->layoutIfNeeded();
+    return found;
+  }
+  std::vector<std::string> memberIds(PXCircleViewController* screen) {
+    std::vector<std::string> ids;
+    for (const PXUserRelation& m : screen->userList()) ids.push_back(m.user_info ? m.user_info->user_id : "?");
+    return ids;
+  }
+};
+
+TEST_F(PXCircleViewControllerTest, LoadsTheMembersOrShowsTheEmptyView) {
+  struct Case {
+    const char* name;
+    std::string reply;
+    size_t members;
+    bool empty;
+    bool errorPage;
+  };
+  const Case kCases[] = {
+      {"three members", listReply({member(1, "甲"), member(2, "乙"), member(3, "丙")}), 3, false, false},
+      {"empty array", listReply({}), 0, true, false},
+      {"data not an array", R"({"error":0,"message":"","data":{"a":1}})", 0, true, false},
+      {"server error", R"({"error":500,"message":"x","data":{}})", 0, false, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PXCircleViewController* screen = open(c.reply);
+    EXPECT_EQ(screen->userList().size(), c.members);
+    EXPECT_EQ(screen->gridView()->numberOfItems(0), static_cast<int>(c.members));
+    EXPECT_EQ(!screen->noDataView()->isHidden(), c.empty);
+    EXPECT_EQ(screen->dataErrorView() && !screen->dataErrorView()->isHidden(), c.errorPage);
+    EXPECT_FALSE(screen->progressHuds()->isShowing());
+    if (c.members) {
+      EXPECT_EQ(screen->gridView()->frameForItem({0, 1}).size(), (kit::Size{320.0 / 3, 130}));
+      EXPECT_EQ(cell(screen, 1)->userNameLabel()->text(), "乙");
+    }
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+}
+
+TEST_F(PXCircleViewControllerTest, DeleteModeFollowsLongPressesAndTaps) {
+  PXCircleViewController* screen = open(listReply({member(1, "甲"), member(2, "乙"), member(3, "丙")}));
+  ASSERT_TRUE(kit::testing::longPress(cell(screen, 0), env()));
+  env().fastForwardBy(1s);
+  EXPECT_TRUE(screen->isEdit());
+  EXPECT_FALSE(cell(screen, 0)->deleteButton()->isHidden());
+  EXPECT_EQ(cell(screen, 1)->alpha(), 0.3f);
+  // A second long press moves the delete button.
+  ASSERT_TRUE(kit::testing::longPress(cell(screen, 2), env()));
+  env().fastForwardBy(1s);
+  EXPECT_TRUE(cell(screen, 0)->deleteButton()->isHidden());
+  EXPECT_FALSE(cell(screen, 2)->deleteButton()->isHidden());
+  EXPECT_EQ(cell(screen, 0)->alpha(), 0.3f);
+  // A tap only leaves delete mode; the next one opens the card.
+  ASSERT_TRUE(tap(cell(screen, 1)));
+  env().fastForwardBy(1s);
+  EXPECT_FALSE(screen->isEdit());
+  EXPECT_EQ(screen->popAlertView(), nullptr);
+  EXPECT_EQ(cell(screen, 0)->alpha(), 1.0f);
+  EXPECT_TRUE(cell(screen, 2)->deleteButton()->isHidden());
+  ASSERT_TRUE(tap(cell(screen, 1)));
+  ASSERT_NE(screen->popAlertView(), nullptr);
+  EXPECT_TRUE(screen->popAlertView()->isShown());
+}
+
+TEST_F(PXCircleViewControllerTest, RemovesTheMemberWhoseIdWasSentEvenAfterAReload) {
+  PXCircleViewController* screen = open(listReply({member(1, "甲"), member(2, "乙"), member(3, "丙")}));
+  ASSERT_TRUE(kit::testing::longPress(cell(screen, 1), env()));
+  env().fastForwardBy(1s);
+  ASSERT_TRUE(tap(cell(screen, 1)->deleteButton()));
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts()[0]->message(), PXCircleViewController::kRemoveQuestion);
+
+  server().stall("guardian/quit/2");
+  server().reply("guardian/quit/2", R"({"error":0,"message":"","data":{}})");
+  ASSERT_TRUE(tapAlertButton(1));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("guardian/quit/2") == 1; }));
+  EXPECT_EQ(server().lastRequest("guardian/quit/2").formValue("target_id"), "2");
+  EXPECT_FALSE(server().lastRequest("guardian/quit/2").formValue("pos").empty());
+
+  // Another user signs in meanwhile: the list comes back in another order, and
+  // row 1, where the removed member stood, now holds someone else.
+  server().reply("user/targets", listReply({member(2, "乙"), member(4, "丁"), member(1, "甲")}));
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kUserIdChange);
+  waitForLoad(screen);
+  server().release("guardian/quit/2");
+  ASSERT_TRUE(env().runUntil([&] { return !screen->isRemoving(); }));
+  EXPECT_EQ(memberIds(screen), (std::vector<std::string>{"4", "1"}));
+}
+
+TEST_F(PXCircleViewControllerTest, WithoutNetworkTheDeleteButtonOnlySaysSo) {
+  PXCircleViewController* screen = open(listReply({member(1, "甲")}));
+  ASSERT_TRUE(kit::testing::longPress(cell(screen, 0), env()));
+  env().fastForwardBy(1s);
+  network().setStatus(kit::NetworkStatus::kNotReachable);
+  env().runUntilIdle();
+  ASSERT_TRUE(tap(cell(screen, 0)->deleteButton()));
+  EXPECT_TRUE(alerts().empty());
+  EXPECT_FALSE(PXFastServiceAlertView::sharedInstance().visibleText().empty());
+}
+
+TEST_F(PXCircleViewControllerTest, TheCardOpensTripsAndCalls) {
+  std::vector<kit::Value> opened;
+  PXScreenRegistry::sharedInstance().registerScreen(
+      PXCircleViewController::kTrackListScreen, [&](const kit::Value& options) {
+        opened.push_back(options);
+        return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXBaseViewController>());
+      });
+  PXCircleViewController* screen = open(listReply({member(1, "甲", 1), member(2, "乙", 2)}));
+  ASSERT_TRUE(tap(cell(screen, 0)));
+  EXPECT_EQ(screen->popAlertView()->trackButton()->currentTitle(), PXCirclePopAlertView::kFollowTitle);
+  EXPECT_EQ(screen->popAlertView()->backgroundView()->frame().width, 280);
+  // Cannot dial on this machine.
+  ASSERT_TRUE(tap(screen->popAlertView()->phoneButton()));
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts()[0]->message(), "不好意思，电话功能暂时不可用。");
+  ASSERT_TRUE(tapAlertButton(0));
+  kit::Application::shared().setCanOpenSchemeForTesting("tel", true);
+  ASSERT_TRUE(tap(screen->popAlertView()->phoneButton()));
+  EXPECT_EQ(kit::Application::shared().openedURLs().back(), "tel:13800138001");
+  // A tap outside hides the card.
+  kit::testing::tapAt({5, 5});
+  env().runUntilIdle();
+  EXPECT_FALSE(screen->popAlertView()->isShown());
+
+  ASSERT_TRUE(tap(cell(screen, 1)));
+  EXPECT_EQ(screen->popAlertView()->trackButton()->currentTitle(), PXCirclePopAlertView::kTrackTitle);
+  ASSERT_TRUE(tap(screen->popAlertView()->trackButton()));
+  env().fastForwardBy(1s);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0]["userId"].asString(), "2");
+  // Leaving the circle closes the card.
+  EXPECT_EQ(screen->popAlertView(), nullptr);
+}
+
+TEST_F(PXCircleViewControllerTest, AddFriendOpensTheAddFriendScreen) {
+  PXCircleViewController* screen = open(listReply({}));
+  ASSERT_TRUE(tap(screen->addFriendsControl()));
+  env().fastForwardBy(1s);
+  EXPECT_NE(topScreenAs<PXInviteHolderViewController>(), nullptr);
+}
+
+TEST(PXCirclePopAlertViewTest, IsNarrowerThanTheScreenByTwentyPixelsAScalePoint) {
+  // 414 wide at scale 3: 414 - 60 = 354.
+  kit::testing::TestEnvironment env;
+  kit::Screen::main().configure(kit::Size{414, 736}, 3);
+  PXUserRelation member;
+  member.user_info.emplace();
+  PXCirclePopAlertView card(member);
+  card.show();
+  EXPECT_EQ(card.backgroundView()->frame().width, 354);
+  EXPECT_EQ(card.targetUserNameLabel()->text(), "");
+  EXPECT_EQ(card.phoneLabel()->text(), "");
+}
+
+TEST(PXCircleUserGridCellTest, ShowsPlaceholdersAndHidesTheDeleteButtonOnlyAfterAFinishedShrink) {
+  kit::testing::TestEnvironment env;
+  PXCircleUserGridCell cell;
+  cell.setFrame(kit::Rect(0, 0, 106, 130));
+  PXUser user;
+  user.gender = 0;
+  cell.setData(user);
+  EXPECT_EQ(cell.userNameLabel()->text(), "昵称");
+  EXPECT_EQ(cell.phoneLabel()->text(), "手机号");
+  cell.setEdit(true);
+  env.fastForwardBy(100ms);
+  cell.setEdit(false);
+  env.fastForwardBy(100ms);
+  cell.setEdit(true);  // the shrink is interrupted
+  env.fastForwardBy(1s);
+  EXPECT_FALSE(cell.deleteButton()->isHidden());
+  cell.setEdit(false);
+  env.fastForwardBy(1s);
+  EXPECT_TRUE(cell.deleteButton()->isHidden());
+}
+
+}  // namespace

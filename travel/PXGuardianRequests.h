@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/net/PXGenericRequest.h"
+
+// The guardian requests that settle one relation with another user. Each
+// puts the user id into its path as one percent-escaped segment, so an id
+// read from a scanned code ("1/../x", "1?a=b") can only name a user, never
+// another server path. "pos" is the phone's latest position stamped with the
+// current time (only the time when no position is known). The caller sends:
+// doGet for the fetch, doPost for the others.
+struct PXGuardianRequests {
+  // "user/<id>": the user with the relations, read as a PXUserRelation.
+  static std::unique_ptr<PXGenericRequest> fetchUser(std::string_view userID);
+  // "guardian/audit/<id>": lets the user who asked watch the signed-in user.
+  static std::unique_ptr<PXGenericRequest> accept(std::string_view observerID);
+  // "guardian/deny/<id>": refuses the user who asked.
+  static std::unique_ptr<PXGenericRequest> refuse(std::string_view observerID);
+  // "guardian/apply/<id>": asks to watch the user, under `nickname` as typed.
+  static std::unique_ptr<PXGenericRequest> apply(std::string_view targetID, const std::string& nickname);
+
+  // `format` with its one "%@" replaced by the escaped id.
+  static std::string path(std::string_view format, std::string_view userID);
+};

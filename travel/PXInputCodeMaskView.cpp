@@ -1,0 +1,164 @@
+#include "travel/PXInputCodeMaskView.h"
+
+#include "core/kit/KFExtension.h"
+#include "kit/gui/Screen.h"
+#include "travel/PXInvitationCardParts.h"
+
+namespace {
+
+double baseSize() { return kit::Screen::main().scale() == 3 ? 17 : 15; }
+
+bool hasLowerCase(const std::string& text) {
+  for (char c : text) {
+    if (c >= 'a' && c <= 'z') return true;
+  }
+  return false;
+}
+
+std::string upperAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+}  // namespace
+
+PXInputCodeMaskView::PXInputCodeMaskView() { initViews(); }
+
+PXInputCodeMaskView::~PXInputCodeMaskView() = default;
+
+void PXInputCodeMaskView::initViews() {
+  const double d = baseSize();
+  // Safe: the window, and with it the veil, belongs to this modal.
+  PXInvitationCardParts::ModalCard modal = PXInvitationCardParts::makeModalCard(
+      kit::Window::kLevelAlert + 2, "inputCodeWindow", 0.9f, [this] { contentControlPressed(); });
+  window_ = std::move(modal.window);
+  contentControl_ = modal.veil;
+  backgroundView_ = modal.card;
+
+  auto title = std::make_unique<kit::Label>();
+  title->setFont(kit::Font::boldSystem(d + 2));
+  title->setTextColor(kit::Color::fromARGB(0xff5c5c5e));
+  title->setTextAlignment(kit::TextAlign::kCenter);
+  title->setText("输入暗号");
+  secretCodeLabel_ = backgroundView_->addSubview(std::move(title));
+
+  auto box = std::make_unique<kit::View>();
+  box->setBackgroundColor(kit::Color::fromARGB(0xfff2f2f2));
+  box->layer()->setBorderWidth(1 / kit::Screen::main().scale());
+  box->layer()->setBorderColor(kit::Color::fromARGB(0xffc2c2c2));
+  box->layer()->setCornerRadius(3);
+  inputView_ = backgroundView_->addSubview(std::move(box));
+
+  auto field = std::make_unique<kit::TextField>();
+  field->setTextColor(kit::Color::fromARGB(0xff5c5c5e));
+  field->setFont(kit::Font::system(d));
+  field->setAutoresizingMask(kit::kFlexibleWidth);
+  field->setReturnKeyType(kit::ReturnKeyType::kDone);
+  field->setKeyboardType(kit::KeyboardType::kASCIICapable);
+  field->setKeyboardAppearance(kit::KeyboardAppearance::kDark);
+  field->setClearButtonMode(kit::ClearButtonMode::kWhileEditing);
+  field->setAutocapitalizationType(kit::AutocapitalizationType::kAllCharacters);
+  field->setPlaceholder("输入6位暗号加对方为好友");
+  field->setPlaceholderColor(kit::Color::fromARGB(0xffc8c8c8));
+  // Return only closes the keyboard; lower-case letters go in as capitals.
+  field->shouldChangeCharacters = [](kit::TextField& f, kit::TextRange range, const std::string& replacement) {
+    if (replacement == "\n") {
+      f.resignFirstResponder();
+      return false;
+    }
+    if (!hasLowerCase(replacement)) return true;
+    f.replaceRange(range, upperAscii(replacement));
+    return false;
+  };
+  field->shouldReturn = [](kit::TextField& f) {
+    f.resignFirstResponder();
+    return false;
+  };
+  inputTextField_ = backgroundView_->addSubview(std::move(field));
+
+  auto tips = std::make_unique<kit::Label>();
+  tips->setTextColor(kit::Color::fromARGB(0xff9f9f9f));
+  tips->setFont(kit::Font::system(d - 3));
+  tips->setTextAlignment(kit::TextAlign::kCenter);
+  tips->setText("( 暗号有效时间24小时 )");
+  tipsLabel_ = backgroundView_->addSubview(std::move(tips));
+
+  auto button = std::make_unique<kit::Button>();
+  const kit::EdgeInsets caps{15, 20, 15, 20};
+  button->setBackgroundImage(kit::Image::named("invite_btn_green").resizable(caps), kit::ControlState::kNormal);
+  button->setBackgroundImage(kit::Image::named("invite_btn_green_selected").resizable(caps),
+                             kit::ControlState::kHighlighted);
+  button->setTitle("确定", kit::ControlState::kNormal);
+  button->setTitleColor(kit::Color::white(), kit::ControlState::kNormal);
+  button->titleLabel()->setFont(kit::Font::named("STHeitiSC-Light", d - 1));
+  // Safe: the button belongs to this modal's window.
+  button->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { confirmButtonClicked(); });
+  confirmButton_ = backgroundView_->addSubview(std::move(button));
+}
+
+void PXInputCodeMaskView::updateViews() {
+  const double d = baseSize();
+  const kit::Rect screen = kit::Screen::main().bounds();
+  const double a = screen.width - 20 * kit::Screen::main().scale();
+  secretCodeLabel_->setFrame(kit::Rect(0, 15, a, d + 2));
+  const double top = d + 27;
+  inputView_->setFrame(kit::Rect(15, top, a - 30, 40));
+  inputTextField_->setFrame(kit::Rect(30, top, a - 60, 40));
+  tipsLabel_->setFrame(kit::Rect(0, top + 50, a, d - 3));
+  const double buttonY = top + 50 + (d - 3) + 10;
+  confirmButton_->setFrame(kit::Rect(78, buttonY, a - 155, 40));
+  const double height = buttonY + 55;
+  // Above a 216-point keyboard.
+  backgroundView_->setFrame(kit::Rect((screen.width - a) / 2, screen.height - height - 216 - 75, a, height));
+}
+
+void PXInputCodeMaskView::show() {
+  updateViews();
+  window_->makeKeyAndVisible();
+  inputTextField_->becomeFirstResponder();
+}
+
+void PXInputCodeMaskView::hide() {
+  delegate = nullptr;
+  window_->endEditing(true);
+  window_->setHidden(true);
+}
+
+void PXInputCodeMaskView::contentControlPressed() {
+  callCancelled();
+  hide();
+}
+
+void PXInputCodeMaskView::confirmButtonClicked() {
+  const std::string code = inputTextField_->text();
+  if (stringIsNullOrEmpty(code)) {
+    if (!progressHub_) {
+      auto hud = std::make_unique<PXProgressOverlay>(*backgroundView_, 0, 0, 0, 0, std::vector<kit::View*>{});
+      hud->setMode(PXProgressOverlay::Mode::kText);
+      progressHub_ = backgroundView_->addSubview(std::move(hud));
+    }
+    progressHub_->setLabelText(kInvalidCodeText);
+    backgroundView_->bringSubviewToFront(progressHub_);
+    progressHub_->show(true);
+    progressHub_->hide(true, 2);
+    return;
+  }
+  callPressedButtonAtIndex(1);
+  hide();
+}
+
+void PXInputCodeMaskView::callCancelled() { callPressedButtonAtIndex(0); }
+
+void PXInputCodeMaskView::callPressedButtonAtIndex(long index) {
+  if (PXInputCodeMaskViewDelegate* d = delegate.get()) {
+    d->inputMaskAlertViewClickedButtonAtIndex(*this, index, inputTextField_->text());
+  }
+}
+
+void PXInputCodeMaskView::hideProgressHub() {
+  if (!progressHub_) return;
+  kit::MainQueue::deleteSoon(progressHub_->removeFromSuperview());
+  progressHub_ = nullptr;
+}

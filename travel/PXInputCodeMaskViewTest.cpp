@@ -1,0 +1,80 @@
+#include "travel/PXInputCodeMaskView.h"
+
+#include <gtest/gtest.h>
+
+#include "testsupport/screen/PXScreenTest.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class RecordingOpener : public PXInputCodeMaskViewDelegate {
+ public:
+  void inputMaskAlertViewClickedButtonAtIndex(PXInputCodeMaskView&, long index, const std::string& code) override {
+    answers.emplace_back(index, code);
+  }
+  std::vector<std::pair<long, std::string>> answers;
+  kit::WeakPtrFactory<PXInputCodeMaskViewDelegate> weak{this};
+};
+
+class PXInputCodeMaskViewTest : public PXScreenTest {
+ protected:
+  PXInputCodeMaskViewTest() {
+    modal_.delegate = opener_.weak.weakPtr();
+    modal_.show();
+    env().runUntilIdle();
+  }
+  RecordingOpener opener_;
+  PXInputCodeMaskView modal_;
+};
+
+TEST_F(PXInputCodeMaskViewTest, ShowsAboveAlertsWithTheFieldFocused) {
+  EXPECT_TRUE(modal_.isShown());
+  EXPECT_EQ(modal_.window()->windowLevel(), kit::Window::kLevelAlert + 2);
+  EXPECT_TRUE(modal_.inputTextField()->isFirstResponder());
+  // 320 wide at scale 2: the card is 280 wide and sits above the keyboard.
+  EXPECT_EQ(modal_.backgroundView()->frame(), kit::Rect(20, 568 - 169 - 216 - 75, 280, 169));
+}
+
+TEST_F(PXInputCodeMaskViewTest, UpperCasesLettersAndReturnOnlyClosesTheKeyboard) {
+  ASSERT_TRUE(typeText(modal_.inputTextField(), "ab12c"));
+  EXPECT_EQ(modal_.inputTextField()->text(), "AB12C");
+  modal_.inputTextField()->insertText("\n");
+  modal_.inputTextField()->returnKey();
+  EXPECT_EQ(modal_.inputTextField()->text(), "AB12C");
+  EXPECT_FALSE(modal_.inputTextField()->isFirstResponder());
+  EXPECT_TRUE(opener_.answers.empty());
+  EXPECT_TRUE(modal_.isShown());
+}
+
+TEST_F(PXInputCodeMaskViewTest, ABlankCodeShowsANoticeForTwoSeconds) {
+  ASSERT_TRUE(typeText(modal_.inputTextField(), "  "));
+  ASSERT_TRUE(tap(modal_.confirmButton()));
+  ASSERT_NE(modal_.progressHub(), nullptr);
+  EXPECT_EQ(modal_.progressHub()->labelText(), PXInputCodeMaskView::kInvalidCodeText);
+  EXPECT_TRUE(modal_.progressHub()->isShowing());
+  env().fastForwardBy(2100ms);
+  EXPECT_FALSE(modal_.progressHub()->isShowing());
+  EXPECT_TRUE(modal_.isShown());
+  EXPECT_TRUE(opener_.answers.empty());
+}
+
+TEST_F(PXInputCodeMaskViewTest, ConfirmAndTapOutsideTellTheOpenerOnce) {
+  ASSERT_TRUE(typeText(modal_.inputTextField(), "x9y8z7"));
+  ASSERT_TRUE(tap(modal_.confirmButton()));
+  ASSERT_EQ(opener_.answers.size(), 1u);
+  EXPECT_EQ(opener_.answers[0], std::make_pair(1L, std::string("X9Y8Z7")));
+  EXPECT_FALSE(modal_.isShown());
+
+  // Hidden, it has no delegate any more: a second use needs a new one.
+  modal_.delegate = opener_.weak.weakPtr();
+  modal_.show();
+  env().runUntilIdle();
+  modal_.contentControlPressed();
+  ASSERT_EQ(opener_.answers.size(), 2u);
+  EXPECT_EQ(opener_.answers[1].first, 0);
+  modal_.contentControlPressed();
+  EXPECT_EQ(opener_.answers.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include "travel/PXInviteHolderViewController.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "core/kit/KFExtension.h"
+#include "core/kit/QKBundle.h"
+#include "core/social/PXWechatOpenHandle.h"
+#include "core/storage/PXLiteStorage.h"
+#include "kit/base/Files.h"
+#include "testsupport/screen/PXScreenTest.h"
+#include "travel/PXInputMyNameViewController.h"
+#include "travel/PXQrcodeZbarViewController.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class PXInviteHolderViewControllerTest : public PXScreenTest {
+ protected:
+  PXInviteHolderViewControllerTest() {
+    PXLiteStorage::sharedInstance().setUser_id(std::string("1001"));
+    PXLiteStorage::sharedInstance().setGender(1);
+    push(kit::ViewController::create<PXBaseViewController>());
+  }
+  PXInviteHolderViewController* open() { return push(kit::ViewController::create<PXInviteHolderViewController>()); }
+  // Waits until the screen's download or connect request has been answered.
+  void waitForSlot(PXInviteHolderViewController* screen, const std::string& path, size_t count = 1) {
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(path) == count; }));
+    ASSERT_TRUE(env().runUntil([&] { return !screen->request() || screen->request()->isFinished(); }));
+  }
+};
+
+TEST_F(PXInviteHolderViewControllerTest, PlacesTheThreeActionsWithEqualGaps) {
+  PXInviteHolderViewController* screen = open();
+  // 320 wide at scale 2: m = 20, g = (320 - 40 - 180) / 2 = 50.
+  ASSERT_EQ(screen->headerButtons().size(), 3u);
+  EXPECT_EQ(screen->headerButtons()[0]->frame(), kit::Rect(20, 40, 60, 60));
+  EXPECT_EQ(screen->headerButtons()[1]->frame(), kit::Rect(130, 40, 60, 60));
+  EXPECT_EQ(screen->headerButtons()[2]->frame(), kit::Rect(240, 40, 60, 60));
+}
+
+TEST_F(PXInviteHolderViewControllerTest, DownloadsTheQrPictureOncePerUserAndColour) {
+  const std::string picture = replyPicture("guardian/qrcode", 126, 126);
+  (void)picture;
+  PXInviteHolderViewController* screen = open();
+  waitForSlot(screen, "guardian/qrcode");
+  EXPECT_EQ(server().lastRequest("guardian/qrcode").queryValue("rgb"), "62,130,248");
+  const std::string malePath = QKBundle::qk_mainBundlePathForDocuments() + "/1001_62,130,248";
+  EXPECT_TRUE(std::filesystem::exists(malePath));
+  EXPECT_EQ(screen->qrcodeImageView()->image().pixelWidth(), 126);
+
+  // Opened again: the stored picture, no request.
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  screen = open();
+  env().runUntilIdle();
+  EXPECT_EQ(server().requestCount("guardian/qrcode"), 1u);
+  EXPECT_EQ(screen->qrcodeImageView()->image().pixelWidth(), 126);
+
+  // The other gender has its own colour and file.
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  PXLiteStorage::sharedInstance().setGender(2);
+  screen = open();
+  waitForSlot(screen, "guardian/qrcode", 2);
+  EXPECT_EQ(server().lastRequest("guardian/qrcode").queryValue("rgb"), "126,83,197");
+}
+
+TEST_F(PXInviteHolderViewControllerTest, AnIdThatIsNoPlainNameNamesNoFile) {
+  for (const char* id : {"../../x", "a/b", ""}) {
+    SCOPED_TRACE(id);
+    PXLiteStorage::sharedInstance().setUser_id(std::string(id));
+    EXPECT_FALSE(PXInviteHolderViewController::qrcodeFilePath());
+    PXInviteHolderViewController* screen = open();
+    env().runUntilIdle();
+    EXPECT_EQ(screen->request(), nullptr);
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+  EXPECT_EQ(server().requestCount("guardian/qrcode"), 0u);
+}
+
+TEST_F(PXInviteHolderViewControllerTest, ConnectingByCodeEndsTheDownloadAndEscapesTheCode) {
+  server().stall("guardian/qrcode");
+  PXInviteHolderViewController* screen = open();
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("guardian/qrcode") == 1; }));
+  server().reply("guardian/AB 1/connect", R"({"error":0,"message":"","data":{}})");
+  screen->inputMaskAlertViewClickedButtonAtIndex(*std::make_unique<PXInputCodeMaskView>(), 1, "AB 1");
+  waitForSlot(screen, "guardian/AB 1/connect");
+  EXPECT_EQ(trim(PXFastServiceAlertView::sharedInstance().visibleText()), PXInviteHolderViewController::kConnectedText);
+  server().release("guardian/qrcode");
+  EXPECT_FALSE(std::filesystem::exists(*PXInviteHolderViewController::qrcodeFilePath()));
+
+  server().reply("guardian/ZZ/connect", R"({"error":40010,"message":"暗号已失效","data":{}})");
+  screen->inputMaskAlertViewClickedButtonAtIndex(*std::make_unique<PXInputCodeMaskView>(), 1, "ZZ");
+  waitForSlot(screen, "guardian/ZZ/connect");
+  EXPECT_EQ(trim(PXFastServiceAlertView::sharedInstance().visibleText()), "暗号已失效");
+  // Index 0 sends nothing.
+  screen->inputMaskAlertViewClickedButtonAtIndex(*std::make_unique<PXInputCodeMaskView>(), 0, "QQ");
+  env().runUntilIdle();
+  EXPECT_EQ(server().requestCount("guardian/QQ/connect"), 0u);
+}
+
+TEST_F(PXInviteHolderViewControllerTest, TheCodeSheetLeadsToNameEntryWithTheChosenWay) {
+  PXInviteHolderViewController* screen = open();
+  screen->sendMaskAlertViewClickedButtonAtIndex(*std::make_unique<PXSendCodeMaskAlertView>(), 0, "AB12CD");
+  env().runUntilIdle();
+  EXPECT_EQ(navigation().topViewController(), screen);
+  for (long index : {1L, 2L, 3L}) {
+    SCOPED_TRACE(index);
+    screen->sendMaskAlertViewClickedButtonAtIndex(*std::make_unique<PXSendCodeMaskAlertView>(), index, "AB12CD");
+    env().fastForwardBy(1s);
+    auto* name = topScreenAs<PXInputMyNameViewController>();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->inviteType, static_cast<unsigned>(index));
+    EXPECT_EQ(name->secretCode(), "AB12CD");
+    EXPECT_EQ(name->delegate.get(), static_cast<PXSNSShareDelegate*>(screen));
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+  screen->shareFail(PXWechatOpenHandle::sharedInstance(), kit::Value());
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts()[0]->message(), PXInviteHolderViewController::kShareFailedText);
+}
+
+TEST_F(PXInviteHolderViewControllerTest, ScanOpensTheScanner) {
+  PXInviteHolderViewController* screen = open();
+  ASSERT_TRUE(tap(screen->headerButtons()[0]));
+  env().fastForwardBy(1s);
+  EXPECT_NE(topScreenAs<PXQrcodeZbarViewController>(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "travel/PXSendCodeMaskAlertView.h"
+
+#include <gtest/gtest.h>
+
+#include "core/storage/PXLiteStorage.h"
+#include "kit/testing/EventInjector.h"
+#include "testsupport/screen/PXScreenTest.h"
+
+namespace {
+
+class RecordingSheetOwner : public PXSendCodeMaskViewDelegate {
+ public:
+  void sendMaskAlertViewClickedButtonAtIndex(PXSendCodeMaskAlertView&, long index, const std::string& code) override {
+    answers.emplace_back(index, code);
+  }
+  std::vector<std::pair<long, std::string>> answers;
+  kit::WeakPtrFactory<PXSendCodeMaskViewDelegate> weak{this};
+};
+
+class PXSendCodeMaskAlertViewTest : public PXScreenTest {
+ protected:
+  std::unique_ptr<PXSendCodeMaskAlertView> showSheet() {
+    auto sheet = std::make_unique<PXSendCodeMaskAlertView>();
+    sheet->delegate = owner_.weak.weakPtr();
+    sheet->show();
+    env().runUntilIdle();
+    return sheet;
+  }
+  void waitForAnswer(PXSendCodeMaskAlertView& sheet) {
+    ASSERT_TRUE(env().runUntil([&] { return !sheet.isFetchingCode(); }));
+  }
+  RecordingSheetOwner owner_;
+};
+
+TEST_F(PXSendCodeMaskAlertViewTest, InvitesOnlyWithARealCode) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> stored;
+    std::string reply;
+    std::string shownAfter;
+    bool canInvite;
+  };
+  const Case kCases[] = {
+      {"stored code, answer replaces it", "AAA111", R"({"error":0,"message":"","data":{"signal":"BBB222"}})", "BBB222", true},
+      {"stored code, answer without signal", "AAA111", R"({"error":0,"message":"","data":{}})", "AAA111", true},
+      {"no stored code, answer gives one", std::nullopt, R"({"error":0,"message":"","data":{"signal":123456}})", "123456", true},
+      {"no stored code, blank answer", std::nullopt, R"({"error":0,"message":"","data":{"signal":"  "}})", "000000", false},
+      {"no stored code, data not a dictionary", std::nullopt, R"({"error":0,"message":"","data":[1]})", "000000", false},
+      {"no stored code, server error", std::nullopt, R"({"error":500,"message":"x","data":{}})", "000000", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    owner_.answers.clear();
+    PXLiteStorage::sharedInstance().setSignal(c.stored);
+    server().reply("guardian/signal", c.reply);
+    std::unique_ptr<PXSendCodeMaskAlertView> sheet = showSheet();
+    EXPECT_EQ(sheet->window()->windowLevel(), kit::Window::kLevelAlert + 2);
+    waitForAnswer(*sheet);
+    EXPECT_EQ(sheet->secretCodeLabel()->text(), c.shownAfter);
+    tap(sheet->inviteButtons()[2]);
+    if (c.canInvite) {
+      ASSERT_EQ(owner_.answers.size(), 1u);
+      EXPECT_EQ(owner_.answers[0], std::make_pair(3L, c.shownAfter));
+      EXPECT_FALSE(sheet->isShown());
+    } else {
+      // The button is disabled: the tap reaches the background, which only closes the sheet.
+      EXPECT_FALSE(sheet->inviteButtons()[2]->isEnabled());
+      for (const auto& answer : owner_.answers) EXPECT_EQ(answer.first, 0);
+    }
+  }
+}
+
+TEST_F(PXSendCodeMaskAlertViewTest, TheBackgroundClosesWithIndexZero) {
+  PXLiteStorage::sharedInstance().setSignal(std::string("AAA111"));
+  server().reply("guardian/signal", R"({"error":0,"message":"","data":{}})");
+  std::unique_ptr<PXSendCodeMaskAlertView> sheet = showSheet();
+  kit::testing::tapAt({5, 5});
+  env().runUntilIdle();
+  ASSERT_EQ(owner_.answers.size(), 1u);
+  EXPECT_EQ(owner_.answers[0], std::make_pair(0L, std::string("AAA111")));
+  EXPECT_FALSE(sheet->isShown());
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+#include "travel/PXSendInvitationViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "core/launch/PXScreenRegistry.h"
+#include "kit/base/Json.h"
+#include "testsupport/screen/PXScreenTest.h"
+#include "travel/PXGuardianRequests.h"
+#include "travel/PXInputMyNameViewController.h"
+#include "travel/PXTravel.h"
+#include "ui/base/PXViewControllerScreen.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string userReply(const std::string& relation) {
+  return R"({"error":0,"message":"","data":{"user_info":{"uid":"7","user_name":"小王","gender":2})" +
+         (relation.empty() ? "" : ",\"relation\":" + relation) + "}}";
+}
+
+class PXSendInvitationViewControllerTest : public PXScreenTest {
+ protected:
+  PXSendInvitationViewControllerTest() {
+    PXTravel::install();
+    push(kit::ViewController::create<PXBaseViewController>());
+  }
+
+  PXSendInvitationViewController* open(std::optional<std::string> id, bool isTarget) {
+    auto screen = kit::ViewController::create<PXSendInvitationViewController>(std::move(id));
+    screen->setIsTarget(isTarget);
+    return push(std::move(screen));
+  }
+
+  // Opens the screen for user 7 and waits for the fetch to be handled.
+  PXSendInvitationViewController* openLoaded(const std::string& reply, bool isTarget) {
+    server().clearRequests();
+    server().reply("user/7", reply);
+    PXSendInvitationViewController* screen = open("7", isTarget);
+    EXPECT_TRUE(env().runUntil([&] { return server().requestCount("user/7") == 1 && !screen->progressHud()->isShowing(); }));
+    return screen;
+  }
+};
+
+TEST_F(PXSendInvitationViewControllerTest, ChoosesTheCardByTheSideAndTheStatus) {
+  struct Case {
+    const char* name;
+    std::string relation;
+    bool isTarget;
+    const char* card;  // "invitation", "relation" or "none"
+    const char* confirmTitle;
+  };
+  const Case kCases[] = {
+      {"no relation reads as 0", "", true, "invitation", "发起"},
+      {"target 1 with observer 2", R"({"target_status":1,"observer_status":2})", true, "invitation", "发起"},
+      {"observer 0", R"({"observer_status":0})", false, "invitation", "接受"},
+      {"observer 2", R"({"observer_status":2,"target_status":1})", false, "relation", ""},
+      {"target 2", R"({"target_status":2})", true, "relation", ""},
+      {"target 3", R"({"target_status":3})", true, "none", ""},
+      {"observer -1", R"({"observer_status":-1})", false, "none", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    PXSendInvitationViewController* screen = openLoaded(userReply(c.relation), c.isTarget);
+    const std::string card = screen->invitationView() ? "invitation" : screen->relationViews() ? "relation" : "none";
+    EXPECT_EQ(card, c.card);
+    EXPECT_EQ(screen->userDataErrorView(), nullptr);
+    if (screen->invitationView()) {
+      EXPECT_EQ(screen->invitationView()->comfirmButton()->currentTitle(), c.confirmTitle);
+      EXPECT_EQ(screen->invitationView()->frame(), kit::Rect(15, 14, 290, 322));
+    }
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+}
+
+TEST_F(PXSendInvitationViewControllerTest, ShowsTheErrorViewWithoutAUser) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> reply;  // nullopt: no user id at all
+  };
+  const Case kCases[] = {
+      {"no user id", std::nullopt},
+      {"answer without user_info", R"({"error":0,"message":"","data":{"relation":{"target_status":1}}})"},
+      {"server error", R"({"error":40001,"message":"没有这个用户","data":{}})"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    PXSendInvitationViewController* screen = nullptr;
+    if (c.reply) {
+      server().reply("user/7", *c.reply);
+      screen = open("7", true);
+      ASSERT_TRUE(env().runUntil([&] { return screen->userDataErrorView() != nullptr; }));
+    } else {
+      screen = open(std::nullopt, true);
+      EXPECT_NE(screen->userDataErrorView(), nullptr);
+      EXPECT_TRUE(server().requests().empty());
+    }
+    EXPECT_EQ(screen->invitationView(), nullptr);
+    EXPECT_EQ(screen->userDataErrorView()->frame().y, (screen->baseView()->bounds().height - 140) / 2 - 115);
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+}
+
+TEST_F(PXSendInvitationViewControllerTest, AcceptingSendsThePositionAndGoesBackAfterTheAnswer) {
+  PXSendInvitationViewController* screen = openLoaded(userReply(R"({"observer_status":1})"), false);
+  server().reply("guardian/audit/7", R"({"error":0,"message":"","data":{}})");
+  ASSERT_TRUE(tap(screen->invitationView()->comfirmButton()));
+  EXPECT_TRUE(screen->progressHud()->isShowing());
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("guardian/audit/7") == 1; }));
+  const PXFakeAppServer::Request request = server().lastRequest("guardian/audit/7");
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.formValue("observer_id"), "7");
+  // Never had a position: "pos" still goes, with only the time.
+  const std::optional<kit::Value> pos = kit::Json::parse(request.formValue("pos"));
+  ASSERT_TRUE(pos && pos->isDictionary());
+  EXPECT_FALSE((*pos)["time"].isNull());
+
+  // 1 s after the answer the overlay goes, 1.1 s after it the screen.
+  ASSERT_TRUE(env().runUntil([&] { return screen->isGoingBack(); }));
+  env().fastForwardBy(1050ms);
+  EXPECT_FALSE(screen->progressHud()->isShowing());
+  EXPECT_EQ(navigation().topViewController(), screen);
+  env().fastForwardBy(100ms);
+  EXPECT_NE(navigation().topViewController(), screen);
+}
+
+TEST_F(PXSendInvitationViewControllerTest, RefusingTwiceCountsOnlyTheSecondRequest) {
+  PXSendInvitationViewController* screen = openLoaded(userReply(R"({"observer_status":0})"), false);
+  server().stall("guardian/deny/7");
+  server().reply("guardian/deny/7", R"({"error":0,"message":"","data":{}})");
+  ASSERT_TRUE(tap(screen->invitationView()->cancelButton()));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("guardian/deny/7") == 1; }));
+  // The overlay covers the card while a request runs; the second press comes from the card itself.
+  screen->didClickCancelButton();
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("guardian/deny/7") == 2; }));
+  EXPECT_EQ(server().lastRequest("guardian/deny/7").formValue("user_id"), "7");
+  server().release("guardian/deny/7");
+  ASSERT_TRUE(env().runUntil([&] { return screen->isGoingBack(); }));
+  env().fastForwardBy(1200ms);
+  EXPECT_NE(navigation().topViewController(), screen);
+}
+
+TEST_F(PXSendInvitationViewControllerTest, AFailedAnswerKeepsTheCard) {
+  PXSendInvitationViewController* screen = openLoaded(userReply(R"({"observer_status":0})"), false);
+  server().reply("guardian/audit/7", R"({"error":50000,"message":"失败","data":{}})");
+  ASSERT_TRUE(tap(screen->invitationView()->comfirmButton()));
+  ASSERT_TRUE(env().runUntil([&] { return !screen->progressHud()->isShowing(); }));
+  env().fastForwardBy(3s);
+  EXPECT_EQ(navigation().topViewController(), screen);
+  EXPECT_NE(screen->invitationView(), nullptr);
+}
+
+TEST_F(PXSendInvitationViewControllerTest, AskingSideConfirmsThroughNameEntryAndCancelsWithoutSending) {
+  PXSendInvitationViewController* screen = openLoaded(userReply(R"({"target_status":0})"), true);
+  ASSERT_TRUE(tap(screen->invitationView()->comfirmButton()));
+  env().fastForwardBy(1s);
+  auto* name = topScreenAs<PXInputMyNameViewController>();
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->userID(), "7");
+  EXPECT_EQ(name->inviteType, PXInputMyNameViewController::kApply);
+  navigation().popViewController(false);
+  env().runUntilIdle();
+
+  server().clearRequests();
+  ASSERT_TRUE(tap(screen->invitationView()->cancelButton()));
+  env().fastForwardBy(1s);
+  EXPECT_NE(navigation().topViewController(), screen);
+  EXPECT_TRUE(server().requests().empty());
+}
+
+TEST_F(PXSendInvitationViewControllerTest, TrackButtonOpensTheTripListWithTheUserWhenThereIsOne) {
+  std::vector<kit::Value> opened;
+  PXScreenRegistry::sharedInstance().registerScreen(
+      PXSendInvitationViewController::kTrackListScreen, [&](const kit::Value& options) {
+        opened.push_back(options);
+        return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXBaseViewController>());
+      });
+  PXSendInvitationViewController* screen = openLoaded(userReply(R"({"target_status":2})"), true);
+  ASSERT_NE(screen->relationViews(), nullptr);
+  ASSERT_TRUE(tap(screen->relationViews()->trackButton()));
+  env().fastForwardBy(1s);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0]["userId"].asString(), "7");
+
+  // Without a fetched user the list opens without one.
+  navigation().popToRootViewController(false);
+  env().runUntilIdle();
+  PXSendInvitationViewController* empty = open(std::nullopt, true);
+  empty->didClickTrackButton();
+  env().fastForwardBy(1s);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_FALSE(opened[1]["userId"].isString());
+}
+
+TEST_F(PXSendInvitationViewControllerTest, LeavingWhileRequestsRunIsQuiet) {
+  PXSendInvitationViewController* screen = openLoaded(userReply(R"({"observer_status":0})"), false);
+  server().stall("guardian/audit/7");
+  ASSERT_TRUE(tap(screen->invitationView()->comfirmButton()));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("guardian/audit/7") == 1; }));
+  server().stall("user/8");
+  open("8", true);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("user/8") == 1; }));
+  navigation().popToRootViewController(false);
+  env().runUntilIdle();
+  server().release("guardian/audit/7");
+  server().release("user/8");
+  env().fastForwardBy(std::chrono::seconds(3));
+  EXPECT_EQ(navigation().viewControllers().size(), 1u);
+}
+
+TEST_F(PXSendInvitationViewControllerTest, MessageRoutingOpensItByName) {
+  std::unique_ptr<kit::ViewController> controller = PXViewControllerScreen::controllerOf(
+      PXScreenRegistry::sharedInstance().create("PXSendInvitationViewController", {{"userID", "12"}, {"isTarget", false}}));
+  auto* screen = dynamic_cast<PXSendInvitationViewController*>(controller.get());
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->userID(), "12");
+  EXPECT_FALSE(screen->isTarget());
+}
+
+TEST(PXGuardianRequestsTest, PutsTheUserIdIntoThePathAsOneSegment) {
+  struct Case {
+    const char* id;
+    const char* path;
+  };
+  const Case kCases[] = {
+      {"123", "user/123"},
+      {"1/../x", "user/1%2F..%2Fx"},
+      {"1?a=b#c", "user/1%3Fa%3Db%23c"},
+      {"..", "user/%2E%2E"},
+      {"", "user/"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(PXGuardianRequests::path("user/%@", c.id), c.path);
+  }
+}
+
+TEST(PXUserRelationTest, ReadsRecordsWithMissingParts) {
+  std::optional<PXUserRelation> full = PXJSONModel::fromJSONString<PXUserRelation>(
+      R"({"user_info":{"uid":"9","user_name":"a"},"relation":{"observer_status":"2","target_status":1,"target_move_id":5}})");
+  ASSERT_TRUE(full && full->user_info && full->relation);
+  EXPECT_EQ(full->user_info->user_id, "9");
+  EXPECT_EQ(full->relationOrEmpty().observer_status, 2);
+  EXPECT_EQ(full->relation->toJSONString(), R"({"observer_status":2,"target_status":1,"target_move_id":5})");
+
+  std::optional<PXUserRelation> bare = PXJSONModel::fromJSONString<PXUserRelation>("{}");
+  ASSERT_TRUE(bare);
+  EXPECT_FALSE(bare->user_info);
+  EXPECT_EQ(bare->relationOrEmpty().target_status, 0);
+}
+
+}  // namespace

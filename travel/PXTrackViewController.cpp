@@ -1,0 +1,861 @@
+#include "travel/PXTrackViewController.h"
+
+#include <algorithm>
+
+#include "core/audio/PXFastServiceAudio.h"
+#include "core/kit/PXTextMeasure.h"
+#include "core/kit/QKString.h"
+#include "core/kit/QKURL.h"
+#include "core/location/PXCoorUtil.h"
+#include "core/model/PXUser.h"
+#include "core/storage/PXLiteStorage.h"
+#include "kit/gui/Application.h"
+#include "kit/gui/GestureRecognizer.h"
+#include "kit/gui/Image.h"
+#include "kit/gui/Layer.h"
+#include "kit/gui/Painter.h"
+#include "kit/gui/Screen.h"
+#include "travel/PXTrackManager.h"
+#include "travel/PXTrackPlan.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
+
+namespace {
+
+std::unique_ptr<kit::ImageView> imageViewIn(const kit::Rect& frame) {
+  auto view = std::make_unique<kit::ImageView>();
+  view->setFrame(frame);
+  return view;
+}
+
+constexpr auto kRefreshInterval = std::chrono::seconds(30);
+constexpr double kAskVolWindow = 15;  // seconds between remote-recording requests
+constexpr double kButtonSide = 64;
+constexpr double kHeaderHeight = 65;
+constexpr double kEventRowHeight = 50;
+constexpr double kEventSpacerHeight = 15;
+constexpr char kUnknownPlace[] = "未知地点";
+
+enum EventRowTag {
+  kRouteTag = 91,
+  kPlaceTag = 92,
+  kTimeTag = 93,
+  kDescTag = 94,
+  kIconTag = 95,
+  kEleTag = 96,
+  kAlarmTag = 97
+};
+
+const PXRecordClass& trackClass() {
+  static const PXRecordClass clz = PXRecordClass::of<PXTrackInfo>("PXTrackInfo");
+  return clz;
+}
+
+std::unique_ptr<kit::Label> label(const kit::Rect& frame, const kit::Font& font, uint32_t rgb) {
+  auto view = std::make_unique<kit::Label>(frame);
+  view->setBackgroundColor(kit::Color::clear());
+  view->setFont(font);
+  view->setTextColor(kit::Color::fromRGB(rgb));
+  return view;
+}
+
+std::string placeName(const std::optional<PXUserLocInfo>& pos) {
+  if (!pos || qk_isBlank(pos->loc_name)) return kUnknownPlace;
+  return pos->loc_name;
+}
+
+// A white square at half opacity, stretched over the world to pale the map.
+kit::Image veilImage() {
+  kit::ImageContext context({10, 10}, kit::Screen::main().scale());
+  context.painter().fillRect({0, 0, 10, 10}, kit::Color::fromFloats(1, 1, 1, 0.5));
+  return context.takeImage();
+}
+
+}  // namespace
+
+PXTrackViewController::PXTrackViewController() = default;
+
+PXTrackViewController::~PXTrackViewController() {
+  cancelScheduled();
+  if (mapView_) {
+    mapView_->viewWillDisappear();
+    mapView_->setDelegate(nullptr);
+  }
+  stopPlayingIcon();
+}
+
+void PXTrackViewController::setTrackInfo(std::shared_ptr<PXTrackInfo> info, bool withPoints) {
+  trackInfo_ = std::move(info);
+  hasPoints_ = trackInfo_ && withPoints;
+}
+
+std::string PXTrackViewController::getEleValueImage(const std::string& prefix, int percent) {
+  return prefix + std::to_string((std::clamp(percent, 0, 100) + 5) / 10);
+}
+
+void PXTrackViewController::viewDidLoad() {
+  PXBaseViewController::viewDidLoad();
+  setTitle(kTitle);
+  navigationItem().setTitleView(createTitleView());
+  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  if (mapView_) return;  // back after a memory warning: the content was kept
+  lastTrackPOSTime_ = -1;
+  newImportantEventFlag_ = false;
+  eventListOpened_ = false;
+
+  kit::View& base = *baseView();
+  // The header slides up out of sight while the event panel is open.
+  base.setClipsToBounds(true);
+  auto map = std::make_unique<kit::MapView>();
+  map->setFrame(base.bounds());
+  map->setBackgroundColor(kit::Color::white());
+  map->setAutoresizingMask(kit::kFlexibleWidth | kit::kFlexibleHeight);
+  map->addOverlay(std::make_shared<kit::GroundOverlay>(
+      kit::LocationCoordinate2D{-90, -180}, kit::LocationCoordinate2D{90, 180}, veilImage()));
+  map->rotateEnabled = false;
+  map->overlookEnabled = false;
+  map->changeWithTouchPointCenterEnabled = false;
+  map->scrollEnabled = true;
+  map->showMapScaleBar = false;
+  map->showsUserLocation = false;
+  map->setZoomLevel(16);
+  map->setDelegate(weakFactory_.weakPtr());
+  const PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  if (store.lat() != 0 && store.lng() != 0) map->setCenterCoordinate({store.lat(), store.lng()});
+  map->setName("mapView");
+  mapView_ = base.insertSubviewAt(std::move(map), 0);
+
+  auto mask = std::make_unique<kit::View>(base.bounds());
+  mask->setBackgroundColor(kit::Color::clear());
+  mask->setHidden(true);
+  mask->setName("maskView");
+  // Safe: the recogniser belongs to this screen's view tree.
+  mask->addGestureRecognizer(std::make_unique<kit::TapGestureRecognizer>(
+      [this](kit::GestureRecognizer&) { closeTableList(); }));
+  maskView_ = base.addSubview(std::move(mask));
+
+  buildHeader();
+  buildButtons();
+  buildFooter();
+  buildEventList();
+  updateHeader();
+  updateFooter();
+  if (trackInfo_) updateViewWithTrackInfo();
+}
+
+void PXTrackViewController::buildHeader() {
+  const double width = baseView()->bounds().width;
+  auto header = std::make_unique<kit::View>(kit::Rect{10, 10, width - 20, kHeaderHeight});
+  header->setBackgroundColor(kit::Color::clear());
+  header->setName("headerView");
+  headerView_ = baseView()->addSubview(std::move(header));
+  const double w = headerView_->bounds().width;
+  headerBGView_ = headerView_->addSubview(imageViewIn(headerView_->bounds()));
+  headerBGView_->setImage(kit::Image::named("track_header_bg").resizable({6, 6, 6, 6}));
+  currentLocationLbl_ =
+      headerView_->addSubview(label({12, 12, w - 110, 18}, kit::Font::boldSystem(15), 0x5C5C5E));
+  currentDetailLbl_ =
+      headerView_->addSubview(label({12, 37, w - 110, 14}, kit::Font::system(12), 0xA1A1A1));
+  eleValueImage_ = headerView_->addSubview(imageViewIn(kit::Rect{w - 96, 16, 24, 12}));
+  eleValueLbl_ =
+      headerView_->addSubview(label({w - 96, 34, 40, 14}, kit::Font::system(11), 0xA1A1A1));
+  auto open = std::make_unique<kit::Button>(kit::Rect{w - 50, 12, 40, 40});
+  open->setImage(kit::Image::named("track_event_openlist"), kit::ControlState::kNormal);
+  open->setName("showEventListBtn");
+  // Safe: the button belongs to this screen's view tree.
+  open->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { openEventList(); });
+  showEventListBtn_ = headerView_->addSubview(std::move(open));
+  eventListNewFlagView_ = headerView_->addSubview(
+      std::make_unique<kit::ImageView>(kit::Image::named("track_event_newflag")));
+  eventListNewFlagView_->setFrame({w - 18, 12, 8, 8});
+  eventListNewFlagView_->setHidden(true);
+}
+
+void PXTrackViewController::buildFooter() {
+  const kit::Rect bounds = baseView()->bounds();
+  auto footer = std::make_unique<kit::View>(
+      kit::Rect{0, bounds.height - kFooterHeight, bounds.width, kFooterHeight});
+  footer->setBackgroundColor(kit::Color::clear());
+  footer->setName("footerView");
+  footerView_ = baseView()->addSubview(std::move(footer));
+  footerBGView_ = footerView_->addSubview(imageViewIn(footerView_->bounds()));
+  footerBGView_->setImage(kit::Image::named("track_footer_bg").resizable({5, 1, 3, 1}));
+  moveTypeImageView_ = footerView_->addSubview(imageViewIn(kit::Rect{10, 14, 24, 24}));
+  startLocationLbl_ = footerView_->addSubview(
+      label({43, 14, (bounds.width - 70) / 2, 16}, kit::Font::boldSystem(14), 0x5C5C5E));
+  endLocationLbl_ = footerView_->addSubview(
+      label({43 + (bounds.width - 70) / 2 + 10, 14, (bounds.width - 70) / 2 - 10, 16},
+            kit::Font::boldSystem(14), 0x5C5C5E));
+  expectTimeLbl_ =
+      footerView_->addSubview(label({43, 44, 180, 15}, kit::Font::system(12), 0xEC8031));
+  expectTimeLbl_->setTextAlignment(kit::TextAlign::kLeft);
+  currentStatusView_ = footerView_->addSubview(imageViewIn(kit::Rect{231, 43, 61, 16}));
+}
+
+void PXTrackViewController::buildButtons() {
+  const double width = baseView()->bounds().width;
+  struct Spec {
+    kit::Button** button;
+    const char* image;
+    const char* name;
+    double x;
+    void (PXTrackViewController::*action)();
+  };
+  const Spec specs[] = {
+      {&call110Btn_, "track_call_110", "call110Btn", width - kButtonSide - 6,
+       &PXTrackViewController::call110},
+      {&askRecBtn_, "track_ask_rec", "askRecBtn", 6, &PXTrackViewController::askVol},
+      {&callBabyBtn_, "track_call", "callBabyBtn", 6, &PXTrackViewController::callBaby},
+      {&lastLocBtn_, "track_last_loc", "lastLocBtn", width - 50,
+       &PXTrackViewController::selectLastLoc},
+  };
+  for (const Spec& spec : specs) {
+    const bool small = spec.button == &lastLocBtn_;
+    auto button = std::make_unique<kit::Button>(kit::Rect{
+        spec.x, small ? 90.0 : 0.0, small ? 40.0 : kButtonSide, small ? 40.0 : kButtonSide});
+    button->setImage(kit::Image::named(spec.image), kit::ControlState::kNormal);
+    button->setName(spec.name);
+    // Safe: the button belongs to this screen's view tree.
+    button->addAction(kit::ControlEvent::kTouchUpInside,
+                      [this, action = spec.action](kit::Control&) { (this->*action)(); });
+    *spec.button = baseView()->addSubview(std::move(button));
+  }
+  callBabyBtn_->setImage(kit::Image::named("track_call_disable"), kit::ControlState::kDisabled);
+  reLayoutButtons(true);
+}
+
+void PXTrackViewController::buildEventList() {
+  const kit::Rect bounds = baseView()->bounds();
+  auto panel = std::make_unique<kit::View>(kit::Rect{0, bounds.height, bounds.width, kPanelHeight});
+  panel->setBackgroundColor(kit::Color::clear());
+  panel->setHidden(true);
+  panel->setName("eventListView");
+  eventListView_ = baseView()->addSubview(std::move(panel));
+  eventListBGView_ = eventListView_->addSubview(imageViewIn(eventListView_->bounds()));
+  eventListBGView_->setImage(kit::Image::named("track_footer_gray_bg").resizable({5, 1, 3, 1}));
+  auto title = std::make_unique<kit::View>(kit::Rect{0, 4.5, bounds.width, 38.5});
+  title->setName("eventListTableHeaderView");
+  eventListTableHeaderView_ = eventListView_->addSubview(std::move(title));
+  auto table = std::make_unique<kit::TableView>(kit::Rect{0, 43, bounds.width, kPanelHeight - 43},
+                                                kit::TableView::Style::kPlain);
+  table->setRowHeight(kEventRowHeight);
+  table->setSeparatorStyle(kit::TableViewSeparatorStyle::kNone);
+  table->setBackgroundColor(kit::Color::white());
+  table->setDataSource(this);
+  table->setTableDelegate(this);
+  table->setName("eventAttachmentsTableView");
+  eventAttachmentsTableView_ = eventListView_->addSubview(std::move(table));
+  updateEventListHeaderView();
+}
+
+void PXTrackViewController::viewDidLayoutSubviews() {
+  PXBaseViewController::viewDidLayoutSubviews();
+  if (!mapView_ || eventListOpened_) return;
+  const kit::Rect bounds = baseView()->bounds();
+  footerView_->setFrame({0, bounds.height - kFooterHeight, bounds.width, kFooterHeight});
+  mapView_->setFrame({0, 0, bounds.width, bounds.height - kFooterHeight});
+  eventListView_->setFrame({0, bounds.height, bounds.width, kPanelHeight});
+  reLayoutButtons(true);
+}
+
+void PXTrackViewController::reLayoutButtons(bool panelHidden) {
+  const kit::Rect bounds = baseView()->bounds();
+  const double line =
+      panelHidden ? bounds.height - kFooterHeight : bounds.height - kPanelHeight + 4;
+  const auto place = [](kit::Button* button, double top) {
+    kit::Rect frame = button->frame();
+    frame.y = top;
+    button->setFrame(frame);
+  };
+  place(call110Btn_, line - 79);
+  place(askRecBtn_, line - 79);
+  place(callBabyBtn_, askRecBtn_->isHidden() ? line - 79 : line - 153);
+}
+
+void PXTrackViewController::viewWillAppear(bool animated) {
+  PXBaseViewController::viewWillAppear(animated);
+  visible_ = true;
+  mapView_->setDelegate(weakFactory_.weakPtr());
+  mapView_->viewWillAppear();
+  startRefreshTrackInfo();
+}
+
+void PXTrackViewController::viewWillDisappear(bool animated) {
+  PXBaseViewController::viewWillDisappear(animated);
+  visible_ = false;
+  refreshTimer_.stop();
+  mapView_->viewWillDisappear();
+  mapView_->setDelegate(nullptr);
+}
+
+void PXTrackViewController::cancelScheduled() { refreshTimer_.stop(); }
+
+void PXTrackViewController::handleMemoryWarning() {
+  cancelScheduled();
+  mapView_->viewWillDisappear();
+  mapView_->setDelegate(nullptr);
+  stopPlayingIcon();
+}
+
+void PXTrackViewController::backBarButtonItemPressed(kit::Control& sender) {
+  cancelScheduled();
+  PXFastServiceAudio::sharedInstance().stopAudio();
+  PXBaseViewController::backBarButtonItemPressed(sender);
+}
+
+void PXTrackViewController::startRefreshTrackInfo() {
+  refreshTimer_.stop();
+  request_.reset();
+  PXParams params{{"from_time", lastTrackPOSTime_}};
+  request_ = PXGenericRequest::create("move/" + moveId_ + "/locs", std::move(params),
+                                      weakFactory_.weakPtr(), trackClass());
+  request_->doGet();
+}
+
+void PXTrackViewController::requestOnComplete(PXGenericRequest& request, const PXResult& result,
+                                              int err_no, const std::string& /*msg*/) {
+  if (&request != request_.get()) return;
+  // An error envelope may carry data too; only a successful reply replaces
+  // the held track, and only with a track: each reply holds just the newer
+  // points, so dropping the held track would lose the older ones.
+  const PXTrackInfo* reply = err_no == 0 ? result.recordAs<PXTrackInfo>() : nullptr;
+  if (reply) {
+    preTrackInfo_ = hasPoints_ ? trackInfo_ : nullptr;
+    trackInfo_ = std::make_shared<PXTrackInfo>(*reply);
+    hasPoints_ = true;
+    updateViewWithTrackInfo();
+  } else if (!hasPoints_) {
+    PXFastServiceAlertView::show("轨迹获取失败");
+  }
+  PXGenericRequest::discard(std::move(request_));
+  // An answer that comes after the screen was left starts no refresh: it
+  // starts again when the screen shows.
+  if (!visible_ || (trackInfo_ && trackInfo_->move_info.isOver())) return;
+  // Safe: the timer belongs to this screen.
+  refreshTimer_.start(kRefreshInterval, [this] { startRefreshTrackInfo(); });
+}
+
+void PXTrackViewController::updateViewWithTrackInfo() {
+  const PXMoveInfo& move = trackInfo_->move_info;
+  const bool alarm = move.isAlarm();
+  headerBGView_->setImage(kit::Image::named(alarm ? "track_header_error_bg" : "track_header_bg")
+                              .resizable({6, 6, 6, 6}));
+  eventListNewFlagView_->setImage(
+      kit::Image::named(alarm ? "track_event_newflag_white" : "track_event_newflag"));
+  showEventListBtn_->setImage(
+      kit::Image::named(alarm ? "track_event_openlist_white" : "track_event_openlist"),
+      kit::ControlState::kNormal);
+  const kit::Color detail = alarm ? kit::Color::white() : kit::Color::fromRGB(0xA1A1A1);
+  eleValueLbl_->setTextColor(detail);
+  currentDetailLbl_->setTextColor(detail);
+
+  askRecBtn_->setHidden(move.isOver());
+  reLayoutButtons(eventListView_->isHidden());
+  callBabyBtn_->setEnabled(move.target_user && PXUser::isValidPhone(move.target_user->user_phone));
+  updateFooter();
+  if (!hasPoints_) return;
+
+  const int64_t lastSeen = PXTrackManager::sharedInstance().getTrackLastAccessTime(moveId_);
+  if (PXTrackPlan::mergeTrackPosPoints(preTrackInfo_.get(), *trackInfo_, lastSeen))
+    newImportantEventFlag_ = true;
+  currentPosInfo_.reset();
+  if (!trackInfo_->pos_track.empty()) currentPosInfo_ = trackInfo_->pos_track.back();
+  updateHeader();
+  addMapOverlays();
+  if (currentPosInfo_) {
+    const int64_t time = currentPosInfo_->pos ? currentPosInfo_->pos->time : 0;
+    lastTrackPOSTime_ = time;
+    PXTrackManager::sharedInstance().saveTrackLastAccessTime(moveId_, time);
+  }
+}
+
+void PXTrackViewController::addMapOverlays() {
+  mapView_->removeAllAnnotations();
+  if (newLine_) mapView_->removeOverlay(newLine_);
+  if (preLine_) mapView_->removeOverlay(preLine_);
+  preLine_.reset();
+  newLine_.reset();
+  events_.clear();
+  currentAnnotation_.reset();
+  lastAnnotation_.reset();
+
+  const int64_t lastSeen = PXTrackManager::sharedInstance().getTrackLastAccessTime(moveId_);
+  const PXTrackPlan plan = PXTrackPlan::make(*trackInfo_, lastSeen);
+  const PXMoveInfo& move = trackInfo_->move_info;
+  std::vector<std::shared_ptr<kit::PointAnnotation>> pins;
+  for (const PXTrackPlan::Pin& pin : plan.pins) {
+    auto annotation = std::make_shared<PXRouteAnnotation>();
+    annotation->coordinate = pin.locInfo.coordinate();
+    annotation->locInfo = pin.locInfo;
+    annotation->type = pin.type;
+    if (pin.index) {
+      annotation->info = trackInfo_->simple_pos_track[*pin.index];
+      annotation->title = annotation->info->pos ? annotation->info->pos->loc_name : "";
+    } else if (move.to_pos) {
+      PXTrackPosInfo destination;
+      destination.pos = move.to_pos;
+      annotation->info = destination;
+      annotation->title = move.to_pos->loc_name;
+    }
+    if (pin.isLast) {
+      annotation->text = move.target_user ? move.target_user->short_user_name() : "";
+      annotation->selected = true;
+      currentAnnotation_ = annotation;
+      lastAnnotation_ = annotation;
+    }
+    if (pin.isEvent) events_.push_back(annotation);
+    pins.push_back(annotation);
+  }
+  mapView_->addAnnotations(pins);
+  reloadEventListData();
+  if (!plan.seenLine.empty()) {
+    preLine_ = std::make_shared<kit::Polyline>(plan.seenLine);
+    mapView_->addOverlay(preLine_);
+  }
+  if (!plan.newLine.empty()) {
+    newLine_ = std::make_shared<kit::Polyline>(plan.newLine);
+    mapView_->addOverlay(newLine_);
+  }
+  if (plan.region) mapView_->setRegion(*plan.region, false);
+}
+
+void PXTrackViewController::updateHeader() {
+  if (!currentPosInfo_) return;
+  const PXUserLocInfo pos = currentPosInfo_->pos.value_or(PXUserLocInfo::unstamped());
+  currentLocationLbl_->setText(placeName(currentPosInfo_->pos));
+  const std::optional<std::string> leave = pos.leave_time_hr();
+  currentDetailLbl_->setText(pos.time_hr() + (leave ? "-" + *leave : "") + " 精度" +
+                             std::to_string(pos.degree) + "米");
+  const bool alarm = trackInfo_ && trackInfo_->move_info.isAlarm();
+  eleValueImage_->setImage(
+      kit::Image::named(getEleValueImage(alarm ? "ele_big_" : "ele_big_color_", pos.ele)));
+  eleValueLbl_->setText(std::to_string(pos.ele) + "%");
+  eventListNewFlagView_->setHidden(!(newImportantEventFlag_ && !eventListOpened_));
+  headerView_->bringSubviewToFront(eventListNewFlagView_);
+}
+
+void PXTrackViewController::updateFooter() {
+  // Before a trip record is held the footer stays empty.
+  if (!trackInfo_) {
+    startLocationLbl_->setText("");
+    endLocationLbl_->setText("");
+    expectTimeLbl_->setText("");
+    moveTypeImageView_->setImage(kit::Image());
+    currentStatusView_->setHidden(true);
+    return;
+  }
+  const PXMoveInfo& move = trackInfo_->move_info;
+  moveTypeImageView_->setImage(
+      kit::Image::named(move.move_type == 2 ? "track_move_type_car" : "track_move_type_walk"));
+  const char* status = nullptr;
+  if (move.isAlarm()) {
+    status = "track_status_alarm";
+  } else if (move.status == -100) {
+    status = "track_status_timeout";
+  } else if (move.isOver()) {
+    status = "track_status_end";
+  } else if (move.status == -3) {
+    status = "track_status_delay";
+  }
+  currentStatusView_->setImage(status ? kit::Image::named(status) : kit::Image());
+  currentStatusView_->setHidden(status == nullptr);
+  startLocationLbl_->setText(move.from_pos ? move.from_pos->loc_name : "");
+  endLocationLbl_->setText(move.to_pos ? move.to_pos->loc_name : "");
+  const int64_t now = kit::Time::now().wholeSecondsSince1970();
+  std::string text;
+  if (move.isOver()) {
+    text = "轨迹时间:" + move.start_time_hr() + "-" + move.arrive_time_hr();
+  } else if (now < move.arrive_time) {
+    text = "预计" + std::to_string((move.arrive_time - now) / 60) + "分钟后(" +
+           move.arrive_time_hr() + ")到达";
+  } else {
+    text = "预计" + move.arrive_time_hr() + "到达, 已超时";
+  }
+  expectTimeLbl_->setText(text);
+  const double width = std::min(180.0, std::ceil(expectTimeLbl_->sizeThatFits({0, 0}).width));
+  kit::Rect frame = expectTimeLbl_->frame();
+  expectTimeLbl_->setFrame({43, frame.y, width, frame.height});
+  kit::Rect statusFrame = currentStatusView_->frame();
+  statusFrame.x = 43 + width + 8;
+  if (status) {
+    statusFrame.width = currentStatusView_->image().size().width;
+    statusFrame.height = currentStatusView_->image().size().height;
+  }
+  currentStatusView_->setFrame(statusFrame);
+}
+
+void PXTrackViewController::centerMapView(const PXUserBaiduLocInfo& loc) {
+  mapView_->setCenterCoordinate(loc.coordinate(), true);
+}
+
+void PXTrackViewController::selectAnnotation(const std::shared_ptr<PXRouteAnnotation>& annotation) {
+  if (!annotation) return;
+  if (annotation == currentAnnotation_) {
+    centerMapView(annotation->locInfo);
+    return;
+  }
+  std::vector<std::shared_ptr<kit::PointAnnotation>> both{annotation};
+  if (currentAnnotation_) {
+    currentAnnotation_->selected = false;
+    both.push_back(currentAnnotation_);
+  }
+  annotation->selected = true;
+  // Removed and added again so that their views are made with the new look.
+  mapView_->removeAnnotations(both);
+  mapView_->addAnnotations(both);
+  currentAnnotation_ = annotation;
+  currentPosInfo_ = annotation->info;
+  updateHeader();
+  centerMapView(annotation->locInfo);
+}
+
+void PXTrackViewController::selectLastLoc() {
+  if (lastAnnotation_) selectAnnotation(lastAnnotation_);
+}
+
+std::unique_ptr<kit::AnnotationView> PXTrackViewController::viewForAnnotation(
+    kit::MapView& map, const std::shared_ptr<kit::PointAnnotation>& a) {
+  auto* route = dynamic_cast<PXRouteAnnotation*>(a.get());
+  return route ? route->getAnnotationView(map) : nullptr;
+}
+
+std::unique_ptr<kit::OverlayView> PXTrackViewController::viewForOverlay(
+    kit::MapView& /*map*/, const std::shared_ptr<kit::Overlay>& o) {
+  if (auto line = std::dynamic_pointer_cast<kit::Polyline>(o)) {
+    auto view = std::make_unique<PXPolylineView>(line);
+    view->fillColor = kit::Color::fromRGB(0xF18800);
+    view->strokeColor = kit::Color::fromRGB(0xF18800);
+    view->lineWidth = 5;
+    return view;
+  }
+  if (std::dynamic_pointer_cast<kit::GroundOverlay>(o))
+    return std::make_unique<kit::GroundOverlayView>(o);
+  return nullptr;
+}
+
+// Remote recording.
+
+void PXTrackViewController::askVol() {
+  const double now = kit::Time::now().secondsSince1970();
+  if (now - lastRequestVolTime_ < kAskVolWindow) {
+    PXFastServiceAlertView::show("您请求远程录音太过频繁");
+    return;
+  }
+  auto alert = std::make_unique<PXMaskAlertView>("", "", "正要远程请求对方10秒录音, 确认发起吗?",
+                                                 weakFactory_.weakPtr(), "取消",
+                                                 std::vector<std::string>{"远程录音"});
+  askVolAlertView_ = PXMaskAlertView::show(std::move(alert));
+}
+
+void PXTrackViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& /*alert*/,
+                                                              long index) {
+  askVolAlertView_.reset();
+  if (index == 1) sendAskVolRequest();
+}
+
+void PXTrackViewController::sendAskVolRequest() {
+  lastRequestVolTime_ = kit::Time::now().secondsSince1970();
+  askVolRequest_.reset();
+  const std::string userId = trackInfo_ && trackInfo_->move_info.target_user
+                                 ? trackInfo_->move_info.target_user->user_id
+                                 : "";
+  PXParams params{{"move_id", moveId_}};
+  askVolRequest_ = PXGenericRequest::create("ask/" + userId + "/rec", std::move(params));
+  // Safe: the request belongs to this screen and never calls back once destroyed.
+  askVolRequest_->onSuccess = [](const PXResult&) {
+    PXFastServiceAlertView::show("远程录音已发送");
+  };
+  askVolRequest_->onError = [this](int, const std::string&) {
+    PXFastServiceAlertView::show("远程录音发送失败");
+    lastRequestVolTime_ = 0;
+  };
+  askVolRequest_->doPost();
+}
+
+// Calls.
+
+void PXTrackViewController::callBaby() {
+  if (!trackInfo_ || !trackInfo_->move_info.target_user) return;
+  const std::string& phone = trackInfo_->move_info.target_user->user_phone;
+  if (PXUser::isValidPhone(phone)) showPhoneActionSheet(phone);
+}
+
+void PXTrackViewController::call110() {
+  const std::string city = trackInfo_ ? trackInfo_->move_info.target_citycode : "";
+  showPhoneActionSheet(city + "110");
+}
+
+void PXTrackViewController::showPhoneActionSheet(const std::string& number) {
+  auto sheet = std::make_unique<kit::ActionSheet>("", "取消", "", std::vector<std::string>{number});
+  kit::WeakPtr<PXTrackViewController> weak = weakFactory_.weakPtr();
+  sheet->onDismiss = [weak, number](int index) {
+    PXTrackViewController* self = weak.get();
+    if (self) self->callActionSheet_ = nullptr;
+    if (index != 0) return;
+    const std::string url = "tel:" + qk_URLEncodedString(number);
+    kit::Application& app = kit::Application::shared();
+    if (app.canOpenURL(url)) {
+      app.openURL(url);
+    } else {
+      PXMaskAlertView::showWithTitle("提示", kCannotDial, "关闭");
+    }
+  };
+  callActionSheet_ = kit::SystemSheet::show(std::move(sheet));
+}
+
+// The event panel.
+
+void PXTrackViewController::openEventList() {
+  if (eventListOpened_) return;
+  newImportantEventFlag_ = false;
+  eventListOpened_ = true;
+  const kit::Rect bounds = baseView()->bounds();
+  eventListView_->setFrame({0, bounds.height, bounds.width, kPanelHeight});
+  eventListView_->setHidden(false);
+  eventListNewFlagView_->setHidden(true);
+  kit::WeakPtr<PXTrackViewController> weak = weakFactory_.weakPtr();
+  kit::View::animate(
+      0.2,
+      [this] {
+        // Safe: the animation runs its changes at once.
+        kit::Rect header = headerView_->frame();
+        headerView_->setFrame({header.x, -75, header.width, header.height});
+        kit::Rect last = lastLocBtn_->frame();
+        lastLocBtn_->setFrame({last.x, 15, last.width, last.height});
+      },
+      [weak](bool) {
+        PXTrackViewController* self = weak.get();
+        if (!self || !self->eventListOpened_) return;
+        kit::View::animate(0.3, [self] {
+          const kit::Rect b = self->baseView()->bounds();
+          self->eventListView_->setFrame({0, b.height - kPanelHeight, b.width, kPanelHeight});
+          self->reLayoutButtons(false);
+        });
+        self->maskView_->setHidden(false);
+      });
+}
+
+void PXTrackViewController::closeTableList() {
+  if (!eventListOpened_) return;
+  eventListOpened_ = false;
+  const kit::Rect bounds = baseView()->bounds();
+  kit::WeakPtr<PXTrackViewController> weak = weakFactory_.weakPtr();
+  kit::View::animate(
+      0.3,
+      [this, bounds] {
+        // Safe: the animation runs its changes at once.
+        eventListView_->setFrame({0, bounds.height, bounds.width, kPanelHeight});
+        reLayoutButtons(true);
+      },
+      [weak](bool) {
+        PXTrackViewController* self = weak.get();
+        if (!self || self->eventListOpened_) return;
+        self->maskView_->setHidden(true);
+        self->eventListView_->setHidden(true);
+        kit::View::animate(0.2, [self] {
+          kit::Rect header = self->headerView_->frame();
+          self->headerView_->setFrame({header.x, 10, header.width, header.height});
+          kit::Rect last = self->lastLocBtn_->frame();
+          self->lastLocBtn_->setFrame({last.x, 90, last.width, last.height});
+        });
+      });
+}
+
+void PXTrackViewController::updateEventListHeaderView() {
+  kit::View& bar = *eventListTableHeaderView_;
+  auto* count = dynamic_cast<kit::Label*>(bar.viewWithTag(81));
+  auto* date = dynamic_cast<kit::Label*>(bar.viewWithTag(82));
+  if (!count) {
+    bar.setBackgroundColor(kit::Color::fromRGB(0xF9F9F9));
+    addBorder(bar, kit::Color::fromRGB(0xDBDBDB), 0, 0,
+              static_cast<float>(1 / kit::Screen::main().scale()), 0);
+    auto first = label({16, 14, 100, 15}, kit::Font::system(14), 0x5C5C5E);
+    first->setTag(81);
+    count = bar.addSubview(std::move(first));
+    auto second = label({100, 14, 100, 15}, kit::Font::system(13), 0xA1A1A1);
+    second->setTag(82);
+    date = bar.addSubview(std::move(second));
+    auto close = std::make_unique<kit::Button>(kit::Rect{bar.bounds().width - 39, 0, 39, 39});
+    close->setImage(kit::Image::named("track_event_closelist"), kit::ControlState::kNormal);
+    close->setImageEdgeInsets({5, 0, 0, 0});
+    close->setName("closeEventListBtn");
+    // Safe: the button belongs to this screen's view tree.
+    close->addAction(kit::ControlEvent::kTouchUpInside,
+                     [this](kit::Control&) { closeTableList(); });
+    bar.addSubview(std::move(close));
+  }
+  count->setText("事件轨迹(" + std::to_string(events_.size()) + ")");
+  date->setText(trackInfo_ ? trackInfo_->move_info.start_time_date() : "");
+}
+
+void PXTrackViewController::reloadEventListData() {
+  eventAttachmentsTableView_->reloadData();
+  updateEventListHeaderView();
+}
+
+int PXTrackViewController::numberOfRows(kit::TableView& /*tableView*/, int /*section*/) {
+  return static_cast<int>(events_.size()) + 1;
+}
+
+std::optional<double> PXTrackViewController::heightForRow(kit::TableView& /*tableView*/,
+                                                          kit::IndexPath indexPath) {
+  return indexPath.row == 0 ? kEventSpacerHeight : kEventRowHeight;
+}
+
+std::unique_ptr<kit::TableViewCell> PXTrackViewController::cellForRow(kit::TableView& tableView,
+                                                                      kit::IndexPath indexPath) {
+  if (indexPath.row == 0) {
+    std::unique_ptr<kit::TableViewCell> cell = tableView.dequeueReusableCell("EventEmptyItem");
+    if (!cell)
+      cell =
+          std::make_unique<kit::TableViewCell>(kit::TableViewCellStyle::kDefault, "EventEmptyItem");
+    cell->setSelectionStyle(kit::TableViewCellSelectionStyle::kNone);
+    return cell;
+  }
+  return getEventListCell(tableView, indexPath.row);
+}
+
+std::unique_ptr<kit::TableViewCell> PXTrackViewController::getEventListCell(
+    kit::TableView& tableView, int row) {
+  const double w = tableView.frame().width;
+  std::unique_ptr<kit::TableViewCell> cell = tableView.dequeueReusableCell("EventItem");
+  if (!cell) {
+    cell = std::make_unique<kit::TableViewCell>(kit::TableViewCellStyle::kDefault, "EventItem");
+    cell->setBackgroundColor(kit::Color::white());
+    kit::View& content = *cell->contentView();
+    auto time = label({15, 9, 40, 11}, kit::Font::system(11), 0xA1A1A1);
+    time->setTag(kTimeTag);
+    content.addSubview(std::move(time));
+    auto route = imageViewIn(kit::Rect{60, 0, 16, 50});
+    route->setTag(kRouteTag);
+    content.addSubview(std::move(route));
+    auto place = label({93, 9, w - 120, 14}, kit::Font::boldSystem(14), 0x5C5C5E);
+    place->setTag(kPlaceTag);
+    content.addSubview(std::move(place));
+    auto desc = label({93, 27, w - 150, 30}, kit::Font::system(12), 0xA1A1A1);
+    desc->setNumberOfLines(0);
+    desc->setTag(kDescTag);
+    content.addSubview(std::move(desc));
+    auto ele = imageViewIn(kit::Rect{180, 27, 20, 11});
+    ele->setTag(kEleTag);
+    content.addSubview(std::move(ele));
+    auto alarm = imageViewIn(kit::Rect{180, 27, 61, 16});
+    alarm->setTag(kAlarmTag);
+    content.addSubview(std::move(alarm));
+    auto icon = imageViewIn(kit::Rect{w - 45, 10, 35, 23});
+    icon->setTag(kIconTag);
+    icon->setUserInteractionEnabled(true);
+    kit::TableViewCell* owner = cell.get();
+    // Safe: the recogniser belongs to this screen's event table; the cell's
+    // tag names its event at the time of the tap.
+    icon->addGestureRecognizer(
+        std::make_unique<kit::TapGestureRecognizer>([this, owner](kit::GestureRecognizer& g) {
+          if (auto* tapped = dynamic_cast<kit::ImageView*>(g.view()))
+            onEventTypeBtnClick(owner->tag(), *tapped);
+        }));
+    content.addSubview(std::move(icon));
+  }
+  const int count = static_cast<int>(events_.size());
+  const int index = count - row;
+  cell->setTag(kEventCellTagBase + index);
+  const PXTrackPosInfo point = events_[index]->info.value_or(PXTrackPosInfo());
+  const PXUserLocInfo pos = point.pos.value_or(PXUserLocInfo::unstamped());
+  kit::View& content = *cell->contentView();
+  const char* route = "track_route_middle";
+  if (index == 0) {
+    route = count == 1 ? "track_route_first_only" : "track_route_first";
+  } else if (index == count - 1) {
+    route = point.event_type == 100 ? "track_route_last" : "track_route_middle_end";
+  }
+  static_cast<kit::ImageView*>(content.viewWithTag(kRouteTag))->setImage(kit::Image::named(route));
+  static_cast<kit::Label*>(content.viewWithTag(kPlaceTag))->setText(placeName(point.pos));
+  static_cast<kit::Label*>(content.viewWithTag(kTimeTag))->setText(pos.time_hr());
+  auto* desc = static_cast<kit::Label*>(content.viewWithTag(kDescTag));
+  desc->setText(point.event_desc);
+  const double descWidth = std::min(w - 170, std::ceil(desc->sizeThatFits({0, 0}).width));
+  desc->setFrame({93, 27, descWidth, 30});
+  auto* ele = static_cast<kit::ImageView*>(content.viewWithTag(kEleTag));
+  ele->setImage(kit::Image::named(getEleValueImage("ele_", pos.ele)));
+  ele->setFrame({desc->frame().maxX() + 5, 29, 20, 11});
+  auto* alarm = static_cast<kit::ImageView*>(content.viewWithTag(kAlarmTag));
+  alarm->setHidden(point.event_type != 101);
+  if (point.event_type == 101) {
+    alarm->setImage(kit::Image::named("track_status_alarm"));
+    alarm->setFrame({ele->frame().maxX() + 5, 27, 61, 16});
+  }
+  auto* icon = static_cast<kit::ImageView*>(content.viewWithTag(kIconTag));
+  const bool playingHere = icon == playing_;
+  if (!playingHere) icon->stopAnimating();
+  if (point.file_type == 4) {
+    icon->setImage(kit::Image::named("track_event_file"));
+    icon->setAnimationImages({});
+    icon->setHidden(false);
+  } else if (point.event_type == 105 || point.file_type == 2) {
+    icon->setImage(kit::Image::named("track_event_vol_1"));
+    icon->setAnimationImages({kit::Image::named("track_event_vol_1"),
+                              kit::Image::named("track_event_vol_2"),
+                              kit::Image::named("track_event_vol_3")});
+    icon->setAnimationDuration(1.0);
+    icon->setHidden(false);
+  } else {
+    icon->setHidden(true);
+  }
+  return cell;
+}
+
+void PXTrackViewController::didSelectRow(kit::TableView& tableView, kit::IndexPath indexPath) {
+  tableView.deselectRow(indexPath, false);
+  const int count = static_cast<int>(events_.size());
+  if (indexPath.row < 1 || indexPath.row > count) return;
+  selectAnnotation(events_[count - indexPath.row]);
+}
+
+void PXTrackViewController::onEventTypeBtnClick(int cellTag, kit::ImageView& icon) {
+  const int index = cellTag - kEventCellTagBase;
+  if (index < 0 || index >= static_cast<int>(events_.size())) return;
+  const PXTrackPosInfo point = events_[index]->info.value_or(PXTrackPosInfo());
+  if (point.file_type == 4) {
+    PXMaskAlertView::showWithTitle("", point.text, "关闭");
+    return;
+  }
+  if (point.event_type != 105 && point.file_type != 2) return;
+  if (playing_ == &icon) {
+    stopPlayingIcon();
+    PXFastServiceAudio::sharedInstance().stopAudio();
+    return;
+  }
+  stopPlayingIcon();
+  icon.startAnimating();
+  playing_ = &icon;
+  PXFastServiceAudio::sharedInstance().playAudioWithUrl("file/" + point.file_id,
+                                                        weakFactory_.weakPtr());
+}
+
+void PXTrackViewController::stopPlayingIcon() {
+  if (playing_ && eventAttachmentsTableView_) {
+    // Rows are remade on every reload: the icon is touched only while a row still holds it.
+    std::vector<kit::View*> pending{eventAttachmentsTableView_};
+    while (!pending.empty()) {
+      kit::View* view = pending.back();
+      pending.pop_back();
+      if (view == playing_) {
+        playing_->stopAnimating();
+        break;
+      }
+      for (const std::unique_ptr<kit::View>& child : view->subviews())
+        pending.push_back(child.get());
+    }
+  }
+  playing_ = nullptr;
+}
+
+void PXTrackViewController::audioPlayerDidFinishPlaying(kit::AudioPlayer& /*player*/,
+                                                        bool /*successfully*/) {
+  stopPlayingIcon();
+  PXFastServiceAudio::sharedInstance().stopAudio();
+}
+
+void PXTrackViewController::audioPlayerDecodeErrorDidOccur(kit::AudioPlayer* /*player*/,
+                                                           const kit::AudioError& /*error*/) {
+  // A voice note that could not be fetched or decoded never plays: its icon stops.
+  stopPlayingIcon();
+}

@@ -1,0 +1,496 @@
+#include <gtest/gtest.h>
+
+#include "core/db/PXDBManager.h"
+#include "core/launch/PXScreenRegistry.h"
+#include "core/messages/PXMessageScreen.h"
+#include "kit/gui/Application.h"
+#include "kit/services/testing/FakeAudioService.h"
+#include "kit/testing/GoldenImage.h"
+#include "testsupport/screen/PXScreenTest.h"
+#include "travel/PXTrackManager.h"
+#include "travel/PXTrackViewController.h"
+#include "travel/PXTravel.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
+#include "ui/base/PXViewControllerScreen.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int32_t kLat = 31820000;
+constexpr int32_t kLng = 117230000;
+constexpr int32_t kFar = 1000;
+
+kit::Value position(int64_t time, int32_t lat, int32_t lng, int ele = 80,
+                    const std::string& name = "") {
+  return kit::Value{
+      {"time", time}, {"lat", lat},
+      {"lng", lng},   {"ele", ele},
+      {"degree", 30}, {"loc_name", name.empty() ? "地点" + std::to_string(time) : name}};
+}
+
+kit::Value point(int64_t time, int32_t lat, int32_t lng, kit::Dictionary extra = {}) {
+  kit::Value p{{"pos", position(time, lat, lng)}, {"event_type", 0}};
+  for (const auto& [key, value] : extra) p.set(key, value);
+  return p;
+}
+
+kit::Value moveInfo(kit::Dictionary extra = {}) {
+  const int64_t now = kit::Time::now().wholeSecondsSince1970();
+  kit::Value move{{"move_id", "130"},
+                  {"move_type", 1},
+                  {"status", 0},
+                  {"start_time", now - 1800},
+                  {"arrive_time", now + 1800},
+                  {"target_citycode", "0551"},
+                  {"from_pos", position(now - 1800, kLat, kLng, 80, "家")},
+                  {"to_pos", position(0, kLat - kFar, kLng - kFar, 0, "公司")},
+                  {"target_user", kit::Value{{"user_id", "7"},
+                                             {"user_name", "王小明"},
+                                             {"user_phone", "13800000000"},
+                                             {"gender", 1}}}};
+  for (const auto& [key, value] : extra) move.set(key, value);
+  return move;
+}
+
+PXFakeAppServer::Reply track(std::vector<kit::Value> points, kit::Dictionary move = {}) {
+  kit::Value list = kit::Value::array();
+  for (kit::Value& p : points) list.append(std::move(p));
+  return PXFakeAppServer::Reply::envelope(
+      0, "", {{"move_info", moveInfo(std::move(move))}, {"pos_track", list}});
+}
+
+class PXTrackViewControllerTest : public PXScreenTest {
+ protected:
+  PXTrackViewControllerTest() {
+    PXDBManager::sharedInstance().setupDatabase();
+    PXTravel::registerScreens();
+    now_ = kit::Time::now().wholeSecondsSince1970();
+  }
+
+  PXTrackViewController* open(PXFakeAppServer::Reply first) {
+    server().reply(kPath, std::move(first));
+    auto screen = kit::ViewController::create<PXTrackViewController>();
+    screen->setMoveId("130");
+    track_ = push(std::move(screen));
+    settle();
+    return track_;
+  }
+  void settle() {
+    EXPECT_TRUE(env().runUntil([&] { return !track_->isRequesting(); }));
+    env().runUntilIdle();
+  }
+  // Lets the 30-s refresh run and waits for its answer.
+  void refresh() {
+    env().fastForwardBy(30s);
+    settle();
+  }
+  std::string fromTime() { return server().lastRequest(kPath).queryValue("from_time"); }
+  // The toast's text without the blanks it is padded with.
+  std::string toast() {
+    std::string text = PXFastServiceAlertView::sharedInstance().visibleText();
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  }
+  std::vector<uint64_t> pinTypes() {
+    std::vector<uint64_t> types;
+    for (const auto& a : track_->mapView()->annotations())
+      types.push_back(static_cast<PXRouteAnnotation*>(a.get())->type);
+    return types;
+  }
+
+  static constexpr char kPath[] = "move/130/locs";
+  int64_t now_ = 0;
+  PXTrackViewController* track_ = nullptr;
+};
+
+TEST_F(PXTrackViewControllerTest, AsksForNewerPointsEvery30sUntilTheTripIsOver) {
+  open(track({point(now_ - 100, kLat, kLng), point(now_ - 50, kLat + kFar, kLng)}));
+  EXPECT_EQ(fromTime(), "-1");
+  EXPECT_EQ(track_->lastTrackPOSTime(), now_ - 50);
+  EXPECT_EQ(PXTrackManager::sharedInstance().getTrackLastAccessTime("130"), now_ - 50);
+  EXPECT_TRUE(track_->isRefreshScheduled());
+
+  server().reply(kPath, track({point(now_ - 10, kLat + 2 * kFar, kLng)}));
+  refresh();
+  EXPECT_EQ(fromTime(), std::to_string(now_ - 50));
+  EXPECT_EQ(track_->trackInfo()->pos_track.size(), 3u);  // joined to what was held
+  // A failed refresh keeps the drawing and asks again with the same time.
+  server().reply(kPath, PXFakeAppServer::Reply::envelope(500, "busy"));
+  refresh();
+  EXPECT_EQ(track_->trackInfo()->pos_track.size(), 3u);
+  EXPECT_TRUE(toast().empty());
+  server().reply(kPath, track({}, {{"status", 100}}));
+  refresh();
+  EXPECT_EQ(fromTime(), std::to_string(now_ - 10));
+  EXPECT_FALSE(track_->isRefreshScheduled());
+  EXPECT_TRUE(track_->askRecBtn()->isHidden());
+  const size_t asked = server().requestCount(kPath);
+  env().fastForwardBy(120s);
+  EXPECT_EQ(server().requestCount(kPath), asked);
+}
+
+TEST_F(PXTrackViewControllerTest, ErrorRepliesNeverReplaceTheHeldTrack) {
+  // An error envelope carrying data, and a success whose data is not a track.
+  open(track({point(now_ - 100, kLat, kLng), point(now_ - 50, kLat + kFar, kLng)}));
+  const size_t held = track_->trackInfo()->pos_track.size();
+  for (PXFakeAppServer::Reply reply :
+       {PXFakeAppServer::Reply::envelope(
+            3, "bad", {{"pos_track", kit::Value::array()}, {"move_info", moveInfo()}}),
+        PXFakeAppServer::Reply::envelope(0, "", kit::Value::array())}) {
+    server().reply(kPath, std::move(reply));
+    refresh();
+    ASSERT_NE(track_->trackInfo(), nullptr);
+    EXPECT_EQ(track_->trackInfo()->pos_track.size(), held);
+    EXPECT_EQ(pinTypes().size(), 3u);  // destination, start, user
+  }
+  // The next good reply is still joined to the older points.
+  server().reply(kPath, track({point(now_ - 10, kLat + 2 * kFar, kLng)}));
+  refresh();
+  EXPECT_EQ(track_->trackInfo()->pos_track.size(), held + 1);
+}
+
+TEST_F(PXTrackViewControllerTest, AFailedFirstLoadSaysSoAndRetries) {
+  open(PXFakeAppServer::Reply::envelope(500, "busy"));
+  EXPECT_EQ(toast(), "轨迹获取失败");
+  EXPECT_TRUE(track_->isRefreshScheduled());
+  server().reply(kPath, track({point(now_ - 100, kLat, kLng)}));
+  refresh();
+  EXPECT_EQ(pinTypes(), (std::vector<uint64_t>{1, 5}));
+}
+
+TEST_F(PXTrackViewControllerTest, PinsLinesAndHeaderFromTheLastSeenTime) {
+  PXTrackManager::sharedInstance().saveTrackLastAccessTime("130", now_ - 300);
+  open(track({
+      point(now_ - 500, kLat, kLng),
+      point(now_ - 400, kLat + kFar, kLng),
+      point(now_ - 300, kLat + 2 * kFar, kLng),
+      point(now_ - 200, kLat + 3 * kFar, kLng, {{"event_type", 101}}),
+      point(now_ - 100, kLat + 4 * kFar, kLng,
+            {{"event_type", 105}, {"file_type", 2}, {"file_id", "v1"}}),
+      point(now_ - 60, kLat + 4 * kFar + 1, kLng),
+  }));
+  EXPECT_EQ(pinTypes(), (std::vector<uint64_t>{1, 0, 8, 7, 10, 7, 5}));
+  ASSERT_NE(track_->preLine(), nullptr);
+  ASSERT_NE(track_->newLine(), nullptr);
+  EXPECT_EQ(track_->preLine()->points().size(), 3u);
+  EXPECT_EQ(track_->newLine()->points().size(), 4u);
+  EXPECT_TRUE(track_->newImportantEventFlag());
+  EXPECT_FALSE(track_->eventListNewFlagView()->isHidden());
+  ASSERT_NE(track_->currentAnnotation(), nullptr);
+  EXPECT_EQ(track_->currentAnnotation(), track_->lastAnnotation());
+  EXPECT_TRUE(track_->currentAnnotation()->selected);
+  EXPECT_EQ(track_->currentLocationLbl()->text(), "地点" + std::to_string(now_ - 60));
+  EXPECT_NE(track_->currentDetailLbl()->text().find(" 精度30米"), std::string::npos);
+  EXPECT_EQ(track_->eleValueLbl()->text(), "80%");
+  EXPECT_EQ(track_->events().size(), 2u);
+
+  // Selecting another pin shows its point and centres the map on it.
+  std::shared_ptr<PXRouteAnnotation> alarm = track_->events()[0];
+  track_->selectAnnotation(alarm);
+  EXPECT_EQ(track_->currentAnnotation(), alarm);
+  EXPECT_FALSE(track_->lastAnnotation()->selected);
+  EXPECT_EQ(track_->currentLocationLbl()->text(), "地点" + std::to_string(now_ - 200));
+  track_->selectLastLoc();
+  EXPECT_EQ(track_->currentAnnotation(), track_->lastAnnotation());
+}
+
+TEST_F(PXTrackViewControllerTest, BatteryPictures) {
+  struct Case {
+    int percent;
+    const char* normal;
+    const char* alarm;
+  };
+  for (const Case& c :
+       {Case{4, "ele_big_color_0", "ele_big_0"}, Case{5, "ele_big_color_1", "ele_big_1"},
+        Case{100, "ele_big_color_10", "ele_big_10"}}) {
+    EXPECT_EQ(PXTrackViewController::getEleValueImage("ele_big_color_", c.percent), c.normal);
+    EXPECT_EQ(PXTrackViewController::getEleValueImage("ele_big_", c.percent), c.alarm);
+  }
+  kit::Value blankPos = position(now_ - 10, kLat, kLng, 4);
+  blankPos.set("loc_name", "   ");
+  kit::Value blank = point(now_ - 10, kLat, kLng, {{"pos", blankPos}});
+  open(track({blank}, {{"alarm_status", 1}}));
+  EXPECT_EQ(track_->currentLocationLbl()->text(), "未知地点");
+  EXPECT_TRUE(track_->eleValueImage()->image().isSameObject(kit::Image::named("ele_big_0")));
+}
+
+TEST_F(PXTrackViewControllerTest, FooterTexts) {
+  struct Case {
+    const char* name;
+    kit::Dictionary move;
+    std::string expect;
+    const char* status;  // null: hidden
+  };
+  const Case kCases[] = {
+      {"59 s before the arrival", {{"arrive_time", now_ + 59}}, "预计0分钟后(", nullptr},
+      {"overdue",
+       {{"arrive_time", now_ - 60}, {"status", -100}},
+       "到达, 已超时",
+       "track_status_timeout"},
+      {"over", {{"status", 110}}, "轨迹时间:", "track_status_end"},
+      {"delayed", {{"status", -3}}, "分钟后(", "track_status_delay"},
+      {"alarm first", {{"status", -3}, {"alarm_status", 2}}, "分钟后(", "track_status_alarm"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    open(track({point(now_ - 10, kLat, kLng)}, c.move));
+    EXPECT_NE(track_->expectTimeLbl()->text().find(c.expect), std::string::npos)
+        << track_->expectTimeLbl()->text();
+    EXPECT_EQ(track_->expectTimeLbl()->frame().x, 43);
+    EXPECT_LE(track_->expectTimeLbl()->frame().width, 180);
+    EXPECT_EQ(track_->currentStatusView()->isHidden(), c.status == nullptr);
+    if (c.status) {
+      EXPECT_TRUE(track_->currentStatusView()->image().isSameObject(kit::Image::named(c.status)));
+      EXPECT_EQ(track_->currentStatusView()->frame().x,
+                track_->expectTimeLbl()->frame().maxX() + 8);
+    }
+    EXPECT_EQ(track_->startLocationLbl()->text(), "家");
+    EXPECT_EQ(track_->endLocationLbl()->text(), "公司");
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+}
+
+TEST_F(PXTrackViewControllerTest, OpenedFromAMessageTheFooterIsEmptyUntilTheTripArrives) {
+  server().stall(kPath);
+  std::unique_ptr<kit::ViewController> screen =
+      PXViewControllerScreen::controllerOf(PXScreenRegistry::sharedInstance().create(
+          PXMessageScreen::kTrack, kit::Value{{"moveId", "130"}, {"eventId", 9}}));
+  track_ = push(std::unique_ptr<PXTrackViewController>(
+      static_cast<PXTrackViewController*>(screen.release())));
+  EXPECT_EQ(track_->moveId(), "130");
+  EXPECT_EQ(track_->eventId(), 9);
+  EXPECT_EQ(track_->expectTimeLbl()->text(), "");
+  EXPECT_EQ(track_->startLocationLbl()->text(), "");
+  EXPECT_TRUE(track_->currentStatusView()->isHidden());
+  server().reply(kPath, track({point(now_ - 10, kLat, kLng)}));
+  server().release(kPath);
+  settle();
+  EXPECT_EQ(track_->startLocationLbl()->text(), "家");
+}
+
+TEST_F(PXTrackViewControllerTest, RemoteRecordingAtMostOnceIn15Seconds) {
+  open(track({point(now_ - 10, kLat, kLng)}));
+  server().reply("ask/7/rec", PXFakeAppServer::Reply::envelope(0));
+  ASSERT_TRUE(tap(track_->askRecBtn()));
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts().back()->message(), "正要远程请求对方10秒录音, 确认发起吗?");
+  ASSERT_TRUE(tapAlertButton(1));
+  EXPECT_TRUE(env().runUntil([&] { return server().requestCount("ask/7/rec") == 1; }));
+  EXPECT_TRUE(env().runUntil([&] { return toast() == "远程录音已发送"; }));
+  EXPECT_EQ(server().lastRequest("ask/7/rec").method, "POST");
+  EXPECT_EQ(server().lastRequest("ask/7/rec").formValue("move_id"), "130");
+
+  env().fastForwardBy(10s);
+  ASSERT_TRUE(tap(track_->askRecBtn()));
+  EXPECT_TRUE(alerts().empty());
+  EXPECT_EQ(toast(), "您请求远程录音太过频繁");
+
+  // After a failed request the guardian may ask again at once.
+  env().fastForwardBy(6s);
+  server().reply("ask/7/rec", PXFakeAppServer::Reply::envelope(500, "busy"));
+  ASSERT_TRUE(tap(track_->askRecBtn()));
+  ASSERT_TRUE(tapAlertButton(1));
+  EXPECT_TRUE(env().runUntil([&] { return toast() == "远程录音发送失败"; }));
+  ASSERT_TRUE(tap(track_->askRecBtn()));
+  EXPECT_EQ(alerts().size(), 1u);
+}
+
+TEST_F(PXTrackViewControllerTest, CallSheetsAndTheCannotDialAlert) {
+  open(track({point(now_ - 10, kLat, kLng)}));
+  EXPECT_TRUE(track_->callBabyBtn()->isEnabled());
+  struct Case {
+    kit::Button* button;
+    const char* number;
+  };
+  for (const Case& c :
+       {Case{track_->call110Btn(), "0551110"}, Case{track_->callBabyBtn(), "13800000000"}}) {
+    SCOPED_TRACE(c.number);
+    ASSERT_TRUE(tap(c.button));
+    ASSERT_NE(track_->callActionSheet(), nullptr);
+    EXPECT_EQ(track_->callActionSheet()->buttonTitleAtIndex(0), c.number);
+    EXPECT_EQ(track_->callActionSheet()->buttonTitleAtIndex(1), "取消");
+    track_->callActionSheet()->dismissWithClickedButtonIndex(0, false);
+    env().runUntilIdle();
+    EXPECT_EQ(track_->callActionSheet(), nullptr);
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts().back()->title(), "提示");
+    EXPECT_EQ(alerts().back()->message(), PXTrackViewController::kCannotDial);
+    ASSERT_TRUE(tapAlertButton(0));
+  }
+  kit::Application& app = kit::Application::shared();
+  app.setCanOpenSchemeForTesting("tel", true);
+  ASSERT_TRUE(tap(track_->call110Btn()));
+  track_->callActionSheet()->dismissWithClickedButtonIndex(0, false);
+  env().runUntilIdle();
+  EXPECT_TRUE(alerts().empty());
+  EXPECT_EQ(app.openedURLs().back(), "tel:0551110");
+
+  // No city code: "110"; an invalid phone disables the call button.
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  open(track({point(now_ - 10, kLat, kLng)},
+             {{"target_citycode", ""},
+              {"target_user", kit::Value{{"user_id", "7"}, {"user_phone", "12"}}}}));
+  EXPECT_FALSE(track_->callBabyBtn()->isEnabled());
+  ASSERT_TRUE(tap(track_->call110Btn()));
+  EXPECT_EQ(track_->callActionSheet()->buttonTitleAtIndex(0), "110");
+}
+
+TEST_F(PXTrackViewControllerTest, EventListNewestFirstWithRoutePicturesAndVoiceNotes) {
+  kit::testing::FakeAudioService::install();
+  open(track({
+      point(now_ - 300, kLat, kLng, {{"event_type", 101}, {"event_desc", "报警"}}),
+      point(now_ - 200, kLat + kFar, kLng,
+            {{"event_type", 105}, {"file_type", 2}, {"file_id", "v1"}}),
+      point(now_ - 100, kLat + 2 * kFar, kLng,
+            {{"event_type", 105}, {"file_type", 2}, {"file_id", "v2"}}),
+      point(now_ - 50, kLat + 3 * kFar, kLng,
+            {{"event_type", 104}, {"file_type", 4}, {"text", "到了"}}),
+      point(now_ - 10, kLat + 4 * kFar, kLng, {{"event_type", 100}}),
+  }));
+  kit::TableView* table = track_->eventAttachmentsTableView();
+  ASSERT_EQ(table->numberOfRows(0), 6);
+  auto* title = static_cast<kit::Label*>(track_->eventListTableHeaderView()->viewWithTag(81));
+  EXPECT_EQ(title->text(), "事件轨迹(5)");
+
+  ASSERT_TRUE(tap(track_->showEventListBtn()));
+  env().fastForwardBy(1s);
+  EXPECT_TRUE(track_->eventListOpened());
+  EXPECT_FALSE(track_->newImportantEventFlag());
+  EXPECT_TRUE(track_->eventListNewFlagView()->isHidden());
+  EXPECT_FALSE(track_->maskView()->isHidden());
+
+  struct Row {
+    const char* route;
+    const char* place;
+  };
+  const Row kRows[] = {{"track_route_last", "地点"},
+                       {"track_route_middle", ""},
+                       {"track_route_middle", ""},
+                       {"track_route_middle", ""},
+                       {"track_route_first", ""}};
+  const auto cellAt = [&](int row) { return table->cellForRow({0, row}); };
+  for (int row = 1; row <= 5; ++row) {
+    SCOPED_TRACE(row);
+    table->scrollToRow({0, row}, kit::TableViewScrollPosition::kTop, false);
+    kit::TableViewCell* cell = cellAt(row);
+    ASSERT_NE(cell, nullptr);
+    auto* route = static_cast<kit::ImageView*>(cell->contentView()->viewWithTag(91));
+    EXPECT_TRUE(route->image().isSameObject(kit::Image::named(kRows[row - 1].route)));
+    EXPECT_EQ(cell->tag(), PXTrackViewController::kEventCellTagBase + 5 - row);
+  }
+  table->scrollToRow({0, 5}, kit::TableViewScrollPosition::kTop, false);
+  EXPECT_FALSE(cellAt(5)->contentView()->viewWithTag(97)->isHidden());  // the alarm
+
+  // Voice notes: a tap plays, a second one stops; another note stops the first.
+  server().stall("file/v2");
+  server().stall("file/v1");
+  table->scrollToRow({0, 3}, kit::TableViewScrollPosition::kTop, false);
+  auto* v2 = static_cast<kit::ImageView*>(cellAt(3)->contentView()->viewWithTag(95));
+  auto* v1 = static_cast<kit::ImageView*>(cellAt(4)->contentView()->viewWithTag(95));
+  track_->onEventTypeBtnClick(cellAt(3)->tag(), *v2);
+  EXPECT_TRUE(v2->isAnimating());
+  EXPECT_EQ(track_->playing(), v2);
+  track_->onEventTypeBtnClick(cellAt(4)->tag(), *v1);
+  EXPECT_FALSE(v2->isAnimating());
+  EXPECT_TRUE(v1->isAnimating());
+  track_->onEventTypeBtnClick(cellAt(4)->tag(), *v1);
+  EXPECT_FALSE(v1->isAnimating());
+  EXPECT_EQ(track_->playing(), nullptr);
+
+  // A note that cannot be fetched stops its icon.
+  server().reply("file/v1", PXFakeAppServer::Reply::json("{}", 404));
+  server().release("file/v1");
+  track_->onEventTypeBtnClick(cellAt(4)->tag(), *v1);
+  EXPECT_TRUE(v1->isAnimating());
+  EXPECT_TRUE(env().runUntil([&] {
+    env().runUntilIdle();
+    return track_->playing() == nullptr;
+  }));
+  EXPECT_FALSE(v1->isAnimating());
+
+  // A text note shows its text.
+  table->scrollToRow({0, 2}, kit::TableViewScrollPosition::kTop, false);
+  auto* text = static_cast<kit::ImageView*>(cellAt(2)->contentView()->viewWithTag(95));
+  track_->onEventTypeBtnClick(cellAt(2)->tag(), *text);
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts().back()->message(), "到了");
+  tapAlertButton(0);
+  // A stale tag does nothing.
+  track_->onEventTypeBtnClick(PXTrackViewController::kEventCellTagBase + 99, *text);
+  EXPECT_TRUE(alerts().empty());
+
+  // A row selects its point on the map.
+  track_->didSelectRow(*table, {0, 5});
+  EXPECT_EQ(track_->currentAnnotation(), track_->events()[0]);
+
+  track_->closeTableList();
+  env().fastForwardBy(1s);
+  EXPECT_FALSE(track_->eventListOpened());
+  EXPECT_TRUE(track_->maskView()->isHidden());
+  EXPECT_TRUE(track_->eventListView()->isHidden());
+  server().release("file/v2");
+}
+
+TEST_F(PXTrackViewControllerTest, OneEventUsesTheOnlyRoutePicture) {
+  open(track(
+      {point(now_ - 100, kLat, kLng), point(now_ - 10, kLat + kFar, kLng, {{"event_type", 100}})}));
+  kit::TableViewCell* cell = track_->eventAttachmentsTableView()->cellForRow({0, 1});
+  ASSERT_NE(cell, nullptr);
+  auto* route = static_cast<kit::ImageView*>(cell->contentView()->viewWithTag(91));
+  EXPECT_TRUE(route->image().isSameObject(kit::Image::named("track_route_first_only")));
+}
+
+TEST_F(PXTrackViewControllerTest, LooksLikeTheGoldenWithSeenAndNewLines) {
+  PXTrackManager::sharedInstance().saveTrackLastAccessTime("130", now_ - 300);
+  open(track({
+      point(now_ - 600, kLat, kLng),
+      point(now_ - 500, kLat + 2 * kFar, kLng + kFar / 2),
+      point(now_ - 300, kLat + 3 * kFar, kLng + kFar),
+      point(now_ - 200, kLat + 5 * kFar, kLng + kFar, {{"event_type", 105}, {"file_type", 2}}),
+      point(now_ - 60, kLat + 6 * kFar, kLng + kFar * 3 / 2),
+  }));
+  const kit::testing::GoldenResult result =
+      kit::testing::matchesGolden(screenshot(), "travel/track_screen");
+  EXPECT_TRUE(result) << result.message;
+}
+
+TEST_F(PXTrackViewControllerTest, AMemoryWarningAwayKeepsTheDrawingAndTheRefreshComesBack) {
+  open(track({point(now_ - 100, kLat, kLng), point(now_ - 10, kLat + kFar, kLng)}));
+  push(kit::ViewController::create<kit::ViewController>());
+  track_->didReceiveMemoryWarning();
+  EXPECT_FALSE(track_->isRefreshScheduled());
+  EXPECT_TRUE(track_->mapView()->isPaused());
+  kit::MapView* map = track_->mapView();
+  server().reply(kPath, track({}));
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  settle();
+  EXPECT_EQ(track_->mapView(), map);
+  EXPECT_FALSE(map->isPaused());
+  EXPECT_EQ(track_->trackInfo()->pos_track.size(), 2u);
+  EXPECT_EQ(fromTime(), std::to_string(now_ - 10));
+}
+
+TEST_F(PXTrackViewControllerTest, LeavingStopsTheRefreshEvenWithAnAnswerOnItsWay) {
+  open(track({point(now_ - 10, kLat, kLng)}));
+  server().stall(kPath);
+  env().fastForwardBy(30s);  // the refresh asks; its answer waits
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kPath) == 2; }));
+  push(kit::ViewController::create<kit::ViewController>());
+  server().release(kPath);
+  settle();
+  EXPECT_FALSE(track_->isRefreshScheduled());
+  env().fastForwardBy(60s);
+  EXPECT_EQ(server().requestCount(kPath), 2u);
+  // Shown again, it asks at once.
+  navigation().popViewController(false);
+  settle();
+  EXPECT_EQ(server().requestCount(kPath), 3u);
+  EXPECT_TRUE(track_->isRefreshScheduled());
+}
+
+}  // namespace
