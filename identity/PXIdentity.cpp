@@ -6,6 +6,7 @@
 #include "identity/PXAntiFraudController.h"
 #include "identity/PXIdentityRecogViewController.h"
 #include "identity/PXIdentityResultViewController.h"
+#include "identity/PXMyIdentityRecognizeViewController.h"
 #include "ui/base/PXViewControllerScreen.h"
 
 void PXIdentity::registerScreens() {
@@ -21,4 +22,5 @@ void PXIdentity::registerScreens() {
     return std::make_unique<PXViewControllerScreen>(
         kit::ViewController::create<PXIdentityResultViewController>(std::move(message)));
   });
+  PXScreenRegistry::sharedInstance().registerScreen(PXMessageScreen::kMyIdentityRecognize, &PXMyIdentityRecognizeViewController::createScreen);
 }

@@ -10,6 +10,7 @@
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
 #include "reports/PXReportScreens.h"
+#include "reports/PXReportSupportClueViewController.h"
 
 namespace {
 
@@ -356,7 +357,6 @@ void PXReportDetailViewController::setViewWithData() {
 void PXReportDetailViewController::supportClueButtonClicked() {
   kit::NavigationController* navigation = navigationController();
   if (!navigation) return;
-  navigation->pushViewController(
-      PXReportScreens::create(PXReportScreens::kSupportClue, *dataModel_),
-      /*animated=*/true);
+  navigation->pushViewController(kit::ViewController::create<PXReportSupportClueViewController>(*dataModel_),
+                                 /*animated=*/true);
 }

@@ -9,6 +9,7 @@
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/testing/GoldenImage.h"
 #include "reports/PXReportScreens.h"
+#include "reports/PXReportSupportClueViewController.h"
 #include "reports/PXReports.h"
 #include "testsupport/PXRawHttpRecorder.h"
 #include "testsupport/screen/PXScreenTest.h"
@@ -242,12 +243,6 @@ TEST_F(PXReportDetailViewControllerTest, ContentSizeFollowsTheCard) {
 }
 
 TEST_F(PXReportDetailViewControllerTest, SupportClueOpensTheFormWithTheRecordShown) {
-  std::vector<kit::Value> opened;
-  PXScreenRegistry::sharedInstance().registerScreen(
-      PXReportScreens::kSupportClue, [&](const kit::Value& options) {
-        opened.push_back(options);
-        return std::make_unique<PXPlaceholderScreen>(PXReportScreens::kSupportClue, options);
-      });
   server().reply("warrant/7", detailAnswer());
   server().stall("warrant/7");
   open(listRecord());
@@ -255,19 +250,20 @@ TEST_F(PXReportDetailViewControllerTest, SupportClueOpensTheFormWithTheRecordSho
       1s);  // the overlay stays while the request runs: the button is pressed by its action
   detail_->supportClueButton()->sendActionsForControlEvents(kit::ControlEvent::kTouchUpInside);
   env().fastForwardBy(1s);
-  EXPECT_EQ(topScreenAs<PXPlaceholderViewController>()->screenName(),
-            PXReportScreens::kSupportClue);
+  auto* form = topScreenAs<PXReportSupportClueViewController>();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->dataModel().item_id, "7");
+  EXPECT_EQ(form->dataModel().case_no, "");
   navigation().popViewController(false);
   env().fastForwardBy(1s);
   server().release("warrant/7");
   settle();
   ASSERT_TRUE(tap(detail_->supportClueButton()));
   env().fastForwardBy(1s);
-  ASSERT_EQ(opened.size(), 2u);
-  EXPECT_EQ(opened[0]["id"].stringValue(), "7");
-  EXPECT_EQ(opened[0]["case_no"].stringValue(), "");
-  EXPECT_EQ(opened[1]["id"].stringValue(), "7");
-  EXPECT_EQ(opened[1]["case_no"].stringValue(), "A-2014-001");
+  form = topScreenAs<PXReportSupportClueViewController>();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->dataModel().item_id, "7");
+  EXPECT_EQ(form->dataModel().case_no, "A-2014-001");
 }
 
 TEST_F(PXReportDetailViewControllerTest, TheIdIsSentAsOnePathSegment) {

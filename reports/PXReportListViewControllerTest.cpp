@@ -9,6 +9,7 @@
 #include "kit/base/NotificationCenter.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
+#include "reports/PXReportSupportClueViewController.h"
 #include "reports/PXReportDetailViewController.h"
 #include "reports/PXReportFilterListViewController.h"
 #include "reports/PXReportListTableViewCell.h"
@@ -113,18 +114,16 @@ class PXReportListViewControllerTest : public PXScreenTest {
   PXReportListViewController* list_ = nullptr;
 };
 
-TEST_F(PXReportListViewControllerTest, TheRegistryMakesTheListAndPlaceholdersForWhatIsNotBuilt) {
+TEST_F(PXReportListViewControllerTest, TheRegistryMakesTheListAndTheClueForm) {
   EXPECT_NE(dynamic_cast<PXReportListViewController*>(
                 PXReportScreens::create(PXReportScreens::kList).get()),
             nullptr);
-  for (const char* name : {PXReportScreens::kSupportClue}) {
-    SCOPED_TRACE(name);
-    EXPECT_TRUE(PXScreenRegistry::sharedInstance().hasScreen(name));
-    std::unique_ptr<kit::ViewController> screen = PXReportScreens::create(name);
-    auto* page = dynamic_cast<PXPlaceholderViewController*>(screen.get());
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->screenName(), name);
-  }
+  PXCriminalItem item;
+  item.item_id = "7";
+  std::unique_ptr<kit::ViewController> screen = PXReportScreens::create(PXReportScreens::kSupportClue, item);
+  auto* form = dynamic_cast<PXReportSupportClueViewController*>(screen.get());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->dataModel().item_id, "7");
 }
 
 TEST_F(PXReportListViewControllerTest, RequestTable) {

@@ -13,19 +13,8 @@
 #include "reports/PXReportMyCluesViewController.h"
 #include "reports/PXReportScreens.h"
 #include "reports/PXReportSearchViewController.h"
+#include "reports/PXReportSupportClueViewController.h"
 #include "ui/base/PXViewControllerScreen.h"
-
-namespace {
-
-// Screens of this subsystem that are not built yet: a page naming the screen, with its options
-// kept.
-PXScreenRegistry::Factory placeholder(std::string name) {
-  return [name](const kit::Value& options) {
-    return std::make_unique<PXPlaceholderScreen>(name, options);
-  };
-}
-
-}  // namespace
 
 void PXReports::registerScreens() {
   PXScreenRegistry& registry = PXScreenRegistry::sharedInstance();
@@ -61,5 +50,5 @@ void PXReports::registerScreens() {
     return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXReportLevelFilterViewController>(
         options["selectString"].stringValue(), static_cast<unsigned>(options["type"].intValue())));
   });
-  registry.registerScreen(PXReportScreens::kSupportClue, placeholder(PXReportScreens::kSupportClue));
+  registry.registerScreen(PXReportScreens::kSupportClue, [](const kit::Value& options) { return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXReportSupportClueViewController>(PXJSONModel::fromValue<PXCriminalItem>(options).value_or(PXCriminalItem{}))); });
 }

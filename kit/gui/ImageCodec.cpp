@@ -119,6 +119,22 @@ bool writeJpeg(const Bitmap& bitmap, int quality, unsigned char** out, unsigned 
   jpeg_mem_dest(&info, out, outSize);
   info.image_width = static_cast<JDIMENSION>(bitmap.width);
   info.image_height = static_cast<JDIMENSION>(bitmap.height);
+#if defined(JCS_EXTENSIONS) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // The pixel words lie in memory as blue, green, red, alpha: the library takes
+  // the rows as they are and ignores the fourth byte, so nothing is copied.
+  info.input_components = 4;
+  info.in_color_space = JCS_EXT_BGRX;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  (void)row;
+  while (info.next_scanline < info.image_height) {
+    // JPEG has no alpha: premultiplied values are the picture over black.
+    JSAMPROW rows[1] = {const_cast<uint8_t*>(bitmap.pixels.data()) +
+                        static_cast<size_t>(info.next_scanline) * static_cast<size_t>(bitmap.stride)};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+#else
   info.input_components = 3;
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
@@ -137,6 +153,7 @@ bool writeJpeg(const Bitmap& bitmap, int quality, unsigned char** out, unsigned 
     JSAMPROW rows[1] = {row->data()};
     jpeg_write_scanlines(&info, rows, 1);
   }
+#endif
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
   return true;

@@ -487,6 +487,39 @@ std::function<void(cairo_t*, double, double)> mapMarker(Rgba c, bool ring) {
   };
 }
 
+// An identity card: a rounded plate with a photo box and three text lines.
+void idCard(cairo_t* cr, double x, double y, double w, double h, Rgba plate, Rgba ink) {
+  fillRounded(cr, x, y, w, h, h * 0.1, plate);
+  strokeRounded(cr, x, y, w, h, h * 0.1, ink, std::max(1.0, h * 0.04));
+  fillRounded(cr, x + w * 0.62, y + h * 0.2, w * 0.28, h * 0.55, h * 0.05, ink);
+  for (double line : {0.25, 0.45, 0.65}) fillRounded(cr, x + w * 0.1, y + h * line, w * 0.42, h * 0.08, h * 0.04, ink);
+}
+
+// A person holding an identity card in front of the chest.
+void personWithCard(cairo_t* cr, double w, double h, Rgba skin, Rgba body, Rgba plate, Rgba ink) {
+  fillCircle(cr, w / 2, h * 0.3, w * 0.16, skin);
+  polyline(cr, {{w * 0.12, h}, {w * 0.2, h * 0.58}, {w * 0.8, h * 0.58}, {w * 0.88, h}}, body, 0, true, true);
+  idCard(cr, w * 0.22, h * 0.62, w * 0.56, h * 0.22, plate, ink);
+  fillCircle(cr, w * 0.22, h * 0.8, w * 0.05, skin);
+  fillCircle(cr, w * 0.78, h * 0.8, w * 0.05, skin);
+}
+
+// The state banner of the own identity page: a green field, a card and a round mark.
+std::function<void(cairo_t*, double, double)> identityBanner(std::function<void(cairo_t*, double, double, double)> mark) {
+  return [=](cairo_t* cr, double w, double h) {
+    cairo_pattern_t* fill = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgb(fill, 0, 0x2B / 255.0, 0xC0 / 255.0, 0x7A / 255.0);
+    cairo_pattern_add_color_stop_rgb(fill, 1, 0x16 / 255.0, 0x8A / 255.0, 0x50 / 255.0);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_set_source(cr, fill);
+    cairo_fill(cr);
+    cairo_pattern_destroy(fill);
+    idCard(cr, w / 2 - 70, h / 2 - 42, 140, 84, rgb(0xFFFFFF, 0.95), rgb(0x168A50, 0.6));
+    fillCircle(cr, w / 2 + 62, h / 2 + 34, 22, kWhite);
+    mark(cr, w / 2 + 62, h / 2 + 34, 22);
+  };
+}
+
 // A status pill of the trip lists: a coloured capsule with a white mark
 // ('!' alarm, 'c' clock, 'v' done).
 std::function<void(cairo_t*, double, double)> statusPill(Rgba c, char mark) {
@@ -1508,6 +1541,71 @@ std::vector<Picture> pictures() {
       // (end of fraud lookup and clue lists)
 
       // Clue submission and own identity.
+      {"report_support_clue_warning", 17, 13, [](cairo_t* cr, double w, double h) {
+         polyline(cr, {{w / 2, 0.5}, {w - 0.5, h - 0.5}, {0.5, h - 0.5}}, rgb(0xE8A47E), 0, true, true);
+         fillRounded(cr, w / 2 - 0.9, 4, 1.8, 5, 0.9, kWhite);
+         fillCircle(cr, w / 2, h - 2.6, 1, kWhite);
+       }},
+      {"report_support_clue_location_bg", 30, 26, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0.5, 0.5, w - 1, h - 1, (h - 1) / 2, kWhite);
+         strokeRounded(cr, 0.5, 0.5, w - 1, h - 1, (h - 1) / 2, rgb(0xE0E0E0), 1);
+       }},
+      {"report_support_clue_photo_normal", 24, 20, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 1, 4, w - 2, h - 5, 3, rgb(0xA1A1A1));
+         fillRounded(cr, w / 2 - 5, 1.5, 10, 4, 1.5, rgb(0xA1A1A1));
+         fillCircle(cr, w / 2, h / 2 + 1.5, 5.2, kWhite);
+         fillCircle(cr, w / 2, h / 2 + 1.5, 3.4, rgb(0xA1A1A1));
+       }},
+      {"idReco_status_not_reco", 320, 189, identityBanner([](cairo_t* cr, double x, double y, double r) {
+         fillRounded(cr, x - 2, y - r * 0.55, 4, r * 0.7, 2, kOrange);
+         fillCircle(cr, x, y + r * 0.45, 2.4, kOrange);
+       })},
+      {"idReco_status_recoing", 320, 189, identityBanner([](cairo_t* cr, double x, double y, double r) {
+         strokeCircle(cr, x, y, r * 0.62, kBlue, 2.5);
+         polyline(cr, {{x, y - r * 0.4}, {x, y}, {x + r * 0.3, y + r * 0.2}}, kBlue, 2.5);
+       })},
+      {"idReco_status_recoed", 320, 189, identityBanner([](cairo_t* cr, double x, double y, double r) {
+         polyline(cr, {{x - r * 0.45, y}, {x - r * 0.1, y + r * 0.35}, {x + r * 0.5, y - r * 0.35}}, kGreen, 3.5);
+       })},
+      {"idReco_status_fail", 64, 48, [](cairo_t* cr, double w, double h) {
+         idCard(cr, 2, 4, w - 16, h - 14, kWhite, rgb(0xC9C9C9));
+         fillCircle(cr, w - 13, h - 12, 11, rgb(0xDE704E));
+         polyline(cr, {{w - 17, h - 16}, {w - 9, h - 8}}, kWhite, 2.4);
+         polyline(cr, {{w - 9, h - 16}, {w - 17, h - 8}}, kWhite, 2.4);
+       }},
+      {"idReco_add_image_face", 150, 190, [](cairo_t* cr, double w, double h) {
+         cairo_rectangle(cr, 0, 0, w, h);
+         set(cr, rgb(0xF8F8F8));
+         cairo_fill(cr);
+         const double dash[] = {6, 4};
+         cairo_set_dash(cr, dash, 2, 0);
+         strokeRounded(cr, 1, 1, w - 2, h - 2, 6, rgb(0xC9C9C9), 1.5);
+         cairo_set_dash(cr, nullptr, 0, 0);
+         fillCircle(cr, w / 2, h / 2 - 12, 22, rgb(0xE0E0E0));
+         fillRounded(cr, w / 2 - 12, h / 2 - 14, 24, 4, 2, kWhite);
+         fillRounded(cr, w / 2 - 2, h / 2 - 24, 4, 24, 2, kWhite);
+         idCard(cr, w / 2 - 24, h / 2 + 22, 48, 30, kWhite, rgb(0xC9C9C9));
+       }},
+      {"idReco_model_image_sign", 149, 44, [](cairo_t* cr, double w, double h) {
+         cairo_rectangle(cr, 0, 0, w, h);
+         set(cr, rgb(0x000000, 0.45));
+         cairo_fill(cr);
+         fillRounded(cr, w / 2 - 12, h / 2 - 7, 24, 16, 3, kWhite);
+         fillRounded(cr, w / 2 - 5, h / 2 - 10, 10, 4, 1.5, kWhite);
+         fillCircle(cr, w / 2, h / 2 + 1, 5, rgb(0x555555));
+         fillCircle(cr, w / 2, h / 2 + 1, 3, kWhite);
+       }},
+      {"idReco_model_image_face", 210, 260, [](cairo_t* cr, double w, double h) {
+         cairo_rectangle(cr, 0, 0, w, h);
+         set(cr, rgb(0xEAF3FB));
+         cairo_fill(cr);
+         personWithCard(cr, w, h, rgb(0xF2C9A5), rgb(0x5897D5), kWhite, rgb(0x8C8B8B));
+       }},
+      {"idReco_upload_success", 79, 50, [](cairo_t* cr, double w, double h) {
+         idCard(cr, 1, 3, w - 20, h - 8, kWhite, rgb(0xC9C9C9));
+         fillCircle(cr, w - 16, h - 15, 14, kGreen);
+         polyline(cr, {{w - 23, h - 15}, {w - 18, h - 10}, {w - 9, h - 20}}, kWhite, 2.6);
+       }},
       // (end of clue submission and own identity)
   };
   return list;

@@ -4,7 +4,8 @@
 // --screenshot`, then runs the app signed in on a virtual X server and clicks
 // as a person would: away the tips overlay for home, the message-box button
 // for the message box, back and home's left button for the account screen,
-// back and "便捷挪车" for the move-car form, back and the car panel for a car's
+// back and "便捷挪车" for the move-car form, back and the alarm with its
+// banner's wanted persons, back twice and the car panel for a car's
 // violations, back and "驾照查分" for a licence-points query typed into its
 // form and its result page with the deductions unfolded. Last, against
 // replies that say a move-car request is running, "便捷挪车" opens its status
@@ -40,7 +41,7 @@ constexpr char kHelp[] = R"(Usage: tollan-pictures --app TOLLAN --server FAKE_SE
 
 Saves DIR/guide.png (a fresh home), DIR/sign-in.png (a home that has seen the
 guide), DIR/home.png, DIR/message-box.png, DIR/account.png, DIR/movecar-form.png,
-DIR/violations.png, DIR/licence-points.png and DIR/movecar-status.png (a home seeded with the settings FILE, a signed-in
+DIR/alarm.png, DIR/wanted-list.png, DIR/violations.png, DIR/licence-points.png and DIR/movecar-status.png (a home seeded with the settings FILE, a signed-in
 user) at scale 2, the app answered by FAKE_SERVER with the replies in DIR (for
 the status page, with a request running). Needs Xvfb.
 )";
@@ -57,6 +58,14 @@ constexpr int kLeftButtonY = 84;
 // Home's "便捷挪车" button.
 constexpr int kMoveCarX = 120;
 constexpr int kMoveCarY = 700;
+// Home's alarm button, the "继续" of the alarm's first-use hint and the
+// alarm's wanted-persons banner.
+constexpr int kAlarmX = 165;
+constexpr int kAlarmY = 440;
+constexpr int kHintContinueX = 400;
+constexpr int kHintContinueY = 640;
+constexpr int kBannerX = 320;
+constexpr int kBannerY = 1096;
 // Home's car panel: its violations.
 constexpr int kCarViolationsX = 475;
 constexpr int kCarViolationsY = 490;
@@ -246,6 +255,16 @@ int run(const Options& o) {
   if (!savePng(settled(x, window), o.out + "/movecar-form.png")) return fail("cannot write movecar-form.png");
   x.click(window, kLeftButtonX, kLeftButtonY);
   settled(x, window);
+  x.click(window, kAlarmX, kAlarmY);
+  settled(x, window);
+  x.click(window, kHintContinueX, kHintContinueY);
+  if (!savePng(settled(x, window), o.out + "/alarm.png")) return fail("cannot write alarm.png");
+  x.click(window, kBannerX, kBannerY);
+  if (!savePng(settled(x, window), o.out + "/wanted-list.png")) return fail("cannot write wanted-list.png");
+  x.click(window, kLeftButtonX, kLeftButtonY);  // back to the alarm; the next back leaves it for home
+  settled(x, window);
+  x.click(window, kLeftButtonX, kLeftButtonY);
+  settled(x, window);
   x.click(window, kCarViolationsX, kCarViolationsY);
   if (!savePng(settled(x, window), o.out + "/violations.png")) return fail("cannot write violations.png");
   x.click(window, kLeftButtonX, kLeftButtonY);
@@ -285,7 +304,7 @@ int run(const Options& o) {
   x.requestClose(secondWindow);
   again.waitForExit(20s);
   std::cout << "saved guide.png, sign-in.png, home.png, message-box.png, account.png, movecar-form.png, "
-               "violations.png, licence-points.png and movecar-status.png in "
+               "alarm.png, wanted-list.png, violations.png, licence-points.png and movecar-status.png in "
             << o.out << "\n";
   return 0;
 }

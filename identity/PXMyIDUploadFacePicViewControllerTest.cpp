@@ -1,0 +1,224 @@
+#include "identity/PXMyIDUploadFacePicViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/PXNotification.h"
+#include "core/db/PXDBManager.h"
+#include "core/kit/PXImageUploadData.h"
+#include "identity/PXIdentityRecogViewController.h"
+#include "identity/PXMyIDUploadSuccessViewController.h"
+#include "identity/PXMyIdentityRecognizeViewController.h"
+#include "kit/base/Json.h"
+#include "kit/gui/AlertView.h"
+#include "kit/services/testing/FakeImagePickerService.h"
+#include "kit/testing/EventInjector.h"
+#include "testsupport/screen/PXScreenTest.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using kit::testing::FakeImagePickerService;
+
+constexpr char kApply[] = "idcard/attest/apply";
+
+class PXMyIDUploadFacePicViewControllerTest : public PXScreenTest {
+ protected:
+  PXMyIDUploadFacePicViewControllerTest() : pickers_(FakeImagePickerService::install()) {
+    PXDBManager::sharedInstance().setupDatabase();
+    server().reply(kApply, PXFakeAppServer::Reply::envelope(0));
+    server().reply("user/status/idcard", PXFakeAppServer::Reply::envelope(0, "", {{"status", 0}, {"times", 3}}));
+    push(kit::ViewController::create<kit::ViewController>());
+  }
+  // The example card opens by itself; unless told otherwise the user closes it.
+  PXMyIDUploadFacePicViewController* open(bool closeExample = true) {
+    step_ = push(kit::ViewController::create<PXMyIDUploadFacePicViewController>(" 张三 ", "110105 1949 1231 002X"));
+    env().fastForwardBy(2s);
+    if (closeExample) {
+      EXPECT_TRUE(tap(step_->tipsShadowView()));
+      env().fastForwardBy(2s);
+    }
+    return step_;
+  }
+  // The picture comes back through the photo library, as a user would choose it.
+  void choosePhoto(const kit::Image& picture) {
+    ASSERT_TRUE(tap(step_->uploadImageButton()));
+    ASSERT_EQ(kit::SystemSheet::visibleSheets().size(), 1u);
+    auto* sheet = kit::SystemSheet::visibleSheets().back();
+    int album = -1;
+    for (int i = 0; i < sheet->numberOfButtons(); ++i) {
+      if (sheet->buttonTitleAtIndex(i) == "从相册中选取") album = i;
+    }
+    sheet->dismissWithClickedButtonIndex(album, false);
+    env().fastForwardBy(1s);
+    ASSERT_TRUE(pickers_.pickImage(picture));
+    env().fastForwardBy(1s);
+  }
+  std::vector<std::string> sheetTitles() const {
+    std::vector<std::string> titles;
+    if (kit::SystemSheet::visibleSheets().empty()) return titles;
+    kit::SystemSheet* sheet = kit::SystemSheet::visibleSheets().back();
+    for (int i = 0; i < sheet->numberOfButtons(); ++i) titles.push_back(sheet->buttonTitleAtIndex(i));
+    return titles;
+  }
+  std::vector<std::string> stackNames() {
+    std::vector<std::string> names;
+    for (kit::ViewController* screen : navigation().viewControllers()) names.push_back(screen->className());
+    return names;
+  }
+
+  FakeImagePickerService& pickers_;
+  PXMyIDUploadFacePicViewController* step_ = nullptr;
+};
+
+TEST_F(PXMyIDUploadFacePicViewControllerTest, NothingIsSentWithoutAPhoto) {
+  open();
+  ASSERT_TRUE(tap(step_->confirmButton()));
+  ASSERT_FALSE(alerts().empty());
+  EXPECT_EQ(alerts().back()->message(), "请先上传正面照");
+  EXPECT_TRUE(step_->confirmButton()->isEnabled());
+  env().fastForwardBy(1s);
+  EXPECT_EQ(server().requestCount(kApply), 0u);
+}
+
+TEST_F(PXMyIDUploadFacePicViewControllerTest, TheSheetOffersWhatTheDeviceHas) {
+  struct Case {
+    const char* name;
+    bool camera;
+    bool album;
+    std::vector<std::string> titles;
+  };
+  const Case kCases[] = {
+      {"both", true, true, {"取消", "拍照", "从相册中选取"}},
+      {"album only", false, true, {"取消", "从相册中选取"}},
+      {"nothing", false, false, {}},
+  };
+  open();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    pickers_.setSourceTypeAvailable(kit::ImagePickerSourceType::kCamera, c.camera);
+    pickers_.setSourceTypeAvailable(kit::ImagePickerSourceType::kPhotoLibrary, c.album);
+    pickers_.setSourceTypeAvailable(kit::ImagePickerSourceType::kSavedPhotosAlbum, c.album);
+    ASSERT_TRUE(tap(step_->uploadImageButton()));
+    std::vector<std::string> titles = sheetTitles();
+    std::vector<std::string> expected = c.titles;
+    std::sort(expected.begin(), expected.end());
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, expected);
+    if (!titles.empty()) {
+      kit::SystemSheet* sheet = kit::SystemSheet::visibleSheets().back();
+      sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+    }
+    env().fastForwardBy(1s);
+    EXPECT_TRUE(pickers_.presentations().empty());
+  }
+}
+
+TEST_F(PXMyIDUploadFacePicViewControllerTest, APhotoIsBoundedTo960AndPreviewedCropped) {
+  const std::pair<kit::Size, kit::Size> kSizes[] = {
+      {{960, 700}, {960, 700}}, {{961, 700}, {960, 700 * 960 / 961.0}},
+      {{700, 1920}, {350, 960}}, {{1000, 1000}, {960, 960}}};
+  for (const auto& [in, out] : kSizes) EXPECT_EQ(PXMyIDUploadFacePicViewController::faceImageSize(in), out);
+
+  open();
+  EXPECT_TRUE(step_->signImageView()->isHidden());
+  choosePhoto(FakeImagePickerService::picture(1200, 800));
+  ASSERT_TRUE(step_->faceImage());
+  EXPECT_EQ(step_->faceImage().size(), (kit::Size{960, 640}));
+  EXPECT_FALSE(step_->signImageView()->isHidden());
+  const kit::Image preview = step_->uploadImageButton()->imageForState(kit::ControlState::kNormal);
+  EXPECT_EQ(preview.size(), (kit::Size{150, 190}));
+}
+
+TEST_F(PXMyIDUploadFacePicViewControllerTest, TheUploadCarriesTheNameTheBareNumberAndOnePicture) {
+  open();
+  choosePhoto(FakeImagePickerService::picture(640, 480));
+  server().stall(kApply);
+  ASSERT_TRUE(tap(step_->confirmButton()));
+  EXPECT_FALSE(step_->confirmButton()->isEnabled());
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kApply) == 1; }));
+  const auto sent = server().lastRequest(kApply);
+  EXPECT_EQ(sent.formValue("name"), " 张三 ");
+  EXPECT_EQ(sent.formValue("idcard"), "11010519491231002X");
+  EXPECT_TRUE(kit::Json::parse(sent.formValue("pos")).has_value());
+  ASSERT_EQ(sent.parts.size(), 1u);
+  EXPECT_EQ(sent.parts[0].name, "img1");
+  const std::vector<uint8_t> expected = PXImageUploadData::encode(step_->faceImage());
+  EXPECT_EQ(std::vector<uint8_t>(sent.parts[0].content.begin(), sent.parts[0].content.end()), expected);
+  server().release(kApply);
+}
+
+TEST_F(PXMyIDUploadFacePicViewControllerTest, SuccessLeavesTheCheckOrTheRootUnderTheConfirmation) {
+  struct Case {
+    const char* name;
+    bool withCheck;
+    std::vector<std::string> stack;
+  };
+  const Case kCases[] = {
+      {"from the check", true, {"kit::ViewController", "PXIdentityRecogViewController", "PXMyIDUploadSuccessViewController"}},
+      {"from the account row", false, {"kit::ViewController", "PXMyIDUploadSuccessViewController"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    navigation().popToRootViewController(false);
+    env().fastForwardBy(1s);
+    if (c.withCheck) push(kit::ViewController::create<PXIdentityRecogViewController>());
+    push(kit::ViewController::create<PXMyIdentityRecognizeViewController>(std::nullopt));
+    open();
+    choosePhoto(FakeImagePickerService::picture(640, 480));
+    std::string topWhenAnnounced;
+    kit::ObserverToken token = kit::NotificationCenter::defaultCenter().addObserver(
+        PXNotification::kIdAuthSuccess,
+        [&](const kit::Notification&) { topWhenAnnounced = navigation().topViewController()->className(); });
+    ASSERT_TRUE(tap(step_->confirmButton()));
+    ASSERT_TRUE(env().runUntil([&] { return !topWhenAnnounced.empty(); }));
+    env().fastForwardBy(1s);
+    EXPECT_EQ(stackNames(), c.stack);
+    EXPECT_EQ(topWhenAnnounced, c.withCheck ? "PXIdentityRecogViewController" : "kit::ViewController");
+  }
+}
+
+TEST_F(PXMyIDUploadFacePicViewControllerTest, AnErrorKeepsThePhotoForAnotherTry) {
+  server().reply(kApply, PXFakeAppServer::Reply::envelope(40001, "照片不清晰"));
+  open();
+  choosePhoto(FakeImagePickerService::picture(640, 480));
+  ASSERT_TRUE(tap(step_->confirmButton()));
+  ASSERT_TRUE(env().runUntil([&] { return !alerts().empty(); }));
+  EXPECT_EQ(alerts().back()->message(), "照片不清晰");
+  EXPECT_TRUE(step_->confirmButton()->isEnabled());
+  EXPECT_TRUE(step_->faceImage());
+  EXPECT_EQ(topScreenAs<PXMyIDUploadFacePicViewController>(), step_);
+}
+
+TEST_F(PXMyIDUploadFacePicViewControllerTest, TheExampleCardOpensByItselfOncePerScreen) {
+  open(/*closeExample=*/false);
+  PXTipsCardView* card = step_->tipsShadowView();
+  ASSERT_NE(card, nullptr);
+  EXPECT_TRUE(card->isOpen());
+  EXPECT_EQ(card->superview(), navigation().view());
+  ASSERT_TRUE(tap(card));
+  env().fastForwardBy(2s);
+  EXPECT_FALSE(card->isOpen());
+  EXPECT_TRUE(card->isHidden());
+
+  // Covered and shown again: it stays closed; the tips button opens it.
+  choosePhoto(FakeImagePickerService::picture(640, 480));
+  EXPECT_FALSE(card->isOpen());
+  ASSERT_TRUE(tap(step_->tipsButton()));
+  env().fastForwardBy(1s);
+  EXPECT_TRUE(card->isOpen());
+
+  // It leaves with the screen.
+  navigation().popViewController(false);
+  env().fastForwardBy(1s);
+  EXPECT_EQ(kit::testing::findViewWithName(navigation().view(), "tipsShadowView"), nullptr);
+}
+
+TEST_F(PXMyIDUploadFacePicViewControllerTest, TheConfirmationSaysTheReviewTakesDays) {
+  auto* done = push(kit::ViewController::create<PXMyIDUploadSuccessViewController>());
+  EXPECT_NE(kit::testing::findViewWithText(done->view(), "您的证件已提交成功"), nullptr);
+  EXPECT_NE(kit::testing::findViewWithText(done->view(), "2-3个工作日会完成审核"), nullptr);
+}
+
+}  // namespace
