@@ -16,6 +16,7 @@
 #include "testsupport/PXReplyFolder.h"
 #include "travel/PXEndSearchViewController.h"
 #include "travel/PXMoveHomeViewController.h"
+#include "travel/PXTrackListViewController.h"
 #include "travel/PXTrackViewController.h"
 #include "travel/PXWalkNightViewController.h"
 
@@ -52,8 +53,8 @@ class SafeTravelRoadTest : public TollanReplayTest {
         PXNotification::kForceMoveDone, [this](const kit::Notification&) { ++forcedEnds; });
   }
 
-  // Home's "安全出行", then the safe-travel home's "走夜路", tapped as a person does.
-  PXWalkNightViewController* openWalk() {
+  // Home's "安全出行", tapped as a person does.
+  PXMoveHomeViewController* openSafeTravel() {
     PXHomeViewController* home = homeScreen();
     if (!home) return nullptr;
     std::vector<kit::Button*> buttons{home->hotButton()};
@@ -68,7 +69,11 @@ class SafeTravelRoadTest : public TollanReplayTest {
     }
     env_.fastForwardBy(1s);
     settle();
-    auto* travelHome = topOfHomeAs<PXMoveHomeViewController>();
+    return topOfHomeAs<PXMoveHomeViewController>();
+  }
+  // Then the safe-travel home's "走夜路".
+  PXWalkNightViewController* openWalk() {
+    PXMoveHomeViewController* travelHome = openSafeTravel();
     if (!travelHome || !kit::testing::tap(travelHome->nightWalkButton())) {
       ADD_FAILURE() << "the safe-travel home's walk button was not reached";
       return nullptr;
@@ -364,6 +369,42 @@ TEST_F(SafeTravelRoadTest, DemoRepliesCarryANightWalkToItsEnd) {
       [&] { return PXMoveContext::sharedInstance().move_id() == 0 && !server_.requestsTo(tripPath(9001, "end")).empty(); },
       10s));
   EXPECT_EQ(server_.requestsTo(tripPath(9001, "reschedule")).size(), 1u);
+}
+
+// The demo's friend's walk (trip 201), opened from "好友轨迹": its track grows
+// a point with each 30-second poll, then stays as it is while the trip runs.
+TEST_F(SafeTravelRoadTest, DemoFriendsTripGrowsWithEachPoll) {
+  std::string error;
+  ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
+  seedSignedInUser();
+  launch();
+  PXMoveHomeViewController* travelHome = openSafeTravel();
+  ASSERT_NE(travelHome, nullptr);
+  ASSERT_TRUE(kit::testing::tap(travelHome->trackButton()));
+  env_.fastForwardBy(1s);
+  settle();
+  auto* list = topOfHomeAs<PXTrackListViewController>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(runUntilWithTime([&] { return list->trackInfos() && !list->trackInfos()->empty(); }));
+  list->didSelectRow(*list->tableView(), {0, 1});
+  settle();
+  auto* track = topOfHomeAs<PXTrackViewController>();
+  ASSERT_NE(track, nullptr);
+  ASSERT_EQ(track->moveId(), "201");
+  ASSERT_TRUE(runUntilWithTime([&] { return track->trackInfo() && !track->isRequesting(); }));
+
+  std::vector<size_t> points{track->trackInfo()->pos_track.size()};
+  for (int poll = 1; poll <= 5; ++poll) {
+    const size_t asked = server_.requestCount("move/201/locs");
+    env_.fastForwardBy(30s);
+    ASSERT_TRUE(runUntilWithTime([&] { return server_.requestCount("move/201/locs") > asked && !track->isRequesting(); }));
+    settle();
+    points.push_back(track->trackInfo()->pos_track.size());
+    EXPECT_EQ(track->currentAnnotation(), track->lastAnnotation());
+  }
+  EXPECT_EQ(points, (std::vector<size_t>{2, 3, 4, 5, 6, 6}));
+  EXPECT_EQ(track->currentLocationLbl()->text(), "合肥火车站");
+  EXPECT_TRUE(track->isRefreshScheduled());
 }
 
 }  // namespace

@@ -101,7 +101,19 @@ std::optional<int> loadBelow(PXFakeAppServer& server, const std::string& folder,
       for (const kit::Value& ticket : (*json)["ready"].isArray() ? (*json)["ready"].asArray() : kit::Value::Array{}) {
         ready.push_back(ticket.isString() ? ticket.stringValue() : kit::Json::write(ticket));
       }
-      auto steps = std::make_shared<PXReplySequence>(std::move(replies), std::move(ready));
+      // Started again, too, by a request carrying one of the "restart" fields.
+      std::vector<PXReplySequence::Field> restart;
+      const kit::Value& restartOn = (*json)["restart"];
+      if (json->contains("restart") && !restartOn.isDictionary()) {
+        setError(error, full + ": \"restart\" must map field names to values");
+        return std::nullopt;
+      }
+      if (restartOn.isDictionary()) {
+        for (const auto& [field, value] : restartOn.asDictionary()) {
+          restart.emplace_back(field, value.isString() ? value.stringValue() : kit::Json::write(value));
+        }
+      }
+      auto steps = std::make_shared<PXReplySequence>(std::move(replies), std::move(ready), std::move(restart));
       server.replyBy(path, [steps](const PXFakeAppServer::Request& request) { return steps->next(request); });
     } else {
       std::optional<PXFakeAppServer::Reply> reply = PXReplyFolder::replyFromScript(*json, folder, error);

@@ -17,8 +17,9 @@
 //   - or {"sequence": [reply, ...]}: each request takes the next reply, the
 //     last one stays for every request after it; a request with another
 //     ticket than the one before starts again, and the tickets listed in
-//     an optional "ready": [...] get the last reply at once (see
-//     PXReplySequence).
+//     an optional "ready": [...] get the last reply at once, and a request
+//     carrying a field of an optional "restart": {"name": "value"} starts
+//     again (see PXReplySequence).
 // "{server}" anywhere in a file stands for the server's own address;
 // "{count}" in a plain reply for how many requests its path has had.
 namespace PXReplyFolder {

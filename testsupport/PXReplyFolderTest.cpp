@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "kit/net/CurlHttpClient.h"
 #include "kit/testing/TestEnvironment.h"
@@ -71,6 +73,18 @@ TEST_F(PXReplyFolderTest, NumberedTicketsStartTheirSequenceAgain) {
   }
 }
 
+// A track that grows a part per poll, and grows again from its first part
+// when it is asked for from its beginning.
+TEST_F(PXReplyFolderTest, ARestartFieldStartsTheSequenceAgain) {
+  write("move/7/locs.json", R"({"sequence":[{"n":1},{"n":2},{"n":0}],"restart":{"from_time":"-1"}})");
+  std::string error;
+  ASSERT_EQ(PXReplyFolder::load(server_, folder_, &error), 1) << error;
+  std::vector<std::string> bodies;
+  for (const char* from : {"-1", "10", "20", "30", "-1", "10"}) bodies.push_back(get(std::string("move/7/locs?from_time=") + from).body);
+  EXPECT_EQ(bodies, (std::vector<std::string>{R"({"n":1})", R"({"n":2})", R"({"n":0})", R"({"n":0})", R"({"n":1})",
+                                              R"({"n":2})"}));
+}
+
 TEST_F(PXReplyFolderTest, AWrongFileOrFolderIsNamedInTheError) {
   struct Case {
     const char* name;
@@ -80,6 +94,7 @@ TEST_F(PXReplyFolderTest, AWrongFileOrFolderIsNamedInTheError) {
   for (const Case& c : {Case{"not JSON", "{\"error\":", ": not JSON"},
                         Case{"empty sequence", R"({"sequence":[]})", "\"sequence\" must list at least one reply"},
                         Case{"sequence of no list", R"({"sequence":{"error":0}})", "\"sequence\" must list"},
+                        Case{"restart of no fields", R"({"sequence":[{}],"restart":["-1"]})", "\"restart\" must map"},
                         Case{"missing file", R"({"file":"gone.png"})", "cannot read "}}) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(folder_);
