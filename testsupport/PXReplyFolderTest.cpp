@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "kit/base/Json.h"
 #include "kit/net/CurlHttpClient.h"
 #include "kit/testing/TestEnvironment.h"
 
@@ -83,6 +85,27 @@ TEST_F(PXReplyFolderTest, ARestartFieldStartsTheSequenceAgain) {
   for (const char* from : {"-1", "10", "20", "30", "-1", "10"}) bodies.push_back(get(std::string("move/7/locs?from_time=") + from).body);
   EXPECT_EQ(bodies, (std::vector<std::string>{R"({"n":1})", R"({"n":2})", R"({"n":0})", R"({"n":0})", R"({"n":1})",
                                               R"({"n":2})"}));
+}
+
+// Canned trips run at the time they are asked for: a quoted time mark
+// becomes a number, in plain replies and in sequences.
+TEST_F(PXReplyFolderTest, TimeMarksBecomeTheSecondsOfTheRequest) {
+  write("trip.json", R"({"start":"{now-600}","end":"{now+900}","at":"{now}","name":"{nowhere}"})");
+  write("steps.json", R"({"sequence":[{"t":"{now-60}"}]})");
+  std::string error;
+  ASSERT_EQ(PXReplyFolder::load(server_, folder_, &error), 2) << error;
+  const long long before = static_cast<long long>(std::time(nullptr));
+  const std::optional<kit::Value> trip = kit::Json::parse(get("trip").body);
+  const std::optional<kit::Value> step = kit::Json::parse(get("steps").body);
+  const long long after = static_cast<long long>(std::time(nullptr));
+  ASSERT_TRUE(trip && step);
+  EXPECT_EQ((*trip)["name"], kit::Value("{nowhere}"));
+  for (const auto& [value, offset] : {std::pair{(*trip)["start"], -600}, {(*trip)["end"], 900}, {(*trip)["at"], 0},
+                                      {(*step)["t"], -60}}) {
+    ASSERT_TRUE(value.isInt()) << kit::Json::write(value);
+    EXPECT_GE(value.intValue(), before + offset);
+    EXPECT_LE(value.intValue(), after + offset);
+  }
 }
 
 TEST_F(PXReplyFolderTest, AWrongFileOrFolderIsNamedInTheError) {

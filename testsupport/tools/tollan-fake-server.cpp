@@ -50,6 +50,9 @@ DIR/news/list/0/1.json answers "news/list/0/1". A file is either
 (http://127.0.0.1:N), so replies can link to pages it serves. "{count}" in a
 plain reply stands for how many requests that path has had, this one
 included, so each start of a wait hands out a new ticket ("sid": "b-{count}").
+A quoted "{now}", "{now-N}" or "{now+N}" stands for the number of seconds
+since 1970 at the request, N seconds earlier or later, so that a canned trip
+runs now ("start_time": "{now-600}" becomes "start_time": 1765...).
 Paths without a file answer 404. Every request is logged to standard output.
 resources/demo holds replies for the launch, sign-in (any number, any
 code: the demo user 10001), account, home, news, message, move-car and
