@@ -169,8 +169,10 @@ TEST_F(PXAntiFraudControllerTest, AReportOnANoRecordVerdictAndItsWithdrawal) {
   server().reply(kMark, ok(R"({"result":"0","desc":"举报成功，感谢您"})"));
   server().reply(kUnmark, ok(R"({"result":0})"));
 
+  server().stall(kMark);  // held, so the button is seen disabled while it waits
   ASSERT_TRUE(tap(screen->bottomButton()));
   EXPECT_FALSE(screen->bottomButton()->isEnabled());
+  server().release(kMark);
   ASSERT_TRUE(env().runUntil([&] { return screen->phoneTypeLabel()->text() == "疑似诈骗电话"; }));
   const auto report = server().lastRequest(kMark);
   EXPECT_EQ(report.method, "POST");

@@ -11,6 +11,7 @@
 #include "core/location/PXCoorUtil.h"
 #include "core/move/PXMoveContext.h"
 #include "kit/base/Json.h"
+#include "kit/net/HttpClient.h"
 #include "kit/services/testing/FakeMapComponent.h"
 #include "testsupport/PXRequestTest.h"
 
@@ -51,7 +52,9 @@ class PXMoveRescheduleServiceTest : public PXRequestTest {
     return "move/" + std::to_string(moveId) + "/reschedule";
   }
 
-  // Sends a request of its own and waits for it: what was sent before it has arrived by then.
+  // Sends a request of its own and waits for it, then for every transfer to
+  // post its outcome and the loop to handle it: answers to what was sent
+  // before may arrive after the marker's on a busy machine.
   void flush() {
     server().reply("flush", Reply::envelope(0));
     bool done = false;
@@ -59,6 +62,8 @@ class PXMoveRescheduleServiceTest : public PXRequestTest {
     marker->onComplete = [&](const PXResult&, int, const std::string&) { done = true; };
     marker->doGet();
     ASSERT_TRUE(env().runUntil([&] { return done; }));
+    ASSERT_TRUE(env().runUntil([] { return kit::HttpClient::current().transfersInFlight() == 0; }));
+    env().runUntilIdle();
   }
 
   kit::testing::FakeMapComponent& map = kit::testing::FakeMapComponent::install();
@@ -148,8 +153,7 @@ TEST_F(PXMoveRescheduleServiceTest, AcceptedRescheduleMovesTheDueTimeAndOnlyThen
 
     service().sendMoveReschedule(120);
     ASSERT_TRUE(env().runUntil([&] { return server().requestCount(path(57)) == 1; }));
-    flush();  // the reschedule's answer has come back by the time the marker's has
-    env().runUntilIdle();
+    flush();
 
     const PXFakeAppServer::Request sent = server().lastRequest(path(57));
     EXPECT_EQ(sent.method, "GET");
