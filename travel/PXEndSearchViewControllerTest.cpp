@@ -6,6 +6,8 @@
 #include "core/db/PXDBManager.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/gui/Label.h"
+#include "kit/gui/Screen.h"
+#include "kit/gui/TextField.h"
 #include "kit/services/testing/FakeMapComponent.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXHistoryLocInfoManager.h"
@@ -135,6 +137,23 @@ TEST_F(PXEndSearchViewControllerTest, TypedWordsAreSearchedOnceInTheStoredCity) 
   EXPECT_EQ(search->searchTextField()->text(), "");
   EXPECT_EQ(search->tip_mode(), PXEndSearchViewController::kHistoryMode);
   EXPECT_THAT(rowNames(search), ElementsAre("h1", "h0", "<clear row>"));
+}
+
+TEST_F(PXEndSearchViewControllerTest, TheListLeavesRoomForTheKeyboardOnlyWhileTheFieldIsFocused) {
+  PXEndSearchViewController* search = present();
+  kit::TextField* field = search->searchTextField();
+  const double screen = kit::Screen::main().bounds().height;
+  ASSERT_TRUE(field->isFirstResponder());
+  EXPECT_EQ(search->tipContentView()->frame().y, 80);
+  EXPECT_EQ(search->tipContentView()->frame().height, screen - 80 - 216 - 36);
+  EXPECT_EQ(search->noneHistoryView()->frame(), search->tipContentView()->frame());
+
+  ASSERT_TRUE(typeText(field, "湖"));
+  EXPECT_TRUE(field->shouldReturn(*field));
+  env().runUntilIdle();
+  EXPECT_FALSE(field->isFirstResponder());
+  EXPECT_EQ(search->tipContentView()->frame().height, screen - 80);
+  EXPECT_EQ(keywords().back(), "湖");  // Return searches the field's text again
 }
 
 TEST_F(PXEndSearchViewControllerTest, FailedOrUnsentSearchShowsAnEmptyHiddenList) {

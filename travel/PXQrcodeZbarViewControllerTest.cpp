@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/gui/Layer.h"
+#include "kit/services/QRCodeScanner.h"
 #include "kit/services/testing/FakeAudioService.h"
 #include "kit/services/testing/FakeCamera.h"
 #include "kit/services/testing/QRCodePicture.h"
@@ -47,15 +48,21 @@ class PXQrcodeZbarScreenTest : public PXScreenTest {
 TEST_F(PXQrcodeZbarScreenTest, AReadingReplacesTheScannerWithTheAnswerScreen) {
   struct Case {
     const char* name;
-    std::vector<std::string> codes;  // one picture per code, delivered as one frame each
+    std::vector<std::string> codes;  // one code, or two side by side in one frame
     std::optional<std::string> id;
   };
+  // Two symbols of one frame are joined in the reader's order before the id
+  // is taken: "uid=4" then "5&r=1" read as 45, the other way round as 4.
+  const kit::Image twoSymbols = kit::testing::qrCodesSideBySide("uid=4", "5&r=1");
+  const std::vector<std::string> order = kit::QRCodeScanner::scan(twoSymbols);
+  ASSERT_EQ(order.size(), 2u);
   const Case kCases[] = {
       {"plain", {"uid=123&r=abc"}, "123"},
       {"second uid ignored", {"uid=123&r=1&uid=9"}, "123"},
       {"no uid", {"hello"}, std::nullopt},
       {"uid at the end", {"x?uid="}, std::nullopt},
       {"path in the id", {"uid=../x"}, std::nullopt},
+      {"two symbols", {"uid=4", "5&r=1"}, order.front() == "uid=4" ? "45" : "4"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -67,7 +74,7 @@ TEST_F(PXQrcodeZbarScreenTest, AReadingReplacesTheScannerWithTheAnswerScreen) {
     EXPECT_FALSE(scanner->scanLine()->layer()->animationKeys().empty());
     camera_.deliverFrame(kit::Image::filled(kit::Size{50, 50}, kit::Color::white()));
     EXPECT_EQ(navigation().topViewController(), scanner);
-    camera_.deliverFrame(kit::testing::qrCodePicture(c.codes.front()));
+    camera_.deliverFrame(c.codes.size() == 2 ? twoSymbols : kit::testing::qrCodePicture(c.codes.front()));
     env().fastForwardBy(1s);
     EXPECT_FALSE(camera_.isStreaming());
     EXPECT_EQ(audio_.vibrations(), vibrations + 1);

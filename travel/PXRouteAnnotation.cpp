@@ -4,6 +4,7 @@
 
 #include "kit/gui/Animation.h"
 #include "kit/gui/Font.h"
+#include "kit/gui/ImageLibrary.h"
 #include "kit/gui/Label.h"
 #include "kit/gui/Layer.h"
 #include "kit/gui/Path.h"
@@ -83,7 +84,8 @@ std::unique_ptr<kit::AnnotationView> PXRouteAnnotation::getAnnotationView(kit::M
   kit::Image image = kit::Image::named(style.image);
   if (selected) {
     identifier = std::string(style.image) + "_selected";
-    if (kit::Image variant = kit::Image::named(identifier)) image = std::move(variant);
+    // Most pins have no selected picture; asking for one by name would log it as missing.
+    if (kit::ImageLibrary::shared().hasFile(identifier)) image = kit::Image::named(identifier);
   }
 
   std::shared_ptr<PXRouteAnnotation> self = std::static_pointer_cast<PXRouteAnnotation>(shared_from_this());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/base/Log.h"
 #include "kit/gui/Animation.h"
 #include "kit/gui/Label.h"
 #include "kit/gui/Layer.h"
@@ -100,11 +101,20 @@ TEST_F(PXRouteAnnotationTest, SelectedPinsTakeTheirVariantAndPulse) {
   EXPECT_EQ(fade->keyPath, "opacity");
   EXPECT_EQ(fade->keyTimes, (std::vector<double>{0, 0.5, 1}));
 
-  // No selected picture of "ico_pos": the plain one under the selected name, and no circle.
+  // No selected picture of "ico_pos": the plain one under the selected name, and no circle,
+  // and the absent variant is not reported as a missing picture.
+  std::vector<std::string> warnings;
+  const int sink = kit::Log::addSink([&](kit::LogLevel level, const std::string& line) {
+    if (level >= kit::LogLevel::kWarning) warnings.push_back(line);
+  });
   std::unique_ptr<kit::AnnotationView> plain = routePin(2, true)->getAnnotationView(map_);
+  std::unique_ptr<kit::AnnotationView> boy = routePin(5, true)->getAnnotationView(map_);
+  kit::Log::removeSink(sink);
   EXPECT_EQ(plain->reuseIdentifier(), "ico_pos_selected");
   EXPECT_TRUE(plain->image().isSameObject(kit::Image::named("ico_pos")));
   EXPECT_EQ(circles(*plain), 0);
+  EXPECT_TRUE(boy->image().isSameObject(kit::Image::named("pin_boy")));
+  EXPECT_EQ(warnings, std::vector<std::string>{});
 }
 
 TEST_F(PXRouteAnnotationTest, AReusedViewCarriesOneCircleAndTheNewText) {

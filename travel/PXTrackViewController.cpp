@@ -18,6 +18,7 @@
 #include "travel/PXTrackManager.h"
 #include "travel/PXTrackPlan.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
+#include "ui/alerts/PXProgressOverlay.h"
 
 namespace {
 
@@ -308,12 +309,18 @@ void PXTrackViewController::startRefreshTrackInfo() {
   PXParams params{{"from_time", lastTrackPOSTime_}};
   request_ = PXGenericRequest::create("move/" + moveId_ + "/locs", std::move(params),
                                       weakFactory_.weakPtr(), trackClass());
+  // Only the first loads are shown as loading; later refreshes run unseen.
+  if (!(preTrackInfo_ && trackInfo_)) {
+    if (PXProgressOverlay* overlay = PXProgressOverlay::showHUDAddedTo(*baseView(), true))
+      overlay->setLabelText("正在获取轨迹...");
+  }
   request_->doGet();
 }
 
 void PXTrackViewController::requestOnComplete(PXGenericRequest& request, const PXResult& result,
                                               int err_no, const std::string& /*msg*/) {
   if (&request != request_.get()) return;
+  PXProgressOverlay::hideAllHUDsForView(*baseView(), true);
   // An error envelope may carry data too; only a successful reply replaces
   // the held track, and only with a track: each reply holds just the newer
   // points, so dropping the held track would lose the older ones.

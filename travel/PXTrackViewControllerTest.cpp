@@ -11,6 +11,7 @@
 #include "travel/PXTrackViewController.h"
 #include "travel/PXTravel.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
+#include "ui/alerts/PXProgressOverlay.h"
 #include "ui/base/PXViewControllerScreen.h"
 
 namespace {
@@ -129,6 +130,40 @@ TEST_F(PXTrackViewControllerTest, AsksForNewerPointsEvery30sUntilTheTripIsOver) 
   const size_t asked = server().requestCount(kPath);
   env().fastForwardBy(120s);
   EXPECT_EQ(server().requestCount(kPath), asked);
+}
+
+// The loading overlay on the screen's content view, or null.
+PXProgressOverlay* loadingOverlay(PXTrackViewController& screen) {
+  for (const auto& view : screen.baseView()->subviews()) {
+    auto* overlay = dynamic_cast<PXProgressOverlay*>(view.get());
+    if (overlay && overlay->isShowing()) return overlay;
+  }
+  return nullptr;
+}
+
+TEST_F(PXTrackViewControllerTest, OnlyTheFirstLoadsShowTheLoadingOverlay) {
+  // Each load is held at the server while the screen is looked at.
+  auto load = [&](PXFakeAppServer::Reply reply, size_t nth, auto&& send) {
+    server().stall(kPath);
+    server().reply(kPath, std::move(reply));
+    send();
+    EXPECT_TRUE(env().runUntil([&] { return server().requestCount(kPath) == nth; }));
+    PXProgressOverlay* overlay = loadingOverlay(*track_);
+    const std::string shown = overlay ? overlay->labelText() : "";
+    server().release(kPath);
+    settle();
+    EXPECT_EQ(loadingOverlay(*track_), nullptr);
+    return shown;
+  };
+  auto screen = kit::ViewController::create<PXTrackViewController>();
+  screen->setMoveId("130");
+  EXPECT_EQ(load(track({point(now_ - 100, kLat, kLng)}), 1, [&] { track_ = push(std::move(screen)); }),
+            "正在获取轨迹...");
+  // The second load still has no earlier track to show; from the third on
+  // both are held and the refresh runs without an overlay.
+  EXPECT_EQ(load(track({point(now_ - 50, kLat + kFar, kLng)}), 2, [&] { env().fastForwardBy(30s); }),
+            "正在获取轨迹...");
+  EXPECT_EQ(load(track({point(now_ - 10, kLat + 2 * kFar, kLng)}), 3, [&] { env().fastForwardBy(30s); }), "");
 }
 
 TEST_F(PXTrackViewControllerTest, ErrorRepliesNeverReplaceTheHeldTrack) {

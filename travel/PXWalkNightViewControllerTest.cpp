@@ -22,6 +22,7 @@
 #include "core/messages/PXMessageScreen.h"
 #include "travel/PXCarViewController.h"
 #include "travel/PXTravel.h"
+#include "travel/PXWatcherListViewController.h"
 #include "travel/testing/PXSavedTrip.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXPlaceholderViewController.h"
@@ -474,6 +475,19 @@ TEST_F(PXTripScreenTest, AlarmButtonOpensTheAlarmScreen) {
   EXPECT_TRUE(tap(screen->alarmBtn()));
   env().fastForwardBy(1s);
   EXPECT_TRUE(topScreenAs<PXPlaceholderViewController>());
+}
+
+TEST_F(PXTripScreenTest, WatcherButtonLaysTheWatcherListOverTheWindow) {
+  saveRunningTrip(1, 1000);
+  server().reply("user/observers", PXFakeAppServer::Reply::envelope(0, "", kit::Value::array()));
+  PXWalkNightViewController* screen = open();
+  EXPECT_TRUE(tap(screen->watcherBtn()));
+  env().runUntil([&] { return server().requestCount("user/observers") == 1; });
+  env().runUntilIdle();
+  auto* list = dynamic_cast<PXWatcherListViewController*>(window().subviews().back()->viewController());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->container, screen);
+  EXPECT_EQ(topScreenAs<PXWalkNightViewController>(), screen);  // nothing pushed
 }
 
 TEST_F(PXTripScreenTest, RunningNightWalkLooksLikeTheGolden) {

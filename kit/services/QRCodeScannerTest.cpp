@@ -10,25 +10,9 @@
 namespace kit {
 namespace {
 
-// Two codes side by side on one white picture.
-Image twoCodes(const std::string& left, const std::string& right) {
-  const Image a = testing::qrCodePicture(left);
-  const Image b = testing::qrCodePicture(right);
-  auto bitmap = std::make_shared<Bitmap>(a.pixelWidth() + b.pixelWidth(), std::max(a.pixelHeight(), b.pixelHeight()));
-  for (int y = 0; y < bitmap->height; ++y) {
-    for (int x = 0; x < bitmap->width; ++x) {
-      const bool inA = x < a.pixelWidth();
-      const Image& source = inA ? a : b;
-      const int sx = inA ? x : x - a.pixelWidth();
-      bitmap->setPixel(x, y, y < source.pixelHeight() ? source.bitmap()->pixel(sx, y) : 0xFFFFFFFF);
-    }
-  }
-  return Image(std::move(bitmap));
-}
-
 TEST(QRCodeScannerTest, ReadsTheTextsOfEveryCode) {
   EXPECT_EQ(QRCodeScanner::scan(testing::qrCodePicture("uid=123&r=abc")), std::vector<std::string>{"uid=123&r=abc"});
-  const std::vector<std::string> both = QRCodeScanner::scan(twoCodes("uid=1", "r=2"));
+  const std::vector<std::string> both = QRCodeScanner::scan(testing::qrCodesSideBySide("uid=1", "r=2"));
   ASSERT_EQ(both.size(), 2u);
   EXPECT_NE(std::find(both.begin(), both.end(), "uid=1"), both.end());
   EXPECT_NE(std::find(both.begin(), both.end(), "r=2"), both.end());

@@ -2,6 +2,7 @@
 
 #include <qrencode.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace kit::testing {
@@ -25,6 +26,21 @@ Image qrCodePicture(const std::string& text, int moduleSize) {
                            0xFF000000);
         }
       }
+    }
+  }
+  return Image(std::move(bitmap));
+}
+
+Image qrCodesSideBySide(const std::string& left, const std::string& right) {
+  const Image a = qrCodePicture(left);
+  const Image b = qrCodePicture(right);
+  auto bitmap = std::make_shared<Bitmap>(a.pixelWidth() + b.pixelWidth(), std::max(a.pixelHeight(), b.pixelHeight()));
+  for (int y = 0; y < bitmap->height; ++y) {
+    for (int x = 0; x < bitmap->width; ++x) {
+      const bool inA = x < a.pixelWidth();
+      const Image& source = inA ? a : b;
+      const int sx = inA ? x : x - a.pixelWidth();
+      bitmap->setPixel(x, y, y < source.pixelHeight() ? source.bitmap()->pixel(sx, y) : 0xFFFFFFFF);
     }
   }
   return Image(std::move(bitmap));

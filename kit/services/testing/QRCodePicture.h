@@ -11,4 +11,7 @@ namespace kit::testing {
 // not fit a QR code.
 Image qrCodePicture(const std::string& text, int moduleSize = 4);
 
+// The QR codes of `left` and `right` side by side on one white picture.
+Image qrCodesSideBySide(const std::string& left, const std::string& right);
+
 }  // namespace kit::testing
