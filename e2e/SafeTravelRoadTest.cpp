@@ -1,8 +1,9 @@
 // A protected night walk composed into the application: the walk screen
-// opened from home through the safe-travel home, a destination searched on the offline map,
-// the start, positions drawn and uploaded while it runs, and the automatic
-// end near the destination while the application is in the background, also
-// with the network lost before the end.
+// opened from home through the safe-travel home, a destination searched on
+// the offline map, the start, positions drawn and uploaded while it runs, and
+// the automatic end near the destination while the application is in the
+// background, also with the network lost before the end; a guardian
+// following the walk on its track; and the demo's replies carrying both.
 
 #include "core/PXNotification.h"
 #include "core/location/PXCoorUtil.h"
