@@ -517,14 +517,9 @@ void PXAntiFraudController::crossFadeSafeLook(bool warning) {
 }
 
 void PXAntiFraudController::showTip(const std::string& text) {
-  tipLabel_->setBackgroundColor(kit::Color::fromARGB(Style::kTipBackground));
-  tipLabel_->setText(text);
-  tipLabel_->setAlpha(1);
-  kit::MainQueue::postDelayed(1s, [weak = weakFactory_.weakPtr(), text] {
+  Style::showTip(*tipLabel_, text, [weak = weakFactory_.weakPtr()]() -> kit::Label* {
     PXAntiFraudController* self = weak.get();
-    // A newer tip keeps its own second.
-    if (!self || self->tipLabel_->text() != text) return;
-    self->animate(Style::kFadeDuration, [self] { self->tipLabel_->setAlpha(0); }, nullptr);
+    return self ? self->tipLabel_ : nullptr;
   });
 }
 

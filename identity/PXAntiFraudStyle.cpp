@@ -6,6 +6,7 @@
 
 #include "core/kit/PXTextMeasure.h"
 #include "identity/PXAntiFraudController.h"
+#include "kit/base/MainQueue.h"
 #include "kit/gui/Image.h"
 #include "kit/gui/Screen.h"
 
@@ -63,6 +64,18 @@ void setReportLook(kit::Button& button, bool withdraw) {
 
 double tagWidth(const std::string& text, const kit::Font& font) {
   return std::ceil(sizeWithFontAlt(text, font, {0, 0}).width) + 2 * kTagPadding;
+}
+
+void showTip(kit::Label& tip, const std::string& text, std::function<kit::Label*()> currentTip) {
+  tip.setBackgroundColor(kit::Color::fromARGB(kTipBackground));
+  tip.setText(text);
+  tip.setAlpha(1);
+  kit::MainQueue::postDelayed(std::chrono::seconds(1), [currentTip = std::move(currentTip), text] {
+    kit::Label* label = currentTip();
+    // A newer tip keeps its own second.
+    if (!label || label->text() != text) return;
+    kit::View::animate(kFadeDuration, [label] { label->setAlpha(0); }, nullptr);
+  });
 }
 
 void slide(kit::View* view, double dy) {

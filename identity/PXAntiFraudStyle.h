@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "kit/gui/Button.h"
@@ -51,6 +52,10 @@ void setBackgrounds(kit::Button& button, const char* normal, const char* pressed
 void setReportLook(kit::Button& button, bool withdraw);
 // The count tag's width for `text`, however many digits the count has.
 double tagWidth(const std::string& text, const kit::Font& font);
+// Shows `text` on the tip label's dark background, and fades the tip out a
+// second later unless a newer tip took its place. `currentTip` gives the
+// screen's tip label then, or null once the screen is gone.
+void showTip(kit::Label& tip, const std::string& text, std::function<kit::Label*()> currentTip);
 // Moves the view's frame by `dy` points.
 void slide(kit::View* view, double dy);
 
