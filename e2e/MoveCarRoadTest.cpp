@@ -139,14 +139,17 @@ class MoveCarRoadTest : public TollanEndToEndTest {
     // The number.
     ASSERT_TRUE(kit::testing::typeText(form->carNumberTextField(), "A12345"));
     // The place from the address picker's nearby search.
+    const size_t geoCodesBefore = map_->reverseGeoCodes().size();
     ASSERT_TRUE(kit::testing::tap(form->locationButton()));
     env_.fastForwardBy(400ms);
     auto* placeStack = dynamic_cast<kit::NavigationController*>(c->presentedViewController());
     ASSERT_NE(placeStack, nullptr);
     auto* places = dynamic_cast<PXSelectAddressViewController*>(placeStack->rootViewController());
     ASSERT_NE(places, nullptr);
-    ASSERT_EQ(map_->reverseGeoCodes().size(), 1u);
-    map_->answerReverseGeoCode(0, {{{"天鹅湖", "合肥市蜀山区", {31.8265, 117.2381}, "合肥市"}}});
+    ASSERT_GT(map_->reverseGeoCodes().size(), geoCodesBefore);
+    for (size_t i = geoCodesBefore; i < map_->reverseGeoCodes().size(); ++i) {
+      map_->answerReverseGeoCode(i, {{{"天鹅湖", "合肥市蜀山区", {31.8265, 117.2381}, "合肥市"}}});
+    }
     env_.fastForwardBy(1s);
     ASSERT_TRUE(kit::testing::tap(places->tableView()->cellForRow({0, 0})));
     env_.fastForwardBy(1s);
@@ -158,10 +161,11 @@ class MoveCarRoadTest : public TollanEndToEndTest {
 
     // Confirmed, the request is created and the status page follows it.
     ASSERT_TRUE(form->confirmButton()->isEnabled());
+    const size_t polls = server_.requestCount(kStatus);
     ASSERT_TRUE(kit::testing::tap(form->confirmButton()));
     EXPECT_EQ(alertMessage(), "确认向 皖A12345(蓝色车牌)发起挪车请求吗？");
     ASSERT_TRUE(tapAlertButton(1));
-    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount(kStatus) >= 1; }));
+    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount(kStatus) > polls; }));
     waitForRequests();
   }
   // Taps the navigation bar's right button: share on the form, give-up on the status page.
@@ -354,6 +358,17 @@ TEST_F(MoveCarRoadTest, TheDemoRepliesRunARequestThroughItsStatusesToTheThanks) 
     return homeStackSize() == 1;
   }));
   EXPECT_EQ(toast(), std::string("  ") + PXMoveCarStatusViewController::kThanksText + "  ");
+
+  // Each request gets a ticket of its own, so a second one runs from the start too.
+  advance(5s);
+  c = openFromHome();
+  ASSERT_NE(c, nullptr);
+  ASSERT_NO_FATAL_FAILURE(fillAndSendTheForm(c));
+  status = c->statusVC();
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->statusDescLabel()->text(), "正在联系该车主");
+  advance(32s);
+  EXPECT_EQ(status->timeLeftLabel()->displayText().text, "2分5秒");
 }
 
 }  // namespace

@@ -137,6 +137,9 @@ Image renderToImage(const View& view, double scale, bool opaque) {
 }
 
 Image renderScreen(double scale) {
+  // Layout asked for since the last frame happens before the frame is drawn,
+  // or views would show their old frames (a label sized for one line).
+  for (Window* window : Application::shared().windows()) window->layoutIfNeeded();
   const Size size = Screen::main().bounds().size();
   ImageContext context(size, scale);
   if (!context.isValid()) return {};

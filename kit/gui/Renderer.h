@@ -24,7 +24,8 @@ void renderLayer(Painter& painter, const Layer& layer);
 Image renderToImage(const View& view, double scale, bool opaque = false);
 
 // The main screen as it is seen: every visible window of the application,
-// back to front, over black, at `scale` pixels per point.
+// back to front, over black, at `scale` pixels per point. Pending layout is
+// done first.
 Image renderScreen(double scale);
 
 }  // namespace Renderer

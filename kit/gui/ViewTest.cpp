@@ -110,6 +110,27 @@ TEST_F(ViewTest, LayoutRunsOnceWhenMarked) {
   EXPECT_EQ(view.layouts, 2);
 }
 
+TEST_F(ViewTest, TheScreenIsLaidOutBeforeItIsDrawn) {
+  // A container that gives its child its whole area on layout, as a table
+  // cell sizes a label for new text.
+  struct Filling : View {
+    View* child = nullptr;
+    void layoutSubviews() override { child->setFrame(bounds()); }
+  };
+  Window window(Rect{0, 0, 40, 40});
+  auto* filling = window.addSubview(std::make_unique<Filling>());
+  filling->setFrame({0, 0, 40, 40});
+  filling->child = filling->addSubview(std::make_unique<View>());
+  filling->child->setBackgroundColor(Color::fromARGB(0xFFFF0000));
+  window.makeKeyAndVisible();
+  filling->child->setFrame({0, 0, 0, 0});
+  filling->setNeedsLayout();
+
+  const Image frame = Renderer::renderScreen(1);
+  ASSERT_NE(frame.bitmap(), nullptr);
+  EXPECT_EQ(frame.bitmap()->straightPixel(20, 20), 0xFFFF0000u);
+}
+
 TEST_F(ViewTest, DumpShowsTheTree) {
   View root({0, 0, 100, 60});
   root.setBackgroundColor(Color::white());

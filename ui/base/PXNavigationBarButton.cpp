@@ -4,7 +4,8 @@
 
 #include "core/system/PXSystemService.h"
 
-void PXLayOutBarWrapper(kit::View& wrapper, kit::View& inner, PXNavigationBarButton::Side side, bool enlarge) {
+void PXLayOutBarWrapper(kit::View& wrapper, kit::View& inner, PXNavigationBarButton::Side side, bool enlarge,
+                        bool keepInside) {
   if (enlarge) {
     const kit::Rect b = inner.bounds();
     inner.setFrame({b.x, b.y, std::max(b.width, 40.0), std::max(b.height, 40.0)});
@@ -16,7 +17,9 @@ void PXLayOutBarWrapper(kit::View& wrapper, kit::View& inner, PXNavigationBarBut
   if (side == PXNavigationBarButton::Side::kLeft) {
     shift = iOS7 ? d - 6 : d + 6;
   } else {
-    shift = iOS7 ? 12 - d : -d;
+    // The outward move suits a picture centred in a 40-point box; a title
+    // fills its button, so moved out it would run past the screen's edge.
+    shift = iOS7 && !keepInside ? 12 - d : -d;
   }
   kit::Rect f = inner.frame();
   f.x += shift;
@@ -32,7 +35,10 @@ std::unique_ptr<PXNavigationBarButton> PXNavigationBarButton::create(Side side, 
 PXNavigationBarButton::PXNavigationBarButton(Side side, std::unique_ptr<kit::Button> button) : side_(side) {
   setBackgroundColor(kit::Color::clear());
   const bool noBackground = button->backgroundImageForState(kit::ControlState::kNormal).isNull();
-  PXLayOutBarWrapper(*this, *button, side, noBackground);
+  const bool titleOnly =
+      !button->titleForState(kit::ControlState::kNormal).value_or("").empty() &&
+      button->imageForState(kit::ControlState::kNormal).isNull();
+  PXLayOutBarWrapper(*this, *button, side, noBackground, titleOnly);
   // The wrapper takes the touches and hands them on, so its whole area counts.
   button->setUserInteractionEnabled(false);
   button_ = addSubview(std::move(button));

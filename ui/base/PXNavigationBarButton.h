@@ -37,5 +37,7 @@ class PXNavigationBarButton : public kit::Control {
 
 // Where a bar wrapper puts its inner control: enlarges an empty or small
 // inner control to 40 points when `enlarge`, shifts it towards the bar edge
-// and sizes the wrapper. Shared by the button and view wrappers.
-void PXLayOutBarWrapper(kit::View& wrapper, kit::View& inner, PXNavigationBarButton::Side side, bool enlarge);
+// and sizes the wrapper. A right-hand control that `keepInside` (a title
+// button) stays within its wrapper. Shared by the button and view wrappers.
+void PXLayOutBarWrapper(kit::View& wrapper, kit::View& inner, PXNavigationBarButton::Side side, bool enlarge,
+                        bool keepInside = false);

@@ -41,6 +41,24 @@ TEST(PXNavigationBarButtonTest, WrapperEnlargesSmallButtonsAndShiftsThemTowardsT
   EXPECT_EQ(view->innerView()->frame(), kit::Rect(12, 0, 40, 40));
 }
 
+TEST(PXNavigationBarButtonTest, RightTitleButtonStaysWithinItsWrapperWhilePicturesMoveOut) {
+  kit::testing::TestEnvironment env;
+  auto titled = std::make_unique<kit::Button>(kit::Rect{0, 0, 60, 28});
+  titled->setTitle("删除驾照", kit::ControlState::kNormal);
+  auto wrapper = PXNavigationBarButton::create(Side::kRight, std::move(titled));
+  // The bar puts the wrapper's right edge near the screen's; a title past it
+  // would be cut off.
+  EXPECT_EQ(wrapper->button()->frame(), kit::Rect(10, 0, 60, 40));
+  EXPECT_EQ(wrapper->frame().size(), kit::Size(70, 40));
+  EXPECT_LE(wrapper->button()->frame().maxX(), wrapper->frame().width);
+
+  auto pictured = std::make_unique<kit::Button>(kit::Rect{0, 0, 40, 40});
+  pictured->setTitle("添加", kit::ControlState::kNormal);
+  pictured->setImage(kit::Image::filled({20, 20}, kit::Color::red()), kit::ControlState::kNormal);
+  wrapper = PXNavigationBarButton::create(Side::kRight, std::move(pictured));
+  EXPECT_EQ(wrapper->button()->frame(), kit::Rect(12, 0, 40, 40));
+}
+
 TEST(PXNavigationBarButtonTest, TapOnTheWrapperFiresTheInnerButtonOnlyWhenEnabled) {
   kit::testing::TestEnvironment env;
   kit::Window window(kit::Rect{0, 0, 320, 568});
