@@ -1,9 +1,7 @@
 #include "identity/PXAntiFraudController.h"
 
-#include <cmath>
-
 #include "core/PXBuildConstants.h"
-#include "core/kit/PXTextMeasure.h"
+#include "identity/PXAntiFraudStyle.h"
 #include "kit/base/MainQueue.h"
 #include "kit/gui/Keyboard.h"
 #include "kit/gui/Screen.h"
@@ -14,50 +12,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
+namespace Style = PXAntiFraudStyle;
 using Lookup = PXAntiFraudLookup;
-
-constexpr double kIconSize = 96;
-constexpr double kFadeDuration = 0.5;
-constexpr double kCrossFadeDuration = 0.25;
-constexpr double kSlide = 50;
-constexpr uint32_t kOfficialColor = 0xFFF26222;
-constexpr uint32_t kNetworkColor = 0xFFF29722;
-constexpr uint32_t kTextColor = 0xFF333333;
-constexpr uint32_t kGreyText = 0xFF8E8E8E;
-constexpr uint32_t kDarkGrey = 0xFF5C5C5E;
-constexpr double kTagHeight = 22;
-constexpr double kTagPadding = 12;
-const kit::EdgeInsets kEntryCaps{15, 20, 15, 20};
-const kit::EdgeInsets kResultCaps{20, 21.5, 20, 21.5};
 
 bool isVerdict(const std::string& status) {
   return status == Lookup::kStatusSafe || status == Lookup::kStatusFraudOfficial ||
          status == Lookup::kStatusFraudNetwork;
-}
-
-kit::Label* addLabel(kit::View& parent, kit::Font font, uint32_t color) {
-  auto label = std::make_unique<kit::Label>();
-  label->setFont(std::move(font));
-  label->setTextColor(kit::Color::fromARGB(color));
-  label->setTextAlignment(kit::TextAlign::kCenter);
-  return parent.addSubview(std::move(label));
-}
-
-kit::Button* addButton(kit::View& parent, const std::string& title, const char* normal, const char* pressed,
-                       kit::EdgeInsets caps) {
-  auto button = std::make_unique<kit::Button>();
-  button->setBackgroundImage(kit::Image::named(normal).resizable(caps), kit::ControlState::kNormal);
-  button->setBackgroundImage(kit::Image::named(pressed).resizable(caps), kit::ControlState::kHighlighted);
-  button->setTitle(title, kit::ControlState::kNormal);
-  button->setTitleColor(kit::Color::white(), kit::ControlState::kNormal);
-  button->titleLabel()->setFont(kit::Font::system(16));
-  return parent.addSubview(std::move(button));
-}
-
-// Moves the view's frame by `dy` points.
-void slide(kit::View* view, double dy) {
-  kit::Rect frame = view->frame();
-  view->setFrame({frame.origin().x, frame.origin().y + dy, frame.size().width, frame.size().height});
 }
 
 }  // namespace
@@ -136,7 +96,7 @@ void PXAntiFraudController::buildViews() {
   box->setName("searchBox");
   box->setPlaceholder(kPlaceholder);
   box->setFont(kit::Font::system(18));
-  box->setTextColor(kit::Color::fromARGB(kTextColor));
+  box->setTextColor(kit::Color::fromARGB(Style::kTextColor));
   box->setTextAlignment(kit::TextAlign::kCenter);
   box->setKeyboardType(kit::KeyboardType::kPhonePad);
   box->setBackgroundColor(kit::Color::white());
@@ -152,14 +112,14 @@ void PXAntiFraudController::buildViews() {
     return false;
   };
   searchBox_->addAction(kit::ControlEvent::kEditingChanged, [this](kit::Control&) { inputChanged(); });
-  searchButton_ = addButton(root, kSearchTitle, "invite_btn_green", "invite_btn_green_selected", kEntryCaps);
+  searchButton_ = Style::addButton(root, kSearchTitle, "invite_btn_green", "invite_btn_green_selected", Style::kEntryCaps);
   searchButton_->setName("searchButton");
   searchButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { beginSearch(); });
 
   animationIcon_ = root.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_safe")));
   animationIcon_->setName("animationIcon");
   animationIconName_ = "anti_fraud_safe";
-  searchingStatusLabel_ = addLabel(root, kit::Font::system(15), kGreyText);
+  searchingStatusLabel_ = Style::addLabel(root, kit::Font::system(15), Style::kGreyText);
   searchingStatusLabel_->setText(kSearchingText);
 
   statusIcon_ = root.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_safe")));
@@ -169,22 +129,22 @@ void PXAntiFraudController::buildViews() {
   liveIcon_->setName("liveIcon");
   liveIconName_ = "anti_fraud_warn";
   liveIcon_->setAlpha(0);
-  phoneNumberLabel_ = addLabel(root, kit::Font::boldSystem(24), kTextColor);
+  phoneNumberLabel_ = Style::addLabel(root, kit::Font::boldSystem(24), Style::kTextColor);
   phoneNumberLabel_->setName("phoneNumberLabel");
-  phoneTypeLabel_ = addLabel(root, kit::Font::system(15), kGreyText);
+  phoneTypeLabel_ = Style::addLabel(root, kit::Font::system(15), Style::kGreyText);
   phoneTypeLabel_->setName("phoneTypeLabel");
-  tagLabel_ = addLabel(root, kit::Font::system(13), kNetworkColor);
+  tagLabel_ = Style::addLabel(root, kit::Font::system(13), Style::kNetworkColor);
   tagLabel_->setName("tagLabel");
   tagLabel_->layer()->setBorderWidth(1);
   tagLabel_->layer()->setCornerRadius(3);
-  topButton_ = addButton(root, kSearchAgainTitle, "invite_btn_green", "invite_btn_green_selected", kResultCaps);
+  topButton_ = Style::addButton(root, kSearchAgainTitle, "invite_btn_green", "invite_btn_green_selected", Style::kResultCaps);
   topButton_->setName("topButton");
   topButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { searchAgain(); });
-  bottomButton_ = addButton(root, kReportTitle, "invite_btn_green", "invite_btn_green_selected", kResultCaps);
+  bottomButton_ = Style::addButton(root, kReportTitle, "invite_btn_green", "invite_btn_green_selected", Style::kResultCaps);
   bottomButton_->setName("bottomButton");
   bottomButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { markPhoneNumber(); });
 
-  tipLabel_ = addLabel(root, kit::Font::system(14), 0xFFFFFFFF);
+  tipLabel_ = Style::addLabel(root, kit::Font::system(14), 0xFFFFFFFF);
   tipLabel_->setName("tipLabel");
   tipLabel_->setNumberOfLines(2);
   tipLabel_->layer()->setCornerRadius(5);
@@ -197,25 +157,25 @@ void PXAntiFraudController::layoutFraudViews() {
   if (!fraudView_) return;
   const double W = fraudView_->bounds().width;
   const double H = fraudView_->bounds().height;
-  const double x = (W - kIconSize) / 2;
+  const double x = (W - Style::kIconSize) / 2;
   backgroundImage_->setFrame({0, 0, backgroundImageWidth_, backgroundImageHeight_});
 
   // Number entry: picture, box and button, 217 points from the picture's top.
-  mainIcon_->setFrame({x, mainIconMargin_, kIconSize, kIconSize});
+  mainIcon_->setFrame({x, mainIconMargin_, Style::kIconSize, Style::kIconSize});
   searchBox_->setFrame({30, mainIconMargin_ + 116, W - 60, 44});
   searchButton_->setFrame({30, mainIconMargin_ + 175, W - 60, 40});
 
   // Searching: the flipping icon around the middle.
-  const double iconY = (H - kIconSize) / 2 + animationIconY_;
-  animationIcon_->setFrame({x, iconY, kIconSize, kIconSize});
-  searchingStatusLabel_->setFrame({0, iconY + kIconSize + 15, W, 20});
+  const double iconY = (H - Style::kIconSize) / 2 + animationIconY_;
+  animationIcon_->setFrame({x, iconY, Style::kIconSize, Style::kIconSize});
+  searchingStatusLabel_->setFrame({0, iconY + Style::kIconSize + 15, W, 20});
 
   // Verdict.
-  statusIcon_->setFrame({x, 40, kIconSize, kIconSize});
-  liveIcon_->setFrame({x, 40, kIconSize, kIconSize});
+  statusIcon_->setFrame({x, 40, Style::kIconSize, Style::kIconSize});
+  liveIcon_->setFrame({x, 40, Style::kIconSize, Style::kIconSize});
   phoneNumberLabel_->setFrame({20, 148, W - 40, 32});
   phoneTypeLabel_->setFrame({20, 184, W - 40, 20});
-  tagLabel_->setFrame({(W - tagLabelWidth_) / 2, 214, tagLabelWidth_, kTagHeight});
+  tagLabel_->setFrame({(W - tagLabelWidth_) / 2, 214, tagLabelWidth_, Style::kTagHeight});
   topButton_->setFrame({30, 204 + topButtonMargin_, W - 60, 40});
   bottomButton_->setFrame({30, 204 + topButtonMargin_ + 55, W - 60, 40});
   tipLabel_->setFrame({(W - 240) / 2, 92, 240, 44});
@@ -273,7 +233,7 @@ void PXAntiFraudController::keyboardWillShow(const kit::Notification& notificati
       kit::Screen::main().bounds().height - kit::Keyboard::frameFromUserInfo(notification.userInfo).height;
   if (room >= kEntryRoom) return;
   mainIconMargin_ = kRestMainIconMargin - (kEntryRoom - room);
-  animate(kFadeDuration, [this] { layoutFraudViews(); }, nullptr);
+  animate(Style::kFadeDuration, [this] { layoutFraudViews(); }, nullptr);
 }
 
 void PXAntiFraudController::keyboardWillHide() {
@@ -284,7 +244,7 @@ void PXAntiFraudController::keyboardWillHide() {
   }
   if (!fraudView_) return;
   mainIconMargin_ = kRestMainIconMargin;
-  animate(kFadeDuration, [this] { layoutFraudViews(); }, nullptr);
+  animate(Style::kFadeDuration, [this] { layoutFraudViews(); }, nullptr);
 }
 
 // Lookup start.
@@ -299,7 +259,7 @@ void PXAntiFraudController::beginSearch() {
 void PXAntiFraudController::fadeoutSearchBox() {
   mainIconMargin_ -= 60;
   animate(
-      kFadeDuration,
+      Style::kFadeDuration,
       [this] {
         mainIcon_->setAlpha(0);
         searchBox_->setAlpha(0);
@@ -320,7 +280,7 @@ void PXAntiFraudController::fadeinSearchBox() {
   setStatus(Lookup::kStatusSearch);
   mainIconMargin_ = kRestMainIconMargin;
   animate(
-      kFadeDuration,
+      Style::kFadeDuration,
       [this] {
         mainIcon_->setAlpha(1);
         searchBox_->setAlpha(1);
@@ -351,7 +311,7 @@ void PXAntiFraudController::continueRotationAnimation() {
   ++halfTurns_;
   const double angle = angle_;
   animate(
-      kFadeDuration, [this, angle] { animationIcon_->setTransform(kit::AffineTransform::scale(angle, 1)); },
+      Style::kFadeDuration, [this, angle] { animationIcon_->setTransform(kit::AffineTransform::scale(angle, 1)); },
       &PXAntiFraudController::rotationAnimationStopped);
 }
 
@@ -394,9 +354,9 @@ void PXAntiFraudController::verdictArrived(const Lookup::Verdict& verdict) {
 }
 
 void PXAntiFraudController::fadeoutRotation() {
-  animationIconY_ -= kSlide;
+  animationIconY_ -= Style::kSlide;
   animate(
-      kFadeDuration,
+      Style::kFadeDuration,
       [this] {
         animationIcon_->setAlpha(0);
         searchingStatusLabel_->setAlpha(0);
@@ -406,7 +366,7 @@ void PXAntiFraudController::fadeoutRotation() {
 }
 
 void PXAntiFraudController::fadeoutRotationStopped() {
-  animationIconY_ += kSlide;
+  animationIconY_ += Style::kSlide;
   stopRotationAnimation();
   setStatus(statusCache_);
   if (goBackFlag_) {
@@ -421,14 +381,14 @@ void PXAntiFraudController::fadeinResult() {
   layoutFraudViews();
   kit::View* views[] = {statusIcon_, phoneNumberLabel_, phoneTypeLabel_, tagLabel_, topButton_, bottomButton_};
   for (kit::View* v : views) {
-    slide(v, kSlide);
+    Style::slide(v, Style::kSlide);
     v->setAlpha(0);
   }
   animate(
-      kFadeDuration,
+      Style::kFadeDuration,
       [&views] {
         for (kit::View* v : views) {
-          slide(v, -kSlide);
+          Style::slide(v, -Style::kSlide);
           v->setAlpha(1);
         }
       },
@@ -439,13 +399,13 @@ void PXAntiFraudController::searchAgain() { fadeoutResult(); }
 
 void PXAntiFraudController::fadeoutResult() {
   animate(
-      kFadeDuration,
+      Style::kFadeDuration,
       [this] {
         for (kit::View* v : {static_cast<kit::View*>(statusIcon_), static_cast<kit::View*>(liveIcon_),
                              static_cast<kit::View*>(phoneNumberLabel_), static_cast<kit::View*>(phoneTypeLabel_),
                              static_cast<kit::View*>(tagLabel_), static_cast<kit::View*>(topButton_),
                              static_cast<kit::View*>(bottomButton_)}) {
-          slide(v, kSlide);
+          Style::slide(v, Style::kSlide);
           v->setAlpha(0);
         }
       },
@@ -478,7 +438,7 @@ void PXAntiFraudController::setStatus(const std::string& status) {
     phoneTypeLabel_->setHidden(!verdict);
     tagLabel_->setHidden(!official && !network);
     if (official || network) {
-      const kit::Color color = kit::Color::fromARGB(official ? kOfficialColor : kNetworkColor);
+      const kit::Color color = kit::Color::fromARGB(official ? Style::kOfficialColor : Style::kNetworkColor);
       tagLabel_->setTextColor(color);
       tagLabel_->layer()->setBorderColor(color);
     }
@@ -499,23 +459,13 @@ void PXAntiFraudController::setIcon(kit::ImageView* icon, std::string& name, con
 void PXAntiFraudController::setTagText(const std::string& text) {
   tagLabel_->setText(text);
   // The tag fits its text, however many digits the count has.
-  tagLabelWidth_ =
-      std::ceil(sizeWithFontAlt(text, tagLabel_->font(), {0, 0}).width) + 2 * kTagPadding;
+  tagLabelWidth_ = Style::tagWidth(text, tagLabel_->font());
 }
 
 // Report and withdrawal.
 
 void PXAntiFraudController::checkBottomButton() {
-  if (!bottomButton_) return;
-  const bool marked = lookup_.isMarkedBySelf();
-  const char* normal = marked ? "invite_btn_gray" : "invite_btn_green";
-  const char* pressed = marked ? "invite_btn_gray_selected" : "invite_btn_green_selected";
-  bottomButton_->setBackgroundImage(kit::Image::named(normal).resizable(kResultCaps), kit::ControlState::kNormal);
-  bottomButton_->setBackgroundImage(kit::Image::named(pressed).resizable(kResultCaps),
-                                    kit::ControlState::kHighlighted);
-  bottomButton_->setTitle(marked ? kWithdrawTitle : kReportTitle, kit::ControlState::kNormal);
-  bottomButton_->setTitleColor(marked ? kit::Color::fromARGB(kDarkGrey) : kit::Color::white(),
-                               kit::ControlState::kNormal);
+  if (bottomButton_) Style::setReportLook(*bottomButton_, /*withdraw=*/lookup_.isMarkedBySelf());
 }
 
 void PXAntiFraudController::markPhoneNumber() {
@@ -549,14 +499,14 @@ void PXAntiFraudController::markDone(bool reported, const std::string& tip) {
 
 void PXAntiFraudController::crossFadeSafeLook(bool warning) {
   animate(
-      kCrossFadeDuration,
+      Style::kCrossFadeDuration,
       [this, warning] {
         statusIcon_->setAlpha(warning ? 0 : 1);
         liveIcon_->setAlpha(warning ? 1 : 0);
         phoneTypeLabel_->setText(warning ? Lookup::kReportedType : Lookup::kSafeType);
         if (warning) {
           setTagText(Lookup::networkTag("1"));
-          const kit::Color color = kit::Color::fromARGB(kNetworkColor);
+          const kit::Color color = kit::Color::fromARGB(Style::kNetworkColor);
           tagLabel_->setTextColor(color);
           tagLabel_->layer()->setBorderColor(color);
         }
@@ -567,14 +517,9 @@ void PXAntiFraudController::crossFadeSafeLook(bool warning) {
 }
 
 void PXAntiFraudController::showTip(const std::string& text) {
-  tipLabel_->setBackgroundColor(kit::Color::fromARGB(0x8F000000));
-  tipLabel_->setText(text);
-  tipLabel_->setAlpha(1);
-  kit::MainQueue::postDelayed(1s, [weak = weakFactory_.weakPtr(), text] {
+  Style::showTip(*tipLabel_, text, [weak = weakFactory_.weakPtr()]() -> kit::Label* {
     PXAntiFraudController* self = weak.get();
-    // A newer tip keeps its own second.
-    if (!self || self->tipLabel_->text() != text) return;
-    self->animate(kFadeDuration, [self] { self->tipLabel_->setAlpha(0); }, nullptr);
+    return self ? self->tipLabel_ : nullptr;
   });
 }
 

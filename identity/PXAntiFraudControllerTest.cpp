@@ -5,6 +5,7 @@
 #include "core/PXBuildConstants.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/social/PXSNSOpenHandle.h"
+#include "identity/PXAntiFraudTestFixture.h"
 #include "identity/PXIdentity.h"
 #include "kit/gui/Keyboard.h"
 #include "kit/gui/Screen.h"
@@ -13,7 +14,6 @@
 #include "kit/services/testing/FakeWeiboClient.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
-#include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXPlaceholderViewController.h"
 #include "ui/base/PXViewControllerScreen.h"
@@ -21,21 +21,10 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Reply = PXFakeAppServer::Reply;
-using Lookup = PXAntiFraudLookup;
+using namespace px_antifraud_test;
 
-constexpr char kQuery[] = "fraud/phone/query";
-constexpr char kResult[] = "fraud/phone/result";
-constexpr char kMark[] = "fraud/phone/mark";
-constexpr char kUnmark[] = "fraud/phone/unmark";
-constexpr char kNumber[] = "13800138000";
-
-std::string ok(const std::string& data) { return R"({"error":0,"message":"","data":)" + data + "}"; }
-
-class PXAntiFraudControllerTest : public PXScreenTest {
+class PXAntiFraudControllerTest : public PXAntiFraudScreenTest {
  protected:
-  PXAntiFraudControllerTest() { server().reply(kQuery, ok(R"({"sid":"S1"})")); }
-
   PXAntiFraudController* open() { return push(kit::ViewController::create<PXAntiFraudController>()); }
 
   // Types the number, taps search and waits until the verdict of `data` has faded in.
@@ -56,11 +45,6 @@ class PXAntiFraudControllerTest : public PXScreenTest {
   // Lets a reply already on its way arrive (real time; virtual time stands still).
   void waitForAnswer() {
     env().runUntil([] { return false; }, 150ms);
-  }
-
-  static std::string toast() { return PXFastServiceAlertView::sharedInstance().visibleText(); }
-  static std::string title(kit::Button* button) {
-    return button->titleForState(kit::ControlState::kNormal).value_or("");
   }
 };
 

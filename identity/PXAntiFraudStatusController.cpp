@@ -1,9 +1,7 @@
 #include "identity/PXAntiFraudStatusController.h"
 
-#include <cmath>
 #include <memory>
 
-#include "core/kit/PXTextMeasure.h"
 #include "identity/PXAntiFraudController.h"
 #include "identity/PXAntiFraudStyle.h"
 #include "kit/base/MainQueue.h"
@@ -18,8 +16,6 @@ namespace {
 namespace Style = PXAntiFraudStyle;
 using Lookup = PXAntiFraudLookup;
 
-constexpr double kTagHeight = 22;
-constexpr double kTagPadding = 12;
 constexpr char kServerErrorPicture[] = "base_errorPage_server";
 
 }  // namespace
@@ -114,7 +110,7 @@ void PXAntiFraudStatusController::layoutViews() {
   liveIcon_->setFrame({x, 40, Style::kIconSize, Style::kIconSize});
   phoneNumberLabel_->setFrame({20, 148, W - 40, 32});
   phoneTypeLabel_->setFrame({20, 184, W - 40, 20});
-  tagLabel_->setFrame({(W - tagLabelWidth_) / 2, 214, tagLabelWidth_, kTagHeight});
+  tagLabel_->setFrame({(W - tagLabelWidth_) / 2, 214, tagLabelWidth_, Style::kTagHeight});
   const double topY = 204 + buttonMargin_;
   topButton_->setFrame({30, topY, W - 60, 40});
   bottomButton_->setFrame({30, topY + 45 + bottomButtonMargin_, W - 60, 40});
@@ -273,17 +269,10 @@ void PXAntiFraudStatusController::setIcon(kit::ImageView* icon, std::string& nam
 void PXAntiFraudStatusController::setTagText(const std::string& text) {
   tagLabel_->setText(text);
   // The tag fits its text, however many digits the count has.
-  tagLabelWidth_ = std::ceil(sizeWithFontAlt(text, tagLabel_->font(), {0, 0}).width) + 2 * kTagPadding;
+  tagLabelWidth_ = Style::tagWidth(text, tagLabel_->font());
 }
 
-void PXAntiFraudStatusController::setReportLook(bool withdraw) {
-  Style::setBackgrounds(*topButton_, withdraw ? "invite_btn_gray" : "invite_btn_green",
-                        withdraw ? "invite_btn_gray_selected" : "invite_btn_green_selected", Style::kResultCaps);
-  topButton_->setTitle(withdraw ? PXAntiFraudController::kWithdrawTitle : PXAntiFraudController::kReportTitle,
-                       kit::ControlState::kNormal);
-  topButton_->setTitleColor(withdraw ? kit::Color::fromARGB(Style::kDarkGrey) : kit::Color::white(),
-                            kit::ControlState::kNormal);
-}
+void PXAntiFraudStatusController::setReportLook(bool withdraw) { Style::setReportLook(*topButton_, withdraw); }
 
 // Report and withdrawal.
 
@@ -337,14 +326,9 @@ void PXAntiFraudStatusController::crossFadeSafeLook(bool warning) {
 }
 
 void PXAntiFraudStatusController::showTip(const std::string& text) {
-  tipLabel_->setBackgroundColor(kit::Color::fromARGB(Style::kTipBackground));
-  tipLabel_->setText(text);
-  tipLabel_->setAlpha(1);
-  kit::MainQueue::postDelayed(1s, [weak = weakFactory_.weakPtr(), text] {
+  Style::showTip(*tipLabel_, text, [weak = weakFactory_.weakPtr()]() -> kit::Label* {
     PXAntiFraudStatusController* self = weak.get();
-    // A newer tip keeps its own second.
-    if (!self || self->tipLabel_->text() != text) return;
-    self->animate(Style::kFadeDuration, [self] { self->tipLabel_->setAlpha(0); }, nullptr);
+    return self ? self->tipLabel_ : nullptr;
   });
 }
 

@@ -3,29 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "identity/PXAntiFraudSearchController.h"
-#include "testsupport/screen/PXScreenTest.h"
+#include "identity/PXAntiFraudTestFixture.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/views/PXErrorImageView.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Reply = PXFakeAppServer::Reply;
-using Lookup = PXAntiFraudLookup;
-
-constexpr char kQuery[] = "fraud/phone/query";
-constexpr char kResult[] = "fraud/phone/result";
-constexpr char kMark[] = "fraud/phone/mark";
-constexpr char kUnmark[] = "fraud/phone/unmark";
-constexpr char kNumber[] = "13800138000";
-
-std::string ok(const std::string& data) { return R"({"error":0,"message":"","data":)" + data + "}"; }
+using namespace px_antifraud_test;
 
 // The lookup screen over the number entry that pushes it.
-class PXAntiFraudStatusControllerTest : public PXScreenTest {
+class PXAntiFraudStatusControllerTest : public PXAntiFraudScreenTest {
  protected:
   PXAntiFraudStatusControllerTest() {
-    server().reply(kQuery, ok(R"({"sid":"S1"})"));
     entry_ = push(kit::ViewController::create<PXAntiFraudSearchController>());
   }
 
@@ -46,11 +36,6 @@ class PXAntiFraudStatusControllerTest : public PXScreenTest {
 
   bool errorPageShown(PXAntiFraudStatusController* screen) {
     return !screen->baseView()->isHidden() && screen->dataErrorView() && !screen->dataErrorView()->isHidden();
-  }
-
-  static std::string toast() { return PXFastServiceAlertView::sharedInstance().visibleText(); }
-  static std::string title(kit::Button* button) {
-    return button->titleForState(kit::ControlState::kNormal).value_or("");
   }
 
   PXAntiFraudSearchController* entry_ = nullptr;

@@ -1,9 +1,12 @@
 #include "identity/PXAntiFraudStyle.h"
 
+#include <cmath>
 #include <memory>
 #include <utility>
 
+#include "core/kit/PXTextMeasure.h"
 #include "identity/PXAntiFraudController.h"
+#include "kit/base/MainQueue.h"
 #include "kit/gui/Image.h"
 #include "kit/gui/Screen.h"
 
@@ -49,6 +52,30 @@ kit::Button* addButton(kit::View& parent, const std::string& title, const char* 
   button->setTitleColor(kit::Color::white(), kit::ControlState::kNormal);
   button->titleLabel()->setFont(kit::Font::system(16));
   return parent.addSubview(std::move(button));
+}
+
+void setReportLook(kit::Button& button, bool withdraw) {
+  setBackgrounds(button, withdraw ? "invite_btn_gray" : "invite_btn_green",
+                 withdraw ? "invite_btn_gray_selected" : "invite_btn_green_selected", kResultCaps);
+  button.setTitle(withdraw ? PXAntiFraudController::kWithdrawTitle : PXAntiFraudController::kReportTitle,
+                  kit::ControlState::kNormal);
+  button.setTitleColor(withdraw ? kit::Color::fromARGB(kDarkGrey) : kit::Color::white(), kit::ControlState::kNormal);
+}
+
+double tagWidth(const std::string& text, const kit::Font& font) {
+  return std::ceil(sizeWithFontAlt(text, font, {0, 0}).width) + 2 * kTagPadding;
+}
+
+void showTip(kit::Label& tip, const std::string& text, std::function<kit::Label*()> currentTip) {
+  tip.setBackgroundColor(kit::Color::fromARGB(kTipBackground));
+  tip.setText(text);
+  tip.setAlpha(1);
+  kit::MainQueue::postDelayed(std::chrono::seconds(1), [currentTip = std::move(currentTip), text] {
+    kit::Label* label = currentTip();
+    // A newer tip keeps its own second.
+    if (!label || label->text() != text) return;
+    kit::View::animate(kFadeDuration, [label] { label->setAlpha(0); }, nullptr);
+  });
 }
 
 void slide(kit::View* view, double dy) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "kit/gui/Button.h"
@@ -25,6 +26,9 @@ constexpr uint32_t kGreyText = 0xFF8E8E8E;
 constexpr uint32_t kDarkGrey = 0xFF5C5C5E;
 constexpr uint32_t kTipBackground = 0x8F000000;
 constexpr uint32_t kBoxBorder = 0xFFD4D4D4;
+// The count tag under the verdict: its height and the room either side of its text.
+constexpr double kTagHeight = 22;
+constexpr double kTagPadding = 12;
 // Cap insets of the search button's and of the result buttons' backgrounds.
 const kit::EdgeInsets kEntryCaps{15, 20, 15, 20};
 const kit::EdgeInsets kResultCaps{20, 21.5, 20, 21.5};
@@ -43,6 +47,15 @@ kit::Button* addButton(kit::View& parent, const std::string& title, const char* 
                        kit::EdgeInsets caps);
 // Gives `button` the `normal` / `pressed` pictures as stretched backgrounds.
 void setBackgrounds(kit::Button& button, const char* normal, const char* pressed, kit::EdgeInsets caps);
+// Dresses the result screen's report button to report the number (green) or,
+// once this user has reported it, to withdraw the report (grey).
+void setReportLook(kit::Button& button, bool withdraw);
+// The count tag's width for `text`, however many digits the count has.
+double tagWidth(const std::string& text, const kit::Font& font);
+// Shows `text` on the tip label's dark background, and fades the tip out a
+// second later unless a newer tip took its place. `currentTip` gives the
+// screen's tip label then, or null once the screen is gone.
+void showTip(kit::Label& tip, const std::string& text, std::function<kit::Label*()> currentTip);
 // Moves the view's frame by `dy` points.
 void slide(kit::View* view, double dy);
 

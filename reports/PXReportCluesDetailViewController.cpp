@@ -2,7 +2,7 @@
 
 #include "core/PXNotification.h"
 #include "core/kit/QKString.h"
-#include "core/kit/QKURL.h"
+#include "core/net/PXRequestPath.h"
 #include "kit/base/MainQueue.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
@@ -31,7 +31,7 @@ std::string PXReportCluesDetailViewController::headerTitle(const PXCriminalItem&
 }
 
 std::string PXReportCluesDetailViewController::cluesPath(const std::string& itemId) {
-  return "warrant/" + qk_URLEncodedString(itemId) + "/grouped";
+  return PXRequestPath::fill("warrant/%@/grouped", itemId);
 }
 
 void PXReportCluesDetailViewController::registerNotifications() {

@@ -225,6 +225,7 @@ TEST_F(PXReportCluesDetailViewControllerTest, AClueOnThisPersonReloadsIt) {
 TEST_F(PXReportCluesDetailViewControllerTest, AnIdIsOnePathSegment) {
   EXPECT_EQ(PXReportCluesDetailViewController::cluesPath("7"), "warrant/7/grouped");
   EXPECT_EQ(PXReportCluesDetailViewController::cluesPath("a/b?c"), "warrant/a%2Fb%3Fc/grouped");
+  EXPECT_EQ(PXReportCluesDetailViewController::cluesPath(".."), "warrant/%2E%2E/grouped");
 }
 
 TEST_F(PXReportCluesDetailViewControllerTest, AClueWithThreePicturesLooksLikeTheGolden) {

@@ -5,8 +5,8 @@
 #include "core/kit/KFExtension.h"
 #include "core/kit/PXTextMeasure.h"
 #include "core/kit/QKString.h"
-#include "core/kit/QKURL.h"
 #include "core/model/PXUser.h"
+#include "core/net/PXRequestPath.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
 #include "reports/PXReportScreens.h"
@@ -61,8 +61,8 @@ PXReportDetailViewController::PXReportDetailViewController(std::shared_ptr<PXCri
 PXReportDetailViewController::~PXReportDetailViewController() = default;
 
 std::string PXReportDetailViewController::detailPath(const std::string& itemId) {
-  // One path segment: an id holding "/", "?", "#" or a blank must not name another path.
-  return "warrant/" + qk_URLEncodedString(itemId);
+  // One path segment: an id holding "/", "?", "#", a blank or only dots must not name another path.
+  return PXRequestPath::fill("warrant/%@", itemId);
 }
 
 std::string PXReportDetailViewController::levelImageName(std::optional<int64_t> rank) {

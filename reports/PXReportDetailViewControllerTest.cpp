@@ -273,6 +273,7 @@ TEST_F(PXReportDetailViewControllerTest, TheIdIsSentAsOnePathSegment) {
       {"7", "GET /warrant/7 HTTP/1.1"},
       {"a/b", "GET /warrant/a%2Fb HTTP/1.1"},
       {"1?x=2#y", "GET /warrant/1%3Fx%3D2%23y HTTP/1.1"},
+      {"..", "GET /warrant/%2E%2E HTTP/1.1"},
       {"张 三", "GET /warrant/%E5%BC%A0%20%E4%B8%89 HTTP/1.1"},
   };
   size_t index = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "kit/base/MainQueue.h"
+#include "kit/gui/ImageView.h"
+#include "kit/gui/Label.h"
 #include "reports/PXReportListTableViewCell.h"
 
 PXReportListPager::PXReportListPager(std::function<void(bool paging)> load) : load_(std::move(load)) {}
@@ -110,4 +112,22 @@ void PXReportListPager::loadMoreTableFooterDidTriggerLoadMore(PXLoadMoreTableFoo
 
 bool PXReportListPager::loadMoreTableFooterDataSourceIsLoading(PXLoadMoreTableFooterView& /*footer*/) {
   return paging_.isLoadingMore();
+}
+
+std::unique_ptr<kit::View> PXReportListPager::makeNoResultView(const kit::Rect& frame, const std::string& text) {
+  auto view = std::make_unique<kit::View>(frame);
+  view->setBackgroundColor(kit::Color::clear());
+  view->setUserInteractionEnabled(false);
+  view->setHidden(true);
+  view->setName("noResultView");
+  auto image = std::make_unique<kit::ImageView>(kit::Image::named("report_search_no_result"));
+  image->setFrame({(frame.width - 59) / 2, 30, 59, 44});
+  view->addSubview(std::move(image));
+  auto label = std::make_unique<kit::Label>(kit::Rect{0, 30 + 44 + 10, frame.width, 20});
+  label->setText(text);
+  label->setTextAlignment(kit::TextAlign::kCenter);
+  label->setFont(kit::Font::named("STHeitiSC-Light", 16));
+  label->setTextColor(kit::Color::fromARGB(0xFFA1A1A1));
+  view->addSubview(std::move(label));
+  return view;
 }

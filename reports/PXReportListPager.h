@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "core/model/PXCriminalItemList.h"
 #include "kit/gui/TableView.h"
@@ -43,6 +45,11 @@ class PXReportListPager : public PXRefreshTableHeaderDelegate, public PXLoadMore
   void didFail();
   // Ends both running loads (the rows stay).
   void endLoading();
+
+  // The hidden "nothing found" view (picture and `text`) the list and its
+  // search lay over the table's `frame`; touches pass through to the table,
+  // so a pull still refreshes an empty list.
+  static std::unique_ptr<kit::View> makeNoResultView(const kit::Rect& frame, const std::string& text);
 
   // The list's row for `indexPath` (a reused one when the table has it).
   std::unique_ptr<kit::TableViewCell> cellForRow(kit::TableView& tableView, kit::IndexPath indexPath) const;

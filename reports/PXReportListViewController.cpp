@@ -149,24 +149,7 @@ void PXReportListViewController::buildFilterBar() {
 }
 
 void PXReportListViewController::buildNoResultView() {
-  const kit::Rect frame = tableView()->frame();
-  auto view = std::make_unique<kit::View>(frame);
-  view->setBackgroundColor(kit::Color::clear());
-  // The table behind it still takes the pull that refreshes an empty list.
-  view->setUserInteractionEnabled(false);
-  view->setHidden(true);
-  view->setName("noResultView");
-  auto image = std::make_unique<kit::ImageView>(kit::Image::named("report_search_no_result"));
-  image->setFrame({(frame.width - 59) / 2, 30, 59, 44});
-  view->addSubview(std::move(image));
-  auto label = std::make_unique<kit::Label>(kit::Rect{0, 30 + 44 + 10, frame.width, 20});
-  label->setText(kNoResultText);
-  label->setTextAlignment(kit::TextAlign::kCenter);
-  label->setFont(kit::Font::named("STHeitiSC-Light", 16));
-  label->setTextColor(kit::Color::fromARGB(0xFFA1A1A1));
-  label->setBackgroundColor(kit::Color::clear());
-  view->addSubview(std::move(label));
-  noResultView_ = baseView()->addSubview(std::move(view));
+  noResultView_ = baseView()->addSubview(PXReportListPager::makeNoResultView(tableView()->frame(), kNoResultText));
 }
 
 void PXReportListViewController::getInfo(bool paging) {

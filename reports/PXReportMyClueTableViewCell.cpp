@@ -8,6 +8,7 @@
 #include "core/kit/QKDateFormatter.h"
 #include "core/kit/QKString.h"
 #include "core/kit/QKURL.h"
+#include "core/net/PXRequestPath.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/gui/Screen.h"
 
@@ -83,7 +84,7 @@ std::string PXReportMyClueTableViewCell::imageURL(const std::string& criminalId,
   const PXLiteStorage& storage = PXLiteStorage::sharedInstance();
   std::string base = storage.domain_server();
   if (base.empty() || base.back() != '/') base += '/';
-  return base + "warrant/" + qk_URLEncodedString(criminalId) + "/file/" + qk_URLEncodedString(fileId) +
+  return base + "warrant/" + PXRequestPath::segment(criminalId) + "/file/" + PXRequestPath::segment(fileId) +
          "?uid=" + qk_URLEncodedString(storage.user_id().value_or("")) +
          "&token=" + qk_URLEncodedString(storage.token().value_or("")) +
          "&version=" + qk_URLEncodedString(kPXShortVersion);

@@ -6,10 +6,10 @@
 #include "core/kit/PXImageUploadData.h"
 #include "core/kit/PXTextMeasure.h"
 #include "core/kit/QKString.h"
-#include "core/kit/QKURL.h"
 #include "core/location/PXLocationService.h"
 #include "core/model/PXUser.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXRequestPath.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/gui/Keyboard.h"
 #include "kit/gui/NavigationController.h"
@@ -68,7 +68,7 @@ PXReportSupportClueViewController::~PXReportSupportClueViewController() {
 
 std::string PXReportSupportClueViewController::reportPath(const std::string& itemId) {
   // The id comes from the server: escaped, it cannot reach another path.
-  return "warrant/" + qk_URLEncodedString(itemId) + "/report_at_once";
+  return PXRequestPath::fill("warrant/%@/report_at_once", itemId);
 }
 
 void PXReportSupportClueViewController::registerNotifications() {

@@ -344,6 +344,7 @@ TEST_F(PXReportSupportClueViewControllerTest, PhotosAreRemovedThroughTheSheetAnd
 TEST_F(PXReportSupportClueViewControllerTest, TheIdIsSentAsOnePathSegment) {
   EXPECT_EQ(PXReportSupportClueViewController::reportPath("7"), "warrant/7/report_at_once");
   EXPECT_EQ(PXReportSupportClueViewController::reportPath("a/b?c"), "warrant/a%2Fb%3Fc/report_at_once");
+  EXPECT_EQ(PXReportSupportClueViewController::reportPath(".."), "warrant/%2E%2E/report_at_once");
   PXRawHttpRecorder recorder;
   PXLiteStorage::sharedInstance().setDomain_server(recorder.baseUrl());
   open("../x");

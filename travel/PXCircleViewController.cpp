@@ -3,10 +3,10 @@
 #include "core/PXNotification.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXRequestPath.h"
 #include "core/system/PXFastServiceNetWorkState.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
-#include "travel/PXGuardianRequests.h"
 #include "travel/PXInviteHolderViewController.h"
 #include "travel/PXPhoneCall.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
@@ -214,7 +214,7 @@ void PXCircleViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& 
   if (index != 1 || !editUserInfo_) return;
   const std::string userID = editUserInfo_->user_id;
   removeBabyRequest_ = PXGenericRequest::create(
-      PXGuardianRequests::path("guardian/quit/%@", userID),
+      PXRequestPath::fill("guardian/quit/%@", userID),
       PXParams{{"pos", PXMoveContext::sharedInstance().curr_pos().toJSONString()}, {"target_id", userID}});
   auto weak = weakFactory_.weakPtr();
   removeBabyRequest_->onComplete = [weak, userID](const PXResult&, int errNo, const std::string& message) {

@@ -21,7 +21,4 @@ struct PXGuardianRequests {
   static std::unique_ptr<PXGenericRequest> refuse(std::string_view observerID);
   // "guardian/apply/<id>": asks to watch the user, under `nickname` as typed.
   static std::unique_ptr<PXGenericRequest> apply(std::string_view targetID, const std::string& nickname);
-
-  // `format` with its one "%@" replaced by the escaped id.
-  static std::string path(std::string_view format, std::string_view userID);
 };

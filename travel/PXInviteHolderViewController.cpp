@@ -1,12 +1,12 @@
 #include "travel/PXInviteHolderViewController.h"
 
 #include "core/kit/QKBundle.h"
+#include "core/net/PXRequestPath.h"
 #include "core/social/PXTencentOpenHandle.h"
 #include "core/social/PXWechatOpenHandle.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
-#include "travel/PXGuardianRequests.h"
 #include "travel/PXInputMyNameViewController.h"
 #include "travel/PXQrcodeZbarViewController.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
@@ -171,7 +171,7 @@ void PXInviteHolderViewController::inputMaskAlertViewClickedButtonAtIndex(PXInpu
 
 void PXInviteHolderViewController::connect(const std::string& code) {
   // The one slot: this also ends a QR download still running.
-  request_ = PXGenericRequest::create(PXGuardianRequests::path("guardian/%@/connect", code));
+  request_ = PXGenericRequest::create(PXRequestPath::fill("guardian/%@/connect", code));
   request_->onSuccess = [](const PXResult&) { PXFastServiceAlertView::show(kConnectedText); };
   request_->onError = [](int, const std::string& message) { PXFastServiceAlertView::show(message); };
   request_->doGet();

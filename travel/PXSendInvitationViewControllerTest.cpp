@@ -221,24 +221,6 @@ TEST_F(PXSendInvitationViewControllerTest, MessageRoutingOpensItByName) {
   EXPECT_FALSE(screen->isTarget());
 }
 
-TEST(PXGuardianRequestsTest, PutsTheUserIdIntoThePathAsOneSegment) {
-  struct Case {
-    const char* id;
-    const char* path;
-  };
-  const Case kCases[] = {
-      {"123", "user/123"},
-      {"1/../x", "user/1%2F..%2Fx"},
-      {"1?a=b#c", "user/1%3Fa%3Db%23c"},
-      {"..", "user/%2E%2E"},
-      {"", "user/"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.id);
-    EXPECT_EQ(PXGuardianRequests::path("user/%@", c.id), c.path);
-  }
-}
-
 TEST(PXUserRelationTest, ReadsRecordsWithMissingParts) {
   std::optional<PXUserRelation> full = PXJSONModel::fromJSONString<PXUserRelation>(
       R"({"user_info":{"uid":"9","user_name":"a"},"relation":{"observer_status":"2","target_status":1,"target_move_id":5}})");

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/kit/QKURL.h"
 #include "core/launch/PXScreenRegistry.h"
+#include "core/net/PXRequestPath.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/Time.h"
 #include "kit/gui/NavigationController.h"
@@ -162,9 +164,9 @@ void PXTrackListViewController::reloadTableData() {
 void PXTrackListViewController::sendRequest(const std::optional<std::string>& lastMoveId) {
   // Replacing the request destroys the old one, which cancels it silently.
   request_.reset();
-  std::string path = userId_.empty() ? "tracks" : "user/" + userId_ + "/tracks";
+  std::string path = userId_.empty() ? "tracks" : PXRequestPath::fill("user/%@/tracks", userId_);
   if (lastMoveId) {
-    path += "?last_move_id=" + *lastMoveId;
+    path += "?last_move_id=" + qk_URLEncodedString(*lastMoveId);
   } else {
     showProgressHud("  加载中  ");
   }

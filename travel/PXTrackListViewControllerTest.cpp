@@ -2,6 +2,7 @@
 
 #include "core/storage/PXLiteStorage.h"
 #include "kit/testing/EventInjector.h"
+#include "testsupport/PXRawHttpRecorder.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXTrackItemTableViewCell.h"
 #include "travel/PXTrackListViewController.h"
@@ -110,6 +111,33 @@ TEST_F(PXTrackListViewControllerTest, PagesByTheLastTripForAllAndForOnePerson) {
     settle();
     EXPECT_EQ(rows(), 2);
     EXPECT_FALSE(list_->isRefreshing());
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+}
+
+// The person's id comes from a server record: it names one user, never
+// another path or a query.
+TEST_F(PXTrackListViewControllerTest, SendsThePersonsIdAsOnePathSegment) {
+  PXRawHttpRecorder recorder;
+  PXLiteStorage::sharedInstance().setDomain_server(recorder.baseUrl());
+  const std::pair<std::string, std::string> kCases[] = {
+      {"7", "GET /user/7/tracks HTTP/1.1"},
+      {"../x", "GET /user/..%2Fx/tracks HTTP/1.1"},
+      {"a/b", "GET /user/a%2Fb/tracks HTTP/1.1"},
+      {"1?x=2", "GET /user/1%3Fx%3D2/tracks HTTP/1.1"},
+      {"..", "GET /user/%2E%2E/tracks HTTP/1.1"},
+  };
+  size_t index = 0;
+  for (const auto& [id, line] : kCases) {
+    SCOPED_TRACE(id);
+    auto list = kit::ViewController::create<PXTrackListViewController>();
+    list->setUserId(id);
+    list_ = push(std::move(list));
+    ASSERT_TRUE(env().runUntil([&] { return recorder.rawRequests().size() > index; }));
+    const std::string raw = recorder.rawRequests()[index++];
+    EXPECT_EQ(raw.substr(0, raw.find("\r\n")), line);
+    settle();
     navigation().popViewController(false);
     env().runUntilIdle();
   }

@@ -8,6 +8,7 @@
 #include "core/kit/QKURL.h"
 #include "core/location/PXCoorUtil.h"
 #include "core/model/PXUser.h"
+#include "core/net/PXRequestPath.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/GestureRecognizer.h"
@@ -307,7 +308,7 @@ void PXTrackViewController::startRefreshTrackInfo() {
   refreshTimer_.stop();
   request_.reset();
   PXParams params{{"from_time", lastTrackPOSTime_}};
-  request_ = PXGenericRequest::create("move/" + moveId_ + "/locs", std::move(params),
+  request_ = PXGenericRequest::create(PXRequestPath::fill("move/%@/locs", moveId_), std::move(params),
                                       weakFactory_.weakPtr(), trackClass());
   // Only the first loads are shown as loading; later refreshes run unseen.
   if (!(preTrackInfo_ && trackInfo_)) {
@@ -566,7 +567,7 @@ void PXTrackViewController::sendAskVolRequest() {
                                  ? trackInfo_->move_info.target_user->user_id
                                  : "";
   PXParams params{{"move_id", moveId_}};
-  askVolRequest_ = PXGenericRequest::create("ask/" + userId + "/rec", std::move(params));
+  askVolRequest_ = PXGenericRequest::create(PXRequestPath::fill("ask/%@/rec", userId), std::move(params));
   // Safe: the request belongs to this screen and never calls back once destroyed.
   askVolRequest_->onSuccess = [](const PXResult&) {
     PXFastServiceAlertView::show("远程录音已发送");
@@ -833,7 +834,7 @@ void PXTrackViewController::onEventTypeBtnClick(int cellTag, kit::ImageView& ico
   stopPlayingIcon();
   icon.startAnimating();
   playing_ = &icon;
-  PXFastServiceAudio::sharedInstance().playAudioWithUrl("file/" + point.file_id,
+  PXFastServiceAudio::sharedInstance().playAudioWithUrl(PXRequestPath::fill("file/%@", point.file_id),
                                                         weakFactory_.weakPtr());
 }
 

@@ -1,11 +1,15 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "core/db/PXDBManager.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageScreen.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/gui/Application.h"
 #include "kit/services/testing/FakeAudioService.h"
 #include "kit/testing/GoldenImage.h"
+#include "testsupport/PXRawHttpRecorder.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXTrackManager.h"
 #include "travel/PXTrackViewController.h"
@@ -304,6 +308,37 @@ TEST_F(PXTrackViewControllerTest, OpenedFromAMessageTheFooterIsEmptyUntilTheTrip
   server().release(kPath);
   settle();
   EXPECT_EQ(track_->startLocationLbl()->text(), "家");
+}
+
+// The trip id comes from a server record or a message: it names one trip,
+// never another path or a query.
+TEST_F(PXTrackViewControllerTest, SendsTheTripIdAsOnePathSegment) {
+  PXRawHttpRecorder recorder;
+  PXLiteStorage::sharedInstance().setDomain_server(recorder.baseUrl());
+  const std::pair<std::string, std::string> kCases[] = {
+      {"130", "GET /move/130/locs?"},
+      {"../x", "GET /move/..%2Fx/locs?"},
+      {"a/b", "GET /move/a%2Fb/locs?"},
+      {"1?x=2", "GET /move/1%3Fx%3D2/locs?"},
+      {"..", "GET /move/%2E%2E/locs?"},
+  };
+  for (const auto& [id, start] : kCases) {
+    SCOPED_TRACE(id);
+    // A failed first load is asked again, so an earlier screen's asks may
+    // still arrive: look for this screen's among the newer ones.
+    const size_t index = recorder.rawRequests().size();
+    auto screen = kit::ViewController::create<PXTrackViewController>();
+    screen->setMoveId(id);
+    track_ = push(std::move(screen));
+    EXPECT_TRUE(env().runUntil([&] {
+      const std::vector<std::string> raw = recorder.rawRequests();
+      return std::any_of(raw.begin() + index, raw.end(),
+                         [&](const std::string& r) { return r.rfind(start, 0) == 0; });
+    }));
+    settle();
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
 }
 
 TEST_F(PXTrackViewControllerTest, RemoteRecordingAtMostOnceIn15Seconds) {
