@@ -1,14 +1,13 @@
-// A protected night walk composed into the application: the walk screen as
-// the safe-travel home opens it, a destination searched on the offline map,
-// the start, positions drawn and uploaded while it runs, and the automatic
-// end near the destination while the application is in the background, also
-// with the network lost before the end.
+// A protected night walk composed into the application: the walk screen
+// opened from home through the safe-travel home, a destination searched on
+// the offline map, the start, positions drawn and uploaded while it runs, and
+// the automatic end near the destination while the application is in the
+// background, also with the network lost before the end; a guardian
+// following the walk on its track; and the demo's replies carrying both.
 
 #include "core/PXNotification.h"
-#include "core/launch/PXScreenRegistry.h"
 #include "core/location/PXCoorUtil.h"
 #include "core/location/PXMapPlaces.h"
-#include "core/messages/PXMessageScreen.h"
 #include "core/move/PXMoveContext.h"
 #include "e2e/TollanEndToEndFixture.h"
 #include "kit/base/Json.h"
@@ -17,8 +16,10 @@
 #include "kit/testing/EventInjector.h"
 #include "testsupport/PXReplyFolder.h"
 #include "travel/PXEndSearchViewController.h"
+#include "travel/PXMoveHomeViewController.h"
+#include "travel/PXTrackListViewController.h"
+#include "travel/PXTrackViewController.h"
 #include "travel/PXWalkNightViewController.h"
-#include "ui/base/PXViewControllerScreen.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ using namespace std::chrono_literals;
 
 constexpr int kTripId = 501;
 constexpr char kSafeTravelHome[] = "PXMoveHomeViewController";
+constexpr int kSafeTravelTag = 106;  // home's "安全出行"
 
 // The device fix (WGS-84) that the map shows at `bd` (BD-09), within a metre.
 kit::LocationCoordinate2D fixAt(kit::LocationCoordinate2D bd) {
@@ -52,15 +54,31 @@ class SafeTravelRoadTest : public TollanReplayTest {
         PXNotification::kForceMoveDone, [this](const kit::Notification&) { ++forcedEnds; });
   }
 
-  // Home's "安全出行" and the safe-travel home's walk button: both screens
-  // pushed by their names, as those buttons push them.
+  // Home's "安全出行", tapped as a person does.
+  PXMoveHomeViewController* openSafeTravel() {
+    PXHomeViewController* home = homeScreen();
+    if (!home) return nullptr;
+    std::vector<kit::Button*> buttons{home->hotButton()};
+    for (int i = 1; i <= 6; ++i) buttons.push_back(home->button(i));
+    kit::Button* safeTravel = nullptr;
+    for (kit::Button* button : buttons) {
+      if (button && button->tag() == kSafeTravelTag) safeTravel = button;
+    }
+    if (!safeTravel || !kit::testing::tap(safeTravel)) {
+      ADD_FAILURE() << "home's safe-travel button was not reached";
+      return nullptr;
+    }
+    env_.fastForwardBy(1s);
+    settle();
+    return topOfHomeAs<PXMoveHomeViewController>();
+  }
+  // Then the safe-travel home's "走夜路".
   PXWalkNightViewController* openWalk() {
-    kit::NavigationController* navigation = homeNavigation();
-    if (!navigation) return nullptr;
-    PXScreenRegistry& registry = PXScreenRegistry::sharedInstance();
-    navigation->pushViewController(PXViewControllerScreen::controllerOf(registry.create(kSafeTravelHome)), false);
-    navigation->pushViewController(
-        PXViewControllerScreen::controllerOf(registry.create(PXMessageScreen::kWalkNight)), false);
+    PXMoveHomeViewController* travelHome = openSafeTravel();
+    if (!travelHome || !kit::testing::tap(travelHome->nightWalkButton())) {
+      ADD_FAILURE() << "the safe-travel home's walk button was not reached";
+      return nullptr;
+    }
     env_.fastForwardBy(1s);
     settle();
     return topOfHomeAs<PXWalkNightViewController>();
@@ -235,6 +253,111 @@ TEST_F(SafeTravelRoadTest, EndWithoutNetworkIsArchivedAndReachesTheServerOnceItR
   EXPECT_EQ(server_.requestsTo(end).size(), 1u);
 }
 
+// The same application plays the walker's guardian (the fake server does not
+// tell users apart): a trip-started message opens the trip's track, whose
+// every answer holds the positions the walker uploaded after "from_time".
+class GuardianFollowingTest : public SafeTravelRoadTest {
+ protected:
+  GuardianFollowingTest() {
+    server_.replyBy("loc", [this](const PXFakeAppServer::Request& r) {
+      const std::string pos = r.formValue("pos").empty() ? r.queryValue("pos") : r.formValue("pos");
+      const std::string trip = r.formValue("move_id").empty() ? r.queryValue("move_id") : r.formValue("move_id");
+      std::lock_guard lock(uploadsMutex_);
+      if (trip == std::to_string(kTripId)) uploads_.push_back(kit::Json::parse(pos).value_or(kit::Value()));
+      return Reply::envelope(0);
+    });
+    server_.replyBy(tripPath(kTripId, "locs"), [this](const PXFakeAppServer::Request& r) {
+      const int64_t from = std::stoll(r.queryValue("from_time").empty() ? "-1" : r.queryValue("from_time"));
+      std::lock_guard lock(uploadsMutex_);
+      kit::Value::Array track;
+      for (const kit::Value& pos : uploads_) {
+        if (pos["time"].intValue() > from) track.push_back(kit::Value{{"pos", pos}, {"event_type", 0}});
+      }
+      const kit::Value first = uploads_.empty() ? kit::Value() : uploads_.front();
+      const kit::Value trip{{"move_id", std::to_string(kTripId)},
+                            {"move_type", 1},
+                            {"status", tripOver_ ? 100 : 0},
+                            {"start_time", first["time"]},
+                            {"arrive_time", first["time"].intValue() + 3600},
+                            {"from_pos", first},
+                            {"to_pos", first},
+                            {"target_user", kit::Value{{"user_id", kUserId}, {"gender", 1}}}};
+      return Reply::envelope(0, "", kit::Value{{"move_info", trip}, {"pos_track", track}});
+    });
+  }
+  int64_t newestUpload() {
+    std::lock_guard lock(uploadsMutex_);
+    return uploads_.empty() ? -1 : uploads_.back()["time"].intValue();
+  }
+  size_t uploadCount() {
+    std::lock_guard lock(uploadsMutex_);
+    return uploads_.size();
+  }
+  void markTripOver() {
+    std::lock_guard lock(uploadsMutex_);
+    tripOver_ = true;
+  }
+
+  std::mutex uploadsMutex_;
+  std::vector<kit::Value> uploads_;
+  bool tripOver_ = false;
+};
+
+TEST_F(GuardianFollowingTest, TheGuardianSeesTheWalkGrowEveryThirtySecondsUntilItIsOver) {
+  ASSERT_NE(startWalk(kTripId), nullptr);
+  walkTowardsTheCentre(2);
+  ASSERT_TRUE(env_.runUntil([&] {
+    env_.runUntilIdle();
+    return uploadCount() >= 1;
+  }));
+
+  openFromNotificationCentre(
+      kit::Value{{"id", 81}, {"type", 1}, {"mid", kTripId}, {"aps", kit::Value{{"alert", "行程开始"}}}});
+  auto* track = topOfHomeAs<PXTrackViewController>();
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(track->moveId(), std::to_string(kTripId));
+  ASSERT_TRUE(runUntilWithTime([&] { return track->lastTrackPOSTime() == newestUpload(); }));
+  EXPECT_EQ(server_.lastRequest(tripPath(kTripId, "locs")).queryValue("from_time"), "-1");
+  EXPECT_EQ(track->trackInfo()->pos_track.size(), uploadCount());
+  ASSERT_TRUE(track->lastAnnotation());
+  EXPECT_EQ(track->currentAnnotation(), track->lastAnnotation());
+
+  // The walker goes on; each refresh asks from the newest point drawn and adds what came since.
+  int minute = 2;
+  for (int refresh = 1; refresh <= 2; ++refresh) {
+    SCOPED_TRACE(refresh);
+    const int64_t drawnUpTo = track->lastTrackPOSTime();
+    const size_t asked = server_.requestCount(tripPath(kTripId, "locs"));
+    // A fix a minute until one goes up; the screen asks every 30 s meanwhile.
+    while (newestUpload() == drawnUpTo && minute < 8) {
+      ++minute;
+      env_.fastForwardBy(60s);
+      deliver(fixAt({startPoint.latitude + 0.003 * minute, startPoint.longitude + 0.003 * minute}));
+      env_.runUntil([&] {
+        env_.runUntilIdle();
+        return newestUpload() > drawnUpTo;
+      }, 500ms);
+    }
+    ASSERT_GT(newestUpload(), drawnUpTo);
+    ASSERT_TRUE(runUntilWithTime([&] { return track->lastTrackPOSTime() == newestUpload(); }, 1s));
+    EXPECT_GT(server_.requestCount(tripPath(kTripId, "locs")), asked);
+    EXPECT_EQ(server_.lastRequest(tripPath(kTripId, "locs")).queryValue("from_time"), std::to_string(drawnUpTo));
+    EXPECT_EQ(track->trackInfo()->pos_track.size(), uploadCount());
+    EXPECT_EQ(track->currentAnnotation(), track->lastAnnotation());
+    EXPECT_TRUE(track->isRefreshScheduled());
+  }
+
+  // The answer that marks the trip over is the last one asked for.
+  markTripOver();
+  const size_t asked = server_.requestCount(tripPath(kTripId, "locs"));
+  env_.fastForwardBy(30s);
+  ASSERT_TRUE(runUntilWithTime([&] { return track->trackInfo()->move_info.isOver(); }));
+  EXPECT_FALSE(track->isRefreshScheduled());
+  env_.fastForwardBy(90s);
+  settle();
+  EXPECT_EQ(server_.requestCount(tripPath(kTripId, "locs")), asked + 1);
+}
+
 // The demo's canned replies carry a walk from its start to its automatic end.
 TEST_F(SafeTravelRoadTest, DemoRepliesCarryANightWalkToItsEnd) {
   std::string error;
@@ -247,6 +370,42 @@ TEST_F(SafeTravelRoadTest, DemoRepliesCarryANightWalkToItsEnd) {
       [&] { return PXMoveContext::sharedInstance().move_id() == 0 && !server_.requestsTo(tripPath(9001, "end")).empty(); },
       10s));
   EXPECT_EQ(server_.requestsTo(tripPath(9001, "reschedule")).size(), 1u);
+}
+
+// The demo's friend's walk (trip 201), opened from "好友轨迹": its track grows
+// a point with each 30-second poll, then stays as it is while the trip runs.
+TEST_F(SafeTravelRoadTest, DemoFriendsTripGrowsWithEachPoll) {
+  std::string error;
+  ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
+  seedSignedInUser();
+  launch();
+  PXMoveHomeViewController* travelHome = openSafeTravel();
+  ASSERT_NE(travelHome, nullptr);
+  ASSERT_TRUE(kit::testing::tap(travelHome->trackButton()));
+  env_.fastForwardBy(1s);
+  settle();
+  auto* list = topOfHomeAs<PXTrackListViewController>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(runUntilWithTime([&] { return list->trackInfos() && !list->trackInfos()->empty(); }));
+  list->didSelectRow(*list->tableView(), {0, 1});
+  settle();
+  auto* track = topOfHomeAs<PXTrackViewController>();
+  ASSERT_NE(track, nullptr);
+  ASSERT_EQ(track->moveId(), "201");
+  ASSERT_TRUE(runUntilWithTime([&] { return track->trackInfo() && !track->isRequesting(); }));
+
+  std::vector<size_t> points{track->trackInfo()->pos_track.size()};
+  for (int poll = 1; poll <= 5; ++poll) {
+    const size_t asked = server_.requestCount("move/201/locs");
+    env_.fastForwardBy(30s);
+    ASSERT_TRUE(runUntilWithTime([&] { return server_.requestCount("move/201/locs") > asked && !track->isRequesting(); }));
+    settle();
+    points.push_back(track->trackInfo()->pos_track.size());
+    EXPECT_EQ(track->currentAnnotation(), track->lastAnnotation());
+  }
+  EXPECT_EQ(points, (std::vector<size_t>{2, 3, 4, 5, 6, 6}));
+  EXPECT_EQ(track->currentLocationLbl()->text(), "合肥火车站");
+  EXPECT_TRUE(track->isRefreshScheduled());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -29,6 +31,26 @@ std::string withServerAddress(std::string text, const std::string& address) {
 }
 
 constexpr std::string_view kCountMark = "{count}";
+constexpr std::string_view kNowMark = "\"{now";
+
+// `body` with every quoted "{now}", "{now-N}" or "{now+N}" replaced by the
+// number of seconds since 1970, N seconds before or after this request, so
+// that canned trips run now whenever the server is asked.
+std::string withTimes(std::string body) {
+  for (size_t at = body.find(kNowMark); at != std::string::npos; at = body.find(kNowMark, at + 1)) {
+    const size_t close = body.find("}\"", at);
+    if (close == std::string::npos) break;
+    const std::string offset = body.substr(at + kNowMark.size(), close - at - kNowMark.size());
+    long long seconds = 0;
+    if (!offset.empty()) {
+      char* end = nullptr;
+      seconds = std::strtoll(offset.c_str(), &end, 10);
+      if ((offset[0] != '-' && offset[0] != '+') || *end != '\0') continue;  // not a time mark
+    }
+    body.replace(at, close + 2 - at, std::to_string(static_cast<long long>(std::time(nullptr)) + seconds));
+  }
+  return body;
+}
 
 // A reply whose body carries "{count}": each request gets the body with its
 // own number, so that each start of a wait hands out a new ticket.
@@ -101,12 +123,34 @@ std::optional<int> loadBelow(PXFakeAppServer& server, const std::string& folder,
       for (const kit::Value& ticket : (*json)["ready"].isArray() ? (*json)["ready"].asArray() : kit::Value::Array{}) {
         ready.push_back(ticket.isString() ? ticket.stringValue() : kit::Json::write(ticket));
       }
-      auto steps = std::make_shared<PXReplySequence>(std::move(replies), std::move(ready));
-      server.replyBy(path, [steps](const PXFakeAppServer::Request& request) { return steps->next(request); });
+      // Started again, too, by a request carrying one of the "restart" fields.
+      std::vector<PXReplySequence::Field> restart;
+      const kit::Value& restartOn = (*json)["restart"];
+      if (json->contains("restart") && !restartOn.isDictionary()) {
+        setError(error, full + ": \"restart\" must map field names to values");
+        return std::nullopt;
+      }
+      if (restartOn.isDictionary()) {
+        for (const auto& [field, value] : restartOn.asDictionary()) {
+          restart.emplace_back(field, value.isString() ? value.stringValue() : kit::Json::write(value));
+        }
+      }
+      auto steps = std::make_shared<PXReplySequence>(std::move(replies), std::move(ready), std::move(restart));
+      server.replyBy(path, [steps](const PXFakeAppServer::Request& request) {
+        PXFakeAppServer::Reply reply = steps->next(request);
+        reply.body = withTimes(std::move(reply.body));
+        return reply;
+      });
     } else {
       std::optional<PXFakeAppServer::Reply> reply = PXReplyFolder::replyFromScript(*json, folder, error);
       if (!reply) return std::nullopt;
-      if (reply->body.find(kCountMark) != std::string::npos) {
+      if (reply->body.find(kNowMark) != std::string::npos) {
+        server.replyBy(path, [reply = std::move(*reply)](const PXFakeAppServer::Request&) {
+          PXFakeAppServer::Reply timed = reply;
+          timed.body = withTimes(std::move(timed.body));
+          return timed;
+        });
+      } else if (reply->body.find(kCountMark) != std::string::npos) {
         answerCounted(server, path, std::move(*reply));
       } else {
         server.reply(path, std::move(*reply));

@@ -17,10 +17,13 @@
 //   - or {"sequence": [reply, ...]}: each request takes the next reply, the
 //     last one stays for every request after it; a request with another
 //     ticket than the one before starts again, and the tickets listed in
-//     an optional "ready": [...] get the last reply at once (see
-//     PXReplySequence).
+//     an optional "ready": [...] get the last reply at once, and a request
+//     carrying a field of an optional "restart": {"name": "value"} starts
+//     again (see PXReplySequence).
 // "{server}" anywhere in a file stands for the server's own address;
-// "{count}" in a plain reply for how many requests its path has had.
+// "{count}" in a plain reply for how many requests its path has had; a
+// quoted "{now}", "{now-N}" or "{now+N}" for the time of the request in
+// seconds since 1970, N seconds earlier or later (a number, not a text).
 namespace PXReplyFolder {
 
 // Loads every *.json below `folder` into `server`; returns the number of files

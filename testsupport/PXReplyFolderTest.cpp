@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ctime>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "kit/base/Json.h"
 #include "kit/net/CurlHttpClient.h"
 #include "kit/testing/TestEnvironment.h"
 
@@ -71,6 +75,39 @@ TEST_F(PXReplyFolderTest, NumberedTicketsStartTheirSequenceAgain) {
   }
 }
 
+// A track that grows a part per poll, and grows again from its first part
+// when it is asked for from its beginning.
+TEST_F(PXReplyFolderTest, ARestartFieldStartsTheSequenceAgain) {
+  write("move/7/locs.json", R"({"sequence":[{"n":1},{"n":2},{"n":0}],"restart":{"from_time":"-1"}})");
+  std::string error;
+  ASSERT_EQ(PXReplyFolder::load(server_, folder_, &error), 1) << error;
+  std::vector<std::string> bodies;
+  for (const char* from : {"-1", "10", "20", "30", "-1", "10"}) bodies.push_back(get(std::string("move/7/locs?from_time=") + from).body);
+  EXPECT_EQ(bodies, (std::vector<std::string>{R"({"n":1})", R"({"n":2})", R"({"n":0})", R"({"n":0})", R"({"n":1})",
+                                              R"({"n":2})"}));
+}
+
+// Canned trips run at the time they are asked for: a quoted time mark
+// becomes a number, in plain replies and in sequences.
+TEST_F(PXReplyFolderTest, TimeMarksBecomeTheSecondsOfTheRequest) {
+  write("trip.json", R"({"start":"{now-600}","end":"{now+900}","at":"{now}","name":"{nowhere}"})");
+  write("steps.json", R"({"sequence":[{"t":"{now-60}"}]})");
+  std::string error;
+  ASSERT_EQ(PXReplyFolder::load(server_, folder_, &error), 2) << error;
+  const long long before = static_cast<long long>(std::time(nullptr));
+  const std::optional<kit::Value> trip = kit::Json::parse(get("trip").body);
+  const std::optional<kit::Value> step = kit::Json::parse(get("steps").body);
+  const long long after = static_cast<long long>(std::time(nullptr));
+  ASSERT_TRUE(trip && step);
+  EXPECT_EQ((*trip)["name"], kit::Value("{nowhere}"));
+  for (const auto& [value, offset] : {std::pair{(*trip)["start"], -600}, {(*trip)["end"], 900}, {(*trip)["at"], 0},
+                                      {(*step)["t"], -60}}) {
+    ASSERT_TRUE(value.isInt()) << kit::Json::write(value);
+    EXPECT_GE(value.intValue(), before + offset);
+    EXPECT_LE(value.intValue(), after + offset);
+  }
+}
+
 TEST_F(PXReplyFolderTest, AWrongFileOrFolderIsNamedInTheError) {
   struct Case {
     const char* name;
@@ -80,6 +117,7 @@ TEST_F(PXReplyFolderTest, AWrongFileOrFolderIsNamedInTheError) {
   for (const Case& c : {Case{"not JSON", "{\"error\":", ": not JSON"},
                         Case{"empty sequence", R"({"sequence":[]})", "\"sequence\" must list at least one reply"},
                         Case{"sequence of no list", R"({"sequence":{"error":0}})", "\"sequence\" must list"},
+                        Case{"restart of no fields", R"({"sequence":[{}],"restart":["-1"]})", "\"restart\" must map"},
                         Case{"missing file", R"({"file":"gone.png"})", "cannot read "}}) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(folder_);

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-PXReplySequence::PXReplySequence(std::vector<PXFakeAppServer::Reply> replies, std::vector<std::string> readyTickets)
-    : replies_(std::move(replies)), readyTickets_(std::move(readyTickets)) {}
+PXReplySequence::PXReplySequence(std::vector<PXFakeAppServer::Reply> replies, std::vector<std::string> readyTickets,
+                                 std::vector<Field> restartOn)
+    : replies_(std::move(replies)), readyTickets_(std::move(readyTickets)), restartOn_(std::move(restartOn)) {}
 
 PXFakeAppServer::Reply PXReplySequence::next(const PXFakeAppServer::Request& request) {
   if (replies_.empty()) return PXFakeAppServer::Reply::raw("empty reply sequence", "text/plain", 404);
@@ -15,6 +16,9 @@ PXFakeAppServer::Reply PXReplySequence::next(const PXFakeAppServer::Request& req
   if (!ticket.empty() && ticket != ticket_) {
     ticket_ = std::move(ticket);
     position_ = 0;
+  }
+  for (const auto& [name, value] : restartOn_) {
+    if (request.queryValue(name) == value || request.formValue(name) == value) position_ = 0;
   }
   const PXFakeAppServer::Reply& reply = replies_[position_];
   if (position_ + 1 < replies_.size()) ++position_;

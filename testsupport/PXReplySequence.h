@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testsupport/PXFakeAppServer.h"
@@ -14,13 +15,17 @@
 // or its form) starts the list again, so a second try waits again; one
 // without a ticket goes on with the list. A "ready" ticket (one the server
 // has long known) gets the last reply at once and leaves the list as it is.
-// Thread-safe.
+// A request carrying one of the "restart" fields (name and value, in its query
+// or its form) starts the list again too: a track asked for from its
+// beginning grows again from its first part. Thread-safe.
 //
 //   auto sequence = std::make_shared<PXReplySequence>(std::vector{notReady, notReady, answer});
 //   server.replyBy("driver/info/result", [sequence](const auto& r) { return sequence->next(r); });
 class PXReplySequence {
  public:
-  explicit PXReplySequence(std::vector<PXFakeAppServer::Reply> replies, std::vector<std::string> readyTickets = {});
+  using Field = std::pair<std::string, std::string>;
+  explicit PXReplySequence(std::vector<PXFakeAppServer::Reply> replies, std::vector<std::string> readyTickets = {},
+                           std::vector<Field> restartOn = {});
 
   // A 404 when the list is empty.
   PXFakeAppServer::Reply next(const PXFakeAppServer::Request& request);
@@ -32,6 +37,7 @@ class PXReplySequence {
   std::mutex mutex_;
   const std::vector<PXFakeAppServer::Reply> replies_;
   const std::vector<std::string> readyTickets_;
+  const std::vector<Field> restartOn_;
   std::string ticket_;
   size_t position_ = 0;
 };

@@ -43,16 +43,23 @@ DIR/news/list/0/1.json answers "news/list/0/1". A file is either
     one before ("sid" or "vio_id" in its query or form) starts the list
     again, so a second try waits again; otherwise restart the server.
     {"sequence": [...], "ready": ["7"]} answers the tickets listed (ones the
-    server has long known) with the last reply at once.
+    server has long known) with the last reply at once, and
+    {"sequence": [...], "restart": {"from_time": "-1"}} starts the list again
+    for a request carrying that field (a track asked for from its start).
 "{server}" anywhere in a file stands for the server's own address
 (http://127.0.0.1:N), so replies can link to pages it serves. "{count}" in a
 plain reply stands for how many requests that path has had, this one
 included, so each start of a wait hands out a new ticket ("sid": "b-{count}").
+A quoted "{now}", "{now-N}" or "{now+N}" stands for the number of seconds
+since 1970 at the request, N seconds earlier or later, so that a canned trip
+runs now ("start_time": "{now-600}" becomes "start_time": 1765...).
 Paths without a file answer 404. Every request is logged to standard output.
 resources/demo holds replies for the launch, sign-in (any number, any
 code: the demo user 10001), account, home, news, message, move-car and
 violation-query screens, the user's cars, licence points and the own
-licence, the wanted persons and the alarm.
+licence, the wanted persons, the alarm, and safe travel: a night walk or car
+ride (trip 9001), friends' trips (trip 201's track grows a point a poll),
+the guardian circle, its requests and invitation codes.
 )";
 
 volatile sig_atomic_t g_stop = 0;

@@ -9,11 +9,15 @@
 // violations, back and "驾照查分" for a licence-points query typed into its
 // form and its result page with the deductions unfolded. Last, against
 // replies that say a move-car request is running, "便捷挪车" opens its status
-// page counting down.
+// page counting down; back, "安全出行" and "好友轨迹" open a friend's running
+// walk, whose track grows for two polls. Then a home seeded with a walk under
+// way opens "走夜路" on it, running.
 
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
+#include <iterator>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -41,9 +45,11 @@ constexpr char kHelp[] = R"(Usage: tollan-pictures --app TOLLAN --server FAKE_SE
 
 Saves DIR/guide.png (a fresh home), DIR/sign-in.png (a home that has seen the
 guide), DIR/home.png, DIR/message-box.png, DIR/account.png, DIR/movecar-form.png,
-DIR/alarm.png, DIR/wanted-list.png, DIR/violations.png, DIR/licence-points.png and DIR/movecar-status.png (a home seeded with the settings FILE, a signed-in
-user) at scale 2, the app answered by FAKE_SERVER with the replies in DIR (for
-the status page, with a request running). Needs Xvfb.
+DIR/alarm.png, DIR/wanted-list.png, DIR/violations.png, DIR/licence-points.png,
+DIR/movecar-status.png, DIR/friend-track.png and DIR/night-walk.png (a home seeded
+with the settings FILE, a signed-in user) at scale 2, the app answered by
+FAKE_SERVER with the replies in DIR (for the status page, with a request
+running; for the night walk, with a walk under way in the home). Needs Xvfb.
 )";
 
 // Window pixels at scale 2: the tips overlay's confirm button, the
@@ -83,6 +89,29 @@ constexpr int kQueryY = 498;
 constexpr auto kLicenceWait = 8s;
 constexpr int kUnfoldX = 320;
 constexpr int kUnfoldY = 680;
+
+// Home's "安全出行", then the safe-travel home's "好友轨迹" and "走夜路", and
+// the first trip of the friends' list (the demo's running walk, whose track
+// grows a point a poll: two polls shown).
+constexpr int kSafeTravelX = 520;
+constexpr int kSafeTravelY = 908;
+constexpr int kFriendsTracksX = 170;
+constexpr int kFriendsTracksY = 292;
+constexpr int kNightWalkX = 170;
+constexpr int kNightWalkY = 664;
+constexpr int kFirstTripX = 320;
+constexpr int kFirstTripY = 393;
+constexpr auto kTwoPolls = 62s;
+
+// A night walk in Nanjing that started five minutes ago, as the phone keeps
+// it: three positions (map coordinates, millionths of a degree) on the way
+// to the destination, and the device's fix at the last one.
+struct WalkPoint {
+  int64_t lat, lng, secondsAgo;
+};
+constexpr WalkPoint kWalked[] = {{31912516, 118833637, 300}, {31913452, 118834698, 150}, {31915322, 118836819, 30}};
+constexpr WalkPoint kWalkEnd = {31919998, 118842120, 0};
+constexpr char kWalkFix[] = "31.917427,118.831718";
 
 // Replies that say request "demo-1" runs and its owner answered: 125 of 300
 // seconds left.
@@ -149,6 +178,37 @@ std::optional<std::string> guideSeenSettings(const std::string& seeded) {
 bool seedHome(const std::string& home, const std::string& settings) {
   std::filesystem::create_directories(home + "/Library/Preferences");
   return kit::writeFileAtomically(home + "/Library/Preferences/defaults.json", settings, 0600);
+}
+
+// `seeded` (settings as stored, {"$dict": [[key, value], ...]}) with the
+// running walk of kWalked added.
+std::optional<std::string> walkingSettings(const std::string& seeded) {
+  std::optional<kit::Value> settings = kit::Json::parse(seeded);
+  if (!settings || !(*settings)["$dict"].isArray()) return std::nullopt;
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  const auto dict = [](std::vector<std::pair<std::string, kit::Value>> entries) {
+    kit::Value list(kit::Value::Array{});
+    for (auto& [key, value] : entries) list.append(kit::Value(kit::Value::Array{kit::Value(key), std::move(value)}));
+    return kit::Value{{"$dict", list}};
+  };
+  const auto position = [&](const WalkPoint& p, const std::string& name) {
+    return dict({{"lng", p.lng}, {"lat", p.lat}, {"loc_name", name}, {"city_name", "南京市"}, {"time", now - p.secondsAgo}});
+  };
+  kit::Value walked(kit::Value::Array{});
+  for (const WalkPoint& p : kWalked) walked.append(position(p, "南京市"));
+  kit::Value context = dict({{"move_id", 9001},
+                             {"to_pos", position(kWalkEnd, "南京市")},
+                             {"delay_times", 0},
+                             {"expect", 1500},
+                             {"latest_expect", 1500},
+                             {"start_time", now - kWalked[0].secondsAgo},
+                             {"type", 1},
+                             {"curr_pos", position(std::end(kWalked)[-1], "南京市")},
+                             {"move_locs", walked},
+                             {"drawed_locs_count", static_cast<int>(std::size(kWalked)) - 1}});
+  kit::Value entries = (*settings)["$dict"];
+  entries.append(kit::Value(kit::Value::Array{kit::Value("PX_MOVE_CONTEXT"), context}));
+  return kit::Json::write(kit::Value{{"$dict", entries}});
 }
 
 // Makes `into` answer as `from` does but for the files in `replaced` (paths
@@ -301,10 +361,38 @@ int run(const Options& o) {
   if (!savePng(after(x, secondWindow, 4s), o.out + "/movecar-status.png")) {
     return fail("cannot write movecar-status.png");
   }
+  x.click(secondWindow, kLeftButtonX, kLeftButtonY);
+  settled(x, secondWindow);
+  x.click(secondWindow, kSafeTravelX, kSafeTravelY);
+  settled(x, secondWindow);
+  x.click(secondWindow, kFriendsTracksX, kFriendsTracksY);
+  settled(x, secondWindow);
+  x.click(secondWindow, kFirstTripX, kFirstTripY);
+  std::this_thread::sleep_for(kTwoPolls);
+  if (!savePng(settled(x, secondWindow), o.out + "/friend-track.png")) return fail("cannot write friend-track.png");
   x.requestClose(secondWindow);
   again.waitForExit(20s);
+
+  // A home whose walk is under way, at its last position.
+  const std::string walking = root + "/walking";
+  const std::optional<std::string> walkSettings = walkingSettings(*settings);
+  if (!walkSettings || !seedHome(walking, *walkSettings)) return fail("cannot seed " + walking);
+  ChildProcess walker(o.app, {"--home", walking, "--domain", url, "--scale", "2", "--location", kWalkFix});
+  if (!walker.waitForLine("first frame drawn", 60s)) return fail("the app drew nothing", &walker);
+  const unsigned long walkWindow = x.waitForWindow("Tollan", 20s);
+  if (walkWindow == 0) return fail("no window", &walker);
+  settled(x, walkWindow);
+  x.click(walkWindow, kTipsConfirmX, kTipsConfirmY);
+  settled(x, walkWindow);
+  x.click(walkWindow, kSafeTravelX, kSafeTravelY);
+  settled(x, walkWindow);
+  x.click(walkWindow, kNightWalkX, kNightWalkY);
+  if (!savePng(after(x, walkWindow, 4s), o.out + "/night-walk.png")) return fail("cannot write night-walk.png");
+  x.requestClose(walkWindow);
+  walker.waitForExit(20s);
   std::cout << "saved guide.png, sign-in.png, home.png, message-box.png, account.png, movecar-form.png, "
-               "alarm.png, wanted-list.png, violations.png, licence-points.png and movecar-status.png in "
+               "alarm.png, wanted-list.png, violations.png, licence-points.png, movecar-status.png, "
+               "friend-track.png and night-walk.png in "
             << o.out << "\n";
   return 0;
 }
