@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/kit/PXColor.h"
+#include "core/net/PXRequestPath.h"
 #include "kit/base/MainQueue.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
@@ -160,7 +161,7 @@ void PXCarBindingListViewController::maskAlertViewClickedButtonAtIndex(PXMaskAle
                                                                        long index) {
   if (index != 1 || carID_.empty()) return;
   showProgressHud(std::string(kUnbindingText));
-  unbindCarRequest_ = PXGenericRequest::create("car/mycars/" + carID_ + "/unbind", std::nullopt,
+  unbindCarRequest_ = PXGenericRequest::create("car/mycars/" + PXRequestPath::segment(carID_) + "/unbind", std::nullopt,
                                                weakFactory_.weakPtr(), std::nullopt);
   unbindCarRequest_->doPost();
 }

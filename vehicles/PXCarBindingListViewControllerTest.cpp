@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/storage/PXLiteStorage.h"
 #include "kit/testing/GoldenImage.h"
+#include "testsupport/PXRawHttpRecorder.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXBaseViewController.h"
@@ -133,6 +135,20 @@ TEST_F(PXCarBindingListTest, UnbindingTheLastCarEmbedsTheForm) {
   auto* form = dynamic_cast<PXCarBindingViewController*>(list->embeddedForm());
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->ifAddListView());
+}
+
+TEST_F(PXCarBindingListTest, TheCarsIdIsSentAsOnePathSegment) {
+  // The id comes from the server's record: it can name that car only.
+  server().reply("v2/car/mycars",
+                 R"({"error":0,"message":"","data":[{"car_id":"../7","car_no":"沪B12345","engine_no":"E0931"}]})");
+  PXCarBindingListViewController* list = open();
+  PXRawHttpRecorder recorder;
+  PXLiteStorage::sharedInstance().setDomain_server(recorder.baseUrl());
+  ASSERT_TRUE(tap(cell(list, 0)->unbindButton()));
+  ASSERT_TRUE(tapAlertButton(1));
+  ASSERT_TRUE(env().runUntil([&] { return !recorder.rawRequests().empty(); }));
+  const std::string raw = recorder.rawRequests().front();
+  EXPECT_EQ(raw.substr(0, raw.find("\r\n")), "POST /car/mycars/..%2F7/unbind HTTP/1.1");
 }
 
 TEST_F(PXCarBindingListTest, AnEmptyListOnALaterAppearanceEmbedsTheForm) {

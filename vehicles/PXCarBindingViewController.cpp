@@ -4,6 +4,7 @@
 
 #include "core/kit/PXColor.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXRequestPath.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
 #include "kit/gui/TextInput.h"
@@ -368,7 +369,7 @@ void PXCarBindingViewController::requestModifyOwner() {
   if (!car) return;
   bindButton_->setEnabled(false);
   showProgressHud(std::string(kModifyingText));
-  const std::string path = "car/mycars/" + (*car)["car_id"].stringValue() + "/" +
+  const std::string path = "car/mycars/" + PXRequestPath::segment((*car)["car_id"].stringValue()) + "/" +
                            std::to_string(myCarSwitch_->isOn() ? 1 : 0);
   modifyOwnerRequest_ =
       PXGenericRequest::create(path, std::nullopt, weakFactory_.weakPtr(), std::nullopt);

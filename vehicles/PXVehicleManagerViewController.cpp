@@ -5,6 +5,7 @@
 
 #include "core/PXNotification.h"
 #include "core/kit/PXColor.h"
+#include "core/net/PXRequestPath.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
@@ -253,7 +254,7 @@ void PXVehicleManagerViewController::vehicleManagerCellDidClickDelete(PXVehicleM
 
 void PXVehicleManagerViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& /*alert*/, long index) {
   if (index != 1 || !isShowMyCar_) return;
-  deleteRequest_ = PXGenericRequest::create("car/mycars/" + deleteItemID_ + "/unbind");
+  deleteRequest_ = PXGenericRequest::create("car/mycars/" + PXRequestPath::segment(deleteItemID_) + "/unbind");
   // Safe: the request is a member and never calls back once destroyed.
   deleteRequest_->onSuccess = [this](const PXResult&) {
     hideProgressHud(0);

@@ -1296,7 +1296,6 @@ std::vector<Picture> pictures() {
          polyline(cr, {{w / 2, 21}, {w / 2, 24}}, kGrey, 1.6);
        }},
       {"move_keypress_done", 20, 20, buttonBackground(rgb(0xE0E0E0), rgb(0xBABABA), 4)},
-      // (end of trip screen and running trips)
 
       // Safe-travel home, trip list and track.
       {"move_home_loucs", 70, 70, roundIcon(kBlue, Glyph::kWalker)},
@@ -1397,7 +1396,6 @@ std::vector<Picture> pictures() {
       {"ele_3", 20, 11, battery(3, 2)}, {"ele_4", 20, 11, battery(4, 2)}, {"ele_5", 20, 11, battery(5, 2)},
       {"ele_6", 20, 11, battery(6, 2)}, {"ele_7", 20, 11, battery(7, 2)}, {"ele_8", 20, 11, battery(8, 2)},
       {"ele_9", 20, 11, battery(9, 2)}, {"ele_10", 20, 11, battery(10, 2)},
-      // (end of safe-travel home, trip list and track)
 
       // Guardians and the circle.
       {"invite_invitation_bg", 40, 40, buttonBackground(kWhite, kLightGrey, 8)},
@@ -1455,16 +1453,13 @@ std::vector<Picture> pictures() {
       {"invite_icon_wechat", 43, 43, roundIcon(rgb(0x44B549), Glyph::kBubble)},
       {"invite_icon_qq", 43, 43, roundIcon(rgb(0x12B7F5), Glyph::kPerson)},
       {"invite_icon_message", 43, 43, roundIcon(kOrange, Glyph::kChat)},
-      // (end of guardians and the circle)
 
       // Sign-in and move-car roads.
-      // (end of sign-in and move-car roads)
 
       // Own driving licence.
       // The card and the veil of an overdue card; both are stretched with caps of 100 points.
       {"drive_license_my_license_bg", 240, 240, buttonBackground(rgb(0xFBF9EE), rgb(0xD8D0AE), 8)},
       {"drive_license_expire_bg", 240, 240, buttonBackground(rgb(0xFFFFFF), rgb(0, 0), 8)},
-      // (end of own driving licence)
 
       // Licence points, cars, identity results.
       {"drive_license_license_tips", 281, 198, licenceSample(false)},
@@ -1515,7 +1510,6 @@ std::vector<Picture> pictures() {
          fillCircle(cr, w / 2, 11.5, 6, kOrange);
          star(cr, w / 2, 11.5, 3.6, kWhite, true);
        }},
-      // (end of licence points, cars, identity results)
 
       // Fraud lookup and clue lists.
       {"anti_fraud_safe", 96, 96, fraudVerdict(kGreen, 'v')},
@@ -1538,7 +1532,6 @@ std::vector<Picture> pictures() {
          strokeCircle(cr, 80, 38, 13, kLightGrey, 3);
          polyline(cr, {{89, 47}, {w - 12, h - 8}}, kLightGrey, 4);
        }},
-      // (end of fraud lookup and clue lists)
 
       // Clue submission and own identity.
       {"report_support_clue_warning", 17, 13, [](cairo_t* cr, double w, double h) {
@@ -1606,7 +1599,6 @@ std::vector<Picture> pictures() {
          fillCircle(cr, w - 16, h - 15, 14, kGreen);
          polyline(cr, {{w - 23, h - 15}, {w - 18, h - 10}, {w - 9, h - 20}}, kWhite, 2.6);
        }},
-      // (end of clue submission and own identity)
   };
   return list;
 }

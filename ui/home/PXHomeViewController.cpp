@@ -8,6 +8,7 @@
 #include "core/location/PXLocationService.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXRequestPath.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/UserDefaults.h"
 #include "kit/base/WorkerQueue.h"
@@ -337,7 +338,7 @@ void PXHomeViewController::handleTypeList(const kit::Value& data) {
 
 void PXHomeViewController::requestNewsList(const std::string& areaCode, const std::string& newsType) {
   newsListRequest_ =
-      PXGenericRequest::create("news/list/" + areaCode + "/" + newsType, PXParams{{"num", 1}, {"page", 0}});
+      PXGenericRequest::create("news/list/" + PXRequestPath::segment(areaCode) + "/" + PXRequestPath::segment(newsType), PXParams{{"num", 1}, {"page", 0}});
   newsListRequest_->setDelegate(weakFactory_.weakPtr());
   newsListRequest_->doGet();
 }

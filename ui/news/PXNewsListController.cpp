@@ -2,6 +2,7 @@
 
 #include "core/kit/KFExtension.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXRequestPath.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
@@ -103,7 +104,7 @@ void PXNewsListController::requestTypeList() {
 
 void PXNewsListController::requestNewsList() {
   if (areaCode_.empty() || newsType_.empty()) return;
-  newsListRequest_ = PXGenericRequest::create("news/list/" + areaCode_ + "/" + newsType_,
+  newsListRequest_ = PXGenericRequest::create("news/list/" + PXRequestPath::segment(areaCode_) + "/" + PXRequestPath::segment(newsType_),
                                               PXParams{{"num", kPageSize}, {"page", currentPage_}});
   newsListRequest_->setDelegate(weakFactory_.weakPtr());
   newsListRequest_->doGet();
