@@ -89,16 +89,8 @@ void PXReportListViewController::viewDidLoad() {
   buildFilterBar();
 
   const kit::Rect bounds = baseView()->bounds();
-  auto table = std::make_unique<kit::TableView>(
-      kit::Rect{0, kFilterBarHeight, bounds.width, bounds.height - kFilterBarHeight},
-      kit::TableView::Style::kPlain);
-  table->setAutoresizingMask(kit::kFlexibleHeight);
-  table->setBackgroundColor(kit::Color::white());
-  table->setSeparatorStyle(kit::TableViewSeparatorStyle::kNone);
-  table->setDataSource(this);
-  table->setTableDelegate(this);
-  table->setName("tableView");
-  pager_.attach(*baseView()->addSubview(std::move(table)));
+  pager_.attach(*baseView()->addSubview(PXReportListPager::makeTable(
+      {0, kFilterBarHeight, bounds.width, bounds.height - kFilterBarHeight}, kit::Color::white(), *this, *this)));
   buildNoResultView();
   getInfo(false);
 }

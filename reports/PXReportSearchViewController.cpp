@@ -18,15 +18,8 @@ void PXReportSearchViewController::viewDidLoad() {
   view()->setBackgroundColor(kit::Color::white());
   buildSearchBar();
   const kit::Rect bounds = view()->bounds();
-  auto table = std::make_unique<kit::TableView>(
-      kit::Rect{0, kBarHeight, bounds.width, bounds.height - kBarHeight}, kit::TableView::Style::kPlain);
-  table->setAutoresizingMask(kit::kFlexibleHeight);
-  table->setBackgroundColor(kit::Color::clear());
-  table->setSeparatorStyle(kit::TableViewSeparatorStyle::kNone);
-  table->setDataSource(this);
-  table->setTableDelegate(this);
-  table->setName("tableView");
-  pager_.attach(*view()->addSubview(std::move(table)));
+  pager_.attach(*view()->addSubview(PXReportListPager::makeTable(
+      {0, kBarHeight, bounds.width, bounds.height - kBarHeight}, kit::Color::clear(), *this, *this)));
   // Shown from the first answer on.
   pager_.tableHeaderView()->setHidden(true);
   buildNoResultView();
