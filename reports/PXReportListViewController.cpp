@@ -8,7 +8,6 @@
 #include "core/system/PXSystemService.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
-#include "reports/PXReportDetailViewController.h"
 #include "reports/PXReportFilterListViewController.h"
 #include "reports/PXReportListTableViewCell.h"
 #include "reports/PXReportScreens.h"
@@ -212,11 +211,7 @@ void PXReportListViewController::didSelectRow(kit::TableView& tableView, kit::In
   tableView.deselectRow(indexPath, true);
   std::shared_ptr<PXCriminalItem> item = paging().itemAt(indexPath.row);
   if (!item) return;
-  if (item->flag != 0) {
-    push(PXReportScreens::create(PXReportScreens::kCluesDetail, *item), /*animated=*/true);
-  } else {
-    push(kit::ViewController::create<PXReportDetailViewController>(item), /*animated=*/true);
-  }
+  push(PXReportScreens::forRow(std::move(item)), /*animated=*/true);
 }
 
 void PXReportListViewController::searchButtonClicked() {

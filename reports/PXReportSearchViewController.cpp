@@ -7,7 +7,6 @@
 #include "kit/gui/Application.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
-#include "reports/PXReportDetailViewController.h"
 #include "reports/PXReportScreens.h"
 
 PXReportSearchViewController::PXReportSearchViewController() = default;
@@ -194,8 +193,6 @@ void PXReportSearchViewController::didSelectRow(kit::TableView& tableView, kit::
   std::shared_ptr<PXCriminalItem> item = paging().itemAt(indexPath.row);
   kit::NavigationController* navigation = navigationController();
   if (!item || !navigation) return;
-  std::unique_ptr<kit::ViewController> next =
-      item->flag != 0 ? PXReportScreens::create(PXReportScreens::kCluesDetail, *item)
-                      : kit::ViewController::create<PXReportDetailViewController>(item);
+  std::unique_ptr<kit::ViewController> next = PXReportScreens::forRow(std::move(item));
   if (next) navigation->pushViewController(std::move(next), /*animated=*/true);
 }
