@@ -11,6 +11,19 @@ PXReportListPager::PXReportListPager(std::function<void(bool paging)> load) : lo
 
 PXReportListPager::~PXReportListPager() = default;
 
+std::unique_ptr<kit::TableView> PXReportListPager::makeTable(const kit::Rect& frame, kit::Color background,
+                                                             kit::TableViewDataSource& dataSource,
+                                                             kit::TableViewDelegate& delegate) {
+  auto table = std::make_unique<kit::TableView>(frame, kit::TableView::Style::kPlain);
+  table->setAutoresizingMask(kit::kFlexibleHeight);
+  table->setBackgroundColor(background);
+  table->setSeparatorStyle(kit::TableViewSeparatorStyle::kNone);
+  table->setDataSource(&dataSource);
+  table->setTableDelegate(&delegate);
+  table->setName("tableView");
+  return table;
+}
+
 void PXReportListPager::attach(kit::TableView& table) {
   tableView_ = &table;
   table.setRowHeight(PXReportListTableViewCell::kHeight);

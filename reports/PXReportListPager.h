@@ -24,6 +24,11 @@ class PXReportListPager : public PXRefreshTableHeaderDelegate, public PXLoadMore
   PXReportListPager(const PXReportListPager&) = delete;
   PXReportListPager& operator=(const PXReportListPager&) = delete;
 
+  // The list's table at `frame`: plain, no separators, growing with its
+  // parent's height, `background`, rows from `dataSource`, events to `delegate`.
+  static std::unique_ptr<kit::TableView> makeTable(const kit::Rect& frame, kit::Color background,
+                                                   kit::TableViewDataSource& dataSource,
+                                                   kit::TableViewDelegate& delegate);
   // Adds the header and the footer to `table`, which must outlive this pager's use of it.
   void attach(kit::TableView& table);
 

@@ -8,7 +8,6 @@
 #include "core/system/PXSystemService.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
-#include "reports/PXReportDetailViewController.h"
 #include "reports/PXReportFilterListViewController.h"
 #include "reports/PXReportListTableViewCell.h"
 #include "reports/PXReportScreens.h"
@@ -89,16 +88,8 @@ void PXReportListViewController::viewDidLoad() {
   buildFilterBar();
 
   const kit::Rect bounds = baseView()->bounds();
-  auto table = std::make_unique<kit::TableView>(
-      kit::Rect{0, kFilterBarHeight, bounds.width, bounds.height - kFilterBarHeight},
-      kit::TableView::Style::kPlain);
-  table->setAutoresizingMask(kit::kFlexibleHeight);
-  table->setBackgroundColor(kit::Color::white());
-  table->setSeparatorStyle(kit::TableViewSeparatorStyle::kNone);
-  table->setDataSource(this);
-  table->setTableDelegate(this);
-  table->setName("tableView");
-  pager_.attach(*baseView()->addSubview(std::move(table)));
+  pager_.attach(*baseView()->addSubview(PXReportListPager::makeTable(
+      {0, kFilterBarHeight, bounds.width, bounds.height - kFilterBarHeight}, kit::Color::white(), *this, *this)));
   buildNoResultView();
   getInfo(false);
 }
@@ -220,11 +211,7 @@ void PXReportListViewController::didSelectRow(kit::TableView& tableView, kit::In
   tableView.deselectRow(indexPath, true);
   std::shared_ptr<PXCriminalItem> item = paging().itemAt(indexPath.row);
   if (!item) return;
-  if (item->flag != 0) {
-    push(PXReportScreens::create(PXReportScreens::kCluesDetail, *item), /*animated=*/true);
-  } else {
-    push(kit::ViewController::create<PXReportDetailViewController>(item), /*animated=*/true);
-  }
+  push(PXReportScreens::forRow(std::move(item)), /*animated=*/true);
 }
 
 void PXReportListViewController::searchButtonClicked() {

@@ -20,14 +20,8 @@ void PXReportMyCluesViewController::viewDidLoad() {
   navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
   baseView()->setBackgroundColor(kit::Color::white());
 
-  auto table = std::make_unique<kit::TableView>(baseView()->bounds(), kit::TableView::Style::kPlain);
-  table->setAutoresizingMask(kit::kFlexibleHeight);
-  table->setBackgroundColor(kit::Color::white());
-  table->setSeparatorStyle(kit::TableViewSeparatorStyle::kNone);
-  table->setDataSource(this);
-  table->setTableDelegate(this);
-  table->setName("tableView");
-  kit::TableView* tableView = baseView()->addSubview(std::move(table));
+  kit::TableView* tableView =
+      baseView()->addSubview(PXReportListPager::makeTable(baseView()->bounds(), kit::Color::white(), *this, *this));
   buildNoDataView();
   pager_.attach(*tableView);
   pager_.tableHeaderView()->setBackgroundColor(kit::Color::white());

@@ -26,4 +26,7 @@ struct PXReportScreens {
   // A screen about one wanted person: the record goes along as its dictionary.
   static std::unique_ptr<kit::ViewController> create(const std::string& name,
                                                      const PXCriminalItem& item);
+  // The screen a row of a wanted-person list opens: the clues when the user
+  // gave one (`flag` set), else the person's detail.
+  static std::unique_ptr<kit::ViewController> forRow(std::shared_ptr<PXCriminalItem> item);
 };

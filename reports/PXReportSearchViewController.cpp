@@ -7,7 +7,6 @@
 #include "kit/gui/Application.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
-#include "reports/PXReportDetailViewController.h"
 #include "reports/PXReportScreens.h"
 
 PXReportSearchViewController::PXReportSearchViewController() = default;
@@ -18,15 +17,8 @@ void PXReportSearchViewController::viewDidLoad() {
   view()->setBackgroundColor(kit::Color::white());
   buildSearchBar();
   const kit::Rect bounds = view()->bounds();
-  auto table = std::make_unique<kit::TableView>(
-      kit::Rect{0, kBarHeight, bounds.width, bounds.height - kBarHeight}, kit::TableView::Style::kPlain);
-  table->setAutoresizingMask(kit::kFlexibleHeight);
-  table->setBackgroundColor(kit::Color::clear());
-  table->setSeparatorStyle(kit::TableViewSeparatorStyle::kNone);
-  table->setDataSource(this);
-  table->setTableDelegate(this);
-  table->setName("tableView");
-  pager_.attach(*view()->addSubview(std::move(table)));
+  pager_.attach(*view()->addSubview(PXReportListPager::makeTable(
+      {0, kBarHeight, bounds.width, bounds.height - kBarHeight}, kit::Color::clear(), *this, *this)));
   // Shown from the first answer on.
   pager_.tableHeaderView()->setHidden(true);
   buildNoResultView();
@@ -201,8 +193,6 @@ void PXReportSearchViewController::didSelectRow(kit::TableView& tableView, kit::
   std::shared_ptr<PXCriminalItem> item = paging().itemAt(indexPath.row);
   kit::NavigationController* navigation = navigationController();
   if (!item || !navigation) return;
-  std::unique_ptr<kit::ViewController> next =
-      item->flag != 0 ? PXReportScreens::create(PXReportScreens::kCluesDetail, *item)
-                      : kit::ViewController::create<PXReportDetailViewController>(item);
+  std::unique_ptr<kit::ViewController> next = PXReportScreens::forRow(std::move(item));
   if (next) navigation->pushViewController(std::move(next), /*animated=*/true);
 }

@@ -28,8 +28,6 @@ constexpr char kNotice[] =
 constexpr double kScrollSeconds = 0.3;
 constexpr double kDescHeight = 100;
 
-bool isBlank(const std::string& text) { return qk_isBlank(text); }
-
 kit::View* addLine(kit::View& parent, double y) {
   auto line = std::make_unique<kit::View>(kit::Rect{0, y, parent.frame().width, 1});
   line->setBackgroundColor(kit::Color::fromARGB(kLineGrey));
@@ -279,7 +277,7 @@ void PXReportSupportClueViewController::handleMemoryWarning() {
 
 void PXReportSupportClueViewController::textFieldDidChange() {
   if (!userNameTextField_) return;
-  setSubmitEnabled(!isBlank(userNameTextField_->text()) && PXUser::isValidPhone(phoneTextField_->text()));
+  setSubmitEnabled(!qk_isBlank(userNameTextField_->text()) && PXUser::isValidPhone(phoneTextField_->text()));
 }
 
 void PXReportSupportClueViewController::setSubmitEnabled(bool enabled) {
@@ -354,7 +352,7 @@ void PXReportSupportClueViewController::pictureButtonClicked(int tag) {
 void PXReportSupportClueViewController::rightBarButtonItemPressed(kit::Control& /*sender*/) {
   userNameTextField_->resignFirstResponder();
   phoneTextField_->resignFirstResponder();
-  if (isBlank(userNameTextField_->text())) {
+  if (qk_isBlank(userNameTextField_->text())) {
     PXMaskAlertView::showWithTitle("", kNameEmpty, "确定");
     return;
   }
@@ -362,7 +360,7 @@ void PXReportSupportClueViewController::rightBarButtonItemPressed(kit::Control& 
     PXMaskAlertView::showWithTitle("", kPhoneInvalid, "确定");
     return;
   }
-  if (isBlank(descTextView_->text()) && selectPhotosArray_.empty()) {
+  if (qk_isBlank(descTextView_->text()) && selectPhotosArray_.empty()) {
     if (confirmSubmitAlertView_) confirmSubmitAlertView_->hide();
     auto alert = std::make_unique<PXMaskAlertView>("", "", kIncomplete, weakFactory_.weakPtr(), "取消",
                                                    std::vector<std::string>{"确定"});
@@ -441,7 +439,7 @@ bool PXReportSupportClueViewController::isTouched() const {
   if (!userNameTextField_) return !selectPhotosArray_.empty();
   const std::string& desc = descTextView_->text();
   const std::string& phone = phoneTextField_->text();
-  return !isBlank(userNameTextField_->text()) || (!desc.empty() && desc != kPresetText) ||
+  return !qk_isBlank(userNameTextField_->text()) || (!desc.empty() && desc != kPresetText) ||
          (!phone.empty() && phone != PXLiteStorage::sharedInstance().phone().value_or("")) ||
          locationLabel_->text() != kPlacePrompt || !selectPhotosArray_.empty();
 }

@@ -50,5 +50,9 @@ void PXReports::registerScreens() {
     return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXReportLevelFilterViewController>(
         options["selectString"].stringValue(), static_cast<unsigned>(options["type"].intValue())));
   });
-  registry.registerScreen(PXReportScreens::kSupportClue, [](const kit::Value& options) { return std::make_unique<PXViewControllerScreen>(kit::ViewController::create<PXReportSupportClueViewController>(PXJSONModel::fromValue<PXCriminalItem>(options).value_or(PXCriminalItem{}))); });
+  registry.registerScreen(PXReportScreens::kSupportClue, [](const kit::Value& options) {
+    return std::make_unique<PXViewControllerScreen>(
+        kit::ViewController::create<PXReportSupportClueViewController>(
+            PXJSONModel::fromValue<PXCriminalItem>(options).value_or(PXCriminalItem{})));
+  });
 }

@@ -300,37 +300,32 @@ int run(const Options& o) {
   const unsigned long window = x.waitForWindow("Tollan", 20s);
   if (window == 0) return fail("no window", &app);
 
+  // A click at (cx, cy) in `w`, then `w` once it settles.
+  const auto tap = [&x](unsigned long w, int cx, int cy) {
+    x.click(w, cx, cy);
+    return settled(x, w);
+  };
+  // Saves `image` as DIR/`name`: 0, or fail's code.
+  const auto save = [&o](const kit::Image& image, const std::string& name) {
+    return savePng(image, o.out + "/" + name) ? 0 : fail("cannot write " + name);
+  };
+
   settled(x, window);
-  x.click(window, kTipsConfirmX, kTipsConfirmY);
-  if (!savePng(settled(x, window), o.out + "/home.png")) return fail("cannot write home.png");
-  x.click(window, kMessageBoxX, kMessageBoxY);
-  if (!savePng(settled(x, window), o.out + "/message-box.png")) return fail("cannot write message-box.png");
-  x.click(window, kLeftButtonX, kLeftButtonY);
-  settled(x, window);
-  x.click(window, kLeftButtonX, kLeftButtonY);
-  if (!savePng(settled(x, window), o.out + "/account.png")) return fail("cannot write account.png");
-  x.click(window, kLeftButtonX, kLeftButtonY);
-  settled(x, window);
-  x.click(window, kMoveCarX, kMoveCarY);
-  if (!savePng(settled(x, window), o.out + "/movecar-form.png")) return fail("cannot write movecar-form.png");
-  x.click(window, kLeftButtonX, kLeftButtonY);
-  settled(x, window);
-  x.click(window, kAlarmX, kAlarmY);
-  settled(x, window);
-  x.click(window, kHintContinueX, kHintContinueY);
-  if (!savePng(settled(x, window), o.out + "/alarm.png")) return fail("cannot write alarm.png");
-  x.click(window, kBannerX, kBannerY);
-  if (!savePng(settled(x, window), o.out + "/wanted-list.png")) return fail("cannot write wanted-list.png");
-  x.click(window, kLeftButtonX, kLeftButtonY);  // back to the alarm; the next back leaves it for home
-  settled(x, window);
-  x.click(window, kLeftButtonX, kLeftButtonY);
-  settled(x, window);
-  x.click(window, kCarViolationsX, kCarViolationsY);
-  if (!savePng(settled(x, window), o.out + "/violations.png")) return fail("cannot write violations.png");
-  x.click(window, kLeftButtonX, kLeftButtonY);
-  settled(x, window);
-  x.click(window, kLicencePointsX, kLicencePointsY);
-  settled(x, window);
+  if (int e = save(tap(window, kTipsConfirmX, kTipsConfirmY), "home.png")) return e;
+  if (int e = save(tap(window, kMessageBoxX, kMessageBoxY), "message-box.png")) return e;
+  tap(window, kLeftButtonX, kLeftButtonY);
+  if (int e = save(tap(window, kLeftButtonX, kLeftButtonY), "account.png")) return e;
+  tap(window, kLeftButtonX, kLeftButtonY);
+  if (int e = save(tap(window, kMoveCarX, kMoveCarY), "movecar-form.png")) return e;
+  tap(window, kLeftButtonX, kLeftButtonY);
+  tap(window, kAlarmX, kAlarmY);
+  if (int e = save(tap(window, kHintContinueX, kHintContinueY), "alarm.png")) return e;
+  if (int e = save(tap(window, kBannerX, kBannerY), "wanted-list.png")) return e;
+  tap(window, kLeftButtonX, kLeftButtonY);  // back to the alarm; the next back leaves it for home
+  tap(window, kLeftButtonX, kLeftButtonY);
+  if (int e = save(tap(window, kCarViolationsX, kCarViolationsY), "violations.png")) return e;
+  tap(window, kLeftButtonX, kLeftButtonY);
+  tap(window, kLicencePointsX, kLicencePointsY);
   x.click(window, kArchiveFieldX, kArchiveFieldY);
   x.typeText("340100");
   x.click(window, kLicenceFieldX, kLicenceFieldY);
@@ -338,8 +333,7 @@ int run(const Options& o) {
   x.click(window, kQueryX, kQueryY);
   std::this_thread::sleep_for(kLicenceWait);
   settled(x, window);
-  x.click(window, kUnfoldX, kUnfoldY);
-  if (!savePng(settled(x, window), o.out + "/licence-points.png")) return fail("cannot write licence-points.png");
+  if (int e = save(tap(window, kUnfoldX, kUnfoldY), "licence-points.png")) return e;
   x.requestClose(window);
   app.waitForExit(20s);
 
@@ -358,18 +352,13 @@ int run(const Options& o) {
   if (secondWindow == 0) return fail("no window", &again);
   settled(x, secondWindow);
   x.click(secondWindow, kMoveCarX, kMoveCarY);
-  if (!savePng(after(x, secondWindow, 4s), o.out + "/movecar-status.png")) {
-    return fail("cannot write movecar-status.png");
-  }
-  x.click(secondWindow, kLeftButtonX, kLeftButtonY);
-  settled(x, secondWindow);
-  x.click(secondWindow, kSafeTravelX, kSafeTravelY);
-  settled(x, secondWindow);
-  x.click(secondWindow, kFriendsTracksX, kFriendsTracksY);
-  settled(x, secondWindow);
+  if (int e = save(after(x, secondWindow, 4s), "movecar-status.png")) return e;
+  tap(secondWindow, kLeftButtonX, kLeftButtonY);
+  tap(secondWindow, kSafeTravelX, kSafeTravelY);
+  tap(secondWindow, kFriendsTracksX, kFriendsTracksY);
   x.click(secondWindow, kFirstTripX, kFirstTripY);
   std::this_thread::sleep_for(kTwoPolls);
-  if (!savePng(settled(x, secondWindow), o.out + "/friend-track.png")) return fail("cannot write friend-track.png");
+  if (int e = save(settled(x, secondWindow), "friend-track.png")) return e;
   x.requestClose(secondWindow);
   again.waitForExit(20s);
 
@@ -382,12 +371,10 @@ int run(const Options& o) {
   const unsigned long walkWindow = x.waitForWindow("Tollan", 20s);
   if (walkWindow == 0) return fail("no window", &walker);
   settled(x, walkWindow);
-  x.click(walkWindow, kTipsConfirmX, kTipsConfirmY);
-  settled(x, walkWindow);
-  x.click(walkWindow, kSafeTravelX, kSafeTravelY);
-  settled(x, walkWindow);
+  tap(walkWindow, kTipsConfirmX, kTipsConfirmY);
+  tap(walkWindow, kSafeTravelX, kSafeTravelY);
   x.click(walkWindow, kNightWalkX, kNightWalkY);
-  if (!savePng(after(x, walkWindow, 4s), o.out + "/night-walk.png")) return fail("cannot write night-walk.png");
+  if (int e = save(after(x, walkWindow, 4s), "night-walk.png")) return e;
   x.requestClose(walkWindow);
   walker.waitForExit(20s);
   std::cout << "saved guide.png, sign-in.png, home.png, message-box.png, account.png, movecar-form.png, "
