@@ -302,7 +302,7 @@ void PXAntiFraudController::startRotationAnimation() {
   if (halfTurnRunning_) return;
   animationStateCode_ = 0;
   angle_ = 0.000001;
-  setIcon(animationIcon_, animationIconName_, "anti_fraud_safe");
+  Style::setIcon(*animationIcon_, animationIconName_, "anti_fraud_safe");
   continueRotationAnimation();
 }
 
@@ -321,7 +321,7 @@ void PXAntiFraudController::rotationAnimationStopped() {
     case 0:
       animationStateCode_ = 1;
       angle_ = -1;
-      setIcon(animationIcon_, animationIconName_, "anti_fraud_warn");
+      Style::setIcon(*animationIcon_, animationIconName_, "anti_fraud_warn");
       break;
     case 1:
       animationStateCode_ = 2;
@@ -330,7 +330,7 @@ void PXAntiFraudController::rotationAnimationStopped() {
     case 2:
       animationStateCode_ = 3;
       angle_ = 1;
-      setIcon(animationIcon_, animationIconName_, "anti_fraud_safe");
+      Style::setIcon(*animationIcon_, animationIconName_, "anti_fraud_safe");
       break;
     default:
       animationStateCode_ = 0;
@@ -432,15 +432,12 @@ void PXAntiFraudController::setStatus(const std::string& status) {
     animationIcon_->setHidden(!searching);
     searchingStatusLabel_->setHidden(!searching);
     statusIcon_->setHidden(!verdict);
-    setIcon(statusIcon_, statusIconName_,
-            official ? "anti_fraud_official" : network ? "anti_fraud_warn" : "anti_fraud_safe");
+    Style::setIcon(*statusIcon_, statusIconName_, Style::verdictPicture(official, network));
     phoneNumberLabel_->setHidden(!verdict);
     phoneTypeLabel_->setHidden(!verdict);
     tagLabel_->setHidden(!official && !network);
     if (official || network) {
-      const kit::Color color = kit::Color::fromARGB(official ? Style::kOfficialColor : Style::kNetworkColor);
-      tagLabel_->setTextColor(color);
-      tagLabel_->layer()->setBorderColor(color);
+      Style::setTagColor(*tagLabel_, official ? Style::kOfficialColor : Style::kNetworkColor);
     }
     if (verdict) topButtonMargin_ = official || network ? 41 : 10;
     topButton_->setHidden(!verdict);
@@ -448,12 +445,6 @@ void PXAntiFraudController::setStatus(const std::string& status) {
     layoutFraudViews();
   }
   checkBottomButton();
-}
-
-void PXAntiFraudController::setIcon(kit::ImageView* icon, std::string& name, const std::string& picture) {
-  if (name == picture) return;
-  name = picture;
-  icon->setImage(kit::Image::named(picture));
 }
 
 void PXAntiFraudController::setTagText(const std::string& text) {
@@ -478,7 +469,7 @@ void PXAntiFraudController::markDone(bool reported, const std::string& tip) {
   if (status_ == Lookup::kStatusSafe) {
     if (reported) {
       topButtonMargin_ = 41;
-      setIcon(liveIcon_, liveIconName_, "anti_fraud_warn");
+      Style::setIcon(*liveIcon_, liveIconName_, "anti_fraud_warn");
     } else {
       topButtonMargin_ = 10;
     }
@@ -489,7 +480,7 @@ void PXAntiFraudController::markDone(bool reported, const std::string& tip) {
     layoutFraudViews();
     if (!reported && count == 0) {
       setStatus(Lookup::kStatusSafe);
-      setIcon(liveIcon_, liveIconName_, "anti_fraud_safe");
+      Style::setIcon(*liveIcon_, liveIconName_, "anti_fraud_safe");
       topButtonMargin_ = 10;
       crossFadeSafeLook(false);
     }
@@ -506,9 +497,7 @@ void PXAntiFraudController::crossFadeSafeLook(bool warning) {
         phoneTypeLabel_->setText(warning ? Lookup::kReportedType : Lookup::kSafeType);
         if (warning) {
           setTagText(Lookup::networkTag("1"));
-          const kit::Color color = kit::Color::fromARGB(Style::kNetworkColor);
-          tagLabel_->setTextColor(color);
-          tagLabel_->layer()->setBorderColor(color);
+          Style::setTagColor(*tagLabel_, Style::kNetworkColor);
         }
         tagLabel_->setHidden(!warning);
         layoutFraudViews();

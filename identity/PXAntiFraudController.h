@@ -95,7 +95,6 @@ class PXAntiFraudController : public PXBaseViewController {
   void buildViews();
   void layoutFraudViews();
   void setTagText(const std::string& text);
-  void setIcon(kit::ImageView* icon, std::string& name, const std::string& picture);
   bool shouldChangeCharacters(const std::string& replacement) const;
 
   void fadeoutSearchBox();

@@ -161,7 +161,7 @@ void PXAntiFraudStatusController::rotationAnimationStopped() {
     case 0:
       animationStateCode_ = 1;
       angle_ = -1;
-      setIcon(animationIcon_, animationIconName_, "anti_fraud_warn");
+      Style::setIcon(*animationIcon_, animationIconName_, "anti_fraud_warn");
       break;
     case 1:
       animationStateCode_ = 2;
@@ -170,7 +170,7 @@ void PXAntiFraudStatusController::rotationAnimationStopped() {
     case 2:
       animationStateCode_ = 3;
       angle_ = 1;
-      setIcon(animationIcon_, animationIconName_, "anti_fraud_safe");
+      Style::setIcon(*animationIcon_, animationIconName_, "anti_fraud_safe");
       break;
     default:
       animationStateCode_ = 0;
@@ -241,15 +241,12 @@ void PXAntiFraudStatusController::setStatus(const std::string& status) {
   animationIcon_->setHidden(!searching);
   searchingStatusLabel_->setHidden(!searching);
   statusIcon_->setHidden(!verdict);
-  setIcon(statusIcon_, statusIconName_,
-          official ? "anti_fraud_official" : network ? "anti_fraud_warn" : "anti_fraud_safe");
+  Style::setIcon(*statusIcon_, statusIconName_, Style::verdictPicture(official, network));
   phoneNumberLabel_->setHidden(!verdict);
   phoneTypeLabel_->setHidden(!verdict);
   tagLabel_->setHidden(!official && !network);
   if (official || network) {
-    const kit::Color color = kit::Color::fromARGB(official ? Style::kOfficialColor : Style::kNetworkColor);
-    tagLabel_->setTextColor(color);
-    tagLabel_->layer()->setBorderColor(color);
+    Style::setTagColor(*tagLabel_, official ? Style::kOfficialColor : Style::kNetworkColor);
   }
   buttonMargin_ = safe ? 10 : 41;
   topButton_->setHidden(!(safe || network));
@@ -258,12 +255,6 @@ void PXAntiFraudStatusController::setStatus(const std::string& status) {
   // Only a number this user reported that the network marks shows the withdrawal look at once.
   if (network && lookup_.isMarkedBySelf()) setReportLook(/*withdraw=*/true);
   layoutViews();
-}
-
-void PXAntiFraudStatusController::setIcon(kit::ImageView* icon, std::string& name, const std::string& picture) {
-  if (name == picture) return;
-  name = picture;
-  icon->setImage(kit::Image::named(picture));
 }
 
 void PXAntiFraudStatusController::setTagText(const std::string& text) {
@@ -287,7 +278,7 @@ void PXAntiFraudStatusController::markDone(bool reported, const std::string& tip
   if (status_ == Lookup::kStatusSafe) {
     if (reported) {
       buttonMargin_ = 41;
-      setIcon(liveIcon_, liveIconName_, "anti_fraud_warn");
+      Style::setIcon(*liveIcon_, liveIconName_, "anti_fraud_warn");
     } else {
       buttonMargin_ = 10;
     }
@@ -298,7 +289,7 @@ void PXAntiFraudStatusController::markDone(bool reported, const std::string& tip
     layoutViews();
     if (!reported && count == 0) {
       setStatus(Lookup::kStatusSafe);
-      setIcon(liveIcon_, liveIconName_, "anti_fraud_safe");
+      Style::setIcon(*liveIcon_, liveIconName_, "anti_fraud_safe");
       buttonMargin_ = 10;
       crossFadeSafeLook(false);
     }
@@ -315,9 +306,7 @@ void PXAntiFraudStatusController::crossFadeSafeLook(bool warning) {
         phoneTypeLabel_->setText(warning ? Lookup::kReportedType : Lookup::kSafeType);
         if (warning) {
           setTagText(Lookup::networkTag("1"));
-          const kit::Color color = kit::Color::fromARGB(Style::kNetworkColor);
-          tagLabel_->setTextColor(color);
-          tagLabel_->layer()->setBorderColor(color);
+          Style::setTagColor(*tagLabel_, Style::kNetworkColor);
         }
         tagLabel_->setHidden(!warning);
         layoutViews();

@@ -62,6 +62,22 @@ void setReportLook(kit::Button& button, bool withdraw) {
   button.setTitleColor(withdraw ? kit::Color::fromARGB(kDarkGrey) : kit::Color::white(), kit::ControlState::kNormal);
 }
 
+void setIcon(kit::ImageView& icon, std::string& name, const std::string& picture) {
+  if (name == picture) return;
+  name = picture;
+  icon.setImage(kit::Image::named(picture));
+}
+
+const char* verdictPicture(bool official, bool network) {
+  return official ? "anti_fraud_official" : network ? "anti_fraud_warn" : "anti_fraud_safe";
+}
+
+void setTagColor(kit::Label& tag, uint32_t color) {
+  const kit::Color c = kit::Color::fromARGB(color);
+  tag.setTextColor(c);
+  tag.layer()->setBorderColor(c);
+}
+
 double tagWidth(const std::string& text, const kit::Font& font) {
   return std::ceil(sizeWithFontAlt(text, font, {0, 0}).width) + 2 * kTagPadding;
 }

@@ -7,6 +7,7 @@
 #include "kit/gui/Button.h"
 #include "kit/gui/Font.h"
 #include "kit/gui/Geometry.h"
+#include "kit/gui/ImageView.h"
 #include "kit/gui/Label.h"
 #include "kit/gui/View.h"
 #include "ui/base/PXBaseViewController.h"
@@ -50,6 +51,12 @@ void setBackgrounds(kit::Button& button, const char* normal, const char* pressed
 // Dresses the result screen's report button to report the number (green) or,
 // once this user has reported it, to withdraw the report (grey).
 void setReportLook(kit::Button& button, bool withdraw);
+// Shows `picture` in `icon` unless `name`, the picture it shows, is that already.
+void setIcon(kit::ImageView& icon, std::string& name, const std::string& picture);
+// The verdict's picture: the official mark, the network's warning, or safe.
+const char* verdictPicture(bool official, bool network);
+// Gives the count tag's text and border the colour `color`.
+void setTagColor(kit::Label& tag, uint32_t color);
 // The count tag's width for `text`, however many digits the count has.
 double tagWidth(const std::string& text, const kit::Font& font);
 // Shows `text` on the tip label's dark background, and fades the tip out a
