@@ -346,7 +346,7 @@ void PXAntiFraudController::stopRotationAnimation() { animationContinue_ = false
 
 void PXAntiFraudController::verdictArrived(const Lookup::Verdict& verdict) {
   if (verdict.phoneType) phoneTypeLabel_->setText(*verdict.phoneType);
-  if (!verdict.tag.empty()) setTagText(verdict.tag);
+  if (!verdict.tag.empty()) tagLabelWidth_ = Style::setTagText(*tagLabel_, verdict.tag);
   statusCache_ = verdict.status;
   kit::MainQueue::postDelayed(100ms, [weak = weakFactory_.weakPtr()] {
     if (PXAntiFraudController* self = weak.get()) self->fadeoutRotation();
@@ -447,12 +447,6 @@ void PXAntiFraudController::setStatus(const std::string& status) {
   checkBottomButton();
 }
 
-void PXAntiFraudController::setTagText(const std::string& text) {
-  tagLabel_->setText(text);
-  // The tag fits its text, however many digits the count has.
-  tagLabelWidth_ = Style::tagWidth(text, tagLabel_->font());
-}
-
 // Report and withdrawal.
 
 void PXAntiFraudController::checkBottomButton() {
@@ -476,7 +470,7 @@ void PXAntiFraudController::markDone(bool reported, const std::string& tip) {
     crossFadeSafeLook(reported);
   } else {
     const int count = lookup_.changeMarkCount(reported ? 1 : -1);
-    setTagText(Lookup::networkTag(lookup_.markCount()));
+    tagLabelWidth_ = Style::setTagText(*tagLabel_, Lookup::networkTag(lookup_.markCount()));
     layoutFraudViews();
     if (!reported && count == 0) {
       setStatus(Lookup::kStatusSafe);
@@ -492,14 +486,7 @@ void PXAntiFraudController::crossFadeSafeLook(bool warning) {
   animate(
       Style::kCrossFadeDuration,
       [this, warning] {
-        statusIcon_->setAlpha(warning ? 0 : 1);
-        liveIcon_->setAlpha(warning ? 1 : 0);
-        phoneTypeLabel_->setText(warning ? Lookup::kReportedType : Lookup::kSafeType);
-        if (warning) {
-          setTagText(Lookup::networkTag("1"));
-          Style::setTagColor(*tagLabel_, Style::kNetworkColor);
-        }
-        tagLabel_->setHidden(!warning);
+        Style::setSafeLook(*statusIcon_, *liveIcon_, *phoneTypeLabel_, *tagLabel_, tagLabelWidth_, warning);
         layoutFraudViews();
       },
       nullptr);

@@ -94,7 +94,6 @@ class PXAntiFraudController : public PXBaseViewController {
  private:
   void buildViews();
   void layoutFraudViews();
-  void setTagText(const std::string& text);
   bool shouldChangeCharacters(const std::string& replacement) const;
 
   void fadeoutSearchBox();

@@ -184,7 +184,7 @@ void PXAntiFraudStatusController::rotationAnimationStopped() {
 
 void PXAntiFraudStatusController::verdictArrived(const Lookup::Verdict& verdict) {
   if (verdict.phoneType) phoneTypeLabel_->setText(*verdict.phoneType);
-  if (!verdict.tag.empty()) setTagText(verdict.tag);
+  if (!verdict.tag.empty()) tagLabelWidth_ = Style::setTagText(*tagLabel_, verdict.tag);
   statusCache_ = verdict.status;
   kit::MainQueue::postDelayed(100ms, [weak = weakFactory_.weakPtr()] {
     if (PXAntiFraudStatusController* self = weak.get()) self->startFadeoutAnimation();
@@ -257,12 +257,6 @@ void PXAntiFraudStatusController::setStatus(const std::string& status) {
   layoutViews();
 }
 
-void PXAntiFraudStatusController::setTagText(const std::string& text) {
-  tagLabel_->setText(text);
-  // The tag fits its text, however many digits the count has.
-  tagLabelWidth_ = Style::tagWidth(text, tagLabel_->font());
-}
-
 void PXAntiFraudStatusController::setReportLook(bool withdraw) { Style::setReportLook(*topButton_, withdraw); }
 
 // Report and withdrawal.
@@ -285,7 +279,7 @@ void PXAntiFraudStatusController::markDone(bool reported, const std::string& tip
     crossFadeSafeLook(reported);
   } else {
     const int count = lookup_.changeMarkCount(reported ? 1 : -1);
-    setTagText(Lookup::networkTag(lookup_.markCount()));
+    tagLabelWidth_ = Style::setTagText(*tagLabel_, Lookup::networkTag(lookup_.markCount()));
     layoutViews();
     if (!reported && count == 0) {
       setStatus(Lookup::kStatusSafe);
@@ -301,14 +295,7 @@ void PXAntiFraudStatusController::crossFadeSafeLook(bool warning) {
   animate(
       Style::kCrossFadeDuration,
       [this, warning] {
-        statusIcon_->setAlpha(warning ? 0 : 1);
-        liveIcon_->setAlpha(warning ? 1 : 0);
-        phoneTypeLabel_->setText(warning ? Lookup::kReportedType : Lookup::kSafeType);
-        if (warning) {
-          setTagText(Lookup::networkTag("1"));
-          Style::setTagColor(*tagLabel_, Style::kNetworkColor);
-        }
-        tagLabel_->setHidden(!warning);
+        Style::setSafeLook(*statusIcon_, *liveIcon_, *phoneTypeLabel_, *tagLabel_, tagLabelWidth_, warning);
         layoutViews();
       },
       nullptr);

@@ -69,7 +69,6 @@ class PXAntiFraudStatusController : public PXBaseViewController {
  private:
   void buildViews();
   void layoutViews();
-  void setTagText(const std::string& text);
   void setReportLook(bool withdraw);
 
   void startRotationAnimation();

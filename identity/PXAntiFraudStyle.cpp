@@ -6,6 +6,7 @@
 
 #include "core/kit/PXTextMeasure.h"
 #include "identity/PXAntiFraudController.h"
+#include "identity/PXAntiFraudLookup.h"
 #include "kit/base/MainQueue.h"
 #include "kit/gui/Image.h"
 #include "kit/gui/Screen.h"
@@ -80,6 +81,23 @@ void setTagColor(kit::Label& tag, uint32_t color) {
 
 double tagWidth(const std::string& text, const kit::Font& font) {
   return std::ceil(sizeWithFontAlt(text, font, {0, 0}).width) + 2 * kTagPadding;
+}
+
+double setTagText(kit::Label& tag, const std::string& text) {
+  tag.setText(text);
+  return tagWidth(text, tag.font());
+}
+
+void setSafeLook(kit::ImageView& statusIcon, kit::ImageView& liveIcon, kit::Label& type, kit::Label& tag,
+                 double& tagWidth, bool warning) {
+  statusIcon.setAlpha(warning ? 0 : 1);
+  liveIcon.setAlpha(warning ? 1 : 0);
+  type.setText(warning ? PXAntiFraudLookup::kReportedType : PXAntiFraudLookup::kSafeType);
+  if (warning) {
+    tagWidth = setTagText(tag, PXAntiFraudLookup::networkTag("1"));
+    setTagColor(tag, kNetworkColor);
+  }
+  tag.setHidden(!warning);
 }
 
 void showTip(kit::Label& tip, const std::string& text, std::function<kit::Label*()> currentTip) {

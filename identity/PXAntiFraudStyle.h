@@ -59,6 +59,13 @@ const char* verdictPicture(bool official, bool network);
 void setTagColor(kit::Label& tag, uint32_t color);
 // The count tag's width for `text`, however many digits the count has.
 double tagWidth(const std::string& text, const kit::Font& font);
+// Writes `text` into the count tag and returns the tag's width for it.
+double setTagText(kit::Label& tag, const std::string& text);
+// A safe verdict's look, or the warning it turns into once this user reports
+// the number: the live icon over the status icon, the reported type line and a
+// count tag of one in the network's colour (its width into `tagWidth`).
+void setSafeLook(kit::ImageView& statusIcon, kit::ImageView& liveIcon, kit::Label& type, kit::Label& tag,
+                 double& tagWidth, bool warning);
 // Shows `text` on the tip label's dark background, and fades the tip out a
 // second later unless a newer tip took its place. `currentTip` gives the
 // screen's tip label then, or null once the screen is gone.
