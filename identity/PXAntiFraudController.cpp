@@ -61,18 +61,13 @@ void PXAntiFraudController::registerNotifications() {
 
 void PXAntiFraudController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  fraudView_ = Style::setUpScreen(*this, "fraudView");
   navigationItem().setRightBarButtonItem(createRightBarButtonItemWithImageInfos(
       {{kit::ControlState::kNormal, std::string("setting_share")},
        {kit::ControlState::kHighlighted, std::string("setting_share")}}));
-  view()->setBackgroundColor(kit::Color::white());
-  view()->setClipsToBounds(true);
-  baseView()->setHidden(true);
-  const double W = kit::Screen::main().bounds().width;
-  backgroundImageWidth_ = W;
-  backgroundImageHeight_ = W * 338 / 375;
+  const kit::Size background = Style::backgroundImageSize();
+  backgroundImageWidth_ = background.width;
+  backgroundImageHeight_ = background.height;
   buildViews();
   searchFlag_ = false;
   goBackFlag_ = false;
@@ -80,12 +75,6 @@ void PXAntiFraudController::viewDidLoad() {
 }
 
 void PXAntiFraudController::buildViews() {
-  // The screen's own content sits where baseView is, under it, so the error page covers it.
-  auto content = std::make_unique<kit::View>(baseView()->frame());
-  content->setBackgroundColor(kit::Color::white());
-  content->setClipsToBounds(true);
-  content->setName("fraudView");
-  fraudView_ = view()->insertSubviewBelow(std::move(content), baseView());
   kit::View& root = *fraudView_;
 
   backgroundImage_ = root.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_bg")));
@@ -101,7 +90,7 @@ void PXAntiFraudController::buildViews() {
   box->setKeyboardType(kit::KeyboardType::kPhonePad);
   box->setBackgroundColor(kit::Color::white());
   box->layer()->setBorderWidth(0.5);
-  box->layer()->setBorderColor(kit::Color::fromARGB(0xFFD4D4D4));
+  box->layer()->setBorderColor(kit::Color::fromARGB(Style::kBoxBorder));
   searchBox_ = root.addSubview(std::move(box));
   // Safe: the field belongs to this screen's view tree.
   searchBox_->shouldChangeCharacters = [this](kit::TextField&, kit::TextRange, const std::string& replacement) {
