@@ -81,29 +81,9 @@ void PXAntiFraudController::buildViews() {
 
   mainIcon_ = root.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_safe")));
   mainIcon_->setName("mainIcon");
-  auto box = std::make_unique<kit::TextField>();
-  box->setName("searchBox");
-  box->setPlaceholder(kPlaceholder);
-  box->setFont(kit::Font::system(18));
-  box->setTextColor(kit::Color::fromARGB(Style::kTextColor));
-  box->setTextAlignment(kit::TextAlign::kCenter);
-  box->setKeyboardType(kit::KeyboardType::kPhonePad);
-  box->setBackgroundColor(kit::Color::white());
-  box->layer()->setBorderWidth(0.5);
-  box->layer()->setBorderColor(kit::Color::fromARGB(Style::kBoxBorder));
-  searchBox_ = root.addSubview(std::move(box));
-  // Safe: the field belongs to this screen's view tree.
-  searchBox_->shouldChangeCharacters = [this](kit::TextField&, kit::TextRange, const std::string& replacement) {
-    return shouldChangeCharacters(replacement);
-  };
-  searchBox_->shouldReturn = [](kit::TextField& field) {
-    field.resignFirstResponder();
-    return false;
-  };
-  searchBox_->addAction(kit::ControlEvent::kEditingChanged, [this](kit::Control&) { inputChanged(); });
-  searchButton_ = Style::addButton(root, kSearchTitle, "invite_btn_green", "invite_btn_green_selected", Style::kEntryCaps);
-  searchButton_->setName("searchButton");
-  searchButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { beginSearch(); });
+  // Safe: the box and the button belong to this screen's view tree.
+  searchBox_ = Style::addNumberBox(root, "searchBox", [this] { checkSearchButton(); });
+  searchButton_ = Style::addSearchButton(root, [this] { beginSearch(); });
 
   animationIcon_ = root.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_safe")));
   animationIcon_->setName("animationIcon");
@@ -199,18 +179,6 @@ void PXAntiFraudController::animate(double duration, const std::function<void()>
 }
 
 // Number entry.
-
-bool PXAntiFraudController::shouldChangeCharacters(const std::string& replacement) const {
-  if (replacement.empty()) return true;
-  // The replaced range is not subtracted: a full box takes only deletions.
-  return kit::utf16Length(searchBox_->text()) + kit::utf16Length(clearNumberString(replacement)) <= kMaxLength;
-}
-
-void PXAntiFraudController::inputChanged() {
-  const std::string cleaned = clearNumberString(searchBox_->text());
-  if (cleaned != searchBox_->text()) searchBox_->setText(cleaned);
-  checkSearchButton();
-}
 
 void PXAntiFraudController::checkSearchButton() {
   if (searchButton_) searchButton_->setEnabled(!searchBox_->text().empty());

@@ -10,6 +10,7 @@
 #include "kit/base/MainQueue.h"
 #include "kit/gui/Image.h"
 #include "kit/gui/Screen.h"
+#include "kit/gui/TextInput.h"
 
 namespace PXAntiFraudStyle {
 
@@ -38,6 +39,46 @@ kit::Label* addLabel(kit::View& parent, kit::Font font, uint32_t color) {
   label->setTextColor(kit::Color::fromARGB(color));
   label->setTextAlignment(kit::TextAlign::kCenter);
   return parent.addSubview(std::move(label));
+}
+
+kit::TextField* addNumberBox(kit::View& parent, const std::string& name, std::function<void()> changed) {
+  auto made = std::make_unique<kit::TextField>();
+  made->setName(name);
+  made->setPlaceholder(PXAntiFraudController::kPlaceholder);
+  made->setFont(kit::Font::system(18));
+  made->setTextColor(kit::Color::fromARGB(kTextColor));
+  made->setTextAlignment(kit::TextAlign::kCenter);
+  made->setKeyboardType(kit::KeyboardType::kPhonePad);
+  made->setBackgroundColor(kit::Color::white());
+  made->layer()->setBorderWidth(0.5);
+  made->layer()->setBorderColor(kit::Color::fromARGB(kBoxBorder));
+  kit::TextField* box = parent.addSubview(std::move(made));
+  box->shouldChangeCharacters = [](kit::TextField& field, kit::TextRange, const std::string& replacement) {
+    if (replacement.empty()) return true;
+    // The replaced range is not subtracted: a full box takes only deletions.
+    return kit::utf16Length(field.text()) +
+               kit::utf16Length(PXAntiFraudController::clearNumberString(replacement)) <=
+           PXAntiFraudController::kMaxLength;
+  };
+  box->shouldReturn = [](kit::TextField& field) {
+    field.resignFirstResponder();
+    return false;
+  };
+  // Safe: the action belongs to the box it edits.
+  box->addAction(kit::ControlEvent::kEditingChanged, [box, changed = std::move(changed)](kit::Control&) {
+    const std::string cleaned = PXAntiFraudController::clearNumberString(box->text());
+    if (cleaned != box->text()) box->setText(cleaned);
+    changed();
+  });
+  return box;
+}
+
+kit::Button* addSearchButton(kit::View& parent, std::function<void()> search) {
+  kit::Button* button = addButton(parent, PXAntiFraudController::kSearchTitle, "invite_btn_green",
+                                  "invite_btn_green_selected", kEntryCaps);
+  button->setName("searchButton");
+  button->addAction(kit::ControlEvent::kTouchUpInside, [search = std::move(search)](kit::Control&) { search(); });
+  return button;
 }
 
 void setBackgrounds(kit::Button& button, const char* normal, const char* pressed, kit::EdgeInsets caps) {

@@ -9,6 +9,7 @@
 #include "kit/gui/Geometry.h"
 #include "kit/gui/ImageView.h"
 #include "kit/gui/Label.h"
+#include "kit/gui/TextField.h"
 #include "kit/gui/View.h"
 #include "ui/base/PXBaseViewController.h"
 
@@ -46,6 +47,13 @@ kit::Label* addLabel(kit::View& parent, kit::Font font, uint32_t color);
 // A button with a white title on the `normal` / `pressed` pictures, added to `parent`.
 kit::Button* addButton(kit::View& parent, const std::string& title, const char* normal, const char* pressed,
                        kit::EdgeInsets caps);
+// The phone number box named `name`, added to `parent`: it takes at most the
+// lookup's length of phone characters (a full box takes only deletions),
+// Return closes the keyboard, and each edit keeps only phone characters, then
+// calls `changed`.
+kit::TextField* addNumberBox(kit::View& parent, const std::string& name, std::function<void()> changed);
+// The green search button, calling `search` when tapped, added to `parent`.
+kit::Button* addSearchButton(kit::View& parent, std::function<void()> search);
 // Gives `button` the `normal` / `pressed` pictures as stretched backgrounds.
 void setBackgrounds(kit::Button& button, const char* normal, const char* pressed, kit::EdgeInsets caps);
 // Dresses the result screen's report button to report the number (green) or,
