@@ -157,26 +157,7 @@ void PXAntiFraudStatusController::startRotationAnimation() {
 }
 
 void PXAntiFraudStatusController::rotationAnimationStopped() {
-  switch (animationStateCode_) {
-    case 0:
-      animationStateCode_ = 1;
-      angle_ = -1;
-      Style::setIcon(*animationIcon_, animationIconName_, "anti_fraud_warn");
-      break;
-    case 1:
-      animationStateCode_ = 2;
-      angle_ = 0.000001;
-      break;
-    case 2:
-      animationStateCode_ = 3;
-      angle_ = 1;
-      Style::setIcon(*animationIcon_, animationIconName_, "anti_fraud_safe");
-      break;
-    default:
-      animationStateCode_ = 0;
-      angle_ = 0.000001;
-      break;
-  }
+  Style::nextHalfTurn(animationStateCode_, angle_, *animationIcon_, animationIconName_);
   if (animationContinue_) startRotationAnimation();
 }
 

@@ -153,6 +153,29 @@ void showTip(kit::Label& tip, const std::string& text, std::function<kit::Label*
   });
 }
 
+void nextHalfTurn(int& state, double& angle, kit::ImageView& icon, std::string& iconName) {
+  switch (state) {
+    case 0:
+      state = 1;
+      angle = -1;
+      setIcon(icon, iconName, "anti_fraud_warn");
+      break;
+    case 1:
+      state = 2;
+      angle = 0.000001;
+      break;
+    case 2:
+      state = 3;
+      angle = 1;
+      setIcon(icon, iconName, "anti_fraud_safe");
+      break;
+    default:
+      state = 0;
+      angle = 0.000001;
+      break;
+  }
+}
+
 void slide(kit::View* view, double dy) {
   const kit::Rect frame = view->frame();
   view->setFrame({frame.origin().x, frame.origin().y + dy, frame.size().width, frame.size().height});

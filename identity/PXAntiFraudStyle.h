@@ -78,6 +78,11 @@ void setSafeLook(kit::ImageView& statusIcon, kit::ImageView& liveIcon, kit::Labe
 // second later unless a newer tip took its place. `currentTip` gives the
 // screen's tip label then, or null once the screen is gone.
 void showTip(kit::Label& tip, const std::string& text, std::function<kit::Label*()> currentTip);
+// At the end of a half-turn of the searching flip: the next of its four states
+// (`state` 0 to 3, then round again) and the horizontal scale `angle` the next
+// half-turn ends at. The picture changes only while the icon is edge-on: to the
+// warning on the way to state 1, back to safe on the way to state 3.
+void nextHalfTurn(int& state, double& angle, kit::ImageView& icon, std::string& iconName);
 // Moves the view's frame by `dy` points.
 void slide(kit::View* view, double dy);
 
