@@ -61,18 +61,13 @@ void PXAntiFraudController::registerNotifications() {
 
 void PXAntiFraudController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  fraudView_ = Style::setUpScreen(*this, "fraudView");
   navigationItem().setRightBarButtonItem(createRightBarButtonItemWithImageInfos(
       {{kit::ControlState::kNormal, std::string("setting_share")},
        {kit::ControlState::kHighlighted, std::string("setting_share")}}));
-  view()->setBackgroundColor(kit::Color::white());
-  view()->setClipsToBounds(true);
-  baseView()->setHidden(true);
-  const double W = kit::Screen::main().bounds().width;
-  backgroundImageWidth_ = W;
-  backgroundImageHeight_ = W * 338 / 375;
+  const kit::Size background = Style::backgroundImageSize();
+  backgroundImageWidth_ = background.width;
+  backgroundImageHeight_ = background.height;
   buildViews();
   searchFlag_ = false;
   goBackFlag_ = false;
@@ -80,41 +75,15 @@ void PXAntiFraudController::viewDidLoad() {
 }
 
 void PXAntiFraudController::buildViews() {
-  // The screen's own content sits where baseView is, under it, so the error page covers it.
-  auto content = std::make_unique<kit::View>(baseView()->frame());
-  content->setBackgroundColor(kit::Color::white());
-  content->setClipsToBounds(true);
-  content->setName("fraudView");
-  fraudView_ = view()->insertSubviewBelow(std::move(content), baseView());
   kit::View& root = *fraudView_;
 
   backgroundImage_ = root.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_bg")));
 
   mainIcon_ = root.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_safe")));
   mainIcon_->setName("mainIcon");
-  auto box = std::make_unique<kit::TextField>();
-  box->setName("searchBox");
-  box->setPlaceholder(kPlaceholder);
-  box->setFont(kit::Font::system(18));
-  box->setTextColor(kit::Color::fromARGB(Style::kTextColor));
-  box->setTextAlignment(kit::TextAlign::kCenter);
-  box->setKeyboardType(kit::KeyboardType::kPhonePad);
-  box->setBackgroundColor(kit::Color::white());
-  box->layer()->setBorderWidth(0.5);
-  box->layer()->setBorderColor(kit::Color::fromARGB(0xFFD4D4D4));
-  searchBox_ = root.addSubview(std::move(box));
-  // Safe: the field belongs to this screen's view tree.
-  searchBox_->shouldChangeCharacters = [this](kit::TextField&, kit::TextRange, const std::string& replacement) {
-    return shouldChangeCharacters(replacement);
-  };
-  searchBox_->shouldReturn = [](kit::TextField& field) {
-    field.resignFirstResponder();
-    return false;
-  };
-  searchBox_->addAction(kit::ControlEvent::kEditingChanged, [this](kit::Control&) { inputChanged(); });
-  searchButton_ = Style::addButton(root, kSearchTitle, "invite_btn_green", "invite_btn_green_selected", Style::kEntryCaps);
-  searchButton_->setName("searchButton");
-  searchButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { beginSearch(); });
+  // Safe: the box and the button belong to this screen's view tree.
+  searchBox_ = Style::addNumberBox(root, "searchBox", [this] { checkSearchButton(); });
+  searchButton_ = Style::addSearchButton(root, [this] { beginSearch(); });
 
   animationIcon_ = root.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_safe")));
   animationIcon_->setName("animationIcon");
@@ -211,18 +180,6 @@ void PXAntiFraudController::animate(double duration, const std::function<void()>
 
 // Number entry.
 
-bool PXAntiFraudController::shouldChangeCharacters(const std::string& replacement) const {
-  if (replacement.empty()) return true;
-  // The replaced range is not subtracted: a full box takes only deletions.
-  return kit::utf16Length(searchBox_->text()) + kit::utf16Length(clearNumberString(replacement)) <= kMaxLength;
-}
-
-void PXAntiFraudController::inputChanged() {
-  const std::string cleaned = clearNumberString(searchBox_->text());
-  if (cleaned != searchBox_->text()) searchBox_->setText(cleaned);
-  checkSearchButton();
-}
-
 void PXAntiFraudController::checkSearchButton() {
   if (searchButton_) searchButton_->setEnabled(!searchBox_->text().empty());
 }
@@ -302,7 +259,7 @@ void PXAntiFraudController::startRotationAnimation() {
   if (halfTurnRunning_) return;
   animationStateCode_ = 0;
   angle_ = 0.000001;
-  setIcon(animationIcon_, animationIconName_, "anti_fraud_safe");
+  Style::setIcon(*animationIcon_, animationIconName_, "anti_fraud_safe");
   continueRotationAnimation();
 }
 
@@ -317,26 +274,7 @@ void PXAntiFraudController::continueRotationAnimation() {
 
 void PXAntiFraudController::rotationAnimationStopped() {
   halfTurnRunning_ = false;
-  switch (animationStateCode_) {
-    case 0:
-      animationStateCode_ = 1;
-      angle_ = -1;
-      setIcon(animationIcon_, animationIconName_, "anti_fraud_warn");
-      break;
-    case 1:
-      animationStateCode_ = 2;
-      angle_ = 0.000001;
-      break;
-    case 2:
-      animationStateCode_ = 3;
-      angle_ = 1;
-      setIcon(animationIcon_, animationIconName_, "anti_fraud_safe");
-      break;
-    default:
-      animationStateCode_ = 0;
-      angle_ = 0.000001;
-      break;
-  }
+  Style::nextHalfTurn(animationStateCode_, angle_, *animationIcon_, animationIconName_);
   if (animationContinue_) continueRotationAnimation();
 }
 
@@ -346,7 +284,7 @@ void PXAntiFraudController::stopRotationAnimation() { animationContinue_ = false
 
 void PXAntiFraudController::verdictArrived(const Lookup::Verdict& verdict) {
   if (verdict.phoneType) phoneTypeLabel_->setText(*verdict.phoneType);
-  if (!verdict.tag.empty()) setTagText(verdict.tag);
+  if (!verdict.tag.empty()) tagLabelWidth_ = Style::setTagText(*tagLabel_, verdict.tag);
   statusCache_ = verdict.status;
   kit::MainQueue::postDelayed(100ms, [weak = weakFactory_.weakPtr()] {
     if (PXAntiFraudController* self = weak.get()) self->fadeoutRotation();
@@ -432,15 +370,12 @@ void PXAntiFraudController::setStatus(const std::string& status) {
     animationIcon_->setHidden(!searching);
     searchingStatusLabel_->setHidden(!searching);
     statusIcon_->setHidden(!verdict);
-    setIcon(statusIcon_, statusIconName_,
-            official ? "anti_fraud_official" : network ? "anti_fraud_warn" : "anti_fraud_safe");
+    Style::setIcon(*statusIcon_, statusIconName_, Style::verdictPicture(official, network));
     phoneNumberLabel_->setHidden(!verdict);
     phoneTypeLabel_->setHidden(!verdict);
     tagLabel_->setHidden(!official && !network);
     if (official || network) {
-      const kit::Color color = kit::Color::fromARGB(official ? Style::kOfficialColor : Style::kNetworkColor);
-      tagLabel_->setTextColor(color);
-      tagLabel_->layer()->setBorderColor(color);
+      Style::setTagColor(*tagLabel_, official ? Style::kOfficialColor : Style::kNetworkColor);
     }
     if (verdict) topButtonMargin_ = official || network ? 41 : 10;
     topButton_->setHidden(!verdict);
@@ -448,18 +383,6 @@ void PXAntiFraudController::setStatus(const std::string& status) {
     layoutFraudViews();
   }
   checkBottomButton();
-}
-
-void PXAntiFraudController::setIcon(kit::ImageView* icon, std::string& name, const std::string& picture) {
-  if (name == picture) return;
-  name = picture;
-  icon->setImage(kit::Image::named(picture));
-}
-
-void PXAntiFraudController::setTagText(const std::string& text) {
-  tagLabel_->setText(text);
-  // The tag fits its text, however many digits the count has.
-  tagLabelWidth_ = Style::tagWidth(text, tagLabel_->font());
 }
 
 // Report and withdrawal.
@@ -478,18 +401,18 @@ void PXAntiFraudController::markDone(bool reported, const std::string& tip) {
   if (status_ == Lookup::kStatusSafe) {
     if (reported) {
       topButtonMargin_ = 41;
-      setIcon(liveIcon_, liveIconName_, "anti_fraud_warn");
+      Style::setIcon(*liveIcon_, liveIconName_, "anti_fraud_warn");
     } else {
       topButtonMargin_ = 10;
     }
     crossFadeSafeLook(reported);
   } else {
     const int count = lookup_.changeMarkCount(reported ? 1 : -1);
-    setTagText(Lookup::networkTag(lookup_.markCount()));
+    tagLabelWidth_ = Style::setTagText(*tagLabel_, Lookup::networkTag(lookup_.markCount()));
     layoutFraudViews();
     if (!reported && count == 0) {
       setStatus(Lookup::kStatusSafe);
-      setIcon(liveIcon_, liveIconName_, "anti_fraud_safe");
+      Style::setIcon(*liveIcon_, liveIconName_, "anti_fraud_safe");
       topButtonMargin_ = 10;
       crossFadeSafeLook(false);
     }
@@ -501,16 +424,7 @@ void PXAntiFraudController::crossFadeSafeLook(bool warning) {
   animate(
       Style::kCrossFadeDuration,
       [this, warning] {
-        statusIcon_->setAlpha(warning ? 0 : 1);
-        liveIcon_->setAlpha(warning ? 1 : 0);
-        phoneTypeLabel_->setText(warning ? Lookup::kReportedType : Lookup::kSafeType);
-        if (warning) {
-          setTagText(Lookup::networkTag("1"));
-          const kit::Color color = kit::Color::fromARGB(Style::kNetworkColor);
-          tagLabel_->setTextColor(color);
-          tagLabel_->layer()->setBorderColor(color);
-        }
-        tagLabel_->setHidden(!warning);
+        Style::setSafeLook(*statusIcon_, *liveIcon_, *phoneTypeLabel_, *tagLabel_, tagLabelWidth_, warning);
         layoutFraudViews();
       },
       nullptr);

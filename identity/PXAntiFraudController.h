@@ -53,7 +53,6 @@ class PXAntiFraudController : public PXBaseViewController {
 
   // The actions of the controls.
   void beginSearch();
-  void inputChanged();
   void markPhoneNumber();
   void searchAgain();
   void checkSearchButton();
@@ -94,9 +93,6 @@ class PXAntiFraudController : public PXBaseViewController {
  private:
   void buildViews();
   void layoutFraudViews();
-  void setTagText(const std::string& text);
-  void setIcon(kit::ImageView* icon, std::string& name, const std::string& picture);
-  bool shouldChangeCharacters(const std::string& replacement) const;
 
   void fadeoutSearchBox();
   void fadeoutSearchBoxStopped();

@@ -24,30 +24,9 @@ void PXAntiFraudSearchController::viewDidLoad() {
   backgroundImage_ = entryView_->addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_bg")));
   entryIcon_ = entryView_->addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_safe")));
 
-  auto box = std::make_unique<kit::TextField>();
-  box->setName("phoneNumberBox");
-  box->setPlaceholder(PXAntiFraudController::kPlaceholder);
-  box->setFont(kit::Font::system(18));
-  box->setTextColor(kit::Color::fromARGB(Style::kTextColor));
-  box->setTextAlignment(kit::TextAlign::kCenter);
-  box->setKeyboardType(kit::KeyboardType::kPhonePad);
-  box->setBackgroundColor(kit::Color::white());
-  box->layer()->setBorderWidth(0.5);
-  box->layer()->setBorderColor(kit::Color::fromARGB(Style::kBoxBorder));
-  phoneNumberBox_ = entryView_->addSubview(std::move(box));
-  // Safe: the field and the button belong to this screen's view tree.
-  phoneNumberBox_->shouldChangeCharacters = [this](kit::TextField&, kit::TextRange, const std::string& replacement) {
-    return shouldChangeCharacters(replacement);
-  };
-  phoneNumberBox_->shouldReturn = [](kit::TextField& field) {
-    field.resignFirstResponder();
-    return false;
-  };
-  phoneNumberBox_->addAction(kit::ControlEvent::kEditingChanged, [this](kit::Control&) { inputChanged(); });
-  searchButton_ = Style::addButton(*entryView_, PXAntiFraudController::kSearchTitle, "invite_btn_green",
-                                   "invite_btn_green_selected", Style::kEntryCaps);
-  searchButton_->setName("searchButton");
-  searchButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { beginSearch(); });
+  // Safe: the box and the button belong to this screen's view tree.
+  phoneNumberBox_ = Style::addNumberBox(*entryView_, "phoneNumberBox", [this] { checkSearchButton(); });
+  searchButton_ = Style::addSearchButton(*entryView_, [this] { beginSearch(); });
   layoutEntry();
 }
 
@@ -90,20 +69,6 @@ void PXAntiFraudSearchController::viewDidDisappear(bool animated) {
 
 void PXAntiFraudSearchController::touchesBegan(const kit::Touch& /*touch*/) {
   if (phoneNumberBox_) phoneNumberBox_->endEditing(true);
-}
-
-bool PXAntiFraudSearchController::shouldChangeCharacters(const std::string& replacement) const {
-  if (replacement.empty()) return true;
-  // The replaced range is not subtracted: a full box takes only deletions.
-  return kit::utf16Length(phoneNumberBox_->text()) +
-             kit::utf16Length(PXAntiFraudController::clearNumberString(replacement)) <=
-         PXAntiFraudController::kMaxLength;
-}
-
-void PXAntiFraudSearchController::inputChanged() {
-  const std::string cleaned = PXAntiFraudController::clearNumberString(phoneNumberBox_->text());
-  if (cleaned != phoneNumberBox_->text()) phoneNumberBox_->setText(cleaned);
-  checkSearchButton();
 }
 
 void PXAntiFraudSearchController::checkSearchButton() {

@@ -31,7 +31,6 @@ class PXAntiFraudSearchController : public PXBaseViewController {
 
   // The actions of the controls.
   void beginSearch();
-  void inputChanged();
 
   double topMargin() const { return topMargin_; }
   kit::ImageView* entryIcon() const { return entryIcon_; }
@@ -41,7 +40,6 @@ class PXAntiFraudSearchController : public PXBaseViewController {
  private:
   void layoutEntry();
   void checkSearchButton();
-  bool shouldChangeCharacters(const std::string& replacement) const;
   void keyboardWillShow(const kit::Notification& notification);
   void keyboardWillHide();
 

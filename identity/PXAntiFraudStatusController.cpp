@@ -157,26 +157,7 @@ void PXAntiFraudStatusController::startRotationAnimation() {
 }
 
 void PXAntiFraudStatusController::rotationAnimationStopped() {
-  switch (animationStateCode_) {
-    case 0:
-      animationStateCode_ = 1;
-      angle_ = -1;
-      setIcon(animationIcon_, animationIconName_, "anti_fraud_warn");
-      break;
-    case 1:
-      animationStateCode_ = 2;
-      angle_ = 0.000001;
-      break;
-    case 2:
-      animationStateCode_ = 3;
-      angle_ = 1;
-      setIcon(animationIcon_, animationIconName_, "anti_fraud_safe");
-      break;
-    default:
-      animationStateCode_ = 0;
-      angle_ = 0.000001;
-      break;
-  }
+  Style::nextHalfTurn(animationStateCode_, angle_, *animationIcon_, animationIconName_);
   if (animationContinue_) startRotationAnimation();
 }
 
@@ -184,7 +165,7 @@ void PXAntiFraudStatusController::rotationAnimationStopped() {
 
 void PXAntiFraudStatusController::verdictArrived(const Lookup::Verdict& verdict) {
   if (verdict.phoneType) phoneTypeLabel_->setText(*verdict.phoneType);
-  if (!verdict.tag.empty()) setTagText(verdict.tag);
+  if (!verdict.tag.empty()) tagLabelWidth_ = Style::setTagText(*tagLabel_, verdict.tag);
   statusCache_ = verdict.status;
   kit::MainQueue::postDelayed(100ms, [weak = weakFactory_.weakPtr()] {
     if (PXAntiFraudStatusController* self = weak.get()) self->startFadeoutAnimation();
@@ -241,15 +222,12 @@ void PXAntiFraudStatusController::setStatus(const std::string& status) {
   animationIcon_->setHidden(!searching);
   searchingStatusLabel_->setHidden(!searching);
   statusIcon_->setHidden(!verdict);
-  setIcon(statusIcon_, statusIconName_,
-          official ? "anti_fraud_official" : network ? "anti_fraud_warn" : "anti_fraud_safe");
+  Style::setIcon(*statusIcon_, statusIconName_, Style::verdictPicture(official, network));
   phoneNumberLabel_->setHidden(!verdict);
   phoneTypeLabel_->setHidden(!verdict);
   tagLabel_->setHidden(!official && !network);
   if (official || network) {
-    const kit::Color color = kit::Color::fromARGB(official ? Style::kOfficialColor : Style::kNetworkColor);
-    tagLabel_->setTextColor(color);
-    tagLabel_->layer()->setBorderColor(color);
+    Style::setTagColor(*tagLabel_, official ? Style::kOfficialColor : Style::kNetworkColor);
   }
   buttonMargin_ = safe ? 10 : 41;
   topButton_->setHidden(!(safe || network));
@@ -258,18 +236,6 @@ void PXAntiFraudStatusController::setStatus(const std::string& status) {
   // Only a number this user reported that the network marks shows the withdrawal look at once.
   if (network && lookup_.isMarkedBySelf()) setReportLook(/*withdraw=*/true);
   layoutViews();
-}
-
-void PXAntiFraudStatusController::setIcon(kit::ImageView* icon, std::string& name, const std::string& picture) {
-  if (name == picture) return;
-  name = picture;
-  icon->setImage(kit::Image::named(picture));
-}
-
-void PXAntiFraudStatusController::setTagText(const std::string& text) {
-  tagLabel_->setText(text);
-  // The tag fits its text, however many digits the count has.
-  tagLabelWidth_ = Style::tagWidth(text, tagLabel_->font());
 }
 
 void PXAntiFraudStatusController::setReportLook(bool withdraw) { Style::setReportLook(*topButton_, withdraw); }
@@ -287,18 +253,18 @@ void PXAntiFraudStatusController::markDone(bool reported, const std::string& tip
   if (status_ == Lookup::kStatusSafe) {
     if (reported) {
       buttonMargin_ = 41;
-      setIcon(liveIcon_, liveIconName_, "anti_fraud_warn");
+      Style::setIcon(*liveIcon_, liveIconName_, "anti_fraud_warn");
     } else {
       buttonMargin_ = 10;
     }
     crossFadeSafeLook(reported);
   } else {
     const int count = lookup_.changeMarkCount(reported ? 1 : -1);
-    setTagText(Lookup::networkTag(lookup_.markCount()));
+    tagLabelWidth_ = Style::setTagText(*tagLabel_, Lookup::networkTag(lookup_.markCount()));
     layoutViews();
     if (!reported && count == 0) {
       setStatus(Lookup::kStatusSafe);
-      setIcon(liveIcon_, liveIconName_, "anti_fraud_safe");
+      Style::setIcon(*liveIcon_, liveIconName_, "anti_fraud_safe");
       buttonMargin_ = 10;
       crossFadeSafeLook(false);
     }
@@ -310,16 +276,7 @@ void PXAntiFraudStatusController::crossFadeSafeLook(bool warning) {
   animate(
       Style::kCrossFadeDuration,
       [this, warning] {
-        statusIcon_->setAlpha(warning ? 0 : 1);
-        liveIcon_->setAlpha(warning ? 1 : 0);
-        phoneTypeLabel_->setText(warning ? Lookup::kReportedType : Lookup::kSafeType);
-        if (warning) {
-          setTagText(Lookup::networkTag("1"));
-          const kit::Color color = kit::Color::fromARGB(Style::kNetworkColor);
-          tagLabel_->setTextColor(color);
-          tagLabel_->layer()->setBorderColor(color);
-        }
-        tagLabel_->setHidden(!warning);
+        Style::setSafeLook(*statusIcon_, *liveIcon_, *phoneTypeLabel_, *tagLabel_, tagLabelWidth_, warning);
         layoutViews();
       },
       nullptr);

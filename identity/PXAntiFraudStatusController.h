@@ -69,8 +69,6 @@ class PXAntiFraudStatusController : public PXBaseViewController {
  private:
   void buildViews();
   void layoutViews();
-  void setIcon(kit::ImageView* icon, std::string& name, const std::string& picture);
-  void setTagText(const std::string& text);
   void setReportLook(bool withdraw);
 
   void startRotationAnimation();

@@ -6,9 +6,11 @@
 
 #include "core/kit/PXTextMeasure.h"
 #include "identity/PXAntiFraudController.h"
+#include "identity/PXAntiFraudLookup.h"
 #include "kit/base/MainQueue.h"
 #include "kit/gui/Image.h"
 #include "kit/gui/Screen.h"
+#include "kit/gui/TextInput.h"
 
 namespace PXAntiFraudStyle {
 
@@ -39,6 +41,46 @@ kit::Label* addLabel(kit::View& parent, kit::Font font, uint32_t color) {
   return parent.addSubview(std::move(label));
 }
 
+kit::TextField* addNumberBox(kit::View& parent, const std::string& name, std::function<void()> changed) {
+  auto made = std::make_unique<kit::TextField>();
+  made->setName(name);
+  made->setPlaceholder(PXAntiFraudController::kPlaceholder);
+  made->setFont(kit::Font::system(18));
+  made->setTextColor(kit::Color::fromARGB(kTextColor));
+  made->setTextAlignment(kit::TextAlign::kCenter);
+  made->setKeyboardType(kit::KeyboardType::kPhonePad);
+  made->setBackgroundColor(kit::Color::white());
+  made->layer()->setBorderWidth(0.5);
+  made->layer()->setBorderColor(kit::Color::fromARGB(kBoxBorder));
+  kit::TextField* box = parent.addSubview(std::move(made));
+  box->shouldChangeCharacters = [](kit::TextField& field, kit::TextRange, const std::string& replacement) {
+    if (replacement.empty()) return true;
+    // The replaced range is not subtracted: a full box takes only deletions.
+    return kit::utf16Length(field.text()) +
+               kit::utf16Length(PXAntiFraudController::clearNumberString(replacement)) <=
+           PXAntiFraudController::kMaxLength;
+  };
+  box->shouldReturn = [](kit::TextField& field) {
+    field.resignFirstResponder();
+    return false;
+  };
+  // Safe: the action belongs to the box it edits.
+  box->addAction(kit::ControlEvent::kEditingChanged, [box, changed = std::move(changed)](kit::Control&) {
+    const std::string cleaned = PXAntiFraudController::clearNumberString(box->text());
+    if (cleaned != box->text()) box->setText(cleaned);
+    changed();
+  });
+  return box;
+}
+
+kit::Button* addSearchButton(kit::View& parent, std::function<void()> search) {
+  kit::Button* button = addButton(parent, PXAntiFraudController::kSearchTitle, "invite_btn_green",
+                                  "invite_btn_green_selected", kEntryCaps);
+  button->setName("searchButton");
+  button->addAction(kit::ControlEvent::kTouchUpInside, [search = std::move(search)](kit::Control&) { search(); });
+  return button;
+}
+
 void setBackgrounds(kit::Button& button, const char* normal, const char* pressed, kit::EdgeInsets caps) {
   button.setBackgroundImage(kit::Image::named(normal).resizable(caps), kit::ControlState::kNormal);
   button.setBackgroundImage(kit::Image::named(pressed).resizable(caps), kit::ControlState::kHighlighted);
@@ -62,8 +104,41 @@ void setReportLook(kit::Button& button, bool withdraw) {
   button.setTitleColor(withdraw ? kit::Color::fromARGB(kDarkGrey) : kit::Color::white(), kit::ControlState::kNormal);
 }
 
+void setIcon(kit::ImageView& icon, std::string& name, const std::string& picture) {
+  if (name == picture) return;
+  name = picture;
+  icon.setImage(kit::Image::named(picture));
+}
+
+const char* verdictPicture(bool official, bool network) {
+  return official ? "anti_fraud_official" : network ? "anti_fraud_warn" : "anti_fraud_safe";
+}
+
+void setTagColor(kit::Label& tag, uint32_t color) {
+  const kit::Color c = kit::Color::fromARGB(color);
+  tag.setTextColor(c);
+  tag.layer()->setBorderColor(c);
+}
+
 double tagWidth(const std::string& text, const kit::Font& font) {
   return std::ceil(sizeWithFontAlt(text, font, {0, 0}).width) + 2 * kTagPadding;
+}
+
+double setTagText(kit::Label& tag, const std::string& text) {
+  tag.setText(text);
+  return tagWidth(text, tag.font());
+}
+
+void setSafeLook(kit::ImageView& statusIcon, kit::ImageView& liveIcon, kit::Label& type, kit::Label& tag,
+                 double& tagWidth, bool warning) {
+  statusIcon.setAlpha(warning ? 0 : 1);
+  liveIcon.setAlpha(warning ? 1 : 0);
+  type.setText(warning ? PXAntiFraudLookup::kReportedType : PXAntiFraudLookup::kSafeType);
+  if (warning) {
+    tagWidth = setTagText(tag, PXAntiFraudLookup::networkTag("1"));
+    setTagColor(tag, kNetworkColor);
+  }
+  tag.setHidden(!warning);
 }
 
 void showTip(kit::Label& tip, const std::string& text, std::function<kit::Label*()> currentTip) {
@@ -76,6 +151,29 @@ void showTip(kit::Label& tip, const std::string& text, std::function<kit::Label*
     if (!label || label->text() != text) return;
     kit::View::animate(kFadeDuration, [label] { label->setAlpha(0); }, nullptr);
   });
+}
+
+void nextHalfTurn(int& state, double& angle, kit::ImageView& icon, std::string& iconName) {
+  switch (state) {
+    case 0:
+      state = 1;
+      angle = -1;
+      setIcon(icon, iconName, "anti_fraud_warn");
+      break;
+    case 1:
+      state = 2;
+      angle = 0.000001;
+      break;
+    case 2:
+      state = 3;
+      angle = 1;
+      setIcon(icon, iconName, "anti_fraud_safe");
+      break;
+    default:
+      state = 0;
+      angle = 0.000001;
+      break;
+  }
 }
 
 void slide(kit::View* view, double dy) {

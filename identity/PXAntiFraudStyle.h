@@ -7,7 +7,9 @@
 #include "kit/gui/Button.h"
 #include "kit/gui/Font.h"
 #include "kit/gui/Geometry.h"
+#include "kit/gui/ImageView.h"
 #include "kit/gui/Label.h"
+#include "kit/gui/TextField.h"
 #include "kit/gui/View.h"
 #include "ui/base/PXBaseViewController.h"
 
@@ -45,17 +47,42 @@ kit::Label* addLabel(kit::View& parent, kit::Font font, uint32_t color);
 // A button with a white title on the `normal` / `pressed` pictures, added to `parent`.
 kit::Button* addButton(kit::View& parent, const std::string& title, const char* normal, const char* pressed,
                        kit::EdgeInsets caps);
+// The phone number box named `name`, added to `parent`: it takes at most the
+// lookup's length of phone characters (a full box takes only deletions),
+// Return closes the keyboard, and each edit keeps only phone characters, then
+// calls `changed`.
+kit::TextField* addNumberBox(kit::View& parent, const std::string& name, std::function<void()> changed);
+// The green search button, calling `search` when tapped, added to `parent`.
+kit::Button* addSearchButton(kit::View& parent, std::function<void()> search);
 // Gives `button` the `normal` / `pressed` pictures as stretched backgrounds.
 void setBackgrounds(kit::Button& button, const char* normal, const char* pressed, kit::EdgeInsets caps);
 // Dresses the result screen's report button to report the number (green) or,
 // once this user has reported it, to withdraw the report (grey).
 void setReportLook(kit::Button& button, bool withdraw);
+// Shows `picture` in `icon` unless `name`, the picture it shows, is that already.
+void setIcon(kit::ImageView& icon, std::string& name, const std::string& picture);
+// The verdict's picture: the official mark, the network's warning, or safe.
+const char* verdictPicture(bool official, bool network);
+// Gives the count tag's text and border the colour `color`.
+void setTagColor(kit::Label& tag, uint32_t color);
 // The count tag's width for `text`, however many digits the count has.
 double tagWidth(const std::string& text, const kit::Font& font);
+// Writes `text` into the count tag and returns the tag's width for it.
+double setTagText(kit::Label& tag, const std::string& text);
+// A safe verdict's look, or the warning it turns into once this user reports
+// the number: the live icon over the status icon, the reported type line and a
+// count tag of one in the network's colour (its width into `tagWidth`).
+void setSafeLook(kit::ImageView& statusIcon, kit::ImageView& liveIcon, kit::Label& type, kit::Label& tag,
+                 double& tagWidth, bool warning);
 // Shows `text` on the tip label's dark background, and fades the tip out a
 // second later unless a newer tip took its place. `currentTip` gives the
 // screen's tip label then, or null once the screen is gone.
 void showTip(kit::Label& tip, const std::string& text, std::function<kit::Label*()> currentTip);
+// At the end of a half-turn of the searching flip: the next of its four states
+// (`state` 0 to 3, then round again) and the horizontal scale `angle` the next
+// half-turn ends at. The picture changes only while the icon is edge-on: to the
+// warning on the way to state 1, back to safe on the way to state 3.
+void nextHalfTurn(int& state, double& angle, kit::ImageView& icon, std::string& iconName);
 // Moves the view's frame by `dy` points.
 void slide(kit::View* view, double dy);
 

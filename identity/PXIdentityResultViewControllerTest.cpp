@@ -44,15 +44,19 @@ class PXIdentityResultViewControllerTest : public PXScreenTest {
     EXPECT_TRUE(env().runUntil([&] { return screen->itemDataModel().has_value(); }));
     return screen;
   }
+  // A check already stored under sid "s-1", so no lookup is needed.
+  static void storeCheck() {
+    PXIdentityVerifyItem item;
+    item.sid = "s-1";
+    item.name = "张三";
+    item.id_number = "110**************7";
+    item.status = 1;
+    PXMessageHandler::sharedInstance().saveIdentityVerifyRecord(item);
+  }
 };
 
 TEST_F(PXIdentityResultViewControllerTest, AStoredCheckShowsAtOnceWithTheMessagesStatus) {
-  PXIdentityVerifyItem item;
-  item.sid = "s-1";
-  item.name = "张三";
-  item.id_number = "110**************7";
-  item.status = 1;
-  PXMessageHandler::sharedInstance().saveIdentityVerifyRecord(item);
+  storeCheck();
   PXIdentityResultViewController* screen = open(result("s-1", 0));
   EXPECT_EQ(screen->title(), "验证结果");
   EXPECT_EQ(screen->nameLabel()->text(), "张三");
@@ -97,12 +101,7 @@ TEST_F(PXIdentityResultViewControllerTest, AnUnknownCheckIsLookedUpWithItsSidEsc
 }
 
 TEST_F(PXIdentityResultViewControllerTest, AMatchingResultLooksLikeTheGolden) {
-  PXIdentityVerifyItem item;
-  item.sid = "s-1";
-  item.name = "张三";
-  item.id_number = "110**************7";
-  item.status = 1;
-  PXMessageHandler::sharedInstance().saveIdentityVerifyRecord(item);
+  storeCheck();
   PXIdentityResultViewController* screen = open(result("s-1", 1));
   ASSERT_TRUE(env().runUntil([&] { return !screen->timeLeftLabel()->text().empty(); }));
   env().fastForwardBy(std::chrono::seconds(1));
