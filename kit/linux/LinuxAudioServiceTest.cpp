@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "kit/base/Files.h"
@@ -91,6 +92,27 @@ TEST_F(LinuxAudioServiceTest, PlaysToTheEndThroughTheDevice) {
   // open device plays silence until it is unpaused, which a slow build can see.
   const std::string out = readFile(path("out.raw")).value_or("");
   EXPECT_NE(out.find(pcm), std::string::npos);
+}
+
+TEST_F(LinuxAudioServiceTest, PlayAfterPauseGoesOnToTheEnd) {
+  useDriver("disk");
+  ASSERT_TRUE(service_->isAvailable());
+  std::string pcm;
+  for (int i = 0; i < 800; ++i) pcm += std::string("\x00\x10", 2);
+  ASSERT_TRUE(writeFileAtomically(path("a.wav"), testing::makeWavFile(pcm)));
+  std::unique_ptr<AudioPlayer> player = service_->createPlayer(path("a.wav"));
+  ASSERT_TRUE(player);
+  player->setDelegate(delegate_.weakFactory.weakPtr());
+  ASSERT_TRUE(player->play());
+  player->pause();
+  EXPECT_FALSE(player->isPlaying());
+  ASSERT_TRUE(player->play());
+  EXPECT_TRUE(player->isPlaying());
+  ASSERT_TRUE(env_.runUntil([&] { return delegate_.played != 0; }));
+  EXPECT_EQ(delegate_.played, 1);
+  // Every sample reached the device once, with silence wherever the pause fell.
+  const std::string out = readFile(path("out.raw")).value_or("");
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\x10'), 800);
 }
 
 TEST_F(LinuxAudioServiceTest, RecordsTheMicrophoneIntoACafFile) {
