@@ -838,21 +838,22 @@ void PXTrackViewController::onEventTypeBtnClick(int cellTag, kit::ImageView& ico
                                                         weakFactory_.weakPtr());
 }
 
-void PXTrackViewController::stopPlayingIcon() {
-  if (playing_ && eventAttachmentsTableView_) {
-    // Rows are remade on every reload: the icon is touched only while a row still holds it.
-    std::vector<kit::View*> pending{eventAttachmentsTableView_};
-    while (!pending.empty()) {
-      kit::View* view = pending.back();
-      pending.pop_back();
-      if (view == playing_) {
-        playing_->stopAnimating();
-        break;
-      }
-      for (const std::unique_ptr<kit::View>& child : view->subviews())
-        pending.push_back(child.get());
-    }
+kit::ImageView* PXTrackViewController::shownPlayingIcon() const {
+  if (!playing_ || !eventAttachmentsTableView_) return nullptr;
+  // Rows are remade on every reload: the icon is touched only while a row still holds it.
+  std::vector<kit::View*> pending{eventAttachmentsTableView_};
+  while (!pending.empty()) {
+    kit::View* view = pending.back();
+    pending.pop_back();
+    if (view == playing_) return playing_;
+    for (const std::unique_ptr<kit::View>& child : view->subviews())
+      pending.push_back(child.get());
   }
+  return nullptr;
+}
+
+void PXTrackViewController::stopPlayingIcon() {
+  if (kit::ImageView* icon = shownPlayingIcon()) icon->stopAnimating();
   playing_ = nullptr;
 }
 
@@ -860,6 +861,17 @@ void PXTrackViewController::audioPlayerDidFinishPlaying(kit::AudioPlayer& /*play
                                                         bool /*successfully*/) {
   stopPlayingIcon();
   PXFastServiceAudio::sharedInstance().stopAudio();
+}
+
+// The note keeps its icon through an interruption: only the animation pauses with it.
+void PXTrackViewController::audioPlayerBeginInterruption(kit::AudioPlayer& player) {
+  if (kit::ImageView* icon = shownPlayingIcon()) icon->stopAnimating();
+  player.pause();
+}
+
+void PXTrackViewController::audioPlayerEndInterruption(kit::AudioPlayer& player, int /*options*/) {
+  if (kit::ImageView* icon = shownPlayingIcon()) icon->startAnimating();
+  player.play();
 }
 
 void PXTrackViewController::audioPlayerDecodeErrorDidOccur(kit::AudioPlayer* /*player*/,

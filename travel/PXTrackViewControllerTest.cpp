@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/audio/PXAmrConversion.h"
+#include "core/audio/testing/PXAudioFixtures.h"
 #include "core/db/PXDBManager.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageScreen.h"
@@ -503,6 +505,40 @@ TEST_F(PXTrackViewControllerTest, EventListNewestFirstWithRoutePicturesAndVoiceN
   EXPECT_TRUE(track_->maskView()->isHidden());
   EXPECT_TRUE(track_->eventListView()->isHidden());
   server().release("file/v2");
+}
+
+TEST_F(PXTrackViewControllerTest, AnInterruptionPausesTheVoiceNoteAndItsIconUntilItEnds) {
+  kit::testing::FakeAudioService& audio = kit::testing::FakeAudioService::install();
+  const PXBytes amr = encodePcmToAmr(px_testing::speechLikePcm(2 * 8000), 1, 16);
+  server().reply("file/v1", PXFakeAppServer::Reply::raw(std::string(amr.begin(), amr.end()), "audio/amr"));
+  open(track({point(now_ - 200, kLat, kLng),
+              point(now_ - 100, kLat + kFar, kLng, {{"event_type", 105}, {"file_type", 2}, {"file_id", "v1"}})}));
+  kit::TableViewCell* cell = track_->eventAttachmentsTableView()->cellForRow({0, 1});
+  ASSERT_NE(cell, nullptr);
+  auto* icon = static_cast<kit::ImageView*>(cell->contentView()->viewWithTag(95));
+  track_->onEventTypeBtnClick(cell->tag(), *icon);
+  ASSERT_TRUE(env().runUntil([&] {
+    env().runUntilIdle();
+    return audio.player() && audio.player()->isPlaying();
+  }));
+  kit::testing::FakeAudioPlayer* player = audio.player();
+  ASSERT_DOUBLE_EQ(player->duration(), 2.0);
+
+  env().fastForwardBy(500ms);
+  player->beginInterruption();
+  EXPECT_FALSE(icon->isAnimating());
+  EXPECT_FALSE(player->isPlaying());
+  env().fastForwardBy(30s);
+  EXPECT_EQ(track_->playing(), icon);  // paused, not finished
+
+  player->endInterruption();
+  EXPECT_TRUE(icon->isAnimating());
+  EXPECT_TRUE(player->isPlaying());
+  env().fastForwardBy(1499ms);
+  EXPECT_TRUE(icon->isAnimating());
+  env().fastForwardBy(1ms);
+  EXPECT_FALSE(icon->isAnimating());
+  EXPECT_EQ(track_->playing(), nullptr);
 }
 
 TEST_F(PXTrackViewControllerTest, OneEventUsesTheOnlyRoutePicture) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "kit/base/Files.h"
@@ -179,6 +180,7 @@ class LinuxAudioPlayer final : public AudioPlayer {
 
   bool play() override {
     if (playing_) return true;
+    if (paused_) return resume();
     if (device_ == 0) {
       SDL_AudioSpec want = spec_;
       want.samples = 512;
@@ -210,15 +212,47 @@ class LinuxAudioPlayer final : public AudioPlayer {
   }
 
   void stop() override {
-    if (!playing_) return;
+    if (!playing_ && !paused_) return;
     playing_ = false;
+    paused_ = false;
     watchdog_.stop();
     closeDevice();
     std::lock_guard lock(mutex_);
     position_ = 0;
   }
 
+  void pause() override {
+    if (!playing_) return;
+    SDL_PauseAudioDevice(device_, 1);
+    playing_ = false;
+    paused_ = true;
+    watchdogLeft_.reset();
+    if (watchdog_.isRunning()) watchdogLeft_ = watchdog_.desiredRunTime() - TimeTicks::now();
+    watchdog_.stop();
+  }
+
  private:
+  bool resume() {
+    paused_ = false;
+    playing_ = true;
+    SDL_PauseAudioDevice(device_, 0);
+    // Safe: watchdog_ is a member and stops with this player.
+    if (watchdogLeft_) watchdog_.start(*watchdogLeft_, [this] { didEnd(false); });
+    bool ended = false;
+    {
+      std::lock_guard lock(mutex_);
+      ended = ended_;
+    }
+    // The end came just before the pause, and its report found the player paused.
+    if (ended) {
+      MainQueue::post([weak = weakFactory_.weakPtr(), generation = generation_.load()] {
+        LinuxAudioPlayer* player = weak.get();
+        if (player && player->generation_ == generation) player->didEnd(true);
+      });
+    }
+    return true;
+  }
+
   // On SDL's audio thread.
   static void fill(void* self, Uint8* stream, int length) {
     static_cast<LinuxAudioPlayer*>(self)->fill(stream, static_cast<std::size_t>(length));
@@ -268,8 +302,10 @@ class LinuxAudioPlayer final : public AudioPlayer {
   double duration_ = 0;
   int loops_ = 0;
   bool playing_ = false;
+  bool paused_ = false;
   SDL_AudioDeviceID device_ = 0;
   OneShotTimer watchdog_;
+  std::optional<TimeDelta> watchdogLeft_;  // while paused
   std::atomic<float> volume_{1.0f};
   // Tells a finish posted by the audio thread apart from a later play().
   std::atomic<int> generation_{0};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "kit/base/Files.h"
@@ -43,6 +44,20 @@ class LinuxAudioServiceTest : public ::testing::Test {
     unsetenv("SDL_DISKAUDIOFILE");
   }
   std::string path(const char* name) { return joinPath(env_.homePath(), name); }
+  // A tenth of a second of one repeated sample.
+  static std::string tenthOfASecond() {
+    std::string pcm;
+    for (int i = 0; i < 800; ++i) pcm += std::string("\x00\x10", 2);
+    return pcm;
+  }
+  // A player of `pcm` on the disk driver, reporting to delegate_; null when that cannot be made.
+  std::unique_ptr<AudioPlayer> diskPlayer(const std::string& pcm) {
+    useDriver("disk");
+    if (!service_->isAvailable() || !writeFileAtomically(path("a.wav"), testing::makeWavFile(pcm))) return nullptr;
+    std::unique_ptr<AudioPlayer> player = service_->createPlayer(path("a.wav"));
+    if (player) player->setDelegate(delegate_.weakFactory.weakPtr());
+    return player;
+  }
 
   testing::TestEnvironment env_;
   std::unique_ptr<LinuxAudioService> service_;
@@ -73,14 +88,9 @@ TEST_F(LinuxAudioServiceTest, RefusesFilesThatAreNotWav) {
 }
 
 TEST_F(LinuxAudioServiceTest, PlaysToTheEndThroughTheDevice) {
-  useDriver("disk");
-  ASSERT_TRUE(service_->isAvailable());
-  std::string pcm;
-  for (int i = 0; i < 800; ++i) pcm += std::string("\x00\x10", 2);
-  ASSERT_TRUE(writeFileAtomically(path("a.wav"), testing::makeWavFile(pcm)));
-  std::unique_ptr<AudioPlayer> player = service_->createPlayer(path("a.wav"));
+  const std::string pcm = tenthOfASecond();
+  std::unique_ptr<AudioPlayer> player = diskPlayer(pcm);
   ASSERT_TRUE(player);
-  player->setDelegate(delegate_.weakFactory.weakPtr());
   player->setVolume(1.0f);
   ASSERT_TRUE(player->play());
   EXPECT_TRUE(player->isPlaying());
@@ -91,6 +101,22 @@ TEST_F(LinuxAudioServiceTest, PlaysToTheEndThroughTheDevice) {
   // open device plays silence until it is unpaused, which a slow build can see.
   const std::string out = readFile(path("out.raw")).value_or("");
   EXPECT_NE(out.find(pcm), std::string::npos);
+}
+
+TEST_F(LinuxAudioServiceTest, PlayAfterPauseGoesOnToTheEnd) {
+  const std::string pcm = tenthOfASecond();
+  std::unique_ptr<AudioPlayer> player = diskPlayer(pcm);
+  ASSERT_TRUE(player);
+  ASSERT_TRUE(player->play());
+  player->pause();
+  EXPECT_FALSE(player->isPlaying());
+  ASSERT_TRUE(player->play());
+  EXPECT_TRUE(player->isPlaying());
+  ASSERT_TRUE(env_.runUntil([&] { return delegate_.played != 0; }));
+  EXPECT_EQ(delegate_.played, 1);
+  // Every sample reached the device once, with silence wherever the pause fell.
+  const std::string out = readFile(path("out.raw")).value_or("");
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\x10'), 800);
 }
 
 TEST_F(LinuxAudioServiceTest, RecordsTheMicrophoneIntoACafFile) {

@@ -24,6 +24,12 @@ class AudioPlayerDelegate {
   virtual void audioPlayerDidFinishPlaying(AudioPlayer& /*player*/, bool /*successfully*/) {}
   // The sound could not be decoded. `player` may be null when no player was made.
   virtual void audioPlayerDecodeErrorDidOccur(AudioPlayer* /*player*/, const AudioError& /*error*/) {}
+  // Something else took the sound device (on a phone, a call): the player is
+  // paused and stays so until told otherwise.
+  virtual void audioPlayerBeginInterruption(AudioPlayer& /*player*/) {}
+  // The interruption is over; `options` are flags from the device, 0 when it
+  // gives none. The player does not resume by itself.
+  virtual void audioPlayerEndInterruption(AudioPlayer& /*player*/, int /*options*/) {}
 
  protected:
   ~AudioPlayerDelegate() = default;
@@ -31,7 +37,8 @@ class AudioPlayerDelegate {
 
 // Plays one sound file. Made by AudioService::createPlayer; main thread only;
 // the finish report is posted to the main queue. Destroying a player stops it
-// without a report.
+// without a report. On Linux nothing interrupts a player (a desktop takes no
+// phone calls), so the interruption reports come only from test fakes.
 class AudioPlayer {
  public:
   virtual ~AudioPlayer() = default;
@@ -50,13 +57,22 @@ class AudioPlayer {
   // False when playing cannot start; a device that fails later reports an
   // unsuccessful finish instead.
   virtual bool play() = 0;
+  // Stops and rewinds; no finish is reported.
   virtual void stop() = 0;
+  // Stops where it is: play() goes on from there. Does nothing when not playing.
+  virtual void pause() = 0;
   virtual bool isPlaying() const = 0;
   virtual double duration() const = 0;
 
  protected:
   void reportFinish(bool successfully) {
     if (AudioPlayerDelegate* target = delegate_.get()) target->audioPlayerDidFinishPlaying(*this, successfully);
+  }
+  void reportBeginInterruption() {
+    if (AudioPlayerDelegate* target = delegate_.get()) target->audioPlayerBeginInterruption(*this);
+  }
+  void reportEndInterruption(int options) {
+    if (AudioPlayerDelegate* target = delegate_.get()) target->audioPlayerEndInterruption(*this, options);
   }
 
  private:

@@ -16,15 +16,32 @@ FakeAudioPlayer::~FakeAudioPlayer() {
 bool FakeAudioPlayer::play() {
   if (FakeAudioService* service = service_.get()) service->playedPaths_.push_back(path_);
   playing_ = true;
+  const TimeDelta left = left_.value_or(kit::seconds(duration_ * (loops_ + 1)));
+  left_.reset();
   // Safe: end_ is a member and stops with this player.
-  end_.start(kit::seconds(duration_ * (loops_ + 1)), [this] { finishPlaying(true); });
+  end_.start(left, [this] { finishPlaying(true); });
   return true;
 }
 
 void FakeAudioPlayer::stop() {
   playing_ = false;
+  left_.reset();
   end_.stop();
 }
+
+void FakeAudioPlayer::pause() {
+  if (!playing_) return;
+  playing_ = false;
+  left_ = end_.desiredRunTime() - TimeTicks::now();
+  end_.stop();
+}
+
+void FakeAudioPlayer::beginInterruption() {
+  pause();
+  reportBeginInterruption();
+}
+
+void FakeAudioPlayer::endInterruption(int options) { reportEndInterruption(options); }
 
 void FakeAudioPlayer::finishPlaying(bool successfully) {
   stop();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "kit/base/Timer.h"
@@ -11,7 +12,8 @@ namespace kit::testing {
 class FakeAudioService;
 
 // A player on the virtual clock: playing lasts the WAV file's duration, then
-// reports a successful finish; a test may end it early with finishPlaying().
+// reports a successful finish; a test may end it early with finishPlaying(),
+// or interrupt it as a phone call would.
 class FakeAudioPlayer : public AudioPlayer {
  public:
   FakeAudioPlayer(FakeAudioService& service, std::string path, double duration);
@@ -25,11 +27,16 @@ class FakeAudioPlayer : public AudioPlayer {
   float volume() const override { return volume_; }
   bool play() override;
   void stop() override;
+  void pause() override;
   bool isPlaying() const override { return playing_; }
   double duration() const override { return duration_; }
 
   // Ends playing now with the given outcome, as the device would.
   void finishPlaying(bool successfully);
+  // As the device does when something else takes it: pauses, then reports.
+  void beginInterruption();
+  // Reports the end of an interruption; the player stays paused until play().
+  void endInterruption(int options = 0);
 
  private:
   // The service may go first (a player waiting for deleteSoon outlives it).
@@ -39,6 +46,7 @@ class FakeAudioPlayer : public AudioPlayer {
   int loops_ = 0;
   float volume_ = 1.0f;
   bool playing_ = false;
+  std::optional<TimeDelta> left_;  // while paused, the time still to play
   OneShotTimer end_;
 };
 

@@ -17,9 +17,16 @@ class RecordingDelegate : public AudioRecorderDelegate, public AudioPlayerDelega
     recordings.push_back(successfully);
   }
   void audioPlayerDidFinishPlaying(AudioPlayer&, bool successfully) override { playings.push_back(successfully); }
+  void audioPlayerBeginInterruption(AudioPlayer& player) override {
+    interruptions.push_back(player.isPlaying() ? "begin while playing" : "begin");
+  }
+  void audioPlayerEndInterruption(AudioPlayer&, int options) override {
+    interruptions.push_back("end " + std::to_string(options));
+  }
 
   std::vector<bool> recordings;
   std::vector<bool> playings;
+  std::vector<std::string> interruptions;
   WeakPtrFactory<RecordingDelegate> weakFactory{this};
 };
 
@@ -112,6 +119,45 @@ TEST_F(FakeAudioServiceTest, PlayerPlaysAWavForItsDuration) {
   player->stop();
   env_.fastForwardBy(2s);
   EXPECT_EQ(delegate_.playings.size(), 1u);
+}
+
+TEST_F(FakeAudioServiceTest, PauseKeepsThePlaceAndAnInterruptionPausesBeforeItsReport) {
+  ASSERT_TRUE(writeFileAtomically(path("two.wav"), makeWavFile(std::string(32000, '\0'))));
+  std::unique_ptr<AudioPlayer> owned = audio_.createPlayer(path("two.wav"));
+  ASSERT_TRUE(owned);
+  auto& player = static_cast<FakeAudioPlayer&>(*owned);
+  player.setDelegate(delegate_.weakFactory.weakPtr());
+  player.pause();  // not playing: nothing to keep
+  player.play();
+  env_.fastForwardBy(500ms);
+  player.pause();
+  EXPECT_FALSE(player.isPlaying());
+  env_.fastForwardBy(10s);
+  EXPECT_TRUE(delegate_.playings.empty());
+  player.play();  // 1.5 s left
+  env_.fastForwardBy(500ms);
+  player.beginInterruption();
+  EXPECT_FALSE(player.isPlaying());
+  env_.fastForwardBy(10s);
+  player.endInterruption(1);
+  EXPECT_FALSE(player.isPlaying());
+  EXPECT_EQ(delegate_.interruptions, (std::vector<std::string>{"begin", "end 1"}));
+  player.play();  // 1 s left
+  env_.fastForwardBy(999ms);
+  EXPECT_TRUE(delegate_.playings.empty());
+  env_.fastForwardBy(1ms);
+  EXPECT_EQ(delegate_.playings, std::vector<bool>{true});
+
+  // A stop forgets the place: the next play lasts the whole sound.
+  player.play();
+  env_.fastForwardBy(1s);
+  player.pause();
+  player.stop();
+  player.play();
+  env_.fastForwardBy(1999ms);
+  EXPECT_TRUE(player.isPlaying());
+  env_.fastForwardBy(1ms);
+  EXPECT_EQ(delegate_.playings, (std::vector<bool>{true, true}));
 }
 
 }  // namespace
