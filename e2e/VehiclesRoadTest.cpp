@@ -62,6 +62,23 @@ class VehiclesRoadTest : public TollanEndToEndTest {
     env_.fastForwardBy(1s);
     settle();
   }
+  // The user's cars' entry made by name, as the account and move-car screens make it;
+  // true once it holds a `Child`.
+  template <typename Child>
+  bool openCarsEntryShowing() {
+    PXScreen* home = PXFastLaunchService::sharedInstance().homeNavi();
+    home->navigationStack()->pushScreen(
+        PXScreenRegistry::sharedInstance().create("PXCarBindingBaseViewController", {}), false);
+    settle();
+    auto* cars = topOfHomeAs<PXCarBindingBaseViewController>();
+    return cars && env_.runUntil([&] { return dynamic_cast<Child*>(cars->child()) != nullptr; });
+  }
+  // Home's licence-points button; the entry once it hosts its form or list, else null.
+  PXDriveLicenseBaseController* openLicencePoints() {
+    openHomeModule(104);
+    auto* entry = topOfHomeAs<PXDriveLicenseBaseController>();
+    return entry && env_.runUntil([&] { return entry->hostedController() != nullptr; }) ? entry : nullptr;
+  }
   static size_t carsOf(PXVehicleListViewController* list) {
     return list->dataModel() ? list->dataModel()->vios.size() : 0;
   }
@@ -114,24 +131,12 @@ TEST_F(VehiclesRoadTest, AccountRowAndRegistryOpenTheRealScreens) {
   EXPECT_NE(topOfHomeAs<PXMyDriveLicenseViewController>(), nullptr);
   back();
 
-  // The cars' entry made by name, as the account and move-car screens make it.
-  PXScreen* home = PXFastLaunchService::sharedInstance().homeNavi();
-  home->navigationStack()->pushScreen(PXScreenRegistry::sharedInstance().create("PXCarBindingBaseViewController", {}),
-                                      false);
-  settle();
-  auto* cars = topOfHomeAs<PXCarBindingBaseViewController>();
-  ASSERT_NE(cars, nullptr);
-  ASSERT_TRUE(env_.runUntil([&] { return dynamic_cast<PXCarBindingViewController*>(cars->child()) != nullptr; }));
+  ASSERT_TRUE(openCarsEntryShowing<PXCarBindingViewController>());
   back();
   // With a bound car it shows the list.
   server_.reply("v2/car/mycars", Reply::envelope(0, "", kit::Value::Array{kit::Value{
                                                           {"car_id", "7"}, {"car_no", "皖A12345"}, {"engine_no", "E0931"}}}));
-  home->navigationStack()->pushScreen(PXScreenRegistry::sharedInstance().create("PXCarBindingBaseViewController", {}),
-                                      false);
-  settle();
-  cars = topOfHomeAs<PXCarBindingBaseViewController>();
-  ASSERT_NE(cars, nullptr);
-  ASSERT_TRUE(env_.runUntil([&] { return dynamic_cast<PXCarBindingListViewController*>(cars->child()) != nullptr; }));
+  ASSERT_TRUE(openCarsEntryShowing<PXCarBindingListViewController>());
 }
 
 // A lost sign-in while the licence is asked for again and again: one alert,
@@ -166,10 +171,8 @@ TEST_F(VehiclesRoadTest, LicencePointsFromHomeWaitThroughTwoNotReadyAnswers) {
   server_.reply("user/driver/licenses", Reply::envelope(0, "", kit::Value{{"lics", kit::Value::Array{}}}));
   server_.reply("driver/info", Reply::envelope(0, "", kit::Value{{"sid", "d-1"}}));
   sequence("driver/info/result", {notReady(), notReady(), Reply::envelope(0, "", kLicence)});
-  openHomeModule(104);
-  auto* entry = topOfHomeAs<PXDriveLicenseBaseController>();
+  auto* entry = openLicencePoints();
   ASSERT_NE(entry, nullptr);
-  ASSERT_TRUE(env_.runUntil([&] { return entry->hostedController() != nullptr; }));
   settle();
   auto* form = dynamic_cast<PXDriveLicenseSearchViewController*>(entry->hostedController());
   ASSERT_NE(form, nullptr) << "no saved query: the form is embedded";
@@ -195,21 +198,13 @@ TEST_F(VehiclesRoadTest, NoNetworkAtEachEntry) {
   EXPECT_TRUE(own->dataErrorView() && own->dataErrorView()->superview());
   back();
 
-  openHomeModule(104);
-  auto* entry = topOfHomeAs<PXDriveLicenseBaseController>();
+  auto* entry = openLicencePoints();
   ASSERT_NE(entry, nullptr);
-  ASSERT_TRUE(env_.runUntil([&] { return entry->hostedController() != nullptr; }));
   EXPECT_NE(dynamic_cast<PXDriveLicenseSearchViewController*>(entry->hostedController()), nullptr);
   back();
 
   // The user's cars' entry: the binding form.
-  PXScreen* home = PXFastLaunchService::sharedInstance().homeNavi();
-  home->navigationStack()->pushScreen(PXScreenRegistry::sharedInstance().create("PXCarBindingBaseViewController", {}),
-                                      false);
-  settle();
-  auto* cars = topOfHomeAs<PXCarBindingBaseViewController>();
-  ASSERT_NE(cars, nullptr);
-  ASSERT_TRUE(env_.runUntil([&] { return dynamic_cast<PXCarBindingViewController*>(cars->child()) != nullptr; }));
+  ASSERT_TRUE(openCarsEntryShowing<PXCarBindingViewController>());
   back();
 
   // The list of queried cars says the network is out.
@@ -366,10 +361,8 @@ TEST_F(VehiclesRoadTest, SavedLicenceQueryIsAskedAgainAndDeletedFromItsResult) {
   server_.reply("user/driver/license", Reply::envelope(0, "", kit::Value{{"sid", "r-1"}}));
   sequence("driver/info/result", {notReady(), Reply::envelope(0, "", kLicence)});
   server_.reply("user/driver/license/delete", Reply::envelope(0));
-  openHomeModule(104);
-  auto* entry = topOfHomeAs<PXDriveLicenseBaseController>();
+  auto* entry = openLicencePoints();
   ASSERT_NE(entry, nullptr);
-  ASSERT_TRUE(env_.runUntil([&] { return entry->hostedController() != nullptr; }));
   settle();
   auto* history = dynamic_cast<PXDriveLicenseHistoryViewController*>(entry->hostedController());
   ASSERT_NE(history, nullptr) << "a saved query: the list is embedded";
