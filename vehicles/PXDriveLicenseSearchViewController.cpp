@@ -57,7 +57,6 @@ void PXDriveLicenseSearchViewController::viewDidLoad() {
                                               {kit::ControlState::kHighlighted, std::string("setting_share")}}));
   view()->setExclusiveTouch(true);
   view()->setMultipleTouchEnabled(false);
-  PXVehicleShare::registerClients();
   if (archiveTextField_) return;
   baseView()->setBackgroundColor(PXColor::colorWithHex(0xFFFAFAFA));
   const double w = baseView()->bounds().width;
