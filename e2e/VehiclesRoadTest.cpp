@@ -1,10 +1,12 @@
 // The road through vehicles and licences: the screens of cars, licence
 // points and the own licence as the application composes them, on the
-// virtual clock against the fake server, with the server's waits scripted.
+// virtual clock against the fake server, with the server's waits scripted;
+// then the same areas carried by the demo's own replies.
 #include "e2e/TollanEndToEndFixture.h"
 
 #include "account/PXModifyUserInfoViewController.h"
 #include "core/kit/KFExtension.h"
+#include "testsupport/PXReplyFolder.h"
 #include "testsupport/PXReplySequence.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "vehicles/PXCarBindingBaseViewController.h"
@@ -13,6 +15,7 @@
 #include "vehicles/PXCarBindingViewController.h"
 #include "kit/gui/AlertView.h"
 #include "vehicles/PXDriveLicenseBaseController.h"
+#include "vehicles/PXDriveLicenseHistoryCell.h"
 #include "vehicles/PXDriveLicenseHistoryViewController.h"
 #include "vehicles/PXDriveLicenseSearchViewController.h"
 #include "vehicles/PXDriveSearchResultViewController.h"
@@ -29,6 +32,8 @@ using ::testing::Pair;
 const kit::Value kLicence{
     {"info", kit::Value{{"xm", "张三"}, {"dabh", "340100"}, {"jszh", "320102198001011238"}, {"syjf", 9}}},
     {"list", kit::Value::Array{kit::Value{{"hphm", "皖A1"}, {"deduct_score", 3}, {"deduct_reason", "闯红灯"}}}}};
+
+constexpr int kLicencePointsTag = 104;
 
 Reply notReady() { return Reply::envelope(60401, "处理中"); }
 
@@ -52,15 +57,34 @@ class VehiclesRoadTest : public TollanEndToEndTest {
   bool tapRight(kit::ViewController* screen) {
     return tap(screen->navigationItem().rightBarButtonItem()->customView());
   }
+  void pass(kit::TimeDelta time = 1s) {
+    env_.fastForwardBy(time);
+    settle();
+  }
   void openHomeModule(int tag) {
     homeScreen()->menuListButtonClicked(tag);
-    env_.fastForwardBy(1s);
-    settle();
+    pass();
   }
   void back() {
     homeNavigation()->popViewController(false);
-    env_.fastForwardBy(1s);
+    pass();
+  }
+  // The user's cars' entry made by name, as the account and move-car screens make it;
+  // true once it holds a `Child`.
+  template <typename Child>
+  bool openCarsEntryShowing() {
+    PXScreen* home = PXFastLaunchService::sharedInstance().homeNavi();
+    home->navigationStack()->pushScreen(
+        PXScreenRegistry::sharedInstance().create("PXCarBindingBaseViewController", {}), false);
     settle();
+    auto* cars = topOfHomeAs<PXCarBindingBaseViewController>();
+    return cars && env_.runUntil([&] { return dynamic_cast<Child*>(cars->child()) != nullptr; });
+  }
+  // Home's licence-points button; the entry once it hosts its form or list, else null.
+  PXDriveLicenseBaseController* openLicencePoints() {
+    openHomeModule(kLicencePointsTag);
+    auto* entry = topOfHomeAs<PXDriveLicenseBaseController>();
+    return entry && env_.runUntil([&] { return entry->hostedController() != nullptr; }) ? entry : nullptr;
   }
   static size_t carsOf(PXVehicleListViewController* list) {
     return list->dataModel() ? list->dataModel()->vios.size() : 0;
@@ -114,24 +138,12 @@ TEST_F(VehiclesRoadTest, AccountRowAndRegistryOpenTheRealScreens) {
   EXPECT_NE(topOfHomeAs<PXMyDriveLicenseViewController>(), nullptr);
   back();
 
-  // The cars' entry made by name, as the account and move-car screens make it.
-  PXScreen* home = PXFastLaunchService::sharedInstance().homeNavi();
-  home->navigationStack()->pushScreen(PXScreenRegistry::sharedInstance().create("PXCarBindingBaseViewController", {}),
-                                      false);
-  settle();
-  auto* cars = topOfHomeAs<PXCarBindingBaseViewController>();
-  ASSERT_NE(cars, nullptr);
-  ASSERT_TRUE(env_.runUntil([&] { return dynamic_cast<PXCarBindingViewController*>(cars->child()) != nullptr; }));
+  ASSERT_TRUE(openCarsEntryShowing<PXCarBindingViewController>());
   back();
   // With a bound car it shows the list.
   server_.reply("v2/car/mycars", Reply::envelope(0, "", kit::Value::Array{kit::Value{
                                                           {"car_id", "7"}, {"car_no", "皖A12345"}, {"engine_no", "E0931"}}}));
-  home->navigationStack()->pushScreen(PXScreenRegistry::sharedInstance().create("PXCarBindingBaseViewController", {}),
-                                      false);
-  settle();
-  cars = topOfHomeAs<PXCarBindingBaseViewController>();
-  ASSERT_NE(cars, nullptr);
-  ASSERT_TRUE(env_.runUntil([&] { return dynamic_cast<PXCarBindingListViewController*>(cars->child()) != nullptr; }));
+  ASSERT_TRUE(openCarsEntryShowing<PXCarBindingListViewController>());
 }
 
 // A lost sign-in while the licence is asked for again and again: one alert,
@@ -166,10 +178,8 @@ TEST_F(VehiclesRoadTest, LicencePointsFromHomeWaitThroughTwoNotReadyAnswers) {
   server_.reply("user/driver/licenses", Reply::envelope(0, "", kit::Value{{"lics", kit::Value::Array{}}}));
   server_.reply("driver/info", Reply::envelope(0, "", kit::Value{{"sid", "d-1"}}));
   sequence("driver/info/result", {notReady(), notReady(), Reply::envelope(0, "", kLicence)});
-  openHomeModule(104);
-  auto* entry = topOfHomeAs<PXDriveLicenseBaseController>();
+  auto* entry = openLicencePoints();
   ASSERT_NE(entry, nullptr);
-  ASSERT_TRUE(env_.runUntil([&] { return entry->hostedController() != nullptr; }));
   settle();
   auto* form = dynamic_cast<PXDriveLicenseSearchViewController*>(entry->hostedController());
   ASSERT_NE(form, nullptr) << "no saved query: the form is embedded";
@@ -195,21 +205,13 @@ TEST_F(VehiclesRoadTest, NoNetworkAtEachEntry) {
   EXPECT_TRUE(own->dataErrorView() && own->dataErrorView()->superview());
   back();
 
-  openHomeModule(104);
-  auto* entry = topOfHomeAs<PXDriveLicenseBaseController>();
+  auto* entry = openLicencePoints();
   ASSERT_NE(entry, nullptr);
-  ASSERT_TRUE(env_.runUntil([&] { return entry->hostedController() != nullptr; }));
   EXPECT_NE(dynamic_cast<PXDriveLicenseSearchViewController*>(entry->hostedController()), nullptr);
   back();
 
   // The user's cars' entry: the binding form.
-  PXScreen* home = PXFastLaunchService::sharedInstance().homeNavi();
-  home->navigationStack()->pushScreen(PXScreenRegistry::sharedInstance().create("PXCarBindingBaseViewController", {}),
-                                      false);
-  settle();
-  auto* cars = topOfHomeAs<PXCarBindingBaseViewController>();
-  ASSERT_NE(cars, nullptr);
-  ASSERT_TRUE(env_.runUntil([&] { return dynamic_cast<PXCarBindingViewController*>(cars->child()) != nullptr; }));
+  ASSERT_TRUE(openCarsEntryShowing<PXCarBindingViewController>());
   back();
 
   // The list of queried cars says the network is out.
@@ -366,10 +368,8 @@ TEST_F(VehiclesRoadTest, SavedLicenceQueryIsAskedAgainAndDeletedFromItsResult) {
   server_.reply("user/driver/license", Reply::envelope(0, "", kit::Value{{"sid", "r-1"}}));
   sequence("driver/info/result", {notReady(), Reply::envelope(0, "", kLicence)});
   server_.reply("user/driver/license/delete", Reply::envelope(0));
-  openHomeModule(104);
-  auto* entry = topOfHomeAs<PXDriveLicenseBaseController>();
+  auto* entry = openLicencePoints();
   ASSERT_NE(entry, nullptr);
-  ASSERT_TRUE(env_.runUntil([&] { return entry->hostedController() != nullptr; }));
   settle();
   auto* history = dynamic_cast<PXDriveLicenseHistoryViewController*>(entry->hostedController());
   ASSERT_NE(history, nullptr) << "a saved query: the list is embedded";
@@ -385,6 +385,91 @@ TEST_F(VehiclesRoadTest, SavedLicenceQueryIsAskedAgainAndDeletedFromItsResult) {
   ASSERT_TRUE(runUntilWithTime([&] { return topOfHomeAs<PXDriveLicenseBaseController>() == entry; }));
   EXPECT_EQ(server_.lastRequest("user/driver/license/delete").queryValue("qid"), "31");
   EXPECT_TRUE(entry->historyList()->empty());
+}
+
+// The same areas carried by the demo's own replies: what a person reaches
+// from home's buttons when the app runs against the demo server.
+class VehiclesDemoRoadTest : public VehiclesRoadTest {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
+    VehiclesRoadTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(env_.runUntil([&] {
+      settle();
+      return homeScreen()->buttonOrderRequest() && homeScreen()->buttonOrderRequest()->isFinished();
+    }));
+  }
+  kit::Button* homeButton(int tag) {
+    for (int i = 1; i <= 6; ++i) {
+      if (homeScreen()->button(i)->tag() == tag) return homeScreen()->button(i);
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(VehiclesDemoRoadTest, TheDemoCarriesASavedLicenceQueryToItsResultAndANewQueryForm) {
+  ASSERT_TRUE(kit::testing::tap(homeButton(kLicencePointsTag)));
+  pass();
+  auto* entry = topOfHomeAs<PXDriveLicenseBaseController>();
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] {
+    settle();
+    return entry->hostedController() != nullptr;
+  }));
+  auto* history = dynamic_cast<PXDriveLicenseHistoryViewController*>(entry->hostedController());
+  ASSERT_NE(history, nullptr);
+  history->tableView()->layoutIfNeeded();
+  ASSERT_EQ(history->tableView()->numberOfSections(), 2);
+  auto* card = dynamic_cast<PXDriveLicenseHistoryCell*>(history->tableView()->cellForRow({0, 0}));
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->titleLabel()->text(), "张三的驾照");
+
+  // A tap queries again; the demo's result is not ready once, then comes.
+  ASSERT_TRUE(kit::testing::tap(card));
+  ASSERT_TRUE(runUntilWithTime([&] {
+    settle();
+    return topOfHomeAs<PXDriveSearchResultViewController>() != nullptr;
+  }));
+  auto* result = topOfHomeAs<PXDriveSearchResultViewController>();
+  ASSERT_NE(result->tableBackgroundView(), nullptr);
+  EXPECT_EQ(server_.requestCount("user/driver/license"), 1u);
+  EXPECT_GE(server_.requestCount("driver/info/result"), 2u);
+
+  back();
+  ASSERT_EQ(topOfHomeAs<PXDriveLicenseBaseController>(), entry);
+  ASSERT_NE(entry->addButton(), nullptr);
+  ASSERT_TRUE(kit::testing::tap(entry->navigationItem().rightBarButtonItem()->customView()));
+  pass();
+  EXPECT_NE(topOfHomeAs<PXDriveLicenseSearchViewController>(), nullptr);
+}
+
+TEST_F(VehiclesDemoRoadTest, TheDemoBindsAFurtherCarFromTheBoundCarsList) {
+  homeScreen()->checkBindingCarButtonClicked();
+  pass();
+  auto* list = topOfHomeAs<PXCarBindingListViewController>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] {
+    settle();
+    return list->bindingList().has_value();
+  }));
+  EXPECT_EQ(list->bindingList()->size(), 2u);
+  list->tableView()->layoutIfNeeded();
+  ASSERT_TRUE(kit::testing::tap(list->footerButton()));
+  pass();
+  auto* form = topOfHomeAs<PXCarBindingViewController>();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(kit::testing::typeText(form->carNumberTextField(), "A54321"));
+  ASSERT_TRUE(kit::testing::typeText(form->engineNumberTextField(), "E7788"));
+  ASSERT_TRUE(kit::testing::tap(form->bindButton()));
+  // The demo's check answers "not ready" once, then bound: the form leaves a second later.
+  ASSERT_TRUE(runUntilWithTime([&] {
+    settle();
+    return topOfHomeAs<PXCarBindingListViewController>() == list;
+  }));
+  EXPECT_TRUE(server_.lastRequest("v2/car/attest/apply").formValue("carno").ends_with("A54321"));
+  EXPECT_GE(server_.requestCount("v2/car/myattest"), 2u);
 }
 
 }  // namespace

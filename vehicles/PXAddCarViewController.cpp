@@ -207,10 +207,7 @@ bool PXAddCarViewController::shouldChangeCharacters(kit::TextField& field, kit::
     return false;
   }
   if (checksPlate() && PXHasLowerCaseLatin(replacement)) {
-    const std::string& old = field.text();
-    const size_t start = kit::utf8OffsetForUtf16(old, range.location);
-    const size_t end = kit::utf8OffsetForUtf16(old, range.location + range.length);
-    field.setText(old.substr(0, start) + PXUpperCasedLatin(replacement) + old.substr(end));
+    field.setText(PXReplacingUpperCasedLatin(field.text(), range, replacement));
     return false;
   }
   return replacement != " ";

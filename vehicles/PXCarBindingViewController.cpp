@@ -181,10 +181,7 @@ bool PXCarBindingViewController::shouldChangeCharacters(kit::TextField& field, k
   if (kit::utf16Length(field.text()) >= limit && !replacement.empty()) return false;
   if (replacement == " ") return false;
   if (PXHasLowerCaseLatin(replacement)) {
-    const std::string& old = field.text();
-    const size_t start = kit::utf8OffsetForUtf16(old, range.location);
-    const size_t end = kit::utf8OffsetForUtf16(old, range.location + range.length);
-    field.setText(old.substr(0, start) + PXUpperCasedLatin(replacement) + old.substr(end));
+    field.setText(PXReplacingUpperCasedLatin(field.text(), range, replacement));
     return false;
   }
   return true;

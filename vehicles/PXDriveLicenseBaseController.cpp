@@ -25,7 +25,6 @@ void PXDriveLicenseBaseController::viewDidLoad() {
   view()->setBackgroundColor(kit::Color::white());
   rightButtonFlag_ = 0;
   requestLicenseHistoryInfo();
-  PXVehicleShare::registerClients();
 }
 
 void PXDriveLicenseBaseController::installAddButton() {

@@ -17,9 +17,7 @@ PXDriveLicenseNumberInput::Decision PXDriveLicenseNumberInput::numberInsertion(c
                                                                                const std::string& replacement) {
   if (!replacement.empty() && kit::utf16Length(text) >= kNumberLimit) return {};
   if (PXHasLowerCaseLatin(replacement)) {
-    const size_t start = kit::utf8OffsetForUtf16(text, range.location);
-    const size_t end = kit::utf8OffsetForUtf16(text, range.location + range.length);
-    return {false, text.substr(0, start) + PXUpperCasedLatin(replacement) + text.substr(end)};
+    return {false, PXReplacingUpperCasedLatin(text, range, replacement)};
   }
   if (replacement == " ") return {};
   return {true, std::nullopt};

@@ -32,9 +32,7 @@ PXVehicleShare::Texts PXDriveLicenseSearchViewController::shareTexts() {
       "关于驾照，你能想到的，我们都做到了",
       kPXDownloadURL,
       "base_share_icon",
-      std::string(kPXPublisherName) +
-          "Tollan，不留电话也能挪车哦！更有身份验证、违章查询、安全出行、驾照查分等功能，非常好用！下载地址：" +
-          kPXDownloadURL,
+      PXVehicleShare::appWeiboText(),
       "weibo_share.jpg",
   };
 }
@@ -59,7 +57,6 @@ void PXDriveLicenseSearchViewController::viewDidLoad() {
                                               {kit::ControlState::kHighlighted, std::string("setting_share")}}));
   view()->setExclusiveTouch(true);
   view()->setMultipleTouchEnabled(false);
-  PXVehicleShare::registerClients();
   if (archiveTextField_) return;
   baseView()->setBackgroundColor(PXColor::colorWithHex(0xFFFAFAFA));
   const double w = baseView()->bounds().width;

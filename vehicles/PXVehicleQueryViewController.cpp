@@ -197,10 +197,7 @@ bool PXVehicleQueryViewController::shouldChangeCharacters(kit::TextField& field,
   if (length >= limit && !replacement.empty()) return false;
   if (replacement == " ") return false;
   if (PXHasLowerCaseLatin(replacement)) {
-    const std::string& old = field.text();
-    const size_t start = kit::utf8OffsetForUtf16(old, range.location);
-    const size_t end = kit::utf8OffsetForUtf16(old, range.location + range.length);
-    field.setText(old.substr(0, start) + PXUpperCasedLatin(replacement) + old.substr(end));
+    field.setText(PXReplacingUpperCasedLatin(field.text(), range, replacement));
     // Setting the text tells nobody; the button follows it all the same.
     checkButtonStatus();
     return false;

@@ -26,10 +26,7 @@ void PXVehicleShare::registerClients() {
 
 PXVehicleShare::PXVehicleShare(Texts texts) : texts_(std::move(texts)) {
   // The QQ and Weibo clients are set up once, before their first use.
-  PXTencentOpenHandle& qq = PXTencentOpenHandle::sharedInstance();
-  if (!qq.isQQAuth()) qq.tencentOauth();
-  PXWeiboOpenHandle& weibo = PXWeiboOpenHandle::sharedInstance();
-  if (!weibo.isWeiboAuth()) weibo.weiboAuth();
+  registerClients();
 }
 
 PXVehicleShare::~PXVehicleShare() = default;

@@ -33,7 +33,8 @@ class PXVehicleShare : public PXSettingShareAlertViewDelegate, public PXSNSShare
   static std::string appWeiboText();
 
   // Registers the QQ and Weibo clients that are not registered yet, so that
-  // a share to them can go out; screens that share call it as they load.
+  // a share to them can go out; a share does it as it is made, so a screen
+  // that keeps one has them registered before it loads.
   static void registerClients();
 
   explicit PXVehicleShare(Texts texts);
