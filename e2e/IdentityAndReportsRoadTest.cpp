@@ -50,15 +50,6 @@ class IdentityAndReportsRoadTest : public TollanEndToEndTest {
     kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
   }
 
-  kit::Button* homeButton(const char* name) {
-    PXHomeViewController* home = homeScreen();
-    const PXHomeModule* module = PXHomeModule::withName(name);
-    if (!home || !module) return nullptr;
-    for (int i = 1; i <= 6; ++i) {
-      if (home->button(i) && home->button(i)->tag() == module->tag) return home->button(i);
-    }
-    return home->hotButton() && home->hotButton()->tag() == module->tag ? home->hotButton() : nullptr;
-  }
   bool tapAndSettle(kit::View* view, kit::TimeDelta wait = 1s) {
     const bool reached = kit::testing::tap(view);
     env_.fastForwardBy(wait);

@@ -87,14 +87,7 @@ class MoveCarRoadTest : public TollanEndToEndTest {
   }
   // Home's "便捷挪车", as the user taps it.
   Container* openFromHome() {
-    PXHomeViewController* home = homeScreen();
-    if (!home) return nullptr;
-    std::vector<kit::Button*> buttons{home->hotButton()};
-    for (int i = 1; i <= 6; ++i) buttons.push_back(home->button(i));
-    kit::Button* moveCar = nullptr;
-    for (kit::Button* button : buttons) {
-      if (button && button->tag() == 101) moveCar = button;
-    }
+    kit::Button* moveCar = homeButton(101);
     if (!moveCar || !kit::testing::tap(moveCar)) return nullptr;
     env_.fastForwardBy(1s);
     settle();

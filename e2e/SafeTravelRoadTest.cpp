@@ -56,14 +56,7 @@ class SafeTravelRoadTest : public TollanReplayTest {
 
   // Home's "安全出行", tapped as a person does.
   PXMoveHomeViewController* openSafeTravel() {
-    PXHomeViewController* home = homeScreen();
-    if (!home) return nullptr;
-    std::vector<kit::Button*> buttons{home->hotButton()};
-    for (int i = 1; i <= 6; ++i) buttons.push_back(home->button(i));
-    kit::Button* safeTravel = nullptr;
-    for (kit::Button* button : buttons) {
-      if (button && button->tag() == kSafeTravelTag) safeTravel = button;
-    }
+    kit::Button* safeTravel = homeButton(kSafeTravelTag);
     if (!safeTravel || !kit::testing::tap(safeTravel)) {
       ADD_FAILURE() << "home's safe-travel button was not reached";
       return nullptr;

@@ -223,6 +223,20 @@ class TollanEndToEndTest : public ::testing::Test {
     kit::NavigationController* navigation = homeNavigation();
     return navigation ? dynamic_cast<PXHomeViewController*>(navigation->rootViewController()) : nullptr;
   }
+  // Home's button that opens the module with `tag` (or `name`): one of the
+  // six, else the hot one; null when home shows none.
+  kit::Button* homeButton(int tag) const {
+    PXHomeViewController* home = homeScreen();
+    if (!home) return nullptr;
+    for (int i = 1; i <= 6; ++i) {
+      if (home->button(i) && home->button(i)->tag() == tag) return home->button(i);
+    }
+    return home->hotButton() && home->hotButton()->tag() == tag ? home->hotButton() : nullptr;
+  }
+  kit::Button* homeButton(const char* name) const {
+    const PXHomeModule* module = PXHomeModule::withName(name);
+    return module ? homeButton(module->tag) : nullptr;
+  }
   // The controller on top of the home stack, as T.
   template <typename T>
   T* topOfHomeAs() const {

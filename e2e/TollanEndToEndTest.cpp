@@ -310,10 +310,7 @@ TEST_F(TollanEndToEndTest, AMessageWaitsWhileTheAlarmRecordsAndComesWithinFiveSe
     // Home's alarm button, as the user taps it.
     PXHomeViewController* home = homeScreen();
     ASSERT_NE(home, nullptr);
-    kit::Button* alarmButton = nullptr;
-    for (int i = 1; i <= 6; ++i) {
-      if (home->button(i) && home->button(i)->tag() == 107) alarmButton = home->button(i);
-    }
+    kit::Button* alarmButton = homeButton(107);
     ASSERT_NE(alarmButton, nullptr);
     ASSERT_TRUE(kit::testing::tap(alarmButton));
     env_.fastForwardBy(1s);
