@@ -28,11 +28,6 @@ constexpr char kSignInRoot[] = "PXNavigationController > PXLoginViewController";
 
 class AccountRoadTest : public TollanEndToEndTest {
  protected:
-  // Somebody who has seen the launch guide and home's tips, signed out.
-  static void seedGuideSeen() {
-    kit::UserDefaults::standard().setBool(PXFastLaunchService::kFirstLoadKey, true);
-    kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, true);
-  }
   static Reply userReply(const std::string& uid, const std::string& token, const std::string& phone) {
     return Reply::envelope(0, "", kit::Value{{"uid", uid}, {"token", token}, {"user_name", "李雷"},
                                              {"user_phone", phone}, {"gender", 1}});

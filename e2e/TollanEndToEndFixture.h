@@ -145,10 +145,14 @@ class TollanEndToEndTest : public ::testing::Test {
     PXRegisterAppScreens();
   }
 
-  // A user who has seen the launch guide and home's tips, and is signed in.
-  void seedSignedInUser() {
+  // Somebody who has seen the launch guide and home's tips, signed out.
+  static void seedGuideSeen() {
     kit::UserDefaults::standard().setBool(PXFastLaunchService::kFirstLoadKey, true);
     kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, true);
+  }
+  // The same person, signed in.
+  void seedSignedInUser() {
+    seedGuideSeen();
     PXLiteStorage& store = PXLiteStorage::sharedInstance();
     store.setUser_id(kUserId);
     store.setToken(kToken);

@@ -38,8 +38,7 @@ TEST_F(TollanEndToEndTest, FirstLaunchShowsTheGuideThenSignIn) {
 }
 
 TEST_F(TollanEndToEndTest, SignInWithAnSmsCodeOpensHomeAndANewStartStaysSignedIn) {
-  kit::UserDefaults::standard().setBool(PXFastLaunchService::kFirstLoadKey, true);
-  kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, true);
+  seedGuideSeen();
   server_.reply("common/smscode", Reply::envelope(0));
   server_.reply("v2/user/login", Reply::envelope(0, "", kit::Value{{"uid", kUserId}, {"token", kToken},
                                                                    {"user_name", "演示"}, {"gender", 1}}));
