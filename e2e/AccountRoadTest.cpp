@@ -64,11 +64,6 @@ class AccountRoadTest : public TollanEndToEndTest {
       return firstPage() == page;
     });
   }
-  // Moves the animations on and shows what is due.
-  void pass(kit::TimeDelta time = 1s) {
-    env_.fastForwardBy(time);
-    settle();
-  }
 
   // Home's left button: the account screen.
   PXModifyUserInfoViewController* openAccount() {

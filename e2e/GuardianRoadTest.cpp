@@ -45,8 +45,7 @@ TEST_F(GuardianRoadTest, AFriendsRequestOpenedFromANotificationIsAccepted) {
   ASSERT_TRUE(kit::testing::tap(answer->invitationView()->comfirmButton()));
   waitFor([&] { return answer->isGoingBack(); });
   EXPECT_EQ(server_.lastRequest("guardian/audit/10005").formValue("observer_id"), "10005");
-  env_.fastForwardBy(2s);
-  settle();
+  pass(2s);
   EXPECT_EQ(topOfHomeAs<PXSendInvitationViewController>(), nullptr);
 }
 
@@ -71,12 +70,10 @@ TEST_F(GuardianRoadTest, TheCircleLeadsToAScannedFriend) {
   }));
 
   ASSERT_TRUE(kit::testing::tap(holder->headerButtons()[0]));
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   ASSERT_NE(topOfHomeAs<PXQrcodeZbarViewController>(), nullptr);
   camera.deliverFrame(kit::testing::qrCodePicture("https://www.tollan.invalid/download?uid=10005&r=demo"));
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   auto* answer = topOfHomeAs<PXSendInvitationViewController>();
   ASSERT_NE(answer, nullptr);
   EXPECT_EQ(answer->userID(), "10005");

@@ -52,8 +52,7 @@ class IdentityAndReportsRoadTest : public TollanEndToEndTest {
 
   bool tapAndSettle(kit::View* view, kit::TimeDelta wait = 1s) {
     const bool reached = kit::testing::tap(view);
-    env_.fastForwardBy(wait);
-    settle();
+    pass(wait);
     return reached;
   }
   // The album picker presented over the home stack, once it shows its pictures.
@@ -78,8 +77,7 @@ class IdentityAndReportsRoadTest : public TollanEndToEndTest {
     kit::CollectionView* grid = kit::testing::findView<kit::CollectionView>(picker->topViewController()->view());
     ASSERT_TRUE(pictures && grid);
     pictures->didSelectItem(*grid, {0, 0});
-    env_.fastForwardBy(1s);
-    settle();
+    pass();
   }
 
   std::string album_;
@@ -183,14 +181,12 @@ TEST_F(IdentityAndReportsRoadTest, AClueWithAnAlbumPhotoGoesUpAndMarksItsRow) {
   ASSERT_GE(levels->dataArray().size(), 2u);
   const std::string level = levels->dataArray()[1];
   levels->didSelectRow(*levels->tableView(), {0, 1});
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("warrants") == pages + 1 && !list->isLoading(); }));
   env_.fastForwardBy(1s);
   EXPECT_EQ(list->filterButton(PXReportListViewController::kLevelTag)->filterText(), level);
   list->didSelectRow(*list->tableView(), {0, 0});
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   auto* detail = topOfHomeAs<PXReportDetailViewController>();
   ASSERT_NE(detail, nullptr);
   ASSERT_TRUE(env_.runUntil([&] { return !detail->isLoading(); }));
@@ -204,8 +200,7 @@ TEST_F(IdentityAndReportsRoadTest, AClueWithAnAlbumPhotoGoesUpAndMarksItsRow) {
   PXReportMyPhotosViewController* album = presentedAlbum();
   ASSERT_NE(album, nullptr);
   ASSERT_TRUE(env_.runUntil([&] { return !album->groups().empty(); }));
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   auto* row = dynamic_cast<PXReportMyPhotoTableViewCell*>(album->tableView()->cellForRow({0, 0}));
   ASSERT_NE(row, nullptr);
   auto* picture = dynamic_cast<PXReportMyPhotoGridViewCell*>(row->gridView()->cellForItem({0, 0}));
@@ -231,8 +226,7 @@ TEST_F(IdentityAndReportsRoadTest, AClueWithAnAlbumPhotoGoesUpAndMarksItsRow) {
 
   // The marked row now opens the person's clues.
   list->didSelectRow(*list->tableView(), {0, 0});
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   EXPECT_NE(topOfHomeAs<PXReportCluesDetailViewController>(), nullptr);
   ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("warrant/7/grouped") == 1; }));
 }

@@ -89,8 +89,7 @@ class MoveCarRoadTest : public TollanEndToEndTest {
   Container* openFromHome() {
     kit::Button* moveCar = homeButton(101);
     if (!moveCar || !kit::testing::tap(moveCar)) return nullptr;
-    env_.fastForwardBy(1s);
-    settle();
+    pass();
     waitForRequests();
     return container();
   }

@@ -61,8 +61,7 @@ class SafeTravelRoadTest : public TollanReplayTest {
       ADD_FAILURE() << "home's safe-travel button was not reached";
       return nullptr;
     }
-    env_.fastForwardBy(1s);
-    settle();
+    pass();
     return topOfHomeAs<PXMoveHomeViewController>();
   }
   // Then the safe-travel home's "走夜路".
@@ -72,15 +71,13 @@ class SafeTravelRoadTest : public TollanReplayTest {
       ADD_FAILURE() << "the safe-travel home's walk button was not reached";
       return nullptr;
     }
-    env_.fastForwardBy(1s);
-    settle();
+    pass();
     return topOfHomeAs<PXWalkNightViewController>();
   }
   // A fix, and the main loop run while the offline map answers.
   void deliver(kit::LocationCoordinate2D wgs) {
     location_->deliver(wgs);
-    env_.fastForwardBy(100ms);
-    settle();
+    pass(100ms);
   }
   // The destination searched by name and chosen as a person does.
   bool searchAndPick(PXWalkNightViewController* walk, const std::string& keyword) {
@@ -95,15 +92,13 @@ class SafeTravelRoadTest : public TollanReplayTest {
       return false;
     }
     kit::testing::typeText(search->searchTextField(), keyword);
-    env_.fastForwardBy(100ms);
-    settle();
+    pass(100ms);
     if (search->tipLocInfos().empty()) {
       ADD_FAILURE() << "nothing found for " << keyword;
       return false;
     }
     search->didSelectRow(*search->tipContentView(), {0, 0});
-    env_.fastForwardBy(1s);
-    settle();
+    pass();
     return walk->end().has_value();
   }
   bool requestSent(const std::string& path, size_t count = 1) {
@@ -138,8 +133,7 @@ class SafeTravelRoadTest : public TollanReplayTest {
       env_.runUntilIdle();
       return walk->moveStartRequest() == nullptr;
     }));
-    env_.fastForwardBy(1s);
-    settle();
+    pass();
     EXPECT_EQ(PXMoveContext::sharedInstance().move_id(), tripId);
     return walk;
   }
@@ -216,8 +210,7 @@ TEST_F(SafeTravelRoadTest, NightWalkStartsRunsAndEndsByItselfNearTheDestinationI
   EXPECT_GE(forcedEnds, 1);
 
   activate();
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   EXPECT_EQ(topOfHomeAs<PXWalkNightViewController>(), nullptr);
   EXPECT_EQ(topOfHome(), kSafeTravelHome);
 }
@@ -346,8 +339,7 @@ TEST_F(GuardianFollowingTest, TheGuardianSeesTheWalkGrowEveryThirtySecondsUntilI
   env_.fastForwardBy(30s);
   ASSERT_TRUE(runUntilWithTime([&] { return track->trackInfo()->move_info.isOver(); }));
   EXPECT_FALSE(track->isRefreshScheduled());
-  env_.fastForwardBy(90s);
-  settle();
+  pass(90s);
   EXPECT_EQ(server_.requestCount(tripPath(kTripId, "locs")), asked + 1);
 }
 
@@ -375,8 +367,7 @@ TEST_F(SafeTravelRoadTest, DemoFriendsTripGrowsWithEachPoll) {
   PXMoveHomeViewController* travelHome = openSafeTravel();
   ASSERT_NE(travelHome, nullptr);
   ASSERT_TRUE(kit::testing::tap(travelHome->trackButton()));
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   auto* list = topOfHomeAs<PXTrackListViewController>();
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(runUntilWithTime([&] { return list->trackInfos() && !list->trackInfos()->empty(); }));

@@ -187,6 +187,11 @@ class TollanEndToEndTest : public ::testing::Test {
     screens_->update();
     env_.runUntilIdle();
   }
+  // Moves virtual time (the animations) on and shows what is due.
+  void pass(kit::TimeDelta time = 1s) {
+    env_.fastForwardBy(time);
+    settle();
+  }
   void enterBackground() {
     PXAppEnterBackground(*delegate_);
     env_.runUntilIdle();
@@ -256,8 +261,7 @@ class TollanEndToEndTest : public ::testing::Test {
     enterBackground();
     push_->deliverPayload(payload);
     activate();
-    env_.fastForwardBy(1s);
-    settle();
+    pass();
   }
 
   std::vector<PXMaskAlertView*> alerts() const { return PXMaskAlertViewManager::sharedInstance().alertViews(); }

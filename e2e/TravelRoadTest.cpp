@@ -70,8 +70,7 @@ TEST_F(TollanEndToEndTest, ATripMessageOpensTheTrackScreenOfThatTrip) {
   const size_t screens = homeStackSize();
   push_->deliverPayload(
       kit::Value{{"id", 72}, {"type", 2}, {"mid", 7}, {"aps", kit::Value{{"alert", "行程更新"}}}});
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   // A second of virtual time: the 30-s refresh cannot be what asks.
   ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("move/7/locs") > asked; }));
   EXPECT_EQ(homeStackSize(), screens);
