@@ -246,8 +246,8 @@ class GuardianFollowingTest : public SafeTravelRoadTest {
  protected:
   GuardianFollowingTest() {
     server_.replyBy("loc", [this](const PXFakeAppServer::Request& r) {
-      const std::string pos = r.formValue("pos").empty() ? r.queryValue("pos") : r.formValue("pos");
-      const std::string trip = r.formValue("move_id").empty() ? r.queryValue("move_id") : r.formValue("move_id");
+      const std::string pos = r.value("pos");
+      const std::string trip = r.value("move_id");
       std::lock_guard lock(uploadsMutex_);
       if (trip == std::to_string(kTripId)) uploads_.push_back(kit::Json::parse(pos).value_or(kit::Value()));
       return Reply::envelope(0);
