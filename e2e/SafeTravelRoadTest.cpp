@@ -17,7 +17,6 @@
 #include "testsupport/PXReplyFolder.h"
 #include "travel/PXEndSearchViewController.h"
 #include "travel/PXMoveHomeViewController.h"
-#include "travel/PXTrackListViewController.h"
 #include "travel/PXTrackViewController.h"
 #include "travel/PXWalkNightViewController.h"
 
@@ -368,12 +367,7 @@ TEST_F(SafeTravelRoadTest, DemoFriendsTripGrowsWithEachPoll) {
   ASSERT_NE(travelHome, nullptr);
   ASSERT_TRUE(kit::testing::tap(travelHome->trackButton()));
   pass();
-  auto* list = topOfHomeAs<PXTrackListViewController>();
-  ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(runUntilWithTime([&] { return list->trackInfos() && !list->trackInfos()->empty(); }));
-  list->didSelectRow(*list->tableView(), {0, 1});
-  settle();
-  auto* track = topOfHomeAs<PXTrackViewController>();
+  auto* track = openFirstListedTrack();
   ASSERT_NE(track, nullptr);
   ASSERT_EQ(track->moveId(), "201");
   ASSERT_TRUE(runUntilWithTime([&] { return track->trackInfo() && !track->isRequesting(); }));

@@ -59,6 +59,8 @@
 #include "ui/messages/PXMessageCategoryViewController.h"
 #include "ui/base/PXPlaceholderViewController.h"
 #include "movecar/PXMoveCarAndStatusViewController.h"
+#include "travel/PXTrackListViewController.h"
+#include "travel/PXTrackViewController.h"
 #include "vehicles/PXVehicleDetailViewController.h"
 #include "vehicles/PXVehicleListViewController.h"
 #include "kit/gui/NavigationController.h"
@@ -262,6 +264,23 @@ class TollanEndToEndTest : public ::testing::Test {
     push_->deliverPayload(payload);
     activate();
     pass();
+  }
+
+  // The friends' trips list on top of home, once it has loaded: its first
+  // trip opened, and that trip's track returned.
+  PXTrackViewController* openFirstListedTrack() {
+    auto* list = topOfHomeAs<PXTrackListViewController>();
+    if (!list) {
+      ADD_FAILURE() << "no trips list on top of home";
+      return nullptr;
+    }
+    if (!runUntilWithTime([&] { return list->trackInfos() && !list->trackInfos()->empty(); })) {
+      ADD_FAILURE() << "the trips list stayed empty";
+      return nullptr;
+    }
+    list->didSelectRow(*list->tableView(), {0, 1});
+    settle();
+    return topOfHomeAs<PXTrackViewController>();
   }
 
   std::vector<PXMaskAlertView*> alerts() const { return PXMaskAlertViewManager::sharedInstance().alertViews(); }
