@@ -16,7 +16,6 @@
 #include "ui/news/PXNewsContentViewController.h"
 #include "ui/share/PXNewsSheetShareService.h"
 #include "ui/share/PXSettingShareAlertView.h"
-#include "testsupport/PXReplyFolder.h"
 
 namespace {
 
@@ -113,8 +112,7 @@ class AccountRoadTest : public TollanEndToEndTest {
 // The demo's own replies carry a first start through the guide and sign-in
 // to home, and through the account screens a person reaches from there.
 TEST_F(AccountRoadTest, TheDemoRepliesSignAnyNumberInAndServeTheAccountScreens) {
-  std::string error;
-  ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
   std::vector<std::string> posted;
   kit::ObserverToken observer = kit::NotificationCenter::defaultCenter().addObserver(
       PXNotification::kUserIdChange, [&](const kit::Notification& n) { posted.push_back(n.name); });

@@ -28,7 +28,6 @@
 #include "reports/PXReportMyPhotoTableViewCell.h"
 #include "reports/PXReportMyPhotosViewController.h"
 #include "reports/PXReportSupportClueViewController.h"
-#include "testsupport/PXReplyFolder.h"
 
 namespace tollan_e2e {
 namespace {
@@ -312,8 +311,7 @@ TEST_F(IdentityAndReportsRoadTest, TheOwnIdentityIsVerifiedWithAnAlbumPhotoFromT
 // The demo's replies: every fraud lookup waits two rounds before its verdict,
 // a new one again; a clue on a listed person is accepted.
 TEST_F(IdentityAndReportsRoadTest, TheDemoRepliesMakeEachLookupWaitAndAcceptAClue) {
-  std::string error;
-  ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
   launch();
   ASSERT_TRUE(tapAndSettle(homeButton("电话防诈骗")));
   auto* lookup = topOfHomeAs<PXAntiFraudController>();

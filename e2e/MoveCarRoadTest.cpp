@@ -11,7 +11,6 @@
 #include "movecar/PXMoveCarStatusViewController.h"
 #include "movecar/PXMoveCarViewController.h"
 #include "movecar/PXSelectAddressViewController.h"
-#include "testsupport/PXReplyFolder.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/province/PXPlateProvinceList.h"
 #include "ui/province/PXSelectProvinceViewController.h"
@@ -317,8 +316,7 @@ TEST_F(MoveCarRoadTest, GivingUpShowsTheFormAndALaterThirtyMinuteReportAsksThenF
 // notice on the form, contacting, a countdown falling poll by poll to the
 // time-gone question, the urge, and the thanks.
 TEST_F(MoveCarRoadTest, TheDemoRepliesRunARequestThroughItsStatusesToTheThanks) {
-  std::string error;
-  ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
   seedSignedInUser();
   launch();
   Container* c = openFromHome();

@@ -14,7 +14,6 @@
 #include "kit/services/LocalNotificationCenter.h"
 #include "kit/services/testing/FakeLocationService.h"
 #include "kit/testing/EventInjector.h"
-#include "testsupport/PXReplyFolder.h"
 #include "travel/PXEndSearchViewController.h"
 #include "travel/PXMoveHomeViewController.h"
 #include "travel/PXTrackViewController.h"
@@ -344,8 +343,7 @@ TEST_F(GuardianFollowingTest, TheGuardianSeesTheWalkGrowEveryThirtySecondsUntilI
 
 // The demo's canned replies carry a walk from its start to its automatic end.
 TEST_F(SafeTravelRoadTest, DemoRepliesCarryANightWalkToItsEnd) {
-  std::string error;
-  ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
   PXWalkNightViewController* walk = startWalk(9001);
   ASSERT_NE(walk, nullptr);
   walkTowardsTheCentre(1);
@@ -359,8 +357,7 @@ TEST_F(SafeTravelRoadTest, DemoRepliesCarryANightWalkToItsEnd) {
 // The demo's friend's walk (trip 201), opened from "好友轨迹": its track grows
 // a point with each 30-second poll, then stays as it is while the trip runs.
 TEST_F(SafeTravelRoadTest, DemoFriendsTripGrowsWithEachPoll) {
-  std::string error;
-  ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
   seedSignedInUser();
   launch();
   PXMoveHomeViewController* travelHome = openSafeTravel();

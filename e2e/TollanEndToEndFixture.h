@@ -46,6 +46,7 @@
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/TestEnvironment.h"
 #include "testsupport/PXFakeAppServer.h"
+#include "testsupport/PXReplyFolder.h"
 #include "ui/PXInterfaceKit.h"
 #include "ui/alerts/PXMaskAlertView.h"
 #include "ui/alerts/PXMaskAlertViewManager.h"
@@ -159,6 +160,13 @@ class TollanEndToEndTest : public ::testing::Test {
     store.setUser_id(kUserId);
     store.setToken(kToken);
     store.synchronize();
+  }
+
+  // The demo's canned replies (resources/demo) on the fake server; a fatal
+  // failure when one does not load (call with ASSERT_NO_FATAL_FAILURE).
+  void loadDemoReplies() {
+    std::string error;
+    ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
   }
 
   // The program's start-up, up to the first activation, and the lazy
