@@ -16,7 +16,6 @@
 #include "ui/news/PXNewsContentViewController.h"
 #include "ui/share/PXNewsSheetShareService.h"
 #include "ui/share/PXSettingShareAlertView.h"
-#include "testsupport/PXReplyFolder.h"
 
 namespace {
 
@@ -28,11 +27,6 @@ constexpr char kSignInRoot[] = "PXNavigationController > PXLoginViewController";
 
 class AccountRoadTest : public TollanEndToEndTest {
  protected:
-  // Somebody who has seen the launch guide and home's tips, signed out.
-  static void seedGuideSeen() {
-    kit::UserDefaults::standard().setBool(PXFastLaunchService::kFirstLoadKey, true);
-    kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, true);
-  }
   static Reply userReply(const std::string& uid, const std::string& token, const std::string& phone) {
     return Reply::envelope(0, "", kit::Value{{"uid", uid}, {"token", token}, {"user_name", "李雷"},
                                              {"user_phone", phone}, {"gender", 1}});
@@ -68,11 +62,6 @@ class AccountRoadTest : public TollanEndToEndTest {
       settle();
       return firstPage() == page;
     });
-  }
-  // Moves the animations on and shows what is due.
-  void pass(kit::TimeDelta time = 1s) {
-    env_.fastForwardBy(time);
-    settle();
   }
 
   // Home's left button: the account screen.
@@ -123,8 +112,7 @@ class AccountRoadTest : public TollanEndToEndTest {
 // The demo's own replies carry a first start through the guide and sign-in
 // to home, and through the account screens a person reaches from there.
 TEST_F(AccountRoadTest, TheDemoRepliesSignAnyNumberInAndServeTheAccountScreens) {
-  std::string error;
-  ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
   std::vector<std::string> posted;
   kit::ObserverToken observer = kit::NotificationCenter::defaultCenter().addObserver(
       PXNotification::kUserIdChange, [&](const kit::Notification& n) { posted.push_back(n.name); });

@@ -9,7 +9,6 @@
 #include "kit/services/testing/FakeCamera.h"
 #include "kit/services/testing/QRCodePicture.h"
 #include "kit/testing/EventInjector.h"
-#include "testsupport/PXReplyFolder.h"
 #include "travel/PXCircleViewController.h"
 #include "travel/PXInviteHolderViewController.h"
 #include "travel/PXQrcodeZbarViewController.h"
@@ -22,11 +21,6 @@ using namespace std::chrono_literals;
 
 class GuardianRoadTest : public TollanEndToEndTest {
  protected:
-  void loadDemoReplies() {
-    std::string error;
-    ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
-    seedSignedInUser();
-  }
   // Waits for a screen to have handled the server's answer.
   void waitFor(const std::function<bool()>& handled) {
     ASSERT_TRUE(env_.runUntil(handled));
@@ -35,7 +29,8 @@ class GuardianRoadTest : public TollanEndToEndTest {
 };
 
 TEST_F(GuardianRoadTest, AFriendsRequestOpenedFromANotificationIsAccepted) {
-  loadDemoReplies();
+  ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
+  seedSignedInUser();
   launch();
   openFromNotificationCentre(kit::Value{{"id", 3011}, {"type", 301}, {"oid", 10005}, {"aps", kit::Value{{"alert", "好友请求"}}}});
   auto* answer = topOfHomeAs<PXSendInvitationViewController>();
@@ -45,13 +40,13 @@ TEST_F(GuardianRoadTest, AFriendsRequestOpenedFromANotificationIsAccepted) {
   ASSERT_TRUE(kit::testing::tap(answer->invitationView()->comfirmButton()));
   waitFor([&] { return answer->isGoingBack(); });
   EXPECT_EQ(server_.lastRequest("guardian/audit/10005").formValue("observer_id"), "10005");
-  env_.fastForwardBy(2s);
-  settle();
+  pass(2s);
   EXPECT_EQ(topOfHomeAs<PXSendInvitationViewController>(), nullptr);
 }
 
 TEST_F(GuardianRoadTest, TheCircleLeadsToAScannedFriend) {
-  loadDemoReplies();
+  ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
+  seedSignedInUser();
   kit::testing::FakeCamera& camera = kit::testing::FakeCamera::install();
   kit::testing::FakeAudioService::install();
   launch();
@@ -71,12 +66,10 @@ TEST_F(GuardianRoadTest, TheCircleLeadsToAScannedFriend) {
   }));
 
   ASSERT_TRUE(kit::testing::tap(holder->headerButtons()[0]));
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   ASSERT_NE(topOfHomeAs<PXQrcodeZbarViewController>(), nullptr);
   camera.deliverFrame(kit::testing::qrCodePicture("https://www.tollan.invalid/download?uid=10005&r=demo"));
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   auto* answer = topOfHomeAs<PXSendInvitationViewController>();
   ASSERT_NE(answer, nullptr);
   EXPECT_EQ(answer->userID(), "10005");

@@ -28,7 +28,6 @@
 #include "reports/PXReportMyPhotoTableViewCell.h"
 #include "reports/PXReportMyPhotosViewController.h"
 #include "reports/PXReportSupportClueViewController.h"
-#include "testsupport/PXReplyFolder.h"
 
 namespace tollan_e2e {
 namespace {
@@ -50,19 +49,9 @@ class IdentityAndReportsRoadTest : public TollanEndToEndTest {
     kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
   }
 
-  kit::Button* homeButton(const char* name) {
-    PXHomeViewController* home = homeScreen();
-    const PXHomeModule* module = PXHomeModule::withName(name);
-    if (!home || !module) return nullptr;
-    for (int i = 1; i <= 6; ++i) {
-      if (home->button(i) && home->button(i)->tag() == module->tag) return home->button(i);
-    }
-    return home->hotButton() && home->hotButton()->tag() == module->tag ? home->hotButton() : nullptr;
-  }
   bool tapAndSettle(kit::View* view, kit::TimeDelta wait = 1s) {
     const bool reached = kit::testing::tap(view);
-    env_.fastForwardBy(wait);
-    settle();
+    pass(wait);
     return reached;
   }
   // The album picker presented over the home stack, once it shows its pictures.
@@ -87,8 +76,7 @@ class IdentityAndReportsRoadTest : public TollanEndToEndTest {
     kit::CollectionView* grid = kit::testing::findView<kit::CollectionView>(picker->topViewController()->view());
     ASSERT_TRUE(pictures && grid);
     pictures->didSelectItem(*grid, {0, 0});
-    env_.fastForwardBy(1s);
-    settle();
+    pass();
   }
 
   std::string album_;
@@ -192,14 +180,12 @@ TEST_F(IdentityAndReportsRoadTest, AClueWithAnAlbumPhotoGoesUpAndMarksItsRow) {
   ASSERT_GE(levels->dataArray().size(), 2u);
   const std::string level = levels->dataArray()[1];
   levels->didSelectRow(*levels->tableView(), {0, 1});
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("warrants") == pages + 1 && !list->isLoading(); }));
   env_.fastForwardBy(1s);
   EXPECT_EQ(list->filterButton(PXReportListViewController::kLevelTag)->filterText(), level);
   list->didSelectRow(*list->tableView(), {0, 0});
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   auto* detail = topOfHomeAs<PXReportDetailViewController>();
   ASSERT_NE(detail, nullptr);
   ASSERT_TRUE(env_.runUntil([&] { return !detail->isLoading(); }));
@@ -213,8 +199,7 @@ TEST_F(IdentityAndReportsRoadTest, AClueWithAnAlbumPhotoGoesUpAndMarksItsRow) {
   PXReportMyPhotosViewController* album = presentedAlbum();
   ASSERT_NE(album, nullptr);
   ASSERT_TRUE(env_.runUntil([&] { return !album->groups().empty(); }));
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   auto* row = dynamic_cast<PXReportMyPhotoTableViewCell*>(album->tableView()->cellForRow({0, 0}));
   ASSERT_NE(row, nullptr);
   auto* picture = dynamic_cast<PXReportMyPhotoGridViewCell*>(row->gridView()->cellForItem({0, 0}));
@@ -240,8 +225,7 @@ TEST_F(IdentityAndReportsRoadTest, AClueWithAnAlbumPhotoGoesUpAndMarksItsRow) {
 
   // The marked row now opens the person's clues.
   list->didSelectRow(*list->tableView(), {0, 0});
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   EXPECT_NE(topOfHomeAs<PXReportCluesDetailViewController>(), nullptr);
   ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("warrant/7/grouped") == 1; }));
 }
@@ -327,8 +311,7 @@ TEST_F(IdentityAndReportsRoadTest, TheOwnIdentityIsVerifiedWithAnAlbumPhotoFromT
 // The demo's replies: every fraud lookup waits two rounds before its verdict,
 // a new one again; a clue on a listed person is accepted.
 TEST_F(IdentityAndReportsRoadTest, TheDemoRepliesMakeEachLookupWaitAndAcceptAClue) {
-  std::string error;
-  ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
   launch();
   ASSERT_TRUE(tapAndSettle(homeButton("电话防诈骗")));
   auto* lookup = topOfHomeAs<PXAntiFraudController>();

@@ -11,7 +11,6 @@
 #include "movecar/PXMoveCarStatusViewController.h"
 #include "movecar/PXMoveCarViewController.h"
 #include "movecar/PXSelectAddressViewController.h"
-#include "testsupport/PXReplyFolder.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/province/PXPlateProvinceList.h"
 #include "ui/province/PXSelectProvinceViewController.h"
@@ -87,17 +86,9 @@ class MoveCarRoadTest : public TollanEndToEndTest {
   }
   // Home's "便捷挪车", as the user taps it.
   Container* openFromHome() {
-    PXHomeViewController* home = homeScreen();
-    if (!home) return nullptr;
-    std::vector<kit::Button*> buttons{home->hotButton()};
-    for (int i = 1; i <= 6; ++i) buttons.push_back(home->button(i));
-    kit::Button* moveCar = nullptr;
-    for (kit::Button* button : buttons) {
-      if (button && button->tag() == 101) moveCar = button;
-    }
+    kit::Button* moveCar = homeButton(101);
     if (!moveCar || !kit::testing::tap(moveCar)) return nullptr;
-    env_.fastForwardBy(1s);
-    settle();
+    pass();
     waitForRequests();
     return container();
   }
@@ -325,8 +316,7 @@ TEST_F(MoveCarRoadTest, GivingUpShowsTheFormAndALaterThirtyMinuteReportAsksThenF
 // notice on the form, contacting, a countdown falling poll by poll to the
 // time-gone question, the urge, and the thanks.
 TEST_F(MoveCarRoadTest, TheDemoRepliesRunARequestThroughItsStatusesToTheThanks) {
-  std::string error;
-  ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
   seedSignedInUser();
   launch();
   Container* c = openFromHome();

@@ -14,10 +14,8 @@
 #include "kit/services/LocalNotificationCenter.h"
 #include "kit/services/testing/FakeLocationService.h"
 #include "kit/testing/EventInjector.h"
-#include "testsupport/PXReplyFolder.h"
 #include "travel/PXEndSearchViewController.h"
 #include "travel/PXMoveHomeViewController.h"
-#include "travel/PXTrackListViewController.h"
 #include "travel/PXTrackViewController.h"
 #include "travel/PXWalkNightViewController.h"
 
@@ -56,20 +54,12 @@ class SafeTravelRoadTest : public TollanReplayTest {
 
   // Home's "安全出行", tapped as a person does.
   PXMoveHomeViewController* openSafeTravel() {
-    PXHomeViewController* home = homeScreen();
-    if (!home) return nullptr;
-    std::vector<kit::Button*> buttons{home->hotButton()};
-    for (int i = 1; i <= 6; ++i) buttons.push_back(home->button(i));
-    kit::Button* safeTravel = nullptr;
-    for (kit::Button* button : buttons) {
-      if (button && button->tag() == kSafeTravelTag) safeTravel = button;
-    }
+    kit::Button* safeTravel = homeButton(kSafeTravelTag);
     if (!safeTravel || !kit::testing::tap(safeTravel)) {
       ADD_FAILURE() << "home's safe-travel button was not reached";
       return nullptr;
     }
-    env_.fastForwardBy(1s);
-    settle();
+    pass();
     return topOfHomeAs<PXMoveHomeViewController>();
   }
   // Then the safe-travel home's "走夜路".
@@ -79,15 +69,13 @@ class SafeTravelRoadTest : public TollanReplayTest {
       ADD_FAILURE() << "the safe-travel home's walk button was not reached";
       return nullptr;
     }
-    env_.fastForwardBy(1s);
-    settle();
+    pass();
     return topOfHomeAs<PXWalkNightViewController>();
   }
   // A fix, and the main loop run while the offline map answers.
   void deliver(kit::LocationCoordinate2D wgs) {
     location_->deliver(wgs);
-    env_.fastForwardBy(100ms);
-    settle();
+    pass(100ms);
   }
   // The destination searched by name and chosen as a person does.
   bool searchAndPick(PXWalkNightViewController* walk, const std::string& keyword) {
@@ -102,15 +90,13 @@ class SafeTravelRoadTest : public TollanReplayTest {
       return false;
     }
     kit::testing::typeText(search->searchTextField(), keyword);
-    env_.fastForwardBy(100ms);
-    settle();
+    pass(100ms);
     if (search->tipLocInfos().empty()) {
       ADD_FAILURE() << "nothing found for " << keyword;
       return false;
     }
     search->didSelectRow(*search->tipContentView(), {0, 0});
-    env_.fastForwardBy(1s);
-    settle();
+    pass();
     return walk->end().has_value();
   }
   bool requestSent(const std::string& path, size_t count = 1) {
@@ -145,8 +131,7 @@ class SafeTravelRoadTest : public TollanReplayTest {
       env_.runUntilIdle();
       return walk->moveStartRequest() == nullptr;
     }));
-    env_.fastForwardBy(1s);
-    settle();
+    pass();
     EXPECT_EQ(PXMoveContext::sharedInstance().move_id(), tripId);
     return walk;
   }
@@ -223,8 +208,7 @@ TEST_F(SafeTravelRoadTest, NightWalkStartsRunsAndEndsByItselfNearTheDestinationI
   EXPECT_GE(forcedEnds, 1);
 
   activate();
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   EXPECT_EQ(topOfHomeAs<PXWalkNightViewController>(), nullptr);
   EXPECT_EQ(topOfHome(), kSafeTravelHome);
 }
@@ -260,8 +244,8 @@ class GuardianFollowingTest : public SafeTravelRoadTest {
  protected:
   GuardianFollowingTest() {
     server_.replyBy("loc", [this](const PXFakeAppServer::Request& r) {
-      const std::string pos = r.formValue("pos").empty() ? r.queryValue("pos") : r.formValue("pos");
-      const std::string trip = r.formValue("move_id").empty() ? r.queryValue("move_id") : r.formValue("move_id");
+      const std::string pos = r.value("pos");
+      const std::string trip = r.value("move_id");
       std::lock_guard lock(uploadsMutex_);
       if (trip == std::to_string(kTripId)) uploads_.push_back(kit::Json::parse(pos).value_or(kit::Value()));
       return Reply::envelope(0);
@@ -353,15 +337,13 @@ TEST_F(GuardianFollowingTest, TheGuardianSeesTheWalkGrowEveryThirtySecondsUntilI
   env_.fastForwardBy(30s);
   ASSERT_TRUE(runUntilWithTime([&] { return track->trackInfo()->move_info.isOver(); }));
   EXPECT_FALSE(track->isRefreshScheduled());
-  env_.fastForwardBy(90s);
-  settle();
+  pass(90s);
   EXPECT_EQ(server_.requestCount(tripPath(kTripId, "locs")), asked + 1);
 }
 
 // The demo's canned replies carry a walk from its start to its automatic end.
 TEST_F(SafeTravelRoadTest, DemoRepliesCarryANightWalkToItsEnd) {
-  std::string error;
-  ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
   PXWalkNightViewController* walk = startWalk(9001);
   ASSERT_NE(walk, nullptr);
   walkTowardsTheCentre(1);
@@ -375,21 +357,14 @@ TEST_F(SafeTravelRoadTest, DemoRepliesCarryANightWalkToItsEnd) {
 // The demo's friend's walk (trip 201), opened from "好友轨迹": its track grows
 // a point with each 30-second poll, then stays as it is while the trip runs.
 TEST_F(SafeTravelRoadTest, DemoFriendsTripGrowsWithEachPoll) {
-  std::string error;
-  ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
   seedSignedInUser();
   launch();
   PXMoveHomeViewController* travelHome = openSafeTravel();
   ASSERT_NE(travelHome, nullptr);
   ASSERT_TRUE(kit::testing::tap(travelHome->trackButton()));
-  env_.fastForwardBy(1s);
-  settle();
-  auto* list = topOfHomeAs<PXTrackListViewController>();
-  ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(runUntilWithTime([&] { return list->trackInfos() && !list->trackInfos()->empty(); }));
-  list->didSelectRow(*list->tableView(), {0, 1});
-  settle();
-  auto* track = topOfHomeAs<PXTrackViewController>();
+  pass();
+  auto* track = openFirstListedTrack();
   ASSERT_NE(track, nullptr);
   ASSERT_EQ(track->moveId(), "201");
   ASSERT_TRUE(runUntilWithTime([&] { return track->trackInfo() && !track->isRequesting(); }));

@@ -46,6 +46,7 @@
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/TestEnvironment.h"
 #include "testsupport/PXFakeAppServer.h"
+#include "testsupport/PXReplyFolder.h"
 #include "ui/PXInterfaceKit.h"
 #include "ui/alerts/PXMaskAlertView.h"
 #include "ui/alerts/PXMaskAlertViewManager.h"
@@ -59,6 +60,8 @@
 #include "ui/messages/PXMessageCategoryViewController.h"
 #include "ui/base/PXPlaceholderViewController.h"
 #include "movecar/PXMoveCarAndStatusViewController.h"
+#include "travel/PXTrackListViewController.h"
+#include "travel/PXTrackViewController.h"
 #include "vehicles/PXVehicleDetailViewController.h"
 #include "vehicles/PXVehicleListViewController.h"
 #include "kit/gui/NavigationController.h"
@@ -145,14 +148,25 @@ class TollanEndToEndTest : public ::testing::Test {
     PXRegisterAppScreens();
   }
 
-  // A user who has seen the launch guide and home's tips, and is signed in.
-  void seedSignedInUser() {
+  // Somebody who has seen the launch guide and home's tips, signed out.
+  static void seedGuideSeen() {
     kit::UserDefaults::standard().setBool(PXFastLaunchService::kFirstLoadKey, true);
     kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, true);
+  }
+  // The same person, signed in.
+  void seedSignedInUser() {
+    seedGuideSeen();
     PXLiteStorage& store = PXLiteStorage::sharedInstance();
     store.setUser_id(kUserId);
     store.setToken(kToken);
     store.synchronize();
+  }
+
+  // The demo's canned replies (resources/demo) on the fake server; a fatal
+  // failure when one does not load (call with ASSERT_NO_FATAL_FAILURE).
+  void loadDemoReplies() {
+    std::string error;
+    ASSERT_TRUE(PXReplyFolder::load(server_, TOLLAN_DEMO_REPLIES, &error)) << error;
   }
 
   // The program's start-up, up to the first activation, and the lazy
@@ -182,6 +196,11 @@ class TollanEndToEndTest : public ::testing::Test {
     if (!screens_) return;
     screens_->update();
     env_.runUntilIdle();
+  }
+  // Moves virtual time (the animations) on and shows what is due.
+  void pass(kit::TimeDelta time = 1s) {
+    env_.fastForwardBy(time);
+    settle();
   }
   void enterBackground() {
     PXAppEnterBackground(*delegate_);
@@ -223,6 +242,20 @@ class TollanEndToEndTest : public ::testing::Test {
     kit::NavigationController* navigation = homeNavigation();
     return navigation ? dynamic_cast<PXHomeViewController*>(navigation->rootViewController()) : nullptr;
   }
+  // Home's button that opens the module with `tag` (or `name`): one of the
+  // six, else the hot one; null when home shows none.
+  kit::Button* homeButton(int tag) const {
+    PXHomeViewController* home = homeScreen();
+    if (!home) return nullptr;
+    for (int i = 1; i <= 6; ++i) {
+      if (home->button(i) && home->button(i)->tag() == tag) return home->button(i);
+    }
+    return home->hotButton() && home->hotButton()->tag() == tag ? home->hotButton() : nullptr;
+  }
+  kit::Button* homeButton(const char* name) const {
+    const PXHomeModule* module = PXHomeModule::withName(name);
+    return module ? homeButton(module->tag) : nullptr;
+  }
   // The controller on top of the home stack, as T.
   template <typename T>
   T* topOfHomeAs() const {
@@ -238,8 +271,24 @@ class TollanEndToEndTest : public ::testing::Test {
     enterBackground();
     push_->deliverPayload(payload);
     activate();
-    env_.fastForwardBy(1s);
+    pass();
+  }
+
+  // The friends' trips list on top of home, once it has loaded: its first
+  // trip opened, and that trip's track returned.
+  PXTrackViewController* openFirstListedTrack() {
+    auto* list = topOfHomeAs<PXTrackListViewController>();
+    if (!list) {
+      ADD_FAILURE() << "no trips list on top of home";
+      return nullptr;
+    }
+    if (!runUntilWithTime([&] { return list->trackInfos() && !list->trackInfos()->empty(); })) {
+      ADD_FAILURE() << "the trips list stayed empty";
+      return nullptr;
+    }
+    list->didSelectRow(*list->tableView(), {0, 1});
     settle();
+    return topOfHomeAs<PXTrackViewController>();
   }
 
   std::vector<PXMaskAlertView*> alerts() const { return PXMaskAlertViewManager::sharedInstance().alertViews(); }

@@ -38,8 +38,7 @@ TEST_F(TollanEndToEndTest, FirstLaunchShowsTheGuideThenSignIn) {
 }
 
 TEST_F(TollanEndToEndTest, SignInWithAnSmsCodeOpensHomeAndANewStartStaysSignedIn) {
-  kit::UserDefaults::standard().setBool(PXFastLaunchService::kFirstLoadKey, true);
-  kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, true);
+  seedGuideSeen();
   server_.reply("common/smscode", Reply::envelope(0));
   server_.reply("v2/user/login", Reply::envelope(0, "", kit::Value{{"uid", kUserId}, {"token", kToken},
                                                                    {"user_name", "演示"}, {"gender", 1}}));
@@ -88,8 +87,7 @@ TEST_F(TollanEndToEndTest, SignedInStartShowsHomeInTheServersOrderAndEachButtonO
   for (kit::Button* button : buttons) {
     SCOPED_TRACE(button->tag());
     ASSERT_TRUE(kit::testing::tap(button));
-    env_.fastForwardBy(1s);
-    settle();
+    pass();
     EXPECT_EQ(topOfHome(), PXHomeModule::withTag(button->tag())->screen);
     if (button->tag() == 107) {
       // The alarm's first-use hint: "继续" stays on the alarm screen.
@@ -120,8 +118,7 @@ TEST_F(TollanEndToEndTest, ActivationPullsMissedMessagesStoresAndAcknowledgesThe
   home->showMessageHint();
   ASSERT_TRUE(env_.runUntil([&] { return home->menuDotView() && !home->menuDotView()->isHidden(); }));
   home->rightBarButtonItemPressed(*home->hotButton());
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   ASSERT_EQ(topOfHome(), "PXMessageBoxViewController");
   auto* box = dynamic_cast<PXMessageBoxViewController*>(
       dynamic_cast<kit::NavigationController*>(
@@ -249,8 +246,7 @@ TEST_F(TollanEndToEndTest, RoutingSpeaksToTheRealScreenOnTopOfHome) {
 
   // In front, the next message of that trip refreshes it: no prompt, no vibration, no new screen.
   push_->deliverPayload(kit::Value{{"id", 72}, {"type", 2}, {"mid", 7}, {"aps", kit::Value{{"alert", "行程更新"}}}});
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   EXPECT_THAT(track->calls, ElementsAre("refresh"));
   EXPECT_EQ(vibrations, 0);
   EXPECT_TRUE(alerts().empty()) << alertMessage();
@@ -310,14 +306,10 @@ TEST_F(TollanEndToEndTest, AMessageWaitsWhileTheAlarmRecordsAndComesWithinFiveSe
     // Home's alarm button, as the user taps it.
     PXHomeViewController* home = homeScreen();
     ASSERT_NE(home, nullptr);
-    kit::Button* alarmButton = nullptr;
-    for (int i = 1; i <= 6; ++i) {
-      if (home->button(i) && home->button(i)->tag() == 107) alarmButton = home->button(i);
-    }
+    kit::Button* alarmButton = homeButton(107);
     ASSERT_NE(alarmButton, nullptr);
     ASSERT_TRUE(kit::testing::tap(alarmButton));
-    env_.fastForwardBy(1s);
-    settle();
+    pass();
     ASSERT_EQ(topOfHome(), PXMessageScreen::kAlarm);
     auto* alarm = dynamic_cast<PXAlarmViewController*>(home->navigationController()->topViewController());
     ASSERT_NE(alarm, nullptr);
@@ -554,8 +546,7 @@ TEST_F(TollanEndToEndTest, HomeOpensTheQueriedCarsAndItsCarsViolations) {
   ASSERT_TRUE(env_.runUntil([&] { return home->carNumberLabel()->text() == "皖A12345"; }));
 
   home->checkViolationButtonClicked();
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   auto* violations = topOfHomeAs<PXVehicleDetailViewController>();
   ASSERT_NE(violations, nullptr);
   EXPECT_EQ(violations->title(), "皖A12345");
@@ -566,8 +557,7 @@ TEST_F(TollanEndToEndTest, HomeOpensTheQueriedCarsAndItsCarsViolations) {
   settle();
 
   home->menuListButtonClicked(103);
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   auto* list = topOfHomeAs<PXVehicleListViewController>();
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(env_.runUntil([&] { return list->request() && list->request()->isFinished(); }));
@@ -593,8 +583,7 @@ TEST_F(TollanEndToEndTest, MoveCarMessagesOpenTheContainerOnceAndItsConversation
       PXMoveCarStatusViewController* status = container->statusVC();
       return container->request()->isFinished() && status && status->request() && status->request()->isFinished();
     }));
-    env_.fastForwardBy(1s);
-    settle();
+    pass();
   };
 
   // A status change opens the status page at once; its first poll asks for the full state.
@@ -618,23 +607,20 @@ TEST_F(TollanEndToEndTest, MoveCarMessagesOpenTheContainerOnceAndItsConversation
 
   // A new reply opens the conversation in the container on top, not a second container.
   openFromNotificationCentre(moveCarMessage(83, 2021));
-  env_.fastForwardBy(2s);
-  settle();
+  pass(2s);
   EXPECT_EQ(homeStackSize(), 2u);
   EXPECT_NE(container->statusVC()->commentView(), nullptr);
 
   // From home, a new reply opens a container whose conversation opens after the first answer.
   PXFastLaunchService::sharedInstance().homeNavi()->navigationStack()->popScreen(false);
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   ASSERT_EQ(homeStackSize(), 1u);
   openFromNotificationCentre(moveCarMessage(84, 2021));
   container = topOfHomeAs<PXMoveCarAndStatusViewController>();
   ASSERT_NE(container, nullptr);
   EXPECT_TRUE(container->statusVC()->needShowCommentImmediately);
   answered(container);
-  env_.fastForwardBy(2s);
-  settle();
+  pass(2s);
   EXPECT_NE(container->statusVC()->commentView(), nullptr);
 }
 

@@ -5,7 +5,6 @@
 
 #include "e2e/TollanEndToEndFixture.h"
 #include "travel/PXMoveHomeViewController.h"
-#include "travel/PXTrackListViewController.h"
 #include "travel/PXTrackViewController.h"
 
 namespace tollan_e2e {
@@ -42,12 +41,7 @@ TEST_F(TollanEndToEndTest, FromTheHomeButtonToAFriendsTrack) {
 
   home->moveButtonClick(PXMoveHomeViewController::kTrackTag);
   settle();
-  auto* list = topOfHomeAs<PXTrackListViewController>();
-  ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(runUntilWithTime([&] { return list->trackInfos() && !list->trackInfos()->empty(); }));
-  list->didSelectRow(*list->tableView(), {0, 1});
-  settle();
-  auto* track = topOfHomeAs<PXTrackViewController>();
+  auto* track = openFirstListedTrack();
   ASSERT_NE(track, nullptr);
   ASSERT_TRUE(runUntilWithTime([&] { return track->lastTrackPOSTime() > 0; }));
   EXPECT_EQ(server_.lastRequest("move/201/locs").queryValue("from_time"), "-1");
@@ -70,8 +64,7 @@ TEST_F(TollanEndToEndTest, ATripMessageOpensTheTrackScreenOfThatTrip) {
   const size_t screens = homeStackSize();
   push_->deliverPayload(
       kit::Value{{"id", 72}, {"type", 2}, {"mid", 7}, {"aps", kit::Value{{"alert", "行程更新"}}}});
-  env_.fastForwardBy(1s);
-  settle();
+  pass();
   // A second of virtual time: the 30-s refresh cannot be what asks.
   ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("move/7/locs") > asked; }));
   EXPECT_EQ(homeStackSize(), screens);

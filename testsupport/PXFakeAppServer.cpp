@@ -149,6 +149,11 @@ std::string PXFakeAppServer::Request::queryValue(const std::string& name) const 
   return valueOf(queryParams, name);
 }
 
+std::string PXFakeAppServer::Request::value(const std::string& name) const {
+  std::string value = queryValue(name);
+  return value.empty() ? formValue(name) : value;
+}
+
 const PXFakeAppServer::Part* PXFakeAppServer::Request::part(const std::string& name) const {
   for (const Part& p : parts) {
     if (p.name == name) return &p;

@@ -84,6 +84,7 @@ class PXFakeAppServer {
     std::string header(const std::string& name) const;  // case-insensitive; empty when missing
     std::string formValue(const std::string& name) const;
     std::string queryValue(const std::string& name) const;  // decoded; empty when missing
+    std::string value(const std::string& name) const;       // the query's, else the form's
     const Part* part(const std::string& name) const;
   };
 

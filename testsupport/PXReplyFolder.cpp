@@ -21,13 +21,17 @@ void setError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
-// `text` with every "{server}" replaced by `address`.
-std::string withServerAddress(std::string text, const std::string& address) {
-  static constexpr std::string_view kMark = "{server}";
-  for (size_t at = text.find(kMark); at != std::string::npos; at = text.find(kMark, at + address.size())) {
-    text.replace(at, kMark.size(), address);
+// `text` with every `mark` replaced by `with`.
+std::string replaceAll(std::string text, std::string_view mark, const std::string& with) {
+  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + with.size())) {
+    text.replace(at, mark.size(), with);
   }
   return text;
+}
+
+// `text` with every "{server}" replaced by `address`.
+std::string withServerAddress(std::string text, const std::string& address) {
+  return replaceAll(std::move(text), "{server}", address);
 }
 
 constexpr std::string_view kCountMark = "{count}";
@@ -58,11 +62,7 @@ void answerCounted(PXFakeAppServer& server, const std::string& path, PXFakeAppSe
   auto count = std::make_shared<std::atomic<long>>(0);
   server.replyBy(path, [reply = std::move(reply), count](const PXFakeAppServer::Request&) {
     PXFakeAppServer::Reply numbered = reply;
-    const std::string number = std::to_string(++*count);
-    for (size_t at = numbered.body.find(kCountMark); at != std::string::npos;
-         at = numbered.body.find(kCountMark, at + number.size())) {
-      numbered.body.replace(at, kCountMark.size(), number);
-    }
+    numbered.body = replaceAll(std::move(numbered.body), kCountMark, std::to_string(++*count));
     return numbered;
   });
 }

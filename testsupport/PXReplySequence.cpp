@@ -27,8 +27,7 @@ PXFakeAppServer::Reply PXReplySequence::next(const PXFakeAppServer::Request& req
 
 std::string PXReplySequence::ticketOf(const PXFakeAppServer::Request& request) {
   for (const char* name : {"sid", "vio_id"}) {
-    std::string value = request.queryValue(name);
-    if (value.empty()) value = request.formValue(name);
+    std::string value = request.value(name);
     if (!value.empty()) return value;
   }
   return "";
