@@ -593,9 +593,13 @@ TEST_F(TollanEndToEndTest, MoveCarMessagesOpenTheContainerOnceAndItsConversation
   ASSERT_NE(container->statusVC(), nullptr);
   EXPECT_EQ(container->title(), "挪车详情");
   answered(container);
-  ASSERT_FALSE(server_.requestsTo("v2/car/shift/status").empty());
-  EXPECT_EQ(server_.requestsTo("v2/car/shift/status").front().queryValue("sid"), "A");
-  EXPECT_EQ(server_.requestsTo("v2/car/shift/status").front().queryValue("last_status"), "-1");
+  // The server records requests as they arrive: a later poll replacing the
+  // first may arrive before it, so the first is found by its content.
+  const auto statusPolls = server_.requestsTo("v2/car/shift/status");
+  ASSERT_FALSE(statusPolls.empty());
+  EXPECT_TRUE(std::any_of(statusPolls.begin(), statusPolls.end(), [](const auto& poll) {
+    return poll.queryValue("sid") == "A" && poll.queryValue("last_status") == "-1";
+  }));
   EXPECT_EQ(container->statusVC()->commentView(), nullptr);
 
   // With the container on top: a status change pushes nothing and the page polls at once.
