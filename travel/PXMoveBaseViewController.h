@@ -339,7 +339,6 @@ class PXMoveBaseViewController : public PXBaseViewController,
   kit::OneShotTimer pickTimer_;
   kit::RepeatingTimer countdownTimer_;
   // The delayed steps the back button cancels.
-  kit::OneShotTimer startSlideTimer_;
   std::vector<kit::TaskId> pendingTasks_;
   kit::WeakPtrFactory<PXMoveBaseViewController> weakFactory_{this};  // Last member.
 };
