@@ -977,8 +977,7 @@ void PXMoveBaseViewController::moveStartSuccess(int32_t moveId) {
       [weak = weakFactory_.weakPtr()](bool) {
         if (!weak) return;
         setTop(weak->locateMeBtn_, kLocateMeTop);
-        weak->layoutMovingViews(true);
-        weak->timeUse();
+        weak->layoutMovingViews(true);  // starts the countdown
       });
 }
 
