@@ -138,15 +138,7 @@ void PXCarViewController::viewDidLoad() {
 }
 
 void PXCarViewController::placeButtons(double rise) {
-  const double h = baseView()->bounds().height;
-  auto place = [&](kit::View* button, double offset) {
-    kit::Rect frame = button->frame();
-    frame.y = h - kButtonBase - offset - frame.height - rise;
-    button->setFrame(frame);
-  };
-  place(watcherBtn(), 105);
-  place(delayBtn(), 30);
-  place(alarmBtn(), 30);
+  placeSideButtons(baseView()->bounds().height - kButtonBase - rise);
 }
 
 void PXCarViewController::placeRestingViews() {

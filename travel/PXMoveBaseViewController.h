@@ -269,6 +269,8 @@ class PXMoveBaseViewController : public PXBaseViewController,
   bool isStartPending() const { return startPending_; }
   void setStartPending(bool pending) { startPending_ = pending; }
   kit::WeakPtr<PXMoveBaseViewController> weakThis() { return weakFactory_.weakPtr(); }
+  // Puts the watcher, alarm and delay buttons at their places above `bottom`.
+  void placeSideButtons(double bottom);
   int currentStatus_ = kStatusChoosing;
 
  private:
