@@ -695,10 +695,6 @@ bool PXMoveBaseViewController::completeChoose() {
   return true;
 }
 
-long long PXMoveBaseViewController::longDuration(const kit::MapTime& time) {
-  return PXMoveRescheduleService::longDuration(time);
-}
-
 kit::MapRoutePlanOption PXMoveBaseViewController::routePlan(const PXUserBaiduLocInfo& startPosition,
                                                           const PXUserBaiduLocInfo& destination) {
   return {{startPosition.coordinate(), startPosition.city_name}, {destination.coordinate(), destination.city_name}};

@@ -176,8 +176,6 @@ class PXMoveBaseViewController : public PXBaseViewController,
   bool completeChoose();
   void _chooseDidComplete();
   virtual void chooseDidComplete(const PXUserBaiduLocInfo& destination, const PXUserBaiduLocInfo& startPosition);
-  // days * 86400 + hours * 3600 + minutes * 60 + seconds.
-  static long long longDuration(const kit::MapTime& time);
   // The plan of a route from the start to the destination.
   static kit::MapRoutePlanOption routePlan(const PXUserBaiduLocInfo& startPosition,
                                            const PXUserBaiduLocInfo& destination);
