@@ -34,6 +34,7 @@ PXCarViewController::PXCarViewController() {
   quitMoveTitle = kQuitTitle;
   moveName = kTitle;
   changeMoveTypeStr = kChangeText;
+  setTitle(kTitle);
 }
 
 PXCarViewController::~PXCarViewController() {
@@ -132,7 +133,6 @@ void PXCarViewController::buildOwnViews() {
 
 void PXCarViewController::viewDidLoad() {
   PXMoveBaseViewController::viewDidLoad();
-  setTitle(kTitle);
   baseView()->bringSubviewToFront(imContainer_);
   baseView()->bringSubviewToFront(recordingView_);
 }
