@@ -34,6 +34,7 @@ PXCarViewController::PXCarViewController() {
   quitMoveTitle = kQuitTitle;
   moveName = kTitle;
   changeMoveTypeStr = kChangeText;
+  setTitle(kTitle);
 }
 
 PXCarViewController::~PXCarViewController() {
@@ -132,21 +133,12 @@ void PXCarViewController::buildOwnViews() {
 
 void PXCarViewController::viewDidLoad() {
   PXMoveBaseViewController::viewDidLoad();
-  setTitle(kTitle);
   baseView()->bringSubviewToFront(imContainer_);
   baseView()->bringSubviewToFront(recordingView_);
 }
 
 void PXCarViewController::placeButtons(double rise) {
-  const double h = baseView()->bounds().height;
-  auto place = [&](kit::View* button, double offset) {
-    kit::Rect frame = button->frame();
-    frame.y = h - kButtonBase - offset - frame.height - rise;
-    button->setFrame(frame);
-  };
-  place(watcherBtn(), 105);
-  place(delayBtn(), 30);
-  place(alarmBtn(), 30);
+  placeSideButtons(baseView()->bounds().height - kButtonBase - rise);
 }
 
 void PXCarViewController::placeRestingViews() {

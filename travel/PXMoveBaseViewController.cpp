@@ -343,10 +343,7 @@ void PXMoveBaseViewController::viewDidLayoutSubviews() {
     movingView_->setFrame(area);
     mapView_->setFrame(area);
     footerView_->setFrame({0, area.height - kPanelHeight, area.width, kPanelHeight});
-    const double bottom = mapView_->frame().maxY() - (footerView_->isHidden() ? 0 : kPanelHeight);
-    setTop(watcherBtn_, bottom - 105 - watcherBtn_->frame().height);
-    setTop(delayBtn_, bottom - 30 - delayBtn_->frame().height);
-    setTop(alarmBtn_, bottom - 30 - alarmBtn_->frame().height);
+    placeSideButtons(mapView_->frame().maxY() - (footerView_->isHidden() ? 0 : kPanelHeight));
   }
   decorateViews();
 }
@@ -359,20 +356,22 @@ void PXMoveBaseViewController::decorateViews() {
   addBorder(*chooserFooterView_, borderColor(), pixel, 0, 0, 0);
 }
 
+void PXMoveBaseViewController::placeSideButtons(double bottom) {
+  setTop(watcherBtn_, bottom - 105 - watcherBtn_->frame().height);
+  setTop(alarmBtn_, bottom - 30 - alarmBtn_->frame().height);
+  setTop(delayBtn_, bottom - 30 - delayBtn_->frame().height);
+}
+
 void PXMoveBaseViewController::showChooserFooterView() {
   const double h = contentHeight();
   setTop(chooserFooterView_, h - kPanelHeight);
-  setTop(watcherBtn_, h - kPanelHeight - 105 - watcherBtn_->frame().height);
-  setTop(alarmBtn_, h - kPanelHeight - 30 - alarmBtn_->frame().height);
-  setTop(delayBtn_, h - kPanelHeight - 30 - alarmBtn_->frame().height);
+  placeSideButtons(h - kPanelHeight);
 }
 
 void PXMoveBaseViewController::hideChooserFooterView() {
   const double h = contentHeight();
   setTop(chooserFooterView_, h);
-  setTop(watcherBtn_, h - 105 - watcherBtn_->frame().height);
-  setTop(alarmBtn_, h - 30 - alarmBtn_->frame().height);
-  setTop(delayBtn_, h - 30 - alarmBtn_->frame().height);
+  placeSideButtons(h);
 }
 
 void PXMoveBaseViewController::chooseWillComplete(const std::optional<PXUserBaiduLocInfo>& destination,
@@ -696,10 +695,6 @@ bool PXMoveBaseViewController::completeChoose() {
   return true;
 }
 
-long long PXMoveBaseViewController::longDuration(const kit::MapTime& time) {
-  return PXMoveRescheduleService::longDuration(time);
-}
-
 kit::MapRoutePlanOption PXMoveBaseViewController::routePlan(const PXUserBaiduLocInfo& startPosition,
                                                           const PXUserBaiduLocInfo& destination) {
   return {{startPosition.coordinate(), startPosition.city_name}, {destination.coordinate(), destination.city_name}};
@@ -977,8 +972,7 @@ void PXMoveBaseViewController::moveStartSuccess(int32_t moveId) {
       [weak = weakFactory_.weakPtr()](bool) {
         if (!weak) return;
         setTop(weak->locateMeBtn_, kLocateMeTop);
-        weak->layoutMovingViews(true);
-        weak->timeUse();
+        weak->layoutMovingViews(true);  // starts the countdown
       });
 }
 

@@ -176,8 +176,6 @@ class PXMoveBaseViewController : public PXBaseViewController,
   bool completeChoose();
   void _chooseDidComplete();
   virtual void chooseDidComplete(const PXUserBaiduLocInfo& destination, const PXUserBaiduLocInfo& startPosition);
-  // days * 86400 + hours * 3600 + minutes * 60 + seconds.
-  static long long longDuration(const kit::MapTime& time);
   // The plan of a route from the start to the destination.
   static kit::MapRoutePlanOption routePlan(const PXUserBaiduLocInfo& startPosition,
                                            const PXUserBaiduLocInfo& destination);
@@ -269,6 +267,8 @@ class PXMoveBaseViewController : public PXBaseViewController,
   bool isStartPending() const { return startPending_; }
   void setStartPending(bool pending) { startPending_ = pending; }
   kit::WeakPtr<PXMoveBaseViewController> weakThis() { return weakFactory_.weakPtr(); }
+  // Puts the watcher, alarm and delay buttons at their places above `bottom`.
+  void placeSideButtons(double bottom);
   int currentStatus_ = kStatusChoosing;
 
  private:
@@ -339,7 +339,6 @@ class PXMoveBaseViewController : public PXBaseViewController,
   kit::OneShotTimer pickTimer_;
   kit::RepeatingTimer countdownTimer_;
   // The delayed steps the back button cancels.
-  kit::OneShotTimer startSlideTimer_;
   std::vector<kit::TaskId> pendingTasks_;
   kit::WeakPtrFactory<PXMoveBaseViewController> weakFactory_{this};  // Last member.
 };

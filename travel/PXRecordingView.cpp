@@ -122,14 +122,16 @@ void PXRecordingView::showCountDown() {
 
 void PXRecordingView::updateRecordTimeLeft(int secondsLeft) {
   if (secondsLeft > 0) {
-    countLabel_->setText(std::to_string(secondsLeft));
+    showTimeLeft(secondsLeft);
     // Safe: the timer belongs to this view.
     stepTimer_.start(kit::seconds(1), [this, secondsLeft] { updateRecordTimeLeft(secondsLeft - 1); });
   } else if (secondsLeft == 0) {
     stopTimer_.start(kit::seconds(0), [this] { stopRecord(); });
-    countLabel_->setText("0");
+    showTimeLeft(0);
   }
 }
+
+void PXRecordingView::showTimeLeft(int secondsLeft) { countLabel_->setText(std::to_string(secondsLeft)); }
 
 void PXRecordingView::stopRecord() {
   if (ownsRecorder_) {

@@ -60,7 +60,8 @@ class PXRecordingView : public kit::View, public PXAudioRecordDelegate {
   virtual void startRecord();
   virtual void setupCountDown();
   void showCountDown();
-  virtual void updateRecordTimeLeft(int secondsLeft);
+  // One step of the countdown: shows the seconds left, and stops the recording at 0.
+  void updateRecordTimeLeft(int secondsLeft);
   virtual void stopRecord();
   void cancelRecord();
 
@@ -72,6 +73,8 @@ class PXRecordingView : public kit::View, public PXAudioRecordDelegate {
   void audioRecordMeterUpdate(double level) override;
 
  protected:
+  // Shows the seconds left in the countdown, 0 when it has run out.
+  virtual void showTimeLeft(int secondsLeft);
   // Whether the last startRecord really started a recording.
   bool startedRecorder() const { return ownsRecorder_; }
   // Steps scheduled on this view (the countdown); stopRecord cancels them.

@@ -13,17 +13,14 @@ void PXRemoteAskRecordingView::startRecord() {
 
 void PXRemoteAskRecordingView::setupCountDown() { updateRecordTimeLeft(kRecordSeconds); }
 
-void PXRemoteAskRecordingView::updateRecordTimeLeft(int secondsLeft) {
-  if (secondsLeft > 0) {
-    char text[96];
-    std::snprintf(text, sizeof text, kCountingText, secondsLeft);
-    tipLabel_->setText(text);
-    // Safe: the timer belongs to this view.
-    stepTimer_.start(kit::seconds(1), [this, secondsLeft] { updateRecordTimeLeft(secondsLeft - 1); });
-  } else if (secondsLeft == 0) {
-    stopTimer_.start(kit::seconds(0), [this] { stopRecord(); });
+void PXRemoteAskRecordingView::showTimeLeft(int secondsLeft) {
+  if (secondsLeft == 0) {
     tipLabel_->setText(kDoneText);
+    return;
   }
+  char text[96];
+  std::snprintf(text, sizeof text, kCountingText, secondsLeft);
+  tipLabel_->setText(text);
 }
 
 void PXRemoteAskRecordingView::stopRecord() {

@@ -24,10 +24,13 @@ class PXRemoteAskRecordingView : public PXRecordingView {
 
   void startRecord() override;
   void setupCountDown() override;
-  void updateRecordTimeLeft(int secondsLeft) override;
   void stopRecord() override;
   // Ends a running recording: discarded within the first second, else uploaded.
   void forceStopRecord();
+
+ protected:
+  // The countdown runs in the tip line.
+  void showTimeLeft(int secondsLeft) override;
 
  private:
   double start_ = 0;

@@ -7,10 +7,6 @@ PXWalkNightViewController::PXWalkNightViewController() {
   quitMoveTitle = kQuitTitle;
   moveName = kTitle;
   changeMoveTypeStr = kChangeText;
-}
-
-void PXWalkNightViewController::viewDidLoad() {
-  PXMoveBaseViewController::viewDidLoad();
   setTitle(kTitle);
 }
 

@@ -14,7 +14,6 @@ class PXWalkNightViewController : public PXMoveBaseViewController {
 
   PXWalkNightViewController();
 
-  void viewDidLoad() override;
   void chooseDidComplete(const PXUserBaiduLocInfo& destination, const PXUserBaiduLocInfo& startPosition) override;
   // kit::MapRouteSearchDelegate:
   void onGetWalkingRouteResult(kit::MapRouteSearch& searcher, const kit::MapRouteResult& result,

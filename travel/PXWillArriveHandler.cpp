@@ -33,8 +33,6 @@ PXWillArriveHandler::PXWillArriveHandler() {
                                           [this](const kit::Notification&) { applicationDidBecomeActive(); }));
   observers_.push_back(center.addObserver(kit::ApplicationNotification::kDidEnterBackground,
                                           [this](const kit::Notification&) { applicationDidEnterBackground(); }));
-  observers_.push_back(center.addObserver(kit::ApplicationNotification::kWillResignActive,
-                                          [this](const kit::Notification&) { applicationWillResignActive(); }));
   observers_.push_back(center.addObserver(PXNotification::kMoveIdChange,
                                           [this](const kit::Notification& n) { moveIdChange(n); }));
 }
@@ -55,17 +53,15 @@ int64_t PXWillArriveHandler::willArriveRemainTime() const {
 void PXWillArriveHandler::notifyWillArrive(const PXPushMessage& message) {
   cancelAllDelayed();
   dropDialog();
-  enterBackgroundTime_ = nowSeconds();
-  deadline_ = enterBackgroundTime_ +
-              std::max(message.time + kWillArriveSeconds - enterBackgroundTime_, kMinimumDialogSeconds);
+  const int64_t now = nowSeconds();
+  deadline_ = now + std::max(message.time + kWillArriveSeconds - now, kMinimumDialogSeconds);
   fromClick_ = true;
   showWillArriveDialog();
 }
 
 void PXWillArriveHandler::autoQuitInBackground(double seconds) {
   const int64_t remain = std::max(static_cast<int64_t>(std::clamp(seconds, 0.0, 1e9)), kWillArriveSeconds);
-  enterBackgroundTime_ = nowSeconds();
-  deadline_ = enterBackgroundTime_ + remain;
+  deadline_ = nowSeconds() + remain;
   viewShowed_ = false;
   fromClick_ = false;
   if (PXMoveContext::sharedInstance().move_id() <= 0) return;
@@ -114,7 +110,6 @@ void PXWillArriveHandler::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& ale
     tickTimer_.stop();
     quitTimer_.stop();
     deadline_.reset();
-    enterBackgroundTime_ = nowSeconds();
     viewShowed_ = false;
     fromClick_ = false;
   }
@@ -143,7 +138,6 @@ void PXWillArriveHandler::stopCountdown() {
   cancelAllDelayed();
   dropDialog();
   deadline_.reset();
-  enterBackgroundTime_ = 0;
   viewShowed_ = false;
   fromClick_ = false;
 }
@@ -180,15 +174,12 @@ void PXWillArriveHandler::beginBackgroundTask() {
   });
 }
 
-void PXWillArriveHandler::applicationWillResignActive() { enterBackgroundTime_ = nowSeconds(); }
-
 void PXWillArriveHandler::applicationDidEnterBackground() {
   if (bgTask_ != 0) kit::Application::shared().endBackgroundTask(bgTask_);
   bgTask_ = 0;
   beginBackgroundTask();
   bgTaskNumber_ = 1;
   inBackground_ = true;
-  enterBackgroundTime_ = nowSeconds();
   fromClick_ = false;
   if (deadline_) {
     tickTimer_.stop();

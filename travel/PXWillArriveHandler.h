@@ -47,7 +47,6 @@ class PXWillArriveHandler final : public PXMaskAlertViewDelegate {
 
   // Seconds left before the automatic end; 0 when none is planned.
   int64_t willArriveRemainTime() const;
-  int64_t enterBackgroundTime() const { return enterBackgroundTime_; }
   bool viewShowed() const { return viewShowed_; }
   bool fromClick() const { return fromClick_; }
   bool holdsBackgroundTask() const { return bgTask_ != 0; }
@@ -69,7 +68,6 @@ class PXWillArriveHandler final : public PXMaskAlertViewDelegate {
   void dropDialog();
   void scheduleTick(kit::TimeDelta delay);
   void scheduleQuit(int64_t seconds);
-  void applicationWillResignActive();
   void applicationDidEnterBackground();
   void applicationDidBecomeActive();
   void resumeAfterBecomingActive();
@@ -83,7 +81,6 @@ class PXWillArriveHandler final : public PXMaskAlertViewDelegate {
   bool viewShowed_ = false;
   bool fromClick_ = false;
   std::optional<int64_t> deadline_;  // whole seconds since 1970 of the automatic end
-  int64_t enterBackgroundTime_ = 0;
   kit::OneShotTimer tickTimer_;
   kit::OneShotTimer quitTimer_;
   kit::OneShotTimer activeTimer_;
