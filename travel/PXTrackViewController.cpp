@@ -368,7 +368,7 @@ void PXTrackViewController::updateViewWithTrackInfo() {
   currentPosInfo_.reset();
   if (!trackInfo_->pos_track.empty()) currentPosInfo_ = trackInfo_->pos_track.back();
   updateHeader();
-  addMapOverlays();
+  addMapOverlays(lastSeen);
   if (currentPosInfo_) {
     const int64_t time = currentPosInfo_->pos ? currentPosInfo_->pos->time : 0;
     lastTrackPOSTime_ = time;
@@ -376,7 +376,7 @@ void PXTrackViewController::updateViewWithTrackInfo() {
   }
 }
 
-void PXTrackViewController::addMapOverlays() {
+void PXTrackViewController::addMapOverlays(int64_t lastSeen) {
   mapView_->removeAllAnnotations();
   if (newLine_) mapView_->removeOverlay(newLine_);
   if (preLine_) mapView_->removeOverlay(preLine_);
@@ -386,7 +386,6 @@ void PXTrackViewController::addMapOverlays() {
   currentAnnotation_.reset();
   lastAnnotation_.reset();
 
-  const int64_t lastSeen = PXTrackManager::sharedInstance().getTrackLastAccessTime(moveId_);
   const PXTrackPlan plan = PXTrackPlan::make(*trackInfo_, lastSeen);
   const PXMoveInfo& move = trackInfo_->move_info;
   std::vector<std::shared_ptr<kit::PointAnnotation>> pins;
