@@ -5,17 +5,16 @@
 #include "core/audio/PXFastServiceAudio.h"
 #include "core/kit/PXTextMeasure.h"
 #include "core/kit/QKString.h"
-#include "core/kit/QKURL.h"
 #include "core/location/PXCoorUtil.h"
 #include "core/model/PXUser.h"
 #include "core/net/PXRequestPath.h"
 #include "core/storage/PXLiteStorage.h"
-#include "kit/gui/Application.h"
 #include "kit/gui/GestureRecognizer.h"
 #include "kit/gui/Image.h"
 #include "kit/gui/Layer.h"
 #include "kit/gui/Painter.h"
 #include "kit/gui/Screen.h"
+#include "travel/PXPhoneCall.h"
 #include "travel/PXTrackManager.h"
 #include "travel/PXTrackPlan.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
@@ -598,13 +597,7 @@ void PXTrackViewController::showPhoneActionSheet(const std::string& number) {
     PXTrackViewController* self = weak.get();
     if (self) self->callActionSheet_ = nullptr;
     if (index != 0) return;
-    const std::string url = "tel:" + qk_URLEncodedString(number);
-    kit::Application& app = kit::Application::shared();
-    if (app.canOpenURL(url)) {
-      app.openURL(url);
-    } else {
-      PXMaskAlertView::showWithTitle("提示", kCannotDial, "关闭");
-    }
+    if (!PXPhoneCall::call(number)) PXPhoneCall::showUnavailableAlert();
   };
   callActionSheet_ = kit::SystemSheet::show(std::move(sheet));
 }
