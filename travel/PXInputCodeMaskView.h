@@ -68,5 +68,4 @@ class PXInputCodeMaskView {
   kit::Label* tipsLabel_ = nullptr;
   kit::Button* confirmButton_ = nullptr;
   PXProgressOverlay* progressHub_ = nullptr;
-  kit::WeakPtrFactory<PXInputCodeMaskView> weakFactory_{this};  // Last member.
 };

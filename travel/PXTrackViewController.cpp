@@ -5,17 +5,16 @@
 #include "core/audio/PXFastServiceAudio.h"
 #include "core/kit/PXTextMeasure.h"
 #include "core/kit/QKString.h"
-#include "core/kit/QKURL.h"
 #include "core/location/PXCoorUtil.h"
 #include "core/model/PXUser.h"
 #include "core/net/PXRequestPath.h"
 #include "core/storage/PXLiteStorage.h"
-#include "kit/gui/Application.h"
 #include "kit/gui/GestureRecognizer.h"
 #include "kit/gui/Image.h"
 #include "kit/gui/Layer.h"
 #include "kit/gui/Painter.h"
 #include "kit/gui/Screen.h"
+#include "travel/PXPhoneCall.h"
 #include "travel/PXTrackManager.h"
 #include "travel/PXTrackPlan.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
@@ -368,7 +367,7 @@ void PXTrackViewController::updateViewWithTrackInfo() {
   currentPosInfo_.reset();
   if (!trackInfo_->pos_track.empty()) currentPosInfo_ = trackInfo_->pos_track.back();
   updateHeader();
-  addMapOverlays();
+  addMapOverlays(lastSeen);
   if (currentPosInfo_) {
     const int64_t time = currentPosInfo_->pos ? currentPosInfo_->pos->time : 0;
     lastTrackPOSTime_ = time;
@@ -376,7 +375,7 @@ void PXTrackViewController::updateViewWithTrackInfo() {
   }
 }
 
-void PXTrackViewController::addMapOverlays() {
+void PXTrackViewController::addMapOverlays(int64_t lastSeen) {
   mapView_->removeAllAnnotations();
   if (newLine_) mapView_->removeOverlay(newLine_);
   if (preLine_) mapView_->removeOverlay(preLine_);
@@ -386,7 +385,6 @@ void PXTrackViewController::addMapOverlays() {
   currentAnnotation_.reset();
   lastAnnotation_.reset();
 
-  const int64_t lastSeen = PXTrackManager::sharedInstance().getTrackLastAccessTime(moveId_);
   const PXTrackPlan plan = PXTrackPlan::make(*trackInfo_, lastSeen);
   const PXMoveInfo& move = trackInfo_->move_info;
   std::vector<std::shared_ptr<kit::PointAnnotation>> pins;
@@ -599,13 +597,7 @@ void PXTrackViewController::showPhoneActionSheet(const std::string& number) {
     PXTrackViewController* self = weak.get();
     if (self) self->callActionSheet_ = nullptr;
     if (index != 0) return;
-    const std::string url = "tel:" + qk_URLEncodedString(number);
-    kit::Application& app = kit::Application::shared();
-    if (app.canOpenURL(url)) {
-      app.openURL(url);
-    } else {
-      PXMaskAlertView::showWithTitle("提示", kCannotDial, "关闭");
-    }
+    if (!PXPhoneCall::call(number)) PXPhoneCall::showUnavailableAlert();
   };
   callActionSheet_ = kit::SystemSheet::show(std::move(sheet));
 }

@@ -144,13 +144,17 @@ void MapView::moveTo(LocationCoordinate2D center, float zoom) {
   setNeedsDisplay();
 }
 
-void MapView::setCenterCoordinate(LocationCoordinate2D center, bool animated) {
+void MapView::goTo(LocationCoordinate2D center, float zoom, bool animated) {
   if (animated) {
-    animateTo(center, zoomLevel());
+    animateTo(center, zoom);
     return;
   }
   finishAnimation();
-  moveTo(center, zoomLevel_);
+  moveTo(center, zoom);
+}
+
+void MapView::setCenterCoordinate(LocationCoordinate2D center, bool animated) {
+  goTo(center, zoomLevel(), animated);
 }
 
 void MapView::setZoomLevel(float zoomLevel) {
@@ -213,21 +217,11 @@ void MapView::setRegion(const CoordinateRegion& region, bool animated) {
     double south = unitPoint({region.center.latitude - region.span.latitudeDelta / 2, 0}).y;
     if (south > north) zoom = std::min(zoom, std::log2(size.height / (south - north) / kTileSize));
   }
-  if (animated) {
-    animateTo(region.center, static_cast<float>(zoom));
-    return;
-  }
-  finishAnimation();
-  moveTo(region.center, static_cast<float>(zoom));
+  goTo(region.center, static_cast<float>(zoom), animated);
 }
 
 void MapView::setMapStatus(const MapStatus& status, bool animated) {
-  if (animated) {
-    animateTo(status.targetGeoPt, status.zoomLevel);
-    return;
-  }
-  finishAnimation();
-  moveTo(status.targetGeoPt, status.zoomLevel);
+  goTo(status.targetGeoPt, status.zoomLevel, animated);
 }
 
 void MapView::viewWillAppear() {

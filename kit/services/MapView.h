@@ -243,6 +243,8 @@ class MapView : public View {
   // Ends a running animation where it was going.
   void finishAnimation();
   void moveTo(LocationCoordinate2D center, float zoom);
+  // Animates there, or ends a running animation and jumps.
+  void goTo(LocationCoordinate2D center, float zoom, bool animated);
   const std::vector<NamedPlace>& namedPlaces();
   void drawScaleBar(Painter& painter);
   struct Pin {

@@ -47,7 +47,6 @@ class QRReaderView : public View {
   ImageView* preview_ = nullptr;
   std::unique_ptr<Camera::FrameObservation> frames_;
   int torchMode_ = 0;
-  WeakPtrFactory<QRReaderView> weakFactory_{this};  // Last member.
 };
 
 }  // namespace kit
