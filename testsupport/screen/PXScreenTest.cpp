@@ -12,6 +12,7 @@
 #include "kit/testing/EventInjector.h"
 #include "ui/PXInterfaceKit.h"
 #include "ui/alerts/PXMaskAlertViewManager.h"
+#include "ui/share/PXSettingShareAlertView.h"
 
 PXScreenTest::PXScreenTest() {
   kit::Screen::main().configure({320, 568}, 2);
@@ -34,6 +35,10 @@ bool PXScreenTest::tap(kit::View* view) {
   const bool reached = kit::testing::tap(view);
   env_.runUntilIdle();
   return reached;
+}
+
+bool PXScreenTest::tapShareTarget(PXSettingShareAlertView* sheet, int tag) {
+  return sheet && tap(sheet->backgroundView()->viewWithTag(tag));
 }
 
 bool PXScreenTest::typeText(kit::TextField* field, std::string_view text) {

@@ -14,6 +14,8 @@
 #include "ui/alerts/PXMaskAlertView.h"
 #include "ui/base/PXNavigationController.h"
 
+class PXSettingShareAlertView;
+
 namespace kit::testing {
 class FakeReachabilityProvider;
 }
@@ -46,6 +48,9 @@ class PXScreenTest : public ::testing::Test {
   std::vector<PXMaskAlertView*> alerts() const;
   // Taps button `index` (0 = cancel) of the newest alert; false when there is none or it missed.
   bool tapAlertButton(int index);
+  // Taps target `tag` (PXSettingShareAlertView::kTag...) of a share sheet;
+  // false when there is no sheet or the tap missed.
+  bool tapShareTarget(PXSettingShareAlertView* sheet, int tag);
   void enterBackground();
   void enterForeground();
   // Scripts `path` to answer a PNG of `width` x `height` pixels in one colour;
