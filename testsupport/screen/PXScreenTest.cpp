@@ -11,6 +11,7 @@
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/testing/EventInjector.h"
 #include "ui/PXInterfaceKit.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/alerts/PXMaskAlertViewManager.h"
 #include "ui/share/PXSettingShareAlertView.h"
 
@@ -40,6 +41,8 @@ bool PXScreenTest::tap(kit::View* view) {
 bool PXScreenTest::tapShareTarget(PXSettingShareAlertView* sheet, int tag) {
   return sheet && tap(sheet->backgroundView()->viewWithTag(tag));
 }
+
+std::string PXScreenTest::toast() { return PXFastServiceAlertView::sharedInstance().visibleText(); }
 
 bool PXScreenTest::typeText(kit::TextField* field, std::string_view text) {
   const bool typed = kit::testing::typeText(field, text);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,8 @@ class PXScreenTest : public ::testing::Test {
   // Taps target `tag` (PXSettingShareAlertView::kTag...) of a share sheet;
   // false when there is no sheet or the tap missed.
   bool tapShareTarget(PXSettingShareAlertView* sheet, int tag);
+  // The text of the toast on screen; empty when none shows.
+  static std::string toast();
   void enterBackground();
   void enterForeground();
   // Scripts `path` to answer a PNG of `width` x `height` pixels in one colour;
