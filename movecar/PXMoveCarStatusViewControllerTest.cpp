@@ -135,7 +135,6 @@ class PXMoveCarStatusViewControllerTest : public PXScreenTest {
   }
   size_t polls() { return server().requestCount(kStatus); }
   std::string shown() const { return screen_->timeLeftLabel()->displayText().text; }
-  PXMaskAlertView* topAlert() const { return alerts().empty() ? nullptr : alerts().back(); }
   bool showsPicture(const std::string& name) const {
     return screen_->statusImageView()->image().isSameObject(kit::Image::named(name));
   }

@@ -106,7 +106,6 @@ class PXMoveCarViewControllerTest : public PXScreenTest {
   }
   std::string number() const { return form_->carNumberTextField()->text(); }
   bool confirmEnabled() const { return form_->confirmButton()->isEnabled(); }
-  PXMaskAlertView* topAlert() const { return alerts().empty() ? nullptr : alerts().back(); }
   // Taps the confirm button, then the alert's "确认", and waits for the answer
   // and for the overlay to go.
   void submit() {

@@ -44,6 +44,8 @@ bool PXScreenTest::tapShareTarget(PXSettingShareAlertView* sheet, int tag) {
 
 std::string PXScreenTest::toast() { return PXFastServiceAlertView::sharedInstance().visibleText(); }
 
+PXMaskAlertView* PXScreenTest::topAlert() const { return PXMaskAlertViewManager::sharedInstance().topAlertView(); }
+
 bool PXScreenTest::typeText(kit::TextField* field, std::string_view text) {
   const bool typed = kit::testing::typeText(field, text);
   env_.runUntilIdle();
@@ -55,7 +57,7 @@ std::vector<PXMaskAlertView*> PXScreenTest::alerts() const {
 }
 
 bool PXScreenTest::tapAlertButton(int index) {
-  PXMaskAlertView* top = PXMaskAlertViewManager::sharedInstance().topAlertView();
+  PXMaskAlertView* top = topAlert();
   if (!top || index < 0 || index >= static_cast<int>(top->buttons().size())) return false;
   return tap(top->buttons()[static_cast<size_t>(index)]);
 }

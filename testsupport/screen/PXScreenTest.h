@@ -47,6 +47,8 @@ class PXScreenTest : public ::testing::Test {
   bool typeText(kit::TextField* field, std::string_view text);
   // The alert stack, oldest first; only the newest is visible.
   std::vector<PXMaskAlertView*> alerts() const;
+  // The newest alert, the one shown; null when there is none.
+  PXMaskAlertView* topAlert() const;
   // Taps button `index` (0 = cancel) of the newest alert; false when there is none or it missed.
   bool tapAlertButton(int index);
   // Taps target `tag` (PXSettingShareAlertView::kTag...) of a share sheet;
