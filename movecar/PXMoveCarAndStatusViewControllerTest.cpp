@@ -449,10 +449,7 @@ class PXMoveCarShareTest : public PXMoveCarAndStatusViewControllerTest {
  protected:
   void shareTo(int tag) {
     ASSERT_TRUE(tapRightButton());
-    PXSettingShareAlertView* sheet = screen_->share().shareAlertView();
-    ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(tap(sheet->backgroundView()->viewWithTag(tag)));
-    env().runUntilIdle();
+    ASSERT_TRUE(tapShareTarget(screen_->share().shareAlertView(), tag));
   }
 
   kit::testing::FakeWechatClient& wechat_ = kit::testing::FakeWechatClient::install();

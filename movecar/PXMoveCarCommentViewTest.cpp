@@ -21,7 +21,6 @@
 #include "movecar/PXMoveCarCommnetCell.h"
 #include "testsupport/PXRequestTest.h"
 #include "testsupport/screen/PXScreenTest.h"
-#include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/alerts/PXProgressOverlay.h"
 #include "ui/base/PXBaseViewController.h"
 
@@ -113,7 +112,6 @@ class PXMoveCarCommentViewTest : public PXScreenTest {
     panel->tableView()->layoutIfNeeded();
     return dynamic_cast<PXMoveCarCommnetCell*>(panel->tableView()->cellForRow({0, index}));
   }
-  std::string toast() { return PXFastServiceAlertView::sharedInstance().visibleText(); }
   std::vector<std::string> sentTexts() {
     std::vector<std::string> texts;
     for (const PXFakeAppServer::Request& r : server().requestsTo(kComment)) texts.push_back(r.formValue("text"));

@@ -17,7 +17,6 @@
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
-#include "ui/alerts/PXFastServiceAlertView.h"
 
 // Stands in for the move-car container: records what the status screen reports.
 class PXRecordingMoveCarHost : public PXMoveCarDelegate, public PXMoveCarStatusContainer {
@@ -136,8 +135,6 @@ class PXMoveCarStatusViewControllerTest : public PXScreenTest {
   }
   size_t polls() { return server().requestCount(kStatus); }
   std::string shown() const { return screen_->timeLeftLabel()->displayText().text; }
-  std::string toast() const { return PXFastServiceAlertView::sharedInstance().visibleText(); }
-  PXMaskAlertView* topAlert() const { return alerts().empty() ? nullptr : alerts().back(); }
   bool showsPicture(const std::string& name) const {
     return screen_->statusImageView()->image().isSameObject(kit::Image::named(name));
   }

@@ -22,7 +22,6 @@
 #include "movecar/PXMoveCarViewController.h"
 #include "movecar/PXSelectAddressViewController.h"
 #include "testsupport/screen/PXScreenTest.h"
-#include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXPlaceholderViewController.h"
 #include "ui/province/PXPlateProvinceList.h"
 #include "ui/province/PXSelectProvinceViewController.h"
@@ -107,8 +106,6 @@ class PXMoveCarViewControllerTest : public PXScreenTest {
   }
   std::string number() const { return form_->carNumberTextField()->text(); }
   bool confirmEnabled() const { return form_->confirmButton()->isEnabled(); }
-  std::string toast() const { return PXFastServiceAlertView::sharedInstance().visibleText(); }
-  PXMaskAlertView* topAlert() const { return alerts().empty() ? nullptr : alerts().back(); }
   // Taps the confirm button, then the alert's "确认", and waits for the answer
   // and for the overlay to go.
   void submit() {

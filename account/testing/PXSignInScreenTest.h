@@ -12,7 +12,6 @@
 #include "kit/base/NotificationCenter.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/PXInterfaceKit.h"
-#include "ui/alerts/PXFastServiceAlertView.h"
 
 // Screen tests of the sign-in road: the screen registry filled as the app
 // fills it, and a launch-service window, so that a sign-in can open home.
@@ -37,7 +36,6 @@ class PXSignInScreenTest : public PXScreenTest {
     return launch.homeNavi() && launchWindow_.rootViewController() == launch.homeNavi() &&
            launch.homeNavi()->describe() == "PXNavigationController > PXHomeViewController";
   }
-  static std::string toast() { return PXFastServiceAlertView::sharedInstance().visibleText(); }
   std::string newestAlertMessage() const { return alerts().empty() ? "" : alerts().back()->message(); }
   // The settings as written to disk.
   std::string storedDefaults() {

@@ -11,7 +11,9 @@
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/testing/EventInjector.h"
 #include "ui/PXInterfaceKit.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/alerts/PXMaskAlertViewManager.h"
+#include "ui/share/PXSettingShareAlertView.h"
 
 PXScreenTest::PXScreenTest() {
   kit::Screen::main().configure({320, 568}, 2);
@@ -36,6 +38,14 @@ bool PXScreenTest::tap(kit::View* view) {
   return reached;
 }
 
+bool PXScreenTest::tapShareTarget(PXSettingShareAlertView* sheet, int tag) {
+  return sheet && tap(sheet->backgroundView()->viewWithTag(tag));
+}
+
+std::string PXScreenTest::toast() { return PXFastServiceAlertView::sharedInstance().visibleText(); }
+
+PXMaskAlertView* PXScreenTest::topAlert() const { return PXMaskAlertViewManager::sharedInstance().topAlertView(); }
+
 bool PXScreenTest::typeText(kit::TextField* field, std::string_view text) {
   const bool typed = kit::testing::typeText(field, text);
   env_.runUntilIdle();
@@ -47,7 +57,7 @@ std::vector<PXMaskAlertView*> PXScreenTest::alerts() const {
 }
 
 bool PXScreenTest::tapAlertButton(int index) {
-  PXMaskAlertView* top = PXMaskAlertViewManager::sharedInstance().topAlertView();
+  PXMaskAlertView* top = topAlert();
   if (!top || index < 0 || index >= static_cast<int>(top->buttons().size())) return false;
   return tap(top->buttons()[static_cast<size_t>(index)]);
 }

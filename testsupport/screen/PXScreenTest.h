@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "testsupport/PXFakeAppServer.h"
 #include "ui/alerts/PXMaskAlertView.h"
 #include "ui/base/PXNavigationController.h"
+
+class PXSettingShareAlertView;
 
 namespace kit::testing {
 class FakeReachabilityProvider;
@@ -44,8 +47,15 @@ class PXScreenTest : public ::testing::Test {
   bool typeText(kit::TextField* field, std::string_view text);
   // The alert stack, oldest first; only the newest is visible.
   std::vector<PXMaskAlertView*> alerts() const;
+  // The newest alert, the one shown; null when there is none.
+  PXMaskAlertView* topAlert() const;
   // Taps button `index` (0 = cancel) of the newest alert; false when there is none or it missed.
   bool tapAlertButton(int index);
+  // Taps target `tag` (PXSettingShareAlertView::kTag...) of a share sheet;
+  // false when there is no sheet or the tap missed.
+  bool tapShareTarget(PXSettingShareAlertView* sheet, int tag);
+  // The text of the toast on screen; empty when none shows.
+  static std::string toast();
   void enterBackground();
   void enterForeground();
   // Scripts `path` to answer a PNG of `width` x `height` pixels in one colour;
