@@ -5,8 +5,11 @@
 #include "kit/base/Log.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/Value.h"
+#include "reports/PXAlarmEvidence.h"
 
 void PXAppLaunch(AppDelegate& delegate) {
+  // Before the retry queue's first pass and before anything records.
+  PXAlarmEvidence::removeLeftSegments(kit::AppContext::current().sandbox().cachesPath());
   delegate.didFinishLaunchingWithOptions(kit::Value());
   KIT_LOG(kInfo) << "first page: " << delegate.window()->rootViewController()->describe();
   kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidFinishLaunching);

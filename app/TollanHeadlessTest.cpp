@@ -4,6 +4,9 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <chrono>
 #include <cstdlib>
@@ -167,6 +170,36 @@ TEST_F(TollanHeadlessTest, PushesAnsweredOkAreStoredWhenSigtermFollowsAtOnce) {
   EXPECT_EQ(app.waitForExit(20s), 0) << app.output();
   EXPECT_EQ(answeredOk, kPushes);
   EXPECT_EQ(stored("msg_id >= 5000"), answeredOk);
+}
+
+// A machine with hostile files where the app reads outside input: a pipe as
+// the contacts file, pipes and endless or huge files under picture names in
+// the album and camera folders; and the Caches of a run killed during an
+// alarm. The app starts, clears what that run left, and ends on SIGTERM.
+TEST_F(TollanHeadlessTest, HostileOutsideFilesAndAKilledAlarmRunLeaveTheAppStartingAndEndingCleanly) {
+  const std::string pictures = root_ + "/pictures";
+  ASSERT_TRUE(kit::makeDirectories(pictures));
+  ASSERT_EQ(::mkfifo((pictures + "/x.jpg").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (pictures + "/zero.jpg").c_str()), 0);
+  {
+    std::FILE* huge = std::fopen((pictures + "/huge.jpg").c_str(), "w");
+    ASSERT_NE(huge, nullptr);
+    ASSERT_EQ(::ftruncate(::fileno(huge), off_t{3} << 30), 0);
+    std::fclose(huge);
+  }
+  const std::string contacts = root_ + "/contacts.vcf";
+  ASSERT_EQ(::mkfifo(contacts.c_str(), 0600), 0);
+  const std::string caches = home_ + "/Library/Caches";
+  const std::string uploaded = caches + "/alarmRecord_1765500000.000000_0.000000_0.000000.amr";
+  ASSERT_TRUE(kit::makeDirectories(caches));
+  ASSERT_TRUE(kit::writeFileAtomically(uploaded, "#!AMR\n"));
+
+  kit::testing::ChildProcess app(TOLLAN_BINARY, {"--headless", "--home", home_, "--domain", "http://127.0.0.1:9",
+                                                 "--contacts", contacts, "--album", pictures, "--camera", pictures});
+  ASSERT_TRUE(app.waitForLine("first page:", 20s).has_value()) << app.output();
+  EXPECT_FALSE(kit::fileExists(uploaded));
+  app.sendSignal(SIGTERM);
+  EXPECT_EQ(app.waitForExit(10s), 0) << app.output();
 }
 
 // SIGTERM while the retry queue replays a trip end to a server whose reply

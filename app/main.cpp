@@ -190,7 +190,7 @@ bool hasDisplay() {
 
 // Hands one payload to the application running on the home folder.
 int sendPush(const Options& options) {
-  std::optional<std::string> payload = kit::readFile(options.push);
+  std::optional<std::string> payload = kit::readOutsideFile(options.push, kit::kPushPayloadFileCap);
   if (!payload) {
     std::cerr << "tollan: cannot read " << options.push << "\n";
     return 1;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
 
 #include "core/move/PXMoveContext.h"
 #include "kit/base/AppContext.h"
@@ -15,6 +17,7 @@
 namespace {
 
 constexpr char kTestRecordingName[] = "RecordTest.caf";
+constexpr std::string_view kSegmentPrefix = "alarmRecord_";
 
 // `name` in the user's Caches folder, which is made when it is missing; a
 // folder that cannot be made is logged and the path used all the same.
@@ -168,7 +171,7 @@ void PXAlarmEvidence::audioRecordFinished(const std::string& amrPath, float reco
 void PXAlarmEvidence::upload(const std::string& amrPath, float recordLength,
                              kit::WeakPtr<PXAlarmEvidenceDelegate> delegate,
                              PXAlarmEvidenceDelegate::UploadReport report) {
-  uploads_.push_back({std::make_unique<PXUploadManager>(), std::move(delegate), report});
+  uploads_.push_back({std::make_unique<PXUploadManager>(), amrPath, std::move(delegate), report});
   PXUploadManager* manager = uploads_.back().manager.get();
   // Safe: the manager belongs to this owner, which outlives it.
   manager->onComplete = [this, manager](const PXResult&) { uploadFinished(manager, true); };
@@ -188,10 +191,37 @@ void PXAlarmEvidence::uploadFinished(PXUploadManager* manager, bool succeeded) {
   if (it == uploads_.end()) return;
   const kit::WeakPtr<PXAlarmEvidenceDelegate> delegate = it->delegate;
   const PXAlarmEvidenceDelegate::UploadReport report = it->report;
+  // The server has it; a failed upload's file stays for the retry queue.
+  if (succeeded) kit::removeFile(it->amrPath);
   // It may be inside its own callback: destroyed once that has returned.
   kit::MainQueue::deleteSoon(std::move(it->manager));
   uploads_.erase(it);
   if (report == PXAlarmEvidenceDelegate::UploadReport::kNothing) return;
   if (PXAlarmEvidenceDelegate* target = delegate.get())
     target->alarmEvidenceUploadFinished(report, succeeded);
+}
+
+void PXAlarmEvidence::removeLeftSegments(const std::string& cachesPath) {
+  std::vector<std::string> segments;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(cachesPath, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(kSegmentPrefix) && (name.ends_with(".amr") || name.ends_with(".caf")) &&
+        entry.is_regular_file(error)) {
+      segments.push_back(name);
+    }
+  }
+  if (segments.empty()) return;
+  // The retry queue's archives name the files their uploads send.
+  std::string archives;
+  for (const auto& entry : std::filesystem::directory_iterator(kit::joinPath(cachesPath, "network"), error)) {
+    if (!entry.is_regular_file(error)) continue;
+    if (std::optional<std::string> text = kit::readFile(entry.path().string())) archives += *text;
+  }
+  for (const std::string& name : segments) {
+    if (name.ends_with(".amr") && archives.find(name) != std::string::npos) continue;
+    if (kit::removeFile(kit::joinPath(cachesPath, name))) {
+      KIT_LOG(kInfo) << "alarm evidence: removed " << name << ", left by an earlier run";
+    }
+  }
 }

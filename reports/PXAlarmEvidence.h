@@ -39,6 +39,8 @@ class PXAlarmEvidenceDelegate {
 //   test recording (whose file it removes) and the evidence segments. Every
 //   segment it started that ends is uploaded, each by an upload manager of its
 //   own kept until that upload has answered; several may be in flight at once.
+//   A segment the server has is removed; one that failed stays for the retry
+//   queue.
 // - The screen that started a segment hears its level, its end and, when it
 //   asks, its upload's outcome, through a weak pointer: a screen that has gone
 //   hears nothing, and its segments are uploaded all the same.
@@ -97,6 +99,13 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   static std::string segmentFileName(double secondsSince1970,
                                      const std::optional<kit::LocationCoordinate2D>& location);
 
+  // Clears what an earlier run left of its segments in `cachesPath` (a run
+  // killed during an alarm): segments whose upload the retry queue still
+  // holds stay for it; the others, sent already or never to be sent, and
+  // recordings cut off unfinished, are removed. Once at start, before
+  // anything records; any thread.
+  static void removeLeftSegments(const std::string& cachesPath);
+
   // PXAudioRecordDelegate:
   void audioRecordFinished(const std::string& amrPath, float recordLength) override;
   void audioRecordMeterUpdate(double level) override;
@@ -108,6 +117,7 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   };
   struct Upload {
     std::unique_ptr<PXUploadManager> manager;
+    std::string amrPath;
     kit::WeakPtr<PXAlarmEvidenceDelegate> delegate;
     PXAlarmEvidenceDelegate::UploadReport report;
   };

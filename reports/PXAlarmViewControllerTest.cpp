@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -336,6 +337,53 @@ TEST_F(PXAlarmViewControllerTest, EverySegmentIsUploadedThoughTheServerStallsThe
   env().fastForwardBy(60s);
   EXPECT_EQ(uploads(), 6u);
   EXPECT_EQ(segmentsStarted(), 6);
+}
+
+// The segments' files in Caches.
+std::set<std::string> segmentFiles() {
+  std::set<std::string> names;
+  const std::string caches = kit::AppContext::current().sandbox().cachesPath();
+  for (const auto& entry : std::filesystem::directory_iterator(caches)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("alarmRecord_")) names.insert(name);
+  }
+  return names;
+}
+
+TEST_F(PXAlarmViewControllerTest, ASegmentTheServerHasIsRemovedOneThatMayNotHaveArrivedStaysForTheRetryQueue) {
+  open();
+  raiseAndRecord();
+  env().fastForwardBy(10s);
+  ASSERT_TRUE(uploaded(1));
+  EXPECT_THAT(segmentFiles(), ::testing::IsEmpty());
+
+  // An unreadable answer: the retry queue archives the upload, which needs the file.
+  server().reply(kUploadPath, Reply::raw("<html>", "text/html"));
+  env().fastForwardBy(10s);
+  ASSERT_TRUE(uploaded(2));
+  const std::set<std::string> kept = segmentFiles();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(isSegmentWithoutPosition(*kept.begin()));
+  EXPECT_EQ(server().requestsTo(kUploadPath).back().part("data")->fileName, *kept.begin());
+}
+
+// What a run killed during an alarm leaves: a segment the server has, one the
+// retry queue still holds, and the one that was recording.
+TEST_F(PXAlarmViewControllerTest, AtStartOnlySegmentsTheRetryQueueStillHoldsStay) {
+  const std::string caches = kit::AppContext::current().sandbox().cachesPath();
+  const std::string sent = "alarmRecord_100.000000_0.000000_0.000000.amr";
+  const std::string queued = "alarmRecord_110.000000_0.000000_0.000000.amr";
+  const std::string cutOff = "alarmRecord_120.000000_0.000000_0.000000.caf";
+  for (const std::string& name : {sent, queued, cutOff, std::string("other.amr")}) {
+    ASSERT_TRUE(kit::writeFileAtomically(kit::joinPath(caches, name), "#!AMR\n"));
+  }
+  ASSERT_TRUE(kit::makeDirectories(kit::joinPath(caches, "network")));
+  ASSERT_TRUE(kit::writeFileAtomically(kit::joinPath(caches, "network/10_110_x_0.110"),
+                                       R"({"upload_file_object":")" + kit::joinPath(caches, queued) + R"("})"));
+
+  PXAlarmEvidence::removeLeftSegments(caches);
+  EXPECT_THAT(segmentFiles(), ::testing::ElementsAre(queued));
+  EXPECT_TRUE(kit::fileExists(kit::joinPath(caches, "other.amr")));
 }
 
 TEST_F(PXAlarmViewControllerTest, EndingEarlyUploadsTheRunningSegmentWithItsToastAndStartsNoOther) {

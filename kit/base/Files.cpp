@@ -7,6 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "kit/base/Log.h"
+
 namespace kit {
 
 std::optional<std::string> readFile(const std::string& path) {
@@ -20,6 +26,57 @@ std::optional<std::string> readFile(const std::string& path) {
   std::fclose(f);
   if (failed) return std::nullopt;
   return out;
+}
+
+namespace {
+
+// Reads what `fd` holds, stopping one byte past `cap`; null on a read error.
+std::optional<std::string> readUpTo(int fd, size_t sizeHint, size_t cap) {
+  std::string bytes(std::min(sizeHint, cap) + 1, '\0');
+  size_t filled = 0;
+  while (filled <= cap) {
+    if (filled == bytes.size()) bytes.resize(std::min(cap + 1, bytes.size() * 2));
+    const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    filled += static_cast<size_t>(n);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> readOutsideFile(const std::string& path, OutsideFileCap cap) {
+  auto refuse = [&](const auto& why) {
+    KIT_LOG(kWarning) << "not reading the " << cap.kind << " " << path << ": " << why;
+    return std::nullopt;
+  };
+  // Checked before opening: opening a pipe for reading would wait for a writer.
+  if (!isRegularFile(path)) return refuse(fileExists(path) ? "not a regular file" : std::strerror(errno));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return refuse(std::strerror(errno));
+  struct stat st {};
+  std::optional<std::string> bytes;
+  std::string problem;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    problem = "not a regular file";  // replaced between the check and the open
+  } else if (static_cast<uint64_t>(st.st_size) > cap.maxBytes) {
+    problem = std::to_string(st.st_size) + " bytes, more than the " + std::to_string(cap.maxBytes) + " it may have";
+  } else if (!(bytes = readUpTo(fd, static_cast<size_t>(st.st_size), cap.maxBytes))) {
+    problem = std::strerror(errno);
+  } else if (bytes->size() > cap.maxBytes) {
+    problem = "it grew past the " + std::to_string(cap.maxBytes) + " bytes it may have";
+  }
+  ::close(fd);
+  if (!problem.empty()) return refuse(problem);
+  return bytes;
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool writeFileAtomically(const std::string& path, std::string_view contents, mode_t mode) {

@@ -9,7 +9,30 @@ namespace kit {
 
 // Small file helpers over POSIX, shared by everything that keeps files.
 
+// The app's own files (settings, caches, the bundle): read whole.
 std::optional<std::string> readFile(const std::string& path);
+
+// The most a file from outside the app may hold, by what it is read as.
+struct OutsideFileCap {
+  const char* kind;  // for the log: "picture", "contacts file", ...
+  size_t maxBytes;
+};
+inline constexpr OutsideFileCap kPictureFileCap{"picture", 64u << 20};
+inline constexpr OutsideFileCap kContactsFileCap{"contacts file", 16u << 20};
+inline constexpr OutsideFileCap kReplayFileCap{"location replay file", 16u << 20};
+inline constexpr OutsideFileCap kPushPayloadFileCap{"push payload", 1u << 20};
+
+// A file that came from outside the app (the user's pictures, a vCard, a
+// replay file, anything named on the command line), read whole only when it
+// is a regular file (symbolic links followed) of at most `cap.maxBytes`. A
+// pipe, device or socket is refused without waiting on it: the file is
+// opened without blocking and checked again once open, so nothing swapped in
+// between is read either. Each refusal says why in the log. A file at the cap
+// takes a moment to read: callers on the main loop read it on the worker
+// queue where it can be large. Any thread.
+std::optional<std::string> readOutsideFile(const std::string& path, OutsideFileCap cap);
+// A regular file after following symbolic links (no pipe, device, socket or folder).
+bool isRegularFile(const std::string& path);
 // Writes to a temporary file beside `path` and renames it over `path`, so a
 // crash leaves either the old or the new content, never a broken file.
 bool writeFileAtomically(const std::string& path, std::string_view contents, mode_t mode = 0600);

@@ -1,6 +1,7 @@
 #include "kit/linux/LinuxAddressBook.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "kit/base/Files.h"
 #include "kit/testing/TestEnvironment.h"
@@ -25,13 +26,28 @@ TEST(LinuxAddressBookTest, ReadsTheChosenFileAndGrantsAccessWithOrWithoutOne) {
     std::optional<bool> granted;
     book.requestAccess([&](bool answer) { granted = answer; });
     EXPECT_FALSE(granted);  // answered on the main loop, not at once
-    env.runUntilIdle();
+    ASSERT_TRUE(env.runUntil([&] { return granted.has_value(); }));
     EXPECT_EQ(granted, true);
     const std::vector<AddressBookPerson> people = book.copyAllPeople();
     ASSERT_EQ(people.size(), c.people);
     if (c.people) {
       EXPECT_EQ(people[0].phoneNumbers, std::vector<std::string>{"139 0000 1111"});
     }
+  }
+}
+
+TEST(LinuxAddressBookTest, APipeOrEndlessFileIsRefusedAtOnceAndTheBookIsEmpty) {
+  testing::TestEnvironment env;
+  const std::string pipe = env.homePath() + "/contacts.vcf";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& path : {pipe, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    LinuxAddressBook book(path);
+    std::optional<bool> granted;
+    book.requestAccess([&](bool answer) { granted = answer; });
+    ASSERT_TRUE(env.runUntil([&] { return granted.has_value(); }));
+    EXPECT_EQ(granted, true);
+    EXPECT_TRUE(book.copyAllPeople().empty());
   }
 }
 

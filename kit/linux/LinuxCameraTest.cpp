@@ -1,6 +1,8 @@
 #include "kit/linux/LinuxCamera.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 
@@ -43,6 +45,17 @@ TEST(LinuxCameraTest, ThePicturesOfTheFolderAreTheFramesOneASecondWhileObserved)
   observation.reset();
   env.fastForwardBy(kit::seconds(2));
   EXPECT_EQ(widths.size(), 3u);
+}
+
+TEST(LinuxCameraTest, APipeOrDeviceUnderAPictureNameIsNoFrame) {
+  testing::TestEnvironment env;
+  const std::string folder = joinPath(env.homePath(), "camera");
+  ASSERT_TRUE(makeDirectories(folder));
+  ASSERT_EQ(::mkfifo(joinPath(folder, "x.jpg").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", joinPath(folder, "y.jpg").c_str()), 0);
+  LinuxCamera camera(folder);
+  // Without it the first frame would wait on the pipe for good.
+  EXPECT_TRUE(camera.currentFrame().isSameObject(LinuxCamera::testPattern()));
 }
 
 TEST(LinuxCameraTest, AccessIsGrantedFromAnotherThread) {

@@ -58,7 +58,7 @@ std::optional<Location> locationOf(std::span<const std::string_view> fields) {
 
 LinuxLocationService::LinuxLocationService(Config config) : start_(TimeTicks::now()) {
   if (!config.replayFile.empty()) {
-    if (std::optional<std::string> text = readFile(config.replayFile)) {
+    if (std::optional<std::string> text = readOutsideFile(config.replayFile, kReplayFileCap)) {
       journey_ = parseReplay(*text);
       if (journey_.empty()) KIT_LOG(kWarning) << "location: no fix in " << config.replayFile;
     } else {

@@ -1,14 +1,9 @@
 #include "kit/linux/LinuxMessageComposeSheet.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "kit/base/Json.h"
-#include "kit/base/Log.h"
 #include "kit/base/Time.h"
 #include "kit/gui/Screen.h"
+#include "kit/linux/SmsOutbox.h"
 
 namespace kit {
 namespace {
@@ -34,23 +29,6 @@ std::string joined(const std::vector<std::string>& texts, const std::string& sep
     result += text;
   }
   return result;
-}
-
-// One write of the whole line, so that lines of two senders never interleave.
-bool appendLine(const std::string& path, const std::string& line) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    KIT_LOG(kError) << "cannot open the outbox " << path << ": errno " << errno;
-    return false;
-  }
-  const std::string text = line + "\n";
-  ssize_t written;
-  do {
-    written = ::write(fd, text.data(), text.size());
-  } while (written < 0 && errno == EINTR);
-  const bool complete = written == static_cast<ssize_t>(text.size());
-  if (!complete) KIT_LOG(kError) << "cannot write the outbox " << path << ": errno " << errno;
-  return ::close(fd) == 0 && complete;
 }
 
 }  // namespace
@@ -115,7 +93,7 @@ std::string LinuxMessageComposeSheet::outboxLine(double secondsSince1970,
 void LinuxMessageComposeSheet::send() {
   if (isFinished()) return;
   const bool written =
-      appendLine(outboxPath_, outboxLine(Time::now().secondsSince1970(), recipients(), body()));
+      appendToOutbox(outboxPath_, outboxLine(Time::now().secondsSince1970(), recipients(), body()));
   finish(written ? MessageComposeResult::kSent : MessageComposeResult::kFailed);
 }
 

@@ -12,7 +12,8 @@ namespace kit {
 // full-screen sheet with the recipients and the body, "取消" and "发送".
 // Sending appends the message to the outbox file (one JSON object a line:
 // "time" in seconds since 1970, "recipients", "body") and answers sent; a
-// write that fails answers failed. Main thread only.
+// write that fails leaves the outbox as it was and answers failed. Main
+// thread only.
 class LinuxMessageComposeSheet final : public MessageComposeViewController {
  public:
   static constexpr char kCancelTitle[] = "取消";

@@ -123,7 +123,7 @@ std::string LinuxPhotoLibrary::fileUrl(const std::string& path) {
 }
 
 Image LinuxPhotoLibrary::makeThumbnail(const std::string& path) {
-  const std::optional<std::string> bytes = readFile(path);
+  const std::optional<std::string> bytes = readOutsideFile(path, kPictureFileCap);
   if (!bytes) return {};
   const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
   Image picture;

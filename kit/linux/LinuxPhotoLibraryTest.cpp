@@ -1,6 +1,9 @@
 #include "kit/linux/LinuxPhotoLibrary.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -95,6 +98,30 @@ TEST_F(LinuxPhotoLibraryTest, TheFolderAndItsSubFoldersAreTheGroups) {
   EXPECT_TRUE(isReddish(thumbnail.bitmap()->straightPixel(75, 10)));
   EXPECT_FALSE(isReddish(thumbnail.bitmap()->straightPixel(75, 140)));
   EXPECT_TRUE(isReddish(roll[0]->thumbnail().bitmap()->straightPixel(10, 75)));
+}
+
+TEST_F(LinuxPhotoLibraryTest, PipesDevicesAndOverCapFilesUnderPictureNamesAreNeverRead) {
+  ASSERT_TRUE(makeDirectories(folder_));
+  writeBytes(joinPath(folder_, "a.jpg"), halvesJpeg());
+  // Opening the pipe would wait for a writer for ever; /dev/zero never ends.
+  ASSERT_EQ(::mkfifo(joinPath(folder_, "x.jpg").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", joinPath(folder_, "zero.jpg").c_str()), 0);
+  // Listed, but 3 GB (sparse) is over the picture cap.
+  const int fd = ::open(joinPath(folder_, "huge.jpg").c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, off_t{3} << 30), 0);
+  ::close(fd);
+
+  const auto groups = read();
+  ASSERT_TRUE(groups);
+  const auto& roll = (*groups)[0]->assets();
+  ASSERT_EQ(roll.size(), 2u);
+  for (const auto& asset : roll) {
+    SCOPED_TRACE(asset->url());
+    const bool huge = asset->url().ends_with("huge.jpg");
+    EXPECT_EQ(static_cast<bool>(asset->thumbnail()), !huge);
+    EXPECT_EQ(static_cast<bool>(asset->fullResolutionImage()), !huge);
+  }
 }
 
 TEST_F(LinuxPhotoLibraryTest, AFileAddedAppearsAfterTheNotice) {

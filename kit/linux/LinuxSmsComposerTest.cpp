@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
 #include "kit/gui/Screen.h"
 #include "kit/gui/Window.h"
 #include "kit/linux/LinuxMessageComposeSheet.h"
+#include "kit/base/Log.h"
 #include "kit/linux/LinuxSmsComposer.h"
+#include "kit/linux/SmsOutbox.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/TestEnvironment.h"
 
@@ -91,6 +99,51 @@ TEST_F(LinuxSmsComposerTest, CancelWritesNothingAndAnOutboxThatCannotBeWrittenAn
   sheet = show();
   ASSERT_TRUE(testing::tap(sheet->sendButton()));
   EXPECT_EQ(listener_.results, std::vector<MessageComposeResult>{MessageComposeResult::kFailed});
+}
+
+// A disk that fills up in the middle of a message, made portably: the file
+// size limit of a forked child. The child sends, reports through its exit
+// status, and the parent reads the file it left.
+TEST_F(LinuxSmsComposerTest, AFullDiskLeavesTheOutboxAsItWasAndTheNextMessageOnALineOfItsOwn) {
+  const std::string path = LinuxSmsComposer::outboxPath(env_.homePath());
+  ASSERT_TRUE(appendToOutbox(path, R"({"body":"first"})"));
+  const std::string before = outbox();
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string log;
+    Log::addSink([&](LogLevel, const std::string& line) { log += line; });
+    ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t unlimited = limit.rlim_cur;
+    // Room for a few bytes of the message: a short write, then a failed one.
+    limit.rlim_cur = before.size() + 8;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    int status = 0;
+    LinuxMessageComposeSheet* sheet = show();
+    testing::tap(sheet->sendButton());
+    if (listener_.results != std::vector<MessageComposeResult>{MessageComposeResult::kFailed}) status |= 1;
+    if (log.find(std::strerror(EFBIG)) == std::string::npos) status |= 2;
+    // Space again: the next message is whole and on its own line.
+    limit.rlim_cur = unlimited;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    if (!appendToOutbox(path, R"({"body":"second"})")) status |= 4;
+    ::_exit(status);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not answered failed, 2: no real cause in the log, 4: next append failed";
+  EXPECT_EQ(outbox(), before + R"({"body":"second"})" "\n");
+}
+
+TEST_F(LinuxSmsComposerTest, ALineLeftUnfinishedIsClosedBeforeTheNextMessage) {
+  const std::string path = LinuxSmsComposer::outboxPath(env_.homePath());
+  ASSERT_TRUE(writeFileAtomically(path, "{\"body\":\"fi"));
+  ASSERT_TRUE(appendToOutbox(path, R"({"body":"next"})"));
+  EXPECT_EQ(outbox(), "{\"body\":\"fi\n{\"body\":\"next\"}\n");
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ std::vector<std::string> pictureFilesIn(const std::string& folder) {
   while (const dirent* entry = ::readdir(dir)) {
     if (!isPictureFileName(entry->d_name)) continue;
     std::string path = joinPath(folder, entry->d_name);
-    if (!isDirectory(path)) paths.push_back(std::move(path));
+    // A pipe or device under a picture's name is never a frame: reading it could wait for ever.
+    if (isRegularFile(path)) paths.push_back(std::move(path));
   }
   ::closedir(dir);
   std::sort(paths.begin(), paths.end());
@@ -36,7 +37,7 @@ std::vector<std::string> pictureFilesIn(const std::string& folder) {
 }
 
 Image readPictureFile(const std::string& path) {
-  const std::optional<std::string> bytes = readFile(path);
+  const std::optional<std::string> bytes = readOutsideFile(path, kPictureFileCap);
   if (!bytes) return {};
   const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
   const Image image = Image::decode(data);

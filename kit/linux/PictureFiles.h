@@ -12,9 +12,10 @@ namespace kit {
 // by their extension (any case), hidden files left out.
 bool isPictureFileName(std::string_view name);
 // The picture files directly in `folder`, full paths sorted by name; empty
-// when the folder cannot be read.
+// when the folder cannot be read. Only regular files (links followed) count.
 std::vector<std::string> pictureFilesIn(const std::string& folder);
-// A picture file decoded with the orientation its EXIF data gives (null when unreadable).
+// A picture file decoded with the orientation its EXIF data gives (null when
+// unreadable, not a regular file or over the picture cap).
 Image readPictureFile(const std::string& path);
 
 }  // namespace kit

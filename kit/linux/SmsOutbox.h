@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+// The file where text messages go when no modem sends them: one line a
+// message. An append is all or nothing: on a full disk (or any failed or
+// short write) the file is cut back to its old length, so no fragment is
+// left for the next message to be glued to, and the log gives the real
+// cause. Senders in other processes wait for each other (an advisory lock),
+// so their lines never interleave. A line left unfinished by an older
+// version is closed before the new one. Any thread.
+bool appendToOutbox(const std::string& path, std::string_view line);
+
+}  // namespace kit
