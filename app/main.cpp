@@ -27,7 +27,9 @@
 #include "kit/base/Sandbox.h"
 #include "kit/gui/Renderer.h"
 #include "kit/linux/CallStack.h"
+#include "kit/linux/DBusConnection.h"
 #include "kit/linux/DesktopWindow.h"
+#include "kit/linux/GeoClueLocationService.h"
 #include "kit/linux/LinuxAudioService.h"
 #include "kit/linux/LinuxBattery.h"
 #include "kit/linux/LinuxCamera.h"
@@ -60,7 +62,7 @@ constexpr char kUsage[] =
     "  --device-model TEXT     the device model the app presents itself as (default iPhone7,2)\n"
     "  --system-name TEXT      the system name (default \"iPhone OS\")\n"
     "  --system-version TEXT   the system version (default 8.4)\n"
-    "  --location LAT,LNG      a fixed device position\n"
+    "  --location LAT,LNG      a fixed device position (default: GeoClue's)\n"
     "  --location-replay FILE  positions replayed from a file\n"
     "  --camera DIR            the camera's frames: the PNG and JPEG files of DIR (default: a test pattern)\n"
     "  --album DIR             the photo library folder (default: Album/ in the home folder)\n"
@@ -203,17 +205,34 @@ int sendPush(const Options& options) {
   return 0;
 }
 
+// The id of the installed desktop entry: GeoClue's authorisation and the
+// notification server know the application by it.
+constexpr char kDesktopId[] = "tollan";
+
+// The connections the device services share; they end with the last service.
+struct Buses {
+  std::shared_ptr<kit::DBusConnection> session =
+      std::make_shared<kit::DBusConnection>(kit::DBusConnection::addressOf(kit::DBusConnection::Bus::kSession));
+  std::shared_ptr<kit::DBusConnection> system =
+      std::make_shared<kit::DBusConnection>(kit::DBusConnection::addressOf(kit::DBusConnection::Bus::kSystem));
+};
+
 void installServices(const Options& options) {
+  const Buses buses;
   kit::ReachabilityProvider::install(std::make_unique<kit::LinuxReachabilityProvider>());
   kit::Battery::install(std::make_unique<kit::LinuxBattery>());
   kit::AudioService::install(std::make_unique<kit::LinuxAudioService>());
   kit::PushService::install(std::make_unique<kit::LinuxPushService>(options.home));
   kit::SmsComposer::install(std::make_unique<kit::LinuxSmsComposer>(options.home));
   kit::AddressBook::install(std::make_unique<kit::LinuxAddressBook>(options.contacts));
-  kit::LinuxLocationService::Config location;
-  location.replayFile = options.locationReplay;
-  if (!options.location.empty()) location.fixedPoint = kit::LinuxLocationService::parseFixedPoint(options.location);
-  kit::LocationService::install(std::make_unique<kit::LinuxLocationService>(std::move(location)));
+  if (options.location.empty() && options.locationReplay.empty()) {
+    kit::LocationService::install(std::make_unique<kit::GeoClueLocationService>(buses.system, kDesktopId));
+  } else {
+    kit::LinuxLocationService::Config location;
+    location.replayFile = options.locationReplay;
+    if (!options.location.empty()) location.fixedPoint = kit::LinuxLocationService::parseFixedPoint(options.location);
+    kit::LocationService::install(std::make_unique<kit::LinuxLocationService>(std::move(location)));
+  }
   kit::Camera::install(std::make_unique<kit::LinuxCamera>(options.camera));
   kit::PhotoLibrary::install(std::make_unique<kit::LinuxPhotoLibrary>(
       options.album.empty() ? kit::LinuxPhotoLibrary::defaultFolder(options.home) : options.album));

@@ -13,7 +13,7 @@ namespace kit {
 namespace {
 
 constexpr char kPeer[] = "org.example.Peer";
-constexpr char kPath[] = "/org/example/Peer";
+constexpr char kPeerPath[] = "/org/example/Peer";
 
 class DBusConnectionTest : public ::testing::Test {
  protected:
@@ -21,7 +21,7 @@ class DBusConnectionTest : public ::testing::Test {
 
   DBusConnection::Reply callAndWait(DBusConnection& connection, const char* method) {
     std::optional<DBusConnection::Reply> reply;
-    connection.call(kPeer, kPath, kPeer, method, g_variant_new("(s)", "ping"),
+    connection.call(kPeer, kPeerPath, kPeer, method, g_variant_new("(s)", "ping"),
                     [&](DBusConnection::Reply r) { reply = std::move(r); });
     EXPECT_TRUE(env_.runUntil([&] { return reply.has_value(); }));
     return reply.value_or(DBusConnection::Reply{});
@@ -71,7 +71,7 @@ TEST_F(DBusConnectionTest, SignalsAndNameChangesArriveUntilUnsubscribed) {
   ASSERT_TRUE(env_.runUntil([&] { return peer.isOwner(); }));
   DBusConnection connection(DBusConnection::addressOf(DBusConnection::Bus::kSession));
   std::vector<int> values;
-  const auto id = connection.subscribe(kPeer, kPath, kPeer, "Changed", [&](const DBusConnection::Signal& signal) {
+  const auto id = connection.subscribe(kPeer, kPeerPath, kPeer, "Changed", [&](const DBusConnection::Signal& signal) {
     int value = 0;
     g_variant_get(signal.parameters.get(), "(i)", &value);
     values.push_back(value);
@@ -81,12 +81,12 @@ TEST_F(DBusConnectionTest, SignalsAndNameChangesArriveUntilUnsubscribed) {
   ASSERT_TRUE(env_.runUntil([&] { return owned.size() == 1; }));
   EXPECT_TRUE(owned[0]);
 
-  peer.emit(kPath, kPeer, "Changed", g_variant_new("(i)", 7));
+  peer.emit(kPeerPath, kPeer, "Changed", g_variant_new("(i)", 7));
   ASSERT_TRUE(env_.runUntil([&] { return values.size() == 1; }));
   EXPECT_EQ(values[0], 7);
 
   connection.unsubscribe(id);
-  peer.emit(kPath, kPeer, "Changed", g_variant_new("(i)", 8));
+  peer.emit(kPeerPath, kPeer, "Changed", g_variant_new("(i)", 8));
   peer.vanish();
   ASSERT_TRUE(env_.runUntil([&] { return owned.size() == 2; }));
   EXPECT_FALSE(owned[1]);
@@ -101,8 +101,8 @@ TEST_F(DBusConnectionTest, NothingArrivesAfterCancelOrDestruction) {
   int replies = 0;
   {
     DBusConnection connection(DBusConnection::addressOf(DBusConnection::Bus::kSession));
-    const auto id = connection.call(kPeer, kPath, kPeer, "Slow", nullptr, [&](DBusConnection::Reply) { ++replies; });
-    connection.call(kPeer, kPath, kPeer, "Slow", nullptr, [&](DBusConnection::Reply) { ++replies; });
+    const auto id = connection.call(kPeer, kPeerPath, kPeer, "Slow", nullptr, [&](DBusConnection::Reply) { ++replies; });
+    connection.call(kPeer, kPeerPath, kPeer, "Slow", nullptr, [&](DBusConnection::Reply) { ++replies; });
     ASSERT_TRUE(env_.runUntil([&] { return held.size() == 2; }));
     connection.cancel(id);
     held[0].reply(nullptr);

@@ -5,7 +5,7 @@
 namespace kit::testing {
 namespace {
 
-constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
+constexpr char kPropertiesInterface[] = "org.freedesktop.DBus.Properties";
 
 std::string printed(GVariant* value) {
   if (!value) return "()";
@@ -71,7 +71,7 @@ void MockBusService::vanish() {
 
 void MockBusService::handle(const DBusConnection::MethodCall& call) {
   calls_.push_back({call.path(), call.interface(), call.method(), printed(call.parameters())});
-  if (call.interface() == kProperties) {
+  if (call.interface() == kPropertiesInterface) {
     const char* interface = "";
     const char* name = "";
     if (call.method() == "Get" && g_variant_is_of_type(call.parameters(), G_VARIANT_TYPE("(ss)"))) {
@@ -93,8 +93,7 @@ void MockBusService::handle(const DBusConnection::MethodCall& call) {
     } else if (call.method() == "Set" && g_variant_is_of_type(call.parameters(), G_VARIANT_TYPE("(ssv)"))) {
       GVariant* value = nullptr;
       g_variant_get(call.parameters(), "(&s&sv)", &interface, &name, &value);
-      setProperty(call.path(), interface, name, value);
-      g_variant_unref(value);
+      setProperty(call.path(), interface, name, value);  // takes `value`
       call.reply(nullptr);
       return;
     }
