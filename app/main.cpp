@@ -25,10 +25,14 @@
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/RunLoop.h"
 #include "kit/base/Sandbox.h"
+#include "kit/gui/Application.h"
 #include "kit/gui/Renderer.h"
 #include "kit/linux/CallStack.h"
 #include "kit/linux/DBusConnection.h"
+#include "kit/linux/DesktopNotificationPresenter.h"
+#include "kit/linux/DesktopURLHandler.h"
 #include "kit/linux/DesktopWindow.h"
+#include "kit/linux/FeedbackdVibrator.h"
 #include "kit/linux/GeoClueLocationService.h"
 #include "kit/linux/LinuxAudioService.h"
 #include "kit/linux/LinuxBattery.h"
@@ -42,6 +46,7 @@
 #include "kit/linux/LinuxAddressBook.h"
 #include "kit/linux/TerminationSignals.h"
 #include "kit/net/HttpClient.h"
+#include "kit/services/LocalNotificationCenter.h"
 #include "kit/services/OfflineMapComponent.h"
 #include "ui/PXInterfaceKit.h"
 #include "ui/base/PXScreenWindowBridge.h"
@@ -221,9 +226,11 @@ void installServices(const Options& options) {
   const Buses buses;
   kit::ReachabilityProvider::install(std::make_unique<kit::LinuxReachabilityProvider>());
   kit::Battery::install(std::make_unique<kit::LinuxBattery>());
-  kit::AudioService::install(std::make_unique<kit::LinuxAudioService>());
+  auto audio = std::make_unique<kit::LinuxAudioService>();
+  audio->setVibrator(std::make_unique<kit::FeedbackdVibrator>(buses.session, kDesktopId));
+  kit::AudioService::install(std::move(audio));
   kit::PushService::install(std::make_unique<kit::LinuxPushService>(options.home));
-  kit::SmsComposer::install(std::make_unique<kit::LinuxSmsComposer>(options.home));
+  kit::SmsComposer::install(std::make_unique<kit::LinuxSmsComposer>(options.home, buses.system));
   kit::AddressBook::install(std::make_unique<kit::LinuxAddressBook>(options.contacts));
   if (options.location.empty() && options.locationReplay.empty()) {
     kit::LocationService::install(std::make_unique<kit::GeoClueLocationService>(buses.system, kDesktopId));
@@ -241,6 +248,9 @@ void installServices(const Options& options) {
   kit::MapComponent::install(
       std::make_unique<kit::OfflineMapComponent>(&PXMapPlaces::cityCentres, &PXMapPlaces::deviceFixToMap));
   PXSystemService::install(options.device);
+  kit::LocalNotificationCenter::current().setPresenter(std::make_unique<kit::DesktopNotificationPresenter>(
+      buses.session, kit::DesktopNotificationPresenter::Config{"Tollan", kDesktopId, kDesktopId}));
+  kit::Application::shared().setURLHandler(std::make_unique<kit::DesktopURLHandler>());
 }
 
 bool saveScreenshot(const std::string& path, double scale) {
@@ -338,9 +348,16 @@ int run(const Options& options) {
         desktop->onEnterBackground = [&delegate] { PXAppEnterBackground(delegate); };
         desktop->onBecomeActive = [&delegate] { PXAppBecomeActive(delegate, /*fromBackground=*/true); };
         desktop->onClose = terminate;
+        // A notification opened on the desktop brings the window back.
+        kit::LocalNotificationCenter::current().onOpenWhileBehind =
+            [&delegate, &desktop](const std::function<void()>& receive) {
+              desktop->restore();
+              PXAppBecomeActive(delegate, /*fromBackground=*/true, receive);
+            };
         loop.setEventSource(desktop.get());
         loop.run();
         loop.setEventSource(nullptr);
+        kit::LocalNotificationCenter::current().onOpenWhileBehind = nullptr;
         desktop.reset();
         break;
     }

@@ -209,6 +209,8 @@ class DBusConnection::Thread {
     subscriptions_.clear();
     while (pending_ > 0) g_main_context_iteration(context_, TRUE);
     if (connection_) {
+      // Answers and signals already sent go out before the peers see us leave.
+      g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
       g_dbus_connection_close_sync(connection_, nullptr, nullptr);
       g_object_unref(connection_);
       connection_ = nullptr;

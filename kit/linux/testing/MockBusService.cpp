@@ -22,13 +22,12 @@ MockBusService::MockBusService(std::string name)
       connection_(std::make_unique<DBusConnection>(DBusConnection::addressOf(DBusConnection::Bus::kSession))) {
   // Safe: the connection belongs to this object and drops its handlers with it.
   connection_->serveMethodCalls([this](const DBusConnection::MethodCall& call) { handle(call); });
+  // The bus says NameAcquired once the name is ours: at once, or when an
+  // owner that is leaving (the previous test case's) has gone.
+  connection_->subscribe("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameAcquired",
+                         [this](const DBusConnection::Signal&) { owner_ = true; }, name_);
   connection_->call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-                    g_variant_new("(su)", name_.c_str(), 4u /* do not queue */),
-                    [this](DBusConnection::Reply reply) {
-                      guint32 result = 0;
-                      if (reply.ok()) g_variant_get(reply.body.get(), "(u)", &result);
-                      owner_ = result == 1;
-                    });
+                    g_variant_new("(su)", name_.c_str(), 0u), [](DBusConnection::Reply) {});
 }
 
 MockBusService::~MockBusService() = default;
