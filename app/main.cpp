@@ -63,7 +63,7 @@ constexpr char kUsage[] =
     "                          takes 1 when the screen is too low for 2)\n"
     "  --home DIR              the installation's home folder (default $XDG_DATA_HOME/tollan)\n"
     "  --domain URL            base URL of the application server, stored as the \"domain\" setting\n"
-    "  --bundle DIR            the resources folder (default: beside the program)\n"
+    "  --bundle DIR            the resources folder (default: the installed one, ../share/tollan/resources)\n"
     "  --device-model TEXT     the device model the app presents itself as (default iPhone7,2)\n"
     "  --system-name TEXT      the system name (default \"iPhone OS\")\n"
     "  --system-version TEXT   the system version (default 8.4)\n"
@@ -168,11 +168,17 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     }
   }
   if (options.bundle.empty()) {
-    // Installed, the resources sit beside the program; in a build tree, one level up.
+    // Installed, the resources sit in the data folder of the prefix (or
+    // beside the program); in a build tree, one level up.
     std::error_code error;
     const std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-    options.bundle = std::filesystem::is_directory(dir / "resources") ? (dir / "resources").string()
-                                                                     : (dir.parent_path() / "bundle").string();
+    options.bundle = (dir.parent_path() / "bundle").string();
+    for (const std::filesystem::path& place : {dir.parent_path() / "share/tollan/resources", dir / "resources"}) {
+      if (std::filesystem::is_directory(place, error)) {
+        options.bundle = place.string();
+        break;
+      }
+    }
   }
   return options;
 }
