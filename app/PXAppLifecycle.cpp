@@ -24,12 +24,13 @@ void PXAppEnterBackground(AppDelegate& delegate) {
   center.post(kit::ApplicationNotification::kDidEnterBackground);
 }
 
-void PXAppBecomeActive(AppDelegate& delegate, bool fromBackground) {
+void PXAppBecomeActive(AppDelegate& delegate, bool fromBackground, const std::function<void()>& whileInactive) {
   kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
   if (fromBackground) {
     KIT_LOG(kInfo) << "coming back to the foreground";
     center.post(kit::ApplicationNotification::kWillEnterForeground);
   }
+  if (whileInactive) whileInactive();
   delegate.applicationDidBecomeActive();
   center.post(kit::ApplicationNotification::kDidBecomeActive);
 }

@@ -5,6 +5,8 @@
 // app and when they come back. The program and the end-to-end suite both go
 // through these, so the suite runs the start-up the program runs.
 
+#include <functional>
+
 class AppDelegate;
 
 // Finishes launching (the delegate picks the first page) and makes the app
@@ -14,5 +16,7 @@ void PXAppLaunch(AppDelegate& delegate);
 void PXAppEnterBackground(AppDelegate& delegate);
 
 // `fromBackground`: the app comes back to the foreground rather than
-// starting.
-void PXAppBecomeActive(AppDelegate& delegate, bool fromBackground);
+// starting. `whileInactive` runs after entering the foreground and before
+// becoming active, e.g. to hand over the notification the user opened.
+void PXAppBecomeActive(AppDelegate& delegate, bool fromBackground,
+                       const std::function<void()>& whileInactive = {});

@@ -25,9 +25,15 @@
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/RunLoop.h"
 #include "kit/base/Sandbox.h"
+#include "kit/gui/Application.h"
 #include "kit/gui/Renderer.h"
 #include "kit/linux/CallStack.h"
+#include "kit/linux/DBusConnection.h"
+#include "kit/linux/DesktopNotificationPresenter.h"
+#include "kit/linux/DesktopURLHandler.h"
 #include "kit/linux/DesktopWindow.h"
+#include "kit/linux/FeedbackdVibrator.h"
+#include "kit/linux/GeoClueLocationService.h"
 #include "kit/linux/LinuxAudioService.h"
 #include "kit/linux/LinuxBattery.h"
 #include "kit/linux/LinuxCamera.h"
@@ -40,6 +46,7 @@
 #include "kit/linux/LinuxAddressBook.h"
 #include "kit/linux/TerminationSignals.h"
 #include "kit/net/HttpClient.h"
+#include "kit/services/LocalNotificationCenter.h"
 #include "kit/services/OfflineMapComponent.h"
 #include "ui/PXInterfaceKit.h"
 #include "ui/base/PXScreenWindowBridge.h"
@@ -56,11 +63,11 @@ constexpr char kUsage[] =
     "                          takes 1 when the screen is too low for 2)\n"
     "  --home DIR              the installation's home folder (default $XDG_DATA_HOME/tollan)\n"
     "  --domain URL            base URL of the application server, stored as the \"domain\" setting\n"
-    "  --bundle DIR            the resources folder (default: beside the program)\n"
+    "  --bundle DIR            the resources folder (default: the installed one, ../share/tollan/resources)\n"
     "  --device-model TEXT     the device model the app presents itself as (default iPhone7,2)\n"
     "  --system-name TEXT      the system name (default \"iPhone OS\")\n"
     "  --system-version TEXT   the system version (default 8.4)\n"
-    "  --location LAT,LNG      a fixed device position\n"
+    "  --location LAT,LNG      a fixed device position (default: GeoClue's)\n"
     "  --location-replay FILE  positions replayed from a file\n"
     "  --camera DIR            the camera's frames: the PNG and JPEG files of DIR (default: a test pattern)\n"
     "  --album DIR             the photo library folder (default: Album/ in the home folder)\n"
@@ -161,11 +168,17 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     }
   }
   if (options.bundle.empty()) {
-    // Installed, the resources sit beside the program; in a build tree, one level up.
+    // Installed, the resources sit in the data folder of the prefix (or
+    // beside the program); in a build tree, one level up.
     std::error_code error;
     const std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-    options.bundle = std::filesystem::is_directory(dir / "resources") ? (dir / "resources").string()
-                                                                     : (dir.parent_path() / "bundle").string();
+    options.bundle = (dir.parent_path() / "bundle").string();
+    for (const std::filesystem::path& place : {dir.parent_path() / "share/tollan/resources", dir / "resources"}) {
+      if (std::filesystem::is_directory(place, error)) {
+        options.bundle = place.string();
+        break;
+      }
+    }
   }
   return options;
 }
@@ -203,17 +216,36 @@ int sendPush(const Options& options) {
   return 0;
 }
 
+// The id of the installed desktop entry: GeoClue's authorisation and the
+// notification server know the application by it.
+constexpr char kDesktopId[] = "tollan";
+
+// The connections the device services share; they end with the last service.
+struct Buses {
+  std::shared_ptr<kit::DBusConnection> session =
+      std::make_shared<kit::DBusConnection>(kit::DBusConnection::addressOf(kit::DBusConnection::Bus::kSession));
+  std::shared_ptr<kit::DBusConnection> system =
+      std::make_shared<kit::DBusConnection>(kit::DBusConnection::addressOf(kit::DBusConnection::Bus::kSystem));
+};
+
 void installServices(const Options& options) {
+  const Buses buses;
   kit::ReachabilityProvider::install(std::make_unique<kit::LinuxReachabilityProvider>());
   kit::Battery::install(std::make_unique<kit::LinuxBattery>());
-  kit::AudioService::install(std::make_unique<kit::LinuxAudioService>());
+  auto audio = std::make_unique<kit::LinuxAudioService>();
+  audio->setVibrator(std::make_unique<kit::FeedbackdVibrator>(buses.session, kDesktopId));
+  kit::AudioService::install(std::move(audio));
   kit::PushService::install(std::make_unique<kit::LinuxPushService>(options.home));
-  kit::SmsComposer::install(std::make_unique<kit::LinuxSmsComposer>(options.home));
+  kit::SmsComposer::install(std::make_unique<kit::LinuxSmsComposer>(options.home, buses.system));
   kit::AddressBook::install(std::make_unique<kit::LinuxAddressBook>(options.contacts));
-  kit::LinuxLocationService::Config location;
-  location.replayFile = options.locationReplay;
-  if (!options.location.empty()) location.fixedPoint = kit::LinuxLocationService::parseFixedPoint(options.location);
-  kit::LocationService::install(std::make_unique<kit::LinuxLocationService>(std::move(location)));
+  if (options.location.empty() && options.locationReplay.empty()) {
+    kit::LocationService::install(std::make_unique<kit::GeoClueLocationService>(buses.system, kDesktopId));
+  } else {
+    kit::LinuxLocationService::Config location;
+    location.replayFile = options.locationReplay;
+    if (!options.location.empty()) location.fixedPoint = kit::LinuxLocationService::parseFixedPoint(options.location);
+    kit::LocationService::install(std::make_unique<kit::LinuxLocationService>(std::move(location)));
+  }
   kit::Camera::install(std::make_unique<kit::LinuxCamera>(options.camera));
   kit::PhotoLibrary::install(std::make_unique<kit::LinuxPhotoLibrary>(
       options.album.empty() ? kit::LinuxPhotoLibrary::defaultFolder(options.home) : options.album));
@@ -222,6 +254,9 @@ void installServices(const Options& options) {
   kit::MapComponent::install(
       std::make_unique<kit::OfflineMapComponent>(&PXMapPlaces::cityCentres, &PXMapPlaces::deviceFixToMap));
   PXSystemService::install(options.device);
+  kit::LocalNotificationCenter::current().setPresenter(std::make_unique<kit::DesktopNotificationPresenter>(
+      buses.session, kit::DesktopNotificationPresenter::Config{"Tollan", kDesktopId, kDesktopId}));
+  kit::Application::shared().setURLHandler(std::make_unique<kit::DesktopURLHandler>());
 }
 
 bool saveScreenshot(const std::string& path, double scale) {
@@ -319,9 +354,16 @@ int run(const Options& options) {
         desktop->onEnterBackground = [&delegate] { PXAppEnterBackground(delegate); };
         desktop->onBecomeActive = [&delegate] { PXAppBecomeActive(delegate, /*fromBackground=*/true); };
         desktop->onClose = terminate;
+        // A notification opened on the desktop brings the window back.
+        kit::LocalNotificationCenter::current().onOpenWhileBehind =
+            [&delegate, &desktop](const std::function<void()>& receive) {
+              desktop->restore();
+              PXAppBecomeActive(delegate, /*fromBackground=*/true, receive);
+            };
         loop.setEventSource(desktop.get());
         loop.run();
         loop.setEventSource(nullptr);
+        kit::LocalNotificationCenter::current().onOpenWhileBehind = nullptr;
         desktop.reset();
         break;
     }

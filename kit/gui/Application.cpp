@@ -108,12 +108,6 @@ void Application::expireBackgroundTasksForTesting() {
   }
 }
 
-bool Application::openURL(const std::string& url) {
-  if (url.empty()) return false;
-  openedURLs_.push_back(url);
-  return true;
-}
-
 namespace {
 
 // The scheme of a URL in lower case; empty when it has none.
@@ -131,13 +125,24 @@ std::string schemeOf(const std::string& url) {
 
 }  // namespace
 
+bool Application::openURL(const std::string& url) {
+  if (url.empty()) return false;
+  openedURLs_.push_back(url);
+  const std::string scheme = schemeOf(url);
+  if (urlHandler_ && !scheme.empty() && urlHandler_->canOpenScheme(scheme)) urlHandler_->open(url);
+  return true;
+}
+
 bool Application::canOpenURL(const std::string& url) const {
-  auto it = openableSchemes_.find(schemeOf(url));
+  const std::string scheme = schemeOf(url);
+  if (auto it = testingSchemes_.find(scheme); it != testingSchemes_.end()) return it->second;
+  if (urlHandler_ && !scheme.empty() && urlHandler_->canOpenScheme(scheme)) return true;
+  auto it = openableSchemes_.find(scheme);
   return it != openableSchemes_.end() && it->second;
 }
 
 void Application::setCanOpenSchemeForTesting(const std::string& scheme, bool canOpen) {
-  openableSchemes_[schemeOf(scheme + ":")] = canOpen;
+  testingSchemes_[schemeOf(scheme + ":")] = canOpen;
 }
 
 void Application::addWindow(Window* window) { windows_.push_back(window); }

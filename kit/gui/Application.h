@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,24 @@ namespace kit {
 class TextInput;
 class Window;
 
+// Opens URLs outside the application: the desktop's handler for each scheme
+// on Linux. Main thread only.
+class URLHandler {
+ public:
+  virtual ~URLHandler() = default;
+  // Whether a handler exists for `scheme` (lower case, without the colon).
+  virtual bool canOpenScheme(const std::string& scheme) const = 0;
+  // Hands `url` over; a failure later on is only logged.
+  virtual void open(const std::string& url) = 0;
+};
+
 enum class StatusBarStyle { kDefault = 0, kLightContent = 1, kBlackOpaque = 2 };
 enum class InterfaceOrientation { kUnknown = 0, kPortrait = 1, kPortraitUpsideDown = 2, kLandscapeLeft = 4,
                                   kLandscapeRight = 3 };
 
 // The application object: its windows (ordered by level), the key window,
-// the status bar, and the URLs it was asked to open (recorded, as nothing
-// opens them here). Touches enter the view tree here. One per AppContext;
+// the status bar, and the URLs it was asked to open (recorded, and handed to
+// the URL handler when one is installed and takes the scheme). Touches enter the view tree here. One per AppContext;
 // main thread only.
 class Application {
  public:
@@ -61,10 +73,11 @@ class Application {
 
   bool openURL(const std::string& url);
   // Whether some handler would open `url`, decided by its scheme (case does
-  // not matter). Web pages and the settings page open; nothing here places
-  // calls, so "tel:" does not. Tests choose the answer per scheme.
+  // not matter): the installed URL handler's answer, else web pages and the
+  // settings page open and "tel:" does not. Tests choose the answer per scheme.
   bool canOpenURL(const std::string& url) const;
   void setCanOpenSchemeForTesting(const std::string& scheme, bool canOpen);
+  void setURLHandler(std::unique_ptr<URLHandler> handler) { urlHandler_ = std::move(handler); }
   const std::vector<std::string>& openedURLs() const { return openedURLs_; }
 
   // Work that asks for time in the background. Nothing is suspended on
@@ -93,6 +106,8 @@ class Application {
   bool networkActivityIndicatorVisible_ = false;
   std::vector<std::string> openedURLs_;
   std::map<std::string, bool> openableSchemes_{{"http", true}, {"https", true}, {"app-settings", true}};
+  std::map<std::string, bool> testingSchemes_;
+  std::unique_ptr<URLHandler> urlHandler_;
   std::map<BackgroundTaskIdentifier, std::function<void()>> backgroundTasks_;
   BackgroundTaskIdentifier nextBackgroundTask_ = 1;
 };

@@ -104,6 +104,13 @@ DesktopWindow::~DesktopWindow() {
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
+void DesktopWindow::restore() {
+  minimized_ = false;
+  SDL_RestoreWindow(window_);
+  SDL_RaiseWindow(window_);
+  needsDraw_ = true;
+}
+
 void DesktopWindow::draw() {
   needsDraw_ = false;
   const Image frame = Renderer::renderScreen(scale_);

@@ -53,6 +53,10 @@ class DesktopWindow final : public RunLoop::EventSource {
   std::function<void()> onBecomeActive;
   std::function<void()> onClose;
 
+  // Shows the window again and raises it, as the caller brings the
+  // application forward itself: onBecomeActive does not follow.
+  void restore();
+
   // Pixels per point, as configured or chosen.
   double scale() const { return scale_; }
 

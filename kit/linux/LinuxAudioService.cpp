@@ -322,6 +322,14 @@ class LinuxAudioPlayer final : public AudioPlayer {
 
 LinuxAudioService::LinuxAudioService() = default;
 
+void LinuxAudioService::playVibration() {
+  if (vibrator_) {
+    vibrator_->vibrate();
+  } else {
+    AudioService::playVibration();
+  }
+}
+
 bool LinuxAudioService::isAvailable() {
   if (!started_) {
     started_ = true;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "kit/linux/FeedbackdVibrator.h"
 #include "kit/services/AudioService.h"
 #include "kit/services/BasicAudioSession.h"
 
@@ -31,8 +32,12 @@ class LinuxAudioService final : public AudioService {
   std::unique_ptr<AudioRecorder> createRecorder(const std::string& path,
                                                 const AudioRecorderSettings& settings) override;
   std::unique_ptr<AudioPlayer> createPlayer(const std::string& path) override;
+  // Through the vibrator when one is set, else only logged.
+  void playVibration() override;
+  void setVibrator(std::unique_ptr<FeedbackdVibrator> vibrator) { vibrator_ = std::move(vibrator); }
 
  private:
+  std::unique_ptr<FeedbackdVibrator> vibrator_;
   bool started_ = false;
   bool available_ = false;
   // The desktop's mixer keeps the system volume and has no categories to switch.

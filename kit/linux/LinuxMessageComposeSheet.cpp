@@ -33,8 +33,8 @@ std::string joined(const std::vector<std::string>& texts, const std::string& sep
 
 }  // namespace
 
-LinuxMessageComposeSheet::LinuxMessageComposeSheet(std::string outboxPath)
-    : outboxPath_(std::move(outboxPath)) {}
+LinuxMessageComposeSheet::LinuxMessageComposeSheet(std::string outboxPath, std::unique_ptr<ModemManagerSms> modem)
+    : outboxPath_(std::move(outboxPath)), modem_(std::move(modem)) {}
 
 LinuxMessageComposeSheet::~LinuxMessageComposeSheet() = default;
 
@@ -91,7 +91,29 @@ std::string LinuxMessageComposeSheet::outboxLine(double secondsSince1970,
 }
 
 void LinuxMessageComposeSheet::send() {
-  if (isFinished()) return;
+  if (isFinished() || !sendButton_->isEnabled()) return;
+  if (!modem_) {
+    writeToOutbox();
+    return;
+  }
+  // Neither sent twice nor cancelled while the modem has it.
+  sendButton_->setEnabled(false);
+  cancelButton_->setEnabled(false);
+  // Safe: modem_ is a member; destroying it drops the outcome.
+  modem_->send(recipients(), body(), [this](ModemManagerSms::Outcome outcome) { didSend(outcome); });
+}
+
+void LinuxMessageComposeSheet::didSend(ModemManagerSms::Outcome outcome) {
+  sendButton_->setEnabled(true);
+  cancelButton_->setEnabled(true);
+  switch (outcome) {
+    case ModemManagerSms::Outcome::kSent: finish(MessageComposeResult::kSent); break;
+    case ModemManagerSms::Outcome::kFailed: finish(MessageComposeResult::kFailed); break;
+    case ModemManagerSms::Outcome::kNoModem: writeToOutbox(); break;
+  }
+}
+
+void LinuxMessageComposeSheet::writeToOutbox() {
   const bool written =
       appendToOutbox(outboxPath_, outboxLine(Time::now().secondsSince1970(), recipients(), body()));
   finish(written ? MessageComposeResult::kSent : MessageComposeResult::kFailed);

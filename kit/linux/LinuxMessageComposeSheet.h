@@ -4,22 +4,25 @@
 
 #include "kit/gui/Button.h"
 #include "kit/gui/Label.h"
+#include "kit/linux/ModemManagerSms.h"
 #include "kit/services/MessageComposeViewController.h"
 
 namespace kit {
 
-// The text-message composer on Linux, where no phone sends anything: a
-// full-screen sheet with the recipients and the body, "取消" and "发送".
-// Sending appends the message to the outbox file (one JSON object a line:
-// "time" in seconds since 1970, "recipients", "body") and answers sent; a
-// write that fails leaves the outbox as it was and answers failed. Main
-// thread only.
+// The text-message composer on Linux: a full-screen sheet with the
+// recipients and the body, "取消" and "发送". Where the machine has a modem
+// (ModemManager), sending goes through it and answers as it went, the
+// buttons disabled meanwhile. Without one, sending appends the message to
+// the outbox file (one JSON object a line: "time" in seconds since 1970,
+// "recipients", "body") and answers sent; a write that fails leaves the
+// outbox as it was and answers failed. Main thread only.
 class LinuxMessageComposeSheet final : public MessageComposeViewController {
  public:
   static constexpr char kCancelTitle[] = "取消";
   static constexpr char kSendTitle[] = "发送";
 
-  explicit LinuxMessageComposeSheet(std::string outboxPath);
+  // `modem` null: the outbox only.
+  explicit LinuxMessageComposeSheet(std::string outboxPath, std::unique_ptr<ModemManagerSms> modem = nullptr);
   ~LinuxMessageComposeSheet() override;
 
   void viewDidLoad() override;
@@ -36,8 +39,11 @@ class LinuxMessageComposeSheet final : public MessageComposeViewController {
 
  private:
   void send();
+  void didSend(ModemManagerSms::Outcome outcome);
+  void writeToOutbox();
 
   std::string outboxPath_;
+  std::unique_ptr<ModemManagerSms> modem_;
   kit::Button* cancelButton_ = nullptr;
   kit::Button* sendButton_ = nullptr;
   kit::Label* recipientsLabel_ = nullptr;

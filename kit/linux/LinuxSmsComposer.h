@@ -3,15 +3,18 @@
 #include <memory>
 #include <string>
 
+#include "kit/linux/DBusConnection.h"
 #include "kit/services/SmsComposer.h"
 
 namespace kit {
 
 // Text messages on Linux: the composer is an in-app sheet whose messages go
-// to "sms-outbox.jsonl" in the installation's home folder.
+// out through the machine's modem (ModemManager on `systemBus`) where there
+// is one, else to "sms-outbox.jsonl" in the installation's home folder.
 class LinuxSmsComposer final : public SmsComposer {
  public:
-  explicit LinuxSmsComposer(std::string homePath);
+  // `systemBus` null: the outbox only.
+  explicit LinuxSmsComposer(std::string homePath, std::shared_ptr<DBusConnection> systemBus = nullptr);
 
   static std::string outboxPath(const std::string& homePath);
 
@@ -20,6 +23,7 @@ class LinuxSmsComposer final : public SmsComposer {
 
  private:
   std::string homePath_;
+  std::shared_ptr<DBusConnection> systemBus_;
 };
 
 }  // namespace kit

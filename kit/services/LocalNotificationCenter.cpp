@@ -41,9 +41,19 @@ void LocalNotificationCenter::scheduleLocalNotification(LocalNotification notifi
   });
 }
 
+void LocalNotificationCenter::setPresenter(std::unique_ptr<LocalNotificationPresenter> presenter) {
+  presenter_ = std::move(presenter);
+  // Safe: the presenter belongs to this centre.
+  if (presenter_) presenter_->onOpen = [this](size_t index) { open(index); };
+}
+
 void LocalNotificationCenter::cancelAllLocalNotifications() {
   scheduled_.clear();
-  for (Delivered& d : delivered_) d.shown = false;
+  for (size_t i = 0; i < delivered_.size(); ++i) {
+    if (!delivered_[i].shown) continue;
+    delivered_[i].shown = false;
+    if (presenter_) presenter_->withdraw(i);
+  }
 }
 
 void LocalNotificationCenter::deliver(LocalNotification notification) {
@@ -55,19 +65,29 @@ void LocalNotificationCenter::deliver(LocalNotification notification) {
   if (notification.applicationIconBadgeNumber > 0) {
     PushService::current().setApplicationIconBadgeNumber(notification.applicationIconBadgeNumber);
   }
+  if (presenter_) presenter_->show(delivered_.size() - 1, notification);
 }
 
 bool LocalNotificationCenter::open(size_t index) {
   if (index >= delivered_.size() || !delivered_[index].shown) return false;
   delivered_[index].shown = false;
+  if (presenter_) presenter_->withdraw(index);
   const LocalNotification notification = delivered_[index].notification;
+  const auto receive = [this, notification] {
+    if (onReceive) onReceive(notification);
+  };
   // Like the phone: the application comes to the foreground, receives the
   // notification while still inactive (so it knows the user opened it),
   // then becomes active.
-  const bool wasActive = active_;
-  if (!wasActive) NotificationCenter::defaultCenter().post(ApplicationNotification::kWillEnterForeground);
-  if (onReceive) onReceive(notification);
-  if (!wasActive) NotificationCenter::defaultCenter().post(ApplicationNotification::kDidBecomeActive);
+  if (active_) {
+    receive();
+  } else if (onOpenWhileBehind) {
+    onOpenWhileBehind(receive);
+  } else {
+    NotificationCenter::defaultCenter().post(ApplicationNotification::kWillEnterForeground);
+    receive();
+    NotificationCenter::defaultCenter().post(ApplicationNotification::kDidBecomeActive);
+  }
   return true;
 }
 

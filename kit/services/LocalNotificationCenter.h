@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,20 @@ struct LocalNotification {
   Value userInfo;
   int applicationIconBadgeNumber = 0;
   std::string soundName;
+};
+
+// Shows the notifications kept for the user outside the application (the
+// desktop's notification server on Linux). Owned by the centre; main thread only.
+class LocalNotificationPresenter {
+ public:
+  virtual ~LocalNotificationPresenter() = default;
+  // Shows kept notification `index` and calls onOpen(index) when the user
+  // opens it there. One that cannot be shown just stays kept in the centre.
+  virtual void show(size_t index, const LocalNotification& notification) = 0;
+  // Takes down what show(index) put up: it was opened or cancelled.
+  virtual void withdraw(size_t index) = 0;
+
+  std::function<void(size_t index)> onOpen;  // set by the centre
 };
 
 // The application's own notifications, presented at once or after a delay
@@ -42,6 +57,14 @@ class LocalNotificationCenter {
 
   // Set by the composition root.
   std::function<void(const LocalNotification&)> onReceive;
+  // How the application comes forward when the user opens a notification
+  // while it is behind: `receive` hands the notification over and must run
+  // after entering the foreground and before becoming active. Unset, the
+  // centre posts those two life-cycle notifications around it itself.
+  std::function<void(const std::function<void()>& receive)> onOpenWhileBehind;
+
+  // Where kept notifications also appear; the presenter's onOpen opens them.
+  void setPresenter(std::unique_ptr<LocalNotificationPresenter> presenter);
 
   struct Delivered {
     LocalNotification notification;
@@ -60,6 +83,7 @@ class LocalNotificationCenter {
   bool active_ = true;
   std::vector<Delivered> delivered_;
   std::vector<std::unique_ptr<OneShotTimer>> scheduled_;
+  std::unique_ptr<LocalNotificationPresenter> presenter_;
   std::vector<ObserverToken> observers_;
 };
 

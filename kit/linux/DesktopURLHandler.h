@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "kit/gui/Application.h"
+
+namespace kit {
+
+// Links, calls and text messages handed to the desktop: the application the
+// desktop has chosen for the scheme ("tel:", "sms:", "http:", ...) in its
+// mimeapps.list, through GIO. The hand-over runs on the worker queue, as
+// starting a program may take a moment; a failure is logged.
+class DesktopURLHandler final : public URLHandler {
+ public:
+  bool canOpenScheme(const std::string& scheme) const override;
+  void open(const std::string& url) override;
+};
+
+}  // namespace kit

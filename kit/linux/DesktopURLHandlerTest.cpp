@@ -1,0 +1,65 @@
+#include "kit/linux/DesktopURLHandler.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "kit/base/Files.h"
+#include "kit/linux/testing/PrivateBus.h"
+#include "kit/testing/TestEnvironment.h"
+
+namespace kit {
+namespace {
+
+// A desktop whose only handler is a "dialer" for tel: that writes each
+// number it is given to a file.
+class DesktopURLHandlerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string root = joinPath(env_.homePath(), "desktop");
+    dialed_ = joinPath(root, "dialed");
+    const std::string dialer = joinPath(root, "dial.sh");
+    ASSERT_TRUE(makeDirectories(joinPath(root, "data/applications")));
+    ASSERT_TRUE(makeDirectories(joinPath(root, "config")));
+    ASSERT_TRUE(writeFileAtomically(dialer, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + dialed_ + "'\n"));
+    ASSERT_EQ(chmod(dialer.c_str(), 0755), 0);
+    ASSERT_TRUE(writeFileAtomically(joinPath(root, "data/applications/test-dialer.desktop"),
+                                    "[Desktop Entry]\nType=Application\nName=Dialer\nExec=" + dialer +
+                                        " %u\nMimeType=x-scheme-handler/tel;\n"));
+    ASSERT_TRUE(writeFileAtomically(joinPath(root, "config/mimeapps.list"),
+                                    "[Default Applications]\nx-scheme-handler/tel=test-dialer.desktop\n"));
+    setenv("XDG_DATA_HOME", joinPath(root, "data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", joinPath(root, "none").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", joinPath(root, "config").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", joinPath(root, "none").c_str(), 1);
+    Application::shared().setURLHandler(std::make_unique<DesktopURLHandler>());
+  }
+
+  // What the dialer got, once it has run (real time: it is another process).
+  std::string waitForDialed() {
+    for (int i = 0; i < 200 && !fileExists(dialed_); ++i) env_.runUntil([] { return false; }, std::chrono::milliseconds(50));
+    return readFile(dialed_).value_or("");
+  }
+
+  testing::TestEnvironment env_;
+  testing::PrivateBus bus_;  // the session bus GIO looks at while launching
+  std::string dialed_;
+};
+
+TEST_F(DesktopURLHandlerTest, ACallGoesToTheDesktopsTelHandler) {
+  Application& application = Application::shared();
+  EXPECT_TRUE(application.canOpenURL("tel:12110"));
+  EXPECT_TRUE(application.canOpenURL("TEL:12110"));
+  EXPECT_TRUE(application.openURL("tel:12110"));
+  EXPECT_EQ(waitForDialed(), "tel:12110\n");
+}
+
+TEST_F(DesktopURLHandlerTest, SchemesWithoutAHandlerAnswerAsBefore) {
+  Application& application = Application::shared();
+  EXPECT_FALSE(application.canOpenURL("sms:12110"));
+  EXPECT_TRUE(application.canOpenURL("app-settings:"));  // the application's own page
+  application.setCanOpenSchemeForTesting("tel", false);
+  EXPECT_FALSE(application.canOpenURL("tel:12110"));
+}
+
+}  // namespace
+}  // namespace kit

@@ -1,0 +1,187 @@
+#include "kit/linux/GeoClueLocationService.h"
+
+#include <gio/gio.h>
+
+#include <cfloat>
+
+#include "kit/base/Log.h"
+
+namespace kit {
+namespace {
+
+constexpr char kGeoClue[] = "org.freedesktop.GeoClue2";
+constexpr char kGeoClueManagerPath[] = "/org/freedesktop/GeoClue2/Manager";
+constexpr char kGeoClueManager[] = "org.freedesktop.GeoClue2.Manager";
+constexpr char kGeoClueClient[] = "org.freedesktop.GeoClue2.Client";
+constexpr char kGeoClueLocation[] = "org.freedesktop.GeoClue2.Location";
+constexpr char kGeoClueProperties[] = "org.freedesktop.DBus.Properties";
+constexpr guint32 kAccuracyExact = 8;  // GeoClue's most precise level: satellite fixes
+
+// A fix from GeoClue's Location properties; nullopt without a valid coordinate.
+std::optional<Location> locationOf(GVariant* properties) {
+  GVariantDict dict;
+  g_variant_dict_init(&dict, properties);
+  double latitude = 0, longitude = 0, accuracy = -1, altitude = -DBL_MAX, speed = -1;
+  const bool hasCoordinate = g_variant_dict_lookup(&dict, "Latitude", "d", &latitude) &&
+                             g_variant_dict_lookup(&dict, "Longitude", "d", &longitude);
+  g_variant_dict_lookup(&dict, "Accuracy", "d", &accuracy);
+  g_variant_dict_lookup(&dict, "Altitude", "d", &altitude);
+  g_variant_dict_lookup(&dict, "Speed", "d", &speed);
+  guint64 seconds = 0, microseconds = 0;
+  const bool hasTime = g_variant_dict_lookup(&dict, "Timestamp", "(tt)", &seconds, &microseconds);
+  g_variant_dict_clear(&dict);
+  if (!hasCoordinate || !(latitude >= -90 && latitude <= 90) || !(longitude >= -180 && longitude <= 180)) {
+    return std::nullopt;
+  }
+  Location location;
+  location.coordinate = {latitude, longitude};
+  location.horizontalAccuracy = accuracy >= 0 ? accuracy : 0;
+  // GeoClue reports an unknown altitude as the lowest double.
+  if (altitude > -DBL_MAX) {
+    location.altitude = altitude;
+    location.verticalAccuracy = location.horizontalAccuracy;
+  }
+  location.speed = speed >= 0 ? speed : -1;
+  location.timestamp = hasTime && seconds > 0
+                           ? Time::fromMicrosecondsSince1970(static_cast<int64_t>(seconds * 1'000'000 + microseconds))
+                           : Time::now();
+  return location;
+}
+
+}  // namespace
+
+GeoClueLocationService::GeoClueLocationService(std::shared_ptr<DBusConnection> systemBus, std::string desktopId)
+    : bus_(std::move(systemBus)), desktopId_(std::move(desktopId)) {
+  bus_->call(kGeoClue, kGeoClueManagerPath, kGeoClueManager, "GetClient", nullptr,
+             weakFactory_.bind(&GeoClueLocationService::didGetClient));
+}
+
+GeoClueLocationService::~GeoClueLocationService() {
+  bus_->unsubscribe(updates_);
+  bus_->unsubscribe(presence_);
+  if (state_ == State::kRunning || state_ == State::kStarting) {
+    bus_->call(kGeoClue, clientPath_, kGeoClueClient, "Stop", nullptr, [](DBusConnection::Reply) {});
+  }
+}
+
+AuthorizationStatus GeoClueLocationService::authorizationStatus() const {
+  switch (state_) {
+    case State::kRunning: return AuthorizationStatus::kAuthorizedAlways;
+    case State::kDenied: return AuthorizationStatus::kDenied;
+    default: return AuthorizationStatus::kNotDetermined;
+  }
+}
+
+void GeoClueLocationService::managerDidStart(LocationManager& manager) {
+  switch (state_) {
+    case State::kConnecting:
+    case State::kStarting:
+      return;  // served when GeoClue answers
+    case State::kReady:
+      startClient();
+      return;
+    case State::kRunning:
+      if (lastFix_) postLocationTo(manager, *lastFix_);
+      return;
+    case State::kDenied:
+    case State::kOff:
+      LocationService::managerDidStart(manager);
+      return;
+  }
+}
+
+void GeoClueLocationService::managerDidStop(LocationManager& /*manager*/) {
+  if (!runningManagers().empty() || (state_ != State::kRunning && state_ != State::kStarting)) return;
+  state_ = State::kReady;
+  lastFix_.reset();
+  bus_->call(kGeoClue, clientPath_, kGeoClueClient, "Stop", nullptr, [](DBusConnection::Reply) {});
+}
+
+void GeoClueLocationService::didGetClient(DBusConnection::Reply reply) {
+  if (state_ != State::kConnecting) return;
+  if (!reply.ok()) {
+    turnOff(reply.errorMessage);
+    return;
+  }
+  const char* path = "";
+  g_variant_get(reply.body.get(), "(&o)", &path);
+  clientPath_ = path;
+  // GeoClue asks its agent or its configuration whether this application may
+  // locate the device, by the desktop id; it must be set before Start.
+  setClientProperty("DesktopId", g_variant_new_string(desktopId_.c_str()));
+  setClientProperty("RequestedAccuracyLevel", g_variant_new_uint32(kAccuracyExact));
+  WeakPtr<GeoClueLocationService> weak = weakFactory_.weakPtr();
+  updates_ = bus_->subscribe(kGeoClue, clientPath_, kGeoClueClient, "LocationUpdated",
+                             [weak](const DBusConnection::Signal& signal) {
+                               if (GeoClueLocationService* self = weak.get()) self->locationUpdated(signal);
+                             });
+  presence_ = bus_->watchName(kGeoClue, [weak](bool hasOwner) {
+    GeoClueLocationService* self = weak.get();
+    if (self && !hasOwner) self->turnOff("GeoClue left the bus");
+  });
+  state_ = State::kReady;
+  if (!runningManagers().empty()) startClient();
+}
+
+void GeoClueLocationService::setClientProperty(const char* name, GVariant* value) {
+  bus_->call(kGeoClue, clientPath_, kGeoClueProperties, "Set", g_variant_new("(ssv)", kGeoClueClient, name, value),
+             [name = std::string(name)](DBusConnection::Reply reply) {
+               if (!reply.ok()) KIT_LOG(kWarning) << "location: GeoClue did not take " << name << ": " << reply.errorMessage;
+             });
+}
+
+void GeoClueLocationService::startClient() {
+  state_ = State::kStarting;
+  bus_->call(kGeoClue, clientPath_, kGeoClueClient, "Start", nullptr,
+             weakFactory_.bind(&GeoClueLocationService::didStart));
+}
+
+void GeoClueLocationService::didStart(DBusConnection::Reply reply) {
+  if (state_ != State::kStarting) return;
+  if (reply.ok()) {
+    state_ = State::kRunning;
+    return;
+  }
+  if (reply.errorName == "org.freedesktop.DBus.Error.AccessDenied") {
+    KIT_LOG(kInfo) << "location: GeoClue refused " << desktopId_ << ": " << reply.errorMessage
+                   << "; location services are off";
+    state_ = State::kDenied;
+    deliverError(LocationError::kDenied);
+    return;
+  }
+  turnOff(reply.errorMessage);
+}
+
+void GeoClueLocationService::locationUpdated(const DBusConnection::Signal& signal) {
+  if (state_ != State::kRunning && state_ != State::kStarting) return;
+  if (!g_variant_is_of_type(signal.parameters.get(), G_VARIANT_TYPE("(oo)"))) return;
+  const char* newPath = "";
+  g_variant_get(signal.parameters.get(), "(&o&o)", nullptr, &newPath);
+  // Each fix is an object of its own.
+  bus_->call(kGeoClue, newPath, kGeoClueProperties, "GetAll", g_variant_new("(s)", kGeoClueLocation),
+             weakFactory_.bind(&GeoClueLocationService::didReadLocation));
+}
+
+void GeoClueLocationService::didReadLocation(DBusConnection::Reply reply) {
+  if (state_ != State::kRunning && state_ != State::kStarting) return;
+  if (!reply.ok()) return;
+  GVariant* properties = g_variant_get_child_value(reply.body.get(), 0);
+  std::optional<Location> fix = locationOf(properties);
+  g_variant_unref(properties);
+  if (!fix) return;
+  state_ = State::kRunning;
+  lastFix_ = fix;
+  deliverLocation(*fix);
+}
+
+void GeoClueLocationService::turnOff(const std::string& reason) {
+  if (state_ == State::kOff) return;
+  KIT_LOG(kInfo) << "location: GeoClue is not available (" << reason << "); location services are off";
+  state_ = State::kOff;
+  lastFix_.reset();
+  bus_->unsubscribe(updates_);
+  bus_->unsubscribe(presence_);
+  deliverError(LocationError::kDenied);
+}
+
+}  // namespace kit

@@ -1,0 +1,157 @@
+#include "kit/linux/ModemManagerSms.h"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include "kit/base/Files.h"
+#include "kit/gui/Screen.h"
+#include "kit/gui/Window.h"
+#include "kit/linux/LinuxMessageComposeSheet.h"
+#include "kit/linux/LinuxSmsComposer.h"
+#include "kit/linux/testing/MockBusService.h"
+#include "kit/linux/testing/PrivateBus.h"
+#include "kit/testing/EventInjector.h"
+#include "kit/testing/TestEnvironment.h"
+
+namespace kit {
+namespace {
+
+constexpr char kModemManager[] = "org.freedesktop.ModemManager1";
+constexpr char kMessagingInterface[] = "org.freedesktop.ModemManager1.Modem.Messaging";
+constexpr char kSmsInterface[] = "org.freedesktop.ModemManager1.Sms";
+
+class ComposeResults final : public MessageComposeViewControllerDelegate {
+ public:
+  void messageComposeViewControllerDidFinish(MessageComposeViewController&, MessageComposeResult result) override {
+    results.push_back(result);
+  }
+  std::vector<MessageComposeResult> results;
+  WeakPtrFactory<ComposeResults> weakFactory{this};
+};
+
+// The composer on a machine whose ModemManager is a mock on the test's bus.
+class ModemManagerSmsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(bus_.started());
+    Screen::main().configure({320, 568}, 2);
+    SmsComposer::install(std::make_unique<LinuxSmsComposer>(
+        env_.homePath(),
+        std::make_shared<DBusConnection>(DBusConnection::addressOf(DBusConnection::Bus::kSystem))));
+  }
+
+  // `messaging`: whether the one modem does text messages.
+  void offerModemManager(bool messaging) {
+    modems_ = std::make_unique<testing::MockBusService>(kModemManager);
+    modems_->on("org.freedesktop.DBus.ObjectManager", "GetManagedObjects",
+                [messaging](const DBusConnection::MethodCall& call) {
+                  call.reply(g_variant_new_parsed(
+                      messaging ? "({objectpath '/org/freedesktop/ModemManager1/Modem/0': "
+                                  "{'org.freedesktop.ModemManager1.Modem': @a{sv} {}, "
+                                  "'org.freedesktop.ModemManager1.Modem.Messaging': @a{sv} {}}},)"
+                                : "({objectpath '/org/freedesktop/ModemManager1/Modem/0': "
+                                  "{'org.freedesktop.ModemManager1.Modem': @a{sv} {}}},)"));
+                });
+    modems_->on(kMessagingInterface, "Create", [this](const DBusConnection::MethodCall& call) {
+      const std::string path = "/org/freedesktop/ModemManager1/SMS/" + std::to_string(created_++);
+      call.reply(g_variant_new("(o)", path.c_str()));
+    });
+    modems_->on(kSmsInterface, "Send", [this](const DBusConnection::MethodCall& call) {
+      if (sendError_ == "hold") {
+        heldSends_.push_back(call);
+      } else if (sendError_.empty()) {
+        call.reply(nullptr);
+      } else {
+        call.replyError(sendError_, "no network");
+      }
+    });
+    ASSERT_TRUE(env_.runUntil([&] { return modems_->isOwner(); }));
+  }
+
+  LinuxMessageComposeSheet* showAndSend(std::vector<std::string> recipients) {
+    std::unique_ptr<MessageComposeViewController> composer = MessageComposeViewController::create();
+    auto* sheet = dynamic_cast<LinuxMessageComposeSheet*>(composer.get());
+    composer->setRecipients(std::move(recipients));
+    composer->setBody("求助，遇到危险。");
+    composer->messageComposeDelegate = results_.weakFactory.weakPtr();
+    window_.setRootViewController(std::move(composer));
+    window_.makeKeyAndVisible();
+    env_.runUntilIdle();
+    EXPECT_TRUE(testing::tap(sheet->sendButton()));
+    return sheet;
+  }
+
+  bool outboxWritten() const { return fileExists(LinuxSmsComposer::outboxPath(env_.homePath())); }
+
+  testing::TestEnvironment env_;
+  testing::PrivateBus bus_;
+  std::unique_ptr<testing::MockBusService> modems_;
+  int created_ = 0;
+  std::string sendError_;
+  std::vector<DBusConnection::MethodCall> heldSends_;
+  Window window_{Rect{0, 0, 320, 568}};
+  ComposeResults results_;
+};
+
+TEST_F(ModemManagerSmsTest, TheModemSendsOneMessagePerRecipientAndTheComposerReportsIt) {
+  offerModemManager(/*messaging=*/true);
+  LinuxMessageComposeSheet* sheet = showAndSend({"12110", "13800138000"});
+  // Neither a second send nor a cancel while the modem has it.
+  EXPECT_FALSE(sheet->sendButton()->isEnabled());
+  EXPECT_FALSE(testing::tap(sheet->cancelButton()));
+
+  ASSERT_TRUE(env_.runUntil([&] { return !results_.results.empty(); }));
+  EXPECT_EQ(results_.results, std::vector<MessageComposeResult>{MessageComposeResult::kSent});
+  const auto creates = modems_->callsOf(kMessagingInterface, "Create");
+  ASSERT_EQ(creates.size(), 2u);
+  EXPECT_EQ(creates[0].path, "/org/freedesktop/ModemManager1/Modem/0");
+  EXPECT_EQ(creates[0].parameters, "({'number': <'12110'>, 'text': <'求助，遇到危险。'>},)");
+  EXPECT_EQ(creates[1].parameters, "({'number': <'13800138000'>, 'text': <'求助，遇到危险。'>},)");
+  const auto sends = modems_->callsOf(kSmsInterface, "Send");
+  ASSERT_EQ(sends.size(), 2u);
+  EXPECT_EQ(sends[1].path, "/org/freedesktop/ModemManager1/SMS/1");
+  EXPECT_FALSE(outboxWritten());
+}
+
+TEST_F(ModemManagerSmsTest, AModemThatCannotSendOrLeavesMidWayReportsFailed) {
+  struct Case {
+    const char* name;
+    const char* sendError;
+  };
+  const Case kCases[] = {{"refused", "org.freedesktop.ModemManager1.Error.Core.Failed"}, {"vanished", "hold"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    results_.results.clear();
+    heldSends_.clear();
+    sendError_ = c.sendError;
+    offerModemManager(/*messaging=*/true);
+    showAndSend({"12110"});
+    if (sendError_ == "hold") {
+      ASSERT_TRUE(env_.runUntil([&] { return !heldSends_.empty(); }));
+      modems_->vanish();
+    }
+    ASSERT_TRUE(env_.runUntil([&] { return !results_.results.empty(); }));
+    EXPECT_EQ(results_.results, std::vector<MessageComposeResult>{MessageComposeResult::kFailed});
+    EXPECT_FALSE(outboxWritten());
+    modems_.reset();
+  }
+}
+
+TEST_F(ModemManagerSmsTest, WithoutAModemThatDoesMessagingTheMessageGoesToTheOutbox) {
+  for (bool offered : {false, true}) {
+    SCOPED_TRACE(offered ? "no messaging modem" : "no ModemManager");
+    results_.results.clear();
+    if (offered) offerModemManager(/*messaging=*/false);
+    showAndSend({"12110"});
+    ASSERT_TRUE(env_.runUntil([&] { return !results_.results.empty(); }));
+    EXPECT_EQ(results_.results, std::vector<MessageComposeResult>{MessageComposeResult::kSent});
+    EXPECT_TRUE(outboxWritten());
+    if (offered) {
+      EXPECT_TRUE(modems_->callsOf(kMessagingInterface, "Create").empty());
+    }
+    ASSERT_TRUE(removeFile(LinuxSmsComposer::outboxPath(env_.homePath())));
+  }
+}
+
+}  // namespace
+}  // namespace kit
