@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "kit/base/Json.h"
 #include "testsupport/PXFakeAppServer.h"
 #include "testsupport/PXReplyFolder.h"
 
@@ -62,6 +63,29 @@ ride (trip 9001), friends' trips (trip 201's track grows a point a poll),
 the guardian circle, its requests and invitation codes.
 )";
 
+// "GET /news/list/3201/5?last_id=0 200", with " error N" when the reply's
+// envelope reports an error, "reset" or "truncated" for a broken answer.
+std::string logLine(const PXFakeAppServer::Request& request, const PXFakeAppServer::Reply& reply) {
+  std::string line = request.method + " /" + request.path + (request.hasQueryMark ? "?" + request.query : "") + " ";
+  switch (reply.outcome) {
+    case PXFakeAppServer::Outcome::kReset:
+      return line + "reset";
+    case PXFakeAppServer::Outcome::kTruncated:
+      return line + std::to_string(reply.status) + " truncated";
+    case PXFakeAppServer::Outcome::kAnswer:
+    case PXFakeAppServer::Outcome::kTrickle:
+      break;
+  }
+  line += std::to_string(reply.status);
+  if (reply.contentType.starts_with("application/json")) {
+    const std::optional<kit::Value> body = kit::Json::parse(reply.body);
+    if (body && body->isDictionary() && (*body)["error"].isNumber() && (*body)["error"].intValue() != 0) {
+      line += " error " + std::to_string((*body)["error"].intValue());
+    }
+  }
+  return line;
+}
+
 volatile sig_atomic_t g_stop = 0;
 
 void onSignal(int) { g_stop = 1; }
@@ -110,6 +134,9 @@ int main(int argc, char** argv) {
     }
     std::cout << "loaded " << *loaded << " replies from " << replies << "\n";
   }
+  server.setAnswerLogger([](const PXFakeAppServer::Request& r, const PXFakeAppServer::Reply& reply) {
+    std::cout << logLine(r, reply) << std::endl;
+  });
   std::cout << "listening on " << server.baseUrl() << std::endl;
 
   struct sigaction action {};
@@ -117,11 +144,10 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   while (!g_stop) {
-    // Taken, not copied: a long session with uploads would otherwise copy
-    // every body ever received on each round.
-    for (const PXFakeAppServer::Request& r : server.takeRequests()) {
-      std::cout << r.method << " /" << r.path << (r.hasQueryMark ? "?" + r.query : "") << std::endl;
-    }
+    // The log is written as requests are answered; the recorded requests
+    // are only dropped, so that a long session with uploads does not keep
+    // every body ever received.
+    server.takeRequests();
     struct timespec pause {0, 100 * 1000 * 1000};
     nanosleep(&pause, nullptr);
   }
