@@ -78,14 +78,18 @@ struct Asked {
   }
 };
 
-// Every request the folder's paths answered, in order of arrival; shared by
-// the replies of one load. Thread-safe.
+// The requests the folder's paths answered, in order of arrival (the last
+// few thousand); shared by the replies of one load. Thread-safe.
 class Journal {
  public:
+  static constexpr size_t kKept = 4000;
+
   void record(const Request& request) {
     Asked asked{request.path, request.queryParams, static_cast<long long>(std::time(nullptr))};
     asked.fields.insert(asked.fields.end(), request.form.begin(), request.form.end());
     std::lock_guard lock(mutex_);
+    // A long session polls for hours: the oldest requests go, so that memory stays bounded.
+    if (asked_.size() >= kKept) asked_.erase(asked_.begin(), asked_.begin() + kKept / 2);
     asked_.push_back(std::move(asked));
   }
   // The requests to `path`; those carrying `sameValue` in `sameField` only, when a field is named.
