@@ -5,6 +5,7 @@
 #include "e2e/TollanEndToEndFixture.h"
 
 #include "identity/PXIdentityResultViewController.h"
+#include "kit/services/QRCodeScanner.h"
 #include "kit/testing/EventInjector.h"
 #include "reports/PXReportLevelFilterViewController.h"
 #include "reports/PXReportListViewController.h"
@@ -118,6 +119,13 @@ TEST_F(DemoStoryRoadTest, AFriendsCardLeadsToTheTripTheTripsListShows) {
   ASSERT_TRUE(track->trackInfo()->move_info.target_user.has_value());
   EXPECT_EQ(track->trackInfo()->move_info.target_user->user_name, "王小明");
   EXPECT_EQ(track->currentLocationLbl()->text(), "环城公园");
+
+  // The demo camera shows the invitation of user 10005, whose card the demo
+  // server answers.
+  const std::vector<std::string> codes =
+      kit::QRCodeScanner::scan(kit::Image::fromFile(TOLLAN_DEMO_REPLIES "/../demo-camera/friend-invitation.png"));
+  ASSERT_EQ(codes.size(), 1u);
+  EXPECT_NE(codes[0].find("uid=10005"), std::string::npos) << codes[0];
 }
 
 TEST_F(DemoStoryRoadTest, TheWantedListIsNarrowedByItsFilterAndItsSearch) {
