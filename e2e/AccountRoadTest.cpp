@@ -199,6 +199,35 @@ TEST_F(AccountRoadTest, ANewNumberRegistersItsProfileThenOpensHome) {
   EXPECT_EQ(PXLiteStorage::sharedInstance().token(), "tk-2");
 }
 
+// The demo's one new number is not signed in as the demo user: it walks
+// through registration and becomes a user of its own, named as typed.
+TEST_F(AccountRoadTest, TheDemosNewNumberRegistersThenOpensHome) {
+  ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
+  seedGuideSeen();
+  launch();
+  ASSERT_EQ(firstPage(), kSignInRoot);
+  signInOnThePage("15012345678", "2468");
+  ASSERT_TRUE(env_.runUntil([&] {
+    settle();
+    return loginScreen() && dynamic_cast<PXRegisterUserInfoViewController*>(
+                                loginScreen()->navigationController()->topViewController()) != nullptr;
+  }));
+  auto* profile =
+      dynamic_cast<PXRegisterUserInfoViewController*>(loginScreen()->navigationController()->topViewController());
+  pass();
+  EXPECT_EQ(profile->title(), "用户信息");
+  ASSERT_TRUE(kit::testing::typeText(profile->nickNameTextField(), "韩梅梅"));
+  ASSERT_TRUE(kit::testing::tap(profile->maleButton()));
+  ASSERT_TRUE(kit::testing::tap(profile->rightFinishButton()->superview()));
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+  EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), "10009");
+  EXPECT_EQ(PXLiteStorage::sharedInstance().user_name(), "韩梅梅");
+  EXPECT_EQ(PXLiteStorage::sharedInstance().gender(), 1);
+  PXModifyUserInfoViewController* account = openAccount();
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(account->userNameLabel()->text(), "韩梅梅");
+}
+
 TEST_F(AccountRoadTest, LogOutTellsTheServerAsTheOldUserAndTheNextStartOpensSignIn) {
   seedSignedInUser();
   PXLiteStorage::sharedInstance().setUser_name("李雷");

@@ -315,6 +315,8 @@ TEST_F(MoveCarRoadTest, GivingUpShowsTheFormAndALaterThirtyMinuteReportAsksThenF
 // The demo's replies run a request as a person meets it in the demo: a
 // notice on the form, contacting, a countdown falling poll by poll to the
 // time-gone question, the urge, and the thanks.
+// The demo's replies follow what the user sent: the typed plate, the form's
+// message and the replies in the conversation, the urge at the next poll.
 TEST_F(MoveCarRoadTest, TheDemoRepliesRunARequestThroughItsStatusesToTheThanks) {
   ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
   seedSignedInUser();
@@ -327,20 +329,45 @@ TEST_F(MoveCarRoadTest, TheDemoRepliesRunARequestThroughItsStatusesToTheThanks) 
   PXMoveCarStatusViewController* status = c->statusVC();
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->statusDescLabel()->text(), "正在联系该车主");
+  EXPECT_EQ(status->commentsNumberLabel()->text(), PXMoveCarStatusViewController::kNoNewCommentsText);
 
   advance(32s);
-  EXPECT_EQ(status->timeLeftLabel()->displayText().text, "2分5秒");
-  advance(30s);
-  EXPECT_EQ(status->timeLeftLabel()->displayText().text, "1分33秒");  // 95 s at the poll 2 s ago
+  EXPECT_EQ(status->timeLeftLabel()->displayText().text, "2分0秒");
+  EXPECT_EQ(status->commentsNumberLabel()->text(), "1条新消息");
+
+  // The conversation holds the form's message, the owner's answer and a reply
+  // sent here, which is still there when the conversation opens again.
+  PXMoveCarCommentView* panel = openConversation(status);
+  ASSERT_NE(panel, nullptr);
+  auto contents = [&] {
+    std::vector<std::string> texts;
+    for (const auto& item : panel->dataArray()) texts.push_back(item->content.value_or("?"));
+    return texts;
+  };
+  EXPECT_EQ(contents(), (std::vector<std::string>{"麻烦挪一下", "好的，马上到"}));
+  reply(panel, "谢谢，我在车旁等");
+  ASSERT_TRUE(kit::testing::tap(panel->upperButton()));
+  advance(2s);
+  ASSERT_FALSE(panel->viewIsShowing());
+  panel = openConversation(status);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(contents(), (std::vector<std::string>{"麻烦挪一下", "好的，马上到", "谢谢，我在车旁等"}));
+  ASSERT_TRUE(kit::testing::tap(panel->upperButton()));
+
+  // Read, the mark stays away at the next polls; the countdown is the announced two minutes.
   advance(100s);
+  EXPECT_EQ(status->commentsNumberLabel()->text(), PXMoveCarStatusViewController::kNoNewCommentsText);
+  advance(25s);
   EXPECT_TRUE(status->isEverFinishRefreshTime());
-  ASSERT_FALSE(status->retryButton()->isHidden());
-  advance(25s);  // a poll with no time left keeps the question
+  EXPECT_EQ(status->statusDescLabel()->text(), "2分钟过去了\n皖A12345来了吗？");
   ASSERT_FALSE(status->retryButton()->isHidden());
   ASSERT_TRUE(kit::testing::tap(status->retryButton()));
   ASSERT_TRUE(tapAlertButton(1));
   ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount(kPress) == 1; }));
+  const size_t polls = server_.requestCount(kStatus);
   advance(1s);
+  ASSERT_GT(server_.requestCount(kStatus), polls) << "an urge polls at once";
+  // The next poll answers as urged.
   EXPECT_EQ(status->statusDescLabel()->text(), PXMoveCarStatusViewController::kUrgedText);
   ASSERT_TRUE(kit::testing::tap(status->finishButton()));
   ASSERT_TRUE(env_.runUntil([&] {
@@ -358,7 +385,8 @@ TEST_F(MoveCarRoadTest, TheDemoRepliesRunARequestThroughItsStatusesToTheThanks) 
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->statusDescLabel()->text(), "正在联系该车主");
   advance(32s);
-  EXPECT_EQ(status->timeLeftLabel()->displayText().text, "2分5秒");
+  EXPECT_EQ(status->timeLeftLabel()->displayText().text, "2分0秒");
+  EXPECT_EQ(status->commentsNumberLabel()->text(), "1条新消息");
 }
 
 }  // namespace

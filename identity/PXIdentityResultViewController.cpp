@@ -85,11 +85,19 @@ void PXIdentityResultViewController::buildView() {
   resultAvatarImageView_ = resultView.addSubview(std::move(avatar));
   const double textX = 95;
   const double textWidth = W - 30 - textX - 10;
-  addLabel(resultView, {textX, cardHeight / 2 - 30, 50, 25}, kit::Font::named("STHeitiSC-Light", 14), "姓名");
+  nameCaption_ =
+      addLabel(resultView, {textX, cardHeight / 2 - 30, 50, 25}, kit::Font::named("STHeitiSC-Light", 14), "姓名");
   nameLabel_ = addLabel(resultView, {textX + 50, cardHeight / 2 - 30, textWidth - 50, 25},
                         kit::Font::named("STHeitiSC-Light", 18));
   nameLabel_->setName("nameLabel");
-  addLabel(resultView, {textX, cardHeight / 2 + 5, 50, 25}, kit::Font::named("STHeitiSC-Light", 14), "身份证");
+  idNumberCaption_ =
+      addLabel(resultView, {textX, cardHeight / 2 + 5, 50, 25}, kit::Font::named("STHeitiSC-Light", 14), "身份证");
+  // In place of the two lines when the message names no check.
+  noResultLabel_ = addLabel(resultView, {textX, 0, textWidth, cardHeight}, kit::Font::named("STHeitiSC-Light", 15),
+                            kNoResult);
+  noResultLabel_->setNumberOfLines(0);
+  noResultLabel_->setName("noResultLabel");
+  noResultLabel_->setHidden(true);
   idNumberLabel_ = addLabel(resultView, {textX + 50, cardHeight / 2 + 5, textWidth - 50, 25}, kit::Font::system(18));
   idNumberLabel_->setName("idNumberLabel");
 
@@ -136,6 +144,20 @@ void PXIdentityResultViewController::refreshView() {
 
 void PXIdentityResultViewController::setResultView() {
   if (!messageData_) return;
+  // A message that names no check has no result to show or to ask for: the
+  // card says so rather than showing empty lines.
+  const bool named = !PXLiteStorage::isEmptyText(messageData_->sid);
+  if (noResultLabel_) {
+    for (kit::View* line : {static_cast<kit::View*>(nameCaption_), static_cast<kit::View*>(nameLabel_),
+                            static_cast<kit::View*>(idNumberCaption_), static_cast<kit::View*>(idNumberLabel_)}) {
+      line->setHidden(!named);
+    }
+    noResultLabel_->setHidden(named);
+  }
+  if (!named) {
+    request_.reset();
+    return;
+  }
   std::optional<PXIdentityVerifyItem> record =
       PXMessageHandler::sharedInstance().queryVerifyRecordWithSid(messageData_->sid);
   if (record) {

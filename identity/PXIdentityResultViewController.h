@@ -24,6 +24,7 @@ class PXIdentityResultViewController : public PXBaseViewController, public PXMes
   static constexpr char kTitle[] = "验证结果";
   static constexpr char kContinue[] = "继续验证";
   static constexpr char kVerifySelf[] = "我要实名认证";
+  static constexpr char kNoResult[] = "这条消息没有附带验证结果";
 
   explicit PXIdentityResultViewController(std::optional<PXPushMessage> message);
   ~PXIdentityResultViewController() override;
@@ -46,6 +47,8 @@ class PXIdentityResultViewController : public PXBaseViewController, public PXMes
   const std::optional<PXIdentityItem>& itemDataModel() const { return itemDataModel_; }
   kit::Label* nameLabel() const { return nameLabel_; }
   kit::Label* idNumberLabel() const { return idNumberLabel_; }
+  // Shown instead of name and number when the message names no check.
+  kit::Label* noResultLabel() const { return noResultLabel_; }
   kit::ImageView* resultImageView() const { return resultImageView_; }
   kit::Label* timeLeftLabel() const { return timeLeftLabel_; }
   kit::Button* verifyButton() const { return verifyButton_; }
@@ -61,8 +64,11 @@ class PXIdentityResultViewController : public PXBaseViewController, public PXMes
 
   std::optional<PXPushMessage> messageData_;
   kit::ImageView* resultAvatarImageView_ = nullptr;
+  kit::Label* nameCaption_ = nullptr;
   kit::Label* nameLabel_ = nullptr;
+  kit::Label* idNumberCaption_ = nullptr;
   kit::Label* idNumberLabel_ = nullptr;
+  kit::Label* noResultLabel_ = nullptr;
   kit::ImageView* resultImageView_ = nullptr;
   kit::Button* resultFaceImageView_ = nullptr;
   kit::Label* timeLeftLabel_ = nullptr;

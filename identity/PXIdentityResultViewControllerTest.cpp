@@ -70,7 +70,7 @@ TEST_F(PXIdentityResultViewControllerTest, AStoredCheckShowsAtOnceWithTheMessage
   EXPECT_EQ(screen->resultStampName(), "idReco_result_correct");
 }
 
-TEST_F(PXIdentityResultViewControllerTest, AnUnknownCheckIsLookedUpWithItsSidEscaped) {
+TEST_F(PXIdentityResultViewControllerTest, AnUnknownCheckIsLookedUpWithItsSidEscapedAndNoSidIsSaid) {
   struct Case {
     const char* sid;
     size_t lookups;
@@ -92,8 +92,20 @@ TEST_F(PXIdentityResultViewControllerTest, AnUnknownCheckIsLookedUpWithItsSidEsc
       EXPECT_EQ(screen->idNumberLabel()->text(), "320***********1234");
       EXPECT_EQ(screen->resultStampName(), "idReco_result_correct");
     } else {
-      EXPECT_EQ(screen->nameLabel()->text(), "");
+      // No check named: the card says so instead of showing empty lines.
       EXPECT_EQ(screen->resultStampName(), "");
+      EXPECT_TRUE(screen->nameLabel()->isHidden());
+      EXPECT_TRUE(screen->idNumberLabel()->isHidden());
+      EXPECT_FALSE(screen->noResultLabel()->isHidden());
+      EXPECT_FALSE(screen->noResultLabel()->superview()->isHidden());
+      EXPECT_EQ(screen->noResultLabel()->text(), "这条消息没有附带验证结果");
+      // The next message names one: its lines come back.
+      screen->setMessageData(result("77", 1));
+      screen->refreshView();
+      ASSERT_TRUE(env().runUntil([&] { return screen->nameLabel()->text() == "李四"; }));
+      EXPECT_FALSE(screen->nameLabel()->isHidden());
+      EXPECT_TRUE(screen->noResultLabel()->isHidden());
+      ++sent;
     }
     navigation().popViewController(false);
     env().runUntilIdle();

@@ -197,6 +197,11 @@ void PXFakeAppServer::reply(const std::string& path, Reply reply) {
   standing_[path] = std::move(reply);
 }
 
+void PXFakeAppServer::setAnswerLogger(AnswerLogger logger) {
+  std::lock_guard lock(loggerMutex_);
+  logger_ = std::move(logger);
+}
+
 void PXFakeAppServer::replyBy(const std::string& path, Responder responder) {
   std::lock_guard lock(mutex_);
   responders_[path] = std::move(responder);
@@ -317,6 +322,10 @@ void PXFakeAppServer::handle(const httplib::Request& request, httplib::Response&
     released_.wait(lock, [&] { return stopping_ || !stalled_[path]; });
     reply = nextReply(recorded);
     if (reply.delay.count() > 0) released_.wait_for(lock, reply.delay, [&] { return stopping_; });
+  }
+  {
+    std::lock_guard lock(loggerMutex_);
+    if (logger_) logger_(recorded, reply);
   }
 
   switch (reply.outcome) {

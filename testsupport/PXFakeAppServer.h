@@ -110,6 +110,12 @@ class PXFakeAppServer {
   void replyBy(const std::string& path, Responder responder);
   // Unscripted paths answer 404 with a non-JSON body.
 
+  // `logger` hears of every request as it is answered, with the reply it
+  // gets (on the server's threads, one call at a time; set before the first
+  // request). For a long-running server that logs what it answered.
+  using AnswerLogger = std::function<void(const Request&, const Reply&)>;
+  void setAnswerLogger(AnswerLogger logger);
+
   // Requests to `path` wait (unanswered) until release(path).
   void stall(const std::string& path);
   void release(const std::string& path);
@@ -142,4 +148,6 @@ class PXFakeAppServer {
   std::map<std::string, std::deque<Reply>> queued_;
   std::map<std::string, bool> stalled_;
   std::vector<Request> requests_;
+  std::mutex loggerMutex_;
+  AnswerLogger logger_;
 };

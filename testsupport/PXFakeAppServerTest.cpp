@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "kit/net/CurlHttpClient.h"
 #include "kit/testing/TestEnvironment.h"
 
@@ -45,6 +49,23 @@ TEST_F(PXFakeAppServerTest, QueuedRepliesGoBeforeTheStandingOneAndUnscriptedPath
   get("a");
   server_.clearRequests();
   EXPECT_TRUE(server_.requests().empty());
+}
+
+// A person reading the server's log sees how each request was answered.
+TEST_F(PXFakeAppServerTest, TheAnswerLoggerHearsEachRequestWithItsReply) {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  server_.setAnswerLogger([&](const PXFakeAppServer::Request& request, const PXFakeAppServer::Reply& reply) {
+    std::lock_guard lock(mutex);
+    lines.push_back(request.method + " " + request.path + "?" + request.query + " " + std::to_string(reply.status));
+  });
+  server_.reply("a", PXFakeAppServer::Reply::envelope(0));
+  server_.reply("broken", PXFakeAppServer::Reply::raw("busy", "text/plain", 503));
+  get("a?x=1");
+  get("broken");
+  get("none");
+  std::lock_guard lock(mutex);
+  EXPECT_THAT(lines, ::testing::ElementsAre("GET a?x=1 200", "GET broken? 503", "GET none? 404"));
 }
 
 TEST_F(PXFakeAppServerTest, StalledRequestsAreRecordedAndAnsweredOnRelease) {

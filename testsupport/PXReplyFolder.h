@@ -19,11 +19,31 @@
 //     ticket than the one before starts again, and the tickets listed in
 //     an optional "ready": [...] get the last reply at once, and a request
 //     carrying a field of an optional "restart": {"name": "value"} starts
-//     again (see PXReplySequence).
+//     again (see PXReplySequence);
+//   - or {"choose": [{"when": {"field": "value"}, "reply": ...}, ...]}: the
+//     first entry whose fields the request carries (query or form; a list of
+//     values: one of them; "": a field it does not carry) answers with its
+//     "reply", itself any of these forms; an entry without "when" takes any.
+// A script or sequence may add
+//   - "select": {"list": "data.items", "match": {"rank": "rank"},
+//     "search": {"q": ["name"]}, "count": "data.count"}: the list keeps the
+//     items whose "rank" equals the request's "rank" (when it sends one) and
+//     whose "name" contains the request's "q" (ASCII letters in any case);
+//     "count" becomes the number kept;
+//   - "after": [{"path": "a/b", "reply": ..., "set": {"data.n": 0}}]: once a
+//     request to "a/b" came with this request's ticket ("sid" or "vio_id"),
+//     the reply is "reply" (when given) with the "set" fields changed.
 // "{server}" anywhere in a file stands for the server's own address;
-// "{count}" in a plain reply for how many requests its path has had; a
-// quoted "{now}", "{now-N}" or "{now+N}" for the time of the request in
-// seconds since 1970, N seconds earlier or later (a number, not a text).
+// "{count}" for how many requests its path has had; a quoted "{now}",
+// "{now-N}" or "{now+N}" for the time of the request in seconds since 1970,
+// N seconds earlier or later (a number, not a text). In JSON texts,
+// "{field:NAME}" stands for the request's field NAME and "{last:PATH:NAME}"
+// for NAME of the last request to PATH; an array element
+// {"each": "a/b", "item": {...}, "same": "sid", "last": true} stands for one
+// item per request to "a/b" that carries every field the item's
+// "{field:NAME}" marks name (with this request's "sid" when "same" names it;
+// only the last one with "last"), and a text "{at}" in the item for when that
+// request came. The paths of one folder remember the requests they answered.
 namespace PXReplyFolder {
 
 // Loads every *.json below `folder` into `server`; returns the number of files

@@ -108,6 +108,79 @@ TEST_F(PXReplyFolderTest, TimeMarksBecomeTheSecondsOfTheRequest) {
   }
 }
 
+// A sign-in that answers one number otherwise, and a list narrowed by
+// what was asked for, as a real server's would be.
+TEST_F(PXReplyFolderTest, RepliesAreChosenAndListsSelectedByTheRequestsFields) {
+  write("login.json", R"({"choose":[{"when":{"phone":["139","138"]},"reply":{"error":6003}},)"
+                      R"({"when":{"phone":""},"reply":{"status":400,"raw":"no phone"}},{"reply":{"error":0}}]})");
+  write("people.json", R"({"body":{"data":{"count":3,"list":[{"n":"Li Lei","rank":3},{"n":"Wang","rank":1},)"
+                       R"({"n":"Liu","rank":"3"}]}},"select":{"list":"data.list","match":{"rank":"rank"},)"
+                       R"("search":{"q":["n"]},"count":"data.count"}})");
+  std::string error;
+  ASSERT_EQ(PXReplyFolder::load(server_, folder_, &error), 2) << error;
+  EXPECT_EQ(get("login?phone=138").body, R"({"error":6003})");
+  EXPECT_EQ(get("login?phone=137").body, R"({"error":0})");
+  EXPECT_EQ(get("login").status, 400);
+
+  struct Case {
+    const char* query;
+    const char* names;
+  };
+  for (const Case& c : {Case{"", R"("Li Lei","Wang","Liu")"}, Case{"?rank=3", R"("Li Lei","Liu")"},
+                        Case{"?q=%20LEI%20", R"("Li Lei")"}, Case{"?rank=1&q=LI", ""}}) {
+    SCOPED_TRACE(c.query);
+    const std::optional<kit::Value> body = kit::Json::parse(get(std::string("people") + c.query).body);
+    ASSERT_TRUE(body);
+    std::string names;
+    for (const kit::Value& item : (*body)["data"]["list"].asArray()) names += (names.empty() ? "\"" : ",\"") + item["n"].stringValue() + "\"";
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ((*body)["data"]["count"].intValue(), static_cast<int64_t>((*body)["data"]["list"].size()));
+  }
+}
+
+// A conversation that lists what the user sent for its ticket, a status that
+// names the plate of the last request and turns once the user urged.
+TEST_F(PXReplyFolderTest, RepliesEchoWhatWasSentBefore) {
+  write("apply.json", R"({"error":0,"data":{"sid":"s-{count}"}})");
+  write("comment.json", R"({"error":0})");
+  write("press.json", R"({"error":0})");
+  write("comments.json", R"({"error":0,"data":{"comments":[{"each":"apply","last":true,"item":{"content":"{field:comment}","me":1}},)"
+                         R"({"content":"ok","me":0},{"each":"comment","same":"sid","item":{"content":"{field:text}","at":"{at}"}}]}})");
+  write("status.json", R"({"sequence":[{"error":0,"data":{"car":"{last:apply:carno}","status":0,"new":1}}],)"
+                       R"("after":[{"path":"press","reply":{"error":0,"data":{"car":"{last:apply:carno}","status":4,"new":1}}},)"
+                       R"({"path":"comments","set":{"data.new":0}}]})");
+  std::string error;
+  ASSERT_EQ(PXReplyFolder::load(server_, folder_, &error), 5) << error;
+  using Fields = std::vector<std::pair<std::string, std::string>>;
+  auto post = [&](const std::string& path, Fields fields) {
+    kit::HttpRequest request;
+    request.method = kit::HttpMethod::kPost;
+    request.url = server_.baseUrl() + path;
+    request.formFields = std::move(fields);
+    return client_.send(request, 5s).body;
+  };
+  EXPECT_EQ(post("apply", {{"carno", "苏B99999"}, {"comment", "hurry"}}), R"({"error":0,"data":{"sid":"s-1"}})");
+  EXPECT_EQ(get("status?sid=s-1").body, R"({"error":0,"data":{"car":"苏B99999","status":0,"new":1}})");
+  post("comment", {{"sid", "s-1"}, {"text", "谢谢"}});
+  post("comment", {{"sid", "s-0"}, {"text", "other"}});
+  const std::optional<kit::Value> talk = kit::Json::parse(get("comments?sid=s-1").body);
+  ASSERT_TRUE(talk);
+  const kit::Value& comments = (*talk)["data"]["comments"];
+  ASSERT_EQ(comments.size(), 3u) << kit::Json::write(*talk);
+  EXPECT_EQ(comments.at(0)["content"].stringValue(), "hurry");
+  EXPECT_EQ(comments.at(2)["content"].stringValue(), "谢谢");
+  EXPECT_TRUE(comments.at(2)["at"].isInt());
+  EXPECT_EQ(get("status?sid=s-1").body, R"({"error":0,"data":{"car":"苏B99999","status":0,"new":0}})");
+  post("press", {{"sid", "s-1"}});
+  EXPECT_EQ(get("status?sid=s-1").body, R"({"error":0,"data":{"car":"苏B99999","status":4,"new":0}})");
+
+  // A second request without a message starts without the first one's talk.
+  EXPECT_EQ(post("apply", {{"carno", "WJ12345"}}), R"({"error":0,"data":{"sid":"s-2"}})");
+  EXPECT_EQ(get("status?sid=s-2").body, R"({"error":0,"data":{"car":"WJ12345","status":0,"new":1}})");
+  EXPECT_EQ(kit::Json::write((*kit::Json::parse(get("comments?sid=s-2").body))["data"]["comments"]),
+            R"([{"content":"ok","me":0}])");
+}
+
 TEST_F(PXReplyFolderTest, AWrongFileOrFolderIsNamedInTheError) {
   struct Case {
     const char* name;
@@ -118,7 +191,9 @@ TEST_F(PXReplyFolderTest, AWrongFileOrFolderIsNamedInTheError) {
                         Case{"empty sequence", R"({"sequence":[]})", "\"sequence\" must list at least one reply"},
                         Case{"sequence of no list", R"({"sequence":{"error":0}})", "\"sequence\" must list"},
                         Case{"restart of no fields", R"({"sequence":[{}],"restart":["-1"]})", "\"restart\" must map"},
-                        Case{"missing file", R"({"file":"gone.png"})", "cannot read "}}) {
+                        Case{"missing file", R"({"file":"gone.png"})", "cannot read "},
+                        Case{"choice without reply", R"({"choose":[{"when":{"a":"1"}}]})", "needs a \"reply\""},
+                        Case{"after of no list", R"({"body":{},"after":{"path":"a"}})", "\"after\" must list"}}) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(folder_);
     write("a/bad.json", c.text);

@@ -1,6 +1,7 @@
 #include "travel/PXSendCodeMaskAlertView.h"
 
 #include "core/kit/KFExtension.h"
+#include "core/social/PXWechatOpenHandle.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/gui/ImageView.h"
 #include "kit/gui/Screen.h"
@@ -75,7 +76,10 @@ void PXSendCodeMaskAlertView::initViews() {
                        {kQQTag, "invite_icon_qq", "QQ邀请", false},
                        {kSmsTag, "invite_icon_message", "短信邀请", true}};
   double y = hintY + small + 10;
+  // WeChat is offered only where its client can take the invitation.
+  const bool wechat = PXWechatOpenHandle::sharedInstance().isWechatAvaliable();
   for (const Way& way : kWays) {
+    if (way.tag == kWechatTag && !wechat) continue;
     auto button = std::make_unique<kit::Button>(kit::Rect(0, y, width, row));
     button->setTag(way.tag);
     button->setBackgroundColor(restingColor(way.tag));
@@ -101,6 +105,13 @@ void PXSendCodeMaskAlertView::initViews() {
     if (std::optional<std::string> code = codeOf(kit::Value(*stored))) setCode(*code);
   }
   for (kit::Button* button : buttons_) button->setEnabled(hasCode_);
+}
+
+kit::Button* PXSendCodeMaskAlertView::inviteButton(int tag) const {
+  for (kit::Button* button : buttons_) {
+    if (button->tag() == tag) return button;
+  }
+  return nullptr;
 }
 
 void PXSendCodeMaskAlertView::setCode(const std::string& code) {

@@ -25,7 +25,8 @@ class PXSendCodeMaskViewDelegate {
 
 // "我的暗号": the user's own secret code in a sheet of its own window, two
 // levels above alerts, with three ways to send it to a friend. It asks the
-// server for the current code while shown. The invitation buttons work only
+// server for the current code while shown. WeChat is offered only where its
+// client is installed. The invitation buttons work only
 // while a real code is known (stored or answered), so no friend is invited
 // with a code that does not exist. The owner makes a new sheet per showing;
 // hiding cuts it from its delegate. Main thread only.
@@ -50,8 +51,11 @@ class PXSendCodeMaskAlertView {
   kit::View* backgroundView() const { return backgroundView_; }
   kit::Label* secretCodeLabel() const { return secretCodeLabel_; }
   kit::Control* backgroundControl() const { return backgroundControl_; }
-  // The invitation buttons: WeChat, QQ, SMS.
+  // The invitation buttons offered: WeChat (only where its client is
+  // installed), QQ, SMS.
   const std::vector<kit::Button*>& inviteButtons() const { return buttons_; }
+  // The offered button with `tag`; null when the sheet does not offer it.
+  kit::Button* inviteButton(int tag) const;
   bool hasCode() const { return hasCode_; }
   // The code request has not been answered yet.
   bool isFetchingCode() const { return fetching_; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/storage/PXLiteStorage.h"
+#include "kit/services/testing/FakeWechatClient.h"
 #include "kit/testing/EventInjector.h"
 #include "testsupport/screen/PXScreenTest.h"
 
@@ -58,17 +59,41 @@ TEST_F(PXSendCodeMaskAlertViewTest, InvitesOnlyWithARealCode) {
     EXPECT_EQ(sheet->window()->windowLevel(), kit::Window::kLevelAlert + 2);
     waitForAnswer(*sheet);
     EXPECT_EQ(sheet->secretCodeLabel()->text(), c.shownAfter);
-    tap(sheet->inviteButtons()[2]);
+    tap(sheet->inviteButton(PXSendCodeMaskAlertView::kSmsTag));
     if (c.canInvite) {
       ASSERT_EQ(owner_.answers.size(), 1u);
       EXPECT_EQ(owner_.answers[0], std::make_pair(3L, c.shownAfter));
       EXPECT_FALSE(sheet->isShown());
     } else {
       // The button is disabled: the tap reaches the background, which only closes the sheet.
-      EXPECT_FALSE(sheet->inviteButtons()[2]->isEnabled());
+      EXPECT_FALSE(sheet->inviteButton(PXSendCodeMaskAlertView::kSmsTag)->isEnabled());
       for (const auto& answer : owner_.answers) EXPECT_EQ(answer.first, 0);
     }
   }
+}
+
+// WeChat takes an invitation only where its client is installed; QQ is
+// offered always and says itself when it is missing.
+TEST_F(PXSendCodeMaskAlertViewTest, WechatIsOfferedOnlyWithItsClient) {
+  PXLiteStorage::sharedInstance().setSignal(std::string("AAA111"));
+  kit::testing::FakeWechatClient& wechat = kit::testing::FakeWechatClient::install();
+  wechat.setInstalled(false);
+  std::unique_ptr<PXSendCodeMaskAlertView> without = showSheet();
+  ASSERT_EQ(without->inviteButtons().size(), 2u);
+  EXPECT_EQ(without->inviteButton(PXSendCodeMaskAlertView::kWechatTag), nullptr);
+  EXPECT_NE(without->inviteButton(PXSendCodeMaskAlertView::kQQTag), nullptr);
+  tap(without->inviteButton(PXSendCodeMaskAlertView::kSmsTag));
+  ASSERT_EQ(owner_.answers.size(), 1u);
+  EXPECT_EQ(owner_.answers[0].first, 3L);
+  const double shorter = without->backgroundView()->frame().height;
+
+  wechat.setInstalled(true);
+  std::unique_ptr<PXSendCodeMaskAlertView> with = showSheet();
+  ASSERT_EQ(with->inviteButtons().size(), 3u);
+  EXPECT_GT(with->backgroundView()->frame().height, shorter);
+  tap(with->inviteButton(PXSendCodeMaskAlertView::kWechatTag));
+  ASSERT_EQ(owner_.answers.size(), 2u);
+  EXPECT_EQ(owner_.answers[1].first, 1L);
 }
 
 TEST_F(PXSendCodeMaskAlertViewTest, TheBackgroundClosesWithIndexZero) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "kit/base/Json.h"
 #include "testsupport/PXFakeAppServer.h"
 #include "testsupport/PXReplyFolder.h"
 
@@ -46,21 +47,73 @@ DIR/news/list/0/1.json answers "news/list/0/1". A file is either
     server has long known) with the last reply at once, and
     {"sequence": [...], "restart": {"from_time": "-1"}} starts the list again
     for a request carrying that field (a track asked for from its start).
+  - or a choice by the request's fields (query or form):
+      {"choose": [{"when": {"phone_number": "15012345678"}, "reply": <file>},
+                  {"reply": <file>}]}
+    the first entry whose "when" fields the request carries answers, with
+    any of these forms ("when" values: a text, a list of texts of which one,
+    or "" for a field the request does not carry; no "when": any request).
+A script or sequence may add
+  "select": {"list": "data.warrants", "match": {"rank": "rank"},
+             "search": {"q": ["target_name"]}, "count": "data.count"}
+    the list keeps the items whose "rank" equals the request's "rank" (when
+    it sends one) and whose "target_name" contains its "q" (ASCII letters in
+    any case), and "count" becomes the number kept;
+  "after": [{"path": "car/shift/press", "reply": <reply>},
+            {"path": "car/shift/comments", "set": {"data.talk.n": 0}}]
+    once a request to that path came with this request's ticket, the reply
+    is "reply" and/or has the "set" fields changed.
 "{server}" anywhere in a file stands for the server's own address
 (http://127.0.0.1:N), so replies can link to pages it serves. "{count}" in a
-plain reply stands for how many requests that path has had, this one
-included, so each start of a wait hands out a new ticket ("sid": "b-{count}").
+reply stands for how many requests that path has had, this one included, so
+each start of a wait hands out a new ticket ("sid": "b-{count}").
 A quoted "{now}", "{now-N}" or "{now+N}" stands for the number of seconds
 since 1970 at the request, N seconds earlier or later, so that a canned trip
 runs now ("start_time": "{now-600}" becomes "start_time": 1765...).
-Paths without a file answer 404. Every request is logged to standard output.
-resources/demo holds replies for the launch, sign-in (any number, any
-code: the demo user 10001), account, home, news, message, move-car and
-violation-query screens, the user's cars, licence points and the own
-licence, the wanted persons, the alarm, and safe travel: a night walk or car
-ride (trip 9001), friends' trips (trip 201's track grows a point a poll),
-the guardian circle, its requests and invitation codes.
+Replies can echo what was sent: in JSON texts "{field:NAME}" is the
+request's field NAME, "{last:PATH:NAME}" the field NAME of the last request to
+PATH; an array element
+  {"each": "car/shift/comment", "same": "sid", "item": {"content": "{field:text}", "time": "{at}"}}
+stands for an item per request to that path (with this request's "sid";
+only the last one with "last": true) that carries every field the item
+names, and "{at}" for when that request came.
+Paths without a file answer 404. Every request is logged to standard output
+as it is answered: method, path and query, HTTP status, and " error N" when
+the reply's envelope carries an error code other than 0.
+resources/demo holds replies for the launch, sign-in (any number and any
+code sign in as the demo user 10001; 15012345678 is new and registers as user
+10009), account, home, news, message, move-car (the plate and messages sent
+come back; an urge is answered at the next poll) and violation-query screens,
+the user's cars, licence points and the own licence, identity checks, the
+fraud lookup, the wanted persons (filtered and searched by what is asked),
+the alarm, and safe travel: a night walk or car ride (trip 9001), friends'
+trips (王小明's walk, trip 201, grows a point a poll; 李阿姨's car ride, trip
+202, is finished), the guardian circle, its requests (陈静, user 10005, asks
+to watch the user) and invitation codes.
 )";
+
+// "GET /news/list/3201/5?last_id=0 200", with " error N" when the reply's
+// envelope reports an error, "reset" or "truncated" for a broken answer.
+std::string logLine(const PXFakeAppServer::Request& request, const PXFakeAppServer::Reply& reply) {
+  std::string line = request.method + " /" + request.path + (request.hasQueryMark ? "?" + request.query : "") + " ";
+  switch (reply.outcome) {
+    case PXFakeAppServer::Outcome::kReset:
+      return line + "reset";
+    case PXFakeAppServer::Outcome::kTruncated:
+      return line + std::to_string(reply.status) + " truncated";
+    case PXFakeAppServer::Outcome::kAnswer:
+    case PXFakeAppServer::Outcome::kTrickle:
+      break;
+  }
+  line += std::to_string(reply.status);
+  if (reply.contentType.starts_with("application/json")) {
+    const std::optional<kit::Value> body = kit::Json::parse(reply.body);
+    if (body && body->isDictionary() && (*body)["error"].isNumber() && (*body)["error"].intValue() != 0) {
+      line += " error " + std::to_string((*body)["error"].intValue());
+    }
+  }
+  return line;
+}
 
 volatile sig_atomic_t g_stop = 0;
 
@@ -110,6 +163,9 @@ int main(int argc, char** argv) {
     }
     std::cout << "loaded " << *loaded << " replies from " << replies << "\n";
   }
+  server.setAnswerLogger([](const PXFakeAppServer::Request& r, const PXFakeAppServer::Reply& reply) {
+    std::cout << logLine(r, reply) << std::endl;
+  });
   std::cout << "listening on " << server.baseUrl() << std::endl;
 
   struct sigaction action {};
@@ -117,11 +173,10 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   while (!g_stop) {
-    // Taken, not copied: a long session with uploads would otherwise copy
-    // every body ever received on each round.
-    for (const PXFakeAppServer::Request& r : server.takeRequests()) {
-      std::cout << r.method << " /" << r.path << (r.hasQueryMark ? "?" + r.query : "") << std::endl;
-    }
+    // The log is written as requests are answered; the recorded requests
+    // are only dropped, so that a long session with uploads does not keep
+    // every body ever received.
+    server.takeRequests();
     struct timespec pause {0, 100 * 1000 * 1000};
     nanosleep(&pause, nullptr);
   }

@@ -113,13 +113,13 @@ constexpr WalkPoint kWalked[] = {{31912516, 118833637, 300}, {31913452, 11883469
 constexpr WalkPoint kWalkEnd = {31919998, 118842120, 0};
 constexpr char kWalkFix[] = "31.917427,118.831718";
 
-// Replies that say request "demo-1" runs and its owner answered: 125 of 300
-// seconds left.
+// Replies that say request "demo-1" runs and its owner answered: 95 of the
+// announced 120 seconds left, as the demo's own replies count.
 constexpr char kRunningState[] =
     R"({"error":0,"message":"","data":{"times":3,"attest_status":false,"last":{"sid":"demo-1","status":3}}})";
 constexpr char kCountdown[] =
     R"({"error":0,"message":"","data":{"shift":{"sid":"demo-1","car_no":"苏A12345","status":3,)"
-    R"("desc":"车主已回复，马上过来挪车","estimated_time":125,"estimated_total":300},)"
+    R"("desc":"车主已回复，马上过来挪车","estimated_time":95,"estimated_total":120},)"
     R"("talk":{"comments_new_count":1,"avatar":""}}})";
 
 struct Options {

@@ -1,0 +1,174 @@
+// The demo's story, clicked through on the demo's own replies: the identity
+// message's detail, a friend's card and track, and the wanted persons
+// narrowed by a filter and by a search. (The new number's registration and
+// the move-car request ride the account and move-car roads.)
+#include "e2e/TollanEndToEndFixture.h"
+
+#include "identity/PXIdentityResultViewController.h"
+#include "kit/services/QRCodeScanner.h"
+#include "kit/testing/EventInjector.h"
+#include "reports/PXReportLevelFilterViewController.h"
+#include "reports/PXReportListViewController.h"
+#include "reports/PXReportSearchViewController.h"
+#include "travel/PXCirclePopAlertView.h"
+#include "travel/PXCircleViewController.h"
+#include "travel/PXMoveHomeViewController.h"
+
+namespace tollan_e2e {
+namespace {
+
+class DemoStoryRoadTest : public TollanEndToEndTest {
+ protected:
+  DemoStoryRoadTest() : TollanEndToEndTest(Platform{.fakeMap = false, .cityMap = true}) {}
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
+    seedSignedInUser();
+    kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
+    launch();
+  }
+  bool tapAndSettle(kit::View* view, kit::TimeDelta wait = 1s) {
+    const bool reached = kit::testing::tap(view);
+    pass(wait);
+    return reached;
+  }
+  // The names of the wanted persons `list` holds.
+  template <typename List>
+  static std::vector<std::string> names(const List& list) {
+    std::vector<std::string> out;
+    for (const auto& item : list.paging().items()) out.push_back(item->item_name);
+    return out;
+  }
+};
+
+TEST_F(DemoStoryRoadTest, TheIdentityMessageOpensItsResult) {
+  ASSERT_TRUE(env_.runUntil([&] { return storedMessages() == 5; }));
+  PXHomeViewController* home = homeScreen();
+  ASSERT_NE(home, nullptr);
+  home->rightBarButtonItemPressed(*home->hotButton());
+  pass();
+  auto* box = topOfHomeAs<PXMessageBoxViewController>();
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return box->isEverLoaded() && !box->messageList().empty(); }));
+  const auto& categories = box->messageList();
+  const auto identity = std::find_if(categories.begin(), categories.end(),
+                                     [](const PXPushMessage& m) { return m.msg_type == 2015; });
+  ASSERT_NE(identity, categories.end());
+  box->didSelectRow(*box->tableView(), {0, static_cast<int>(identity - categories.begin())});
+  pass();
+  auto* list = topOfHomeAs<PXMessageCategoryViewController>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->messageList().size(), 1u);
+  EXPECT_EQ(list->messageList()[0].sid, "demo-check-1");
+  list->didSelectRow(*list->tableView(), {0, 0});
+  pass();
+
+  auto* result = topOfHomeAs<PXIdentityResultViewController>();
+  ASSERT_NE(result, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] {
+    settle();
+    return result->nameLabel()->text() == "张三" && result->itemDataModel().has_value();
+  }));
+  EXPECT_EQ(result->idNumberLabel()->text(), "110**************7");
+  EXPECT_EQ(result->resultStampName(), "idReco_result_correct");
+  EXPECT_TRUE(result->noResultLabel()->isHidden());
+  EXPECT_FALSE(result->timeLeftLabel()->text().empty());
+}
+
+TEST_F(DemoStoryRoadTest, AFriendsCardLeadsToTheTripTheTripsListShows) {
+  PXMoveHomeViewController* travelHome = nullptr;
+  ASSERT_TRUE(tapAndSettle(homeButton("安全出行")));
+  travelHome = topOfHomeAs<PXMoveHomeViewController>();
+  ASSERT_NE(travelHome, nullptr);
+
+  // The friends' trips list names the walking friend as the circle does.
+  ASSERT_TRUE(tapAndSettle(travelHome->trackButton()));
+  auto* trips = topOfHomeAs<PXTrackListViewController>();
+  ASSERT_NE(trips, nullptr);
+  ASSERT_TRUE(runUntilWithTime([&] { return trips->trackInfos() && trips->trackInfos()->size() == 2; }));
+  std::vector<std::string> travellers;
+  for (const auto& trip : *trips->trackInfos()) travellers.push_back(trip->move_info.target_user->user_name);
+  EXPECT_EQ(travellers, (std::vector<std::string>{"王小明", "李阿姨"}));
+  homeNavigation()->popViewController(false);
+  settle();
+
+  ASSERT_TRUE(tapAndSettle(travelHome->addFriendsButton()));
+  auto* circle = topOfHomeAs<PXCircleViewController>();
+  ASSERT_NE(circle, nullptr);
+  ASSERT_TRUE(runUntilWithTime([&] { return !circle->isLoading() && circle->userList().size() == 2; }));
+  int wang = -1;
+  for (size_t i = 0; i < circle->userList().size(); ++i) {
+    if (circle->userList()[i].user_info->user_name == "王小明") wang = static_cast<int>(i);
+  }
+  ASSERT_GE(wang, 0);
+  circle->didSelectItem(*circle->gridView(), {0, wang});
+  pass();
+  PXCirclePopAlertView* card = circle->popAlertView();
+  ASSERT_TRUE(card && card->isShown());
+  EXPECT_EQ(card->targetUserNameLabel()->text(), "王小明");
+  ASSERT_TRUE(tapAndSettle(card->trackButton()));
+
+  // His card's trips: the walk the trips list showed, not "no trip to follow".
+  auto* his = topOfHomeAs<PXTrackListViewController>();
+  ASSERT_NE(his, nullptr);
+  EXPECT_EQ(his->userId(), "10003");
+  PXTrackViewController* track = openFirstListedTrack();
+  ASSERT_NE(track, nullptr);
+  EXPECT_TRUE(his->emptyView() == nullptr || his->emptyView()->isHidden());
+  EXPECT_EQ(track->moveId(), "201");
+  ASSERT_TRUE(runUntilWithTime([&] { return track->trackInfo() && !track->isRequesting(); }));
+  ASSERT_TRUE(track->trackInfo()->move_info.target_user.has_value());
+  EXPECT_EQ(track->trackInfo()->move_info.target_user->user_name, "王小明");
+  EXPECT_EQ(track->currentLocationLbl()->text(), "环城公园");
+
+  // The demo camera shows the invitation of user 10005, whose card the demo
+  // server answers.
+  const std::vector<std::string> codes =
+      kit::QRCodeScanner::scan(kit::Image::fromFile(TOLLAN_DEMO_REPLIES "/../demo-camera/friend-invitation.png"));
+  ASSERT_EQ(codes.size(), 1u);
+  EXPECT_NE(codes[0].find("uid=10005"), std::string::npos) << codes[0];
+}
+
+TEST_F(DemoStoryRoadTest, TheWantedListIsNarrowedByItsFilterAndItsSearch) {
+  ASSERT_TRUE(tapAndSettle(homeButton("快速报警")));
+  auto* alarm = topOfHomeAs<PXAlarmViewController>();
+  ASSERT_NE(alarm, nullptr);
+  ASSERT_TRUE(tapAndSettle(alarm->reportButton()));
+  auto* list = topOfHomeAs<PXReportListViewController>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return !list->isLoading() && !list->paging().items().empty(); }));
+  EXPECT_EQ(names(*list), (std::vector<std::string>{"王某某", "李某", "赵某", "孙某某"}));
+  env_.fastForwardBy(1s);
+
+  // "省A级" from the level picker.
+  ASSERT_TRUE(tapAndSettle(list->filterButton(PXReportListViewController::kLevelTag)));
+  auto* pickerStack = dynamic_cast<kit::NavigationController*>(list->presentedViewController());
+  ASSERT_NE(pickerStack, nullptr);
+  auto* levels = dynamic_cast<PXReportLevelFilterViewController*>(pickerStack->topViewController());
+  ASSERT_NE(levels, nullptr);
+  const auto& rows = levels->dataArray();
+  const auto provinceA = std::find(rows.begin(), rows.end(), "省A级");
+  ASSERT_NE(provinceA, rows.end());
+  const size_t pages = server_.requestCount("warrants");
+  levels->didSelectRow(*levels->tableView(), {0, static_cast<int>(provinceA - rows.begin())});
+  pass();
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("warrants") == pages + 1 && !list->isLoading(); }));
+  settle();
+  EXPECT_EQ(server_.lastRequest("warrants").queryValue("rank"), "3");
+  EXPECT_EQ(names(*list), (std::vector<std::string>{"李某"}));
+  env_.fastForwardBy(1s);
+
+  // The magnifier's search by pinyin.
+  ASSERT_TRUE(tapAndSettle(list->searchButton()));
+  auto* search = topOfHomeAs<PXReportSearchViewController>();
+  ASSERT_NE(search, nullptr);
+  ASSERT_TRUE(kit::testing::typeText(search->searchTextField(), "zhao"));
+  kit::testing::pressReturn();
+  ASSERT_TRUE(env_.runUntil([&] {
+    settle();
+    return server_.lastRequest("warrants").queryValue("q") == "zhao" && !search->paging().items().empty();
+  }));
+  EXPECT_EQ(names(*search), (std::vector<std::string>{"赵某"}));
+}
+
+}  // namespace
+}  // namespace tollan_e2e
