@@ -81,7 +81,7 @@ void PXBindPhoneViewController::buildForm() {
   // Safe: countdown_ is a member of this screen.
   countdown_.onStep = [this](int n) { updateVerifyButtonText(n); };
   // A form built again after a memory warning shows the running countdown.
-  if (countdown_.isRunning()) PXAccountForm::updateVerifyButtonText(*verifyCodeButton_, 0);
+  if (countdown_.isRunning()) updateVerifyButtonText(countdown_.secondsLeft());
 }
 
 void PXBindPhoneViewController::viewWillDisappear(bool animated) {

@@ -195,6 +195,9 @@ TEST_F(PXBindPhoneViewControllerTest, AfterAMemoryWarningOffScreenTheFormAndTheP
   env().runUntilIdle();
 
   ASSERT_TRUE(bind->isViewLoaded());
+  // The rebuilt button shows the seconds left at once, not a passing "0秒".
+  EXPECT_EQ(bind->verifyCodeButton()->currentTitle(), "53秒");
+  EXPECT_FALSE(bind->verifyCodeButton()->isEnabled());
   EXPECT_EQ(bind->phoneTextField()->text(), "");
   EXPECT_EQ(kit::testing::findViews(bind->view(), [](kit::View& v) { return v.name() == "phoneTextField"; }).size(),
             1u);

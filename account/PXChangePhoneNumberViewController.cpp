@@ -47,15 +47,21 @@ void PXChangePhoneNumberViewController::viewDidLoad() {
   hint->setTextColor(kit::Color::fromARGB(kGrey));
   hint->setFont(kit::Font::system(h - 4));
   hint->setTextAlignment(kit::TextAlign::kCenter);
+  hint->setVerticalAlignment(kit::VerticalAlignment::kTop);
   hint->setNumberOfLines(0);
-  base.addSubview(std::move(hint));
+  hint->setLineSpacing(3);
+  hintLabel_ = base.addSubview(std::move(hint));
 
   // With no stored number the line reads the prefix alone.
+  const std::string prefix = "当前手机号：";
+  const std::string phone = PXLiteStorage::sharedInstance().phone().value_or("");
+  kit::AttributedString line(prefix + phone, kit::Font::system(h - 4), kit::Color::fromARGB(kGrey));
+  line.alignment = kit::TextAlign::kCenter;
+  line.addRun({prefix.size(), phone.size(), std::nullopt,
+               kit::Color::fromARGB(PXAccountForm::kFieldTextColor), ""});
   auto current = std::make_unique<kit::Label>(kit::Rect{0, h + 9, W, h + 2});
-  current->setText("当前手机号：" + PXLiteStorage::sharedInstance().phone().value_or(""));
-  current->setTextColor(kit::Color::fromARGB(PXAccountForm::kFieldTextColor));
-  current->setFont(kit::Font::system(h - 4));
-  current->setTextAlignment(kit::TextAlign::kCenter);
+  current->setAttributedText(std::move(line));
+  current->setVerticalAlignment(kit::VerticalAlignment::kTop);
   currentPhoneLabel_ = base.addSubview(std::move(current));
 
   kit::View* box = PXAccountForm::addFieldBox(base, {45, 2 * h + 19, screenWidth - 90, 44});

@@ -31,6 +31,7 @@ class PXChangePhoneNumberViewController : public PXBaseViewController, public PX
 
   kit::Button* rightFinishButton() const { return rightFinishButton_; }
   kit::TextField* phoneTextField() const { return phoneTextField_; }
+  kit::Label* hintLabel() const { return hintLabel_; }
   kit::Label* currentPhoneLabel() const { return currentPhoneLabel_; }
   PXMaskAlertView* phoneAlertView() const { return phoneAlertView_.get(); }
 
@@ -39,6 +40,7 @@ class PXChangePhoneNumberViewController : public PXBaseViewController, public PX
 
   kit::Button* rightFinishButton_ = nullptr;
   kit::TextField* phoneTextField_ = nullptr;
+  kit::Label* hintLabel_ = nullptr;
   kit::Label* currentPhoneLabel_ = nullptr;
   std::unique_ptr<PXGenericRequest> verifyCodeRequest_;
   kit::WeakPtr<PXMaskAlertView> phoneAlertView_;

@@ -15,6 +15,22 @@ using namespace std::chrono_literals;
 constexpr char kOldPhone[] = "13800000000";
 constexpr char kNewPhone[] = "13900000000";
 
+// The label's text cut where its colour changes, each part with its colour.
+std::vector<std::pair<std::string, kit::Color>> colouredParts(const kit::Label& label) {
+  const kit::AttributedString text = label.layoutText();
+  std::vector<kit::Color> colours(text.text.size(), text.color);
+  for (const kit::TextRun& run : text.runs) {
+    if (!run.color) continue;
+    for (size_t i = run.start; i < run.start + run.length && i < colours.size(); ++i) colours[i] = *run.color;
+  }
+  std::vector<std::pair<std::string, kit::Color>> parts;
+  for (size_t i = 0; i < text.text.size(); ++i) {
+    if (parts.empty() || !(parts.back().second == colours[i])) parts.push_back({"", colours[i]});
+    parts.back().first += text.text[i];
+  }
+  return parts;
+}
+
 class PXChangePhoneNumberViewControllerTest : public PXScreenTest {
  protected:
   PXChangePhoneNumberViewControllerTest() {
@@ -65,6 +81,25 @@ TEST_F(PXChangePhoneNumberViewControllerTest, BadOrUnchangedNumbersAreRefusedAnd
   ASSERT_TRUE(tapAlertButton(0));
   env().runUntilIdle();
   EXPECT_EQ(server().requestCount("common/smscode"), 0u);
+}
+
+TEST_F(PXChangePhoneNumberViewControllerTest, TheLinesShowTheirPartsInTheirOwnColoursFromTheTop) {
+  const kit::Color grey = kit::Color::fromARGB(0xFFA1A1A1);
+  PXChangePhoneNumberViewController* screen = open();
+  using Parts = std::vector<std::pair<std::string, kit::Color>>;
+  EXPECT_EQ(colouredParts(*screen->currentPhoneLabel()),
+            (Parts{{"当前手机号：", grey}, {kOldPhone, kit::Color::fromARGB(0xFF5C5C5E)}}));
+  EXPECT_EQ(screen->currentPhoneLabel()->textAlignment(), kit::TextAlign::kCenter);
+  EXPECT_EQ(screen->hintLabel()->lineSpacing(), 3);
+  for (const kit::Label* label : {screen->hintLabel(), screen->currentPhoneLabel()})
+    EXPECT_EQ(label->verticalAlignment(), kit::VerticalAlignment::kTop);
+
+  PXChangePhoneVerifyCodeViewController* code = reachCodeScreen();
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(colouredParts(*code->sentLabel()),
+            (Parts{{"我们已发送", grey}, {"验证码短信", kit::Color::fromARGB(0xFF5897D5)}, {"到这个号码", grey}}));
+  EXPECT_EQ(code->sentLabel()->verticalAlignment(), kit::VerticalAlignment::kTop);
+  EXPECT_EQ(code->sentLabel()->textAlignment(), kit::TextAlign::kCenter);
 }
 
 TEST_F(PXChangePhoneNumberViewControllerTest, WithoutAStoredPhoneTheSecondLineIsThePrefixAlone) {

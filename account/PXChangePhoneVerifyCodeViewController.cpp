@@ -11,6 +11,7 @@
 namespace {
 
 constexpr uint32_t kGrey = 0xFFA1A1A1;
+constexpr uint32_t kBlue = 0xFF5897D5;
 
 double fieldFont() { return kit::Screen::main().scale() == 3 ? 18 : 16; }
 
@@ -40,12 +41,14 @@ void PXChangePhoneVerifyCodeViewController::viewDidLoad() {
   const double K = fieldFont();
   const double screenWidth = kit::Screen::main().bounds().width;
 
+  const std::string before = "我们已发送", what = "验证码短信", after = "到这个号码";
+  kit::AttributedString line(before + what + after, kit::Font::system(12), kit::Color::fromARGB(kGrey));
+  line.alignment = kit::TextAlign::kCenter;
+  line.addRun({before.size(), what.size(), std::nullopt, kit::Color::fromARGB(kBlue), ""});
   auto sent = std::make_unique<kit::Label>(kit::Rect{0, 5, W, 20});
-  sent->setText("我们已发送验证码短信到这个号码");
-  sent->setTextColor(kit::Color::fromARGB(kGrey));
-  sent->setFont(kit::Font::system(12));
-  sent->setTextAlignment(kit::TextAlign::kCenter);
-  base.addSubview(std::move(sent));
+  sent->setAttributedText(std::move(line));
+  sent->setVerticalAlignment(kit::VerticalAlignment::kTop);
+  sentLabel_ = base.addSubview(std::move(sent));
   auto number = std::make_unique<kit::Label>(kit::Rect{0, 25, W, 13});
   number->setText(phoneNumber_);
   number->setFont(kit::Font::named("Helvetica", 12));

@@ -6,6 +6,7 @@
 #include "account/PXSmsCodeCountdown.h"
 #include "core/net/PXGenericRequest.h"
 #include "kit/gui/Button.h"
+#include "kit/gui/Label.h"
 #include "kit/gui/TextField.h"
 #include "ui/alerts/PXProgressOverlay.h"
 #include "ui/base/PXBaseViewController.h"
@@ -30,6 +31,7 @@ class PXChangePhoneVerifyCodeViewController : public PXBaseViewController {
   static PXParams smsCodeParams(const std::string& phone);
 
   const std::string& phoneNumber() const { return phoneNumber_; }
+  kit::Label* sentLabel() const { return sentLabel_; }
   kit::TextField* verifyCodeTextField() const { return verifyCodeTextField_; }
   kit::Button* confirmButton() const { return confirmButton_; }
   kit::Button* reSendButton() const { return reSendButton_; }
@@ -40,6 +42,7 @@ class PXChangePhoneVerifyCodeViewController : public PXBaseViewController {
   void changeFinished(bool success);
 
   std::string phoneNumber_;
+  kit::Label* sentLabel_ = nullptr;
   kit::TextField* verifyCodeTextField_ = nullptr;
   kit::Button* confirmButton_ = nullptr;
   kit::Button* reSendButton_ = nullptr;

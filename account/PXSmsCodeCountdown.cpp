@@ -9,9 +9,14 @@ void PXSmsCodeCountdown::start() {
   step();
 }
 
-void PXSmsCodeCountdown::step() {
+int PXSmsCodeCountdown::secondsLeft() const {
+  if (!isRunning()) return -1;
   const auto left = std::chrono::ceil<std::chrono::seconds>(deadline_ - kit::TimeTicks::now()).count();
-  const int n = left < 0 ? -1 : static_cast<int>(left);
+  return left < 0 ? -1 : static_cast<int>(left);
+}
+
+void PXSmsCodeCountdown::step() {
+  const int n = secondsLeft();
   if (n < 0) timer_.stop();
   if (onStep) onStep(n);
 }

@@ -20,6 +20,8 @@ class PXSmsCodeCountdown {
   void start();
   void stop() { timer_.stop(); }
   bool isRunning() const { return timer_.isRunning(); }
+  // What the button shows now: the seconds left, or -1 once the wait is over.
+  int secondsLeft() const;
 
  private:
   void step();

@@ -292,7 +292,8 @@ void PXAntiFraudController::verdictArrived(const Lookup::Verdict& verdict) {
 }
 
 void PXAntiFraudController::fadeoutRotation() {
-  animationIconY_ -= Style::kSlide;
+  // The icon sinks as it fades.
+  animationIconY_ += Style::kSlide;
   animate(
       Style::kFadeDuration,
       [this] {
@@ -304,7 +305,7 @@ void PXAntiFraudController::fadeoutRotation() {
 }
 
 void PXAntiFraudController::fadeoutRotationStopped() {
-  animationIconY_ += Style::kSlide;
+  animationIconY_ -= Style::kSlide;
   stopRotationAnimation();
   setStatus(statusCache_);
   if (goBackFlag_) {

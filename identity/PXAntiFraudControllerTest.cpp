@@ -92,12 +92,18 @@ TEST_F(PXAntiFraudControllerTest, TimelineFromTheTapThroughTenNotReadyAnswersToT
   ASSERT_TRUE(env().runUntil([&] { return screen->phoneTypeLabel()->text() == "无诈骗记录"; }));
   env().fastForwardBy(99ms);
   EXPECT_EQ(screen->animationIcon()->alpha(), 1);
+  const double iconY = screen->animationIcon()->frame().y;
+  const double textY = screen->searchingStatusLabel()->frame().y;
   env().fastForwardBy(1ms);
   EXPECT_EQ(screen->animationIcon()->alpha(), 0);
+  // It sinks 50 points as it fades, text and all.
+  EXPECT_EQ(screen->animationIcon()->frame().y, iconY + 50);
+  EXPECT_EQ(screen->searchingStatusLabel()->frame().y, textY + 50);
   env().fastForwardBy(499ms);
   EXPECT_EQ(screen->status(), Lookup::kStatusSearching);
   env().fastForwardBy(1ms);
   EXPECT_EQ(screen->status(), Lookup::kStatusSafe);
+  EXPECT_EQ(screen->animationIconY(), -50);
   EXPECT_EQ(server().requestCount(kResult), 11u);
   // The flip ends with the half-turn that was running.
   env().fastForwardBy(500ms);

@@ -168,6 +168,8 @@ void PXIdentityRecogViewController::viewWillAppear(bool animated) {
   setDefaultNavigationBar();
 }
 
+void PXIdentityRecogViewController::touchesBegan(const kit::Touch& /*touch*/) { baseView()->endEditing(true); }
+
 void PXIdentityRecogViewController::handleMemoryWarning() {
   needShowTimeAlertViewWhenrequestInfo_ = true;
 }

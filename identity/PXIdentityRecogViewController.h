@@ -39,6 +39,8 @@ class PXIdentityRecogViewController : public PXBaseViewController, public PXMask
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void handleMemoryWarning() override;
+  // A tap outside the fields closes the keyboard.
+  void touchesBegan(const kit::Touch& touch) override;
 
   void getInfo();
   void verifyButtonClicked();

@@ -5,6 +5,7 @@
 
 #include "core/PXBuildConstants.h"
 #include "core/db/PXDBManager.h"
+#include "core/launch/AppDelegate.h"
 #include "core/social/PXSNSOpenHandle.h"
 #include "core/messages/PXMessageHandler.h"
 #include "kit/base/Json.h"
@@ -69,6 +70,16 @@ TEST_F(PXIdentityRecogViewControllerTest, TheNumberFieldGroupsTypedCharactersAnd
   check->nameTextField()->setText("张三");
   ASSERT_TRUE(tap(check->verifyButton()));
   EXPECT_TRUE(env().runUntil([&] { return server().requestCount(kApply) == 1; }));
+}
+
+TEST_F(PXIdentityRecogViewControllerTest, ATapOutsideTheFieldsClosesTheKeyboard) {
+  PXIdentityRecogViewController* check = open();
+  for (kit::TextField* field : {check->idNumberTextField(), check->nameTextField()}) {
+    ASSERT_TRUE(typeText(field, "1"));
+    ASSERT_TRUE(field->isFirstResponder());
+    kit::testing::tapAt({160, 400});  // the empty page under the verify button
+    EXPECT_FALSE(field->isFirstResponder());
+  }
 }
 
 TEST_F(PXIdentityRecogViewControllerTest, InvalidEntriesToastInOrderAndSendNothing) {
@@ -229,10 +240,23 @@ TEST_F(PXIdentityRecogViewControllerTest, SharesTheCheckToEachTargetWeiboAfterSi
   EXPECT_EQ(qq.sentNews()[0].description, description);
   EXPECT_EQ(qq.sentNews()[0].url, kPXDownloadURL);
 
+  // Weibo signs in first and posts once signed in.
+  AppDelegate app;
   shareTo(PXSettingShareAlertView::kTagWeibo);
   EXPECT_EQ(PXSNSOpenHandle::sharedInstance().shareType(), PXSNSOpenHandle::kShareTypeWeibo);
-  EXPECT_EQ(weibo.authorizeRequests().size(), 1u);
+  ASSERT_EQ(weibo.authorizeRequests().size(), 1u);
   EXPECT_TRUE(weibo.postedStatuses().empty());
+  app.openURL(weibo.callbackURL(kit::WeiboAnswer{kit::WeiboAnswer::Kind::kAuthorize, 0, "UID", "TOKEN"}));
+  env().runUntilIdle();
+  ASSERT_EQ(weibo.postedStatuses().size(), 1u);
+  const kit::WeiboStatus& status = weibo.postedStatuses()[0];
+  EXPECT_EQ(status.text, std::string(kPXPublisherName) +
+                             "Tollan，不留电话也能挪车哦！更有身份验证、违章查询、安全出行、驾照查分等功能，非常好用！"
+                             "下载地址：" +
+                             kPXDownloadURL);
+  EXPECT_EQ(status.accessToken, "TOKEN");
+  EXPECT_TRUE(status.imageData.has_value() && !status.imageData->empty());
+  EXPECT_EQ(toast(), "  分享成功  ");
 }
 
 TEST_F(PXIdentityRecogViewControllerTest, TheCheckScreenLooksLikeTheGolden) {

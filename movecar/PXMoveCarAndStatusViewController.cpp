@@ -149,8 +149,9 @@ void PXMoveCarAndStatusViewController::requestOnSuccess(PXGenericRequest& reques
   if (&request != request_.get()) return;
   const PXMoveCar* state = result.recordAs<PXMoveCar>();
   if (!state) {
-    // Nothing to choose a page by: as good as no answer.
-    stateRequestDidFail();
+    // Nothing to choose a page by. A push's status page already follows the
+    // message's request and stays; from home it is as good as no answer.
+    if (!message_) stateRequestDidFail();
     return;
   }
   moveCarDataModel_ = std::make_shared<PXMoveCar>(*state);

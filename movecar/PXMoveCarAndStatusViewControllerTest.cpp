@@ -335,6 +335,20 @@ TEST_F(PXMoveCarAndStatusViewControllerTest, AFailedStateRequestReplacesAPushesS
   EXPECT_EQ(screen_->indicatorView(), nullptr);  // no spinner for a push
 }
 
+TEST_F(PXMoveCarAndStatusViewControllerTest, AStateAnswerWithoutDataKeepsAPushesStatusPage) {
+  server().reply(kState, R"({"error":0,"message":""})");
+  PXPushMessage message;
+  message.msg_type = 2018;
+  message.sid = "A";
+  open(kit::Value{{"pushMessage", message.toDictionary()}});
+  ASSERT_EQ(server().requestCount(kState), 1u);
+  ASSERT_NE(screen_->statusVC(), nullptr);
+  EXPECT_EQ(screen_->pageViewController()->currentViewController(), screen_->statusVC());
+  EXPECT_EQ(screen_->moveCarVC(), nullptr);
+  EXPECT_EQ(screen_->title(), Screen::kStatusTitle);
+  EXPECT_NE(screen_->giveupButton(), nullptr);
+}
+
 TEST_F(PXMoveCarAndStatusViewControllerTest, LeavingWithTheStateRequestInFlightTakesTheSpinnerAlong) {
   server().stall(kState);
   screen_ = dynamic_cast<Screen*>(push(PXViewControllerScreen::controllerOf(

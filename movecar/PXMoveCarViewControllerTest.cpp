@@ -380,6 +380,7 @@ TEST_F(PXMoveCarViewControllerTest, ConfirmButtonNeedsEveryPartOfThePlateAndAPla
     const char* name;
     std::function<void(PXMoveCarViewControllerTest&)> steps;
     bool enabled;
+    bool place = true;  // a place is chosen first
   };
   const auto type = [](const char* text) {
     return [text](PXMoveCarViewControllerTest& t) { t.typeNumber(text); };
@@ -419,16 +420,11 @@ TEST_F(PXMoveCarViewControllerTest, ConfirmButtonNeedsEveryPartOfThePlateAndAPla
          t.typeNumber("A12345");
        },
        false},
-      {"no place",
-       [](PXMoveCarViewControllerTest& t) {
-         t.typeNumber("A12345");
-         t.form_->locationInfoLabel()->setText(PXMoveCarViewController::kNoPlaceText);
-       },
-       false},
+      {"no place", type("A12345"), false, /*place=*/false},
       {"empty place label",
        [](PXMoveCarViewControllerTest& t) {
-         t.typeNumber("A12345");
          t.form_->locationInfoLabel()->setText("");
+         t.typeNumber("A12345");
        },
        false},
   };
@@ -436,9 +432,9 @@ TEST_F(PXMoveCarViewControllerTest, ConfirmButtonNeedsEveryPartOfThePlateAndAPla
     SCOPED_TRACE(c.name);
     open();
     EXPECT_FALSE(confirmEnabled());
-    choosePlace();
+    if (c.place) choosePlace();
+    // The form's own paths decide: typing, pasting and the pickers' answers.
     c.steps(*this);
-    form_->checkConfirmButtonStatus();
     EXPECT_EQ(confirmEnabled(), c.enabled);
     close();
   }

@@ -21,7 +21,9 @@ PXAlarmMessage::Facts PXAlarmMessage::currentFacts() {
   facts.text2 = store.alarm_sms_text2();
   facts.userName = store.user_name();
   facts.gender = store.gender();
-  facts.placeName = context.curr_pos().loc_name;
+  // A place name of blanks names no place.
+  const std::string& place = context.curr_pos().loc_name;
+  if (!PXLiteStorage::isEmptyText(place)) facts.placeName = place;
   if (context.location()) facts.location = context.location()->coordinate;
   return facts;
 }

@@ -297,6 +297,8 @@ void PXAlarmViewController::createAlarmSuccessView() {
 }
 
 void PXAlarmViewController::createRecordView() {
+  // The success view shows only after a sent message.
+  const bool sent = alarmSuccessView_ != nullptr;
   if (alarmSuccessView_) {
     alarmSuccessView_->removeFromSuperview();
     alarmSuccessView_ = nullptr;
@@ -336,8 +338,12 @@ void PXAlarmViewController::createRecordView() {
   updateRecordTimeLeft(kRecordSeconds);
   recordTime_ = 0;
   startRecord();
-  // The first segment may not have started: then the page is back already.
-  if (!recordView_) return;
+  // The first segment may not have started: then the page is back already,
+  // and the user learns why the recording the page announced does not come.
+  if (!recordView_) {
+    PXFastServiceAlertView::show(sent ? kSentButNoRecordingText : kNoRecordingText);
+    return;
+  }
 
   kit::Label* line = recordView_->addSubview(
       whiteLabel({0, center_.y + 60 - 7, bounds.width, 14}, kRecordingText, 13));

@@ -46,6 +46,10 @@ class PXAlarmViewController : public PXBaseViewController,
   static constexpr char kFinishRecordTitle[] = "完成录音";
   static constexpr char kUploadDoneText[] = "录音上传完成";
   static constexpr char kUploadFailedText[] = "录音上传失败";
+  // When nothing can record (no microphone, or it is busy) the page comes back
+  // at once; these say why, and after a sent message that the alarm went out.
+  static constexpr char kSentButNoRecordingText[] = "报警短信已发送，但无法录音取证";
+  static constexpr char kNoRecordingText[] = "无法录音取证";
   static constexpr int kSegmentCount = 6;
 
   PXAlarmViewController();

@@ -509,19 +509,34 @@ TEST_F(PXAlarmViewControllerTest, LeavingDuringARecordingStopsItAndStillUploadsT
 
 TEST_F(PXAlarmViewControllerTest, WithoutAnInputDeviceNothingRecordsAndMessagesAreNotHeldBack) {
   audio_.setHasInputDevice(false);
-  open();
-  raise(Result::kSent);
-  env().fastForwardBy(1500ms);
-  EXPECT_FALSE(alarm_->isRecording());
-  EXPECT_NE(alarm_->alarmView(), nullptr);
-  EXPECT_EQ(alarm_->recordView(), nullptr);
-  EXPECT_EQ(alarm_->title(), "快速报警");
-  env().fastForwardBy(70s);
-  EXPECT_FALSE(alarm_->isRecording());
-  EXPECT_EQ(audio_.recordersCreated(), 0);
-  EXPECT_EQ(uploads(), 0u);
-  // The alarm itself went out.
-  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("alarm") == 1; }));
+  struct Case {
+    Result result;
+    const char* toast;  // when the page comes back
+  };
+  for (const Case& c : {Case{Result::kSent, PXAlarmViewController::kSentButNoRecordingText},
+                        Case{Result::kFailed, PXAlarmViewController::kNoRecordingText}}) {
+    SCOPED_TRACE(c.toast);
+    server().clearRequests();
+    open();
+    raise(c.result);
+    env().fastForwardBy(1499ms);
+    EXPECT_NE(toast(), c.toast);
+    env().fastForwardBy(1ms);
+    EXPECT_FALSE(alarm_->isRecording());
+    EXPECT_NE(alarm_->alarmView(), nullptr);
+    EXPECT_EQ(alarm_->recordView(), nullptr);
+    EXPECT_EQ(alarm_->title(), "快速报警");
+    // The page is back, and says why no recording follows.
+    EXPECT_EQ(toast(), c.toast);
+    env().fastForwardBy(70s);
+    EXPECT_FALSE(alarm_->isRecording());
+    EXPECT_EQ(audio_.recordersCreated(), 0);
+    EXPECT_EQ(uploads(), 0u);
+    // The alarm itself went out.
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount("alarm") == 1; }));
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
 }
 
 TEST_F(PXAlarmViewControllerTest, PageAndRecordingViewLookLikeTheGoldens) {

@@ -109,6 +109,7 @@ void PXReportMyPhotosViewController::buildNoAccessView() {
   text->setFont(kit::Font::system(16));
   text->setTextColor(kit::Color::fromARGB(0xFFA1A1A1));
   text->setTextAlignment(kit::TextAlign::kCenter);
+  text->setVerticalAlignment(kit::VerticalAlignment::kTop);
   text->setNumberOfLines(0);
   text->setText(kNoAccessText);
   page->addSubview(std::move(text));

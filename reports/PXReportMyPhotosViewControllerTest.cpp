@@ -226,6 +226,9 @@ TEST_F(PXReportMyPhotosViewControllerTest, RefusedAccessShowsTheWayToTheSettings
   library_.setAccessRefused(true);
   open();
   EXPECT_FALSE(album_->noAccessView()->isHidden());
+  // The text hangs from its top, right under the picture.
+  const kit::testing::GoldenResult look = kit::testing::matchesGolden(screenshot(), "reports/my_photos_no_access");
+  EXPECT_TRUE(look) << look.message;
   ASSERT_NE(album_->settingsButton(), nullptr);
   ASSERT_TRUE(tap(album_->settingsButton()));
   EXPECT_EQ(kit::Application::shared().openedURLs().back(), kit::Application::kOpenSettingsURLString);

@@ -8,6 +8,7 @@
 #include "core/kit/QKUTF8.h"
 #include "core/model/PXUser.h"
 #include "kit/base/WorkerQueue.h"
+#include "kit/gui/NavigationBar.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
 #include "kit/services/PushService.h"
@@ -292,6 +293,8 @@ void PXMessageInviteViewController::rightBarButtonItemPressed(kit::Control& /*se
     PXMaskAlertView::showWithTitle("", kCannotSendText, "确定");
     return;
   }
+  // The composer shows the platform's own bar.
+  kit::NavigationBar::appearance().backgroundImage = kit::Image();
   composer->setRecipients({*selectPhoneNumber_});
   composer->setBody(messageBody(userName_, secretCode_));
   composer->messageComposeDelegate = weakFactory_.weakPtr();
@@ -303,6 +306,7 @@ void PXMessageInviteViewController::messageComposeViewControllerDidFinish(kit::M
   controller.messageComposeDelegate = nullptr;
   messageController_ = nullptr;
   dismissViewController(true);
+  setTranslucentNavigationBarAppearance();
   if (result != kit::MessageComposeResult::kSent) {
     hideLoading();
     return;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/gui/NavigationBar.h"
 #include "kit/services/testing/FakeAddressBook.h"
 #include "kit/services/testing/FakePushService.h"
 #include "kit/services/testing/FakeSmsComposer.h"
@@ -186,8 +187,12 @@ TEST_F(PXMessageInviteViewControllerTest, TheComposerCarriesTheInvitationAndItsE
               "我是小明，用Tollan关心我的出行安全吧。下载地址： https://www.tollan.invalid/download，安装后，输入暗号 "
               "AB12CD，就可以加我为好友了。");
     EXPECT_TRUE(screen->progressHud()->isShowing());
+    // The composer shows with the platform's own bar, and the application's comes back after it.
+    EXPECT_TRUE(kit::NavigationBar::appearance().backgroundImage.isNull());
     ASSERT_TRUE(sms_.finish(c.result));
     env().fastForwardBy(1s);
+    EXPECT_TRUE(kit::NavigationBar::appearance().backgroundImage.isSameObject(
+        kit::Image::named("px_nav_bar_translucent")));
     if (c.staysOnScreen) {
       EXPECT_EQ(screen->presentedViewController(), nullptr);
       EXPECT_EQ(navigation().topViewController(), screen);

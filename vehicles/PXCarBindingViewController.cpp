@@ -136,6 +136,9 @@ void PXCarBindingViewController::initUI() {
   std::unique_ptr<kit::Button> bind = PXMakeGreenButton(
       {15, 15 + 3 * (kBoxHeight + 15) + 10, formView->bounds().width - 30, 40}, "绑定");
   bind->setTitleColor(PXColor::colorWithHex(0x66FFFFFF), kit::ControlState::kHighlighted);
+  // Pressed, only the title dims: the green stays.
+  bind->setBackgroundImage(bind->backgroundImageForState(kit::ControlState::kNormal),
+                           kit::ControlState::kHighlighted);
   bind->setName("bindButton");
   bindButton_ = formView->addSubview(std::move(bind));
 

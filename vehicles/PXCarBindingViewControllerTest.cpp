@@ -106,6 +106,15 @@ TEST_F(PXCarBindingTest, InputRules) {
   }
 }
 
+TEST_F(PXCarBindingTest, ThePressedBindButtonKeepsItsGreenAndDimsItsTitle) {
+  kit::Button* bind = open()->bindButton();
+  const kit::Bitmap* green = kit::Image::named("invite_btn_green").bitmap();
+  ASSERT_NE(green, nullptr);
+  EXPECT_EQ(bind->backgroundImageForState(kit::ControlState::kNormal).bitmap(), green);
+  EXPECT_EQ(bind->backgroundImageForState(kit::ControlState::kHighlighted).bitmap(), green);
+  EXPECT_EQ(bind->titleColorForState(kit::ControlState::kHighlighted), kit::Color::fromARGB(0x66FFFFFF));
+}
+
 TEST_F(PXCarBindingTest, AnEmptyFieldSendsNothing) {
   PXCarBindingViewController* form = open();
   for (bool plateEmpty : {true, false}) {

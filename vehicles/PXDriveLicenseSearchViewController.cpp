@@ -266,6 +266,8 @@ void PXDriveLicenseSearchViewController::tipsButtonClicked(kit::Button& sender) 
   const double w = host->bounds().width;
   const kit::Size size = w <= 320 ? kit::Size{w - 70, 227} : kit::Size{305, 265};
   auto card = std::make_unique<PXTipsCardView>(host->bounds(), "驾驶证示意图", size);
+  card->titleLabel()->setFrame({0, 17, size.width, 19});
+  card->titleLabel()->setFont(kit::Font::named("STHeitiSC-Light", 18));
   card->setPicture(&sender == tipsButton_ ? "drive_license_license_tips" : "drive_license_archive_tips",
                    {12, 53, size.width - 24, size.height - 67});
   tipsCard_ = host->addSubview(std::move(card))->weakPtr();

@@ -206,8 +206,9 @@ TEST_F(PXDriveLicenseSearchViewControllerTest, EachSampleButtonOpensItsOwnSample
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->superview(), navigation().view());
     EXPECT_EQ(card->cardView()->frame().size(), (kit::Size{250, 227})) << "a 320-point screen";
-    EXPECT_EQ(card->pictureView()->image().size(), kit::Image::named(c.picture).size());
-    EXPECT_FALSE(card->pictureView()->image().isNull());
+    EXPECT_TRUE(card->pictureView()->image().isSameObject(kit::Image::named(c.picture)));
+    EXPECT_EQ(card->titleLabel()->frame(), (kit::Rect{0, 17, 250, 19}));
+    EXPECT_EQ(card->titleLabel()->font(), kit::Font::named("STHeitiSC-Light", 18));
     EXPECT_FALSE(card->cardView()->isHidden());
     ASSERT_TRUE(tap(card));
     env().fastForwardBy(1s);

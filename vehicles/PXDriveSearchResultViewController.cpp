@@ -168,10 +168,12 @@ std::unique_ptr<kit::View> PXDriveSearchResultViewController::buildHeader() {
   points->setName("pointsLabel");
   row(145, "清零时间", info.zero_time);
   if (renewal) {
-    const std::string caption = info.status.empty() ? "换证时间" : "换证时间(" + info.status + ")";
+    // A status of blanks says nothing, like a missing one.
+    const bool hasStatus = !trim(info.status).empty();
+    const std::string caption = hasStatus ? "换证时间(" + info.status + ")" : "换证时间";
     kit::Label* renewalLabel = row(176, caption, info.change_time);
     renewalLabel->setName("renewalLabel");
-    if (!info.status.empty()) {
+    if (hasStatus) {
       // The status follows the caption, smaller and in red.
       const size_t plain = std::string("换证时间").size();
       kit::AttributedString text(caption, kit::Font::system(16), PXColor::colorWithHex(kTextColor));

@@ -50,6 +50,7 @@ class PXDriveSearchResultViewController : public PXBaseViewController,
   void requestOnError(PXGenericRequest& request, int err_no, const std::string& msg) override;
 
   const PXDriveLicenseInfo& licenseDataModel() const { return licenseDataModel_; }
+  PXGenericRequest* deleteLicenseHistoryRequest() const { return deleteLicenseHistoryRequest_.get(); }
   // The white header card; none without a licence.
   kit::View* tableBackgroundView() const { return tableBackgroundView_; }
   kit::View* expiredView() const { return expiredView_; }

@@ -54,6 +54,7 @@ TEST_F(PXDriveSearchResultViewControllerTest, HeaderFollowsTheLicence) {
   const Case kCases[] = {
       {R"({"xm":"张三","syjf":9,"change_time":"2020-01-01","status":"正常"})", 214, "换证时间(正常)", "9分", false},
       {R"({"xm":"张三","syjf":12,"change_time":"2020-01-01"})", 214, "换证时间", "12分", false},
+      {R"({"xm":"张三","syjf":12,"change_time":"2020-01-01","status":" \n "})", 214, "换证时间", "12分", false},
       {R"({"xm":"张三","change_time":"  ","status":"正常","out_time":1})", 183, "", "0分", true},
       {R"({"xm":"张三","syjf":0,"change_time":"2020-01-01","out_time":1})", 214, "换证时间", "0分", true},
   };
@@ -179,7 +180,9 @@ TEST_F(PXDriveSearchResultViewControllerTest, DeleteRemovesTheSharedEntryAndLeav
     ASSERT_TRUE(tap(kit::SystemSheet::visibleSheets()[0]->buttonAtIndex(0)));  // "确定"
     ASSERT_TRUE(env().runUntil([&] { return server().requestCount("user/driver/license/delete") == 1; }));
     EXPECT_EQ(server().lastRequest("user/driver/license/delete").queryValue("qid"), "7");
-    env().runUntil([&] { return list->size() == 2; }, std::chrono::milliseconds(c.deleted ? 30000 : 300));
+    // Whatever the answer, it has been handled before the outcome is looked at.
+    ASSERT_TRUE(env().runUntil([&] { return page->deleteLicenseHistoryRequest()->isFinished(); }));
+    EXPECT_FALSE(page->progressHuds() && page->progressHuds()->isShowing());
     env().fastForwardBy(std::chrono::seconds(1));
     EXPECT_EQ(list->size(), c.deleted ? 2u : 3u);
     EXPECT_EQ(topScreenAs<PXDriveSearchResultViewController>() == page, !c.deleted);

@@ -322,9 +322,8 @@ void PXVehicleQueryViewController::tipsButtonClicked() {
     tipsCard_ = host->addSubview(std::move(card))->weakPtr();
   }
   // A small rectangle where the help button is.
-  const kit::Rect button = tipsButton_->convertRectToView(tipsButton_->bounds(), tipsCard_.get());
-  const kit::Rect source = kit::Rect{button.midX() - 19, button.midY() - 9.5, 38, 19}.insetBy(5, 5);
-  tipsCard_->showFromRect(source);
+  const double W = kit::Screen::main().bounds().width;
+  tipsCard_->showFromRect(kit::Rect{W - 57, engineRow_->frame().y + 84, 38, 19}.insetBy(5, 5));
 }
 
 void PXVehicleQueryViewController::shadowButtonClicked() {

@@ -351,6 +351,7 @@ TEST_F(PXVehicleQueryViewControllerTest, TheHelpCardAndTheWheelLiveOverTheBarAnd
   // It grew out of the help button.
   const kit::Rect button = form->tipsButton()->convertRectToView(form->tipsButton()->bounds(), card);
   EXPECT_TRUE(button.contains(card->sourceRect().center()));
+  EXPECT_EQ(card->sourceRect(), (kit::Rect{320 - 57, 155 + 84, 38, 19}.insetBy(5, 5)));
   ASSERT_TRUE(tap(card));
   env().fastForwardBy(1s);
   EXPECT_TRUE(card->isHidden());

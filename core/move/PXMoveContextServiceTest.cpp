@@ -323,14 +323,21 @@ TEST_F(PXMoveContextServiceTest, NewUploadCancelsTheOneInFlight) {
   service().moveContextUpdate(false);
   map.answerReverseGeoCode(0, kit::MapReverseGeoCodeResult{{}, {}, PXCoorUtil::wgs2bd({30.25, 120.16})});
   ASSERT_TRUE(env().runUntil([&] { return server().requestCount("loc") == 1; }));
+  // The first upload would be answered as a success, the second as a failure.
+  const std::string firstPos = server().lastRequest("loc").formValue("pos");
+  server().replyBy("loc", [firstPos](const PXFakeAppServer::Request& request) {
+    return request.formValue("pos") == firstPos ? Reply::envelope(0) : Reply::envelope(1, "忙");
+  });
   context().setLocation(fixAt(30.3, 120.16));
   service().moveContextUpdate(false);
   map.answerReverseGeoCode(1, kit::MapReverseGeoCodeResult{{}, {}, PXCoorUtil::wgs2bd({30.3, 120.16})});
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("loc") == 2; }));
+  EXPECT_NE(server().lastRequest("loc").formValue("pos"), firstPos);
   server().release("loc");
   flush();
-  // Only the second upload's answer counts: the first was cancelled.
-  ASSERT_TRUE(env().runUntil([&] { return service().lastUploadedLocation().has_value(); }));
-  EXPECT_EQ(service().lastUploadedLocation()->coordinate.latitude, 30.3);
+  // Only the second upload's answer counts: the first was cancelled, so its success is never heard.
+  EXPECT_FALSE(service().lastUploadedLocation().has_value());
+  EXPECT_FALSE(service().isUploading());
 }
 
 TEST_F(PXMoveContextServiceTest, WithoutAFixOnlyAnnounces) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/gui/Screen.h"
@@ -63,15 +64,24 @@ TEST_F(PXSelectProvinceViewControllerTest, GridHasEightRowsWithSingleInnerLines)
   const double w = 320 / 4.0;
   const double h = w - 15;
   EXPECT_EQ(picker->scrollView()->contentSize(), (kit::Size{320, 8 * h}));
-  const std::vector<PXPlateProvince>& list = plateProvinceList();
-  ASSERT_EQ(list.size(), 31u);
+  // The prefixes in the order the grid shows them, written out here so that a
+  // changed table shows up.
+  const std::pair<const char*, const char*> kExpected[] = {
+      {"京", "北京"}, {"粤", "广东"}, {"沪", "上海"}, {"津", "天津"},   {"湘", "湖南"},   {"鄂", "湖北"},
+      {"豫", "河南"}, {"冀", "河北"}, {"苏", "江苏"}, {"浙", "浙江"},   {"赣", "江西"},   {"川", "四川"},
+      {"贵", "贵州"}, {"皖", "安徽"}, {"鲁", "山东"}, {"晋", "山西"},   {"辽", "辽宁"},   {"吉", "吉林"},
+      {"闽", "福建"}, {"渝", "重庆"}, {"桂", "广西"}, {"宁", "宁夏"},   {"青", "青海"},   {"云", "云南"},
+      {"琼", "海南"}, {"陕", "陕西"}, {"甘", "甘肃"}, {"黑", "黑龙江"}, {"蒙", "内蒙古"}, {"新", "新疆"},
+      {"藏", "西藏"},
+  };
+  ASSERT_EQ(plateProvinceList().size(), 31u);
   for (int i = 0; i < 31; ++i) {
-    SCOPED_TRACE(list[i].simple);
+    SCOPED_TRACE(kExpected[i].first);
     PXSelectProvinceButton* button = cell(picker, i);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->frame(), (kit::Rect{w * (i % 4), h * (i / 4), w, h}));
-    EXPECT_EQ(button->simpleLabel()->text(), list[i].simple);
-    EXPECT_EQ(button->provinceLabel()->text(), list[i].province);
+    EXPECT_EQ(button->simpleLabel()->text(), kExpected[i].first);
+    EXPECT_EQ(button->provinceLabel()->text(), kExpected[i].second);
     EXPECT_EQ(button->verticalLineView()->isHidden(), i % 4 == 3);
     EXPECT_FALSE(button->horizonLineView()->isHidden());
     EXPECT_EQ(button->topLineView()->isHidden(), i >= 4);
@@ -84,8 +94,6 @@ TEST_F(PXSelectProvinceViewControllerTest, GridHasEightRowsWithSingleInnerLines)
   EXPECT_EQ(cell(picker, 30)->simpleLabel()->text(), "藏");
   EXPECT_EQ(cell(picker, 30)->frame().origin(), (kit::Point{2 * w, 7 * h}));
   EXPECT_FALSE(cell(picker, 30)->verticalLineView()->isHidden());
-  EXPECT_EQ(list.front().simple, "京");
-  EXPECT_EQ(list[27].province, "黑龙江");
 }
 
 TEST_F(PXSelectProvinceViewControllerTest, HighlightsOnlyTheCurrentPrefix) {
