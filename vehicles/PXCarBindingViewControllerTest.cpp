@@ -297,6 +297,24 @@ TEST_F(PXCarBindingTest, EntryShowsTheListOrTheForm) {
   }
 }
 
+// The list or form is embedded over the whole entry screen, bar included: it
+// must show the green bar picture itself, also when the cars arrive while
+// the entry is still sliding in.
+TEST_F(PXCarBindingTest, TheBarStaysGreenOverTheEmbeddedScreen) {
+  const uint32_t green = screenshot().bitmap()->straightPixel(235, 8);
+  for (const bool animated : {false, true}) {
+    SCOPED_TRACE(animated ? "pushed with animation" : "pushed at once");
+    PXCarBindingBaseViewController* entry = navigation().pushViewController(
+        kit::ViewController::create<PXCarBindingBaseViewController>(), animated);
+    ASSERT_TRUE(env().runUntil([&] { return entry->child() != nullptr; }));
+    env().fastForwardBy(1s);
+    EXPECT_EQ(screenshot().bitmap()->straightPixel(235, 8), green);
+    EXPECT_TRUE(entry->child()->isVisible());
+    navigation().popViewController(false);
+    env().fastForwardBy(5s);
+  }
+}
+
 TEST_F(PXCarBindingTest, ListPlates) {
   EXPECT_EQ(PXCarBindingListViewController::displayPlate("沪B12345"), "沪B•12345");
   EXPECT_EQ(PXCarBindingListViewController::displayPlate("沪B"), "沪B");
