@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/base/Json.h"
+#include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXBaseViewController.h"
@@ -313,6 +314,14 @@ TEST_F(PXCarBindingTest, TheBarStaysGreenOverTheEmbeddedScreen) {
     navigation().popViewController(false);
     env().fastForwardBy(5s);
   }
+}
+
+// The plate prefix stands apart from its caption with a chevron, and the
+// plate field follows it.
+TEST_F(PXCarBindingTest, FormLooksLikeTheGolden) {
+  open();
+  const kit::testing::GoldenResult result = kit::testing::matchesGolden(screenshot(), "vehicles/car_binding_form");
+  EXPECT_TRUE(result) << result.message;
 }
 
 TEST_F(PXCarBindingTest, ListPlates) {
