@@ -51,7 +51,8 @@ void PXEndSearchViewController::viewDidLoad() {
   root.setBackgroundColor(kit::Color::white());
 
   auto back = std::make_unique<kit::Button>(kit::Rect(0, 28, 44, 44));
-  back->setImage(kit::Image::named("base_navi_back"), kit::ControlState::kNormal);
+  // The page is white: the bar's white arrow would not show on it.
+  back->setImage(kit::Image::named("image_titlebar_back_button_black"), kit::ControlState::kNormal);
   back->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { goBack(); });
   backButton_ = root.addSubview(std::move(back));
 

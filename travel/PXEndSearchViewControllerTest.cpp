@@ -188,4 +188,19 @@ TEST_F(PXEndSearchViewControllerTest, AChosenRowReachesTheTripAfterTheDismissalA
   EXPECT_EQ(trip_.picked.size(), 1U);
 }
 
+// The way back must show on the white page: some of the back button's
+// pixels are dark.
+TEST_F(PXEndSearchViewControllerTest, TheBackArrowShowsOnTheWhitePage) {
+  PXEndSearchViewController* search = present();
+  const kit::Rect back = search->backButton()->convertRectToView(search->backButton()->bounds(), nullptr);
+  const kit::Image shot = screenshot();
+  int dark = 0;
+  for (int y = static_cast<int>(back.y); y < static_cast<int>(back.maxY()); ++y) {
+    for (int x = static_cast<int>(back.x); x < static_cast<int>(back.maxX()); ++x) {
+      if ((shot.bitmap()->straightPixel(x, y) & 0xFF) < 0x80) ++dark;
+    }
+  }
+  EXPECT_GT(dark, 10);
+}
+
 }  // namespace

@@ -324,6 +324,11 @@ void PXMoveBaseViewController::onTapViewWhenTipShow() {
   });
 }
 
+// The hint tells how to choose a destination; once one is chosen it has done its work.
+void PXMoveBaseViewController::hideTipOnceChosen() {
+  if (!tipView_->isHidden()) onTapViewWhenTipShow();
+}
+
 double PXMoveBaseViewController::contentHeight() const { return baseView()->bounds().height; }
 
 void PXMoveBaseViewController::viewDidLayoutSubviews() {
@@ -609,6 +614,7 @@ void PXMoveBaseViewController::realPickLocation() {
 }
 
 void PXMoveBaseViewController::displayEndLocInMap(const PXUserBaiduLocInfo& place) {
+  hideTipOnceChosen();
   end_ = place;
   removeEndAnnotation();
   endAnnotation_ = destinationPin(place, 1);
@@ -649,6 +655,7 @@ void PXMoveBaseViewController::widenMapForPoi(kit::LocationCoordinate2D coordina
 }
 
 void PXMoveBaseViewController::displayEndChooseLocInMap(const PXUserBaiduLocInfo& place) {
+  hideTipOnceChosen();
   removeEndAnnotation();
   endAnnotation_ = destinationPin(place, 9);
   end_.reset();
@@ -873,7 +880,15 @@ void PXMoveBaseViewController::adjustSizeAndCenter(kit::MapView& map,
                                                    const std::optional<PXUserBaiduLocInfo>& startPosition,
                                                    const PXUserBaiduLocInfo& destination) {
   const Framing frame = framing(startPosition, destination);
-  if (frame.region) map.setRegion(*frame.region);
+  if (frame.region) {
+    // The start and the destination would lie on the map's left and right
+    // edges, under the round buttons and with half their pins cut: widen the
+    // view so that both stand between the buttons.
+    kit::CoordinateRegion region = *frame.region;
+    const double width = map.bounds().width;
+    if (width > 2 * kPinSideMargin) region.span.longitudeDelta *= width / (width - 2 * kPinSideMargin);
+    map.setRegion(region);
+  }
   map.setCenterCoordinate(frame.center);
   map.setMapStatus({map.zoomLevel(), frame.center}, true);
 }

@@ -66,6 +66,8 @@ class PXMoveBaseViewController : public PXBaseViewController,
   static constexpr double kLineWidth = 5;
   static constexpr double kMinSpan = 0.006;
   static constexpr double kLatitudeSpanFactor = 1.75;
+  // Room kept on each side of a framed trip for the round buttons and the pins.
+  static constexpr double kPinSideMargin = 70;
   // Pins within this many map units of the previous pin are left out.
   static constexpr double kPinDistance = 20;
   static constexpr char kStartingText[] = "正在发起%s...";
@@ -143,6 +145,7 @@ class PXMoveBaseViewController : public PXBaseViewController,
   void initServices();
   void startLocationManager();
   void onTapViewWhenTipShow();
+  void hideTipOnceChosen();
   void didBecomeActive();
   void onLocationUpdate();
 

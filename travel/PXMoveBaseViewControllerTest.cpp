@@ -380,6 +380,68 @@ TEST_F(PXMoveChoosingLooksTest, ChoosingScreenWithTheOfflineMapLooksLikeTheGolde
   EXPECT_TRUE(result) << result.message;
 }
 
+// Shown when it and every view it is in are shown, in a window.
+bool shownOnScreen(const kit::View* view) {
+  if (!view->window()) return false;
+  for (; view; view = view->superview()) {
+    if (view->isHidden() || view->alpha() <= 0) return false;
+  }
+  return true;
+}
+
+// The long-press hint is a dark card whose white text reads on the pale map,
+// and it goes once a destination is chosen, by a long press or from the search.
+TEST_F(PXMoveChoosingLooksTest, TheHintReadsOnTheMapAndGoesOnceADestinationIsChosen) {
+  for (const bool longPress : {true, false}) {
+    SCOPED_TRACE(longPress ? "long press" : "search");
+    PXLiteStorage::sharedInstance().setMap_tip_longpress(false);
+    TestTripScreen* screen = push(kit::ViewController::create<TestTripScreen>());
+    location_.deliver(kHere);
+    env().fastForwardBy(1s);
+    kit::View* tip = screen->tipView();
+    ASSERT_TRUE(shownOnScreen(tip));
+    const kit::Rect card = tip->convertRectToView(tip->bounds(), nullptr);
+    const uint32_t middle = screenshot().bitmap()->straightPixel(static_cast<int>(card.x + 10),
+                                                                 static_cast<int>(card.midY()));
+    EXPECT_LT(middle & 0xFF, 0x80u) << std::hex << middle;  // dark, not the map showing through
+
+    const kit::LocationCoordinate2D there = screen->mapView()->centerCoordinate();
+    if (longPress) {
+      screen->onLongClick(*screen->mapView(), there);
+    } else {
+      screen->pickLocation(place("合肥站", there));
+    }
+    env().fastForwardBy(1s);
+    EXPECT_FALSE(shownOnScreen(tip));
+    navigation().popViewController(false);
+    env().fastForwardBy(1s);
+  }
+}
+
+// Framed on the start and the destination, both pins stand whole between the
+// locate button on the left and the round buttons on the right.
+TEST_F(PXMoveChoosingLooksTest, StartAndDestinationPinsStandBetweenTheSideButtons) {
+  TestTripScreen* screen = push(kit::ViewController::create<TestTripScreen>());
+  location_.deliver(kHere);
+  env().fastForwardBy(1s);
+  ASSERT_TRUE(screen->start());
+  const kit::LocationCoordinate2D start = screen->start()->coordinate();
+  screen->pickLocation(place("东边", {start.latitude + 0.004, start.longitude + 0.03}));
+  env().fastForwardBy(2s);
+  kit::MapView* map = screen->mapView();
+  for (const kit::LocationCoordinate2D at : {start, screen->endAnnotation()->coordinate}) {
+    const kit::Point p = map->convertCoordinate(at);
+    const kit::Rect pin = map->convertRectToView({p.x - 15, p.y - 40, 30, 40}, screen->view());
+    EXPECT_GE(pin.x, 0) << p.x;
+    EXPECT_LE(pin.maxX(), map->bounds().width) << p.x;
+    for (const kit::View* button : std::initializer_list<const kit::View*>{
+             screen->locateMeBtn(), screen->watcherBtn(), screen->alarmBtn()}) {
+      const kit::Rect frame = button->convertRectToView(button->bounds(), screen->view());
+      EXPECT_FALSE(frame.intersects(pin)) << button->name() << " over " << p.x << "," << p.y;
+    }
+  }
+}
+
 // ---- Track ----
 
 // A walk restored with `points` (GCJ-02 degrees) of which `drawn` were drawn before.

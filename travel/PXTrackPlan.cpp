@@ -7,8 +7,6 @@
 namespace {
 
 constexpr double kMinSpan = 0.006;
-constexpr double kLatitudeFactor = 1.5;
-constexpr double kLongitudeFactor = 0.7;
 
 PXUserLocInfo positionOf(const PXTrackPosInfo& point) {
   return point.pos.value_or(PXUserLocInfo::unstamped());
@@ -107,8 +105,8 @@ PXTrackPlan PXTrackPlan::make(const PXTrackInfo& track, int64_t lastSeen) {
   if (count > 0) {
     kit::CoordinateRegion region;
     region.center = {(maxLat + minLat) / 2, (maxLng + minLng) / 2};
-    region.span.latitudeDelta = std::max(kMinSpan, (maxLat - minLat) * kLatitudeFactor);
-    region.span.longitudeDelta = std::max(kMinSpan, (maxLng - minLng) * kLongitudeFactor);
+    region.span.latitudeDelta = std::max(kMinSpan, maxLat - minLat);
+    region.span.longitudeDelta = std::max(kMinSpan, maxLng - minLng);
     plan.region = region;
   }
   return plan;

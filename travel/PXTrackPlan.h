@@ -28,7 +28,8 @@ struct PXTrackPlan {
   // the last seen point when there is one). Shorter than 2: no line.
   std::vector<kit::LocationCoordinate2D> seenLine;
   std::vector<kit::LocationCoordinate2D> newLine;
-  // Fitted to all pins; none without kept points.
+  // The pins' extent (at least 0.006 degrees each way) around their centre;
+  // none without kept points. The screen frames it clear of what floats over the map.
   std::optional<kit::CoordinateRegion> region;
 
   // Appends `track`'s points (the reply's new ones) to what `previous` held

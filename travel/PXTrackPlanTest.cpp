@@ -85,8 +85,8 @@ TEST_F(PXTrackPlanTest, MergesNearPlainPointsAndTypesThePins) {
   ASSERT_TRUE(plan.region);
   EXPECT_GE(plan.region->span.latitudeDelta, 0.006);
   EXPECT_GE(plan.region->span.longitudeDelta, 0.006);
-  // Four thousandths of latitude between the destination and the newest point, times 1.5.
-  EXPECT_NEAR(plan.region->span.latitudeDelta, 0.006 + 0.0000030, 0.0001);
+  // Four thousandths of latitude between the destination and the newest point: the least span.
+  EXPECT_NEAR(plan.region->span.latitudeDelta, 0.006, 0.0001);
 }
 
 TEST_F(PXTrackPlanTest, AReplyIsJoinedToWhatWasHeldWithoutMergingAcrossReplies) {

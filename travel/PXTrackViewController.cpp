@@ -1,6 +1,7 @@
 #include "travel/PXTrackViewController.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/audio/PXFastServiceAudio.h"
 #include "core/kit/PXTextMeasure.h"
@@ -421,7 +422,57 @@ void PXTrackViewController::addMapOverlays(int64_t lastSeen) {
     newLine_ = std::make_shared<kit::Polyline>(plan.newLine);
     mapView_->addOverlay(newLine_);
   }
-  if (plan.region) mapView_->setRegion(*plan.region, false);
+  if (plan.region) fitMapToPins(*plan.region);
+}
+
+// The header, the locate button and the round call buttons float over the
+// map, and a pin's picture stands above its point: the pins are framed in the
+// part of the map those leave free, either the band between the header and
+// the lower buttons or the column between the lower buttons, whichever shows
+// the track larger.
+void PXTrackViewController::fitMapToPins(const kit::CoordinateRegion& pins) {
+  constexpr double kPinHeight = 45;
+  constexpr double kPinHalfWidth = 20;
+  constexpr double kGap = 8;
+  const kit::Rect map = mapView_->frame();
+  const double top = std::max(headerView_->frame().maxY(), lastLocBtn_->frame().maxY()) + kPinHeight;
+  double buttonsTop = map.maxY();
+  double leftColumn = 0;
+  double rightColumn = map.width;
+  for (const kit::Button* button : {call110Btn_, callBabyBtn_, askRecBtn_}) {
+    if (button->isHidden()) continue;
+    const kit::Rect frame = button->frame();
+    buttonsTop = std::min(buttonsTop, frame.y);
+    if (frame.midX() < map.midX()) {
+      leftColumn = std::max(leftColumn, frame.maxX());
+    } else {
+      rightColumn = std::min(rightColumn, frame.x);
+    }
+  }
+  const kit::Rect band{kPinHalfWidth, top, map.width - 2 * kPinHalfWidth, buttonsTop - kGap - top};
+  const kit::Rect column{leftColumn + kPinHalfWidth, top, rightColumn - leftColumn - 2 * kPinHalfWidth,
+                         map.maxY() - kGap - top};
+  // The smaller of the two scales (degrees per point) the free part needs.
+  const auto scale = [&](const kit::Rect& free) {
+    if (free.width <= 0 || free.height <= 0) return std::numeric_limits<double>::infinity();
+    return std::max(pins.span.longitudeDelta / free.width, pins.span.latitudeDelta / free.height);
+  };
+  const kit::Rect free = scale(column) < scale(band) ? column : band;
+  if (free.width <= 0 || free.height <= 0 || map.width <= 0 || map.height <= 0) {
+    mapView_->setRegion(pins, false);
+    return;
+  }
+  kit::CoordinateRegion whole = pins;
+  whole.span.longitudeDelta = pins.span.longitudeDelta * map.width / free.width;
+  whole.span.latitudeDelta = pins.span.latitudeDelta * map.height / free.height;
+  mapView_->setRegion(whole, false);
+  // Move the map so that the pins' centre lands in the middle of the free part.
+  const kit::CoordinateRegion shown = mapView_->region();
+  const double latPerPoint = shown.span.latitudeDelta / map.height;
+  const double lngPerPoint = shown.span.longitudeDelta / map.width;
+  mapView_->setCenterCoordinate({pins.center.latitude + (free.midY() - map.height / 2) * latPerPoint,
+                                 pins.center.longitude - (free.midX() - map.width / 2) * lngPerPoint},
+                                false);
 }
 
 void PXTrackViewController::updateHeader() {

@@ -564,6 +564,39 @@ TEST_F(PXTrackViewControllerTest, LooksLikeTheGoldenWithSeenAndNewLines) {
   EXPECT_TRUE(result) << result.message;
 }
 
+// Every pin, with its picture above its point, stands inside the map and clear
+// of the header, the locate button and the round buttons floating over it,
+// for a track that runs north and one that runs east.
+TEST_F(PXTrackViewControllerTest, PinsStandClearOfTheHeaderAndTheFloatingButtons) {
+  struct Case {
+    const char* name;
+    int32_t dLat;
+    int32_t dLng;
+  };
+  const Case kCases[] = {{"north", 6 * kFar, kFar}, {"east", kFar / 2, 8 * kFar}, {"one spot", 0, 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    open(track({point(now_ - 600, kLat, kLng), point(now_ - 300, kLat + c.dLat / 2, kLng + c.dLng / 2),
+                point(now_ - 60, kLat + c.dLat, kLng + c.dLng)}));
+    kit::MapView* map = track_->mapView();
+    ASSERT_GE(map->annotations().size(), 3u);
+    for (const auto& pin : map->annotations()) {
+      const kit::Point at = map->convertCoordinate(pin->coordinate);
+      const kit::Rect picture{at.x - 15, at.y - 40, 30, 40};
+      EXPECT_TRUE(picture.x >= 0 && picture.y >= 0 && picture.maxX() <= map->bounds().width &&
+                  picture.maxY() <= map->bounds().height)
+          << at.x << "," << at.y;
+      for (const kit::View* over : std::initializer_list<const kit::View*>{
+               track_->headerView(), track_->lastLocBtn(), track_->call110Btn(), track_->callBabyBtn(),
+               track_->askRecBtn()}) {
+        EXPECT_FALSE(over->frame().intersects(picture)) << over->name() << " over " << at.x << "," << at.y;
+      }
+    }
+    navigation().popViewController(false);
+    env().fastForwardBy(1s);
+  }
+}
+
 TEST_F(PXTrackViewControllerTest, AMemoryWarningAwayKeepsTheDrawingAndTheRefreshComesBack) {
   open(track({point(now_ - 100, kLat, kLng), point(now_ - 10, kLat + kFar, kLng)}));
   push(kit::ViewController::create<kit::ViewController>());

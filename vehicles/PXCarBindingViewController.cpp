@@ -5,6 +5,7 @@
 #include "core/kit/PXColor.h"
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXRequestPath.h"
+#include "kit/gui/ImageView.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
 #include "kit/gui/TextInput.h"
@@ -105,12 +106,22 @@ void PXCarBindingViewController::initUI() {
   };
   kit::View* plateBox = boxOn(15);
   kit::TextField* plate = addField(plateBox, "车牌号码", "输入车牌号");
-  auto province =
-      std::make_unique<kit::Button>(kit::Rect{plate->frame().x - 40, 0, 36, kBoxHeight});
+  // The prefix stands clear of the caption, with a chevron that says it opens
+  // a choice; the plate field follows it.
+  constexpr double kProvinceX = 84;
+  constexpr double kProvinceWidth = 36;
+  auto province = std::make_unique<kit::Button>(kit::Rect{kProvinceX, 0, kProvinceWidth, kBoxHeight});
   province->setTitle(kDefaultProvince, kit::ControlState::kNormal);
   province->setTitleColor(PXColor::colorWithHex(0xFF5897D5), kit::ControlState::kNormal);
+  province->setTitleEdgeInsets({0, 0, 0, 12});
   province->setName("provinceSelectButton");
+  auto chevron = std::make_unique<kit::ImageView>(kit::Image::named("report_filter_arrow_down"));
+  chevron->setFrame({kProvinceWidth - 11, (kBoxHeight - 4) / 2, 7, 4});
+  chevron->setName("provinceChevron");
+  province->addSubview(std::move(chevron));
   provinceSelectButton_ = plateBox->addSubview(std::move(province));
+  const double plateX = kProvinceX + kProvinceWidth + 6;
+  plate->setFrame({plateX, 0, plateBox->bounds().width - plateX - 10, kBoxHeight});
   carNumberTextField_ = plate;
   carNumberTextField_->setName("carNumberTextField");
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/base/Json.h"
+#include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXBaseViewController.h"
@@ -304,6 +305,32 @@ TEST_F(PXCarBindingTest, EntryShowsTheListOrTheForm) {
     navigation().popViewController(false);
     env().fastForwardBy(5s);
   }
+}
+
+// The list or form is embedded over the whole entry screen, bar included: it
+// must show the green bar picture itself, also when the cars arrive while
+// the entry is still sliding in.
+TEST_F(PXCarBindingTest, TheBarStaysGreenOverTheEmbeddedScreen) {
+  const uint32_t green = screenshot().bitmap()->straightPixel(235, 8);
+  for (const bool animated : {false, true}) {
+    SCOPED_TRACE(animated ? "pushed with animation" : "pushed at once");
+    PXCarBindingBaseViewController* entry = navigation().pushViewController(
+        kit::ViewController::create<PXCarBindingBaseViewController>(), animated);
+    ASSERT_TRUE(env().runUntil([&] { return entry->child() != nullptr; }));
+    env().fastForwardBy(1s);
+    EXPECT_EQ(screenshot().bitmap()->straightPixel(235, 8), green);
+    EXPECT_TRUE(entry->child()->isVisible());
+    navigation().popViewController(false);
+    env().fastForwardBy(5s);
+  }
+}
+
+// The plate prefix stands apart from its caption with a chevron, and the
+// plate field follows it.
+TEST_F(PXCarBindingTest, FormLooksLikeTheGolden) {
+  open();
+  const kit::testing::GoldenResult result = kit::testing::matchesGolden(screenshot(), "vehicles/car_binding_form");
+  EXPECT_TRUE(result) << result.message;
 }
 
 TEST_F(PXCarBindingTest, ListPlates) {

@@ -6,6 +6,7 @@
 #include "kit/base/MainQueue.h"
 #include "kit/gui/NavigationController.h"
 #include "vehicles/PXBarTextButton.h"
+#include "vehicles/PXCarBindingEmbed.h"
 #include "vehicles/PXDriveLicenseHistoryViewController.h"
 #include "vehicles/PXDriveLicenseSearchViewController.h"
 #include "vehicles/PXVehicleShare.h"
@@ -105,10 +106,7 @@ void PXDriveLicenseBaseController::gotoLicenseSearchViewController() {
 }
 
 void PXDriveLicenseBaseController::host(std::unique_ptr<PXBaseViewController> child) {
-  PXBaseViewController* added = addChildViewController(std::move(child));
-  added->view()->setFrame(view()->bounds());
-  added->attachView(view(), view()->subviews().size());
-  hosted_ = added;
+  hosted_ = PXEmbedChildScreen(*this, std::move(child));
 }
 
 void PXDriveLicenseBaseController::rightBarButtonItemPressed(kit::Control& /*sender*/) {

@@ -75,6 +75,22 @@ TEST_F(PXDriveLicenseBaseControllerTest, SavedQueriesShowWithAddWhichPushesAForm
   EXPECT_EQ(screen->hostedController(), history);
 }
 
+// The hosted screen covers the entry's bar: it shows the green bar picture
+// itself, so the white title, back arrow and "添加" stay readable.
+TEST_F(PXDriveLicenseBaseControllerTest, TheBarStaysGreenOverTheHostedScreen) {
+  const uint32_t green = screenshot().bitmap()->straightPixel(235, 8);
+  for (const char* reply : {kTwo, R"({"error":0,"message":"","data":{"lics":[]}})"}) {
+    SCOPED_TRACE(reply);
+    server().reply("user/driver/licenses", reply);
+    PXDriveLicenseBaseController* screen = open();
+    env().fastForwardBy(std::chrono::seconds(1));
+    EXPECT_EQ(screenshot().bitmap()->straightPixel(235, 8), green);
+    EXPECT_TRUE(screen->hostedController()->isVisible());
+    navigation().popViewController(false);
+    env().fastForwardBy(std::chrono::seconds(5));
+  }
+}
+
 TEST_F(PXDriveLicenseBaseControllerTest, NoSavedQueryOrAFailedLoadEmbedsTheForm) {
   struct Case {
     const char* name;

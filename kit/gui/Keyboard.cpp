@@ -63,6 +63,7 @@ Rect Keyboard::frameFromUserInfo(const Value& info) {
 
 void Keyboard::responderDidBegin(View* responder) {
   responder_ = responder;
+  if (!onScreen_) return;
   NotificationCenter& center = NotificationCenter::defaultCenter();
   center.post(kWillChangeFrameNotification, userInfo(true));
   center.post(kWillShowNotification, userInfo(true));

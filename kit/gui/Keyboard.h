@@ -33,12 +33,20 @@ class Keyboard {
   // The end frame carried by a keyboard notification (zero rect when missing).
   static Rect frameFromUserInfo(const Value& userInfo);
 
+  // A desktop has no on-screen keyboard: nothing covers the window while a
+  // field is being edited, so no keyboard is shown or announced. (A phone's
+  // on-screen keyboard under Linux resizes the window instead.) True unless
+  // the window says otherwise, so that headless tests see the phone's keyboard.
+  bool isOnScreen() const { return onScreen_; }
+  void setOnScreen(bool onScreen) { onScreen_ = onScreen; }
+
   void responderDidBegin(View* responder);
   void responderDidEnd(View* responder);
 
  private:
   Value userInfo(bool showing) const;
 
+  bool onScreen_ = true;
   bool visible_ = false;
   double height_ = 216;
   View* responder_ = nullptr;

@@ -6,6 +6,7 @@
 #include "kit/base/NotificationCenter.h"
 #include "kit/gui/Keyboard.h"
 #include "kit/gui/Painter.h"
+#include "kit/gui/Text.h"
 #include "kit/gui/Window.h"
 
 namespace kit {
@@ -197,6 +198,20 @@ void TextField::draw(Painter& painter) {
   if (secure_) {
     shown.clear();
     for (size_t i = 0; i < utf16Length(text_); ++i) shown += "\u2022";
+  }
+  // While typing, a text wider than the field shows its end, where the typing
+  // goes, instead of being cut with an ellipsis.
+  if (editing_) {
+    const double width = TextMeasure::singleLineWidth(shown, font_);
+    if (width > b.width) {
+      painter.save();
+      painter.clipRect(b);
+      // A little spare width, so that rounding never wraps or cuts the line.
+      painter.drawText(shown, Rect{b.maxX() - width, b.y, width + 4, b.height}, font_, textColor_, TextAlign::kLeft, 1,
+                       VerticalAlignment::kCenter);
+      painter.restore();
+      return;
+    }
   }
   painter.drawText(shown, b, font_, textColor_, alignment_, 1, VerticalAlignment::kCenter);
 }

@@ -5,6 +5,7 @@
 #include "kit/base/NotificationCenter.h"
 #include "kit/gui/AlertView.h"
 #include "kit/gui/Keyboard.h"
+#include "kit/gui/Renderer.h"
 #include "kit/gui/Window.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/TestEnvironment.h"
@@ -73,6 +74,22 @@ TEST_F(TextFieldTest, TypingGoesThroughShouldChangeWithUtf16Ranges) {
   EXPECT_EQ(utf16Length(code_->text()), 3u);
   testing::pressDelete();
   EXPECT_EQ(code_->text(), "a");
+}
+
+// A number longer than its field (a spaced 18-digit licence number) shows its
+// end while it is typed: two texts that differ only in their last character
+// look different. Once editing ends the text is cut at its end, as before.
+TEST_F(TextFieldTest, TheEndOfALongTextShowsWhileTyping) {
+  auto picture = [&](const std::string& text) {
+    phone_->setText(text);
+    return Renderer::renderToImage(*phone_, 1, /*opaque=*/true).pngData();
+  };
+  const std::string stem = "110101 1990 0101 1234 5678 9012 3456 7890 1234 ";
+  phone_->setBackgroundColor(Color::white());
+  ASSERT_TRUE(phone_->becomeFirstResponder());
+  EXPECT_NE(picture(stem + "1"), picture(stem + "7"));
+  window_.endEditing(true);
+  EXPECT_EQ(picture(stem + "1"), picture(stem + "7"));
 }
 
 TEST_F(TextFieldTest, SetTextIsNoEdit) {

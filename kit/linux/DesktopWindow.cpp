@@ -11,6 +11,7 @@
 #include "kit/base/Log.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Image.h"
+#include "kit/gui/Keyboard.h"
 #include "kit/gui/Pasteboard.h"
 #include "kit/gui/Renderer.h"
 #include "kit/gui/Screen.h"
@@ -87,6 +88,8 @@ double DesktopWindow::fittingScale(double heightInPoints, int usableHeightInPixe
 
 DesktopWindow::DesktopWindow(SDL_Window* window, double scale, uint32_t wakeUpEvent)
     : window_(window), scale_(scale), wakeUpEvent_(wakeUpEvent) {
+  // Typing comes from the desktop's keyboard; no keyboard frame covers the window.
+  Keyboard::shared().setOnScreen(false);
   // What the app copies goes to the desktop's clipboard too.
   Pasteboard::general().systemClipboard = [](const std::string& text) {
     if (SDL_SetClipboardText(text.c_str()) != 0) KIT_LOG(kWarning) << "cannot copy to the clipboard: " << SDL_GetError();

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <thread>
 
+#include "kit/base/NotificationCenter.h"
 #include "kit/gui/Button.h"
+#include "kit/gui/Keyboard.h"
 #include "kit/gui/Pasteboard.h"
 #include "kit/gui/ScrollView.h"
 #include "kit/gui/TextField.h"
@@ -154,6 +156,25 @@ TEST_F(DesktopWindowTest, WakeUpFromAnotherThreadEndsAWaitWithoutTimeLimit) {
   std::thread([this] { desktop_->wakeUp(); }).join();
   desktop_->waitForWork(false, std::nullopt);  // returns: the wake-up is an event
   SUCCEED();
+}
+
+// Forms that make room for a phone's keyboard would jump up on a desktop that
+// has none; the field still takes the typing.
+TEST_F(DesktopWindowTest, AFocusedFieldAnnouncesNoKeyboard) {
+  ASSERT_NE(desktop_, nullptr) << error_;
+  std::vector<std::string> notices;
+  std::vector<ObserverToken> tokens;
+  for (const char* name : {Keyboard::kWillChangeFrameNotification, Keyboard::kWillShowNotification,
+                           Keyboard::kDidShowNotification, Keyboard::kWillHideNotification,
+                           Keyboard::kDidHideNotification}) {
+    tokens.push_back(NotificationCenter::defaultCenter().addObserver(
+        name, [&notices](const Notification& n) { notices.push_back(n.name); }));
+  }
+  auto* field = app_.addSubview(std::make_unique<TextField>(Rect{20, 100, 200, 30}));
+  ASSERT_TRUE(field->becomeFirstResponder());
+  EXPECT_FALSE(Keyboard::shared().isVisible());
+  app_.endEditing(true);
+  EXPECT_TRUE(notices.empty()) << notices.front();
 }
 
 }  // namespace

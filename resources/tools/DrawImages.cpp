@@ -1255,7 +1255,8 @@ std::vector<Picture> pictures() {
 
       // Trip screen and running trips.
       {"move_textfield_bg", 60, 30, buttonBackground(kWhite, rgb(0xCFCFCF), 6)},
-      {"tip_bg", 8, 8, [](cairo_t* cr, double w, double h) { fillRounded(cr, 0, 0, w, h, 3.5, rgb(0x000000, 0.7)); }},
+      // Stretched with 4-point caps: the middle must keep some pixels to stretch.
+      {"tip_bg", 10, 10, [](cairo_t* cr, double w, double h) { fillRounded(cr, 0, 0, w, h, 3.5, rgb(0x000000, 0.7)); }},
       {"move_recording", 55, 55, [](cairo_t* cr, double w, double h) {
          fillCircle(cr, w / 2, h / 2, w / 2, kGreen);
          fillRounded(cr, w / 2 - 6, 12, 12, 20, 6, kWhite);
