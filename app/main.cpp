@@ -30,6 +30,7 @@
 #include "kit/linux/DesktopWindow.h"
 #include "kit/linux/LinuxAudioService.h"
 #include "kit/linux/LinuxBattery.h"
+#include "kit/linux/GStreamerCamera.h"
 #include "kit/linux/LinuxCamera.h"
 #include "kit/linux/LinuxImagePickerService.h"
 #include "kit/linux/LinuxLocationService.h"
@@ -62,7 +63,8 @@ constexpr char kUsage[] =
     "  --system-version TEXT   the system version (default 8.4)\n"
     "  --location LAT,LNG      a fixed device position\n"
     "  --location-replay FILE  positions replayed from a file\n"
-    "  --camera DIR            the camera's frames: the PNG and JPEG files of DIR (default: a test pattern)\n"
+    "  --camera DIR            the camera's frames: the PNG and JPEG files of DIR (default: the machine's\n"
+    "                          camera, through PipeWire or video4linux; none when it has none)\n"
     "  --album DIR             the photo library folder (default: Album/ in the home folder)\n"
     "  --contacts FILE         the address book: the people of a vCard file (default: none)\n"
     "  --push FILE             send the JSON payload in FILE to the app running on the home folder, then exit\n";
@@ -203,6 +205,21 @@ int sendPush(const Options& options) {
   return 0;
 }
 
+// The folder when one is given (the demo, tests), else the machine's own
+// camera; a machine without one leaves the app without a camera.
+void installCamera(const Options& options) {
+  if (!options.camera.empty()) {
+    installCamera(options);
+    return;
+  }
+  std::vector<kit::GStreamerCamera::Source> sources = kit::GStreamerCamera::machineSources();
+  if (sources.empty()) {
+    KIT_LOG(kInfo) << "camera: the machine has none";
+    return;
+  }
+  kit::Camera::install(std::make_unique<kit::GStreamerCamera>(std::move(sources)));
+}
+
 void installServices(const Options& options) {
   kit::ReachabilityProvider::install(std::make_unique<kit::LinuxReachabilityProvider>());
   kit::Battery::install(std::make_unique<kit::LinuxBattery>());
@@ -214,7 +231,7 @@ void installServices(const Options& options) {
   location.replayFile = options.locationReplay;
   if (!options.location.empty()) location.fixedPoint = kit::LinuxLocationService::parseFixedPoint(options.location);
   kit::LocationService::install(std::make_unique<kit::LinuxLocationService>(std::move(location)));
-  kit::Camera::install(std::make_unique<kit::LinuxCamera>(options.camera));
+  installCamera(options);
   kit::PhotoLibrary::install(std::make_unique<kit::LinuxPhotoLibrary>(
       options.album.empty() ? kit::LinuxPhotoLibrary::defaultFolder(options.home) : options.album));
   kit::ImagePickerService::install(std::make_unique<kit::LinuxImagePickerService>());
