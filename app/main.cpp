@@ -209,7 +209,7 @@ int sendPush(const Options& options) {
 // camera; a machine without one leaves the app without a camera.
 void installCamera(const Options& options) {
   if (!options.camera.empty()) {
-    installCamera(options);
+    kit::Camera::install(std::make_unique<kit::LinuxCamera>(options.camera));
     return;
   }
   std::vector<kit::GStreamerCamera::Source> sources = kit::GStreamerCamera::machineSources();
