@@ -33,6 +33,7 @@
 #include "kit/linux/DesktopURLHandler.h"
 #include "kit/linux/DesktopWindow.h"
 #include "kit/linux/FeedbackdVibrator.h"
+#include "kit/linux/GStreamerCamera.h"
 #include "kit/linux/GeoClueLocationService.h"
 #include "kit/linux/LinuxAudioService.h"
 #include "kit/linux/LinuxBattery.h"
@@ -69,7 +70,8 @@ constexpr char kUsage[] =
     "  --system-version TEXT   the system version (default 8.4)\n"
     "  --location LAT,LNG      a fixed device position (default: GeoClue's)\n"
     "  --location-replay FILE  positions replayed from a file\n"
-    "  --camera DIR            the camera's frames: the PNG and JPEG files of DIR (default: a test pattern)\n"
+    "  --camera DIR            the camera's frames: the PNG and JPEG files of DIR (default: the machine's\n"
+    "                          camera, through PipeWire or video4linux; none when it has none)\n"
     "  --album DIR             the photo library folder (default: Album/ in the home folder)\n"
     "  --contacts FILE         the address book: the people of a vCard file (default: none)\n"
     "  --push FILE             send the JSON payload in FILE to the app running on the home folder, then exit\n";
@@ -228,6 +230,21 @@ struct Buses {
       std::make_shared<kit::DBusConnection>(kit::DBusConnection::addressOf(kit::DBusConnection::Bus::kSystem));
 };
 
+// The folder when one is given (the demo, tests), else the machine's own
+// camera; a machine without one leaves the app without a camera.
+void installCamera(const Options& options) {
+  if (!options.camera.empty()) {
+    kit::Camera::install(std::make_unique<kit::LinuxCamera>(options.camera));
+    return;
+  }
+  std::vector<kit::GStreamerCamera::Source> sources = kit::GStreamerCamera::machineSources();
+  if (sources.empty()) {
+    KIT_LOG(kInfo) << "camera: the machine has none";
+    return;
+  }
+  kit::Camera::install(std::make_unique<kit::GStreamerCamera>(std::move(sources)));
+}
+
 void installServices(const Options& options) {
   const Buses buses;
   kit::ReachabilityProvider::install(std::make_unique<kit::LinuxReachabilityProvider>());
@@ -246,7 +263,7 @@ void installServices(const Options& options) {
     if (!options.location.empty()) location.fixedPoint = kit::LinuxLocationService::parseFixedPoint(options.location);
     kit::LocationService::install(std::make_unique<kit::LinuxLocationService>(std::move(location)));
   }
-  kit::Camera::install(std::make_unique<kit::LinuxCamera>(options.camera));
+  installCamera(options);
   kit::PhotoLibrary::install(std::make_unique<kit::LinuxPhotoLibrary>(
       options.album.empty() ? kit::LinuxPhotoLibrary::defaultFolder(options.home) : options.album));
   kit::ImagePickerService::install(std::make_unique<kit::LinuxImagePickerService>());

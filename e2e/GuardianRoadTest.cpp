@@ -1,15 +1,19 @@
 // The guardian road with the demo's replies: a friend's request opened from a
 // notification, accepted on the invitation answer screen; the circle from
-// the add-friend screen to a scanned invitation code.
+// the add-friend screen to a scanned invitation code, also one the machine's
+// camera pipeline sees.
 #include <gtest/gtest.h>
 
 #include "e2e/TollanEndToEndFixture.h"
+#include "kit/linux/GStreamerCamera.h"
+#include "kit/linux/testing/CameraTestSources.h"
 #include "kit/services/QRCodeScanner.h"
 #include "kit/services/testing/FakeAudioService.h"
 #include "kit/services/testing/FakeCamera.h"
 #include "kit/services/testing/QRCodePicture.h"
 #include "kit/testing/EventInjector.h"
 #include "travel/PXCircleViewController.h"
+#include "travel/PXInputMyNameViewController.h"
 #include "travel/PXInviteHolderViewController.h"
 #include "travel/PXQrcodeZbarViewController.h"
 #include "travel/PXSendInvitationViewController.h"
@@ -75,6 +79,42 @@ TEST_F(GuardianRoadTest, TheCircleLeadsToAScannedFriend) {
   EXPECT_EQ(answer->userID(), "10005");
   waitFor([&] { return answer->invitationView() != nullptr; });
   EXPECT_EQ(answer->invitationView()->comfirmButton()->currentTitle(), "发起");
+}
+
+TEST_F(GuardianRoadTest, AnInvitationCodeBeforeTheMachinesCameraAddsTheGuardian) {
+  ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
+  seedSignedInUser();
+  // The pipeline of the machine's camera with a picture source where the
+  // device would be: a friend's invitation held up to the camera.
+  auto& camera = kit::Camera::install(std::make_unique<kit::GStreamerCamera>(std::vector{
+      kit::testing::pictureSource(kit::testing::qrCodePicture("https://www.tollan.invalid/download?uid=10005&r=demo"))}));
+  kit::testing::FakeAudioService::install();
+  launch();
+  homeNavigation()->pushViewController(kit::ViewController::create<PXInviteHolderViewController>(), false);
+  pass();
+  auto* holder = topOfHomeAs<PXInviteHolderViewController>();
+  ASSERT_NE(holder, nullptr);
+  ASSERT_TRUE(kit::testing::tap(holder->headerButtons()[0]));
+  pass();
+  ASSERT_NE(topOfHomeAs<PXQrcodeZbarViewController>(), nullptr);
+  EXPECT_TRUE(camera.isStreaming());
+
+  ASSERT_TRUE(env_.runUntil([&] { return topOfHomeAs<PXSendInvitationViewController>() != nullptr; }));
+  settle();
+  EXPECT_FALSE(camera.isStreaming());  // the first reading ends the scanning
+  auto* answer = topOfHomeAs<PXSendInvitationViewController>();
+  EXPECT_EQ(answer->userID(), "10005");
+  waitFor([&] { return answer->invitationView() != nullptr; });
+  ASSERT_TRUE(kit::testing::tap(answer->invitationView()->comfirmButton()));
+  pass();
+  auto* name = topOfHomeAs<PXInputMyNameViewController>();
+  ASSERT_NE(name, nullptr);
+  ASSERT_TRUE(kit::testing::typeText(name->nameTextField(), "李雷"));
+  pass();
+  // The bar shows the send button through a bar button of its own.
+  kit::testing::tap(name->rightFinishButton());
+  waitFor([&] { return name->isGoingBack(); });
+  EXPECT_EQ(server_.lastRequest("guardian/apply/10005").formValue("target_id"), "10005");
 }
 
 }  // namespace

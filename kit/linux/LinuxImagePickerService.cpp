@@ -59,7 +59,12 @@ class CameraPage final : public ViewController {
   }
   void viewWillAppear(bool) override {
     // The camera fills the screen.
-    if (ImagePickerController* picker = picker_.get()) picker->setNavigationBarHidden(true);
+    if (ImagePickerController* picker = picker_.get()) {
+      picker->setNavigationBarHidden(true);
+      Camera::current().selectPosition(picker->cameraDevice() == ImagePickerCameraDevice::kFront
+                                           ? CaptureDevicePosition::kFront
+                                           : CaptureDevicePosition::kBack);
+    }
     frameView_->setImage(Camera::current().currentFrame());
     // Safe: the observation is a member of this page.
     frames_ = Camera::current().observeFrames([this](const Image& frame) { frameView_->setImage(frame); });
@@ -71,7 +76,9 @@ class CameraPage final : public ViewController {
     ImagePickerController* picker = picker_.get();
     if (!picker) return;
     ImagePickerInfo info;
-    info.originalImage = Camera::current().currentFrame();
+    info.originalImage = Camera::current().capturePicture();
+    // A camera that has not seen its first frame yet has nothing to take.
+    if (!info.originalImage) return;
     picker->finishPicking(std::move(info));
   }
 

@@ -11,10 +11,11 @@
 namespace kit {
 
 enum class CameraAuthorizationStatus { kNotDetermined, kRestricted, kDenied, kAuthorized };
+enum class CaptureDevicePosition { kUnspecified, kBack, kFront };
 
 // The device's camera, one per AppContext: whether there is one, whether the
 // user lets the application use it, and the pictures it sees. app/ installs
-// the real one (kit/linux: frames from image files, or a drawn test pattern),
+// the real one (kit/linux: the machine's camera, or frames from image files),
 // tests a fake; when nothing was installed the device has no camera. Frames
 // flow while someone observes them; the picture of the moment is always at
 // hand. Main thread only, except where a method says otherwise.
@@ -67,6 +68,12 @@ class Camera {
   // Asks the user for access. The system answers on a thread of its own;
   // `done` hears the answer on the main loop.
   void requestAccess(std::function<void(bool granted)> done);
+
+  // Where the device's cameras face, one entry a camera (any thread); the
+  // frames come from the one selected, at the back unless asked otherwise.
+  virtual std::vector<CaptureDevicePosition> positions() const { return {CaptureDevicePosition::kBack}; }
+  // Main thread. A position the device has no camera for keeps the one in use.
+  virtual void selectPosition(CaptureDevicePosition /*position*/) {}
 
   // What the camera sees now (null without a camera).
   virtual Image currentFrame() = 0;

@@ -2,12 +2,15 @@
 
 namespace kit {
 
-CaptureDevice::CaptureDevice(Camera& camera) : camera_(camera), controls_(camera.captureControls()) {}
+CaptureDevice::CaptureDevice(Camera& camera, CaptureDevicePosition position)
+    : camera_(camera), position_(position), controls_(camera.captureControls()) {}
 
 std::vector<std::shared_ptr<CaptureDevice>> CaptureDevice::devicesWithMediaType(MediaType type) {
   Camera& camera = Camera::current();
   if (type != MediaType::kVideo || !camera.isAvailable()) return {};
-  return {std::make_shared<CaptureDevice>(camera)};
+  std::vector<std::shared_ptr<CaptureDevice>> devices;
+  for (CaptureDevicePosition position : camera.positions()) devices.push_back(std::make_shared<CaptureDevice>(camera, position));
+  return devices;
 }
 
 bool CaptureDevice::lockForConfiguration(std::string* error) {

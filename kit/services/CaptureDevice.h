@@ -11,13 +11,12 @@
 namespace kit {
 
 enum class MediaType { kVideo, kAudio };
-enum class CaptureDevicePosition { kUnspecified, kBack, kFront };
 enum class CaptureFlashMode { kOff, kOn, kAuto };
 enum class CaptureFocusMode { kLocked, kAutoFocus, kContinuousAutoFocus };
 enum class CaptureExposureMode { kLocked, kAutoExpose, kContinuousAutoExposure };
 
-// A capture device: the context's camera (at the back) seen by a capture
-// session. Its settings change only between lockForConfiguration() and
+// A capture device: one of the context's camera's positions seen by a
+// capture session. Its settings change only between lockForConfiguration() and
 // unlockForConfiguration(), and only where the camera supports them. Any
 // thread (a session's serial queue); the camera must outlive it.
 //
@@ -27,14 +26,15 @@ enum class CaptureExposureMode { kLocked, kAutoExpose, kContinuousAutoExposure }
 //   }
 class CaptureDevice {
  public:
-  explicit CaptureDevice(Camera& camera);
+  explicit CaptureDevice(Camera& camera, CaptureDevicePosition position = CaptureDevicePosition::kBack);
   CaptureDevice(const CaptureDevice&) = delete;
   CaptureDevice& operator=(const CaptureDevice&) = delete;
 
-  // The devices of `type`: the context's camera when there is one. Any thread.
+  // The devices of `type`: one for each position of the context's camera
+  // when there is one. Any thread.
   static std::vector<std::shared_ptr<CaptureDevice>> devicesWithMediaType(MediaType type);
 
-  CaptureDevicePosition position() const { return CaptureDevicePosition::kBack; }
+  CaptureDevicePosition position() const { return position_; }
 
   bool lockForConfiguration(std::string* error);
   void unlockForConfiguration();
@@ -66,6 +66,7 @@ class CaptureDevice {
   bool canChange() const { return locked_; }  // mutex_ held
 
   Camera& camera_;
+  const CaptureDevicePosition position_;
   const Camera::CaptureControls controls_;
   mutable std::mutex mutex_;
   bool locked_ = false;

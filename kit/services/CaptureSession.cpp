@@ -99,6 +99,7 @@ void CaptureSession::followRunningState() {
   }
   if (frames_) return;
   Camera& camera = Camera::current();
+  camera.selectPosition(input()->device()->position());
   // Safe: the observation and the token belong to this session.
   frames_ = camera.observeFrames([this](const Image& frame) { deliverFrame(frame); });
   cameraFailure_ = NotificationCenter::defaultCenter().addObserver(

@@ -19,6 +19,8 @@ QRReaderView::~QRReaderView() = default;
 
 void QRReaderView::start() {
   if (frames_) return;
+  // Codes are read with the camera at the back.
+  Camera::current().selectPosition(CaptureDevicePosition::kBack);
   // Safe: the observation is a member; destroying it ends the frames.
   frames_ = Camera::current().observeFrames([this](const Image& frame) { didReceiveFrame(frame); });
 }

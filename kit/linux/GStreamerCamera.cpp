@@ -1,0 +1,365 @@
+#include "kit/linux/GStreamerCamera.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "kit/base/Log.h"
+#include "kit/base/MainQueue.h"
+#include "kit/base/NotificationCenter.h"
+#include "kit/base/WorkerQueue.h"
+
+namespace kit {
+namespace {
+
+// The format of the frames: cairo's ARGB32 in memory on a little-endian machine.
+constexpr char kFrameCaps[] = "video/x-raw,format=BGRA";
+
+std::string takeErrorMessage(GError* error) {
+  std::string message = error && error->message ? error->message : "unknown error";
+  if (error) g_error_free(error);
+  return message;
+}
+
+// Where a device says it faces, when it says so (PipeWire passes on what the
+// camera stack knows of the device).
+std::optional<CaptureDevicePosition> devicePosition(GstDevice* device) {
+  GstStructure* properties = gst_device_get_properties(device);
+  if (!properties) return std::nullopt;
+  std::optional<CaptureDevicePosition> position;
+  for (const char* key : {"api.libcamera.location", "camera.location", "device.location"}) {
+    const char* value = gst_structure_get_string(properties, key);
+    if (!value) continue;
+    if (std::strcmp(value, "front") == 0) position = CaptureDevicePosition::kFront;
+    if (std::strcmp(value, "back") == 0) position = CaptureDevicePosition::kBack;
+    if (position) break;
+  }
+  gst_structure_free(properties);
+  return position;
+}
+
+// The element factory a device makes its source with ("pipewiresrc", "v4l2src").
+std::string sourceFactoryName(GstDevice* device) {
+  GstElement* element = gst_device_create_element(device, nullptr);
+  if (!element) return {};
+  gst_object_ref_sink(element);
+  GstElementFactory* factory = gst_element_get_factory(element);
+  std::string name = factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : "";
+  gst_object_unref(element);
+  return name;
+}
+
+// A copy of a sample's picture as a bitmap (null when it is not a frame of kFrameCaps).
+Image imageOfSample(GstSample* sample) {
+  GstCaps* caps = gst_sample_get_caps(sample);
+  GstBuffer* buffer = gst_sample_get_buffer(sample);
+  GstVideoInfo info;
+  if (!caps || !buffer || !gst_video_info_from_caps(&info, caps) ||
+      GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_BGRA) {
+    return {};
+  }
+  GstVideoFrame frame;
+  if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) return {};
+  const int width = GST_VIDEO_FRAME_WIDTH(&frame);
+  const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
+  const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+  const auto* data = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+  auto bitmap = std::make_shared<Bitmap>(width, height);
+  const size_t row = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < height; ++y) {
+    uint8_t* out = bitmap->pixels.data() + static_cast<size_t>(y) * bitmap->stride;
+    std::memcpy(out, data + static_cast<size_t>(y) * stride, row);
+    // A camera's frames are opaque; the converter may leave the alpha byte as
+    // the source had it.
+    for (size_t x = 3; x < row; x += 4) out[x] = 0xFF;
+  }
+  gst_video_frame_unmap(&frame);
+  return Image(std::move(bitmap));
+}
+
+}  // namespace
+
+// One run of the pipeline. The streaming thread writes `latest` and `posted`;
+// the main thread owns the rest and destroys the stream only after the
+// pipeline has stopped, so the callbacks never outlive it.
+struct GStreamerCamera::Stream : std::enable_shared_from_this<Stream> {
+  WeakPtr<GStreamerCamera> camera;
+  GstElement* pipeline = nullptr;
+
+  std::mutex mutex;
+  Image latest;         // the newest frame
+  bool posted = false;  // a task carrying `latest` is on its way to the main loop
+  bool failed = false;  // a failure is on its way; later ones say nothing new
+
+  ~Stream() {
+    if (!pipeline) return;
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+  }
+
+  static GstFlowReturn onNewSample(GstAppSink* sink, gpointer data) {
+    auto* self = static_cast<Stream*>(data);
+    GstSample* sample = gst_app_sink_pull_sample(sink);
+    if (!sample) return GST_FLOW_OK;
+    Image frame = imageOfSample(sample);
+    gst_sample_unref(sample);
+    if (!frame) return GST_FLOW_OK;
+    bool post = false;
+    {
+      std::lock_guard lock(self->mutex);
+      self->latest = std::move(frame);
+      post = !std::exchange(self->posted, true);
+    }
+    if (post) {
+      MainQueue::postFromAnyThread([weak = self->weak_from_this()] {
+        auto stream = weak.lock();
+        if (!stream) return;
+        if (GStreamerCamera* owner = stream->camera.get()) owner->didReceiveFrame(stream);
+      });
+    }
+    return GST_FLOW_OK;
+  }
+
+  // No one pops the bus: every message is handled here and dropped, which
+  // leaves it to this handler to release.
+  static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
+    auto* self = static_cast<Stream*>(data);
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+      GError* error = nullptr;
+      gchar* debug = nullptr;
+      gst_message_parse_error(message, &error, &debug);
+      g_free(debug);
+      self->reportFailure(takeErrorMessage(error));
+    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
+      // A camera does not end its stream; one that does is gone.
+      self->reportFailure("the camera's stream ended");
+    }
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+  }
+
+  // Any thread.
+  void reportFailure(const std::string& reason) {
+    {
+      std::lock_guard lock(mutex);
+      if (std::exchange(failed, true)) return;
+    }
+    MainQueue::postFromAnyThread([weak = weak_from_this(), reason] {
+      auto stream = weak.lock();
+      if (!stream) return;
+      if (GStreamerCamera* owner = stream->camera.get()) owner->didFail(stream, reason);
+    });
+  }
+};
+
+bool GStreamerCamera::initialize(std::string* error) {
+  static std::once_flag once;
+  static bool ok = false;
+  static std::string reason;
+  std::call_once(once, [] {
+    GError* gerror = nullptr;
+    ok = gst_init_check(nullptr, nullptr, &gerror);
+    if (!ok) reason = takeErrorMessage(gerror);
+  });
+  if (!ok && error) *error = reason;
+  return ok;
+}
+
+std::vector<GStreamerCamera::Source> GStreamerCamera::machineSources() {
+  std::string error;
+  if (!initialize(&error)) {
+    KIT_LOG(kWarning) << "camera: GStreamer does not start: " << error;
+    return {};
+  }
+  GstDeviceMonitor* monitor = gst_device_monitor_new();
+  gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
+  std::vector<Source> pipewire;
+  std::vector<Source> others;
+  std::vector<std::optional<CaptureDevicePosition>> pipewirePositions;
+  std::vector<std::optional<CaptureDevicePosition>> otherPositions;
+  if (gst_device_monitor_start(monitor)) {
+    GList* devices = gst_device_monitor_get_devices(monitor);
+    for (GList* item = devices; item; item = item->next) {
+      auto* device = GST_DEVICE(item->data);
+      const std::string factory = sourceFactoryName(device);
+      if (factory.empty()) continue;
+      gchar* displayName = gst_device_get_display_name(device);
+      Source source;
+      source.name = std::string(displayName ? displayName : "camera") + " (" + factory + ")";
+      g_free(displayName);
+      std::shared_ptr<GstDevice> held(GST_DEVICE(gst_object_ref(device)), [](GstDevice* d) { gst_object_unref(d); });
+      source.makeElement = [held] { return gst_device_create_element(held.get(), nullptr); };
+      const bool isPipeWire = factory == "pipewiresrc";
+      (isPipeWire ? pipewirePositions : otherPositions).push_back(devicePosition(device));
+      (isPipeWire ? pipewire : others).push_back(std::move(source));
+    }
+    g_list_free_full(devices, gst_object_unref);
+    gst_device_monitor_stop(monitor);
+  }
+  gst_object_unref(monitor);
+  // PipeWire shares the camera with other programs; the device itself only
+  // when PipeWire offers none.
+  const bool usePipeWire = !pipewire.empty();
+  std::vector<Source> sources = std::move(usePipeWire ? pipewire : others);
+  const auto& positions = usePipeWire ? pipewirePositions : otherPositions;
+  bool haveBack = false;
+  bool haveFront = false;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (!positions[i]) continue;
+    sources[i].position = *positions[i];
+    (*positions[i] == CaptureDevicePosition::kFront ? haveFront : haveBack) = true;
+  }
+  // Devices that do not say where they face: the first free position, back
+  // before front; further ones face nowhere in particular.
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (positions[i]) continue;
+    if (!haveBack) {
+      sources[i].position = CaptureDevicePosition::kBack;
+      haveBack = true;
+    } else if (!haveFront) {
+      sources[i].position = CaptureDevicePosition::kFront;
+      haveFront = true;
+    } else {
+      sources[i].position = CaptureDevicePosition::kUnspecified;
+    }
+  }
+  for (const Source& source : sources) KIT_LOG(kInfo) << "camera: found " << source.name;
+  return sources;
+}
+
+GStreamerCamera::GStreamerCamera(std::vector<Source> sources) : sources_(std::move(sources)) {
+  std::string error;
+  if (!sources_.empty() && !initialize(&error)) {
+    KIT_LOG(kWarning) << "camera: GStreamer does not start: " << error;
+    failed_ = true;
+  }
+  for (size_t i = 0; i < sources_.size(); ++i) {
+    if (sources_[i].position == CaptureDevicePosition::kBack) {
+      selected_ = i;
+      break;
+    }
+  }
+}
+
+GStreamerCamera::~GStreamerCamera() { stop(); }
+
+std::vector<CaptureDevicePosition> GStreamerCamera::positions() const {
+  std::vector<CaptureDevicePosition> positions;
+  for (const Source& source : sources_) positions.push_back(source.position);
+  return positions;
+}
+
+const std::string& GStreamerCamera::sourceName() const {
+  static const std::string kNone;
+  return sources_.empty() ? kNone : sources_[selected_].name;
+}
+
+void GStreamerCamera::selectPosition(CaptureDevicePosition position) {
+  for (size_t i = 0; i < sources_.size(); ++i) {
+    if (sources_[i].position != position) continue;
+    if (i == selected_) return;
+    selected_ = i;
+    if (stream_) {
+      stop();
+      start();
+    }
+    return;
+  }
+}
+
+Image GStreamerCamera::capturePicture() {
+  if (!stream_) return {};
+  std::lock_guard lock(stream_->mutex);
+  return stream_->latest;
+}
+
+void GStreamerCamera::askForAccess(std::function<void(bool)> answer) {
+  // The system answers on a thread of its own.
+  WorkerQueue::post([answer = std::move(answer)] { answer(true); });
+}
+
+void GStreamerCamera::startStreaming() { start(); }
+
+void GStreamerCamera::stopStreaming() { stop(); }
+
+void GStreamerCamera::start() {
+  if (stream_ || !isAvailable()) return;
+  auto stream = std::make_shared<Stream>();
+  stream->camera = weakFactory_.weakPtr();
+  stream_ = stream;
+  const Source& source = sources_[selected_];
+
+  GstElement* element = source.makeElement ? source.makeElement() : nullptr;
+  if (!element) {
+    didFail(stream, "no source element for " + source.name);
+    return;
+  }
+  GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
+  GstElement* sink = gst_element_factory_make("appsink", nullptr);
+  stream->pipeline = gst_pipeline_new("camera");
+  gst_object_ref_sink(stream->pipeline);
+  if (!convert || !sink) {
+    for (GstElement* e : {element, convert, sink}) {
+      if (e) gst_object_unref(gst_object_ref_sink(e));
+    }
+    didFail(stream, "GStreamer lacks videoconvert or appsink");
+    return;
+  }
+  gst_bin_add_many(GST_BIN(stream->pipeline), element, convert, sink, nullptr);
+
+  GstCaps* caps = gst_caps_from_string(kFrameCaps);
+  gst_app_sink_set_caps(GST_APP_SINK(sink), caps);
+  gst_caps_unref(caps);
+  // The sink holds no frames back: the one it has is replaced by a newer one.
+  gst_app_sink_set_max_buffers(GST_APP_SINK(sink), 1);
+  gst_app_sink_set_drop(GST_APP_SINK(sink), TRUE);
+  GstAppSinkCallbacks callbacks{};
+  callbacks.new_sample = &Stream::onNewSample;
+  gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, stream.get(), nullptr);
+  GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(stream->pipeline));
+  gst_bus_set_sync_handler(bus, &Stream::onBusMessage, stream.get(), nullptr);
+  gst_object_unref(bus);
+
+  if (!gst_element_link_many(element, convert, sink, nullptr)) {
+    didFail(stream, source.name + " gives no picture the camera can use");
+    return;
+  }
+  if (gst_element_set_state(stream->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    didFail(stream, source.name + " does not start");
+    return;
+  }
+  KIT_LOG(kInfo) << "camera: streaming from " << source.name;
+}
+
+void GStreamerCamera::stop() {
+  // Destroying the stream stops the pipeline and waits for its threads; the
+  // tasks they posted find the stream gone.
+  stream_.reset();
+}
+
+void GStreamerCamera::didReceiveFrame(const std::shared_ptr<Stream>& stream) {
+  if (stream != stream_) return;
+  {
+    std::lock_guard lock(stream->mutex);
+    frame_ = stream->latest;
+    stream->posted = false;
+  }
+  deliverFrame(frame_);
+}
+
+void GStreamerCamera::didFail(const std::shared_ptr<Stream>& stream, const std::string& reason) {
+  if (stream != stream_) return;
+  KIT_LOG(kWarning) << "camera: unavailable: " << reason;
+  failed_ = true;
+  frame_ = {};
+  stop();
+  // Later, so that a capture session that is starting the camera now hears it.
+  NotificationCenter::defaultCenter().postOnMainThread(kRuntimeErrorNotification);
+}
+
+}  // namespace kit
