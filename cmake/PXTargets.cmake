@@ -24,12 +24,19 @@ set(PX_UNITY_BATCH 8 CACHE STRING "Most files in one unity batch")
 set(PX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializers)
 
 # What every test runs with; the sanitizer options matter only in sanitizer builds.
+# Stacks are not symbolized: every test that draws text ends with leaks of
+# fontconfig's that the suppressions (by library name) hide, and matching them
+# loaded the symbols of all ~90 libraries of the process, about half a second of
+# CPU per test. Leaks are found and suppressed the same without symbols. To read
+# a failure's stacks with names, put `symbolize=1` in the build folder's
+# sanitizer-rerun.options and run it again (scripts/test does so for failures).
+set(PX_SANITIZER_RERUN_OPTIONS ${CMAKE_BINARY_DIR}/sanitizer-rerun.options)
 set(PX_TEST_ENVIRONMENT
   "TZ=Asia/Shanghai"
   "FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/testdata/fonts.conf"
   "G_SLICE=always-malloc"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
-  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testdata/lsan.supp:print_suppressions=0"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testdata/lsan.supp:print_suppressions=0:symbolize=0:include_if_exists=${PX_SANITIZER_RERUN_OPTIONS}"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/testdata/tsan.supp")
 
@@ -148,6 +155,10 @@ function(px_add_test name)
   # expanded macros, and optimising them took half of its compile time. The code under
   # test keeps the preset's optimisation.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  # Every test is a process of its own, and a position-independent sanitizer
+  # build has over a million relative relocations (the sanitizers' descriptors
+  # of globals, types and source places) that each start-up applied.
+  target_link_options(${name} PRIVATE -no-pie)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${name})
   # The tests pin their own environment, so that a preset, a plain ctest and

@@ -350,6 +350,10 @@ HttpResponse CurlHttpClient::send(const HttpRequest& request, TimeDelta inactivi
   return job.finish(code);
 }
 
+void CurlHttpClient::transferLeft() {
+  if (--inFlight_ == 0) RunLoop::postToMainFromAnyThread([] {});
+}
+
 void CurlHttpClient::run() {
   auto* multi = static_cast<CURLM*>(multi_);
   std::vector<std::unique_ptr<Job>> active;
@@ -369,13 +373,13 @@ void CurlHttpClient::run() {
     // A transfer counts as in flight until its outcome is posted (or it is dropped).
     for (std::unique_ptr<Job>& job : arrived) {
       if (job->state->cancelled) {
-        --inFlight_;
+        transferLeft();
         continue;
       }
       configure(*job);
       if (!job->setupError.empty()) {
         deliver(*job, job->finish(CURLE_OK));
-        --inFlight_;
+        transferLeft();
         continue;
       }
       curl_multi_add_handle(multi, job->easy);
@@ -385,7 +389,7 @@ void CurlHttpClient::run() {
     std::erase_if(active, [this, multi](const std::unique_ptr<Job>& job) {
       if (!job->state->cancelled) return false;
       curl_multi_remove_handle(multi, job->easy);
-      --inFlight_;
+      transferLeft();
       return true;
     });
 
@@ -402,7 +406,7 @@ void CurlHttpClient::run() {
       if (it == active.end()) continue;
       deliver(**it, (*it)->finish(code));
       active.erase(it);
-      --inFlight_;
+      transferLeft();
     }
     curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
   }

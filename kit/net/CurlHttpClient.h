@@ -43,6 +43,10 @@ class CurlHttpClient final : public HttpClient {
  private:
   void run();
   void configure(Job& job);
+  // Counts a transfer out; the last one wakes the main loop, so that a wait
+  // there for "nothing in flight" sees the count drop (a dropped transfer
+  // posts nothing else, and a delivered one posts just before its count drops).
+  void transferLeft();
 
   void* multi_ = nullptr;
   std::shared_ptr<Waker> waker_;

@@ -269,9 +269,9 @@ TEST_F(CurlHttpClientServerTest, CountsTransfersUntilTheirOutcomeIsPosted) {
   server_.release("slow");
   ASSERT_TRUE(env_.runUntil([&] { return outcome.has_value(); }));
   EXPECT_TRUE(outcome->succeeded);
-  // The count drops on the network thread just after the outcome is posted.
-  for (int i = 0; i < 5000 && client_.transfersInFlight() > 0; ++i) std::this_thread::sleep_for(1ms);
-  EXPECT_EQ(client_.transfersInFlight(), 0u);
+  // The count drops on the network thread just after the outcome is posted;
+  // the last one out wakes the main loop, so this wait ends as soon as it drops.
+  EXPECT_TRUE(env_.runUntil([&] { return client_.transfersInFlight() == 0; }));
 }
 
 TEST_F(CurlHttpClientServerTest, SynchronousSendRunsOnTheCallingThread) {
