@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -101,41 +100,36 @@ TEST_F(LinuxSmsComposerTest, CancelWritesNothingAndAnOutboxThatCannotBeWrittenAn
   EXPECT_EQ(listener_.results, std::vector<MessageComposeResult>{MessageComposeResult::kFailed});
 }
 
-// A disk that fills up in the middle of a message, made portably: the file
-// size limit of a forked child. The child sends, reports through its exit
-// status, and the parent reads the file it left.
+// A disk that fills up in the middle of a message, made portably with the
+// file size limit.
 TEST_F(LinuxSmsComposerTest, AFullDiskLeavesTheOutboxAsItWasAndTheNextMessageOnALineOfItsOwn) {
   const std::string path = LinuxSmsComposer::outboxPath(env_.homePath());
   ASSERT_TRUE(appendToOutbox(path, R"({"body":"first"})"));
   const std::string before = outbox();
 
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::string log;
-    Log::addSink([&](LogLevel, const std::string& line) { log += line; });
-    ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
-    rlimit limit{};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    const rlim_t unlimited = limit.rlim_cur;
-    // Room for a few bytes of the message: a short write, then a failed one.
-    limit.rlim_cur = before.size() + 8;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    int status = 0;
-    LinuxMessageComposeSheet* sheet = show();
-    testing::tap(sheet->sendButton());
-    if (listener_.results != std::vector<MessageComposeResult>{MessageComposeResult::kFailed}) status |= 1;
-    if (log.find(std::strerror(EFBIG)) == std::string::npos) status |= 2;
-    // Space again: the next message is whole and on its own line.
-    limit.rlim_cur = unlimited;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    if (!appendToOutbox(path, R"({"body":"second"})")) status |= 4;
-    ::_exit(status);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not answered failed, 2: no real cause in the log, 4: next append failed";
+  std::string log;
+  const int sink = Log::addSink([&](LogLevel, const std::string& line) { log += line; });
+  // The file-size limit stands in for a full disk: a short write, then EFBIG.
+  // It is set in this process (a forked child may not start the threads the
+  // sheet needs under every sanitizer) and lifted before anything else runs.
+  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlim_t unlimited = limit.rlim_cur;
+  limit.rlim_cur = before.size() + 8;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  LinuxMessageComposeSheet* sheet = show();
+  testing::tap(sheet->sendButton());
+  limit.rlim_cur = unlimited;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  ::signal(SIGXFSZ, oldHandler);
+  Log::removeSink(sink);
+
+  EXPECT_EQ(listener_.results, std::vector<MessageComposeResult>{MessageComposeResult::kFailed});
+  EXPECT_NE(log.find(std::strerror(EFBIG)), std::string::npos) << log;
+  EXPECT_EQ(outbox(), before);
+  // Space again: the next message is whole and on its own line.
+  ASSERT_TRUE(appendToOutbox(path, R"({"body":"second"})"));
   EXPECT_EQ(outbox(), before + R"({"body":"second"})" "\n");
 }
 
