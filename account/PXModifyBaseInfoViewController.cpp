@@ -1,8 +1,8 @@
 #include "account/PXModifyBaseInfoViewController.h"
 
 #include "account/PXAccountForm.h"
-#include "account/PXRequestKeeper.h"
 #include "core/kit/KFExtension.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/gui/Layer.h"
 #include "kit/gui/NavigationController.h"
@@ -14,7 +14,7 @@ PXModifyBaseInfoViewController::PXModifyBaseInfoViewController() = default;
 PXModifyBaseInfoViewController::~PXModifyBaseInfoViewController() {
   if (progressHub_) progressHub_->onWasHidden = nullptr;
   // The server may already have taken the change: let the answer still be stored.
-  if (request_) PXRequestKeeper::sharedInstance().adopt(std::move(request_));
+  PXRequestKeeper::keep(std::move(request_));
 }
 
 void PXModifyBaseInfoViewController::viewDidLoad() {

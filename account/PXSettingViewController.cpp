@@ -1,10 +1,10 @@
 #include "account/PXSettingViewController.h"
 
 #include "account/PXCacheCleaner.h"
-#include "account/PXRequestKeeper.h"
 #include "core/PXBuildConstants.h"
 #include "core/launch/PXFastLaunchService.h"
 #include "core/launch/PXScreenRegistry.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/social/PXSNSOpenHandle.h"
 #include "core/social/PXTencentOpenHandle.h"
 #include "core/social/PXWechatOpenHandle.h"
@@ -204,7 +204,7 @@ void PXSettingViewController::sheetDismissed(int tag, int buttonIndex, int cance
   }
   // Local sign-out happens at once; the server hears of it on its own time.
   // The request is built now, so it still carries the stored user id and token.
-  PXRequestKeeper::sharedInstance().sendGet(PXGenericRequest::create("user/logout"));
+  PXRequestKeeper::sendGet(PXGenericRequest::create("user/logout"));
   PXLiteStorage& store = PXLiteStorage::sharedInstance();
   store.setUser_id(std::nullopt);
   store.setToken(std::nullopt);

@@ -9,6 +9,7 @@
 #include "core/model/PXIdentityVerifyItem.h"
 #include "core/model/PXUser.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/gui/ImageView.h"
 #include "kit/gui/NavigationController.h"
@@ -78,7 +79,12 @@ void PXIdentityRecogViewController::registerNotifications() {
   observe(kAuthSuccessNotification, [this](const kit::Notification&) { refreshView(); });
 }
 
-PXIdentityRecogViewController::~PXIdentityRecogViewController() = default;
+PXIdentityRecogViewController::~PXIdentityRecogViewController() {
+  // A check the user sent is not taken back by leaving; the answers of both
+  // reach this screen only weakly.
+  PXRequestKeeper::keep(std::move(request_));
+  PXRequestKeeper::keep(std::move(leftTimeRequest_));
+}
 
 void PXIdentityRecogViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
@@ -178,9 +184,13 @@ void PXIdentityRecogViewController::getInfo() {
   leftTimeRequest_.reset();
   leftTimeRequest_ =
       PXGenericRequest::create("user/status/idcard", PXRecordClass::of<PXIdentityItem>("PXIdentityItem"));
-  // Safe: leftTimeRequest_ is a member; destroying it cancels the request.
-  leftTimeRequest_->onSuccess = [this](const PXResult& result) { stateReceived(result); };
-  leftTimeRequest_->onError = [this](int, const std::string&) { hideProgressHud(0); };
+  // Kept past this screen (see the destructor): the answer reaches it weakly.
+  leftTimeRequest_->onSuccess = [weak = self_](const PXResult& result) {
+    if (PXIdentityRecogViewController* self = weak.get()) self->stateReceived(result);
+  };
+  leftTimeRequest_->onError = [weak = self_](int, const std::string&) {
+    if (PXIdentityRecogViewController* self = weak.get()) self->hideProgressHud(0);
+  };
   leftTimeRequest_->doGet();
 }
 
@@ -207,29 +217,35 @@ void PXIdentityRecogViewController::verifyButtonClicked() {
                   {"idcard", number},
                   {"name", name}};
   request_ = PXGenericRequest::create("idcard/check/apply", params);
-  // Safe: request_ is a member; destroying it cancels the request.
-  request_->onSuccess = [this, number, name](const PXResult& result) { checkAccepted(result, number, name); };
-  request_->onError = [this](int, const std::string& msg) { checkFailed(msg); };
+  // Kept past this screen (see the destructor). The record of an accepted
+  // check is stored all the same: its result arrives later as a message.
+  request_->onSuccess = [weak = self_, number, name](const PXResult& result) {
+    saveCheckRecord(result, number, name);
+    if (PXIdentityRecogViewController* self = weak.get()) self->checkAccepted();
+  };
+  request_->onError = [weak = self_](int, const std::string& msg) {
+    if (PXIdentityRecogViewController* self = weak.get()) self->checkFailed(msg);
+  };
   request_->doPost();
 }
 
-void PXIdentityRecogViewController::checkAccepted(const PXResult& result, const std::string& number,
-                                                  const std::string& name) {
+void PXIdentityRecogViewController::saveCheckRecord(const PXResult& result, const std::string& number,
+                                                    const std::string& name) {
+  const kit::Value& data = result.value();
+  if (!data.isDictionary()) return;
+  PXIdentityVerifyItem item;
+  std::string sid;
+  if (PXJSONType<std::string>::read(data["sid"], sid)) item.sid = trim(sid);
+  item.name = name;
+  // Only the first three characters and the check character are kept.
+  item.id_number = number.size() == 18 ? number.substr(0, 3) + std::string(14, '*') + number.substr(17) : number;
+  item.status = 1;
+  PXMessageHandler::sharedInstance().saveIdentityVerifyRecord(item);
+}
+
+void PXIdentityRecogViewController::checkAccepted() {
   hideProgressHud(0);
   if (verifyButton_) verifyButton_->setEnabled(true);
-  const kit::Value& data = result.value();
-
-  if (data.isDictionary()) {
-    PXIdentityVerifyItem item;
-    std::string sid;
-    if (PXJSONType<std::string>::read(data["sid"], sid)) item.sid = trim(sid);
-    item.name = name;
-    // Only the first three characters and the check character are kept.
-    item.id_number = number.size() == 18 ? number.substr(0, 3) + std::string(14, '*') + number.substr(17) : number;
-    item.status = 1;
-    PXMessageHandler::sharedInstance().saveIdentityVerifyRecord(item);
-
-  }
   acceptedAlertView_ = PXMaskAlertView::show(
       std::make_unique<PXMaskAlertView>(kAcceptedTitle, "", kAcceptedMessage, self_, "确认"));
 }

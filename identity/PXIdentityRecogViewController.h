@@ -66,7 +66,8 @@ class PXIdentityRecogViewController : public PXBaseViewController, public PXMask
 
  private:
   void buildForm();
-  void checkAccepted(const PXResult& result, const std::string& number, const std::string& name);
+  static void saveCheckRecord(const PXResult& result, const std::string& number, const std::string& name);
+  void checkAccepted();
   void checkFailed(const std::string& msg);
   void stateReceived(const PXResult& result);
   void setMyCardCaption(const std::string& caption);

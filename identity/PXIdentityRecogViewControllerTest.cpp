@@ -143,6 +143,29 @@ TEST_F(PXIdentityRecogViewControllerTest, AnAcceptedCheckIsStoredMaskedAndClears
   EXPECT_TRUE(env().runUntil([&] { return server().requestCount(kState) == reads + 1; }));
 }
 
+// A check that has reached the server is not taken back when the screen goes:
+// its answer is heard, its record stored, and no alert of a screen that has
+// gone is shown.
+TEST_F(PXIdentityRecogViewControllerTest, ACheckInFlightOutlivesTheScreen) {
+  server().stall(kApply);
+  server().reply(kApply, ok(R"({"sid":"90018"})"));
+  push(kit::ViewController::create<kit::ViewController>());  // the screen it is opened from
+  PXIdentityRecogViewController* check = open();
+  typeText(check->idNumberTextField(), kValidNumber);
+  typeText(check->nameTextField(), "王五");
+  ASSERT_TRUE(tap(check->verifyButton()));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kApply) == 1; }));
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  ASSERT_EQ(navigation().viewControllers().size(), 1u);
+  server().release(kApply);
+  ASSERT_TRUE(env().runUntil([] {
+    return PXMessageHandler::sharedInstance().queryVerifyRecordWithSid(std::string("90018")).has_value();
+  }));
+  env().fastForwardBy(1s);
+  EXPECT_TRUE(alerts().empty());
+}
+
 TEST_F(PXIdentityRecogViewControllerTest, ARefusedCheckShowsTheServersMessageAndKeepsTheFields) {
   server().reply(kApply, Reply::envelope(1, "今日次数已用完"));
   PXIdentityRecogViewController* check = open();

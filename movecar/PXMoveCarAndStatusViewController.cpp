@@ -6,6 +6,7 @@
 #include "core/PXBuildConstants.h"
 #include "core/PXNotification.h"
 #include "core/launch/PXScreenRegistry.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/system/PXFastServiceNetWorkState.h"
 #include "kit/base/MainQueue.h"
 #include "kit/gui/Font.h"
@@ -60,6 +61,8 @@ PXMoveCarAndStatusViewController::~PXMoveCarAndStatusViewController() {
     statusVC_->parentVC = {};
   }
   if (pageViewController_) pageViewController_->clear();
+  // The user's answer still reaches the server when they leave at once.
+  PXRequestKeeper::keep(std::move(handleRequest_));
 }
 
 kit::ActivityIndicatorView* PXMoveCarAndStatusViewController::indicatorView() const { return indicatorView_.get(); }
@@ -368,8 +371,10 @@ std::string PXMoveCarAndStatusViewController::shownSid() const {
 
 void PXMoveCarAndStatusViewController::sendFinishRequest(const std::string& sid, int succ) {
   handleRequest_ = PXGenericRequest::create(kCompletePath, PXParams{{"sid", sid}, {"succ", succ}});
-  // Safe: the request is a member; dropping it drops its callback.
-  handleRequest_->onComplete = [this](const PXResult&, int, const std::string&) { finishRequestDidComplete(); };
+  // Outlives this screen (see the destructor): the follow-up is this screen's only.
+  handleRequest_->onComplete = [weak = weakFactory_.weakPtr()](const PXResult&, int, const std::string&) {
+    if (PXMoveCarAndStatusViewController* self = weak.get()) self->finishRequestDidComplete();
+  };
   handleRequest_->doPost();
 }
 

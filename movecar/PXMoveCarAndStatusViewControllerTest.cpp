@@ -277,6 +277,45 @@ TEST_F(PXMoveCarAndStatusViewControllerTest, AfterAnOutOfTimeReportEveryCompleti
   EXPECT_EQ(server().requestCount(kState), 3u);
 }
 
+// The user answers (a give-up, the 30-minute question) and leaves the form at
+// once: the answer still reaches the server, and its follow-up (the state or
+// the allowance alert) belongs to the screen that has gone.
+TEST_F(PXMoveCarAndStatusViewControllerTest, ACompletionOutlivesTheScreenLeftRightAfterIt) {
+  struct Case {
+    const char* name;
+    std::string state;
+    bool giveup;
+    std::pair<std::string, std::string> completion;  // sid, succ
+  };
+  const Case kCases[] = {
+      {"give-up", stateAnswer(R"({"times":0,"attest_status":false,"last":{"sid":"g","status":3}})"), true, {"g", "0"}},
+      {"moved after 30 minutes", stateAnswer(R"({"times":0,"attest_status":false,"last":{"sid":"m","status":25}})"),
+       false, {"m", "1"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    server().reply(kState, c.state);
+    server().stall(kComplete);
+    open();
+    if (c.giveup) {
+      ASSERT_TRUE(tapRightButton());
+    }
+    ASSERT_TRUE(tapAlertButton(1));
+    ASSERT_NE(screen_->moveCarVC(), nullptr);
+    kit::Control back;
+    screen_->backBarButtonItemPressed(back);  // an untouched form: no question
+    env().fastForwardBy(std::chrono::seconds(1));  // the pop's animation, then the screen goes
+    ASSERT_EQ(topScreenAs<Screen>(), nullptr);
+    screen_ = nullptr;
+    ASSERT_TRUE(outlivesItsScreen(kComplete));
+    EXPECT_EQ(completions(), (std::vector<std::pair<std::string, std::string>>{c.completion}));
+    env().fastForwardBy(std::chrono::seconds(1));
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(server().requestCount(kState), 1u);
+  }
+}
+
 // MARK: - Give-up and the bar buttons
 
 TEST_F(PXMoveCarAndStatusViewControllerTest, GiveupNeedsANetworkAndShowsTheForm) {

@@ -9,6 +9,7 @@
 #include "core/kit/QKString.h"
 #include "core/kit/QKURL.h"
 #include "core/messages/PXMessageHandler.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/system/PXFastServiceNetWorkState.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/MainQueue.h"
@@ -89,39 +90,6 @@ std::unique_ptr<kit::Button> actionButton(const kit::Rect& frame, const char* ti
   return button;
 }
 
-// Requests that must reach the server after the screen that sent them has
-// gone (an urge, a finish, a give-up): kept until they end, telling nobody,
-// or until the application's context goes.
-class UnfinishedRequests {
- public:
-  // Without a context the request is simply dropped.
-  static void keep(std::unique_ptr<PXGenericRequest> request) {
-    kit::AppContext* context = kit::AppContext::currentOrNull();
-    if (context && request && !request->isFinished()) context->singleton<UnfinishedRequests>().take(std::move(request));
-  }
-
- private:
-  void take(std::unique_ptr<PXGenericRequest> request) {
-    PXGenericRequest* raw = request.get();
-    raw->setDelegate(nullptr);
-    raw->onSuccess = nullptr;
-    raw->onError = nullptr;
-    // Safe: the request belongs to this keeper.
-    raw->onComplete = [this, raw](const PXResult&, int, const std::string&) { release(raw); };
-    requests_.push_back(std::move(request));
-  }
-
-  void release(PXGenericRequest* request) {
-    auto it = std::find_if(requests_.begin(), requests_.end(), [&](const auto& r) { return r.get() == request; });
-    if (it == requests_.end()) return;
-    // It is inside its own callback: destroyed once that has returned.
-    kit::MainQueue::deleteSoon(std::move(*it));
-    requests_.erase(it);
-  }
-
-  std::vector<std::unique_ptr<PXGenericRequest>> requests_;
-};
-
 }  // namespace
 
 PXMoveCarStatusViewController::PXMoveCarStatusViewController(std::shared_ptr<PXMoveCar> moveCar)
@@ -134,8 +102,10 @@ PXMoveCarStatusViewController::~PXMoveCarStatusViewController() {
   // navigation controller's stack (inside its container) until it goes.
   if (commentView_) commentView_->cancleObserver();
   removeOverlays();
-  UnfinishedRequests::keep(std::move(retryRequest_));
-  UnfinishedRequests::keep(std::move(handleRequest_));
+  // An urge, a finish or a give-up still reaches the server; their answers
+  // reach this screen only weakly.
+  PXRequestKeeper::keep(std::move(retryRequest_));
+  PXRequestKeeper::keep(std::move(handleRequest_));
 }
 
 // MARK: - Small helpers

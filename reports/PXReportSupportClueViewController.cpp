@@ -9,6 +9,7 @@
 #include "core/location/PXLocationService.h"
 #include "core/model/PXUser.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/net/PXRequestPath.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/gui/Keyboard.h"
@@ -60,8 +61,8 @@ PXReportSupportClueViewController::~PXReportSupportClueViewController() {
   if (progressHuds()) progressHuds()->onWasHidden = nullptr;
   if (viewBackAlertView_) viewBackAlertView_->delegate.reset();
   if (confirmSubmitAlertView_) confirmSubmitAlertView_->delegate.reset();
-  // The request is left to finish: its delegate is weak, so a late answer reaches nobody.
-  if (request_) kit::MainQueue::deleteSoon(std::move(request_));
+  // The submission is left to finish: its delegate is weak, so a late answer reaches nobody.
+  PXRequestKeeper::keep(std::move(request_));
 }
 
 std::string PXReportSupportClueViewController::reportPath(const std::string& itemId) {
@@ -380,7 +381,10 @@ void PXReportSupportClueViewController::submitCluesToServer() {
                   {"phone_number", phoneTextField_->text()},
                   {"text", descTextView_->text()}};
   // An earlier submission still under way finishes unheard: its answer would find its overlay gone.
-  if (request_) kit::MainQueue::deleteSoon(std::move(request_));
+  if (request_) {
+    request_->setDelegate({});
+    PXRequestKeeper::keep(std::move(request_));
+  }
   request_ = PXGenericRequest::create(reportPath(dataModel_.item_id), params);
   request_->setDelegate(weakFactory_.weakPtr());
   if (selectPhotosArray_.empty()) {

@@ -282,6 +282,32 @@ TEST_F(PXReportSupportClueViewControllerTest, LeavingDuringTheSuccessOverlayPops
   EXPECT_EQ(navigation().viewControllers().size(), 1u);
 }
 
+// Back, then "确定", while "提交中" shows: the clue still goes to the server,
+// whole, and its late answer reaches nobody.
+TEST_F(PXReportSupportClueViewControllerTest, LeavingWhileSubmittingDoesNotTakeTheClueBack) {
+  server().stall(kPath);
+  open();
+  fillValid();
+  form_->didSelectAssets({photo(noise(300, 4)), photo(noise(300, 5))});
+  bool announced = false;
+  kit::ObserverToken token = kit::NotificationCenter::defaultCenter().addObserver(
+      PXNotification::kSubmitCluesSuccess, [&](const kit::Notification&) { announced = true; });
+  ASSERT_TRUE(tapSubmit());
+  EXPECT_EQ(form_->progressHuds()->labelText(), "  提交中  ");
+  ASSERT_TRUE(tapBack());
+  ASSERT_EQ(topAlertMessage(), "确定放弃提供线索吗？");
+  ASSERT_TRUE(tapAlertButton(0));  // "确定"
+  env().fastForwardBy(1s);  // the pop's animation, then the screen goes
+  ASSERT_EQ(topScreenAs<PXReportSupportClueViewController>(), nullptr);
+  form_ = nullptr;
+  ASSERT_TRUE(outlivesItsScreen(kPath));
+  EXPECT_EQ(server().requestCount(kPath), 1u);
+  EXPECT_EQ(server().lastRequest(kPath).parts.size(), 2u);
+  env().fastForwardBy(3s);
+  EXPECT_FALSE(announced);
+  EXPECT_EQ(navigation().viewControllers().size(), 1u);
+}
+
 TEST_F(PXReportSupportClueViewControllerTest, WithoutNetworkTheFormStaysUsableAndTheNameIsKept) {
   open();
   typeText(form_->userNameTextField(), "钱七 ");

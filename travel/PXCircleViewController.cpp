@@ -3,6 +3,7 @@
 #include "core/PXNotification.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/net/PXRequestPath.h"
 #include "core/system/PXFastServiceNetWorkState.h"
 #include "kit/gui/NavigationController.h"
@@ -17,6 +18,8 @@ PXCircleViewController::PXCircleViewController() = default;
 PXCircleViewController::~PXCircleViewController() {
   if (popAlertView_) popAlertView_->hide();
   if (PXMaskAlertView* alert = maskAlertView_.get()) alert->delegate = nullptr;
+  // Leaving does not take back a "stop watching"; its answer reaches this screen weakly.
+  PXRequestKeeper::keep(std::move(removeBabyRequest_));
 }
 
 void PXCircleViewController::registerNotifications() {

@@ -138,6 +138,19 @@ TEST_F(PXCircleViewControllerTest, RemovesTheMemberWhoseIdWasSentEvenAfterAReloa
   EXPECT_EQ(memberIds(screen), (std::vector<std::string>{"4", "1"}));
 }
 
+TEST_F(PXCircleViewControllerTest, AStopWatchingOutlivesTheScreen) {
+  PXCircleViewController* screen = open(listReply({member(1, "甲")}));
+  ASSERT_TRUE(kit::testing::longPress(cell(screen, 0), env()));
+  env().fastForwardBy(1s);
+  ASSERT_TRUE(tap(cell(screen, 0)->deleteButton()));
+  server().stall("guardian/quit/1");
+  server().reply("guardian/quit/1", R"({"error":0,"message":"","data":{}})");
+  ASSERT_TRUE(tapAlertButton(1));
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  EXPECT_TRUE(outlivesItsScreen("guardian/quit/1"));
+}
+
 TEST_F(PXCircleViewControllerTest, WithoutNetworkTheDeleteButtonOnlySaysSo) {
   PXCircleViewController* screen = open(listReply({member(1, "甲")}));
   ASSERT_TRUE(kit::testing::longPress(cell(screen, 0), env()));

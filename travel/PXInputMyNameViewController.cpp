@@ -5,6 +5,7 @@
 #include "core/kit/PXTextMeasure.h"
 #include "core/kit/QKURL.h"
 #include "core/kit/QKUTF8.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/social/PXSNSOpenHandle.h"
 #include "core/social/PXTencentOpenHandle.h"
 #include "core/social/PXWechatOpenHandle.h"
@@ -43,7 +44,10 @@ std::unique_ptr<PXInputMyNameViewController> PXInputMyNameViewController::initWi
 PXInputMyNameViewController::PXInputMyNameViewController(std::string secretCode, std::string userID, unsigned type)
     : inviteType(type), secretCode_(std::move(secretCode)), userID_(std::move(userID)) {}
 
-PXInputMyNameViewController::~PXInputMyNameViewController() = default;
+PXInputMyNameViewController::~PXInputMyNameViewController() {
+  // A request to watch is not taken back by leaving; its answer reaches this screen weakly.
+  PXRequestKeeper::keep(std::move(inviteRequest_));
+}
 
 std::string PXInputMyNameViewController::shortName(const std::string& name) {
   std::u16string units = QKUTF16FromUTF8(name);
@@ -206,8 +210,9 @@ void PXInputMyNameViewController::send() {
       inviteRequest_->onError = [weak](int, const std::string&) {
         if (PXInputMyNameViewController* self = weak.get()) self->hideProgressHud(0);
       };
-      inviteRequest_->doPost();
+      // Shown before the send: without a network the send fails inside it and must find the overlay up.
       showProgressHud();
+      inviteRequest_->doPost();
       break;
     }
     default: break;

@@ -6,6 +6,7 @@
 #include "core/storage/PXLiteStorage.h"
 #include "kit/services/testing/FakeQQClient.h"
 #include "kit/services/testing/FakeWechatClient.h"
+#include "kit/testing/EventInjector.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXMessageInviteViewController.h"
 
@@ -130,14 +131,25 @@ TEST_F(PXInputMyNameViewControllerTest, AskingToWatchSendsTheWholeNameAndReturns
   EXPECT_EQ(navigation().topViewController(), root);
 }
 
+// A failure ends the overlay, also one reported inside the send (no network),
+// and the screen stays for another try.
 TEST_F(PXInputMyNameViewControllerTest, AFailedRequestToWatchLeavesTheScreen) {
   server().reply("guardian/apply/42", R"({"error":50000,"message":"x","data":{}})");
-  PXInputMyNameViewController* screen = push(PXInputMyNameViewController::initWithUserID("42"));
-  enterName(screen, "小李");
-  tap(screen->rightFinishButton());
-  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("guardian/apply/42") == 1 && !screen->progressHuds()->isShowing(); }));
-  env().fastForwardBy(2s);
-  EXPECT_EQ(navigation().topViewController(), screen);
+  for (const bool online : {true, false}) {
+    SCOPED_TRACE(online ? "server error" : "no network");
+    network().setStatus(online ? kit::NetworkStatus::kReachableViaWiFi : kit::NetworkStatus::kNotReachable);
+    PXInputMyNameViewController* screen = push(PXInputMyNameViewController::initWithUserID("42"));
+    enterName(screen, "小李");
+    tap(screen->rightFinishButton());
+    ASSERT_NE(screen->progressHuds(), nullptr);
+    ASSERT_TRUE(env().runUntil([&] { return !screen->progressHuds()->isShowing(); }));
+    env().fastForwardBy(2s);
+    EXPECT_FALSE(kit::testing::isShownInWindow(*screen->progressHuds()));
+    EXPECT_EQ(navigation().topViewController(), screen);
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+  EXPECT_EQ(server().requestCount("guardian/apply/42"), 1u);
 }
 
 }  // namespace

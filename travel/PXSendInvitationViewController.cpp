@@ -1,6 +1,7 @@
 #include "travel/PXSendInvitationViewController.h"
 
 #include "core/launch/PXScreenRegistry.h"
+#include "core/net/PXRequestKeeper.h"
 #include "kit/gui/NavigationController.h"
 #include "travel/PXGuardianRequests.h"
 #include "travel/PXInvitationCardParts.h"
@@ -27,6 +28,9 @@ PXSendInvitationViewController::PXSendInvitationViewController(std::optional<std
 PXSendInvitationViewController::~PXSendInvitationViewController() {
   if (invitationView_) invitationView_->delegate = nullptr;
   if (relationViews_) relationViews_->delegate = nullptr;
+  // Requests in flight are not taken back by leaving; their answers reach this screen weakly.
+  PXRequestKeeper::keep(std::move(request_));
+  PXRequestKeeper::keep(std::move(inviteRequest_));
 }
 
 void PXSendInvitationViewController::viewDidLoad() {

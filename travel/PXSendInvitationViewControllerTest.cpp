@@ -206,8 +206,9 @@ TEST_F(PXSendInvitationViewControllerTest, LeavingWhileRequestsRunIsQuiet) {
   ASSERT_TRUE(env().runUntil([&] { return server().requestCount("user/8") == 1; }));
   navigation().popToRootViewController(false);
   env().runUntilIdle();
-  server().release("guardian/audit/7");
+  // Neither is taken back; their answers find no screen.
   server().release("user/8");
+  EXPECT_TRUE(outlivesItsScreen("guardian/audit/7"));
   env().fastForwardBy(std::chrono::seconds(3));
   EXPECT_EQ(navigation().viewControllers().size(), 1u);
 }

@@ -160,7 +160,7 @@ void PXCarBindingListViewController::carBindingCellUnbindCar(PXCarBindingListCel
 void PXCarBindingListViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& /*alert*/,
                                                                        long index) {
   if (index != 1 || carID_.empty()) return;
-  showProgressHud(std::string(kUnbindingText));
+  showProgressHudOverContent(kUnbindingText);
   unbindCarRequest_ = PXGenericRequest::create("car/mycars/" + PXRequestPath::segment(carID_) + "/unbind", std::nullopt,
                                                weakFactory_.weakPtr(), std::nullopt);
   unbindCarRequest_->doPost();
@@ -168,7 +168,7 @@ void PXCarBindingListViewController::maskAlertViewClickedButtonAtIndex(PXMaskAle
 
 void PXCarBindingListViewController::requestViolation() {
   if (!vioID_ || !bindingListItemDic_) return;
-  showProgressHud(std::string(kLoadingText));
+  showProgressHudOverContent(kLoadingText);
   rebinder_.requestViolation(*bindingListItemDic_, *vioID_);
 }
 

@@ -86,7 +86,7 @@ class PXCarBindingListViewController : public PXBaseViewController,
   void embedForm();
   // A rebinding that cannot go on ends the wait with the message.
   void rebindFailed();
-  void hideOverlay() { hideProgressHud(0); }
+  void hideOverlay() { hideProgressHudOverContent(); }
 
   std::optional<std::vector<Car>> bindingList_;
   std::string carID_;

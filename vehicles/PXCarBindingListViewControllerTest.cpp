@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/storage/PXLiteStorage.h"
+#include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
 #include "testsupport/PXRawHttpRecorder.h"
 #include "testsupport/screen/PXScreenTest.h"
@@ -48,8 +49,10 @@ class PXCarBindingListTest : public PXScreenTest {
   PXCarBindingListCell* cell(PXCarBindingListViewController* list, int section) {
     return dynamic_cast<PXCarBindingListCell*>(list->tableView()->cellForRow({section, 0}));
   }
+  // Showing, and seen: the overlay and every view around it are shown in the window.
   bool overlayShowing(PXBaseViewController* screen) {
-    return screen->progressHuds() && screen->progressHuds()->isShowing();
+    return screen->progressHuds() && screen->progressHuds()->isShowing() &&
+           kit::testing::isShownInWindow(*screen->progressHuds());
   }
   std::string toast() { return PXFastServiceAlertView::sharedInstance().visibleText(); }
 };
@@ -135,6 +138,23 @@ TEST_F(PXCarBindingListTest, UnbindingTheLastCarEmbedsTheForm) {
   auto* form = dynamic_cast<PXCarBindingViewController*>(list->embeddedForm());
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->ifAddListView());
+}
+
+TEST_F(PXCarBindingListTest, TheUnbindingOverlayIsSeenOverAnInertList) {
+  server().reply("car/mycars/7/unbind", R"({"error":601,"message":"解绑失败了"})");
+  server().stall("car/mycars/7/unbind");
+  PXCarBindingListViewController* list = open();
+  ASSERT_TRUE(tap(cell(list, 0)->unbindButton()));
+  ASSERT_TRUE(tapAlertButton(1));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("car/mycars/7/unbind") == 1; }));
+  ASSERT_TRUE(overlayShowing(list));
+  EXPECT_EQ(list->progressHuds()->labelText(), "  解绑中  ");
+  EXPECT_FALSE(kit::testing::isReachable(*cell(list, 1)->unbindButton()));
+  server().release("car/mycars/7/unbind");
+  ASSERT_TRUE(env().runUntil([&] { return !overlayShowing(list); }));
+  EXPECT_THAT(toast(), HasSubstr("解绑失败了"));
+  env().fastForwardBy(1s);
+  EXPECT_TRUE(kit::testing::isReachable(*cell(list, 1)->unbindButton()));
 }
 
 TEST_F(PXCarBindingListTest, TheCarsIdIsSentAsOnePathSegment) {

@@ -4,6 +4,7 @@
 
 #include "core/kit/PXColor.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/net/PXRequestPath.h"
 #include "kit/gui/ImageView.h"
 #include "kit/gui/NavigationController.h"
@@ -44,6 +45,10 @@ PXCarBindingViewController::~PXCarBindingViewController() {
     if (field) field->clearCallbacks();
   }
   removeOverlays();
+  // Leaving does not take back a binding or an owner change; their answers
+  // reach this form only through its weak delegate.
+  PXRequestKeeper::keep(std::move(bindingRequest_));
+  PXRequestKeeper::keep(std::move(modifyOwnerRequest_));
 }
 
 void PXCarBindingViewController::viewDidLoad() {
@@ -284,7 +289,7 @@ void PXCarBindingViewController::bottomButtonClicked() {
 
 void PXCarBindingViewController::requestBinding() {
   bindButton_->setEnabled(false);
-  showProgressHud(std::string(kBindingText));
+  showProgressHudOverContent(kBindingText);
   PXParams params{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()}};
   params.set("carno",
              provinceSelectButton_->titleForState(kit::ControlState::kNormal).value_or("") +
@@ -298,7 +303,7 @@ void PXCarBindingViewController::requestBinding() {
 }
 
 void PXCarBindingViewController::endWait() {
-  hideProgressHud(0);
+  hideProgressHudOverContent();
   if (bindButton_) bindButton_->setEnabled(true);
 }
 
@@ -309,7 +314,7 @@ void PXCarBindingViewController::requestOnSuccess(PXGenericRequest& request,
     sid_ = answer.isDictionary() ? answer["sid"].stringValue() : std::string();
     requestBindingState();
   } else if (&request == modifyOwnerRequest_.get()) {
-    hideProgressHud(0);
+    hideProgressHudOverContent();
     PXFastServiceAlertView::show(kModifiedText);
     if (std::shared_ptr<kit::Value> car = carInfo_.lock())
       car->set("is_owner", myCarSwitch_->isOn() ? 1 : 0);
@@ -355,7 +360,7 @@ void PXCarBindingViewController::requestBindingState() {
 }
 
 void PXCarBindingViewController::bindingAccepted() {
-  hideProgressHud(0);
+  hideProgressHudOverContent();
   // Safe: the timer is a member and stops with the form.
   leaveTimer_.start(kit::seconds(kLeaveDelaySeconds), [this] { leaveAfterSuccess(); });
 }
@@ -379,7 +384,7 @@ void PXCarBindingViewController::requestModifyOwner() {
   std::shared_ptr<kit::Value> car = carInfo_.lock();
   if (!car) return;
   bindButton_->setEnabled(false);
-  showProgressHud(std::string(kModifyingText));
+  showProgressHudOverContent(kModifyingText);
   const std::string path = "car/mycars/" + PXRequestPath::segment((*car)["car_id"].stringValue()) + "/" +
                            std::to_string(myCarSwitch_->isOn() ? 1 : 0);
   modifyOwnerRequest_ =

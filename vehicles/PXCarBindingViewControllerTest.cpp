@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "core/net/PXRequestKeeper.h"
 #include "kit/base/Json.h"
+#include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
@@ -43,8 +45,10 @@ class PXCarBindingTest : public PXScreenTest {
     ASSERT_TRUE(typeText(form->carNumberTextField(), "a12345"));
     ASSERT_TRUE(typeText(form->engineNumberTextField(), "e0931"));
   }
+  // Showing, and seen: the overlay and every view around it are shown in the window.
   bool overlayShowing(PXBaseViewController* screen) {
-    return screen->progressHuds() && screen->progressHuds()->isShowing();
+    return screen->progressHuds() && screen->progressHuds()->isShowing() &&
+           kit::testing::isShownInWindow(*screen->progressHuds());
   }
   std::string toast() { return PXFastServiceAlertView::sharedInstance().visibleText(); }
   void waitForAsks(const std::string& path, size_t n) {
@@ -245,6 +249,50 @@ TEST_F(PXCarBindingTest, ModifyModeShowsTheCarAndSendsTheOwnerFlag) {
   EXPECT_THAT(toast(), HasSubstr(PXCarBindingViewController::kModifiedText));
   env().fastForwardBy(1100ms);
   EXPECT_EQ(navigation().viewControllers().size(), 1u);
+}
+
+// While the server works on a binding or an owner change, its overlay is seen
+// over the form and nothing of the form answers a touch.
+TEST_F(PXCarBindingTest, TheWaitShowsItsOverlayOverAnInertForm) {
+  const std::string ownerPath = "car/mycars/7/1";
+  server().reply(ownerPath, R"({"error":0,"message":""})");
+  server().reply("v2/car/myattest", R"({"error":0,"message":"","data":{"status":0}})");
+  auto car = std::make_shared<kit::Value>(
+      *kit::Json::parse(R"({"car_id":7,"car_no":"沪B12345","engine_no":"E0931","is_owner":1})"));
+  for (const bool modify : {false, true}) {
+    SCOPED_TRACE(modify ? "modify" : "bind");
+    const std::string path = modify ? ownerPath : "v2/car/attest/apply";
+    server().stall(path);
+    auto made = kit::ViewController::create<PXCarBindingViewController>();
+    made->setModifyMode(modify);
+    if (modify) made->setCarInfo(car);
+    PXCarBindingViewController* form = push(std::move(made));
+    if (!modify) fill(form);
+    ASSERT_TRUE(tap(form->bindButton()));
+    waitForAsks(path, 1);
+    ASSERT_TRUE(overlayShowing(form));
+    EXPECT_EQ(form->progressHuds()->labelText(),
+              std::string("  ") + (modify ? PXCarBindingViewController::kModifyingText
+                                          : PXCarBindingViewController::kBindingText) + "  ");
+    for (kit::View* part : std::initializer_list<kit::View*>{
+             form->carNumberTextField(), form->engineNumberTextField(), form->provinceSelectButton(),
+             form->engineTipButton(), form->ownerTipButton(), form->myCarSwitch(), form->bindButton()}) {
+      EXPECT_FALSE(kit::testing::isReachable(*part)) << part->name();
+    }
+    const bool owner = form->myCarSwitch()->isOn();
+    tap(form->myCarSwitch());
+    tap(form->engineTipButton());
+    env().fastForwardBy(1s);
+    EXPECT_EQ(form->myCarSwitch()->isOn(), owner);
+    EXPECT_TRUE(form->engineTips() == nullptr || form->engineTips()->isHidden());
+    EXPECT_EQ(navigation().topViewController(), form);
+
+    server().release(path);
+    ASSERT_TRUE(env().runUntil([&] { return !overlayShowing(form); }));
+    env().fastForwardBy(2s);
+    ASSERT_EQ(navigation().viewControllers().size(), 1u) << "left after the success";
+    EXPECT_EQ(PXRequestKeeper::sharedInstance().pendingCount(), 0u);
+  }
 }
 
 TEST_F(PXCarBindingTest, TipsOpenOutOfTheirButtonsOverTheBar) {

@@ -5,6 +5,7 @@
 
 #include "core/kit/KFExtension.h"
 #include "core/kit/PXColor.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXFastServiceNetWorkState.h"
 #include "kit/gui/NavigationController.h"
@@ -15,6 +16,12 @@ PXMyDriveLicenseViewController::PXMyDriveLicenseViewController() = default;
 PXMyDriveLicenseViewController::~PXMyDriveLicenseViewController() {
   retries_.cancelAll();
   removeTipsShadowView();
+  // Requests in flight are not taken back by leaving; their answers reach
+  // this screen only through its weak delegate.
+  for (std::unique_ptr<PXGenericRequest>* request : {&licenseInfoRequest_, &licenseInfoResultRequest_, &bindRequest_,
+                                                     &bindResultRequest_, &unBindRequest_}) {
+    PXRequestKeeper::keep(std::move(*request));
+  }
 }
 
 void PXMyDriveLicenseViewController::viewDidLoad() {

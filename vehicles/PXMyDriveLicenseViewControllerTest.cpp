@@ -257,6 +257,32 @@ TEST_F(PXMyDriveLicenseViewControllerTest, LeavingStopsEveryRetry) {
   }
 }
 
+// A binding or an unbinding the user leaves behind still reaches the server;
+// its answer finds no screen, so nothing follows it.
+TEST_F(PXMyDriveLicenseViewControllerTest, LeavingDoesNotTakeBackABindingOrAnUnbinding) {
+  for (const char* path : {"driver/bind", "driver/unbind"}) {
+    SCOPED_TRACE(path);
+    const bool bind = std::string(path) == "driver/bind";
+    server().clearRequests();
+    server().reply("user/driver/info", bind ? kNoLicence : kStarted);
+    PXMyDriveLicenseViewController* screen = open();
+    ASSERT_TRUE(env().runUntil([&] { return bind ? screen->inputView() != nullptr : screen->myLicenseView() != nullptr; }));
+    env().fastForwardBy(1s);
+    server().stall(path);
+    if (bind) {
+      ASSERT_TRUE(submit(screen));
+    } else {
+      ASSERT_TRUE(tapRight(screen));
+      ASSERT_TRUE(tapAlertButton(1));
+    }
+    navigation().popViewController(false);
+    env().runUntilIdle();
+    ASSERT_TRUE(outlivesItsScreen(path));
+    env().fastForwardBy(5s);
+    EXPECT_EQ(server().requestCount("driver/bind/result"), 0u);
+  }
+}
+
 TEST_F(PXMyDriveLicenseViewControllerTest, ResultWithoutLicenceShowsThePanelAndIsCached) {
   server().reply("user/driver/info/result", ok(R"({"list":[]})"));
   PXMyDriveLicenseViewController* screen = open();

@@ -5,6 +5,7 @@
 
 #include "core/PXNotification.h"
 #include "core/kit/PXColor.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/net/PXRequestPath.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/gui/NavigationController.h"
@@ -34,6 +35,8 @@ PXVehicleManagerViewController::~PXVehicleManagerViewController() {
     table->setDataSource(nullptr);
     table->setTableDelegate(nullptr);
   }
+  // An unbinding is not taken back by leaving; its answer reaches this screen weakly.
+  PXRequestKeeper::keep(std::move(deleteRequest_));
 }
 
 void PXVehicleManagerViewController::registerNotifications() {
@@ -255,23 +258,29 @@ void PXVehicleManagerViewController::vehicleManagerCellDidClickDelete(PXVehicleM
 void PXVehicleManagerViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& /*alert*/, long index) {
   if (index != 1 || !isShowMyCar_) return;
   deleteRequest_ = PXGenericRequest::create("car/mycars/" + PXRequestPath::segment(deleteItemID_) + "/unbind");
-  // Safe: the request is a member and never calls back once destroyed.
-  deleteRequest_->onSuccess = [this](const PXResult&) {
-    hideProgressHud(0);
-    auto it = std::find_if(vehicleRecordArray_.begin(), vehicleRecordArray_.end(),
-                           [this](const PXVehicleItem& car) { return car.car_id == deleteItemID_; });
-    if (it != vehicleRecordArray_.end()) vehicleRecordArray_.erase(it);
-    kit::NotificationCenter::defaultCenter().post(PXNotification::kRemoveCarSuccess, kit::Value(),
-                                                  carCount(vehicleRecordArray_));
-    if (vehicleRecordArray_.empty()) setTip(kInvitationTip);
-    if (tableView_) tableView_->reloadData();
+  deleteRequest_->onSuccess = [weak = weakFactory_.weakPtr()](const PXResult&) {
+    if (PXVehicleManagerViewController* self = weak.get()) self->unbindSucceeded();
   };
-  deleteRequest_->onError = [this](int, const std::string&) {
-    hideProgressHud(0);
+  deleteRequest_->onError = [weak = weakFactory_.weakPtr()](int, const std::string&) {
+    PXVehicleManagerViewController* self = weak.get();
+    if (!self) return;
+    self->hideProgressHud(0);
     PXFastServiceAlertView::show("解绑失败");
   };
-  deleteRequest_->doGet();
+  // Shown before the send: without a network the send fails inside it and must find the overlay up.
   showProgressHud();
+  deleteRequest_->doGet();
+}
+
+void PXVehicleManagerViewController::unbindSucceeded() {
+  hideProgressHud(0);
+  auto it = std::find_if(vehicleRecordArray_.begin(), vehicleRecordArray_.end(),
+                         [this](const PXVehicleItem& car) { return car.car_id == deleteItemID_; });
+  if (it != vehicleRecordArray_.end()) vehicleRecordArray_.erase(it);
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kRemoveCarSuccess, kit::Value(),
+                                                carCount(vehicleRecordArray_));
+  if (vehicleRecordArray_.empty()) setTip(kInvitationTip);
+  if (tableView_) tableView_->reloadData();
 }
 
 void PXVehicleManagerViewController::refreshData(const kit::Value& status) {

@@ -80,6 +80,7 @@ class PXVehicleManagerViewController : public PXBaseViewController,
   kit::View* typeView() const { return typeView_; }
 
  private:
+  void unbindSucceeded();
   void buildTabsAndTables();
   void setTip(const char* tip);
   void refreshViewLayout();

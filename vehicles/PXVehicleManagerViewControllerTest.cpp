@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/PXNotification.h"
+#include "kit/net/testing/FakeReachability.h"
 #include "kit/base/NotificationCenter.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
@@ -158,6 +159,36 @@ TEST_F(PXVehicleManagerTest, UnbindingByGetTellsTheCarsLeft) {
   EXPECT_EQ(posted_.back(), "REMOVE_CAR_SUCCESS 0");
   EXPECT_EQ(screen->tipLabel()->text(), PXVehicleManagerViewController::kInvitationTip);
   EXPECT_EQ(texts(screen->tableView()), (std::vector<std::string>{"无记录"}));
+}
+
+// The unbinding's overlay ends with a failure reported inside the send (no
+// network); an unbinding the user leaves behind still reaches the server.
+TEST_F(PXVehicleManagerTest, AnUnbindingEndsItsOverlayAndOutlivesTheScreen) {
+  const std::string path = "car/mycars/11/unbind";
+  server().reply(path, R"({"error":0,"message":""})");
+  PXVehicleManagerViewController* screen = open();
+  auto unbindFirst = [&] {
+    auto* cell = dynamic_cast<PXVehicleManageViewCell*>(screen->tableView()->cellForRow({0, 0}));
+    ASSERT_TRUE(cell && tap(cell->deleteButton()));
+    ASSERT_TRUE(tapAlertButton(1));
+  };
+  network().setStatus(kit::NetworkStatus::kNotReachable);
+  unbindFirst();
+  EXPECT_THAT(PXFastServiceAlertView::sharedInstance().visibleText(), HasSubstr("解绑失败"));
+  ASSERT_NE(screen->progressHuds(), nullptr);
+  EXPECT_FALSE(screen->progressHuds()->isShowing());
+  EXPECT_EQ(server().requestCount(path), 0u);
+
+  network().setStatus(kit::NetworkStatus::kReachableViaWiFi);
+  server().stall(path);
+  env().fastForwardBy(5s);
+  unbindFirst();
+  EXPECT_TRUE(screen->progressHuds()->isShowing());
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  ASSERT_TRUE(outlivesItsScreen(path));
+  EXPECT_EQ(server().requestCount(path), 1u);
+  EXPECT_TRUE(posted_.empty()) << "the answer reaches no screen";
 }
 
 TEST_F(PXVehicleManagerTest, AnAddedCarComesFirstAmongTheRecordsOnce) {

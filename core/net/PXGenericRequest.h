@@ -102,6 +102,8 @@ class PXGenericRequest {
   const std::string& uniqueIdentifier() const { return uniqueIdentifier_; }
   double requestTime() const { return requestTime_; }
   bool isFinished() const { return finished_; }
+  // Sent and not yet answered, failed or cancelled.
+  bool isInFlight() const { return sent_ && !finished_; }
 
   // The archived form, for the retry queue. Decoding restores no delegate or
   // blocks and makes a new identifier; nullptr for anything that is not a

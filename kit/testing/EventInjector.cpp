@@ -39,8 +39,12 @@ Point screenCenterOf(const View& view) {
   return {inRoot.x + root->frame().x, inRoot.y + root->frame().y};
 }
 
+bool isShownInWindow(const View& view) {
+  return effectivelyVisible(view) && view.window() && !view.window()->isHidden();
+}
+
 bool isReachable(const View& view) {
-  if (!effectivelyVisible(view) || !view.window() || view.window()->isHidden()) return false;
+  if (!isShownInWindow(view)) return false;
   View* hit = Application::shared().hitTest(screenCenterOf(view));
   if (!hit) return false;
   // A disabled control takes the touch and does nothing with it.

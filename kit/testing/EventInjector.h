@@ -23,6 +23,9 @@ class TestEnvironment;
 
 // The centre of `view` in screen coordinates.
 Point screenCenterOf(const View& view);
+// Whether the view and every view around it are shown (not hidden, not
+// transparent) in a window that is shown: what the user can see, covered or not.
+bool isShownInWindow(const View& view);
 // Whether a touch at the view's centre reaches the view (or a view inside it,
 // or the enclosing view that takes its touches).
 bool isReachable(const View& view);

@@ -1,5 +1,6 @@
 #include "testsupport/screen/PXScreenTest.h"
 
+#include "core/net/PXRequestKeeper.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXFastServiceNetWorkState.h"
 #include "kit/base/AppContext.h"
@@ -72,6 +73,15 @@ std::string PXScreenTest::replyPicture(const std::string& path, int width, int h
   const std::vector<uint8_t> png = kit::Image::filled({double(width), double(height)}, kit::Color::fromARGB(argb)).pngData();
   server_.reply(path, PXFakeAppServer::Reply::raw(std::string(png.begin(), png.end()), "image/png"));
   return server_.baseUrl() + path;
+}
+
+bool PXScreenTest::outlivesItsScreen(const std::string& path) {
+  const auto pending = [] { return PXRequestKeeper::sharedInstance().pendingCount(); };
+  if (pending() == 0 || !env_.runUntil([&] { return server_.requestCount(path) >= 1; })) return false;
+  server_.release(path);
+  if (!env_.runUntil([&] { return pending() == 0; })) return false;
+  env_.runUntilIdle();
+  return true;
 }
 
 void PXScreenTest::enterForeground() {

@@ -58,6 +58,10 @@ class PXScreenTest : public ::testing::Test {
   static std::string toast();
   void enterBackground();
   void enterForeground();
+  // For a request to the stalled `path` whose screen has gone: whether it is
+  // still held in flight, then reaches the server and, once `path` is
+  // released, is answered and let go, with its late callbacks run.
+  bool outlivesItsScreen(const std::string& path);
   // Scripts `path` to answer a PNG of `width` x `height` pixels in one colour;
   // returns the picture's full URL.
   std::string replyPicture(const std::string& path, int width, int height, uint32_t argb = 0xFFFF0000);

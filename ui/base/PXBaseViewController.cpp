@@ -134,6 +134,18 @@ void PXBaseViewController::hideProgressHud(double delay) {
   }
 }
 
+void PXBaseViewController::showProgressHudOverContent(const std::string& text) {
+  if (!baseView_) view();
+  baseView_->setHidden(false);
+  if (kit::View* root = baseView_->superview()) root->bringSubviewToFront(baseView_);
+  showProgressHud(text);
+}
+
+void PXBaseViewController::hideProgressHudOverContent() {
+  hideProgressHud(0);
+  if (baseView_) baseView_->setHidden(true);
+}
+
 void PXBaseViewController::clearProgressHud() {
   if (!progressHuds_) return;
   progressHuds_->onWasHidden = nullptr;

@@ -57,6 +57,12 @@ class PXBaseViewController : public kit::ViewController, public PXErrorImageView
   // delay > 0: after the delay; 0: at once; < 0: after 0.2 s. Always animated.
   void hideProgressHud(double delay);
   void clearProgressHud();
+  // For a screen that hides baseView and lays its content in the view
+  // itself: baseView comes back over that content with the overlay, so the
+  // overlay is seen and the content takes no touches until the hide, which
+  // hides baseView again.
+  void showProgressHudOverContent(const std::string& text);
+  void hideProgressHudOverContent();
   PXProgressOverlay* progressHuds() const { return progressHuds_; }
 
   // Data-error page.

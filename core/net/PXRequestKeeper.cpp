@@ -1,4 +1,4 @@
-#include "account/PXRequestKeeper.h"
+#include "core/net/PXRequestKeeper.h"
 
 #include <algorithm>
 
@@ -6,14 +6,30 @@
 
 PXRequestKeeper& PXRequestKeeper::sharedInstance() { return kit::AppContext::current().singleton<PXRequestKeeper>(); }
 
-void PXRequestKeeper::sendGet(std::unique_ptr<PXGenericRequest> request) {
-  PXGenericRequest* raw = request.get();
-  adopt(std::move(request));
-  raw->doGet();
+void PXRequestKeeper::keep(std::unique_ptr<PXGenericRequest> request) {
+  if (!request) return;
+  kit::AppContext* context = kit::AppContext::currentOrNull();
+  if (!context || !request->isInFlight()) {
+    // It may be the request calling back right now.
+    PXGenericRequest::discard(std::move(request));
+    return;
+  }
+  context->singleton<PXRequestKeeper>().take(std::move(request));
 }
 
-void PXRequestKeeper::adopt(std::unique_ptr<PXGenericRequest> request) {
+void PXRequestKeeper::sendGet(std::unique_ptr<PXGenericRequest> request) {
   if (!request) return;
+  request->doGet();
+  keep(std::move(request));
+}
+
+void PXRequestKeeper::sendPost(std::unique_ptr<PXGenericRequest> request) {
+  if (!request) return;
+  request->doPost();
+  keep(std::move(request));
+}
+
+void PXRequestKeeper::take(std::unique_ptr<PXGenericRequest> request) {
   PXGenericRequest* raw = request.get();
   auto own = std::move(raw->onComplete);
   // Safe: the request belongs to this keeper; destroying it cancels it.
@@ -29,6 +45,6 @@ void PXRequestKeeper::finished(PXGenericRequest* request) {
   if (it == pending_.end()) return;
   std::unique_ptr<PXGenericRequest> done = std::move(*it);
   pending_.erase(it);
-  // It is calling back right now: destroy it after this task.
+  // It is calling back right now: destroyed after this task.
   PXGenericRequest::discard(std::move(done));
 }
