@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kit/services/LocationCoordinate2D.h"
+#include "kit/services/NetworkTileLayer.h"
 #include "kit/services/OfflineMapComponent.h"
 
 // What the offline map component (kit::OfflineMapComponent) is handed from
@@ -19,5 +20,16 @@ std::vector<kit::MapPlace> cityCentres();
 // A device fix (WGS-84) in BD-09; nullopt outside China, where the datum
 // offsets are not defined.
 std::optional<kit::LocationCoordinate2D> deviceFixToMap(kit::LocationCoordinate2D fix);
+
+// A map point (BD-09) in WGS-84, the datum of map servers: the exact inverse
+// of the device-fix conversion, found by iteration, so a point converted
+// there and back lands within a few centimetres. Outside China, where the
+// offsets are not defined, only the BD-09 step is undone.
+kit::LocationCoordinate2D mapToWgs(kit::LocationCoordinate2D point);
+// A WGS-84 point of a map server in BD-09 (deviceFixToMap, and outside China
+// the BD-09 step alone).
+kit::LocationCoordinate2D wgsToMap(kit::LocationCoordinate2D wgs);
+// The two together, for the map component.
+kit::MapDatum mapDatum();
 
 }  // namespace PXMapPlaces

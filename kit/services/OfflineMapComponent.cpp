@@ -16,11 +16,6 @@ class OfflineMapManager final : public MapManager {
   bool stop() override { return true; }
 };
 
-bool isValidPoint(LocationCoordinate2D point) {
-  return std::isfinite(point.latitude) && std::isfinite(point.longitude) && std::fabs(point.latitude) <= 90 &&
-         std::fabs(point.longitude) <= 180;
-}
-
 MapPoiInfo poiOf(const MapPlace& place) {
   char coordinates[64];
   std::snprintf(coordinates, sizeof coordinates, " %.6f, %.6f", place.point.latitude, place.point.longitude);
@@ -43,7 +38,7 @@ class OfflineGeoCodeSearch final : public MapGeoCodeSearch {
 
   bool reverseGeoCode(const MapReverseGeoCodeOption& option) override {
     OfflineMapComponent* component = component_.get();
-    if (!component || !isValidPoint(option.reverseGeoPoint)) return false;
+    if (!component || !MapComponent::isValidCoordinate(option.reverseGeoPoint)) return false;
     postAnswer(weakFactory_.weakPtr(), component->reverseGeoCodeResult(option.reverseGeoPoint));
     return true;
   }
@@ -92,7 +87,7 @@ class OfflineRouteSearch final : public MapRouteSearch {
 
   bool search(const MapRoutePlanOption& option, double speed, Answer answer) {
     OfflineMapComponent* component = component_.get();
-    if (!component || !isValidPoint(option.from.pt) || !isValidPoint(option.to.pt)) return false;
+    if (!component || !MapComponent::isValidCoordinate(option.from.pt) || !MapComponent::isValidCoordinate(option.to.pt)) return false;
     MainQueue::post(
         [self = weakFactory_.weakPtr(), answer, result = component->straightRoute(option, speed)] {
           if (OfflineRouteSearch* search = self.get()) (search->*answer)(result);
@@ -132,7 +127,7 @@ std::unique_ptr<MapRouteSearch> OfflineMapComponent::createRouteSearch() {
 }
 
 MapEncodedPoint OfflineMapComponent::convertCoordinate(LocationCoordinate2D coordinate, int sourceType) {
-  if (sourceType != kMapCoordinateTypeDeviceFix || !deviceFixToMap_ || !isValidPoint(coordinate)) return {};
+  if (sourceType != kMapCoordinateTypeDeviceFix || !deviceFixToMap_ || !MapComponent::isValidCoordinate(coordinate)) return {};
   return encodedPoint(deviceFixToMap_(coordinate));
 }
 
@@ -189,7 +184,7 @@ MapRouteResult OfflineMapComponent::straightRoute(const MapRoutePlanOption& opti
                                                   double metresPerSecond) {
   logLimitsOnce();
   const double seconds = metersBetween(option.from.pt, option.to.pt) / metresPerSecond;
-  return MapRouteResult{{MapRouteLine{MapTime::fromSeconds(std::llround(seconds))}}};
+  return MapRouteResult{{MapRouteLine{MapTime::fromSeconds(std::llround(seconds)), {option.from.pt, option.to.pt}}}};
 }
 
 }  // namespace kit

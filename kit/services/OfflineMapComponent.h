@@ -9,12 +9,6 @@
 
 namespace kit {
 
-// A named place the offline map knows, at its centre in the map's datum (BD-09).
-struct MapPlace {
-  std::string name;
-  LocationCoordinate2D point;
-};
-
 // The map component without a map service: it knows only the places it is
 // handed (the cities of the application, at their centres) and finds them by
 // nearness and by name. Reverse geocoding answers the nearest places, the
@@ -52,7 +46,7 @@ class OfflineMapComponent final : public MapComponent {
   MapEncodedPoint convertCoordinate(LocationCoordinate2D coordinate, int sourceType) override;
 
   // The places it was handed (asked again until there are some), for the map to draw.
-  const std::vector<MapPlace>& knownPlaces() { return places(); }
+  std::vector<MapPlace> knownPlaces() override { return places(); }
 
   // The answers of the searches, worked out at once (the searches post them).
   MapReverseGeoCodeResult reverseGeoCodeResult(LocationCoordinate2D point);
