@@ -71,4 +71,11 @@ kit::LocationCoordinate2D wgsToMap(kit::LocationCoordinate2D wgs) {
 
 kit::MapDatum mapDatum() { return {&mapToWgs, &wgsToMap}; }
 
+std::unique_ptr<kit::MapComponent> mapComponent(kit::NetworkMapComponent::Config config) {
+  auto offline = std::make_unique<kit::OfflineMapComponent>(&cityCentres, &deviceFixToMap);
+  if (config.tileUrlTemplate.empty() && config.searchUrl.empty() && config.routeUrl.empty()) return offline;
+  return std::make_unique<kit::NetworkMapComponent>(std::move(config), std::move(offline), mapDatum(),
+                                                    kit::HttpClient::current());
+}
+
 }  // namespace PXMapPlaces

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "kit/services/LocationCoordinate2D.h"
-#include "kit/services/NetworkTileLayer.h"
+#include "kit/services/NetworkMapComponent.h"
 #include "kit/services/OfflineMapComponent.h"
 
 // What the offline map component (kit::OfflineMapComponent) is handed from
@@ -31,5 +32,11 @@ kit::LocationCoordinate2D mapToWgs(kit::LocationCoordinate2D point);
 kit::LocationCoordinate2D wgsToMap(kit::LocationCoordinate2D wgs);
 // The two together, for the map component.
 kit::MapDatum mapDatum();
+
+// The application's map component: on the servers `config` names (with the
+// offline one, on the cities and the device-fix conversion above, answering
+// for what is not configured and whenever a server fails), or the offline one
+// alone when it names none.
+std::unique_ptr<kit::MapComponent> mapComponent(kit::NetworkMapComponent::Config config);
 
 }  // namespace PXMapPlaces

@@ -60,7 +60,7 @@ std::optional<Time> parseHttpDate(const std::string& text) {
   char monthName[4] = {};
   char zone[4] = {};
   int day = 0, year = 0, hour = 0, minute = 0, second = 0;
-  if (std::sscanf(text.c_str(), "%3s %d %3s %d %d:%d:%d %3s", weekday, &day, monthName, &year, &hour, &minute,
+  if (std::sscanf(text.c_str(), "%3s, %d %3s %d %d:%d:%d %3s", weekday, &day, monthName, &year, &hour, &minute,
                   &second, zone) != 8 ||
       std::strcmp(zone, "GMT") != 0) {
     return std::nullopt;
@@ -227,7 +227,9 @@ bool MapTileCache::needsFetch(MapTileKey key) {
     failedAt_.erase(failed);
   }
   const Entry* entry = load(key);
-  return !entry || entry->expires <= Time::now();
+  if (!entry) return true;
+  if (entry->checkedAt && TimeTicks::now() - *entry->checkedAt < config_.minRecheck) return false;
+  return entry->expires <= Time::now();
 }
 
 void MapTileCache::pump() {
@@ -280,6 +282,7 @@ void MapTileCache::didFinish(MapTileKey key, HttpResponse response) {
   Entry* known = find(key);
   if (response.status == 304 && known) {
     known->expires = freshness.expires;
+    known->checkedAt = TimeTicks::now();
     if (const std::string etag = response.header("ETag"); !etag.empty()) known->etag = etag;
     transfers_.erase(key);
     if (freshness.store) {
@@ -309,6 +312,7 @@ void MapTileCache::didFinish(MapTileKey key, HttpResponse response) {
   entry.expires = freshness.expires;
   entry.etag = response.header("ETag");
   entry.lastModified = response.header("Last-Modified");
+  entry.checkedAt = TimeTicks::now();
   const Entry& stored = remember(key, std::move(entry));
   if (freshness.store) {
     store(key, stored, response.body);

@@ -71,6 +71,9 @@ class MapTileCache {
     TimeDelta defaultFreshness = seconds(7 * 24 * 3600);
     // A failed tile waits this long before it is asked for again.
     TimeDelta retryAfter = seconds(30);
+    // Nor is a tile that just arrived asked for again sooner, whatever its
+    // headers say (no-cache would otherwise ask on every frame).
+    TimeDelta minRecheck = seconds(60);
   };
 
   MapTileCache(Config config, HttpClient& http);
@@ -106,6 +109,7 @@ class MapTileCache {
     Time expires;
     std::string etag;
     std::string lastModified;
+    std::optional<TimeTicks> checkedAt;  // when the server last answered for it
     std::list<MapTileKey>::iterator age;
   };
   struct Transfer {

@@ -273,6 +273,9 @@ NetworkMapComponent::NetworkMapComponent(Config config, std::unique_ptr<OfflineM
                                          MapDatum datum, HttpClient& http)
     : config_(std::move(config)), offline_(std::move(offline)), datum_(std::move(datum)), http_(http) {
   if (!offline_) offline_ = std::make_unique<OfflineMapComponent>();
+  // With both servers configured, each fallback says in its own line that
+  // the offline data answered.
+  offline_->setLogsLimits(config_.searchUrl.empty() || config_.routeUrl.empty());
   if (!config_.tileUrlTemplate.empty()) {
     MapTileCache::Config tiles;
     tiles.urlTemplate = config_.tileUrlTemplate;

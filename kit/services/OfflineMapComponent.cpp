@@ -140,12 +140,12 @@ void OfflineMapComponent::logLimitsOnce() {
 }
 
 const std::vector<MapPlace>& OfflineMapComponent::places() {
-  logLimitsOnce();
   if (places_.empty() && placesProvider_) places_ = placesProvider_();
   return places_;
 }
 
 MapReverseGeoCodeResult OfflineMapComponent::reverseGeoCodeResult(LocationCoordinate2D point) {
+  logLimitsOnce();
   std::vector<std::pair<double, const MapPlace*>> byDistance;
   for (const MapPlace& place : places())
     byDistance.emplace_back(metersBetween(point, place.point), &place);
@@ -167,6 +167,7 @@ MapReverseGeoCodeResult OfflineMapComponent::reverseGeoCodeResult(LocationCoordi
 std::vector<MapPoiInfo> OfflineMapComponent::placesNamed(const MapCitySearchOption& option) {
   // The city of the option narrows nothing: every place is a city of its own,
   // and a city's name searched from another city should still find it.
+  logLimitsOnce();
   std::vector<MapPoiInfo> page;
   if (option.keyword.empty() || option.pageIndex < 0 || option.pageCapacity <= 0) return page;
   const size_t first = static_cast<size_t>(option.pageIndex) * static_cast<size_t>(option.pageCapacity);

@@ -45,6 +45,10 @@ class OfflineMapComponent final : public MapComponent {
   std::unique_ptr<MapRouteSearch> createRouteSearch() override;
   MapEncodedPoint convertCoordinate(LocationCoordinate2D coordinate, int sourceType) override;
 
+  // Whether its first search says in the log what it cannot find (default
+  // yes; a component that falls back on it says so itself).
+  void setLogsLimits(bool logs) { limitsLogged_ = !logs; }
+
   // The places it was handed (asked again until there are some), for the map to draw.
   std::vector<MapPlace> knownPlaces() override { return places(); }
 
