@@ -87,6 +87,17 @@ class PXTrackViewControllerTest : public PXScreenTest {
     settle();
     return track_;
   }
+  // A track seen up to five minutes ago, with newer points since and a voice note.
+  void openSeenAndNewLines() {
+    PXTrackManager::sharedInstance().saveTrackLastAccessTime("130", now_ - 300);
+    open(track({
+        point(now_ - 600, kLat, kLng),
+        point(now_ - 500, kLat + 2 * kFar, kLng + kFar / 2),
+        point(now_ - 300, kLat + 3 * kFar, kLng + kFar),
+        point(now_ - 200, kLat + 5 * kFar, kLng + kFar, {{"event_type", 105}, {"file_type", 2}}),
+        point(now_ - 60, kLat + 6 * kFar, kLng + kFar * 3 / 2),
+    }));
+  }
   void settle() {
     EXPECT_TRUE(env().runUntil([&] { return !track_->isRequesting(); }));
     env().runUntilIdle();
@@ -555,14 +566,7 @@ TEST_F(PXTrackViewControllerTest, OneEventUsesTheOnlyRoutePicture) {
 }
 
 TEST_F(PXTrackViewControllerTest, LooksLikeTheGoldenWithSeenAndNewLines) {
-  PXTrackManager::sharedInstance().saveTrackLastAccessTime("130", now_ - 300);
-  open(track({
-      point(now_ - 600, kLat, kLng),
-      point(now_ - 500, kLat + 2 * kFar, kLng + kFar / 2),
-      point(now_ - 300, kLat + 3 * kFar, kLng + kFar),
-      point(now_ - 200, kLat + 5 * kFar, kLng + kFar, {{"event_type", 105}, {"file_type", 2}}),
-      point(now_ - 60, kLat + 6 * kFar, kLng + kFar * 3 / 2),
-  }));
+  openSeenAndNewLines();
   const kit::testing::GoldenResult result =
       kit::testing::matchesGolden(screenshot(), "travel/track_screen");
   EXPECT_TRUE(result) << result.message;
@@ -585,14 +589,7 @@ class PXTrackOnMapServerTest : public PXTrackViewControllerTest {
 };
 
 TEST_F(PXTrackOnMapServerTest, LooksLikeTheGoldenOnStreetTiles) {
-  PXTrackManager::sharedInstance().saveTrackLastAccessTime("130", now_ - 300);
-  open(track({
-      point(now_ - 600, kLat, kLng),
-      point(now_ - 500, kLat + 2 * kFar, kLng + kFar / 2),
-      point(now_ - 300, kLat + 3 * kFar, kLng + kFar),
-      point(now_ - 200, kLat + 5 * kFar, kLng + kFar, {{"event_type", 105}, {"file_type", 2}}),
-      point(now_ - 60, kLat + 6 * kFar, kLng + kFar * 3 / 2),
-  }));
+  openSeenAndNewLines();
   waitForTiles();
   const kit::testing::GoldenResult result =
       kit::testing::matchesGolden(screenshot(), "travel/track_screen_tiles");
