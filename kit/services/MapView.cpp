@@ -383,12 +383,9 @@ void MapView::draw(Painter& painter) {
 }
 
 void MapView::drawGround(Painter& painter) {
-  if (MapTileLayer* tiles = tileLayer()) {
-    painter.fillRect(bounds(), kBackground);
-    tiles->draw(*this, painter);
-    return;
-  }
+  // The plain map shows wherever a tile is missing (its server may be down).
   drawGraticule(painter);
+  if (MapTileLayer* tiles = tileLayer()) tiles->draw(*this, painter);
 }
 
 void MapView::drawGraticule(Painter& painter) {

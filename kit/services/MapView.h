@@ -155,8 +155,8 @@ class MapViewDelegate {
   ~MapViewDelegate() = default;
 };
 
-// A Web-Mercator map: the map component's tiles (or, without them, a plain
-// background with a graticule), the named places given to it, then the
+// A Web-Mercator map: a plain background with a graticule under the map
+// component's tiles (where it has them), the named places given to it, then the
 // overlays drawn by their views, then the annotation views (subviews at their
 // projected coordinates), and the tiles' credit on top. Dragging pans, a double tap
 // zooms in, a long press reports its coordinate, a tap on a pin selects it and
@@ -256,7 +256,7 @@ class MapView : public View {
   // Animates there, or ends a running animation and jumps.
   void goTo(LocationCoordinate2D center, float zoom, bool animated);
   const std::vector<NamedPlace>& namedPlaces();
-  // The ground under everything: the tiles, or the background and graticule.
+  // The ground under everything: the background and graticule, and the tiles over them.
   void drawGround(Painter& painter);
   void drawGraticule(Painter& painter);
   void drawScaleBar(Painter& painter);
