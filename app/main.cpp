@@ -12,9 +12,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/PXAppLifecycle.h"
 #include "app/PXAppScreens.h"
+#include "core/PXBuildConstants.h"
 #include "core/launch/AppDelegate.h"
 #include "core/location/PXMapPlaces.h"
 #include "core/storage/PXLiteStorage.h"
@@ -25,6 +28,7 @@
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/RunLoop.h"
 #include "kit/base/Sandbox.h"
+#include "kit/base/UserDefaults.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Renderer.h"
 #include "kit/linux/CallStack.h"
@@ -48,7 +52,7 @@
 #include "kit/linux/TerminationSignals.h"
 #include "kit/net/HttpClient.h"
 #include "kit/services/LocalNotificationCenter.h"
-#include "kit/services/OfflineMapComponent.h"
+#include "kit/services/NetworkMapComponent.h"
 #include "ui/PXInterfaceKit.h"
 #include "ui/base/PXScreenWindowBridge.h"
 
@@ -74,7 +78,13 @@ constexpr char kUsage[] =
     "                          camera, through PipeWire or video4linux; none when it has none)\n"
     "  --album DIR             the photo library folder (default: Album/ in the home folder)\n"
     "  --contacts FILE         the address book: the people of a vCard file (default: none)\n"
-    "  --push FILE             send the JSON payload in FILE to the app running on the home folder, then exit\n";
+    "  --push FILE             send the JSON payload in FILE to the app running on the home folder, then exit\n"
+    "  --map-tiles URL         tile server, a template like https://tiles.example/{z}/{x}/{y}.png\n"
+    "  --map-search URL        Nominatim server for place search and addresses\n"
+    "  --map-routes URL        OSRM server for walking and driving routes\n"
+    "  --map-attribution TEXT  the tile source's credit drawn on the map\n"
+    "                          (default \"© OpenStreetMap contributors\"); each --map option is kept as a\n"
+    "                          setting, an empty value removes it; without servers the map is offline\n";
 
 enum class Mode { kWindow, kHeadless, kScreenshot };
 
@@ -92,7 +102,18 @@ struct Options {
   std::string album;
   std::string contacts;
   std::string push;
+  // Given on the command line: stored as settings (an empty value removes one).
+  std::vector<std::pair<const char*, std::string>> mapSettings;
 };
+
+// The map servers' settings and their options.
+constexpr std::pair<const char*, const char*> kMapOptions[] = {
+    {"--map-tiles", "map_tiles"},
+    {"--map-search", "map_search"},
+    {"--map-routes", "map_routes"},
+    {"--map-attribution", "map_attribution"},
+};
+constexpr char kDefaultMapAttribution[] = "© OpenStreetMap contributors";
 
 // nullopt (with a one-line message printed) when the command line cannot be used.
 std::optional<Options> parseOptions(int argc, char** argv) {
@@ -123,6 +144,9 @@ std::optional<Options> parseOptions(int argc, char** argv) {
                           : arg == "--push"            ? &options.push
                                                        : nullptr;
     if (arg == "--domain") target = &options.domain.emplace();
+    for (const auto& [option, key] : kMapOptions) {
+      if (arg == option) target = &options.mapSettings.emplace_back(key, "").second;
+    }
     if (!target) {
       std::cerr << "tollan: unknown option " << arg << " (see tollan --help)\n";
       return std::nullopt;
@@ -156,6 +180,19 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     }
     // The request paths are appended to the base URL.
     if (!url.ends_with("/")) options.domain->push_back('/');
+  }
+  for (const auto& [key, url] : options.mapSettings) {
+    if (std::string_view(key) == "map_attribution" || url.empty()) continue;
+    if (!(url.starts_with("http://") || url.starts_with("https://")) || url.find_first_of(" \t\r\n") != std::string::npos) {
+      std::cerr << "tollan: the --map options need an http:// or https:// URL\n";
+      return std::nullopt;
+    }
+    if (std::string_view(key) == "map_tiles" &&
+        (url.find("{z}") == std::string::npos || url.find("{x}") == std::string::npos ||
+         url.find("{y}") == std::string::npos)) {
+      std::cerr << "tollan: --map-tiles needs a template with {z}, {x} and {y}\n";
+      return std::nullopt;
+    }
   }
   if (options.home.empty()) {
     const char* data = std::getenv("XDG_DATA_HOME");
@@ -245,6 +282,36 @@ void installCamera(const Options& options) {
   kit::Camera::install(std::make_unique<kit::GStreamerCamera>(std::move(sources)));
 }
 
+// The map on the servers of the settings, offline for what they leave out.
+void installMapComponent(const Options& options) {
+  kit::UserDefaults& settings = kit::UserDefaults::standard();
+  for (const auto& [key, value] : options.mapSettings) {
+    if (value.empty()) {
+      settings.removeObject(key);
+    } else {
+      settings.setString(key, value);
+    }
+  }
+  settings.synchronize();
+  const auto setting = [&settings](const char* key) { return settings.stringForKey(key).value_or(""); };
+  kit::NetworkMapComponent::Config config;
+  config.tileUrlTemplate = setting("map_tiles");
+  config.searchUrl = setting("map_search");
+  config.routeUrl = setting("map_routes");
+  config.attribution = settings.stringForKey("map_attribution").value_or(kDefaultMapAttribution);
+  // Public map servers ask every client to name itself.
+  config.userAgent = std::string(kPXProductName) + "/" + PXSystemService::sharedInstance().versionString() +
+                     " (citizen service app; Linux)";
+  config.tileCacheFolder = kit::joinPath(kit::AppContext::current().sandbox().cachesPath(), "MapTiles");
+  if (!config.tileUrlTemplate.empty() || !config.searchUrl.empty() || !config.routeUrl.empty()) {
+    KIT_LOG(kInfo) << "map: tiles " << (config.tileUrlTemplate.empty() ? "none" : config.tileUrlTemplate)
+                   << ", search " << (config.searchUrl.empty() ? "offline" : config.searchUrl) << ", routes "
+                   << (config.routeUrl.empty() ? "offline" : config.routeUrl);
+  }
+  // Without servers the searches find the cities of the reference data.
+  kit::MapComponent::install(PXMapPlaces::mapComponent(std::move(config)));
+}
+
 void installServices(const Options& options) {
   const Buses buses;
   kit::ReachabilityProvider::install(std::make_unique<kit::LinuxReachabilityProvider>());
@@ -267,13 +334,11 @@ void installServices(const Options& options) {
   kit::PhotoLibrary::install(std::make_unique<kit::LinuxPhotoLibrary>(
       options.album.empty() ? kit::LinuxPhotoLibrary::defaultFolder(options.home) : options.album));
   kit::ImagePickerService::install(std::make_unique<kit::LinuxImagePickerService>());
-  // No map service here: the searches find the cities of the reference data.
-  kit::MapComponent::install(
-      std::make_unique<kit::OfflineMapComponent>(&PXMapPlaces::cityCentres, &PXMapPlaces::deviceFixToMap));
   PXSystemService::install(options.device);
   kit::LocalNotificationCenter::current().setPresenter(std::make_unique<kit::DesktopNotificationPresenter>(
       buses.session, kit::DesktopNotificationPresenter::Config{"Tollan", kDesktopId, kDesktopId}));
   kit::Application::shared().setURLHandler(std::make_unique<kit::DesktopURLHandler>());
+  installMapComponent(options);
 }
 
 bool saveScreenshot(const std::string& path, double scale) {

@@ -17,6 +17,7 @@
 #include "kit/gui/Animation.h"
 #include "kit/services/testing/FakeLocationService.h"
 #include "kit/services/testing/FakeMapComponent.h"
+#include "testsupport/PXFakeMapServer.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
 #include "movecar/PXMoveCarViewController.h"
@@ -596,6 +597,36 @@ TEST_F(PXMoveCarViewControllerTest, CreationHandsTheNewRequestToTheDelegate) {
   EXPECT_EQ(created.last->car_no, "京A12345");
   EXPECT_EQ(created.last->desc, "正在联系该车主");
   EXPECT_EQ(created.last->estimated_time, 0);
+}
+
+TEST_F(PXMoveCarViewControllerTest, ThePlaceComesFromTheAddressServer) {
+  kit::testing::FakeLocationService::install();
+  PXFakeMapServer maps;
+  maps.setReverseAnswer(R"({"lat":"31.8203","lon":"117.2205","name":"天鹅湖",
+    "display_name":"天鹅湖, 蜀山区, 合肥市, 安徽省, 中国",
+    "address":{"road":"天鹅湖路","house_number":"1号","suburb":"蜀山区","city":"合肥市"}})");
+  useMapServer(maps);
+  kit::Location fix;
+  fix.coordinate = {31.82, 117.22};
+  fix.horizontalAccuracy = 10;
+  PXMoveContext::sharedInstance().setLocation(fix);
+  open();
+
+  ASSERT_TRUE(tap(form_->locationButton()));
+  auto* picker = presentedPicker<PXSelectAddressViewController>();
+  ASSERT_NE(picker, nullptr);
+  env().fastForwardBy(400ms);
+  ASSERT_TRUE(env().runUntil([&] { return picker->tableView()->numberOfRows(0) == 1; }));
+  // The server is asked about the device's own WGS-84 fix, to within a metre.
+  const PXFakeAppServer::Request asked = maps.server().lastRequest("reverse");
+  EXPECT_NEAR(std::stod(asked.queryValue("lat")), 31.82, 1e-5);
+  EXPECT_NEAR(std::stod(asked.queryValue("lon")), 117.22, 1e-5);
+  EXPECT_EQ(asked.header("User-Agent"), "tollan-test/1.0");
+
+  env().fastForwardBy(1s);  // the picker's overlay goes
+  ASSERT_TRUE(tap(picker->tableView()->cellForRow({0, 0})));
+  env().fastForwardBy(400ms);
+  EXPECT_EQ(form_->locationInfoLabel()->text(), "在天鹅湖");
 }
 
 TEST_F(PXMoveCarViewControllerTest, FailedCreationKeepsTheFormForAnotherTry) {

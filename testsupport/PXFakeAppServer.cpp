@@ -166,6 +166,8 @@ PXFakeAppServer::PXFakeAppServer(int port) : server_(std::make_unique<httplib::S
   server_->Get(".*", handler);
   server_->Post(".*", handler);
   server_->set_keep_alive_timeout(2);
+  // Stalled requests hold a thread each; a map's tiles stall several at once.
+  server_->new_task_queue = [] { return new httplib::ThreadPool(16); };
   // Headers and body leave in separate writes: without this each reply waits for a delayed acknowledgement.
   server_->set_tcp_nodelay(true);
   port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
@@ -219,6 +221,24 @@ void PXFakeAppServer::replyOnce(const std::string& path, Reply reply) {
 void PXFakeAppServer::stall(const std::string& path) {
   std::lock_guard lock(mutex_);
   stalled_[path] = true;
+}
+
+void PXFakeAppServer::stallAll() {
+  std::lock_guard lock(mutex_);
+  stalledAll_ = true;
+}
+
+void PXFakeAppServer::releaseAll() {
+  {
+    std::lock_guard lock(mutex_);
+    stalledAll_ = false;
+  }
+  released_.notify_all();
+}
+
+void PXFakeAppServer::replyUnder(const std::string& prefix, Responder responder) {
+  std::lock_guard lock(mutex_);
+  prefixResponders_[prefix] = std::move(responder);
 }
 
 void PXFakeAppServer::release(const std::string& path) {
@@ -277,6 +297,9 @@ PXFakeAppServer::Reply PXFakeAppServer::nextReply(const Request& request) {
   if (responder != responders_.end()) return responder->second(request);
   auto standing = standing_.find(path);
   if (standing != standing_.end()) return standing->second;
+  for (const auto& [prefix, under] : prefixResponders_) {
+    if (path.starts_with(prefix)) return under(request);
+  }
   return Reply::raw("no reply scripted for " + path, "text/plain", 404);
 }
 
@@ -319,7 +342,7 @@ void PXFakeAppServer::handle(const httplib::Request& request, httplib::Response&
     requests_.push_back(recorded);
     // Wake a test waiting in env.runUntil() for this request.
     kit::RunLoop::postToMainFromAnyThread([] {});
-    released_.wait(lock, [&] { return stopping_ || !stalled_[path]; });
+    released_.wait(lock, [&] { return stopping_ || (!stalled_[path] && !stalledAll_); });
     reply = nextReply(recorded);
     if (reply.delay.count() > 0) released_.wait_for(lock, reply.delay, [&] { return stopping_; });
   }

@@ -108,6 +108,9 @@ class PXFakeAppServer {
   // first, and reply(path, ...) takes the path back.
   using Responder = std::function<Reply(const Request&)>;
   void replyBy(const std::string& path, Responder responder);
+  // Requests to paths under `prefix` ("tiles/") that have nothing scripted
+  // for their own path are answered by `responder`.
+  void replyUnder(const std::string& prefix, Responder responder);
   // Unscripted paths answer 404 with a non-JSON body.
 
   // `logger` hears of every request as it is answered, with the reply it
@@ -119,6 +122,9 @@ class PXFakeAppServer {
   // Requests to `path` wait (unanswered) until release(path).
   void stall(const std::string& path);
   void release(const std::string& path);
+  // Every request waits, whatever its path, until releaseAll().
+  void stallAll();
+  void releaseAll();
 
   // Requests are recorded as they arrive, stalled ones included. Recording
   // wakes the main loop, so env.runUntil() can wait for a request to arrive.
@@ -145,6 +151,8 @@ class PXFakeAppServer {
   bool stopping_ = false;
   std::map<std::string, Reply> standing_;
   std::map<std::string, Responder> responders_;
+  std::map<std::string, Responder> prefixResponders_;
+  bool stalledAll_ = false;
   std::map<std::string, std::deque<Reply>> queued_;
   std::map<std::string, bool> stalled_;
   std::vector<Request> requests_;

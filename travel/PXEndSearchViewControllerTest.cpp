@@ -9,6 +9,7 @@
 #include "kit/gui/Screen.h"
 #include "kit/gui/TextField.h"
 #include "kit/services/testing/FakeMapComponent.h"
+#include "testsupport/PXFakeMapServer.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXHistoryLocInfoManager.h"
 #include "ui/base/PXNavigationController.h"
@@ -43,6 +44,17 @@ kit::MapPoiResult pois(int count) {
   return result;
 }
 
+Names rowNames(PXEndSearchViewController* search) {
+  Names names;
+  kit::TableView* table = search->tipContentView();
+  for (int row = 0; row < table->numberOfRows(0); ++row) {
+    kit::TableViewCell* cell = table->cellForRow({0, row});
+    auto* name = cell ? dynamic_cast<kit::Label*>(cell->viewWithTag(1)) : nullptr;
+    names.push_back(name ? name->text() : cell ? "<clear row>" : "<not visible>");
+  }
+  return names;
+}
+
 class PXEndSearchViewControllerTest : public PXScreenTest {
  protected:
   PXEndSearchViewControllerTest() {
@@ -68,16 +80,6 @@ class PXEndSearchViewControllerTest : public PXScreenTest {
       place.lat = 31 + i * 0.01;
       PXHistoryLocInfoManager::sharedInstance().saveHistoryLocInfo(place);
     }
-  }
-  static Names rowNames(PXEndSearchViewController* search) {
-    Names names;
-    kit::TableView* table = search->tipContentView();
-    for (int row = 0; row < table->numberOfRows(0); ++row) {
-      kit::TableViewCell* cell = table->cellForRow({0, row});
-      auto* name = cell ? dynamic_cast<kit::Label*>(cell->viewWithTag(1)) : nullptr;
-      names.push_back(name ? name->text() : cell ? "<clear row>" : "<not visible>");
-    }
-    return names;
   }
   Names keywords() {
     Names words;
@@ -201,6 +203,38 @@ TEST_F(PXEndSearchViewControllerTest, TheBackArrowShowsOnTheWhitePage) {
     }
   }
   EXPECT_GT(dark, 10);
+}
+
+// The same screen on a place-search server.
+class PXEndSearchOnMapServerTest : public PXScreenTest {
+ protected:
+  PXEndSearchOnMapServerTest() {
+    PXDBManager::sharedInstance().setupDatabase();
+    PXDBManager::configInstance().setupDatabase();
+    PXLiteStorage::sharedInstance().setCity_name("合肥市");
+    useMapServer(maps_);
+  }
+  PXFakeMapServer maps_;
+};
+
+TEST_F(PXEndSearchOnMapServerTest, ListsTheServersPlaces) {
+  maps_.setSearchAnswer(R"([
+    {"lat":"31.8404","lon":"117.2261","name":"天鹅湖","display_name":"天鹅湖, 蜀山区, 合肥市",
+     "address":{"city":"合肥市"}},
+    {"lat":"31.8521","lon":"117.2843","name":"天鹅湖大酒店","display_name":"天鹅湖大酒店, 政务区, 合肥市",
+     "address":{"city":"合肥市"}}])");
+  auto screen = kit::ViewController::create<PXEndSearchViewController>();
+  screen->text = "天鹅湖";
+  PXEndSearchViewController* search = screen.get();
+  navigation().presentViewController(std::move(screen), false);
+  ASSERT_TRUE(env().runUntil([&] { return search->tipContentView()->numberOfRows(0) == 2; }));
+  EXPECT_EQ(search->tip_mode(), PXEndSearchViewController::kSearchMode);
+  EXPECT_THAT(rowNames(search), ElementsAre("天鹅湖", "天鹅湖大酒店"));
+  // Near the stored city: a box around its centre.
+  const PXFakeAppServer::Request request = maps_.server().lastRequest("search");
+  EXPECT_EQ(request.queryValue("q"), "天鹅湖");
+  EXPECT_EQ(request.queryValue("bounded"), "1");
+  EXPECT_FALSE(request.queryValue("viewbox").empty());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -6,11 +7,14 @@
 #include "core/audio/testing/PXAudioFixtures.h"
 #include "core/db/PXDBManager.h"
 #include "core/launch/PXScreenRegistry.h"
+#include "core/location/PXMapPlaces.h"
 #include "core/messages/PXMessageScreen.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/gui/Application.h"
 #include "kit/services/testing/FakeAudioService.h"
 #include "kit/testing/GoldenImage.h"
+#include "kit/services/NetworkMapComponent.h"
+#include "testsupport/PXFakeMapServer.h"
 #include "testsupport/PXRawHttpRecorder.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXTrackManager.h"
@@ -82,6 +86,17 @@ class PXTrackViewControllerTest : public PXScreenTest {
     track_ = push(std::move(screen));
     settle();
     return track_;
+  }
+  // A track seen up to five minutes ago, with newer points since and a voice note.
+  void openSeenAndNewLines() {
+    PXTrackManager::sharedInstance().saveTrackLastAccessTime("130", now_ - 300);
+    open(track({
+        point(now_ - 600, kLat, kLng),
+        point(now_ - 500, kLat + 2 * kFar, kLng + kFar / 2),
+        point(now_ - 300, kLat + 3 * kFar, kLng + kFar),
+        point(now_ - 200, kLat + 5 * kFar, kLng + kFar, {{"event_type", 105}, {"file_type", 2}}),
+        point(now_ - 60, kLat + 6 * kFar, kLng + kFar * 3 / 2),
+    }));
   }
   void settle() {
     EXPECT_TRUE(env().runUntil([&] { return !track_->isRequesting(); }));
@@ -551,14 +566,7 @@ TEST_F(PXTrackViewControllerTest, OneEventUsesTheOnlyRoutePicture) {
 }
 
 TEST_F(PXTrackViewControllerTest, LooksLikeTheGoldenWithSeenAndNewLines) {
-  PXTrackManager::sharedInstance().saveTrackLastAccessTime("130", now_ - 300);
-  open(track({
-      point(now_ - 600, kLat, kLng),
-      point(now_ - 500, kLat + 2 * kFar, kLng + kFar / 2),
-      point(now_ - 300, kLat + 3 * kFar, kLng + kFar),
-      point(now_ - 200, kLat + 5 * kFar, kLng + kFar, {{"event_type", 105}, {"file_type", 2}}),
-      point(now_ - 60, kLat + 6 * kFar, kLng + kFar * 3 / 2),
-  }));
+  openSeenAndNewLines();
   const kit::testing::GoldenResult result =
       kit::testing::matchesGolden(screenshot(), "travel/track_screen");
   EXPECT_TRUE(result) << result.message;
@@ -594,6 +602,52 @@ TEST_F(PXTrackViewControllerTest, PinsStandClearOfTheHeaderAndTheFloatingButtons
     }
     navigation().popViewController(false);
     env().fastForwardBy(1s);
+  }
+}
+
+// The same screen on a tile server.
+class PXTrackOnMapServerTest : public PXTrackViewControllerTest {
+ protected:
+  PXTrackOnMapServerTest() : map_(useMapServer(maps_)) {}
+  // Draws until every tile in view is there.
+  void waitForTiles() {
+    ASSERT_TRUE(env().runUntil([&] {
+      screenshot();
+      return !maps_.tileRequests().empty() && map_.tileCache()->transfersInFlight() == 0;
+    }));
+  }
+
+  PXFakeMapServer maps_;
+  kit::NetworkMapComponent& map_;
+};
+
+TEST_F(PXTrackOnMapServerTest, LooksLikeTheGoldenOnStreetTiles) {
+  openSeenAndNewLines();
+  waitForTiles();
+  const kit::testing::GoldenResult result =
+      kit::testing::matchesGolden(screenshot(), "travel/track_screen_tiles");
+  EXPECT_TRUE(result) << result.message;
+}
+
+TEST_F(PXTrackOnMapServerTest, APinLandsWithinAMetreOfItsWgs84PointOnTheTiles) {
+  open(track({point(now_ - 100, kLat, kLng), point(now_ - 10, kLat + kFar, kLng)}));
+  waitForTiles();
+  kit::MapView& map = *track_->mapView();
+  kit::MapTileLayer* tiles = map.tileLayer();
+  ASSERT_NE(tiles, nullptr);
+  const double metresPerPoint = 40075016.686 * std::cos(map.centerCoordinate().latitude * M_PI / 180) /
+                                (256 * std::exp2(static_cast<double>(map.zoomLevel())));
+  // The centre and the corners, where the tiles' placement is least exact.
+  const kit::Rect box = map.bounds();
+  for (const kit::Point spot : {kit::Point{box.width / 2, box.height / 2}, kit::Point{0, 0},
+                                kit::Point{box.width, 0}, kit::Point{0, box.height},
+                                kit::Point{box.width, box.height}}) {
+    SCOPED_TRACE(kit::toString(spot));
+    const kit::LocationCoordinate2D wgs = PXMapPlaces::mapToWgs(map.convertPoint(spot));
+    // Where the map puts a pin at the point's map coordinate.
+    const kit::Point drawn = map.convertCoordinate(PXMapPlaces::wgsToMap(wgs));
+    const kit::Point onTiles = tiles->pointForWgs(map, wgs);
+    EXPECT_LT(std::hypot(drawn.x - onTiles.x, drawn.y - onTiles.y) * metresPerPoint, 1.0);
   }
 }
 

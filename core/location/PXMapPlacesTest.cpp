@@ -93,3 +93,32 @@ TEST(PXMapPlacesTest, DeviceFixesGoToTheMapsDatumInsideChinaOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PXMapPlacesTest, MapPointsGoToWgs84AndBackWithinAMetre) {
+  struct Case {
+    const char* name;
+    kit::LocationCoordinate2D wgs;
+  };
+  const Case kCases[] = {
+      {"Hefei", {31.8206, 117.2272}},
+      {"Beijing", {39.9042, 116.4074}},
+      {"Urumqi", {43.8256, 87.6168}},
+      {"Sanya", {18.2528, 109.5119}},
+      {"Paris, outside China", {48.8566, 2.3522}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const kit::LocationCoordinate2D map = PXMapPlaces::wgsToMap(c.wgs);
+    // The map's datum lies visibly off WGS-84 everywhere (outside China by the BD-09 step).
+    EXPECT_GT(kit::MapComponent::metersBetween(map, c.wgs), 100);
+    EXPECT_LT(kit::MapComponent::metersBetween(PXMapPlaces::mapToWgs(map), c.wgs), 1.0);
+    // And the other way round, from a map point.
+    EXPECT_LT(kit::MapComponent::metersBetween(PXMapPlaces::wgsToMap(PXMapPlaces::mapToWgs(map)), map), 1.0);
+  }
+  // Inside China the map point is the device-fix conversion itself.
+  EXPECT_EQ(PXMapPlaces::wgsToMap(kCases[0].wgs), PXMapPlaces::deviceFixToMap(kCases[0].wgs));
+}
+
+}  // namespace

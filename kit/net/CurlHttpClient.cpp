@@ -34,6 +34,18 @@ std::string lastPathComponent(const std::string& path) {
 
 }  // namespace
 
+std::string HttpResponse::header(std::string_view name) const {
+  for (const HttpHeader& h : headers) {
+    if (h.name.size() == name.size() &&
+        std::equal(name.begin(), name.end(), h.name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        })) {
+      return h.value;
+    }
+  }
+  return {};
+}
+
 HttpPart HttpPart::file(std::string name, std::string path) {
   HttpPart part;
   part.name = std::move(name);
@@ -106,6 +118,7 @@ struct CurlHttpClient::Job {
   curl_mime* mime = nullptr;
   std::string formBody;
   std::string body;
+  std::vector<HttpHeader> headers;
   FILE* file = nullptr;
   bool tooLarge = false;
   char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -128,6 +141,27 @@ struct CurlHttpClient::Job {
       return 0;
     }
     job->body.append(data, bytes);
+    return bytes;
+  }
+
+  static size_t header(char* data, size_t size, size_t count, void* user) {
+    auto* job = static_cast<Job*>(user);
+    const size_t bytes = size * count;
+    std::string_view line(data, bytes);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    // Each response (a redirect's, an interim 100's) starts with its status
+    // line; only the last one's headers are the reply's.
+    if (line.starts_with("HTTP/")) {
+      job->headers.clear();
+      return bytes;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) return bytes;
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    // A reply's headers are small; a flood of them is not kept.
+    if (job->headers.size() < 100) job->headers.push_back({std::string(line.substr(0, colon)), std::string(value)});
     return bytes;
   }
 
@@ -190,7 +224,10 @@ struct CurlHttpClient::Job {
       if (!response.error.empty()) std::remove(partPath().c_str());
     }
     response.succeeded = response.error.empty();
-    if (response.succeeded) response.body = std::move(body);
+    if (response.succeeded) {
+      response.body = std::move(body);
+      response.headers = std::move(headers);
+    }
     return response;
   }
 };
@@ -224,6 +261,8 @@ void CurlHttpClient::configure(Job& job) {
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job.errorBuffer);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Job::write);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Job::header);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &job);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Job::progress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);

@@ -170,6 +170,21 @@ TEST_F(CurlHttpClientServerTest, ErrorStatusesAreAnswersExceptForDownloads) {
   EXPECT_EQ(response.body, R"({"error":500})");
 }
 
+TEST_F(CurlHttpClientServerTest, ReportsTheHeadersOfTheFinalResponse) {
+  PXFakeAppServer::Reply redirect = PXFakeAppServer::Reply::raw("", "text/plain", 302);
+  redirect.headers = {{"Location", "/tile.png"}, {"ETag", "\"old\""}};
+  server_.reply("moved.png", redirect);
+  PXFakeAppServer::Reply tile = PXFakeAppServer::Reply::raw("png", "image/png");
+  tile.headers = {{"ETag", "\"t1\""}, {"Cache-Control", "max-age=600"}};
+  server_.reply("tile.png", tile);
+  const HttpResponse response = fetch(get("moved.png"));
+  ASSERT_TRUE(response.succeeded);
+  EXPECT_EQ(response.header("etag"), "\"t1\"");
+  EXPECT_EQ(response.header("CACHE-CONTROL"), "max-age=600");
+  EXPECT_EQ(response.header("Location"), "");
+  EXPECT_EQ(response.header("Content-Type"), "image/png");
+}
+
 TEST_F(CurlHttpClientServerTest, DownloadsRenameTheFileOnlyWhenComplete) {
   server_.reply("voice.amr", PXFakeAppServer::Reply::raw("#!AMR\n1234", "audio/amr"));
   server_.reply("gone.amr", PXFakeAppServer::Reply::raw("<html>not found</html>", "text/html", 404));

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,11 @@ struct HttpResponse {
   std::string error;
   int status = 0;  // the final HTTP status (after redirects); 0 when none arrived
   std::string body;  // empty for downloads
+  // The headers of the final response (after redirects), in arrival order.
+  std::vector<HttpHeader> headers;
+
+  // The value of the first header named `name` (any case); empty when none.
+  std::string header(std::string_view name) const;
 };
 
 // A transfer in flight. Destroying the handle cancels the transfer; after

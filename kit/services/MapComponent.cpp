@@ -19,6 +19,11 @@ MapComponent& MapComponent::install(std::unique_ptr<MapComponent> component) {
   return AppContext::current().setSingleton<MapComponent>(std::move(component));
 }
 
+bool MapComponent::isValidCoordinate(LocationCoordinate2D point) {
+  return std::isfinite(point.latitude) && std::isfinite(point.longitude) && std::fabs(point.latitude) <= 90 &&
+         std::fabs(point.longitude) <= 180;
+}
+
 double MapComponent::metersBetween(LocationCoordinate2D a, LocationCoordinate2D b) {
   constexpr double kEarthRadius = 6371000;
   constexpr double kRadiansPerDegree = M_PI / 180;

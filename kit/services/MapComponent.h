@@ -3,11 +3,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/services/LocationCoordinate2D.h"
 #include "kit/services/MapGeoCodeSearch.h"
 #include "kit/services/MapPoiSearch.h"
 #include "kit/services/MapRouteSearch.h"
+#include "kit/services/MapTileLayer.h"
 
 namespace kit {
 
@@ -23,6 +25,12 @@ class MapEncodedPoint {
  private:
   friend class MapComponent;
   std::optional<LocationCoordinate2D> point_;
+};
+
+// A named place the map component knows, at its centre in the map's datum (BD-09).
+struct MapPlace {
+  std::string name;
+  LocationCoordinate2D point;
 };
 
 // What the map component tells the application about itself: a non-zero code
@@ -70,12 +78,19 @@ class MapComponent {
   virtual std::unique_ptr<MapGeoCodeSearch> createGeoCodeSearch() = 0;
   virtual std::unique_ptr<MapPoiSearch> createPoiSearch() = 0;
   virtual std::unique_ptr<MapRouteSearch> createRouteSearch() = 0;
+  // The tiles a map view draws under its overlays; none (the default) leaves
+  // the view to draw its own plain background.
+  virtual std::unique_ptr<MapTileLayer> createTileLayer() { return nullptr; }
+  // The places a map view draws by name when it is given none of its own.
+  virtual std::vector<MapPlace> knownPlaces() { return {}; }
   virtual void mapViewWillBackground() {}
   virtual void mapViewDidForeground() {}
 
   // `coordinate` of the given source type (kMapCoordinateTypeDeviceFix) into
   // the map's datum; an unknown type or a failed conversion gives an empty point.
   virtual MapEncodedPoint convertCoordinate(LocationCoordinate2D coordinate, int sourceType) = 0;
+  // Finite degrees within ±90 latitude and ±180 longitude.
+  static bool isValidCoordinate(LocationCoordinate2D point);
   // The distance in metres between two points on the globe (great circle).
   static double metersBetween(LocationCoordinate2D a, LocationCoordinate2D b);
 

@@ -37,6 +37,8 @@ struct MapTime {
 
 struct MapRouteLine {
   MapTime duration;
+  // The way from start to end in the map's datum (BD-09), when known.
+  std::vector<LocationCoordinate2D> points;
 };
 
 struct MapRouteResult {

@@ -10,7 +10,6 @@
 #include "kit/gui/Path.h"
 #include "kit/gui/Touch.h"
 #include "kit/services/MapComponent.h"
-#include "kit/services/OfflineMapComponent.h"
 
 namespace kit {
 
@@ -20,17 +19,6 @@ constexpr double kTileSize = 256;
 constexpr float kMinZoom = 3;
 constexpr float kMaxZoom = 21;
 constexpr double kMaxLatitude = 85.05112878;
-
-// Web-Mercator position in a world of size 1.
-Point unitPoint(LocationCoordinate2D c) {
-  double lat = std::clamp(c.latitude, -kMaxLatitude, kMaxLatitude) * std::numbers::pi / 180;
-  return {(c.longitude + 180) / 360, (1 - std::log(std::tan(lat) + 1 / std::cos(lat)) / std::numbers::pi) / 2};
-}
-
-LocationCoordinate2D unitCoordinate(Point p) {
-  double n = std::numbers::pi * (1 - 2 * p.y);
-  return {std::atan(std::sinh(n)) * 180 / std::numbers::pi, p.x * 360 - 180};
-}
 
 const Color kBackground = Color::fromRGB(0xF2EFE9);
 const Color kGraticule = Color::fromRGB(0xDDD8CF);
@@ -115,6 +103,16 @@ void GroundOverlayView::drawOverlay(const MapView& map, Painter& painter) {
   Point ne = map.convertCoordinate(ground->northEast());
   Rect box(std::min(sw.x, ne.x), std::min(sw.y, ne.y), std::abs(ne.x - sw.x), std::abs(sw.y - ne.y));
   painter.drawImage(ground->image(), box);
+}
+
+Point MapView::unitPoint(LocationCoordinate2D c) {
+  double lat = std::clamp(c.latitude, -kMaxLatitude, kMaxLatitude) * std::numbers::pi / 180;
+  return {(c.longitude + 180) / 360, (1 - std::log(std::tan(lat) + 1 / std::cos(lat)) / std::numbers::pi) / 2};
+}
+
+LocationCoordinate2D MapView::unitCoordinate(Point p) {
+  double n = std::numbers::pi * (1 - 2 * p.y);
+  return {std::atan(std::sinh(n)) * 180 / std::numbers::pi, p.x * 360 - 180};
 }
 
 MapView::MapView() {
@@ -239,15 +237,13 @@ void MapView::setNamedPlaces(std::vector<NamedPlace> places) {
 
 const std::vector<MapView::NamedPlace>& MapView::namedPlaces() {
   if (placesKnown_) return places_;
-  // The offline component knows the application's cities; asked again, now
+  // The map component may know the application's cities; asked again, now
   // and then rather than on every frame, until it answers some.
   const TimeTicks now = TimeTicks::now();
   if (placesAskedAt_ && now - *placesAskedAt_ < seconds(5)) return places_;
   placesAskedAt_ = now;
-  if (auto* offline = dynamic_cast<OfflineMapComponent*>(&MapComponent::current())) {
-    for (const MapPlace& place : offline->knownPlaces()) places_.push_back({place.name, place.point});
-    placesKnown_ = !places_.empty();
-  }
+  for (const MapPlace& place : MapComponent::current().knownPlaces()) places_.push_back({place.name, place.point});
+  placesKnown_ = !places_.empty();
   return places_;
 }
 
@@ -358,8 +354,41 @@ void MapView::placeAnnotationViews() {
   }
 }
 
+MapTileLayer* MapView::tileLayer() {
+  if (!tileLayerAsked_) {
+    tileLayerAsked_ = true;
+    tileLayer_ = MapComponent::current().createTileLayer();
+    // Safe: the layer belongs to this view.
+    if (tileLayer_) tileLayer_->onNeedsDisplay = [this] { setNeedsDisplay(); };
+  }
+  return tileLayer_.get();
+}
+
 void MapView::draw(Painter& painter) {
   if (paused_) return;
+  const Rect box = bounds();
+  drawGround(painter);
+  const Font font = Font::system(kPlaceFontSize);
+  for (const NamedPlace& place : namedPlaces()) {
+    Point dot = convertCoordinate(place.coordinate);
+    if (!box.contains(dot)) continue;
+    painter.fillEllipse(Rect(dot.x - 2, dot.y - 2, 4, 4), kPlace);
+    painter.drawText(place.name, nameRect(dot, place.name).origin(), font, kPlace);
+  }
+  for (const Layer& l : layers_) {
+    if (l.view) l.view->drawOverlay(*this, painter);
+  }
+  if (showMapScaleBar) drawScaleBar(painter);
+  if (MapTileLayer* tiles = tileLayer()) tiles->drawAttribution(*this, painter);
+}
+
+void MapView::drawGround(Painter& painter) {
+  // The plain map shows wherever a tile is missing (its server may be down).
+  drawGraticule(painter);
+  if (MapTileLayer* tiles = tileLayer()) tiles->draw(*this, painter);
+}
+
+void MapView::drawGraticule(Painter& painter) {
   const Rect box = bounds();
   painter.fillRect(box, kBackground);
   // A graticule every 2^k degrees, about 4 lines across the view.
@@ -375,17 +404,6 @@ void MapView::draw(Painter& painter) {
     double y = convertCoordinate({lat, center_.longitude}).y;
     painter.drawLine({0, y}, {box.width, y}, kGraticule, 1);
   }
-  const Font font = Font::system(kPlaceFontSize);
-  for (const NamedPlace& place : namedPlaces()) {
-    Point dot = convertCoordinate(place.coordinate);
-    if (!box.contains(dot)) continue;
-    painter.fillEllipse(Rect(dot.x - 2, dot.y - 2, 4, 4), kPlace);
-    painter.drawText(place.name, nameRect(dot, place.name).origin(), font, kPlace);
-  }
-  for (const Layer& l : layers_) {
-    if (l.view) l.view->drawOverlay(*this, painter);
-  }
-  if (showMapScaleBar) drawScaleBar(painter);
 }
 
 void MapView::drawScaleBar(Painter& painter) {

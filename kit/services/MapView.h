@@ -13,6 +13,7 @@
 #include "kit/gui/Image.h"
 #include "kit/gui/View.h"
 #include "kit/services/LocationCoordinate2D.h"
+#include "kit/services/MapTileLayer.h"
 
 namespace kit {
 
@@ -154,9 +155,10 @@ class MapViewDelegate {
   ~MapViewDelegate() = default;
 };
 
-// A Web-Mercator map: a plain background with a graticule, the named places
-// given to it, then the overlays drawn by their views, then the annotation
-// views (subviews at their projected coordinates). Dragging pans, a double tap
+// A Web-Mercator map: a plain background with a graticule under the map
+// component's tiles (where it has them), the named places given to it, then the
+// overlays drawn by their views, then the annotation views (subviews at their
+// projected coordinates), and the tiles' credit on top. Dragging pans, a double tap
 // zooms in, a long press reports its coordinate, a tap on a pin selects it and
 // a tap on a place's name reports the place. Main thread.
 class MapView : public View {
@@ -221,9 +223,17 @@ class MapView : public View {
   std::vector<std::shared_ptr<Overlay>> overlays() const;
   OverlayView* viewForOverlay(const Overlay* overlay) const;
 
+  // Web-Mercator position of a coordinate in a world of size 1 (0,0 at the
+  // north-west corner), and back.
+  static Point unitPoint(LocationCoordinate2D coordinate);
+  static LocationCoordinate2D unitCoordinate(Point point);
+
   // Map coordinates (this view's bounds) of a coordinate and back, as drawn now.
   Point convertCoordinate(LocationCoordinate2D coordinate) const;
   LocationCoordinate2D convertPoint(Point point) const;
+
+  // The tile layer of the map component; null when it draws none. Made on first use.
+  MapTileLayer* tileLayer();
 
   void draw(Painter& painter) override;
   void layoutSubviews() override;
@@ -246,6 +256,9 @@ class MapView : public View {
   // Animates there, or ends a running animation and jumps.
   void goTo(LocationCoordinate2D center, float zoom, bool animated);
   const std::vector<NamedPlace>& namedPlaces();
+  // The ground under everything: the background and graticule, and the tiles over them.
+  void drawGround(Painter& painter);
+  void drawGraticule(Painter& painter);
   void drawScaleBar(Painter& painter);
   struct Pin {
     std::shared_ptr<PointAnnotation> annotation;
@@ -266,6 +279,8 @@ class MapView : public View {
   float zoomLevel_ = 12;
   bool paused_ = false;
   std::vector<NamedPlace> places_;
+  std::unique_ptr<MapTileLayer> tileLayer_;
+  bool tileLayerAsked_ = false;
   bool placesKnown_ = false;  // set by the caller or answered by the map component
   std::optional<TimeTicks> placesAskedAt_;
   std::optional<Move> move_;

@@ -16,11 +16,6 @@ class OfflineMapManager final : public MapManager {
   bool stop() override { return true; }
 };
 
-bool isValidPoint(LocationCoordinate2D point) {
-  return std::isfinite(point.latitude) && std::isfinite(point.longitude) && std::fabs(point.latitude) <= 90 &&
-         std::fabs(point.longitude) <= 180;
-}
-
 MapPoiInfo poiOf(const MapPlace& place) {
   char coordinates[64];
   std::snprintf(coordinates, sizeof coordinates, " %.6f, %.6f", place.point.latitude, place.point.longitude);
@@ -43,7 +38,7 @@ class OfflineGeoCodeSearch final : public MapGeoCodeSearch {
 
   bool reverseGeoCode(const MapReverseGeoCodeOption& option) override {
     OfflineMapComponent* component = component_.get();
-    if (!component || !isValidPoint(option.reverseGeoPoint)) return false;
+    if (!component || !MapComponent::isValidCoordinate(option.reverseGeoPoint)) return false;
     postAnswer(weakFactory_.weakPtr(), component->reverseGeoCodeResult(option.reverseGeoPoint));
     return true;
   }
@@ -92,7 +87,7 @@ class OfflineRouteSearch final : public MapRouteSearch {
 
   bool search(const MapRoutePlanOption& option, double speed, Answer answer) {
     OfflineMapComponent* component = component_.get();
-    if (!component || !isValidPoint(option.from.pt) || !isValidPoint(option.to.pt)) return false;
+    if (!component || !MapComponent::isValidCoordinate(option.from.pt) || !MapComponent::isValidCoordinate(option.to.pt)) return false;
     MainQueue::post(
         [self = weakFactory_.weakPtr(), answer, result = component->straightRoute(option, speed)] {
           if (OfflineRouteSearch* search = self.get()) (search->*answer)(result);
@@ -132,7 +127,7 @@ std::unique_ptr<MapRouteSearch> OfflineMapComponent::createRouteSearch() {
 }
 
 MapEncodedPoint OfflineMapComponent::convertCoordinate(LocationCoordinate2D coordinate, int sourceType) {
-  if (sourceType != kMapCoordinateTypeDeviceFix || !deviceFixToMap_ || !isValidPoint(coordinate)) return {};
+  if (sourceType != kMapCoordinateTypeDeviceFix || !deviceFixToMap_ || !MapComponent::isValidCoordinate(coordinate)) return {};
   return encodedPoint(deviceFixToMap_(coordinate));
 }
 
@@ -145,12 +140,12 @@ void OfflineMapComponent::logLimitsOnce() {
 }
 
 const std::vector<MapPlace>& OfflineMapComponent::places() {
-  logLimitsOnce();
   if (places_.empty() && placesProvider_) places_ = placesProvider_();
   return places_;
 }
 
 MapReverseGeoCodeResult OfflineMapComponent::reverseGeoCodeResult(LocationCoordinate2D point) {
+  logLimitsOnce();
   std::vector<std::pair<double, const MapPlace*>> byDistance;
   for (const MapPlace& place : places())
     byDistance.emplace_back(metersBetween(point, place.point), &place);
@@ -172,6 +167,7 @@ MapReverseGeoCodeResult OfflineMapComponent::reverseGeoCodeResult(LocationCoordi
 std::vector<MapPoiInfo> OfflineMapComponent::placesNamed(const MapCitySearchOption& option) {
   // The city of the option narrows nothing: every place is a city of its own,
   // and a city's name searched from another city should still find it.
+  logLimitsOnce();
   std::vector<MapPoiInfo> page;
   if (option.keyword.empty() || option.pageIndex < 0 || option.pageCapacity <= 0) return page;
   const size_t first = static_cast<size_t>(option.pageIndex) * static_cast<size_t>(option.pageCapacity);
@@ -189,7 +185,7 @@ MapRouteResult OfflineMapComponent::straightRoute(const MapRoutePlanOption& opti
                                                   double metresPerSecond) {
   logLimitsOnce();
   const double seconds = metersBetween(option.from.pt, option.to.pt) / metresPerSecond;
-  return MapRouteResult{{MapRouteLine{MapTime::fromSeconds(std::llround(seconds))}}};
+  return MapRouteResult{{MapRouteLine{MapTime::fromSeconds(std::llround(seconds)), {option.from.pt, option.to.pt}}}};
 }
 
 }  // namespace kit

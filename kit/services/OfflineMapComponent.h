@@ -9,12 +9,6 @@
 
 namespace kit {
 
-// A named place the offline map knows, at its centre in the map's datum (BD-09).
-struct MapPlace {
-  std::string name;
-  LocationCoordinate2D point;
-};
-
 // The map component without a map service: it knows only the places it is
 // handed (the cities of the application, at their centres) and finds them by
 // nearness and by name. Reverse geocoding answers the nearest places, the
@@ -51,8 +45,12 @@ class OfflineMapComponent final : public MapComponent {
   std::unique_ptr<MapRouteSearch> createRouteSearch() override;
   MapEncodedPoint convertCoordinate(LocationCoordinate2D coordinate, int sourceType) override;
 
+  // Whether its first search says in the log what it cannot find (default
+  // yes; a component that falls back on it says so itself).
+  void setLogsLimits(bool logs) { limitsLogged_ = !logs; }
+
   // The places it was handed (asked again until there are some), for the map to draw.
-  const std::vector<MapPlace>& knownPlaces() { return places(); }
+  std::vector<MapPlace> knownPlaces() override { return places(); }
 
   // The answers of the searches, worked out at once (the searches post them).
   MapReverseGeoCodeResult reverseGeoCodeResult(LocationCoordinate2D point);

@@ -1,9 +1,11 @@
 #include "testsupport/screen/PXScreenTest.h"
 
+#include "core/location/PXMapPlaces.h"
 #include "core/net/PXRequestKeeper.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXFastServiceNetWorkState.h"
 #include "kit/base/AppContext.h"
+#include "kit/base/Files.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Painter.h"
@@ -11,6 +13,7 @@
 #include "kit/gui/Screen.h"
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/testing/EventInjector.h"
+#include "testsupport/PXFakeMapServer.h"
 #include "ui/PXInterfaceKit.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/alerts/PXMaskAlertViewManager.h"
@@ -99,4 +102,16 @@ kit::Image PXScreenTest::screenshot(double scale) const {
     kit::Renderer::renderView(context.painter(), *window);
   }
   return context.image();
+}
+
+kit::NetworkMapComponent& PXScreenTest::useMapServer(PXFakeMapServer& maps) {
+  kit::NetworkMapComponent::Config config;
+  config.tileUrlTemplate = maps.tileTemplate();
+  config.searchUrl = maps.baseUrl();
+  config.routeUrl = maps.baseUrl();
+  config.attribution = "© OpenStreetMap contributors";
+  config.userAgent = "tollan-test/1.0";
+  config.tileCacheFolder = kit::joinPath(kit::AppContext::current().sandbox().cachesPath(), "MapTiles");
+  // Throws (failing the test) when another map component was installed first.
+  return dynamic_cast<kit::NetworkMapComponent&>(kit::MapComponent::install(PXMapPlaces::mapComponent(config)));
 }

@@ -15,7 +15,12 @@
 #include "ui/alerts/PXMaskAlertView.h"
 #include "ui/base/PXNavigationController.h"
 
+class PXFakeMapServer;
 class PXSettingShareAlertView;
+
+namespace kit {
+class NetworkMapComponent;
+}
 
 namespace kit::testing {
 class FakeReachabilityProvider;
@@ -65,6 +70,9 @@ class PXScreenTest : public ::testing::Test {
   // Scripts `path` to answer a PNG of `width` x `height` pixels in one colour;
   // returns the picture's full URL.
   std::string replyPicture(const std::string& path, int width, int height, uint32_t argb = 0xFFFF0000);
+  // Installs the application's map component on `maps` (tiles, search and
+  // routes), its tiles cached under Caches; before anything asks for the map.
+  kit::NetworkMapComponent& useMapServer(PXFakeMapServer& maps);
   // Every visible window drawn back to front over white, as the screen shows it.
   kit::Image screenshot(double scale = 1) const;
 

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kit/base/Time.h"
+#include "kit/base/Timer.h"
+#include "kit/base/WeakPtr.h"
+#include "kit/gui/Image.h"
+#include "kit/net/HttpClient.h"
+
+namespace kit {
+
+// One tile of a slippy map: zoom, column (0 at 180° W), row (0 at the north).
+struct MapTileKey {
+  int z = 0;
+  int x = 0;
+  int y = 0;
+
+  friend auto operator<=>(const MapTileKey&, const MapTileKey&) = default;
+};
+
+// How long a tile may be drawn without asking its server again, from the
+// reply's cache headers: Cache-Control (no-store, no-cache, max-age) wins
+// over Expires; neither gives `fallback`.
+struct MapTileFreshness {
+  bool store = true;  // false: no-store, the tile is not kept on disk
+  Time expires;
+
+  static MapTileFreshness fromHeaders(const HttpResponse& response, Time now, TimeDelta fallback);
+};
+
+// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"); nullopt when it is none.
+std::optional<Time> parseHttpDate(const std::string& text);
+
+// The tiles of one tile server: fetched through the HTTP client, a few at a
+// time, for the clients (the map views' layers) that want them; kept decoded
+// in memory (the least recently used go first) and as files on disk within a
+// size limit (the least recently used go first), each with the freshness its
+// server gave it. A stale tile is still drawn while it is asked for again with
+// its validators (If-None-Match, If-Modified-Since). A tile that no client
+// wants any more stops downloading. A failed tile is not asked for again
+// for a while; failures log one line until a tile arrives again. Main thread.
+//
+//   cache_ = std::make_unique<MapTileCache>(config, HttpClient::current());
+//   int id = cache_->addClient([this] { view->setNeedsDisplay(); });
+//   cache_->setWanted(id, tilesInView);       // fetches what is missing
+//   Image tile = cache_->image({16, x, y});    // null until it is here
+class MapTileCache {
+ public:
+  struct Config {
+    // "https://tiles.example/{z}/{x}/{y}.png"
+    std::string urlTemplate;
+    std::string userAgent;
+    // The files' folder; empty: memory only.
+    std::string folder;
+    uint64_t diskLimitBytes = 64ull * 1024 * 1024;
+    size_t memoryLimitTiles = 128;
+    size_t maxTransfers = 4;
+    // A transfer moving no byte for this long fails.
+    TimeDelta timeout = seconds(15);
+    // Freshness when the server sends no cache headers.
+    TimeDelta defaultFreshness = seconds(7 * 24 * 3600);
+    // A failed tile waits this long before it is asked for again.
+    TimeDelta retryAfter = seconds(30);
+    // Nor is a tile that just arrived asked for again sooner, whatever its
+    // headers say (no-cache would otherwise ask on every frame).
+    TimeDelta minRecheck = seconds(60);
+  };
+
+  MapTileCache(Config config, HttpClient& http);
+  ~MapTileCache();
+  MapTileCache(const MapTileCache&) = delete;
+  MapTileCache& operator=(const MapTileCache&) = delete;
+
+  const Config& config() const { return config_; }
+  // The tile's address on its server.
+  std::string urlFor(MapTileKey key) const;
+  // The tile's file (whether or not it exists).
+  std::string pathFor(MapTileKey key) const;
+
+  // `onArrival` runs when a tile the client wants arrives. Returns its id.
+  int addClient(std::function<void()> onArrival);
+  void removeClient(int id);
+  // The tiles the client wants now, the most wanted first; what it wanted
+  // before and no client wants any more is dropped, downloads included.
+  void setWanted(int id, const std::vector<MapTileKey>& tiles);
+
+  // The tile's picture from memory, else from its file; null when neither has it.
+  Image image(MapTileKey key);
+  // From memory only (cheap: for looking around for a stand-in).
+  Image imageInMemory(MapTileKey key);
+
+  size_t transfersInFlight() const { return transfers_.size(); }
+  WeakPtr<MapTileCache> weakPtr() { return weakFactory_.weakPtr(); }
+  uint64_t diskBytesForTesting();
+
+ private:
+  struct Entry {
+    Image image;
+    Time expires;
+    std::string etag;
+    std::string lastModified;
+    std::optional<TimeTicks> checkedAt;  // when the server last answered for it
+    std::list<MapTileKey>::iterator age;
+  };
+  struct Transfer {
+    std::unique_ptr<HttpTransfer> transfer;
+    OneShotTimer timeout;
+  };
+
+  Entry* find(MapTileKey key);
+  Entry* load(MapTileKey key);
+  Entry& remember(MapTileKey key, Entry entry);
+  bool isWanted(MapTileKey key) const;
+  bool needsFetch(MapTileKey key);
+  void pump();
+  void start(MapTileKey key);
+  void didFinish(MapTileKey key, HttpResponse response);
+  void didFail(MapTileKey key, const std::string& why);
+  void store(MapTileKey key, const Entry& entry, const std::string& bytes);
+  void trimDisk();
+  void notify(MapTileKey key);
+
+  Config config_;
+  HttpClient& http_;
+  std::map<MapTileKey, Entry> memory_;
+  std::list<MapTileKey> ages_;  // most recently used first
+  std::set<MapTileKey> notOnDisk_;
+  std::map<int, std::function<void()>> clients_;
+  std::map<int, std::vector<MapTileKey>> wanted_;
+  int nextClient_ = 1;
+  std::map<MapTileKey, std::unique_ptr<Transfer>> transfers_;
+  std::map<MapTileKey, TimeTicks> failedAt_;
+  bool failing_ = false;
+  std::optional<uint64_t> diskBytes_;
+  WeakPtrFactory<MapTileCache> weakFactory_{this};  // Last member.
+};
+
+}  // namespace kit

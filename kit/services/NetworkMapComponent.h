@@ -1,0 +1,82 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kit/base/Time.h"
+#include "kit/base/WeakPtr.h"
+#include "kit/net/HttpClient.h"
+#include "kit/services/MapComponent.h"
+#include "kit/services/MapTileCache.h"
+#include "kit/services/NetworkTileLayer.h"
+#include "kit/services/OfflineMapComponent.h"
+
+namespace kit {
+
+// The map component on map servers: slippy-map tiles for the picture
+// ("…/{z}/{x}/{y}.png"), Nominatim's search and reverse for places and
+// addresses, OSRM's route/v1 for walking ("foot") and driving routes. Each
+// service is used when its URL is configured; the offline component answers
+// for the others, and also whenever a server fails, answers with something
+// that is not an answer, or takes longer than the time-out (one log line
+// each time), so the searches always answer. The servers speak WGS-84; the
+// application's coordinates are converted at this edge through `datum`.
+// Results are the records the offline component gives. Answers come on the
+// main loop, never inside the call. Main thread only.
+class NetworkMapComponent final : public MapComponent {
+ public:
+  struct Config {
+    std::string tileUrlTemplate;  // empty: no tiles, the plain map
+    std::string searchUrl;        // Nominatim's base URL; empty: offline searches
+    std::string routeUrl;         // OSRM's base URL; empty: offline routes
+    std::string attribution;      // the tile source's credit, drawn on the map
+    std::string userAgent;        // sent with every request
+    std::string tileCacheFolder;  // empty: tiles kept in memory only
+    uint64_t tileCacheLimitBytes = 64ull * 1024 * 1024;
+    size_t maxTileTransfers = 4;
+    // A search or route request moving no byte for this long falls back.
+    TimeDelta timeout = seconds(10);
+  };
+
+  NetworkMapComponent(Config config, std::unique_ptr<OfflineMapComponent> offline, MapDatum datum,
+                      HttpClient& http);
+  ~NetworkMapComponent() override;
+
+  // MapComponent:
+  std::unique_ptr<MapManager> createManager() override;
+  std::unique_ptr<MapGeoCodeSearch> createGeoCodeSearch() override;
+  std::unique_ptr<MapPoiSearch> createPoiSearch() override;
+  std::unique_ptr<MapRouteSearch> createRouteSearch() override;
+  std::unique_ptr<MapTileLayer> createTileLayer() override;
+  std::vector<MapPlace> knownPlaces() override;
+  MapEncodedPoint convertCoordinate(LocationCoordinate2D coordinate, int sourceType) override;
+
+  const Config& config() const { return config_; }
+  const MapDatum& datum() const { return datum_; }
+  OfflineMapComponent& offline() { return *offline_; }
+  HttpClient& http() { return http_; }
+  // Null without a tile URL.
+  MapTileCache* tileCache() { return tiles_.get(); }
+
+  // The servers' addresses for a request (exposed for tests).
+  std::string searchAddress(const MapCitySearchOption& option);
+  std::string reverseAddress(LocationCoordinate2D mapPoint) const;
+  std::string routeAddress(const MapRoutePlanOption& option, bool walking) const;
+
+  // The records of the servers' answers; nullopt when the answer is none
+  // (which then falls back). Points are converted into the map's datum.
+  std::optional<std::vector<MapPoiInfo>> poisFromSearch(const Value& answer) const;
+  // The result's location is `asked`, the point geocoded.
+  std::optional<MapReverseGeoCodeResult> resultFromReverse(const Value& answer, LocationCoordinate2D asked) const;
+  std::optional<MapRouteResult> resultFromRoute(const Value& answer) const;
+
+ private:
+  Config config_;
+  std::unique_ptr<OfflineMapComponent> offline_;
+  MapDatum datum_;
+  HttpClient& http_;
+  std::unique_ptr<MapTileCache> tiles_;
+  WeakPtrFactory<NetworkMapComponent> weakFactory_{this};  // Last member.
+};
+
+}  // namespace kit
