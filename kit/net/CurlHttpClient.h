@@ -42,7 +42,8 @@ class CurlHttpClient final : public HttpClient {
 
  private:
   void run();
-  void configure(Job& job);
+  // Sets up the transfer on `reusedEasy` (a reset handle) or a new easy handle.
+  void configure(Job& job, void* reusedEasy);
 
   void* multi_ = nullptr;
   std::shared_ptr<Waker> waker_;
