@@ -1,5 +1,9 @@
 // Main-queue throughput beside a plain deque + mutex loop doing the same work.
+// Both queues hold the same element (a sequence number and the task), so both
+// allocate alike; freed memory stays with the process (no trimming), so no
+// pass pays page faults that the other does not.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <deque>
 #include <functional>
@@ -17,6 +21,14 @@ namespace {
 constexpr int kTasks = 1'000'000;
 constexpr int kTimers = 100'000;
 
+// Before the first benchmark: the million tasks' blocks are reused from pass
+// to pass instead of going back to the system and faulting in again.
+const bool kKeepFreedMemory = [] {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  return true;
+}();
+
 void BM_MainQueuePostAndRun(benchmark::State& state) {
   kit::RunLoop loop;
   kit::RunLoop::setMain(&loop);
@@ -32,20 +44,21 @@ void BM_MainQueuePostAndRun(benchmark::State& state) {
 BENCHMARK(BM_MainQueuePostAndRun)->Unit(benchmark::kMillisecond);
 
 void BM_PlainDequePostAndRun(benchmark::State& state) {
-  std::deque<std::function<void()>> queue;
+  std::deque<std::pair<uint64_t, std::function<void()>>> queue;
   std::mutex mutex;
+  uint64_t sequence = 0;
   for (auto _ : state) {
     int64_t sum = 0;
     for (int i = 0; i < kTasks; ++i) {
       std::lock_guard lock(mutex);
-      queue.emplace_back([&sum, i] { sum += i; });
+      queue.emplace_back(++sequence, [&sum, i] { sum += i; });
     }
     for (;;) {
       std::function<void()> task;
       {
         std::lock_guard lock(mutex);
         if (queue.empty()) break;
-        task = std::move(queue.front());
+        task = std::move(queue.front().second);
         queue.pop_front();
       }
       task();

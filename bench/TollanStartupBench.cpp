@@ -1,9 +1,10 @@
 // Start-up to the first screen drawn, whole process: `tollan --screenshot` of a
-// fresh home beside a minimal SDL2 + cairo program that starts and draws one
-// frame, in the same run. Each iteration starts a new process; the peak
-// resident memory of the last one is reported as a counter (kB).
-//
-// Without a display, the yardstick draws on SDL's offscreen driver.
+// fresh home beside a plain cairo + pango program that draws a frame like the
+// home screen's (its icons from the bundle, its texts in the same font) and
+// saves it as a PNG, in the same run. Neither opens a window. Each iteration
+// starts a new process; the peak resident memory of the last one is reported
+// as a counter (kB). Both run with the environment of the benchmark (its font
+// configuration included).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -62,16 +63,16 @@ void BM_TollanFirstScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_TollanFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PlainSdlCairoFrame(benchmark::State& state) {
-  const char* display = std::getenv("DISPLAY");
-  if (!(display && *display)) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+void BM_PlainFirstFrame(benchmark::State& state) {
+  const std::string root = tempFolder();
   long rss = 0;
   for (auto _ : state) {
-    rss = runProcess({PLAIN_FRAME_BINARY});
-    if (rss < 0) state.SkipWithError("the plain SDL2 + cairo program failed");
+    rss = runProcess({PLAIN_FRAME_BINARY, BUNDLE_IMAGES, root + "/first.png"});
+    if (rss < 0) state.SkipWithError("the plain cairo + pango program failed");
   }
   state.counters["peak_rss_kB"] = static_cast<double>(rss);
+  kit::removeTree(root);
 }
-BENCHMARK(BM_PlainSdlCairoFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

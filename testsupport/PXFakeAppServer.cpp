@@ -75,6 +75,27 @@ void resetConnection(int localPort, int remotePort) {
   });
 }
 
+// The server library listens with a backlog of 5: a client opening more
+// connections at once (an app sending its loads together) would lose the
+// others' handshakes and retry them a second later. Widened on the listening
+// socket of `localPort`.
+void widenListenBacklog(int localPort) {
+  DIR* dir = opendir("/proc/self/fd");
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    const int fd = std::atoi(entry->d_name);
+    if (fd <= 2 || fd == dirfd(dir)) continue;
+    sockaddr_storage local{};
+    socklen_t localSize = sizeof(local);
+    int listening = 0;
+    socklen_t flagSize = sizeof(listening);
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 || portOf(local) != localPort) continue;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &flagSize) != 0 || !listening) continue;
+    listen(fd, SOMAXCONN);
+  }
+  closedir(dir);
+}
+
 }  // namespace
 
 PXFakeAppServer::Reply PXFakeAppServer::Reply::json(std::string body, int status) {
@@ -171,7 +192,10 @@ PXFakeAppServer::PXFakeAppServer(int port) : server_(std::make_unique<httplib::S
   // Headers and body leave in separate writes: without this each reply waits for a delayed acknowledgement.
   server_->set_tcp_nodelay(true);
   port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
-  if (port_ > 0) thread_ = std::thread([this] { server_->listen_after_bind(); });
+  if (port_ > 0) {
+    widenListenBacklog(port_);
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+  }
 }
 
 PXFakeAppServer::~PXFakeAppServer() {

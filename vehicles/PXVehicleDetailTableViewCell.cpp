@@ -95,6 +95,26 @@ double PXVehicleDetailTableViewCell::rowHeightForItem(const PXViolationDetailIte
   return fittedHeight(item.address, addressFont(), width) + fittedHeight(item.rule_str, ruleFont(), width) + 125;
 }
 
+double PXVehicleDetailTableViewCell::RowHeights::rowHeightForItem(const PXViolationDetailItem& item,
+                                                                  double screenWidth) {
+  // Texts without end (a hostile list) would keep every height: start over.
+  constexpr size_t kMostTexts = 50'000;
+  if (screenWidth != width_ || addressHeights_.size() + ruleHeights_.size() > kMostTexts) {
+    width_ = screenWidth;
+    addressHeights_.clear();
+    ruleHeights_.clear();
+  }
+  const double width = screenWidth - 50;
+  auto measured = [width](std::unordered_map<std::string, double>& heights, const std::string& text,
+                          const kit::Font& font) {
+    auto [it, added] = heights.try_emplace(text, 0.0);
+    if (added) it->second = fittedHeight(text, font, width);
+    return it->second;
+  };
+  return measured(addressHeights_, item.address, addressFont()) + measured(ruleHeights_, item.rule_str, ruleFont()) +
+         125;
+}
+
 void PXVehicleDetailTableViewCell::layoutSubviews() {
   kit::TableViewCell::layoutSubviews();
   const double w = bounds().width;

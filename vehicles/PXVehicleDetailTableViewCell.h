@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <unordered_map>
+
 #include "core/model/PXViolationDetailItem.h"
 #include "kit/gui/Label.h"
 #include "kit/gui/TableView.h"
@@ -21,6 +24,19 @@ class PXVehicleDetailTableViewCell : public kit::TableViewCell {
   // 15 above the card, 45 to the place, the place, 20, the rule, 15 to the
   // line, 30 for the fine line: the place and rule wrap at the screen width - 50.
   static double rowHeightForItem(const PXViolationDetailItem& item, double screenWidth);
+
+  // rowHeightForItem with every distinct text measured once: a long list
+  // repeats its places and rules, and the table asks for every row's height
+  // at each reload.
+  class RowHeights {
+   public:
+    double rowHeightForItem(const PXViolationDetailItem& item, double screenWidth);
+
+   private:
+    double width_ = -1;
+    std::unordered_map<std::string, double> addressHeights_;
+    std::unordered_map<std::string, double> ruleHeights_;
+  };
 
   kit::View* cardView() const { return cardView_; }
   kit::Label* timeLabel() const { return timeLabel_; }

@@ -16,10 +16,6 @@ namespace {
 
 constexpr int kNotReady = 60401;
 
-const std::vector<PXViolationDetailItem>* recordsOf(const std::optional<PXViolationListItem>& item) {
-  return item ? &item->records : nullptr;
-}
-
 }  // namespace
 
 PXVehicleDetailViewController::PXVehicleDetailViewController(std::optional<PXViolationListItem> item)
@@ -63,9 +59,7 @@ void PXVehicleDetailViewController::viewDidLoad() {
   if (item_) {
     std::optional<kit::Dictionary> cached = PXLiteStorage::sharedInstance().getViolatonResultData(item_->hphm);
     if (cached && !cached->empty()) {
-      std::optional<PXViolationListItem> summary = PXJSONModel::fromValue<PXViolationListItem>(kit::Value(*cached));
-      lastUpdateDataModel_ = summary;
-      dataModel_ = summary;
+      dataModel_ = PXJSONModel::fromValue<PXViolationListItem>(kit::Value(std::move(*cached)));
       isEverRequest_ = true;
     }
   }
@@ -138,19 +132,24 @@ void PXVehicleDetailViewController::resultReceived(const PXViolationListItem* an
     refreshHeaderView_->hideLoadingView(*tableView_);
   }
   kit::NotificationCenter::defaultCenter().post(PXNotification::kVehicleListRefresh);
-  std::optional<PXViolationListItem> now = answer ? std::optional(*answer) : std::nullopt;
-  dataModel_ = now;
+  // Against what was shown, before it is replaced: one copy of a long list, not several.
+  const std::optional<std::string> banner = showToastWhenUpdateData(dataModel_ ? &*dataModel_ : nullptr, answer);
+  if (answer) {
+    dataModel_ = *answer;
+  } else {
+    dataModel_.reset();
+  }
   tableView_->reloadData();
   refreshHeaderView_->pxRefreshScrollViewDataSourceDidFinishedLoading(*tableView_);
 
-  if (std::optional<std::string> text = showToastWhenUpdateData(lastUpdateDataModel_, now)) {
+  if (banner) {
     // Safe: the timer is a member of this screen.
-    bannerShowTimer_.start(kit::seconds(0.2), [this, banner = *text] { showNoNewInfoTipsView(banner); });
+    bannerShowTimer_.start(kit::seconds(0.2), [this, text = *banner] { showNoNewInfoTipsView(text); });
   }
-  lastUpdateDataModel_ = now;
   // Cached under the plate the server answers for; an answer without one is not kept.
-  if (now && !now->hphm.empty()) {
-    PXLiteStorage::sharedInstance().setViolationResultData(now->hphm, now->toDictionary().asDictionary());
+  if (dataModel_ && !dataModel_->hphm.empty()) {
+    kit::Value stored = dataModel_->toDictionary();
+    PXLiteStorage::sharedInstance().setViolationResultData(dataModel_->hphm, std::move(stored.mutableDictionary()));
   }
 }
 
@@ -186,9 +185,14 @@ void PXVehicleDetailViewController::requestTimeOut() {
 
 std::optional<std::string> PXVehicleDetailViewController::showToastWhenUpdateData(
     const std::optional<PXViolationListItem>& old, const std::optional<PXViolationListItem>& now) {
+  return showToastWhenUpdateData(old ? &*old : nullptr, now ? &*now : nullptr);
+}
+
+std::optional<std::string> PXVehicleDetailViewController::showToastWhenUpdateData(const PXViolationListItem* old,
+                                                                                  const PXViolationListItem* now) {
   if (!now) return std::nullopt;
   const size_t count = now->records.size();
-  const std::vector<PXViolationDetailItem>* before = recordsOf(old);
+  const std::vector<PXViolationDetailItem>* before = old ? &old->records : nullptr;
   if (!before) {
     if (count > 0) return std::nullopt;  // a first result: nothing to compare with
     return std::string(kNoNewViolationsText);
@@ -306,8 +310,8 @@ std::optional<double> PXVehicleDetailViewController::heightForRow(kit::TableView
                                                                   kit::IndexPath indexPath) {
   if (!dataModel_ || dataModel_->records.empty()) return baseView()->frame().height;
   if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= dataModel_->records.size()) return 0.0;
-  return PXVehicleDetailTableViewCell::rowHeightForItem(dataModel_->records[static_cast<size_t>(indexPath.row)],
-                                                        baseView()->frame().width);
+  return rowHeights_.rowHeightForItem(dataModel_->records[static_cast<size_t>(indexPath.row)],
+                                     baseView()->frame().width);
 }
 
 void PXVehicleDetailViewController::didSelectRow(kit::TableView& tableView, kit::IndexPath indexPath) {

@@ -11,6 +11,7 @@
 #include "kit/gui/TableView.h"
 #include "ui/base/PXBaseViewController.h"
 #include "ui/views/PXRefreshTableHeaderView.h"
+#include "vehicles/PXVehicleDetailTableViewCell.h"
 
 // The violations of one car, titled with its plate. It shows what it cached
 // for the plate on an earlier visit, then has the server query the car
@@ -56,6 +57,8 @@ class PXVehicleDetailViewController : public PXBaseViewController,
   // The change banner's text for a new summary against the one before; none: no banner.
   static std::optional<std::string> showToastWhenUpdateData(const std::optional<PXViolationListItem>& old,
                                                             const std::optional<PXViolationListItem>& now);
+  static std::optional<std::string> showToastWhenUpdateData(const PXViolationListItem* old,
+                                                            const PXViolationListItem* now);
   void showNoNewInfoTipsView(const std::string& text);
   void hideNoNewInfoTipsView();
   void applicationBecomeActive();
@@ -100,8 +103,9 @@ class PXVehicleDetailViewController : public PXBaseViewController,
 
   std::optional<PXViolationListItem> item_;
   int page_source_ = 1;
+  // What the table shows; also the summary the next answer is compared with.
   std::optional<PXViolationListItem> dataModel_;
-  std::optional<PXViolationListItem> lastUpdateDataModel_;
+  PXVehicleDetailTableViewCell::RowHeights rowHeights_;
   std::unique_ptr<PXGenericRequest> queryRequest_;
   std::unique_ptr<PXGenericRequest> resultRequest_;
   bool isRefreshing_ = false;

@@ -367,3 +367,22 @@ TEST_F(PXVehicleDetailViewControllerTest, AMemoryWarningWhileCoveredKeepsTheCycl
 }
 
 }  // namespace
+
+TEST_F(PXVehicleDetailViewControllerTest, RowHeightsKeptByTextAreTheHeightsMeasuredRowByRow) {
+  const std::string longAddress(
+      "合肥市蜀山区长江西路与潜山路交口往东约一百五十米处的公交专用道上，靠近省立医院西区南门的路段");
+  const std::string texts[] = {"", "长江西路", longAddress, "机动车违反禁止标线指示的", longAddress + "东"};
+  PXVehicleDetailTableViewCell::RowHeights heights;
+  // Two widths, the first again after the second: a kept height never outlives its width.
+  for (double width : {320.0, 414.0, 320.0}) {
+    for (const std::string& address : texts) {
+      for (const std::string& rule : texts) {
+        PXViolationDetailItem item;
+        item.address = address;
+        item.rule_str = rule;
+        SCOPED_TRACE(address + " / " + rule + " at " + std::to_string(width));
+        EXPECT_EQ(heights.rowHeightForItem(item, width), PXVehicleDetailTableViewCell::rowHeightForItem(item, width));
+      }
+    }
+  }
+}

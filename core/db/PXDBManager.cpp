@@ -125,6 +125,31 @@ bool bindValue(sqlite3_stmt* statement, int index, const kit::Value& value) {
   return false;
 }
 
+// Binds ":name" parameters from `named`. A statement whose parameters are the
+// dictionary's keys in its order (the inserts made from a dictionary) binds by
+// position, without a lookup per name.
+bool bindNamed(sqlite3_stmt* statement, const kit::Dictionary& named) {
+  const int count = sqlite3_bind_parameter_count(statement);
+  const std::vector<kit::Dictionary::Entry>& entries = named.entries();
+  bool inOrder = count == static_cast<int>(entries.size());
+  for (int i = 1; inOrder && i <= count; ++i) {
+    const char* name = sqlite3_bind_parameter_name(statement, i);
+    inOrder = name && name[0] == ':' && entries[static_cast<size_t>(i - 1)].first == name + 1;
+  }
+  for (int i = 1; i <= count; ++i) {
+    const kit::Value* value = nullptr;
+    if (inOrder) {
+      value = &entries[static_cast<size_t>(i - 1)].second;
+    } else {
+      const char* name = sqlite3_bind_parameter_name(statement, i);
+      if (!name || name[0] != ':') continue;
+      value = named.find(name + 1);
+    }
+    if (value && !bindValue(statement, i, *value)) return false;
+  }
+  return true;
+}
+
 bool bindArgs(sqlite3_stmt* statement, const PXSQLArgs& args) {
   const int count = sqlite3_bind_parameter_count(statement);
   if (!args.isNamed()) {
@@ -134,14 +159,7 @@ bool bindArgs(sqlite3_stmt* statement, const PXSQLArgs& args) {
     }
     return true;
   }
-  for (int i = 1; i <= count; ++i) {
-    const char* name = sqlite3_bind_parameter_name(statement, i);
-    if (!name || name[0] != ':') continue;
-    if (const kit::Value* value = args.named().find(name + 1)) {
-      if (!bindValue(statement, i, *value)) return false;
-    }
-  }
-  return true;
+  return bindNamed(statement, args.named());
 }
 
 kit::Value columnValue(sqlite3_stmt* statement, int column) {
@@ -455,7 +473,6 @@ int64_t PXDBManager::executeInsert(const kit::Dictionary& values, const std::str
   sql += ") values(";
   sql += placeholders;
   sql += ')';
-  const PXSQLArgs args(values);
   return perform(int64_t{-1}, [&](Connection& c) -> int64_t {
     sqlite3_stmt* statement = c.prepare(sql);
     if (!statement) {
@@ -463,7 +480,7 @@ int64_t PXDBManager::executeInsert(const kit::Dictionary& values, const std::str
       return -1;
     }
     StatementScope scope(statement);
-    if (!bindArgs(statement, args)) return -1;
+    if (!bindNamed(statement, values)) return -1;
     if (sqlite3_step(statement) != SQLITE_DONE) {
       KIT_LOG(kWarning) << dbName_ << ": " << sqlite3_errmsg(c.db()) << " in: " << sql;
       return -1;

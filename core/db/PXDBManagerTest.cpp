@@ -252,6 +252,11 @@ TEST_F(PXDBManagerTest, BindsValuesByPositionAndByName) {
   EXPECT_EQ(db().queryText("select content from app_messages where msg_id=?", {5}), hostile);
   EXPECT_EQ(db().count("select count(1) from app_messages where content=:c", kit::Dictionary{{"c", hostile}}), 1);
   EXPECT_EQ(db().queryText("select sid from app_messages where msg_id=5"), std::nullopt);  // NULL
+  // Names bind by name whatever the order of the values, a name used twice included.
+  const char* twice = "select count(1) from app_messages where msg_id=:m and (content=:c or sid=:c)";
+  EXPECT_EQ(db().count(twice, kit::Dictionary{{"c", hostile}, {"m", 5}}), 1);
+  EXPECT_EQ(db().count(twice, kit::Dictionary{{"m", 5}, {"c", hostile}}), 1);
+  EXPECT_EQ(db().count(twice, kit::Dictionary{{"m", 5}, {"c", "other"}}), 0);
 
   std::optional<kit::Dictionary> row = db().queryDictObject("select msg_id, content, 1.5 as f from app_messages");
   ASSERT_TRUE(row);

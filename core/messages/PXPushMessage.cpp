@@ -67,10 +67,14 @@ PXPushMessage PXPushMessage::initWithAPN(const kit::Value& payload) {
 
 kit::Value PXPushMessage::toDictionary() const {
   // The row form: every field in table order but the token, which is not stored.
-  kit::Value row = PXJSONModel::toDictionary();
-  row.erase("token");
+  kit::Dictionary row;
+  for (const PXFieldTable::Field& field : fieldTable().fields()) {
+    if (field.jsonName == "token") continue;
+    kit::Value value = field.write(*this);
+    if (!value.isNull()) row.set(field.jsonName, std::move(value));
+  }
   if (category == 0) row.set("category", 2);
-  return row;
+  return kit::Value(std::move(row));
 }
 
 std::string PXPushMessage::time_hr() const {

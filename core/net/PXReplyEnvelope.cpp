@@ -20,6 +20,7 @@ std::optional<PXReplyEnvelope> PXReplyEnvelope::read(std::string_view body, std:
     envelope.error = static_cast<int>(code);
   }
   envelope.message = (*json)["message"].stringValue();
-  if (const kit::Value* data = json->find("data")) envelope.data = *data;
+  // Moved out, not copied: the data is most of the reply.
+  if (kit::Value* data = json->mutableDictionary().find("data")) envelope.data = std::move(*data);
   return envelope;
 }

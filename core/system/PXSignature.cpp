@@ -33,5 +33,14 @@ std::string PXSignature::signature(const std::vector<std::string>& texts) {
 
 std::optional<std::string> PXSignature::headerValue() {
   if (!PXLiteStorage::sharedInstance().udid()) return std::nullopt;
-  return signature(signArray().value_or(std::vector<std::string>{}));
+  std::vector<std::string> texts = signArray().value_or(std::vector<std::string>{});
+  // Every request carries it and its texts rarely change: the digest of the
+  // last texts is kept (per thread: synchronous sends sign on their own).
+  thread_local std::vector<std::string> lastTexts;
+  thread_local std::string lastSignature;
+  if (lastSignature.empty() || texts != lastTexts) {
+    lastSignature = signature(texts);
+    lastTexts = std::move(texts);
+  }
+  return lastSignature;
 }

@@ -153,23 +153,48 @@ void writeInto(std::string& out, const Value& v) {
 
 // Archive form: JSON natives for null, bools, integers, texts and arrays;
 // tagged objects for the rest, so every kind reads back as itself.
-Value toArchiveForm(const Value& v) {
+// Writes the archive form of `v` straight into `out`: a long list of settings
+// is written without a second, tagged copy of itself.
+void writeArchiveInto(std::string& out, const Value& v) {
   switch (v.type()) {
-    case Value::Type::kDouble: return Value{{"$double", Value(describeDouble(v.doubleValue()))}};
-    case Value::Type::kData: return Value{{"$data", Value(base64Encode(v.asData()))}};
+    case Value::Type::kDouble:
+      out += R"({"$double":)";
+      escapeInto(out, describeDouble(v.doubleValue()));
+      out.push_back('}');
+      break;
+    case Value::Type::kData:
+      out += R"({"$data":)";
+      escapeInto(out, base64Encode(v.asData()));
+      out.push_back('}');
+      break;
     case Value::Type::kArray: {
-      Value::Array out;
-      out.reserve(v.size());
-      for (const Value& e : v.asArray()) out.push_back(toArchiveForm(e));
-      return Value(std::move(out));
+      out.push_back('[');
+      bool first = true;
+      for (const Value& e : v.asArray()) {
+        if (!first) out.push_back(',');
+        first = false;
+        writeArchiveInto(out, e);
+      }
+      out.push_back(']');
+      break;
     }
     case Value::Type::kDictionary: {
-      Value::Array pairs;
-      pairs.reserve(v.size());
-      for (const auto& [key, e] : v.asDictionary()) pairs.push_back(Value(Value::Array{Value(key), toArchiveForm(e)}));
-      return Value{{"$dict", Value(std::move(pairs))}};
+      out += R"({"$dict":[)";
+      bool first = true;
+      for (const auto& [key, e] : v.asDictionary()) {
+        if (!first) out.push_back(',');
+        first = false;
+        out.push_back('[');
+        escapeInto(out, key);
+        out.push_back(',');
+        writeArchiveInto(out, e);
+        out.push_back(']');
+      }
+      out += "]}";
+      break;
     }
-    default: return v;
+    default:
+      writeInto(out, v);
   }
 }
 
@@ -230,7 +255,11 @@ std::string Json::write(const Value& value) {
   return out;
 }
 
-std::string Archive::encode(const Value& value) { return Json::write(toArchiveForm(value)); }
+std::string Archive::encode(const Value& value) {
+  std::string out;
+  writeArchiveInto(out, value);
+  return out;
+}
 
 std::optional<Value> Archive::decode(std::string_view text) {
   std::optional<Value> raw = Json::parse(text);

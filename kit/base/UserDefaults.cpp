@@ -79,7 +79,14 @@ bool UserDefaults::synchronize() {
   std::string text;
   {
     std::lock_guard lock(mutex_);
-    text = Archive::encode(Value(values_));
+    // Lent to a Value for the encoding and taken back however it ends: a
+    // copy would double the memory of large settings.
+    struct Lent {
+      Dictionary& owner;
+      Value value;
+      ~Lent() { owner = std::move(value.mutableDictionary()); }
+    } lent{values_, Value(std::move(values_))};
+    text = Archive::encode(lent.value);
   }
   if (!writeFileAtomically(path_, text, 0600)) {
     KIT_LOG(kError) << "cannot write settings file " << path_;

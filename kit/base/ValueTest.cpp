@@ -133,6 +133,10 @@ TEST(ArchiveTest, KeepsEveryKindExactly) {
           {"int", 2},
           {"text", "$data"},
           {"nested", Value{{"z", Value::array()}, {"a", nullptr}}}};
+  // The text is what settings files hold: it stays readable by earlier versions.
+  EXPECT_EQ(Archive::encode(v),
+            R"({"$dict":[["data",{"$data":"AAH/"}],["double",{"$double":"2"}],["int",2],["text","$data"],)"
+            R"(["nested",{"$dict":[["z",[]],["a",null]]}]]})");
   std::optional<Value> back = Archive::decode(Archive::encode(v));
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, v);

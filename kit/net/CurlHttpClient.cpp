@@ -16,6 +16,8 @@ namespace {
 
 // Replies are JSON documents; anything bigger than this is not one of ours.
 constexpr size_t kMaxBodyBytes = 64 * 1024 * 1024;
+// Easy handles kept for reuse by the network thread.
+constexpr size_t kIdleEasyHandles = 16;
 
 void initializeCurlOnce() {
   static const bool initialized = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
@@ -129,6 +131,7 @@ struct CurlHttpClient::Job {
   TimeDelta inactivityTimeout{0};
   TimeTicks lastActivity;
   bool timedOut = false;
+  bool movedSinceReport = false;  // asynchronous transfers
   const std::atomic<bool>* callerCancelled = nullptr;  // synchronous sends
   bool cancelledByCaller = false;
 
@@ -185,13 +188,23 @@ struct CurlHttpClient::Job {
       }
       return 0;
     }
-    if (moved && job->handlers.onProgress && !job->state->progressPending.exchange(true)) {
-      RunLoop::postToMainFromAnyThread([state = job->state, onProgress = job->handlers.onProgress] {
-        state->progressPending = false;
-        if (!state->cancelled) onProgress();
-      });
-    }
+    // Reported after the turn of the network thread, and only for a transfer
+    // still running then: a reply that arrives whole in one turn costs the
+    // main loop one wake-up (its outcome), not two.
+    if (moved) job->movedSinceReport = true;
     return 0;
+  }
+
+  // Posts a progress report when bytes moved since the last one and none is
+  // waiting on the main loop yet.
+  void reportProgress() {
+    if (!movedSinceReport) return;
+    movedSinceReport = false;
+    if (!handlers.onProgress || state->progressPending.exchange(true)) return;
+    RunLoop::postToMainFromAnyThread([state = state, onProgress = handlers.onProgress] {
+      state->progressPending = false;
+      if (!state->cancelled) onProgress();
+    });
   }
 
   // The outcome once libcurl is done with the transfer.
@@ -249,8 +262,8 @@ void CurlHttpClient::setHeaderObserverForTesting(std::function<void(const std::v
   headerObserver_ = std::move(observer);
 }
 
-void CurlHttpClient::configure(Job& job) {
-  CURL* easy = job.easy = curl_easy_init();
+void CurlHttpClient::configure(Job& job, void* reusedEasy) {
+  CURL* easy = job.easy = reusedEasy ? static_cast<CURL*>(reusedEasy) : curl_easy_init();
   const HttpRequest& request = job.request;
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -384,7 +397,7 @@ HttpResponse CurlHttpClient::send(const HttpRequest& request, TimeDelta inactivi
   job.inactivityTimeout = inactivityTimeout;
   job.callerCancelled = cancelled;
   job.lastActivity = TimeTicks::now();
-  configure(job);
+  configure(job, nullptr);
   const CURLcode code = job.setupError.empty() ? curl_easy_perform(job.easy) : CURLE_OK;
   return job.finish(code);
 }
@@ -396,6 +409,17 @@ void CurlHttpClient::transferLeft() {
 void CurlHttpClient::run() {
   auto* multi = static_cast<CURLM*>(multi_);
   std::vector<std::unique_ptr<Job>> active;
+  // Easy handles of finished transfers, reset for the next: making one anew
+  // costs more than the transfer's own work on a fast link.
+  std::vector<CURL*> idle;
+  auto retire = [multi, &idle](Job& job) {
+    curl_multi_remove_handle(multi, job.easy);
+    if (idle.size() < kIdleEasyHandles) {
+      curl_easy_reset(job.easy);
+      idle.push_back(job.easy);
+      job.easy = nullptr;
+    }
+  };
   auto deliver = [](Job& job, HttpResponse response) {
     RunLoop::postToMainFromAnyThread(
         [state = job.state, onFinish = std::move(job.handlers.onFinish), response = std::move(response)]() mutable {
@@ -415,7 +439,12 @@ void CurlHttpClient::run() {
         transferLeft();
         continue;
       }
-      configure(*job);
+      CURL* reused = nullptr;
+      if (!idle.empty()) {
+        reused = idle.back();
+        idle.pop_back();
+      }
+      configure(*job, reused);
       if (!job->setupError.empty()) {
         deliver(*job, job->finish(CURLE_OK));
         transferLeft();
@@ -425,9 +454,9 @@ void CurlHttpClient::run() {
       active.push_back(std::move(job));
     }
     // Cancelled transfers leave at once; their part files go with them.
-    std::erase_if(active, [this, multi](const std::unique_ptr<Job>& job) {
+    std::erase_if(active, [this, &retire](const std::unique_ptr<Job>& job) {
       if (!job->state->cancelled) return false;
-      curl_multi_remove_handle(multi, job->easy);
+      retire(*job);
       transferLeft();
       return true;
     });
@@ -440,16 +469,21 @@ void CurlHttpClient::run() {
       Job* done = nullptr;
       curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &done);
       const CURLcode code = message->data.result;
-      curl_multi_remove_handle(multi, message->easy_handle);
       auto it = std::find_if(active.begin(), active.end(), [done](const auto& job) { return job.get() == done; });
-      if (it == active.end()) continue;
+      if (it == active.end()) {
+        curl_multi_remove_handle(multi, message->easy_handle);
+        continue;
+      }
       deliver(**it, (*it)->finish(code));
+      retire(**it);
       active.erase(it);
       transferLeft();
     }
+    for (const std::unique_ptr<Job>& job : active) job->reportProgress();
     curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
   }
   for (std::unique_ptr<Job>& job : active) curl_multi_remove_handle(multi, job->easy);
+  for (CURL* easy : idle) curl_easy_cleanup(easy);
 }
 
 }  // namespace kit

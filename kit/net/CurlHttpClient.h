@@ -42,7 +42,8 @@ class CurlHttpClient final : public HttpClient {
 
  private:
   void run();
-  void configure(Job& job);
+  // Sets up the transfer on `reusedEasy` (a reset handle) or a new easy handle.
+  void configure(Job& job, void* reusedEasy);
   // Counts a transfer out; the last one wakes the main loop, so that a wait
   // there for "nothing in flight" sees the count drop (a dropped transfer
   // posts nothing else, and a delivered one posts just before its count drops).

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <future>
@@ -270,6 +271,59 @@ TEST_F(CurlHttpClientServerTest, ReportsProgressWhileBytesMove) {
   ASSERT_TRUE(env_.runUntil([&] { return outcome.has_value(); }));
   EXPECT_EQ(outcome->body.size(), 4u << 20);
   EXPECT_GT(progress, 0);
+}
+
+// The network thread reuses the connections and handles of finished
+// transfers: nothing of one transfer may reach the next.
+TEST_F(CurlHttpClientServerTest, ATransferCarriesNothingOfTheOneBefore) {
+  server_.reply("upload", R"({"error":0})");
+  server_.reply("file", PXFakeAppServer::Reply::raw("file bytes", "application/octet-stream"));
+  server_.reply("plain", R"({"plain":1})");
+  HttpRequest upload = get("upload");
+  upload.method = HttpMethod::kPost;
+  upload.headers = {{"token", "secret"}};
+  upload.formFields = {{"move_id", "12"}};
+  upload.parts = {HttpPart::bytes("photo", {1, 2, 3})};
+  ASSERT_TRUE(fetch(upload).succeeded);
+  HttpRequest download = get("file");
+  download.downloadPath = pathInHome("file.bin");
+  download.lowSpeedTime = seconds(1);
+  ASSERT_TRUE(fetch(download).succeeded);
+
+  const HttpResponse plain = fetch(get("plain"));
+
+  EXPECT_TRUE(plain.succeeded) << plain.error;
+  EXPECT_EQ(plain.body, R"({"plain":1})");
+  EXPECT_EQ(readFile(download.downloadPath), "file bytes");
+  const PXFakeAppServer::Request seen = server_.lastRequest("plain");
+  EXPECT_EQ(seen.method, "GET");
+  EXPECT_TRUE(seen.form.empty());
+  EXPECT_TRUE(seen.body.empty());
+  EXPECT_FALSE(seen.hasHeader("token"));
+}
+
+TEST_F(CurlHttpClientServerTest, TransfersInFlightTogetherEachGetTheirOwnReply) {
+  constexpr int kTransfers = 8;
+  for (int i = 0; i < kTransfers; ++i) server_.reply("r" + std::to_string(i), PXFakeAppServer::Reply::raw("reply " + std::to_string(i), "text/plain"));
+  std::vector<std::optional<HttpResponse>> outcomes(kTransfers);
+  std::vector<std::unique_ptr<HttpTransfer>> transfers;
+  // Twice: the second round runs on the handles and connections of the first.
+  for (int round = 0; round < 2; ++round) {
+    for (auto& outcome : outcomes) outcome.reset();
+    transfers.clear();
+    for (int i = 0; i < kTransfers; ++i) {
+      transfers.push_back(client_.start(get("r" + std::to_string(i)),
+                                        {[&outcomes, i](HttpResponse r) { outcomes[i] = std::move(r); }, nullptr}));
+    }
+    ASSERT_TRUE(env_.runUntil([&] {
+      return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o.has_value(); });
+    }));
+    for (int i = 0; i < kTransfers; ++i) {
+      EXPECT_TRUE(outcomes[i]->succeeded) << outcomes[i]->error;
+      EXPECT_EQ(outcomes[i]->body, "reply " + std::to_string(i));
+    }
+  }
+  EXPECT_EQ(server_.requestCount("r0"), 2u);
 }
 
 TEST_F(CurlHttpClientServerTest, CountsTransfersUntilTheirOutcomeIsPosted) {
