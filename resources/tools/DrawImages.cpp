@@ -629,14 +629,20 @@ std::function<void(cairo_t*, double, double)> licenceSample(bool archive) {
 // A check result's stamp: a double ring with a tick or a cross.
 std::function<void(cairo_t*, double, double)> resultStamp(bool match) {
   return [=](cairo_t* cr, double w, double h) {
+    // The ring keeps a clear margin of 10 points: the stamp is placed over a card's corner
+    // and its name line, and only the ring may cover the corner.
     const Rgba c = match ? kGreen : kRed;
-    strokeCircle(cr, w / 2, h / 2, w / 2 - 2, c, 2.5);
-    strokeCircle(cr, w / 2, h / 2, w / 2 - 8, c, 1);
+    const double r = w / 2 - 11.25;
+    strokeCircle(cr, w / 2, h / 2, r, c, 2.5);
+    strokeCircle(cr, w / 2, h / 2, r - 6, c, 1);
+    const auto at = [&](double fx, double fy) {
+      return std::pair{w / 2 + (fx - 0.5) * 2 * r, h / 2 + (fy - 0.5) * 2 * r};
+    };
     if (match) {
-      polyline(cr, {{w * 0.3, h * 0.52}, {w * 0.45, h * 0.66}, {w * 0.72, h * 0.36}}, c, 5);
+      polyline(cr, {at(0.3, 0.52), at(0.45, 0.66), at(0.72, 0.36)}, c, 4);
     } else {
-      polyline(cr, {{w * 0.34, h * 0.34}, {w * 0.66, h * 0.66}}, c, 5);
-      polyline(cr, {{w * 0.66, h * 0.34}, {w * 0.34, h * 0.66}}, c, 5);
+      polyline(cr, {at(0.34, 0.34), at(0.66, 0.66)}, c, 4);
+      polyline(cr, {at(0.66, 0.34), at(0.34, 0.66)}, c, 4);
     }
   };
 }
@@ -706,7 +712,11 @@ std::vector<Picture> pictures() {
          }
          fillCircle(cr, w / 2, 85, 7, kLightGrey);
        }},
-      {"anti_fraud_bg", 320, 200, illustration(rgb(0xE8F3FC), kBlue, Glyph::kShield)},
+      // A plain backdrop in the proportion it is shown at: the screens draw their icons, numbers
+      // and texts over it at places of their own, so it carries no picture.
+      {"anti_fraud_bg", 375, 338, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, std::min(w, h) * 0.06, rgb(0xE8F3FC));
+       }},
       {"refresh", 15, 40, [](cairo_t* cr, double w, double h) {
          polyline(cr, {{w / 2, 2}, {w / 2, h - 3}}, rgb(0x576C89), 2);
          chevron(cr, 1, h - 12, w - 2, 10, 'd', rgb(0x576C89), 2);
