@@ -257,6 +257,19 @@ std::function<void(cairo_t*, double, double)> illustration(Rgba panel, Rgba acce
   };
 }
 
+// A launch-guide page's picture: the upper part stays clear for the end button that rises
+// over it and the bottom for the page dots; the glyph on its disc sits between them.
+std::function<void(cairo_t*, double, double)> guideIllustration(Rgba panel, Rgba accent, Glyph g,
+                                                                Rgba disc = rgb(0xFFFFFF, 0.6)) {
+  return [=](cairo_t* cr, double w, double h) {
+    fillRounded(cr, 0, 0, w, h, std::min(w, h) * 0.06, panel);
+    const double s = std::min(w, h) * 0.31;
+    const double cy = h * 0.72;
+    fillCircle(cr, w / 2, cy, s * 0.75, disc);
+    glyph(cr, g, (w - s) / 2, cy - s / 2, s, accent);
+  };
+}
+
 std::function<void(cairo_t*, double, double)> checkBox(bool on, Rgba tone) {
   return [=](cairo_t* cr, double w, double h) {
     if (on) {
@@ -985,12 +998,12 @@ std::vector<Picture> pictures() {
       {"button-checkbox-off-select", 22, 22, checkBox(false, kDark)},
       {"button-checkbox-off-disable", 22, 22, checkBox(false, kLightGrey)},
       // Launch guide and the animated guide.
-      {"launch_guide_0", 320, 400, illustration(rgb(0xFFF4E0), kOrange, Glyph::kCar)},
-      {"launch_guide_1", 320, 400, illustration(rgb(0xE0F5F7), kTeal, Glyph::kSteering)},
-      {"launch_guide_2", 320, 400, illustration(rgb(0xE8F3FC), kBlue, Glyph::kDocument)},
+      {"launch_guide_0", 320, 400, guideIllustration(rgb(0xFFF4E0), kOrange, Glyph::kCar)},
+      {"launch_guide_1", 320, 400, guideIllustration(rgb(0xE0F5F7), kTeal, Glyph::kSteering)},
+      {"launch_guide_2", 320, 400, guideIllustration(rgb(0xE8F3FC), kBlue, Glyph::kDocument)},
       // The end button, white, shows over the last page: a deep tone, the
       // glyph darker still, so that white reads over any part of it.
-      {"launch_guide_3", 320, 400, illustration(rgb(0xC44A38), rgb(0x7A2418), Glyph::kPhone, rgb(0x000000, 0.08))},
+      {"launch_guide_3", 320, 400, guideIllustration(rgb(0xC44A38), rgb(0x7A2418), Glyph::kPhone, rgb(0x000000, 0.08))},
       {"guide_page0", 320, 300, illustration(rgb(0xFFF4E0), kOrange, Glyph::kCar)},
       {"guide_page1", 320, 300, illustration(rgb(0xE4F6EC), kGreen, Glyph::kWalker)},
       {"guide_page2", 320, 300, illustration(rgb(0xEFE9FA), kPurple, Glyph::kCard)},
