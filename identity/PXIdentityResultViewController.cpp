@@ -1,5 +1,6 @@
 #include "identity/PXIdentityResultViewController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -18,6 +19,9 @@ namespace {
 
 constexpr uint32_t kTextColor = 0xFF5C5C5E;
 constexpr double kBlockWidth = 255;
+constexpr double kStampSize = 82;
+constexpr double kStampClearMargin = 10;
+constexpr double kNameGap = 2;
 
 std::string formatCounts(const char* format, int first, int second = 0) {
   char buffer[200];
@@ -87,7 +91,12 @@ void PXIdentityResultViewController::buildView() {
   const double textWidth = W - 30 - textX - 10;
   nameCaption_ =
       addLabel(resultView, {textX, cardHeight / 2 - 30, 50, 25}, kit::Font::named("STHeitiSC-Light", 14), "姓名");
-  nameLabel_ = addLabel(resultView, {textX + 50, cardHeight / 2 - 30, textWidth - 50, 25},
+  // The stamp hangs over the card's corner and the end of the name's line; the name stops at
+  // the stamp's ring (its picture keeps a clear margin around the ring).
+  const kit::Rect stampFrame{W - 12.5 - kStampSize, 30, kStampSize, kStampSize};
+  const double ringLeftInCard = stampFrame.x + kStampClearMargin - 15;
+  const double nameWidth = std::min(textWidth - 50, ringLeftInCard - kNameGap - (textX + 50));
+  nameLabel_ = addLabel(resultView, {textX + 50, cardHeight / 2 - 30, nameWidth, 25},
                         kit::Font::named("STHeitiSC-Light", 18));
   nameLabel_->setName("nameLabel");
   idNumberCaption_ =
@@ -102,7 +111,7 @@ void PXIdentityResultViewController::buildView() {
   idNumberLabel_->setName("idNumberLabel");
 
   auto stamp = std::make_unique<kit::ImageView>(kit::Image());
-  stamp->setFrame({W - 12.5 - 82, 30, 82, 82});
+  stamp->setFrame(stampFrame);
   resultImageView_ = content.addSubview(std::move(stamp));
 
   const double bgTop = 40 + cardHeight + 20;

@@ -45,10 +45,10 @@ class PXIdentityResultViewControllerTest : public PXScreenTest {
     return screen;
   }
   // A check already stored under sid "s-1", so no lookup is needed.
-  static void storeCheck() {
+  static void storeCheck(const std::string& name = "张三") {
     PXIdentityVerifyItem item;
     item.sid = "s-1";
-    item.name = "张三";
+    item.name = name;
     item.id_number = "110**************7";
     item.status = 1;
     PXMessageHandler::sharedInstance().saveIdentityVerifyRecord(item);
@@ -113,13 +113,21 @@ TEST_F(PXIdentityResultViewControllerTest, AnUnknownCheckIsLookedUpWithItsSidEsc
 }
 
 TEST_F(PXIdentityResultViewControllerTest, AMatchingResultLooksLikeTheGolden) {
-  storeCheck();
+  storeCheck("欧阳娜娜");
   PXIdentityResultViewController* screen = open(result("s-1", 1));
   ASSERT_TRUE(env().runUntil([&] { return !screen->timeLeftLabel()->text().empty(); }));
   env().fastForwardBy(std::chrono::seconds(1));
-  kit::Label* number = screen->idNumberLabel();
-  EXPECT_LE(number->sizeThatFits({10000, number->frame().height}).width, number->frame().width)
-      << "the whole masked number shows";
+  for (kit::Label* line : {screen->idNumberLabel(), screen->nameLabel()}) {
+    EXPECT_LE(line->sizeThatFits({10000, line->frame().height}).width, line->frame().width)
+        << line->text() << " shows whole";
+  }
+  // The stamp's ring lies inside the card and clear of the name.
+  const auto inWindow = [](const kit::View* v) { return v->convertRectToView(v->bounds(), nullptr); };
+  const kit::Rect card = inWindow(screen->nameLabel()->superview());
+  const kit::Rect stamp = inWindow(screen->resultImageView());
+  const kit::Rect ring{stamp.x + 10, stamp.y + 10, stamp.width - 20, stamp.height - 20};
+  EXPECT_LE(ring.maxX(), card.maxX());
+  EXPECT_FALSE(ring.intersects(inWindow(screen->nameLabel())));
   kit::testing::GoldenResult golden = kit::testing::matchesGolden(screenshot(), "identity/identity_result");
   EXPECT_TRUE(golden) << golden.message;
 }

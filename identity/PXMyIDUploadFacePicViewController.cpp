@@ -22,6 +22,7 @@ constexpr uint32_t kGrey = 0xFFA1A1A1;
 constexpr uint32_t kLine = 0xFFE0E0E0;
 constexpr char kLightFont[] = "STHeitiSC-Light";
 constexpr double kMaxSide = 960;
+constexpr double kConfirmGap = 15;
 
 kit::View* addLine(kit::View& parent, const kit::Rect& frame) {
   auto line = std::make_unique<kit::View>(frame);
@@ -109,7 +110,9 @@ void PXMyIDUploadFacePicViewController::viewDidLoad() {
   sign->setName("signImageView");
   signImageView_ = uploadImageButton_->addSubview(std::move(sign));
 
-  auto confirm = std::make_unique<kit::Button>(kit::Rect{(W - 204) / 2, 285, 204, 40});
+  // 285 points down unless the hint's lines push the panel that far: the button stays below it.
+  const double confirmTop = std::max(285.0, white.frame().maxY() + hair + kConfirmGap);
+  auto confirm = std::make_unique<kit::Button>(kit::Rect{(W - 204) / 2, confirmTop, 204, 40});
   confirm->setTitle("完成", kit::ControlState::kNormal);
   confirm->setTitleColor(kit::Color::white(), kit::ControlState::kNormal);
   confirm->titleLabel()->setFont(kit::Font::named(kLightFont, 16));

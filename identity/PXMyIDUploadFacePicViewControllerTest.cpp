@@ -14,6 +14,7 @@
 #include "kit/gui/AlertView.h"
 #include "kit/services/testing/FakeImagePickerService.h"
 #include "kit/testing/EventInjector.h"
+#include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
 
 namespace {
@@ -129,6 +130,19 @@ TEST_F(PXMyIDUploadFacePicViewControllerTest, APhotoIsBoundedTo960AndPreviewedCr
   EXPECT_FALSE(step_->signImageView()->isHidden());
   const kit::Image preview = step_->uploadImageButton()->imageForState(kit::ControlState::kNormal);
   EXPECT_EQ(preview.size(), (kit::Size{150, 190}));
+}
+
+TEST_F(PXMyIDUploadFacePicViewControllerTest, DoneStandsBelowThePhotoPanel) {
+  open();
+  choosePhoto(FakeImagePickerService::picture(1200, 800));
+  const auto inWindow = [](const kit::View* v) { return v->convertRectToView(v->bounds(), nullptr); };
+  const kit::Rect done = inWindow(step_->confirmButton());
+  const kit::Rect panel = inWindow(step_->uploadImageButton()->superview());
+  EXPECT_GT(done.y, panel.maxY());
+  EXPECT_FALSE(done.intersects(inWindow(step_->uploadImageButton())));
+  EXPECT_LE(done.maxY(), inWindow(step_->view()).maxY());
+  const kit::testing::GoldenResult golden = kit::testing::matchesGolden(screenshot(), "identity/my_id_upload");
+  EXPECT_TRUE(golden) << golden.message;
 }
 
 TEST_F(PXMyIDUploadFacePicViewControllerTest, TheUploadCarriesTheNameTheBareNumberAndOnePicture) {

@@ -18,6 +18,7 @@ constexpr double kTextRightGap = 9;
 constexpr double kBadgeTop = 95;
 constexpr double kBadgeHeight = 20;
 constexpr double kBadgeCapWidth = 35;
+constexpr double kMarkGap = 4;
 
 }  // namespace
 
@@ -131,9 +132,13 @@ void PXReportListTableViewCell::layoutSubviews() {
   const double width = contentView()->bounds().width - 2 * kCardInset;
   backgroundColorView_->setFrame({kCardInset, kCardTop, width, kCardHeight});
   const double textWidth = width - kTextLeft - kTextRightGap;
-  nameLabel_->setFrame({kTextLeft, 10, textWidth, 15});
+  const kit::Rect mark{width - 5 - 44, 5, 44, 17};
+  reportedView_->setFrame(mark);
+  // The mark shares the name's line: a long name stops short of it rather than run under it.
+  const double nameWidth =
+      reportedView_->isHidden() ? textWidth : mark.x - kMarkGap - kTextLeft;
+  nameLabel_->setFrame({kTextLeft, 10, nameWidth, 15});
   descLabel_->setFrame({kTextLeft, 33, textWidth, 60});
-  reportedView_->setFrame({width - 5 - 44, 5, 44, 17});
 
   const double w = sizeWithFontAlt(awardLabel_->text(), awardLabel_->font(), {200, 20}).width;
   awardImageView_->setFrame({kTextLeft, kBadgeTop, w + 51, kBadgeHeight});

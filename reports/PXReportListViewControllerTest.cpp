@@ -524,6 +524,16 @@ TEST_F(PXReportListViewControllerTest, ListLooksLikeTheGolden) {
   const kit::testing::GoldenResult result =
       kit::testing::matchesGolden(screenshot(), "reports/report_list");
   EXPECT_TRUE(result) << result.message;
+  // The reported person's name stops before the "已举报" mark on its line; an unmarked name
+  // runs on to the card's edge.
+  for (int row = 0; row < 2; ++row) {
+    SCOPED_TRACE(row);
+    PXReportListTableViewCell* cell = cellAt(row);
+    const kit::Rect name = cell->nameLabel()->convertRectToView(cell->nameLabel()->bounds(), nullptr);
+    const kit::Rect mark =
+        cell->reportedView()->convertRectToView(cell->reportedView()->bounds(), nullptr);
+    EXPECT_EQ(name.intersects(mark), cell->reportedView()->isHidden());
+  }
 }
 
 }  // namespace

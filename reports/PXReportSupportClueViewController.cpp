@@ -480,7 +480,9 @@ void PXReportSupportClueViewController::keyboardWillShow(const kit::Notification
 }
 
 void PXReportSupportClueViewController::changeScrollViewContentOffset() {
-  if (keyBoardOriginY_ != 0) scrollPicturesAboveKeyboard();
+  // The focus the form takes as it opens announces the keyboard before editing begins; like
+  // the keyboard's own notice, it leaves the notice and the name row in view.
+  if (keyBoardOriginY_ != 0 && isEverShowTopView_) scrollPicturesAboveKeyboard();
 }
 
 void PXReportSupportClueViewController::scrollPicturesAboveKeyboard() {

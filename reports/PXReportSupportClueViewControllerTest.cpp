@@ -214,6 +214,24 @@ TEST_F(PXReportSupportClueViewControllerTest, ThePlaceBarRidesOnTheKeyboard) {
   EXPECT_EQ(form_->locationView()->frame().y, form_->baseView()->frame().height - R);
 }
 
+TEST_F(PXReportSupportClueViewControllerTest, TheFormOpensAtItsTopWithOrWithoutAnOnScreenKeyboard) {
+  for (const bool onScreen : {true, false}) {
+    SCOPED_TRACE(onScreen);
+    kit::Keyboard::shared().setOnScreen(onScreen);
+    open();
+    env().fastForwardBy(1s);
+    EXPECT_EQ(form_->scrollView()->contentOffset().y, 0);
+    // The whole name row shows below the bar.
+    const kit::View* name = form_->userNameTextField();
+    const kit::Rect row = name->convertRectToView(name->bounds(), nullptr);
+    const kit::Rect content = form_->baseView()->convertRectToView(form_->baseView()->bounds(), nullptr);
+    EXPECT_GE(row.y, content.y);
+    navigation().popViewController(false);
+    env().fastForwardBy(1s);
+  }
+  kit::Keyboard::shared().setOnScreen(true);
+}
+
 TEST_F(PXReportSupportClueViewControllerTest, FourPhotosGoAsMultipartPartsEachReducedToFit) {
   open();
   fillValid();

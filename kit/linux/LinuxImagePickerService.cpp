@@ -89,6 +89,17 @@ class CameraPage final : public ViewController {
 
 // One group's pictures, four to a row; a tap chooses one. Without a group,
 // the camera's group once the library has delivered it.
+std::unique_ptr<BarButtonItem> albumsItem(const WeakPtr<ImagePickerController>& picker) {
+  auto button = std::make_unique<Button>();
+  button->setTitle("相册", ControlState::kNormal);
+  button->setTitleColor(Color::white(), ControlState::kNormal);
+  button->setFrame({0, 0, 50, 30});
+  button->addAction(ControlEvent::kTouchUpInside, [picker](Control&) {
+    if (ImagePickerController* p = picker.get()) p->popViewController(true);
+  });
+  return std::make_unique<BarButtonItem>(std::move(button));
+}
+
 class PicturesPage final : public ViewController, public CollectionViewDataSource, public CollectionViewDelegate {
  public:
   PicturesPage(WeakPtr<ImagePickerController> picker, std::shared_ptr<const PhotoGroup> group)
@@ -96,6 +107,8 @@ class PicturesPage final : public ViewController, public CollectionViewDataSourc
 
   void viewDidLoad() override {
     navigationItem().setRightBarButtonItem(cancelItem(picker_));
+    // Opened from the album list: the way back to it, so another album can be chosen.
+    if (group_) navigationItem().setLeftBarButtonItem(albumsItem(picker_));
     view()->setBackgroundColor(Color::white());
     const Rect bounds = view()->bounds();
     const double top = Application::shared().statusBarHeight() + NavigationBar::kHeight;

@@ -93,6 +93,22 @@ TEST_F(LinuxImagePickerServiceTest, TheLibrarySheetListsTheGroupsAndChoosesAPict
     if (auto* g = dynamic_cast<CollectionView*>(child.get())) grid = g;
   }
   ASSERT_NE(grid, nullptr);
+  // The album list is a tap away, and the grid comes back from it.
+  ViewController* gridPage = picker->topViewController();
+  BarButtonItem* back = gridPage->navigationItem().leftBarButtonItem();
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(testing::tap(back->customView()));
+  env_.fastForwardBy(kit::seconds(1));
+  EXPECT_EQ(picker->viewControllers().size(), 1u);
+  table->tableDelegate()->didSelectRow(*table, {0, 0});
+  env_.fastForwardBy(kit::seconds(1));
+  pictures = dynamic_cast<CollectionViewDelegate*>(picker->topViewController());
+  ASSERT_NE(pictures, nullptr);
+  grid = nullptr;
+  for (const auto& child : picker->topViewController()->view()->subviews()) {
+    if (auto* g = dynamic_cast<CollectionView*>(child.get())) grid = g;
+  }
+  ASSERT_NE(grid, nullptr);
   pictures->didSelectItem(*grid, {0, 0});
   ASSERT_EQ(recorder_.picked.size(), 1u);
   EXPECT_EQ(recorder_.picked[0].originalImage.size(), (Size{30, 20}));

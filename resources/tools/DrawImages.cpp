@@ -257,6 +257,19 @@ std::function<void(cairo_t*, double, double)> illustration(Rgba panel, Rgba acce
   };
 }
 
+// A launch-guide page's picture: the upper part stays clear for the end button that rises
+// over it and the bottom for the page dots; the glyph on its disc sits between them.
+std::function<void(cairo_t*, double, double)> guideIllustration(Rgba panel, Rgba accent, Glyph g,
+                                                                Rgba disc = rgb(0xFFFFFF, 0.6)) {
+  return [=](cairo_t* cr, double w, double h) {
+    fillRounded(cr, 0, 0, w, h, std::min(w, h) * 0.06, panel);
+    const double s = std::min(w, h) * 0.31;
+    const double cy = h * 0.72;
+    fillCircle(cr, w / 2, cy, s * 0.75, disc);
+    glyph(cr, g, (w - s) / 2, cy - s / 2, s, accent);
+  };
+}
+
 std::function<void(cairo_t*, double, double)> checkBox(bool on, Rgba tone) {
   return [=](cairo_t* cr, double w, double h) {
     if (on) {
@@ -629,14 +642,20 @@ std::function<void(cairo_t*, double, double)> licenceSample(bool archive) {
 // A check result's stamp: a double ring with a tick or a cross.
 std::function<void(cairo_t*, double, double)> resultStamp(bool match) {
   return [=](cairo_t* cr, double w, double h) {
+    // The ring keeps a clear margin of 10 points: the stamp is placed over a card's corner
+    // and its name line, and only the ring may cover the corner.
     const Rgba c = match ? kGreen : kRed;
-    strokeCircle(cr, w / 2, h / 2, w / 2 - 2, c, 2.5);
-    strokeCircle(cr, w / 2, h / 2, w / 2 - 8, c, 1);
+    const double r = w / 2 - 11.25;
+    strokeCircle(cr, w / 2, h / 2, r, c, 2.5);
+    strokeCircle(cr, w / 2, h / 2, r - 6, c, 1);
+    const auto at = [&](double fx, double fy) {
+      return std::pair{w / 2 + (fx - 0.5) * 2 * r, h / 2 + (fy - 0.5) * 2 * r};
+    };
     if (match) {
-      polyline(cr, {{w * 0.3, h * 0.52}, {w * 0.45, h * 0.66}, {w * 0.72, h * 0.36}}, c, 5);
+      polyline(cr, {at(0.3, 0.52), at(0.45, 0.66), at(0.72, 0.36)}, c, 4);
     } else {
-      polyline(cr, {{w * 0.34, h * 0.34}, {w * 0.66, h * 0.66}}, c, 5);
-      polyline(cr, {{w * 0.66, h * 0.34}, {w * 0.34, h * 0.66}}, c, 5);
+      polyline(cr, {at(0.34, 0.34), at(0.66, 0.66)}, c, 4);
+      polyline(cr, {at(0.66, 0.34), at(0.34, 0.66)}, c, 4);
     }
   };
 }
@@ -706,7 +725,11 @@ std::vector<Picture> pictures() {
          }
          fillCircle(cr, w / 2, 85, 7, kLightGrey);
        }},
-      {"anti_fraud_bg", 320, 200, illustration(rgb(0xE8F3FC), kBlue, Glyph::kShield)},
+      // A plain backdrop in the proportion it is shown at: the screens draw their icons, numbers
+      // and texts over it at places of their own, so it carries no picture.
+      {"anti_fraud_bg", 375, 338, [](cairo_t* cr, double w, double h) {
+         fillRounded(cr, 0, 0, w, h, std::min(w, h) * 0.06, rgb(0xE8F3FC));
+       }},
       {"refresh", 15, 40, [](cairo_t* cr, double w, double h) {
          polyline(cr, {{w / 2, 2}, {w / 2, h - 3}}, rgb(0x576C89), 2);
          chevron(cr, 1, h - 12, w - 2, 10, 'd', rgb(0x576C89), 2);
@@ -975,12 +998,12 @@ std::vector<Picture> pictures() {
       {"button-checkbox-off-select", 22, 22, checkBox(false, kDark)},
       {"button-checkbox-off-disable", 22, 22, checkBox(false, kLightGrey)},
       // Launch guide and the animated guide.
-      {"launch_guide_0", 320, 400, illustration(rgb(0xFFF4E0), kOrange, Glyph::kCar)},
-      {"launch_guide_1", 320, 400, illustration(rgb(0xE0F5F7), kTeal, Glyph::kSteering)},
-      {"launch_guide_2", 320, 400, illustration(rgb(0xE8F3FC), kBlue, Glyph::kDocument)},
+      {"launch_guide_0", 320, 400, guideIllustration(rgb(0xFFF4E0), kOrange, Glyph::kCar)},
+      {"launch_guide_1", 320, 400, guideIllustration(rgb(0xE0F5F7), kTeal, Glyph::kSteering)},
+      {"launch_guide_2", 320, 400, guideIllustration(rgb(0xE8F3FC), kBlue, Glyph::kDocument)},
       // The end button, white, shows over the last page: a deep tone, the
       // glyph darker still, so that white reads over any part of it.
-      {"launch_guide_3", 320, 400, illustration(rgb(0xC44A38), rgb(0x7A2418), Glyph::kPhone, rgb(0x000000, 0.08))},
+      {"launch_guide_3", 320, 400, guideIllustration(rgb(0xC44A38), rgb(0x7A2418), Glyph::kPhone, rgb(0x000000, 0.08))},
       {"guide_page0", 320, 300, illustration(rgb(0xFFF4E0), kOrange, Glyph::kCar)},
       {"guide_page1", 320, 300, illustration(rgb(0xE4F6EC), kGreen, Glyph::kWalker)},
       {"guide_page2", 320, 300, illustration(rgb(0xEFE9FA), kPurple, Glyph::kCard)},

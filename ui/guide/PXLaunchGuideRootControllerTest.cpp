@@ -137,12 +137,18 @@ TEST_F(PXLaunchGuideRootControllerTest, TheEndButtonStandsOutFromThePictureBehin
   button->setHidden(true);
   const kit::Image behind = screenshot();
   double lightest = 0;
+  // Nothing of the picture's drawing lies under the button: only its plain ground.
+  const uint32_t ground = behind.bitmap()->straightPixel(static_cast<int>(area.x), static_cast<int>(area.y));
+  int drawnUnder = 0;
   for (int y = static_cast<int>(area.y); y < static_cast<int>(area.y + area.height); ++y) {
     for (int x = static_cast<int>(area.x); x < static_cast<int>(area.x + area.width); ++x) {
-      lightest = std::max(lightest, luminance(behind.bitmap()->straightPixel(x, y) & 0xFFFFFF));
+      const uint32_t pixel = behind.bitmap()->straightPixel(x, y);
+      lightest = std::max(lightest, luminance(pixel & 0xFFFFFF));
+      if (pixel != ground) ++drawnUnder;
     }
   }
   EXPECT_GE((1.0 + 0.05) / (lightest + 0.05), 3.0);
+  EXPECT_EQ(drawnUnder, 0);
 }
 
 TEST_F(PXLaunchGuideRootControllerTest, FirstPageLooksLikeTheGolden) {

@@ -71,16 +71,14 @@ std::vector<PXTextCircleView::Line> PXTextCircleView::linesForRect(const kit::Re
   const std::string first = join(chars, 0, firstCount);
   const std::string second = join(chars, firstCount, n);
   const kit::Font f1 = kit::Font::system(0.5 * optimumFontSizeForFont(baseFont(), rect, first));
-  const kit::Font f2 = kit::Font::system(0.5 * optimumFontSizeForFont(baseFont(), rect, second));
   const double lh1 = f1.lineHeight();
-  const double lh2 = f2.lineHeight();
-  const double secondCount = static_cast<double>(n - firstCount);
-  const double t1 = lh1 > midY ? static_cast<double>(firstCount) * midY / (secondCount + 3 - static_cast<double>(firstCount))
-                               : midY - lh1;
-  const double t2 = (lh1 / 2 - lh2 / 6 < midY / 2) ? midY / 2 + lh1 / 4 : lh1 / 4 + lh2 / 4;
-  // The translations add up; both lines use the first line's font.
-  lines.push_back({first, f1, {rect.x, rect.y + t1, W, lh1}});
-  lines.push_back({second, f1, {rect.x, rect.y + t1 + t2, W, lh1}});
+  // Both lines in the first line's font, one glyph height apart, as a block centred in the
+  // circle. (Offsets taken from the line height put the second line below the circle with
+  // fonts whose line height is tall for their size, as the CJK faces' is.)
+  const double pitch = 1.05 * f1.pointSize();
+  const double firstCentre = midY - pitch / 2;
+  lines.push_back({first, f1, {rect.x, rect.y + firstCentre - lh1 / 2, W, lh1}});
+  lines.push_back({second, f1, {rect.x, rect.y + firstCentre + pitch - lh1 / 2, W, lh1}});
   return lines;
 }
 
