@@ -20,7 +20,7 @@
 #include "ui/alerts/PXMaskAlertView.h"
 #include "ui/alerts/PXMaskAlertViewDelegate.h"
 #include "ui/base/PXBaseViewController.h"
-#include "vehicles/PXVehicleShare.h"
+#include "ui/share/PXVehicleShare.h"
 
 // The move-car screen. It asks the server for the user's move-car state and
 // shows, as the single page of a page view the user cannot swipe, either the

@@ -13,7 +13,7 @@
 #include "kit/gui/TextField.h"
 #include "ui/base/PXBaseViewController.h"
 #include "ui/views/PXTipsCardView.h"
-#include "vehicles/PXVehicleShare.h"
+#include "ui/share/PXVehicleShare.h"
 
 class PXDriveSearchResultViewController;
 
