@@ -51,7 +51,6 @@ class PXCarBindingListTest : public PXScreenTest {
   bool overlayShowing(PXBaseViewController* screen) {
     return screen->progressHuds() && screen->progressHuds()->isShowing();
   }
-  std::string toast() { return PXFastServiceAlertView::sharedInstance().visibleText(); }
 };
 
 TEST_F(PXCarBindingListTest, CardsShowThePlateSplitAndTheOwnerBadge) {

@@ -7,7 +7,6 @@
 #include "kit/base/Json.h"
 #include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
-#include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXBaseViewController.h"
 #include "vehicles/PXBindResultCheck.h"
 #include "vehicles/PXCarBindingBaseViewController.h"
@@ -46,7 +45,6 @@ class PXCarBindingTest : public PXScreenTest {
   bool overlayShowing(PXBaseViewController* screen) {
     return screen->progressHuds() && screen->progressHuds()->isShowing();
   }
-  std::string toast() { return PXFastServiceAlertView::sharedInstance().visibleText(); }
   void waitForAsks(const std::string& path, size_t n) {
     ASSERT_TRUE(env().runUntil([&] { return server().requestCount(path) >= n; }))
         << path << " " << n;
