@@ -134,6 +134,10 @@ function(px_add_library name)
   endif()
   px_target_defaults(${name})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+  # cmake/PXFeatureIncludes.cmake: checked again when a feature's files change.
+  if(ARG_DIR IN_LIST PX_FEATURE_FOLDERS AND TARGET px_feature_includes)
+    add_dependencies(${name} px_feature_includes)
+  endif()
 endfunction()
 
 function(px_add_test name)

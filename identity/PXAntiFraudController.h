@@ -11,7 +11,7 @@
 #include "kit/gui/Label.h"
 #include "kit/gui/TextField.h"
 #include "ui/base/PXBaseViewController.h"
-#include "vehicles/PXVehicleShare.h"
+#include "ui/share/PXVehicleShare.h"
 
 // "电话防诈骗": the user types a phone number and the server says whether it is
 // known for fraud. One view changes its look between number entry, searching

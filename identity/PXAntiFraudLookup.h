@@ -6,12 +6,13 @@
 #include <string>
 
 #include "core/net/PXGenericRequest.h"
+#include "core/net/PXNotReady.h"
 #include "kit/base/Timer.h"
 #include "kit/base/WeakPtr.h"
 
 // The server side of the phone-number fraud lookup, apart from any view: the
 // query that hands out a lookup id, the result request polled every second
-// while the server answers "not ready yet" (60401), the verdict it maps to,
+// while the server answers "not ready yet", the verdict it maps to,
 // and the report and withdrawal of the user's own mark with the mark count.
 // Each kind of request replaces (and so cancels) the previous one of its kind.
 // Destroying the lookup cancels everything, pending polls included. Main
@@ -25,7 +26,7 @@ class PXAntiFraudLookup {
   static constexpr char kStatusFraudOfficial[] = "PXAntiFraudStatusFraudOfficial";
   static constexpr char kStatusFraudNetwork[] = "PXAntiFraudStatusFraudNetwork";
 
-  static constexpr int kResultNotReady = 60401;
+  static constexpr int kResultNotReady = kPXNotReady;
   static constexpr char kQueryPath[] = "fraud/phone/query";
   static constexpr char kResultPath[] = "fraud/phone/result";
   static constexpr char kMarkPath[] = "fraud/phone/mark";
@@ -43,7 +44,7 @@ class PXAntiFraudLookup {
 
   // A verdict arrived.
   std::function<void(const Verdict& verdict)> onVerdict;
-  // A request failed (60401 on the result excepted: that one is polled). An
+  // A request failed ("not ready" on the result excepted: that one is polled). An
   // answer the lookup cannot go on from counts as a server error without a
   // message.
   std::function<void(int code, const std::string& message)> onFailure;

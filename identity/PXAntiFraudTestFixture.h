@@ -5,7 +5,6 @@
 #include "identity/PXAntiFraudLookup.h"
 #include "kit/gui/Button.h"
 #include "testsupport/screen/PXScreenTest.h"
-#include "ui/alerts/PXFastServiceAlertView.h"
 
 // What the fraud lookup screens' tests share: the server paths, a number to
 // look up, and a screen test whose server answers the query with sid "S1".
@@ -28,7 +27,6 @@ class PXAntiFraudScreenTest : public PXScreenTest {
  protected:
   PXAntiFraudScreenTest() { server().reply(kQuery, ok(R"({"sid":"S1"})")); }
 
-  static std::string toast() { return PXFastServiceAlertView::sharedInstance().visibleText(); }
   static std::string title(kit::Button* button) {
     return button->titleForState(kit::ControlState::kNormal).value_or("");
   }

@@ -13,7 +13,7 @@
 #include "kit/gui/TextField.h"
 #include "ui/alerts/PXMaskAlertView.h"
 #include "ui/base/PXBaseViewController.h"
-#include "vehicles/PXVehicleShare.h"
+#include "ui/share/PXVehicleShare.h"
 
 // "身份验证": checks whether another person's identity-card number is valid
 // and belongs to a name. The server accepts the check at once and sends the

@@ -16,7 +16,6 @@
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
-#include "ui/alerts/PXFastServiceAlertView.h"
 
 namespace {
 
@@ -40,7 +39,6 @@ class PXIdentityRecogViewControllerTest : public PXScreenTest {
     EXPECT_TRUE(env().runUntil([&] { return check->itemDataModel().has_value(); }));
     return check;
   }
-  static std::string toast() { return PXFastServiceAlertView::sharedInstance().visibleText(); }
   PXMaskAlertView* topAlert() const { return alerts().empty() ? nullptr : alerts().back(); }
 };
 

@@ -7,7 +7,7 @@
 #include "kit/base/WeakPtr.h"
 #include "kit/gui/Button.h"
 #include "kit/gui/ImageView.h"
-#include "reports/PXCameraManager.h"
+#include "ui/camera/PXCameraManager.h"
 #include "ui/base/PXBaseViewController.h"
 #include "ui/views/PXTipsCardView.h"
 

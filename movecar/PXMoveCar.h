@@ -7,12 +7,14 @@
 #include "core/model/PXJSONModel.h"
 #include "movecar/PXMoveCarRecordShift.h"
 
-// The user's move-car state ("user/status/shift"): the allowance of free
+// The user's move-car state (kPath): the allowance of free
 // requests and the latest request. The move-car container and its two pages
 // share one such record.
 struct PXMoveCar : PXJSONModel {
   // Set by the client, never read: no limit applies.
   static constexpr int32_t kUnlimitedTimes = -1;
+  // Where the state is asked for.
+  static constexpr char kPath[] = "user/status/shift";
 
   bool attest_status = false;  // the user has a verified car, so no limit applies
   int32_t times = 0;           // free requests left to a user without a verified car; 0: none

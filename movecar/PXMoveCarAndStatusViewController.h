@@ -20,7 +20,7 @@
 #include "ui/alerts/PXMaskAlertView.h"
 #include "ui/alerts/PXMaskAlertViewDelegate.h"
 #include "ui/base/PXBaseViewController.h"
-#include "vehicles/PXVehicleShare.h"
+#include "ui/share/PXVehicleShare.h"
 
 // The move-car screen. It asks the server for the user's move-car state and
 // shows, as the single page of a page view the user cannot swipe, either the
@@ -43,8 +43,8 @@ class PXMoveCarAndStatusViewController : public PXBaseViewController,
  public:
   static constexpr char kFormTitle[] = "便捷挪车";
   static constexpr char kStatusTitle[] = "挪车详情";
-  static constexpr char kStatePath[] = "user/status/shift";
-  static constexpr char kCompletePath[] = "car/shift/complete";
+  static constexpr const char* kStatePath = PXMoveCar::kPath;
+  static constexpr const char* kCompletePath = PXMoveCarStatusViewController::kCompletePath;
   static constexpr char kTimesMessage[] = "您的试用机会已用完，请绑定车辆解除限制";
   static constexpr char kBindCarTitle[] = "去绑定车辆";
   static constexpr char kOutOfTimeQuestion[] = "距离上次请求的时间已超过30分钟了，对方挪车了吗？";

@@ -51,7 +51,7 @@ class PXMoveCarViewController : public PXBaseViewController,
  public:
   static constexpr char kTitle[] = "便捷挪车";
   static constexpr char kApplyPath[] = "car/shift/apply";
-  static constexpr char kStatePath[] = "user/status/shift";
+  static constexpr const char* kStatePath = PXMoveCar::kPath;
   static constexpr char kDefaultProvince[] = "京";
   static constexpr char kDefaultLimitTips[] = "添加爱车，解除次数使用限制";
   static constexpr char kMoreCarsTitle[] = "继续添加爱车，方便您和他人";

@@ -10,7 +10,7 @@
 #include "kit/gui/AlertView.h"
 #include "kit/gui/TableView.h"
 #include "kit/services/PhotoLibrary.h"
-#include "reports/PXCameraManager.h"
+#include "ui/camera/PXCameraManager.h"
 #include "reports/PXPhotoItem.h"
 #include "reports/PXReportMyPhotoTableViewCell.h"
 #include "reports/PXReportMyPhotoViewDelegate.h"

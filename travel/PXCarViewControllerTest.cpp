@@ -13,7 +13,6 @@
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXDelayAnimation.h"
 #include "travel/testing/PXSavedTrip.h"
-#include "ui/alerts/PXFastServiceAlertView.h"
 
 namespace {
 
@@ -50,7 +49,6 @@ class PXCarViewControllerTest : public PXScreenTest {
       return !view->recording();
     });
   }
-  std::string toast() const { return PXFastServiceAlertView::sharedInstance().visibleText(); }
 
   kit::testing::FakeLocationService& location_ = kit::testing::FakeLocationService::install();
   kit::testing::FakeMapComponent& map_ = kit::testing::FakeMapComponent::install();

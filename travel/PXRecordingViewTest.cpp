@@ -9,7 +9,6 @@
 #include "kit/services/testing/FakeAudioService.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXRemoteAskRecordingView.h"
-#include "ui/alerts/PXFastServiceAlertView.h"
 
 namespace {
 
@@ -41,7 +40,6 @@ class PXRecordingViewTest : public PXScreenTest {
       return !view->recording();
     });
   }
-  std::string toast() const { return PXFastServiceAlertView::sharedInstance().visibleText(); }
 
   kit::testing::FakeAudioService& audio_ = kit::testing::FakeAudioService::install();
   kit::View* host_ = nullptr;

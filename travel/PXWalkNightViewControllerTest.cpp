@@ -24,7 +24,6 @@
 #include "travel/PXTravel.h"
 #include "travel/PXWatcherListViewController.h"
 #include "travel/testing/PXSavedTrip.h"
-#include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXPlaceholderViewController.h"
 #include "ui/base/PXViewControllerScreen.h"
 
@@ -91,7 +90,6 @@ class PXTripScreenTest : public PXScreenTest {
       return !screen->moveStartRequest();
     });
   }
-  std::string toast() const { return PXFastServiceAlertView::sharedInstance().visibleText(); }
   static kit::Value json(const std::string& text) { return kit::Json::parse(text).value_or(kit::Value()); }
 
   kit::testing::FakeLocationService& location_ = kit::testing::FakeLocationService::install();

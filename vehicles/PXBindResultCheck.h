@@ -6,11 +6,12 @@
 #include <string>
 
 #include "core/net/PXGenericRequest.h"
+#include "core/net/PXNotReady.h"
 #include "kit/base/Timer.h"
 #include "kit/base/WeakPtr.h"
 
 // The wait for the result of a binding that the server is still checking: it
-// asks `path` now, and again a second after every "not ready" (60401), with no
+// asks `path` now, and again a second after every "not ready" answer, with no
 // limit, until another answer comes, which it hands to onSuccess or onError.
 // The check keeps itself (in the application context) until then, so a form
 // that the user leaves does not stop it: the form hands it callbacks that do
@@ -24,7 +25,7 @@
 //                                     [weak = weakFactory_.weakPtr()](int code, const std::string& msg) { ... });
 class PXBindResultCheck {
  public:
-  static constexpr int kNotReady = 60401;
+  static constexpr int kNotReady = kPXNotReady;
   static constexpr double kRetrySeconds = 1;
 
   using SuccessHandler = std::function<void(const PXResult& result)>;

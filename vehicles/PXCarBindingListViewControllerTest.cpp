@@ -54,7 +54,6 @@ class PXCarBindingListTest : public PXScreenTest {
     return screen->progressHuds() && screen->progressHuds()->isShowing() &&
            kit::testing::isShownInWindow(*screen->progressHuds());
   }
-  std::string toast() { return PXFastServiceAlertView::sharedInstance().visibleText(); }
 };
 
 TEST_F(PXCarBindingListTest, CardsShowThePlateSplitAndTheOwnerBadge) {

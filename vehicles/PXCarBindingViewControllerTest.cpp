@@ -9,7 +9,6 @@
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
-#include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXBaseViewController.h"
 #include "vehicles/PXBindResultCheck.h"
 #include "vehicles/PXCarBindingBaseViewController.h"
@@ -50,7 +49,6 @@ class PXCarBindingTest : public PXScreenTest {
     return screen->progressHuds() && screen->progressHuds()->isShowing() &&
            kit::testing::isShownInWindow(*screen->progressHuds());
   }
-  std::string toast() { return PXFastServiceAlertView::sharedInstance().visibleText(); }
   void waitForAsks(const std::string& path, size_t n) {
     ASSERT_TRUE(env().runUntil([&] { return server().requestCount(path) >= n; }))
         << path << " " << n;

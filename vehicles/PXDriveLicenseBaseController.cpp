@@ -9,7 +9,7 @@
 #include "vehicles/PXCarBindingEmbed.h"
 #include "vehicles/PXDriveLicenseHistoryViewController.h"
 #include "vehicles/PXDriveLicenseSearchViewController.h"
-#include "vehicles/PXVehicleShare.h"
+#include "ui/share/PXVehicleShare.h"
 
 PXDriveLicenseBaseController::PXDriveLicenseBaseController()
     : share_(PXDriveLicenseSearchViewController::shareTexts()) {}

@@ -7,7 +7,7 @@
 #include "core/net/PXGenericRequest.h"
 #include "core/net/PXRequestDelegate.h"
 #include "ui/base/PXBaseViewController.h"
-#include "vehicles/PXVehicleShare.h"
+#include "ui/share/PXVehicleShare.h"
 
 // "驾照查分", the licence-points area: it loads the user's saved queries once
 // and hosts them with "添加" (a new query form) on the right; with none it

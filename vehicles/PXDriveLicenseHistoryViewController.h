@@ -6,6 +6,7 @@
 
 #include "core/model/PXDriveLicenseInfo.h"
 #include "core/net/PXGenericRequest.h"
+#include "core/net/PXNotReady.h"
 #include "core/net/PXRequestDelegate.h"
 #include "kit/base/Timer.h"
 #include "kit/gui/TableView.h"
@@ -22,7 +23,7 @@ class PXDriveLicenseHistoryViewController : public PXBaseViewController,
                                             public kit::TableViewDataSource,
                                             public kit::TableViewDelegate {
  public:
-  static constexpr int kNotReady = 60401;
+  static constexpr int kNotReady = kPXNotReady;
   static constexpr double kRetrySeconds = 1;
 
   static constexpr int kFullScore = 12;

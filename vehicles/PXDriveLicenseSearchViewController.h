@@ -7,13 +7,14 @@
 
 #include "core/model/PXDriveLicenseInfo.h"
 #include "core/net/PXGenericRequest.h"
+#include "core/net/PXNotReady.h"
 #include "core/net/PXRequestDelegate.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/Timer.h"
 #include "kit/gui/TextField.h"
 #include "ui/base/PXBaseViewController.h"
 #include "ui/views/PXTipsCardView.h"
-#include "vehicles/PXVehicleShare.h"
+#include "ui/share/PXVehicleShare.h"
 
 class PXDriveSearchResultViewController;
 
@@ -31,7 +32,7 @@ class PXDriveLicenseSearchViewController : public PXBaseViewController, public P
   static constexpr char kNoArchiveText[] = "档案编号不能为空";
   static constexpr char kNoNumberText[] = "驾驶证号不能为空";
   static constexpr char kBadNumberText[] = "驾驶证号不合法或暂不支持";
-  static constexpr int kNotReady = 60401;
+  static constexpr int kNotReady = kPXNotReady;
   static constexpr double kRetrySeconds = 3;
 
   // What the licence-points screens share.

@@ -6,6 +6,7 @@
 
 #include "core/model/PXDriveLicenseInfo.h"
 #include "core/net/PXGenericRequest.h"
+#include "core/net/PXNotReady.h"
 #include "core/net/PXRequestDelegate.h"
 #include "kit/base/Timer.h"
 #include "ui/alerts/PXMaskAlertView.h"
@@ -34,7 +35,7 @@ class PXMyDriveLicenseViewController : public PXBaseViewController,
   static constexpr char kBindingText[] = "添加中";
   static constexpr char kUnbindingText[] = "解绑中";
   static constexpr char kUnbindQuestion[] = "确定解绑吗?";
-  static constexpr int kNotReady = 60401;
+  static constexpr int kNotReady = kPXNotReady;
   static constexpr int kNoNetwork = 89999;
   static constexpr int kNoLicense = 6050;
   static constexpr double kRetrySeconds = 3;

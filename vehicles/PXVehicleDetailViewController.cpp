@@ -5,6 +5,7 @@
 #include "core/PXNotification.h"
 #include "core/kit/PXColor.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXNotReady.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/NotificationCenter.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kNotReady = 60401;
+constexpr int kNotReady = kPXNotReady;
 
 }  // namespace
 

@@ -17,7 +17,6 @@
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
-#include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXBaseViewController.h"
 #include "vehicles/PXVehicleDetailNoDataCell.h"
 #include "vehicles/PXVehicleDetailTableViewCell.h"
@@ -90,7 +89,6 @@ class PXVehicleDetailViewControllerTest : public PXScreenTest {
     }
     return seconds;
   }
-  std::string toast() { return PXFastServiceAlertView::sharedInstance().visibleText(); }
 
   kit::ObserverToken refreshes_;
   int listRefreshes_ = 0;

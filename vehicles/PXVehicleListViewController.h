@@ -12,7 +12,7 @@
 #include "ui/alerts/PXMaskAlertView.h"
 #include "ui/alerts/PXMaskAlertViewDelegate.h"
 #include "ui/base/PXBaseViewController.h"
-#include "vehicles/PXVehicleShare.h"
+#include "ui/share/PXVehicleShare.h"
 
 // The screen "违章查询" of home's violations button: the user's cars
 // registered for violation queries. A row opens the car's violations; a swipe

@@ -18,7 +18,6 @@
 #include "kit/services/testing/FakeWeiboClient.h"
 #include "kit/testing/EventInjector.h"
 #include "testsupport/screen/PXScreenTest.h"
-#include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXBaseViewController.h"
 #include "vehicles/PXVehicleDetailViewController.h"
 #include "vehicles/PXVehicleListTableViewCell.h"
@@ -84,7 +83,6 @@ class PXVehicleListViewControllerTest : public PXScreenTest {
   bool emptyViewShown(PXVehicleListViewController* list) {
     return list->noVehicleView() && !list->noVehicleView()->isHidden();
   }
-  std::string toast() { return PXFastServiceAlertView::sharedInstance().visibleText(); }
 };
 
 TEST_F(PXVehicleListViewControllerTest, WithoutCarsTheEmptyViewOffersTheForm) {

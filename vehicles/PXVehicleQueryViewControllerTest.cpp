@@ -14,7 +14,6 @@
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/testing/EventInjector.h"
 #include "testsupport/screen/PXScreenTest.h"
-#include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXBaseViewController.h"
 #include "ui/province/PXPlateProvinceList.h"
 #include "ui/province/PXSelectProvinceViewController.h"
@@ -71,7 +70,6 @@ class PXVehicleQueryViewControllerTest : public PXScreenTest {
   bool overlayShowing(PXVehicleQueryViewController* form) {
     return form->progressHuds() && form->progressHuds()->isShowing();
   }
-  std::string toast() { return PXFastServiceAlertView::sharedInstance().visibleText(); }
 
   kit::ObserverToken refreshes_;
   int listRefreshes_ = 0;

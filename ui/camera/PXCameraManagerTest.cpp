@@ -1,4 +1,4 @@
-#include "reports/PXCameraManager.h"
+#include "ui/camera/PXCameraManager.h"
 
 #include <gtest/gtest.h>
 

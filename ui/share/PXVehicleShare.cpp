@@ -1,4 +1,4 @@
-#include "vehicles/PXVehicleShare.h"
+#include "ui/share/PXVehicleShare.h"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 #include "kit/base/WeakPtr.h"
 #include "kit/gui/Label.h"
 #include "kit/services/ImagePickerController.h"
-#include "reports/PXCameraManagerDelegate.h"
+#include "ui/camera/PXCameraManagerDelegate.h"
 
 // The application's one wrapper around the system picture picker: a screen
 // gives it a parent to present from and a delegate, and asks for the camera
