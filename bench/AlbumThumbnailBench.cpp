@@ -2,9 +2,12 @@
 // album path (the Linux photo library: reading the folder into groups, then
 // each asset's thumbnail, the centre square of a reduced JPEG decode) beside
 // plain libjpeg-turbo decoding at the same reduced scale and cairo scaling the
-// centre square, in the same run. A third figure is the time to the first
-// screen of the album: the groups read and the thumbnails one 320 x 568
-// screen shows.
+// centre square, in the same run. The first screen of the album is the groups
+// read and the thumbnails one 320 x 568 screen shows: made one after another
+// on the main thread, or asked for as the grid asks (made on the worker
+// queue), where the figure is the main thread's busy time and `all_shown_ms`
+// the time until the last of them arrived; the argument 1 gives every photo
+// an EXIF thumbnail of 320 x 240.
 //
 // The photos are made when the program starts, in a temporary folder that is
 // removed when it ends. Each figure is a few iterations, so a run stays short.
@@ -13,6 +16,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +29,7 @@
 #include <unistd.h>
 
 #include "kit/linux/LinuxPhotoLibrary.h"
+#include "kit/linux/testing/ExifJpeg.h"
 #include "kit/testing/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -42,7 +47,7 @@ constexpr int kIterations = 3;
 
 // A photo-like picture: colour gradients with a fine grain, so that the JPEG
 // holds about as much detail per pixel as a camera's.
-std::vector<uint8_t> encodePhoto(int variant) {
+std::vector<uint8_t> encodePhoto(int variant, int width = kWidth, int height = kHeight, int quality = 90) {
   jpeg_compress_struct info{};
   jpeg_error_mgr error{};
   info.err = jpeg_std_error(&error);
@@ -50,25 +55,26 @@ std::vector<uint8_t> encodePhoto(int variant) {
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = kWidth;
-  info.image_height = kHeight;
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
   info.input_components = 3;
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 90, TRUE);
+  jpeg_set_quality(&info, quality, TRUE);
   jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(kWidth * 3);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
   uint32_t noise = 2463534242u + static_cast<uint32_t>(variant);
   while (info.next_scanline < info.image_height) {
     const int y = static_cast<int>(info.next_scanline);
-    for (int x = 0; x < kWidth; ++x) {
+    for (int x = 0; x < width; ++x) {
       noise ^= noise << 13;
       noise ^= noise >> 17;
       noise ^= noise << 5;
       const int grain = static_cast<int>(noise & 31) - 16;
-      row[x * 3] = static_cast<uint8_t>(std::clamp((x * 255 / kWidth + variant * 60) % 256 + grain, 0, 255));
-      row[x * 3 + 1] = static_cast<uint8_t>(std::clamp(y * 255 / kHeight + grain, 0, 255));
-      row[x * 3 + 2] = static_cast<uint8_t>(std::clamp(((x + y) / 40 % 2) * 120 + 60 + grain, 0, 255));
+      const int cell = 40 * width / kWidth + 1;
+      row[x * 3] = static_cast<uint8_t>(std::clamp((x * 255 / width + variant * 60) % 256 + grain, 0, 255));
+      row[x * 3 + 1] = static_cast<uint8_t>(std::clamp(y * 255 / height + grain, 0, 255));
+      row[x * 3 + 2] = static_cast<uint8_t>(std::clamp(((x + y) / cell % 2) * 120 + 60 + grain, 0, 255));
     }
     JSAMPROW rows[] = {row.data()};
     jpeg_write_scanlines(&info, rows, 1);
@@ -89,26 +95,35 @@ struct Album {
   }
 };
 
-const Album& album() {
-  static const Album made = [] {
-    Album a;
-    a.folder = fs::temp_directory_path() / ("px_album_bench_" + std::to_string(::getpid()));
-    fs::remove_all(a.folder);
-    fs::create_directories(a.folder);
-    std::vector<std::vector<uint8_t>> photos;
-    for (int v = 0; v < kDistinctPhotos; ++v) photos.push_back(encodePhoto(v));
-    for (int i = 0; i < kPhotos; ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "IMG_%04d.jpg", i + 1);
-      const fs::path path = a.folder / name;
-      const std::vector<uint8_t>& photo = photos[static_cast<size_t>(i % kDistinctPhotos)];
-      std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(photo.data()),
-                                                  static_cast<std::streamsize>(photo.size()));
-      a.files.push_back(path);
-    }
-    return a;
-  }();
-  return made;
+Album makeAlbum(bool exif) {
+  Album a;
+  a.folder = fs::temp_directory_path() /
+             ("px_album_bench_" + std::to_string(::getpid()) + (exif ? "_exif" : ""));
+  fs::remove_all(a.folder);
+  fs::create_directories(a.folder);
+  std::vector<std::vector<uint8_t>> photos;
+  for (int v = 0; v < kDistinctPhotos; ++v) {
+    std::vector<uint8_t> photo = encodePhoto(v);
+    if (exif) photo = kit::testing::withExifThumbnail(photo, encodePhoto(v, 320, 240, 75));
+    photos.push_back(std::move(photo));
+  }
+  for (int i = 0; i < kPhotos; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "IMG_%04d.jpg", i + 1);
+    const fs::path path = a.folder / name;
+    const std::vector<uint8_t>& photo = photos[static_cast<size_t>(i % kDistinctPhotos)];
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(photo.data()),
+                                                static_cast<std::streamsize>(photo.size()));
+    a.files.push_back(path);
+  }
+  return a;
+}
+
+const Album& album(bool exif = false) {
+  static const Album plain = makeAlbum(false);
+  if (!exif) return plain;
+  static const Album withExif = makeAlbum(true);
+  return withExif;
 }
 
 // The library's groups, read on the main loop of `env`.
@@ -129,9 +144,10 @@ std::vector<std::shared_ptr<const kit::PhotoGroup>> readGroups(kit::testing::Tes
   return groups;
 }
 
-// Every photo of the album as a thumbnail, or only the first screen's.
-void albumThumbnails(benchmark::State& state, int count) {
-  const Album& photos = album();
+// Every photo of the album as a thumbnail, or only the first screen's, one
+// after another on the main thread.
+void albumThumbnails(benchmark::State& state, int count, bool exif = false) {
+  const Album& photos = album(exif);
   kit::testing::TestEnvironment env;
   for (auto _ : state) {
     kit::LinuxPhotoLibrary library(photos.folder.string());  // a fresh library keeps no thumbnail
@@ -152,8 +168,47 @@ void albumThumbnails(benchmark::State& state, int count) {
 void BM_AlbumThumbnails(benchmark::State& state) { albumThumbnails(state, kPhotos); }
 BENCHMARK(BM_AlbumThumbnails)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 
-void BM_AlbumFirstScreen(benchmark::State& state) { albumThumbnails(state, kFirstScreenThumbnails); }
-BENCHMARK(BM_AlbumFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(kIterations * 5);
+void BM_AlbumFirstScreen(benchmark::State& state) {
+  albumThumbnails(state, kFirstScreenThumbnails, state.range(0) != 0);
+}
+BENCHMARK(BM_AlbumFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(kIterations * 5)->Arg(0)->Arg(1);
+
+// The first screen as the grid asks for it: the main thread reads the groups
+// and asks for 24 thumbnails, then takes each in as it comes.
+void BM_AlbumFirstScreenOnWorkers(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const Album& photos = album(state.range(0) != 0);
+  kit::testing::TestEnvironment env;
+  double allShown = 0;
+  for (auto _ : state) {
+    kit::LinuxPhotoLibrary library(photos.folder.string());  // a fresh library keeps no thumbnail
+    const Clock::time_point start = Clock::now();
+    const auto groups = readGroups(env, library);
+    int shown = 0;
+    Clock::duration busy{};
+    const auto& assets = groups.at(0)->assets();
+    for (int i = 0; i < kFirstScreenThumbnails; ++i) {
+      assets.at(static_cast<size_t>(i))->requestThumbnail([&](const kit::Image& thumbnail) {
+        const Clock::time_point at = Clock::now();
+        benchmark::DoNotOptimize(thumbnail);
+        ++shown;
+        busy += Clock::now() - at;
+      });
+    }
+    busy += Clock::now() - start;
+    env.runUntil([&] { return shown == kFirstScreenThumbnails; });
+    allShown += std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(std::chrono::duration<double>(busy).count());
+  }
+  state.counters["all_shown_ms"] = allShown * 1000 / static_cast<double>(state.iterations());
+  state.counters["thumbnails"] = kFirstScreenThumbnails;
+}
+BENCHMARK(BM_AlbumFirstScreenOnWorkers)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kIterations * 5)
+    ->Arg(0)
+    ->Arg(1);
 
 // The same work with the libraries alone: decode at 1/8 (the scale whose
 // shorter side still holds the 150-pixel thumbnail), then cairo scales the
@@ -214,5 +269,23 @@ void BM_PlainLibjpegCairoThumbnails(benchmark::State& state) {
   state.counters["album_MB"] = bytes / 1e6;
 }
 BENCHMARK(BM_PlainLibjpegCairoThumbnails)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+
+// The plain decode of the first screen's 24, one after another.
+void BM_PlainFirstScreenOneCore(benchmark::State& state) {
+  const Album& photos = album();
+  for (auto _ : state) {
+    for (int i = 0; i < kFirstScreenThumbnails; ++i) {
+      std::ifstream file(photos.files[static_cast<size_t>(i)], std::ios::binary | std::ios::ate);
+      std::vector<char> bytes(static_cast<size_t>(file.tellg()));
+      file.seekg(0);
+      file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      cairo_surface_t* thumbnail = plainThumbnail(bytes);
+      benchmark::DoNotOptimize(thumbnail);
+      cairo_surface_destroy(thumbnail);
+    }
+  }
+  state.counters["thumbnails"] = kFirstScreenThumbnails;
+}
+BENCHMARK(BM_PlainFirstScreenOneCore)->Unit(benchmark::kMillisecond)->Iterations(kIterations * 2);
 
 }  // namespace

@@ -1,7 +1,12 @@
-// One frame of the trip map (320 x 568 at scale 2): the white veil, a trip line
-// of 1,000 points drawn twice and 200 pins, beside plain cairo drawing the same
-// veil, lines and pictures, in the same run. Ours should stay within 1.5 times
-// the plain frame.
+// The trip map (320 x 568 at scale 2) with a track of N points (the
+// benchmark's argument: 1,000, 10,000 or 100,000) drawn as the trip screens
+// draw it: a white veil, the seen and the new part of the line each stroked
+// twice, and a pin every fifth point. Beside plain cairo drawing the same
+// veil, lines and pictures in the same run:
+// - a whole frame (and one at a zoom not drawn before);
+// - one new position fix on a drawn track: its point added to the line, the
+//   user's pin moved to it and a track pin left where it was;
+// - the same fix by rebuilding every pin and line, as the screens once did.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -11,37 +16,63 @@
 
 #include "kit/gui/Image.h"
 #include "kit/gui/Renderer.h"
+#include "kit/services/MapView.h"
 #include "kit/testing/TestEnvironment.h"
-#include "travel/PXRouteAnnotation.h"
 
 namespace {
 
 constexpr double kWidth = 320;
 constexpr double kHeight = 568;
 constexpr double kScale = 2;
-constexpr int kPoints = 1000;
-constexpr int kPins = 200;
+constexpr int kPointsPerPin = 5;
 const kit::LocationCoordinate2D kCentre{31.82, 117.23};
 
-std::vector<kit::LocationCoordinate2D> track() {
-  std::vector<kit::LocationCoordinate2D> points;
-  for (int i = 0; i < kPoints; ++i) {
-    double t = i / static_cast<double>(kPoints);
-    points.push_back({kCentre.latitude - 0.02 + 0.04 * t, kCentre.longitude + 0.015 * std::sin(t * 12)});
-  }
-  return points;
+// A winding track over the same ground whatever its length, with a metre of
+// jitter as a phone's fixes have.
+kit::LocationCoordinate2D trackPoint(int i, int points) {
+  const double t = i / static_cast<double>(points);
+  return {kCentre.latitude - 0.02 + 0.04 * t + 0.00001 * std::sin(i * 1.3),
+          kCentre.longitude + 0.015 * std::sin(t * 12) + 0.00001 * std::cos(i * 0.9)};
 }
+
+std::vector<kit::LocationCoordinate2D> track(int points) {
+  std::vector<kit::LocationCoordinate2D> result;
+  result.reserve(static_cast<size_t>(points));
+  for (int i = 0; i < points; ++i) result.push_back(trackPoint(i, points));
+  return result;
+}
+
+// The trip screens' look: a line with a border, pins by picture name.
+class BorderedLineView : public kit::OverlayPathView {
+ public:
+  using OverlayPathView::OverlayPathView;
+
+ protected:
+  void renderPoints(const std::vector<std::vector<kit::Point>>& runs, kit::Painter& painter) override {
+    renderLinesWithPoints(runs, strokeColor, lineWidth, false, painter);
+    renderLinesWithPoints(runs, fillColor, lineWidth - 2, false, painter);
+  }
+};
+
+struct NamedPin : kit::PointAnnotation {
+  const char* picture = "pin_old";
+};
 
 struct Pins : kit::MapViewDelegate {
   std::unique_ptr<kit::AnnotationView> viewForAnnotation(kit::MapView& map,
                                                          const std::shared_ptr<kit::PointAnnotation>& a) override {
-    return std::static_pointer_cast<PXRouteAnnotation>(a)->getAnnotationView(map);
+    const char* picture = static_cast<NamedPin&>(*a).picture;
+    std::unique_ptr<kit::AnnotationView> view = map.dequeueReusableAnnotationView(picture);
+    if (!view) {
+      view = std::make_unique<kit::AnnotationView>(a, picture);
+      view->setImage(kit::Image::named(picture));
+    }
+    return view;
   }
   std::unique_ptr<kit::OverlayView> viewForOverlay(kit::MapView& /*map*/,
                                                    const std::shared_ptr<kit::Overlay>& o) override {
-    auto line = std::dynamic_pointer_cast<kit::Polyline>(o);
-    if (!line) return nullptr;
-    auto view = std::make_unique<PXPolylineView>(line);
+    if (!std::dynamic_pointer_cast<kit::Polyline>(o)) return nullptr;
+    auto view = std::make_unique<BorderedLineView>(o);
     view->strokeColor = kit::Color::fromRGB(0x1A7A4C);
     view->fillColor = kit::Color::fromRGB(0x21B36B);
     view->lineWidth = 6;
@@ -50,32 +81,105 @@ struct Pins : kit::MapViewDelegate {
   kit::WeakPtrFactory<kit::MapViewDelegate> weak{this};
 };
 
+std::shared_ptr<NamedPin> pinAt(kit::LocationCoordinate2D at, const char* picture) {
+  auto pin = std::make_shared<NamedPin>();
+  pin->coordinate = at;
+  pin->picture = picture;
+  return pin;
+}
+
 kit::Image veilImage() { return kit::Image::filled(kit::Size{4, 4}, kit::Color::fromWhite(1, 0.6)); }
 
-void BM_TripMapFrame(benchmark::State& state) {
+// A map showing a drawn track of `points` points: the first nine tenths seen,
+// the rest new.
+struct TripMap {
+  explicit TripMap(int points) : points(track(points)) {
+    map.setFrame(kit::Rect(0, 0, kWidth, kHeight));
+    map.setDelegate(delegate.weak.weakPtr());
+    map.setMapStatus({14, kCentre});
+    map.addOverlay(std::make_shared<kit::GroundOverlay>(kit::LocationCoordinate2D{31.0, 116.0},
+                                                        kit::LocationCoordinate2D{32.5, 118.5}, veilImage()));
+    drawAll();
+  }
+  // Every pin and both lines, anew.
+  void drawAll() {
+    map.removeAllAnnotations();
+    if (seen) map.removeOverlay(seen);
+    if (fresh) map.removeOverlay(fresh);
+    const size_t split = points.size() * 9 / 10;
+    for (size_t i = 0; i + 1 < points.size(); i += kPointsPerPin) {
+      map.addAnnotation(pinAt(points[i], i > split ? "pin_new" : "pin_old"));
+    }
+    me = pinAt(points.back(), "pin_boy_me");
+    map.addAnnotation(me);
+    seen = std::make_shared<kit::Polyline>(
+        std::vector<kit::LocationCoordinate2D>(points.begin(), points.begin() + static_cast<long>(split) + 1));
+    fresh = std::make_shared<kit::Polyline>(
+        std::vector<kit::LocationCoordinate2D>(points.begin() + static_cast<long>(split), points.end()));
+    map.addOverlay(seen);
+    map.addOverlay(fresh);
+    map.layoutIfNeeded();
+  }
+
   kit::testing::TestEnvironment env;
   Pins delegate;
   kit::MapView map;
-  map.setFrame(kit::Rect(0, 0, kWidth, kHeight));
-  map.setDelegate(delegate.weak.weakPtr());
-  map.setMapStatus({14, kCentre});
-  map.addOverlay(std::make_shared<kit::GroundOverlay>(kit::LocationCoordinate2D{31.0, 116.0},
-                                                      kit::LocationCoordinate2D{32.5, 118.5}, veilImage()));
-  map.addOverlay(std::make_shared<kit::Polyline>(track()));
-  std::vector<kit::LocationCoordinate2D> points = track();
-  for (int i = 0; i < kPins; ++i) {
-    auto pin = std::make_shared<PXRouteAnnotation>();
-    pin->type = 7;
-    pin->coordinate = points[static_cast<size_t>(i * kPoints / kPins)];
-    map.addAnnotation(pin);
-  }
-  map.layoutIfNeeded();
+  std::vector<kit::LocationCoordinate2D> points;
+  std::shared_ptr<kit::Polyline> seen, fresh;
+  std::shared_ptr<NamedPin> me;
+};
+
+void BM_TripMapFrame(benchmark::State& state) {
+  TripMap trip(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    kit::Image frame = kit::Renderer::renderToImage(map, kScale, true);
+    kit::Image frame = kit::Renderer::renderToImage(trip.map, kScale, true);
     benchmark::DoNotOptimize(frame);
   }
 }
-BENCHMARK(BM_TripMapFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TripMapFrame)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// Each frame at a zoom none of the last three frames had.
+void BM_TripMapFrameNewZoom(benchmark::State& state) {
+  TripMap trip(static_cast<int>(state.range(0)));
+  int step = 0;
+  for (auto _ : state) {
+    trip.map.setZoomLevel(13.5f + 0.25f * static_cast<float>(step++ % 4));
+    trip.map.layoutIfNeeded();
+    kit::Image frame = kit::Renderer::renderToImage(trip.map, kScale, true);
+    benchmark::DoNotOptimize(frame);
+  }
+}
+BENCHMARK(BM_TripMapFrameNewZoom)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// The next fix of a trip that goes on north-east.
+kit::LocationCoordinate2D nextFix(const TripMap& trip) {
+  const kit::LocationCoordinate2D last = trip.points.back();
+  return {last.latitude + 0.0000004, last.longitude + 0.0000003};
+}
+
+void BM_RedrawOnFix(benchmark::State& state) {
+  TripMap trip(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    trip.points.push_back(nextFix(trip));
+    trip.drawAll();
+  }
+}
+BENCHMARK(BM_RedrawOnFix)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000)->Arg(100000);
+
+void BM_NewFix(benchmark::State& state) {
+  TripMap trip(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    const kit::LocationCoordinate2D fix = nextFix(trip);
+    trip.points.push_back(fix);
+    trip.map.appendToPolyline(trip.fresh, {fix});
+    trip.map.removeAnnotation(trip.me);
+    trip.map.addAnnotation(pinAt(trip.me->coordinate, "pin_new"));
+    trip.me = pinAt(fix, "pin_boy_me");
+    trip.map.addAnnotation(trip.me);
+    trip.map.layoutIfNeeded();
+  }
+}
+BENCHMARK(BM_NewFix)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000)->Arg(100000);
 
 cairo_surface_t* surfaceOf(const kit::Image& image) {
   const kit::Bitmap* b = image.bitmap();
@@ -85,13 +189,14 @@ cairo_surface_t* surfaceOf(const kit::Image& image) {
 
 void BM_PlainCairoFrame(benchmark::State& state) {
   kit::testing::TestEnvironment env;
+  const int points = static_cast<int>(state.range(0));
   // The same screen points the map computes, so both draw the same shapes.
   kit::MapView map;
   map.setFrame(kit::Rect(0, 0, kWidth, kHeight));
   map.setMapStatus({14, kCentre});
   std::vector<kit::Point> line;
-  for (const kit::LocationCoordinate2D& c : track()) line.push_back(map.convertCoordinate(c));
-  kit::Image pinImage = kit::Image::named("pin_new");
+  for (const kit::LocationCoordinate2D& c : track(points)) line.push_back(map.convertCoordinate(c));
+  kit::Image pinImage = kit::Image::named("pin_old");
   kit::Image veil = veilImage();
   cairo_surface_t* pin = surfaceOf(pinImage);
   cairo_surface_t* veilSurface = surfaceOf(veil);
@@ -118,8 +223,8 @@ void BM_PlainCairoFrame(benchmark::State& state) {
       cairo_set_source_rgb(cr, 0.1, pass == 0 ? 0.48 : 0.7, 0.3);
       cairo_stroke(cr);
     }
-    for (int i = 0; i < kPins; ++i) {
-      const kit::Point& p = line[static_cast<size_t>(i * kPoints / kPins)];
+    for (size_t i = 0; i + 1 < line.size(); i += kPointsPerPin) {
+      const kit::Point& p = line[i];
       cairo_save(cr);
       cairo_translate(cr, p.x - pinW / 2, p.y - pinH / 2);
       cairo_scale(cr, 1 / pinImage.scale(), 1 / pinImage.scale());
@@ -135,7 +240,7 @@ void BM_PlainCairoFrame(benchmark::State& state) {
   cairo_surface_destroy(pin);
   cairo_surface_destroy(veilSurface);
 }
-BENCHMARK(BM_PlainCairoFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCairoFrame)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000)->Arg(100000);
 
 }  // namespace
 

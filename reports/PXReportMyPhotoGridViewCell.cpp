@@ -23,5 +23,10 @@ void PXReportMyPhotoGridViewCell::setIsSelected(bool selected) {
 void PXReportMyPhotoGridViewCell::setData(std::shared_ptr<const kit::PhotoAsset> asset) {
   if (!asset) return;
   asset_ = std::move(asset);
-  photoImageView_->setImage(asset_->thumbnail());
+  photoImageView_->setImage(kit::Image());
+  // The cell may show another picture by the time this one's comes.
+  asset_->requestThumbnail([weak = weakFactory_.weakPtr(), asset = asset_](const kit::Image& thumbnail) {
+    PXReportMyPhotoGridViewCell* self = weak.get();
+    if (self && self->asset_ == asset) self->photoImageView_->setImage(thumbnail);
+  });
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "kit/base/WeakPtr.h"
 #include "kit/gui/CollectionView.h"
 #include "kit/gui/ImageView.h"
 #include "kit/services/PhotoLibrary.h"
@@ -19,7 +20,7 @@ class PXReportMyPhotoGridViewCell : public kit::CollectionViewCell {
 
   bool isSelected() const { return selected_; }
   void setIsSelected(bool selected);
-  // The asset's thumbnail (null changes nothing).
+  // The asset's thumbnail, shown once it is made (null changes nothing).
   void setData(std::shared_ptr<const kit::PhotoAsset> asset);
   const std::shared_ptr<const kit::PhotoAsset>& asset() const { return asset_; }
 
@@ -31,4 +32,5 @@ class PXReportMyPhotoGridViewCell : public kit::CollectionViewCell {
   std::shared_ptr<const kit::PhotoAsset> asset_;
   kit::ImageView* photoImageView_ = nullptr;
   kit::ImageView* selectImageView_ = nullptr;
+  kit::WeakPtrFactory<PXReportMyPhotoGridViewCell> weakFactory_{this};  // Last member.
 };

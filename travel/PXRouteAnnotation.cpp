@@ -151,7 +151,7 @@ void PXRouteAnnotation::addExpandCircle(kit::AnnotationView& view, kit::Color co
 PXPolylineView::PXPolylineView(std::shared_ptr<kit::Polyline> polyline)
     : kit::OverlayPathView(polyline), polyline_(std::move(polyline)) {}
 
-void PXPolylineView::renderPoints(const std::vector<kit::Point>& points, kit::Painter& painter) {
-  renderLinesWithPoints(points, strokeColor, lineWidth, false, painter);
-  renderLinesWithPoints(points, fillColor, lineWidth - 2, false, painter);
+void PXPolylineView::renderPoints(const std::vector<std::vector<kit::Point>>& runs, kit::Painter& painter) {
+  renderLinesWithPoints(runs, strokeColor, lineWidth, false, painter);
+  renderLinesWithPoints(runs, fillColor, lineWidth - 2, false, painter);
 }

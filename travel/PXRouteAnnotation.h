@@ -45,7 +45,7 @@ class PXPolylineView : public kit::OverlayPathView {
   const std::shared_ptr<kit::Polyline>& polyline() const { return polyline_; }
 
  protected:
-  void renderPoints(const std::vector<kit::Point>& points, kit::Painter& painter) override;
+  void renderPoints(const std::vector<std::vector<kit::Point>>& runs, kit::Painter& painter) override;
 
  private:
   std::shared_ptr<kit::Polyline> polyline_;

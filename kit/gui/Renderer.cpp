@@ -88,7 +88,8 @@ void drawBody(Painter& painter, const Layer& layer, const View* view) {
     if (takeLayer) {
       renderLayer(painter, *sublayers[i++]);
     } else {
-      renderView(painter, *subviews[j++]);
+      const View& subview = *subviews[j++];
+      if (view->mayShowSubview(subview)) renderView(painter, subview);
     }
   }
   painter.restore();

@@ -102,7 +102,9 @@ void View::removeAllSubviews() {
 }
 
 size_t View::indexOfSubview(const View* view) const {
-  for (size_t i = 0; i < subviews_.size(); ++i) {
+  // From the end: views are most often removed newest first, which keeps
+  // emptying a view of many subviews linear.
+  for (size_t i = subviews_.size(); i-- > 0;) {
     if (subviews_[i].get() == view) return i;
   }
   return subviews_.size();

@@ -200,6 +200,10 @@ class View {
   // label's text or font), so a view that sizes it can lay out again.
   virtual void subviewContentSizeDidChange(View* /*subview*/) {}
 
+  // False for a subview that the drawing may leave out because nothing of it
+  // can show (a view of many far-off subviews draws only those near its bounds).
+  virtual bool mayShowSubview(const View& /*subview*/) const { return true; }
+
  protected:
   virtual void layoutSubviews() {}
   // Hooks around tree changes.

@@ -87,6 +87,37 @@ class CameraPage final : public ViewController {
   std::unique_ptr<Camera::FrameObservation> frames_;
 };
 
+// A picture of the grid: grey until its thumbnail comes.
+class PictureCell final : public CollectionViewCell {
+ public:
+  PictureCell() : CollectionViewCell("picture") {
+    auto image = std::make_unique<ImageView>();
+    image->setFrame(contentView()->bounds());
+    image->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
+    image->setContentMode(ContentMode::kScaleAspectFill);
+    image->setClipsToBounds(true);
+    image->setBackgroundColor(Color::fromRGB(0xE6E6E6));
+    image_ = contentView()->addSubview(std::move(image));
+  }
+  ImageView* imageView() const { return image_; }
+  const std::shared_ptr<const PhotoAsset>& asset() const { return asset_; }
+
+  void show(std::shared_ptr<const PhotoAsset> asset) {
+    asset_ = std::move(asset);
+    image_->setImage(Image());
+    // The cell may show another picture by the time this one's comes.
+    asset_->requestThumbnail([weak = weakFactory_.weakPtr(), asset = asset_](const Image& thumbnail) {
+      PictureCell* self = weak.get();
+      if (self && self->asset_ == asset) self->image_->setImage(thumbnail);
+    });
+  }
+
+ private:
+  ImageView* image_ = nullptr;
+  std::shared_ptr<const PhotoAsset> asset_;
+  WeakPtrFactory<PictureCell> weakFactory_{this};  // Last member.
+};
+
 // One group's pictures, four to a row; a tap chooses one. Without a group,
 // the camera's group once the library has delivered it.
 std::unique_ptr<BarButtonItem> albumsItem(const WeakPtr<ImagePickerController>& picker) {
@@ -140,18 +171,8 @@ class PicturesPage final : public ViewController, public CollectionViewDataSourc
   int numberOfItems(CollectionView&, int) override { return group_ ? group_->numberOfAssets() : 0; }
   std::unique_ptr<CollectionViewCell> cellForItem(CollectionView& view, IndexPath indexPath) override {
     std::unique_ptr<CollectionViewCell> cell = view.dequeueReusableCell("picture");
-    if (!cell) {
-      cell = std::make_unique<CollectionViewCell>("picture");
-      auto image = std::make_unique<ImageView>();
-      image->setFrame(cell->contentView()->bounds());
-      image->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
-      image->setContentMode(ContentMode::kScaleAspectFill);
-      image->setClipsToBounds(true);
-      cell->contentView()->addSubview(std::move(image));
-    }
-    if (auto* image = dynamic_cast<ImageView*>(cell->contentView()->subviews().front().get())) {
-      image->setImage(group_->assets()[static_cast<size_t>(indexPath.row)]->thumbnail());
-    }
+    if (!dynamic_cast<PictureCell*>(cell.get())) cell = std::make_unique<PictureCell>();
+    static_cast<PictureCell&>(*cell).show(group_->assets()[static_cast<size_t>(indexPath.row)]);
     return cell;
   }
   void didSelectItem(CollectionView&, IndexPath indexPath) override {

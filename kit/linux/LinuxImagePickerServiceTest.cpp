@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "kit/base/Files.h"
+#include "kit/base/WorkerQueue.h"
 #include "kit/gui/Button.h"
 #include "kit/gui/CollectionView.h"
+#include "kit/gui/ImageView.h"
 #include "kit/gui/TableView.h"
 #include "kit/gui/Window.h"
 #include "kit/linux/LinuxCamera.h"
@@ -48,6 +52,48 @@ class LinuxImagePickerServiceTest : public ::testing::Test {
     ImagePickerController* raw = root_->presentViewController(std::move(picker), false);
     env_.runUntilIdle();
     return raw;
+  }
+
+  // The picker opened on the camera's group, its grid laid out.
+  CollectionView* openRoll(ImagePickerController* picker) {
+    TableView* table = nullptr;
+    for (const auto& child : picker->topViewController()->view()->subviews()) {
+      if (auto* t = dynamic_cast<TableView*>(child.get())) table = t;
+    }
+    if (table == nullptr || table->numberOfRows(0) == 0) return nullptr;
+    table->tableDelegate()->didSelectRow(*table, {0, 0});
+    env_.fastForwardBy(kit::seconds(1));
+    CollectionView* grid = nullptr;
+    for (const auto& child : picker->topViewController()->view()->subviews()) {
+      if (auto* g = dynamic_cast<CollectionView*>(child.get())) grid = g;
+    }
+    if (grid != nullptr) grid->layoutIfNeeded();
+    return grid;
+  }
+  // Holds every worker thread until the returned promise is kept.
+  std::promise<void> holdWorkers() {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    for (int i = 0; i < 16; ++i) WorkerQueue::post([released] { released.wait(); });
+    return release;
+  }
+  // `count` JPEGs of 400 x 300 in the album folder.
+  void writePhotos(int count) {
+    const std::string folder = joinPath(env_.homePath(), "Album");
+    ASSERT_TRUE(makeDirectories(folder));
+    const std::vector<uint8_t> jpeg = Image::filled({400, 300}, Color::red(), 1).jpegData(0.9);
+    for (int i = 0; i < count; ++i) {
+      ASSERT_TRUE(writeFileAtomically(joinPath(folder, "p" + std::to_string(i) + ".jpg"),
+                                      std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size())));
+    }
+  }
+  static std::vector<ImageView*> pictureViews(CollectionView* grid, int count) {
+    std::vector<ImageView*> views;
+    for (int i = 0; i < count; ++i) {
+      CollectionViewCell* cell = grid->cellForItem({0, i});
+      views.push_back(cell ? dynamic_cast<ImageView*>(cell->contentView()->subviews().front().get()) : nullptr);
+    }
+    return views;
   }
 
   testing::TestEnvironment env_;
@@ -113,6 +159,49 @@ TEST_F(LinuxImagePickerServiceTest, TheLibrarySheetListsTheGroupsAndChoosesAPict
   ASSERT_EQ(recorder_.picked.size(), 1u);
   EXPECT_EQ(recorder_.picked[0].originalImage.size(), (Size{30, 20}));
   EXPECT_EQ(recorder_.picked[0].referenceURL, LinuxPhotoLibrary::fileUrl(joinPath(folder, "a.png")));
+}
+
+TEST_F(LinuxImagePickerServiceTest, TheGridShowsPlaceholdersThenEachThumbnailAsItIsMade) {
+  writePhotos(8);
+  ImagePickerController* picker = present(ImagePickerSourceType::kPhotoLibrary);
+  std::promise<void> release = holdWorkers();
+  CollectionView* grid = openRoll(picker);
+  ASSERT_NE(grid, nullptr);
+  // The main loop went on while no thumbnail could be made: grey cells.
+  const std::vector<ImageView*> pictures = pictureViews(grid, 8);
+  for (ImageView* view : pictures) {
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->image().isNull());
+    EXPECT_FALSE(view->backgroundColor().isClear());
+  }
+  release.set_value();
+  EXPECT_TRUE(env_.runUntil([&] {
+    return std::all_of(pictures.begin(), pictures.end(), [](ImageView* v) { return !v->image().isNull(); });
+  }));
+  EXPECT_EQ(pictures[0]->image().pixelWidth(), LinuxPhotoLibrary::kThumbnailPixels);
+
+  // Opened again, the kept thumbnails show at once.
+  root_->dismissViewController(false);
+  env_.runUntilIdle();
+  ImagePickerController* again = present(ImagePickerSourceType::kPhotoLibrary);
+  std::promise<void> releaseAgain = holdWorkers();
+  CollectionView* shown = openRoll(again);
+  ASSERT_NE(shown, nullptr);
+  for (ImageView* view : pictureViews(shown, 8)) EXPECT_FALSE(view->image().isNull());
+  releaseAgain.set_value();
+}
+
+TEST_F(LinuxImagePickerServiceTest, AGridLeftWhileItsThumbnailsAreMadeIsNotTouchedByThem) {
+  writePhotos(12);
+  ImagePickerController* picker = present(ImagePickerSourceType::kPhotoLibrary);
+  std::promise<void> release = holdWorkers();
+  ASSERT_NE(openRoll(picker), nullptr);
+  root_->dismissViewController(false);
+  env_.runUntilIdle();
+  release.set_value();
+  WorkerQueue::shared().waitUntilIdle();
+  env_.runUntilIdle();  // the thumbnails arrive for cells that are gone
+  EXPECT_EQ(root_->presentedViewController(), nullptr);
 }
 
 }  // namespace

@@ -7,22 +7,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <libexif/exif-data.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
+#include <optional>
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "kit/base/Files.h"
 #include "kit/base/Log.h"
 #include "kit/base/MainQueue.h"
+#include "kit/base/WorkerQueue.h"
 #include "kit/linux/ExifOrientation.h"
 #include "kit/linux/PictureFiles.h"
 
 namespace kit {
 
-// Thumbnails by path, valid while the file keeps its time and size.
+// Thumbnails by path, valid while the file keeps its time and size, and the
+// callers waiting for those being made. Main thread only.
 struct LinuxPhotoLibrary::ThumbnailCache {
   struct Entry {
     int64_t modified = 0;
@@ -30,6 +38,8 @@ struct LinuxPhotoLibrary::ThumbnailCache {
     Image thumbnail;
   };
   std::map<std::string, Entry> entries;
+  // By path, time and size.
+  std::map<std::tuple<std::string, int64_t, int64_t>, std::vector<std::function<void(const Image&)>>> waiting;
 };
 
 namespace {
@@ -55,15 +65,45 @@ class FileAsset final : public PhotoAsset {
 
   std::string url() const override { return LinuxPhotoLibrary::fileUrl(path_); }
   Image thumbnail() const override {
-    LinuxPhotoLibrary::ThumbnailCache::Entry& entry = cache_->entries[path_];
-    if (!entry.thumbnail || entry.modified != stamp_.modified || entry.size != stamp_.size) {
-      entry = {stamp_.modified, stamp_.size, LinuxPhotoLibrary::makeThumbnail(path_)};
+    if (const Image* known = cached()) return *known;
+    Image made = LinuxPhotoLibrary::makeThumbnail(path_);
+    cache_->entries[path_] = {stamp_.modified, stamp_.size, made};
+    return made;
+  }
+  void requestThumbnail(std::function<void(const Image&)> done) const override {
+    if (const Image* known = cached()) {
+      done(*known);
+      return;
     }
-    return entry.thumbnail;
+    auto key = std::make_tuple(path_, stamp_.modified, stamp_.size);
+    auto& waiting = cache_->waiting[key];
+    waiting.push_back(std::move(done));
+    if (waiting.size() > 1) return;  // already being made
+    WorkerQueue::post([key = std::move(key), cache = cache_]() mutable {
+      Image made = LinuxPhotoLibrary::makeThumbnail(std::get<0>(key));
+      MainQueue::postFromAnyThread(
+          [key = std::move(key), cache = std::move(cache), made = std::move(made)] {
+            cache->entries[std::get<0>(key)] = {std::get<1>(key), std::get<2>(key), made};
+            auto found = cache->waiting.find(key);
+            if (found == cache->waiting.end()) return;
+            const std::vector<std::function<void(const Image&)>> callers = std::move(found->second);
+            cache->waiting.erase(found);
+            for (const auto& caller : callers) caller(made);
+          });
+    });
   }
   Image fullResolutionImage() const override { return readPictureFile(path_); }
 
  private:
+  // The thumbnail kept for this file as it is now, or null.
+  const Image* cached() const {
+    auto it = cache_->entries.find(path_);
+    if (it == cache_->entries.end()) return nullptr;
+    const LinuxPhotoLibrary::ThumbnailCache::Entry& entry = it->second;
+    if (!entry.thumbnail || entry.modified != stamp_.modified || entry.size != stamp_.size) return nullptr;
+    return &entry.thumbnail;
+  }
+
   std::string path_;
   FileStamp stamp_;
   std::shared_ptr<LinuxPhotoLibrary::ThumbnailCache> cache_;
@@ -81,6 +121,54 @@ std::vector<std::string> subFolders(const std::string& folder) {
   ::closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// A JPEG's width and height from its frame header.
+std::optional<Size> jpegSize(std::span<const uint8_t> d) {
+  size_t at = 2;
+  while (at + 4 <= d.size()) {
+    if (d[at] != 0xFF) return std::nullopt;
+    const uint8_t marker = d[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // markers without a length
+      at += 2;
+      continue;
+    }
+    if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // the end, or the data, before a frame
+    const size_t length = static_cast<size_t>(d[at + 2]) << 8 | d[at + 3];
+    if (length < 2) return std::nullopt;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (length < 7 || at + 9 > d.size()) return std::nullopt;
+      const int height = d[at + 5] << 8 | d[at + 6];
+      const int width = d[at + 7] << 8 | d[at + 8];
+      if (width == 0 || height == 0) return std::nullopt;
+      return Size{static_cast<double>(width), static_cast<double>(height)};
+    }
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
+// The JPEG's EXIF thumbnail, when it shows the whole picture (its shape within
+// a hundredth) with at least `minSide` pixels on its shorter side.
+std::optional<Bitmap> exifThumbnail(std::span<const uint8_t> jpeg, int minSide) {
+  const std::optional<Size> size = jpegSize(jpeg);
+  if (!size || jpeg.size() > std::numeric_limits<unsigned int>::max()) return std::nullopt;
+  ExifData* exif = exif_data_new_from_data(jpeg.data(), static_cast<unsigned int>(jpeg.size()));
+  if (exif == nullptr) return std::nullopt;
+  std::optional<Bitmap> thumbnail;
+  if (exif->data != nullptr && exif->size > 0) {
+    thumbnail = ImageCodec::decodeJpeg(std::span<const uint8_t>(exif->data, exif->size));
+  }
+  exif_data_unref(exif);
+  if (!thumbnail || std::min(thumbnail->width, thumbnail->height) < minSide) return std::nullopt;
+  const double shape = size->width / size->height;
+  if (std::abs(static_cast<double>(thumbnail->width) / thumbnail->height - shape) > shape / 100) return std::nullopt;
+  return thumbnail;
 }
 
 bool isReadableFolder(const std::string& path) {
@@ -129,8 +217,10 @@ Image LinuxPhotoLibrary::makeThumbnail(const std::string& path) {
   Image picture;
   ImageOrientation orientation = ImageOrientation::kUp;
   if (data.size() >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
-    // Only as many pixels as the thumbnail needs.
-    std::optional<Bitmap> bitmap = ImageCodec::decodeJpeg(data, kThumbnailPixels);
+    // Only as many pixels as the thumbnail needs: the camera's own small
+    // picture when it will do, else a reduced decode.
+    std::optional<Bitmap> bitmap = exifThumbnail(data, kThumbnailPixels);
+    if (!bitmap) bitmap = ImageCodec::decodeJpeg(data, kThumbnailPixels);
     if (bitmap) picture = Image(std::make_shared<const Bitmap>(std::move(*bitmap)));
     orientation = exifOrientation(data);
   } else {

@@ -17,7 +17,10 @@ namespace kit {
 // the picture, read from a JPEG decoded at a reduced scale, and kept while
 // their file is unchanged. A thread watches the folder (inotify) and
 // announces every change. Saving writes a new JPEG into the folder. A folder
-// that cannot be read refuses access. Main thread only.
+// that cannot be read refuses access. Thumbnails asked for with
+// requestThumbnail() are made on the worker queue: from a JPEG's EXIF
+// thumbnail when it shows the whole picture with enough pixels, else from a
+// reduced decode. Main thread only.
 class LinuxPhotoLibrary final : public PhotoLibrary {
  public:
   // Thumbnails are this many pixels square, at scale 2.
@@ -30,7 +33,7 @@ class LinuxPhotoLibrary final : public PhotoLibrary {
   const std::string& folder() const { return folder_; }
   // "file://" and the path, with bytes outside the unreserved set and "/" percent-encoded.
   static std::string fileUrl(const std::string& path);
-  // The thumbnail of a picture file (null when unreadable).
+  // The thumbnail of a picture file (null when unreadable). Any thread.
   static Image makeThumbnail(const std::string& path);
 
   // PhotoLibrary:

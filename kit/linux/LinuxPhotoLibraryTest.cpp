@@ -176,6 +176,68 @@ TEST_F(LinuxPhotoLibraryTest, AFolderThatCannotBeReadIsRefused) {
   EXPECT_EQ(url, "");
 }
 
+// A picture `width` x `height` of one colour, as a JPEG.
+std::vector<uint8_t> plainJpeg(double width, double height, Color color) {
+  return Image::filled({width, height}, color, 1).jpegData(0.9);
+}
+
+bool isBluish(uint32_t argb) { return (argb & 0xFF) > 0xC0 && ((argb >> 16) & 0xFF) < 0x40; }
+
+TEST_F(LinuxPhotoLibraryTest, ThumbnailsAreMadeAwayFromTheMainThreadAndKeptWhileTheFileIsUnchanged) {
+  ASSERT_TRUE(makeDirectories(folder_));
+  const std::string path = joinPath(folder_, "a.jpg");
+  writeBytes(path, plainJpeg(400, 300, Color::red()));
+  auto firstAsset = [&] { return (*read())[0]->assets().at(0); };
+
+  std::vector<Image> got;
+  const auto asset = firstAsset();
+  asset->requestThumbnail([&](const Image& t) { got.push_back(t); });
+  asset->requestThumbnail([&](const Image& t) { got.push_back(t); });  // both hear the one decode
+  EXPECT_TRUE(got.empty());
+  ASSERT_TRUE(env_.runUntil([&] { return got.size() == 2; }));
+  EXPECT_TRUE(got[0].isSameObject(got[1]));
+  EXPECT_TRUE(isReddish(got[0].bitmap()->straightPixel(75, 75)));
+
+  // Kept: at once, the same picture, also through thumbnail().
+  asset->requestThumbnail([&](const Image& t) { got.push_back(t); });
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_TRUE(got[2].isSameObject(got[0]));
+  EXPECT_TRUE(asset->thumbnail().isSameObject(got[0]));
+
+  // Changed on disk (another size and time): made again from the new file.
+  writeBytes(path, plainJpeg(600, 300, Color::blue()));
+  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+  firstAsset()->requestThumbnail([&](const Image& t) { got.push_back(t); });
+  ASSERT_TRUE(env_.runUntil([&] { return got.size() == 4; }));
+  EXPECT_TRUE(isBluish(got[3].bitmap()->straightPixel(75, 75)));
+}
+
+TEST_F(LinuxPhotoLibraryTest, AnExifThumbnailIsUsedOnlyWhenItShowsTheWholePictureLargeEnough) {
+  struct Case {
+    const char* name;
+    double width, height;  // of the embedded thumbnail
+    bool used;
+  };
+  const Case cases[] = {
+      {"same shape, large enough", 200, 150, true},
+      {"too small", 160, 120, false},
+      {"another shape", 200, 200, false},
+  };
+  ASSERT_TRUE(makeDirectories(folder_));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = joinPath(folder_, std::string(c.name) + ".jpg");
+    // A red picture whose embedded thumbnail is blue: the colour tells which was used.
+    writeBytes(path, testing::withExifThumbnail(plainJpeg(800, 600, Color::red()),
+                                                plainJpeg(c.width, c.height, Color::blue())));
+    const Image thumbnail = LinuxPhotoLibrary::makeThumbnail(path);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail.pixelWidth(), LinuxPhotoLibrary::kThumbnailPixels);
+    EXPECT_EQ(isBluish(thumbnail.bitmap()->straightPixel(75, 75)), c.used);
+    EXPECT_EQ(isReddish(thumbnail.bitmap()->straightPixel(75, 75)), !c.used);
+  }
+}
+
 TEST(LinuxPhotoLibraryUrlTest, PercentEncodesWhatIsNotPlain) {
   EXPECT_EQ(LinuxPhotoLibrary::fileUrl("/a b/相机.jpg"), "file:///a%20b/%E7%9B%B8%E6%9C%BA.jpg");
   EXPECT_EQ(LinuxPhotoLibrary::defaultFolder("/home/x"), "/home/x/Album");

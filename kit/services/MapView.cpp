@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_set>
 
 #include "kit/gui/Font.h"
 #include "kit/gui/GestureRecognizer.h"
@@ -55,45 +56,204 @@ void AnnotationView::setImage(Image image) {
   Point c = center();
   setFrame(Rect(0, 0, image_.size().width, image_.size().height));
   setCenter(c);
-  if (map_ != nullptr) map_->setNeedsLayout();
+  if (map_ != nullptr) map_->pinViewChanged();
   setNeedsDisplay();
 }
 
 void AnnotationView::setCenterOffset(Point offset) {
   centerOffset_ = offset;
-  if (map_ != nullptr) map_->setNeedsLayout();
+  if (map_ != nullptr) map_->pinViewChanged();
 }
 
 void AnnotationView::draw(Painter& painter) {
   if (!image_.isNull()) painter.drawImage(image_, bounds());
 }
 
-void OverlayPathView::drawOverlay(const MapView& map, Painter& painter) {
+// The line's projection (Web-Mercator, world of size 1) cut into stretches
+// of kStretch segments, each with its bounding box and its simplified points
+// for the last few zooms drawn. A stretch's last point is the next one's first.
+struct OverlayPathView::Geometry {
+  static constexpr size_t kStretch = 256;
+  static constexpr size_t kZoomsKept = 3;
+  struct Simplified {
+    float zoom = 0;
+    std::vector<uint32_t> kept;  // indices into `unit`
+  };
+  struct Stretch {
+    size_t first = 0;
+    size_t last = 0;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    std::vector<Simplified> byZoom;  // the newest last
+  };
+  std::vector<Point> unit;
+  std::vector<Stretch> stretches;
+
+  // Takes in points added to the line since the last call.
+  void update(const std::vector<LocationCoordinate2D>& points) {
+    if (points.size() == unit.size()) return;
+    if (points.size() < unit.size()) {  // not a grown line: start again
+      unit.clear();
+      stretches.clear();
+    }
+    for (size_t i = unit.size(); i < points.size(); ++i) unit.push_back(unitPoint(points[i]));
+    const size_t n = unit.size();
+    if (n < 2) return;
+    // The last stretch, when short, takes the new points in.
+    if (!stretches.empty() && stretches.back().last - stretches.back().first < kStretch) stretches.pop_back();
+    size_t from = stretches.empty() ? 0 : stretches.back().last;
+    while (from < n - 1) {
+      Stretch s;
+      s.first = from;
+      s.last = std::min(from + kStretch, n - 1);
+      s.minX = s.maxX = unit[from].x;
+      s.minY = s.maxY = unit[from].y;
+      for (size_t i = from + 1; i <= s.last; ++i) {
+        s.minX = std::min(s.minX, unit[i].x);
+        s.maxX = std::max(s.maxX, unit[i].x);
+        s.minY = std::min(s.minY, unit[i].y);
+        s.maxY = std::max(s.maxY, unit[i].y);
+      }
+      from = s.last;
+      stretches.push_back(std::move(s));
+    }
+  }
+
+  // Distance from p to the segment a-b.
+  static double distanceToSegment(Point p, Point a, Point b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+  }
+
+  // The stretch's points that Douglas-Peucker keeps within `tolerance`.
+  const std::vector<uint32_t>& simplified(Stretch& s, float zoom, double tolerance) {
+    for (const Simplified& known : s.byZoom) {
+      if (known.zoom == zoom) return known.kept;
+    }
+    std::vector<bool> keep(s.last - s.first + 1, false);
+    keep.front() = keep.back() = true;
+    std::vector<std::pair<size_t, size_t>> pending{{s.first, s.last}};
+    while (!pending.empty()) {
+      const auto [a, b] = pending.back();
+      pending.pop_back();
+      double farthest = 0;
+      size_t at = a;
+      for (size_t i = a + 1; i < b; ++i) {
+        const double d = distanceToSegment(unit[i], unit[a], unit[b]);
+        if (d > farthest) {
+          farthest = d;
+          at = i;
+        }
+      }
+      if (farthest <= tolerance) continue;
+      keep[at - s.first] = true;
+      pending.emplace_back(a, at);
+      pending.emplace_back(at, b);
+    }
+    Simplified result{zoom, {}};
+    for (size_t i = 0; i < keep.size(); ++i) {
+      if (keep[i]) result.kept.push_back(static_cast<uint32_t>(s.first + i));
+    }
+    if (s.byZoom.size() == kZoomsKept) s.byZoom.erase(s.byZoom.begin());
+    s.byZoom.push_back(std::move(result));
+    return s.byZoom.back().kept;
+  }
+};
+
+OverlayPathView::OverlayPathView(std::shared_ptr<Overlay> overlay)
+    : OverlayView(std::move(overlay)), geometry_(std::make_unique<Geometry>()) {}
+
+OverlayPathView::~OverlayPathView() = default;
+
+std::vector<std::vector<Point>> OverlayPathView::visibleRuns(const MapView& map) {
+  std::vector<std::vector<Point>> runs;
   const auto* line = dynamic_cast<const Polyline*>(overlay().get());
-  if (line == nullptr) return;
-  std::vector<Point> points;
-  points.reserve(line->points().size());
-  for (const LocationCoordinate2D& c : line->points()) points.push_back(map.convertCoordinate(c));
-  renderPoints(points, painter);
+  if (line == nullptr) return runs;
+  Geometry& g = *geometry_;
+  g.update(line->points());
+  if (g.unit.size() < 2) return runs;
+
+  // As convertCoordinate() computes it, so the points are the same.
+  const double world = map.worldSize();
+  const Point c = unitPoint(map.center_);
+  const double halfWidth = map.bounds().width / 2;
+  const double halfHeight = map.bounds().height / 2;
+  auto toMap = [&](Point u) { return Point{(u.x - c.x) * world + halfWidth, (u.y - c.y) * world + halfHeight}; };
+  // A part of the line farther out than its caps and joins reach draws nothing.
+  const double margin = 2 * std::max(lineWidth, 0.0) + 4;
+  const double left = -margin, top = -margin;
+  const double right = map.bounds().width + margin, bottom = map.bounds().height + margin;
+  const double unitMargin = (margin + 1) / world;
+  const double unitLeft = c.x - halfWidth / world - unitMargin, unitRight = c.x + halfWidth / world + unitMargin;
+  const double unitTop = c.y - halfHeight / world - unitMargin, unitBottom = c.y + halfHeight / world + unitMargin;
+
+  // Simplified for a quarter level below the zoom drawn: a few steps of zoom share it.
+  const float zoom = std::floor(map.zoomLevel_ * 4) / 4;
+  const double tolerance = kSimplifyTolerance / (kTileSize * std::exp2(static_cast<double>(zoom)));
+  std::vector<Point> run;
+  auto endRun = [&] {
+    if (run.size() >= 2) runs.push_back(std::move(run));
+    run.clear();
+  };
+  for (Geometry::Stretch& s : g.stretches) {
+    if (s.maxX < unitLeft || s.minX > unitRight || s.maxY < unitTop || s.minY > unitBottom) {
+      endRun();
+      continue;
+    }
+    const std::vector<uint32_t>& kept = g.simplified(s, zoom, tolerance);
+    Point from = toMap(g.unit[kept.front()]);
+    for (size_t k = 1; k < kept.size(); ++k) {
+      const Point to = toMap(g.unit[kept[k]]);
+      const bool shows = std::max(from.x, to.x) >= left && std::min(from.x, to.x) <= right &&
+                         std::max(from.y, to.y) >= top && std::min(from.y, to.y) <= bottom;
+      if (shows) {
+        if (run.empty()) run.push_back(from);
+        run.push_back(to);
+      } else {
+        endRun();
+      }
+      from = to;
+    }
+  }
+  endRun();
+  return runs;
 }
 
-void OverlayPathView::renderPoints(const std::vector<Point>& points, Painter& painter) {
-  renderLinesWithPoints(points, strokeColor, lineWidth, false, painter);
+void OverlayPathView::drawOverlay(const MapView& map, Painter& painter) {
+  const std::vector<std::vector<Point>> runs = visibleRuns(map);
+  if (!runs.empty()) renderPoints(runs, painter);
 }
 
-void OverlayPathView::renderLinesWithPoints(const std::vector<Point>& points, Color color, double width, bool closed,
-                                            Painter& painter) const {
-  if (points.size() < 2) return;
+void OverlayPathView::renderPoints(const std::vector<std::vector<Point>>& runs, Painter& painter) {
+  renderLinesWithPoints(runs, strokeColor, lineWidth, false, painter);
+}
+
+void OverlayPathView::renderLinesWithPoints(const std::vector<std::vector<Point>>& runs, Color color, double width,
+                                            bool closed, Painter& painter) const {
   if (!closed) {
-    painter.strokePolyline(points, color, width, LineCap::kRound, LineJoin::kRound);
+    // One path, so that where runs cross the colour is laid once.
+    Path path;
+    bool any = false;
+    for (const std::vector<Point>& points : runs) {
+      if (points.size() < 2) continue;
+      path.moveTo(points[0]);
+      for (size_t i = 1; i < points.size(); ++i) path.lineTo(points[i]);
+      any = true;
+    }
+    if (any) painter.strokePath(path, color, width, LineCap::kRound, LineJoin::kRound);
     return;
   }
-  Path path;
-  path.moveTo(points[0]);
-  for (size_t i = 1; i < points.size(); ++i) path.lineTo(points[i]);
-  path.close();
-  painter.fillPath(path, fillColor);
-  painter.strokePath(path, color, width, LineCap::kRound);
+  for (const std::vector<Point>& points : runs) {
+    if (points.size() < 2) continue;
+    Path path;
+    path.moveTo(points[0]);
+    for (size_t i = 1; i < points.size(); ++i) path.lineTo(points[i]);
+    path.close();
+    painter.fillPath(path, fillColor);
+    painter.strokePath(path, color, width, LineCap::kRound);
+  }
 }
 
 void GroundOverlayView::drawOverlay(const MapView& map, Painter& painter) {
@@ -278,24 +438,52 @@ void MapView::addAnnotations(const std::vector<std::shared_ptr<PointAnnotation>>
   for (const auto& a : annotations) addAnnotation(a);
 }
 
+void MapView::takeBackView(AnnotationView* pinView) {
+  std::unique_ptr<View> removed = pinView->removeFromSuperview();
+  std::unique_ptr<AnnotationView> view(static_cast<AnnotationView*>(removed.release()));
+  view->map_ = nullptr;
+  view->setAnnotation(nullptr);
+  if (!view->reuseIdentifier().empty()) reusable_[view->reuseIdentifier()].push_back(std::move(view));
+}
+
 void MapView::removeAnnotation(const std::shared_ptr<PointAnnotation>& annotation) {
-  auto it = std::find_if(pins_.begin(), pins_.end(), [&](const Pin& p) { return p.annotation == annotation; });
-  if (it == pins_.end()) return;
-  if (it->view != nullptr) {
-    std::unique_ptr<View> removed = it->view->removeFromSuperview();
-    std::unique_ptr<AnnotationView> view(static_cast<AnnotationView*>(removed.release()));
-    view->map_ = nullptr;
-    view->setAnnotation(nullptr);
-    if (!view->reuseIdentifier().empty()) reusable_[view->reuseIdentifier()].push_back(std::move(view));
-  }
-  pins_.erase(it);
+  // From the end: the newest pins are the ones most often taken away.
+  auto it = std::find_if(pins_.rbegin(), pins_.rend(), [&](const Pin& p) { return p.annotation == annotation; });
+  if (it == pins_.rend()) return;
+  const size_t index = static_cast<size_t>(pins_.rend() - it) - 1;
+  if (it->view != nullptr) takeBackView(it->view);
+  pins_.erase(pins_.begin() + static_cast<long>(index));
+  placedPins_ = std::min(placedPins_, index);
 }
 
 void MapView::removeAnnotations(const std::vector<std::shared_ptr<PointAnnotation>>& annotations) {
-  for (const auto& a : annotations) removeAnnotation(a);
+  if (annotations.size() == 1) {
+    removeAnnotation(annotations.front());
+    return;
+  }
+  const std::unordered_set<const PointAnnotation*> gone = [&] {
+    std::unordered_set<const PointAnnotation*> set;
+    for (const auto& a : annotations) set.insert(a.get());
+    return set;
+  }();
+  // Views newest first, each then near the end of the subviews: linear in the pins.
+  size_t firstGone = pins_.size();
+  for (size_t i = pins_.size(); i-- > 0;) {
+    if (!gone.contains(pins_[i].annotation.get())) continue;
+    firstGone = i;
+    if (pins_[i].view != nullptr) takeBackView(pins_[i].view);
+  }
+  std::erase_if(pins_, [&](const Pin& p) { return gone.contains(p.annotation.get()); });
+  placedPins_ = std::min(placedPins_, firstGone);
 }
 
-void MapView::removeAllAnnotations() { removeAnnotations(annotations()); }
+void MapView::removeAllAnnotations() {
+  for (size_t i = pins_.size(); i-- > 0;) {
+    if (pins_[i].view != nullptr) takeBackView(pins_[i].view);
+  }
+  pins_.clear();
+  placedPins_ = 0;
+}
 
 std::vector<std::shared_ptr<PointAnnotation>> MapView::annotations() const {
   std::vector<std::shared_ptr<PointAnnotation>> result;
@@ -304,8 +492,8 @@ std::vector<std::shared_ptr<PointAnnotation>> MapView::annotations() const {
 }
 
 AnnotationView* MapView::viewForAnnotation(const PointAnnotation* annotation) const {
-  for (const Pin& p : pins_) {
-    if (p.annotation.get() == annotation) return p.view;
+  for (auto it = pins_.rbegin(); it != pins_.rend(); ++it) {
+    if (it->annotation.get() == annotation) return it->view;
   }
   return nullptr;
 }
@@ -324,6 +512,13 @@ void MapView::addOverlay(std::shared_ptr<Overlay> overlay) {
   if (MapViewDelegate* d = delegate()) view = d->viewForOverlay(*this, overlay);
   if (!view && std::dynamic_pointer_cast<GroundOverlay>(overlay)) view = std::make_unique<GroundOverlayView>(overlay);
   layers_.push_back({std::move(overlay), std::move(view)});
+  setNeedsDisplay();
+}
+
+void MapView::appendToPolyline(const std::shared_ptr<Polyline>& line,
+                               const std::vector<LocationCoordinate2D>& points) {
+  if (!line || points.empty()) return;
+  line->points_.insert(line->points_.end(), points.begin(), points.end());
   setNeedsDisplay();
 }
 
@@ -348,10 +543,29 @@ OverlayView* MapView::viewForOverlay(const Overlay* overlay) const {
 void MapView::layoutSubviews() { placeAnnotationViews(); }
 
 void MapView::placeAnnotationViews() {
-  for (const Pin& p : pins_) {
+  const Placement now{center_, zoomLevel_, bounds().size()};
+  const size_t from = placedFor_ == now ? std::min(placedPins_, pins_.size()) : 0;
+  for (size_t i = from; i < pins_.size(); ++i) {
+    const Pin& p = pins_[i];
     if (p.view == nullptr) continue;
     p.view->setCenter(convertCoordinate(p.annotation->coordinate) + p.view->centerOffset());
   }
+  placedFor_ = now;
+  placedPins_ = pins_.size();
+}
+
+void MapView::pinViewChanged() {
+  placedFor_.reset();
+  setNeedsLayout();
+}
+
+bool MapView::mayShowSubview(const View& subview) const {
+  const auto* pin = dynamic_cast<const AnnotationView*>(&subview);
+  if (pin == nullptr || pin->map_ != this) return true;
+  // A pin's picture may reach beyond its frame (a pulsing circle): a margin as wide as the pin.
+  const Rect frame = pin->frame();
+  const double grow = std::max(frame.width, frame.height);
+  return frame.insetBy(-grow, -grow).intersects(bounds());
 }
 
 MapTileLayer* MapView::tileLayer() {

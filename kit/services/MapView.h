@@ -77,13 +77,15 @@ class Overlay {
   virtual ~Overlay() = default;
 };
 
-// An open line through map coordinates.
+// An open line through map coordinates. It only grows: a map showing it
+// adds points with MapView::appendToPolyline.
 class Polyline : public Overlay {
  public:
   explicit Polyline(std::vector<LocationCoordinate2D> points) : points_(std::move(points)) {}
   const std::vector<LocationCoordinate2D>& points() const { return points_; }
 
  private:
+  friend class MapView;
   std::vector<LocationCoordinate2D> points_;
 };
 
@@ -114,21 +116,36 @@ class OverlayView {
 };
 
 // The view of a polyline. Subclasses change how it looks in renderPoints().
+// A frame draws only the parts of the line near the map's bounds, each
+// simplified to what the zoom can show (no point moves by more than
+// kSimplifyTolerance); the projection and the simplification are kept per
+// zoom, and points added at the end redo only the last stretch of the line.
 class OverlayPathView : public OverlayView {
  public:
-  using OverlayView::OverlayView;
+  explicit OverlayPathView(std::shared_ptr<Overlay> overlay);
+  ~OverlayPathView() override;
   Color strokeColor = Color::black();
   Color fillColor = Color::clear();
   double lineWidth = 1;
+  // In map points: a quarter of a pixel at scale 2.
+  static constexpr double kSimplifyTolerance = 0.125;
 
   void drawOverlay(const MapView& map, Painter& painter) override;
+  // The parts of the line a frame of `map` draws, in map coordinates.
+  std::vector<std::vector<Point>> visibleRuns(const MapView& map);
 
  protected:
-  // The line's points in map coordinates; by default strokes them once.
-  virtual void renderPoints(const std::vector<Point>& points, Painter& painter);
-  // Strokes the points as an open line, or a closed one filled with fillColor.
-  void renderLinesWithPoints(const std::vector<Point>& points, Color color, double width, bool closed,
+  // The runs of the line in view, in map coordinates, each an open line; by
+  // default strokes them once.
+  virtual void renderPoints(const std::vector<std::vector<Point>>& runs, Painter& painter);
+  // Strokes the runs as open lines in one path, or each closed and filled
+  // with fillColor.
+  void renderLinesWithPoints(const std::vector<std::vector<Point>>& runs, Color color, double width, bool closed,
                              Painter& painter) const;
+
+ private:
+  struct Geometry;
+  std::unique_ptr<Geometry> geometry_;
 };
 
 // The map's own view of a ground overlay; used when the delegate gives none.
@@ -214,11 +231,14 @@ class MapView : public View {
   void removeAnnotations(const std::vector<std::shared_ptr<PointAnnotation>>& annotations);
   void removeAllAnnotations();
   std::vector<std::shared_ptr<PointAnnotation>> annotations() const;
+  size_t annotationCount() const { return pins_.size(); }
   AnnotationView* viewForAnnotation(const PointAnnotation* annotation) const;
   // A view given back by a removed annotation, for reuse; null when there is none.
   std::unique_ptr<AnnotationView> dequeueReusableAnnotationView(const std::string& identifier);
 
   void addOverlay(std::shared_ptr<Overlay> overlay);
+  // Adds points at the end of a line (shown or not); the map redraws it.
+  void appendToPolyline(const std::shared_ptr<Polyline>& line, const std::vector<LocationCoordinate2D>& points);
   void removeOverlay(const std::shared_ptr<Overlay>& overlay);
   std::vector<std::shared_ptr<Overlay>> overlays() const;
   OverlayView* viewForOverlay(const Overlay* overlay) const;
@@ -237,6 +257,8 @@ class MapView : public View {
 
   void draw(Painter& painter) override;
   void layoutSubviews() override;
+  // Leaves out of a frame the pins far outside the bounds.
+  bool mayShowSubview(const View& subview) const override;
   void touchesEnded(const Touch& touch) override;
   // A wheel zooms (when zooming is on): a notch of 40 points up is half a
   // level in, about the pointer when zooming follows the touch point.
@@ -268,8 +290,15 @@ class MapView : public View {
     std::shared_ptr<Overlay> overlay;
     std::unique_ptr<OverlayView> view;
   };
+  friend class OverlayPathView;
+  friend class AnnotationView;
   double worldSize() const;
+  // Places the pins' views: all of them when the map moved or a pin changed
+  // its picture, else only those added since the last placing.
   void placeAnnotationViews();
+  void pinViewChanged();
+  // Detaches a pin's view, keeping it for reuse.
+  void takeBackView(AnnotationView* view);
   void handleTap(Point point);
   void handleLongPress(Point point);
   void handlePan(Point translation);
@@ -286,6 +315,15 @@ class MapView : public View {
   std::optional<Move> move_;
   RepeatingTimer frameTimer_;
   std::vector<Pin> pins_;
+  // How the first `placedPins_` pins were placed: the centre, zoom and size then.
+  struct Placement {
+    LocationCoordinate2D center;
+    float zoom = 0;
+    Size size;
+    friend bool operator==(const Placement&, const Placement&) = default;
+  };
+  std::optional<Placement> placedFor_;
+  size_t placedPins_ = 0;
   std::vector<Layer> layers_;
   std::map<std::string, std::vector<std::unique_ptr<AnnotationView>>> reusable_;
   LocationCoordinate2D panStart_;

@@ -284,5 +284,158 @@ TEST_F(MapViewTest, ScaleBarDrawsOnlyWhenShown) {
   EXPECT_GT(inkInCorner(), 20);
 }
 
+// A winding walk north-east of the centre that leaves the view and comes back,
+// logged densely enough to span many stretches of the line.
+std::vector<LocationCoordinate2D> longWalk(int points) {
+  std::vector<LocationCoordinate2D> walk;
+  for (int i = 0; i < points; ++i) {
+    const double t = i / static_cast<double>(points);
+    walk.push_back({31.80 + 0.06 * t + 0.000005 * std::sin(i * 0.7), 117.21 + 0.03 * std::sin(t * 9)});
+  }
+  return walk;
+}
+
+bool samePixels(const Image& a, const Image& b) {
+  const Bitmap* x = a.bitmap();
+  const Bitmap* y = b.bitmap();
+  return x && y && x->width == y->width && x->height == y->height && x->pixels == y->pixels;
+}
+
+TEST_F(MapViewTest, ALineGrownFixByFixDrawsWhatTheWholeLineDraws) {
+  const std::vector<LocationCoordinate2D> walk = longWalk(3000);
+  auto grown = std::make_shared<Polyline>(std::vector<LocationCoordinate2D>{walk[0]});
+  map_->addOverlay(grown);
+  // Drawn after each batch, so that the kept projection and simplification are reused.
+  for (size_t at = 1; at < walk.size();) {
+    const size_t batch = at < 600 ? 1 : 97;
+    std::vector<LocationCoordinate2D> more(walk.begin() + static_cast<long>(at),
+                                           walk.begin() + static_cast<long>(std::min(walk.size(), at + batch)));
+    map_->appendToPolyline(grown, more);
+    at += more.size();
+    if (at % 5 == 0 || batch > 1) Renderer::renderToImage(*map_, 1, true);
+  }
+  ASSERT_EQ(grown->points().size(), walk.size());
+  for (float zoom : {14.0f, 15.5f, 12.0f}) {
+    map_->setZoomLevel(zoom);
+    const Image incremental = Renderer::renderToImage(*map_, 2, true);
+    MapView whole;
+    whole.setFrame(map_->frame());
+    whole.setDelegate(delegate_.weak.weakPtr());
+    whole.setMapStatus(map_->getMapStatus());
+    whole.addOverlay(std::make_shared<Polyline>(walk));
+    EXPECT_TRUE(samePixels(incremental, Renderer::renderToImage(whole, 2, true))) << "zoom " << zoom;
+  }
+}
+
+TEST_F(MapViewTest, ALongLineDrawsOnlyItsPartsInViewSimplifiedWithinTheTolerance) {
+  const std::vector<LocationCoordinate2D> walk = longWalk(20000);
+  auto line = std::make_shared<Polyline>(walk);
+  map_->addOverlay(line);
+  map_->setMapStatus({13, {31.83, 117.21}});
+  auto* view = dynamic_cast<OverlayPathView*>(map_->viewForOverlay(line.get()));
+  ASSERT_NE(view, nullptr);
+  const std::vector<std::vector<Point>> runs = view->visibleRuns(*map_);
+
+  // The walk goes out of the view east and west: more than one run, far
+  // fewer points than the walk has, all of them points of the walk.
+  EXPECT_GT(runs.size(), 1U);
+  size_t drawn = 0;
+  for (const auto& run : runs) drawn += run.size();
+  EXPECT_LT(drawn, walk.size() / 4);
+
+  // Every point of the walk inside the view lies on what is drawn, within
+  // the tolerance (and a hair for the quarter level of zoom).
+  auto distance = [](Point p, Point a, Point b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0;
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+  };
+  int inView = 0;
+  for (const LocationCoordinate2D& c : walk) {
+    const Point p = map_->convertCoordinate(c);
+    if (!map_->bounds().contains(p)) continue;
+    ++inView;
+    double nearest = 1e9;
+    for (const auto& run : runs) {
+      for (size_t i = 1; i < run.size(); ++i) nearest = std::min(nearest, distance(p, run[i - 1], run[i]));
+    }
+    ASSERT_LE(nearest, OverlayPathView::kSimplifyTolerance * 1.2) << c.latitude << "," << c.longitude;
+  }
+  EXPECT_GT(inView, 1000);
+
+  // Out of sight altogether, nothing is drawn.
+  map_->setCenterCoordinate({30.0, 115.0});
+  EXPECT_TRUE(view->visibleRuns(*map_).empty());
+}
+
+TEST_F(MapViewTest, RemovingPinsTakesExactlyThoseAwayAndTheRestStayPlaced) {
+  std::vector<std::shared_ptr<PointAnnotation>> pins;
+  for (int i = 0; i < 60; ++i) pins.push_back(pin(31.80 + i * 0.0005, 117.21 + i * 0.0003));
+  map_->addAnnotations(pins);
+  map_->layoutIfNeeded();
+
+  std::vector<std::shared_ptr<PointAnnotation>> gone;
+  std::vector<std::shared_ptr<PointAnnotation>> kept;
+  for (size_t i = 0; i < pins.size(); ++i) (i % 3 == 1 ? gone : kept).push_back(pins[i]);
+  map_->removeAnnotations(gone);
+  map_->removeAnnotation(kept.back());
+  kept.pop_back();
+  map_->removeAnnotation(pin(31.8, 117.2));  // not on the map: nothing happens
+
+  EXPECT_EQ(map_->annotations(), kept);
+  EXPECT_EQ(map_->subviews().size(), kept.size());
+  for (const auto& a : gone) EXPECT_EQ(map_->viewForAnnotation(a.get()), nullptr);
+
+  // Added while the map stands still, and after it moved: every view where its pin is.
+  auto check = [&](const char* when) {
+    map_->layoutIfNeeded();
+    for (const auto& a : map_->annotations()) {
+      const AnnotationView* view = map_->viewForAnnotation(a.get());
+      ASSERT_NE(view, nullptr) << when;
+      EXPECT_EQ(view->annotation(), a) << when;
+      const Point at = map_->convertCoordinate(a->coordinate);
+      EXPECT_EQ(view->center(), (Point{at.x, at.y - 10})) << when;
+    }
+  };
+  map_->addAnnotation(pin(31.83, 117.23));
+  check("added");
+  map_->setCenterCoordinate({31.81, 117.22});
+  map_->addAnnotation(pin(31.815, 117.225));
+  check("moved");
+  map_->viewForAnnotation(kept.front().get())->setImage(Image::filled(Size{30, 30}, Color::red()));
+  check("new picture");
+
+  map_->removeAllAnnotations();
+  EXPECT_TRUE(map_->annotations().empty());
+  EXPECT_TRUE(map_->subviews().empty());
+  // Each view went back for reuse.
+  int reusable = 0;
+  while (map_->dequeueReusableAnnotationView("pin")) ++reusable;
+  EXPECT_EQ(reusable, 60);  // the 60 made; the two pins added later took removed ones
+}
+
+TEST_F(MapViewTest, AFrameLeavesOutOnlyPinsThatCannotShow) {
+  struct Case {
+    LocationCoordinate2D at;
+    bool shows;
+  };
+  // The view is 320 x 400 at zoom 14: 11,651 points to a degree of longitude.
+  const LocationCoordinate2D centre{31.82, 117.23};
+  const Case cases[] = {
+      {centre, true},
+      {{centre.latitude, centre.longitude + 0.01416}, true},  // 165 points right: past the edge, its circle not
+      {{centre.latitude, centre.longitude + 0.0172}, false},  // 200 points right
+      {{centre.latitude + 0.5, centre.longitude}, false},
+  };
+  for (const Case& c : cases) {
+    auto a = pin(c.at.latitude, c.at.longitude);
+    map_->addAnnotation(a);
+    map_->layoutIfNeeded();
+    const AnnotationView* view = map_->viewForAnnotation(a.get());
+    EXPECT_EQ(map_->mayShowSubview(*view), c.shows) << c.at.longitude << " frame x " << view->frame().x;
+    map_->removeAnnotation(a);
+  }
+}
+
 }  // namespace
 }  // namespace kit

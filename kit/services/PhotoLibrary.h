@@ -21,6 +21,10 @@ class PhotoAsset {
   virtual std::string url() const = 0;
   // A small square picture, upright.
   virtual Image thumbnail() const = 0;
+  // The thumbnail for `done`, on the main thread: at once when it is at hand,
+  // else once it is made, away from the main thread where the library can.
+  // `done` is called even when its asking screen has gone: bind it weakly.
+  virtual void requestThumbnail(std::function<void(const Image&)> done) const { done(thumbnail()); }
   // The whole picture with its scale and orientation (null when it cannot be read).
   virtual Image fullResolutionImage() const = 0;
 };

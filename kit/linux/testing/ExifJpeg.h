@@ -10,5 +10,8 @@ namespace kit::testing {
 // Motorola byte order, after a few other entries.
 std::vector<uint8_t> withExifOrientation(const std::vector<uint8_t>& jpeg, uint16_t orientation,
                                          bool bigEndian = false);
+// `jpeg` with an EXIF segment after its start marker that holds
+// `thumbnail` (a JPEG of at most 64 KB) as its embedded thumbnail.
+std::vector<uint8_t> withExifThumbnail(const std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& thumbnail);
 
 }  // namespace kit::testing
