@@ -95,7 +95,7 @@ struct OverlayPathView::Geometry {
       unit.clear();
       stretches.clear();
     }
-    for (size_t i = unit.size(); i < points.size(); ++i) unit.push_back(unitPoint(points[i]));
+    for (size_t i = unit.size(); i < points.size(); ++i) unit.push_back(MapView::unitPoint(points[i]));
     const size_t n = unit.size();
     if (n < 2) return;
     // The last stretch, when short, takes the new points in.
@@ -177,7 +177,7 @@ std::vector<std::vector<Point>> OverlayPathView::visibleRuns(const MapView& map)
 
   // As convertCoordinate() computes it, so the points are the same.
   const double world = map.worldSize();
-  const Point c = unitPoint(map.center_);
+  const Point c = MapView::unitPoint(map.center_);
   const double halfWidth = map.bounds().width / 2;
   const double halfHeight = map.bounds().height / 2;
   auto toMap = [&](Point u) { return Point{(u.x - c.x) * world + halfWidth, (u.y - c.y) * world + halfHeight}; };
