@@ -24,9 +24,10 @@ void PXReportMyPhotoGridViewCell::setData(std::shared_ptr<const kit::PhotoAsset>
   if (!asset) return;
   asset_ = std::move(asset);
   photoImageView_->setImage(kit::Image());
-  // The cell may show another picture by the time this one's comes.
-  asset_->requestThumbnail([weak = weakFactory_.weakPtr(), asset = asset_](const kit::Image& thumbnail) {
+  // The cell may show another picture by the time this one's comes; known by
+  // address only, so that a waiting caller does not keep the asset alive.
+  asset_->requestThumbnail([weak = weakFactory_.weakPtr(), asset = asset_.get()](const kit::Image& thumbnail) {
     PXReportMyPhotoGridViewCell* self = weak.get();
-    if (self && self->asset_ == asset) self->photoImageView_->setImage(thumbnail);
+    if (self && self->asset_.get() == asset) self->photoImageView_->setImage(thumbnail);
   });
 }

@@ -795,35 +795,58 @@ void PXMoveBaseViewController::drawTrack(bool reframe) {
   // N - 1 without sign, so with nothing drawn before every point is seen.
   const uint64_t drawn = static_cast<uint64_t>(moveContext_.drawed_locs_count());
   const uint64_t lastSeen = drawn - 1;
-  const uint64_t beforeLastSeen = drawn - 2;
-
-  mapView_->removeAllAnnotations();
-  if (newLine_) mapView_->removeOverlay(newLine_);
-  if (preLine_) mapView_->removeOverlay(preLine_);
-  newLine_.reset();
-  preLine_.reset();
 
   if (!endAnnotation_ && moveContext_.to_pos()) {
     end_ = moveContext_.to_pos()->toUserBaiduLocInfo();
     endAnnotation_ = drawAnnotation(*end_);
   }
-  if (endAnnotation_) mapView_->addAnnotation(endAnnotation_);
   if (n > 0) start_ = bdPoint(locs.front());
 
-  std::vector<kit::LocationCoordinate2D> oldPoints;
-  std::vector<kit::LocationCoordinate2D> newPoints;
-  std::shared_ptr<PXRouteAnnotation> lastPin;
-  for (uint64_t i = 0; i < n; ++i) {
-    const PXUserBaiduLocInfo point = bdPoint(locs[i]);
-    if (i == lastSeen) {
-      oldPoints.push_back(point.coordinate());
-      newPoints.push_back(point.coordinate());
-    } else if (i > lastSeen) {
-      newPoints.push_back(point.coordinate());
-    } else {
-      oldPoints.push_back(point.coordinate());
-    }
+  if (!extendTrack(lastSeen)) {
+    mapView_->removeAllAnnotations();
+    if (newLine_) mapView_->removeOverlay(newLine_);
+    if (preLine_) mapView_->removeOverlay(preLine_);
+    newLine_.reset();
+    preLine_.reset();
+    drawnTrack_ = DrawnTrack{};
+    drawnTrack_->end = endAnnotation_;
+    if (endAnnotation_) mapView_->addAnnotation(endAnnotation_);
 
+    std::vector<kit::LocationCoordinate2D> oldPoints;
+    std::vector<kit::LocationCoordinate2D> newPoints;
+    for (uint64_t i = 0; i < n; ++i) {
+      const kit::LocationCoordinate2D point = bdPoint(locs[i]).coordinate();
+      if (i <= lastSeen) oldPoints.push_back(point);
+      if (i >= lastSeen) newPoints.push_back(point);
+    }
+    addTrackPins(0, lastSeen, nullptr);
+    if (oldPoints.size() >= 2) {
+      preLine_ = std::make_shared<kit::Polyline>(std::move(oldPoints));
+      mapView_->addOverlay(preLine_);
+    }
+    if (newPoints.size() >= 2) {
+      newLine_ = std::make_shared<kit::Polyline>(std::move(newPoints));
+      mapView_->addOverlay(newLine_);
+    }
+  }
+  drawnTrack_->count = n;
+  drawnTrack_->lastSeen = lastSeen;
+  if (reframe) {
+    kit::MainQueue::post([weak = weakFactory_.weakPtr()] {
+      if (weak) weak->adjustSizeAndCenter();
+    });
+  }
+  moveContext_.setDrawed_locs_count(static_cast<int32_t>(n));
+  drawedLocsCount_ = static_cast<int>(n);
+}
+
+void PXMoveBaseViewController::addTrackPins(uint64_t from, uint64_t lastSeen,
+                                            std::shared_ptr<PXRouteAnnotation> lastPin) {
+  const kit::Value::Array& locs = moveContext_.move_locs();
+  const uint64_t n = locs.size();
+  const uint64_t beforeLastSeen = lastSeen - 1;
+  for (uint64_t i = from; i < n; ++i) {
+    const PXUserBaiduLocInfo point = bdPoint(locs[i]);
     const bool always = i == beforeLastSeen || i == lastSeen || i == n - 1;
     if (!always && lastPin && PXCoorUtil::isCoordinateSameTo(point.coordinate(), lastPin->coordinate, kPinDistance)) {
       continue;
@@ -841,23 +864,55 @@ void PXMoveBaseViewController::drawTrack(bool reframe) {
       pin->type = 8;
     }
     mapView_->addAnnotation(pin);
+    drawnTrack_->pins.emplace_back(i, pin);
     lastPin = pin;
   }
-  if (oldPoints.size() >= 2) {
-    preLine_ = std::make_shared<kit::Polyline>(std::move(oldPoints));
+}
+
+bool PXMoveBaseViewController::extendTrack(uint64_t lastSeen) {
+  // Only a drawing that this one continues: the points seen now are those
+  // drawn then, both drawings had points seen, and the map holds just what
+  // that drawing put there.
+  if (!drawnTrack_ || drawnTrack_->count < 2 || lastSeen + 1 != drawnTrack_->count ||
+      drawnTrack_->lastSeen + 1 < 2 || drawnTrack_->lastSeen > lastSeen || drawnTrack_->end != endAnnotation_ ||
+      mapView_->annotationCount() != drawnTrack_->pins.size() + (endAnnotation_ ? 1 : 0) ||
+      (preLine_ && !mapView_->viewForOverlay(preLine_.get())) || (newLine_ && !mapView_->viewForOverlay(newLine_.get()))) {
+    return false;
+  }
+  const kit::Value::Array& locs = moveContext_.move_locs();
+  const uint64_t n = locs.size();
+  if (n <= drawnTrack_->count) return false;
+
+  // Which points get pins, and their pictures, are the same as before up to
+  // the point before the one seen last time: from there on they are made again.
+  const uint64_t from = drawnTrack_->lastSeen == 0 ? 0 : drawnTrack_->lastSeen - 1;
+  std::vector<std::shared_ptr<kit::PointAnnotation>> stale;
+  while (!drawnTrack_->pins.empty() && drawnTrack_->pins.back().first >= from) {
+    stale.push_back(drawnTrack_->pins.back().second);
+    drawnTrack_->pins.pop_back();
+  }
+  mapView_->removeAnnotations(stale);
+  addTrackPins(from, lastSeen, drawnTrack_->pins.empty() ? nullptr : drawnTrack_->pins.back().second);
+
+  // The seen line grows by the points seen since; the new line is the rest.
+  if (newLine_) mapView_->removeOverlay(newLine_);
+  newLine_.reset();
+  std::vector<kit::LocationCoordinate2D> seenSince;
+  const uint64_t seenFrom = preLine_ ? drawnTrack_->lastSeen + 1 : 0;
+  for (uint64_t i = seenFrom; i <= lastSeen; ++i) seenSince.push_back(bdPoint(locs[i]).coordinate());
+  if (preLine_) {
+    mapView_->appendToPolyline(preLine_, seenSince);
+  } else if (seenSince.size() >= 2) {
+    preLine_ = std::make_shared<kit::Polyline>(std::move(seenSince));
     mapView_->addOverlay(preLine_);
   }
+  std::vector<kit::LocationCoordinate2D> newPoints;
+  for (uint64_t i = lastSeen; i < n; ++i) newPoints.push_back(bdPoint(locs[i]).coordinate());
   if (newPoints.size() >= 2) {
     newLine_ = std::make_shared<kit::Polyline>(std::move(newPoints));
     mapView_->addOverlay(newLine_);
   }
-  if (reframe) {
-    kit::MainQueue::post([weak = weakFactory_.weakPtr()] {
-      if (weak) weak->adjustSizeAndCenter();
-    });
-  }
-  moveContext_.setDrawed_locs_count(static_cast<int32_t>(n));
-  drawedLocsCount_ = static_cast<int>(n);
+  return true;
 }
 
 PXMoveBaseViewController::Framing PXMoveBaseViewController::framing(

@@ -232,6 +232,11 @@ class PXMoveBaseViewController : public PXBaseViewController,
   void initMap();
   void addGroundOverlay();
   void drawTrack(bool reframe);
+  // Puts the pins of points [from, n) on the map after `lastPin`, as a whole drawing would.
+  void addTrackPins(uint64_t from, uint64_t lastSeen, std::shared_ptr<PXRouteAnnotation> lastPin);
+  // Adds the points drawn since the last drawing; false when that drawing
+  // is not the one this continues (nothing changed then).
+  bool extendTrack(uint64_t lastSeen);
   std::shared_ptr<PXRouteAnnotation> drawAnnotation(const PXUserBaiduLocInfo& info);
   static bool isValidLoc(const PXUserBaiduLocInfo& info);
   void adjustSizeAndCenter();
@@ -294,6 +299,15 @@ class PXMoveBaseViewController : public PXBaseViewController,
   std::optional<PXUserBaiduLocInfo> end_;
   std::optional<PXUserBaiduLocInfo> choosedLocInfo_;
   int drawedLocsCount_ = 0;
+  // What the last drawing of the track put on the map, so that the next fix
+  // adds only what is new.
+  struct DrawnTrack {
+    uint64_t count = 0;
+    uint64_t lastSeen = 0;
+    std::shared_ptr<PXRouteAnnotation> end;
+    std::vector<std::pair<uint64_t, std::shared_ptr<PXRouteAnnotation>>> pins;  // by point, in order
+  };
+  std::optional<DrawnTrack> drawnTrack_;
   double lastUploadTime_ = 0;
   bool fireStarted_ = false;
   bool startPending_ = false;

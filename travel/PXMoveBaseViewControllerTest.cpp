@@ -545,6 +545,65 @@ TEST_F(PXMoveTrackTest, PointCloseToThePreviousPinGetsNoPinButStaysOnTheLine) {
   EXPECT_THAT(pinTypes(screen), ElementsAre(0u, 8u, 12u));
 }
 
+// What a drawing of the track shows: each pin's type and place, and both lines.
+struct TrackDrawing {
+  std::vector<std::pair<uint64_t, kit::LocationCoordinate2D>> pins;
+  std::vector<kit::LocationCoordinate2D> seen, fresh;
+  friend bool operator==(const TrackDrawing&, const TrackDrawing&) = default;
+};
+
+TrackDrawing drawingOf(TestTripScreen* screen) {
+  TrackDrawing d;
+  for (const auto& a : screen->mapView()->annotations()) {
+    if (auto* pin = dynamic_cast<PXRouteAnnotation*>(a.get())) d.pins.emplace_back(pin->type, pin->coordinate);
+  }
+  if (screen->preLine()) d.seen = screen->preLine()->points();
+  if (screen->newLine()) d.fresh = screen->newLine()->points();
+  return d;
+}
+
+TEST_F(PXMoveTrackTest, FixByFixTheMapShowsWhatAWholeDrawingShows) {
+  // Far steps and short ones back near the start, so that some points get no
+  // pin of their own (fixes too close to the last one are not kept at all).
+  std::vector<kit::LocationCoordinate2D> walk;
+  for (int i = 0; i < 30; ++i) walk.push_back({31.80 + (i % 3 == 0 ? 0.01 : 0.0003) * i, 117.20 + 0.0002 * i});
+  saveRunningTrip({walk.begin(), walk.begin() + 4}, 0);
+  TestTripScreen* screen = open();
+  PXMoveContext& context = PXMoveContext::sharedInstance();
+  int compared = 0;
+  for (size_t at = 4; at < walk.size();) {
+    const size_t batch = at % 5 == 0 ? 2 : 1;  // now and then two fixes before a drawing
+    const int drawnBefore = context.drawed_locs_count();
+    for (size_t i = at; i < at + batch && i < walk.size(); ++i) context.addMoveLoc(PXUserLocInfo::create(walk[i]));
+    at += batch;
+    if (context.move_locs().size() == static_cast<size_t>(drawnBefore)) continue;
+    const auto pinsBefore = screen->mapView()->annotations();
+    screen->onLocationUpdate();
+    const TrackDrawing grown = drawingOf(screen);
+    // After the first drawing of the screen (all seen), only the newest pins
+    // are made again: from the point before the one seen last time, at most
+    // four points back when two fixes came together.
+    const auto pinsAfter = screen->mapView()->annotations();
+    for (size_t i = 0; compared > 0 && i + 4 < pinsBefore.size(); ++i) {
+      ASSERT_EQ(pinsAfter.at(i), pinsBefore[i]) << "pin " << i << " after " << at << " points";
+    }
+
+    // A new screen draws the same trip whole, from the same drawn count.
+    const int drawnAfter = context.drawed_locs_count();
+    context.setDrawed_locs_count(drawnBefore);
+    TestTripScreen* whole = open();
+    ASSERT_NE(whole, screen);
+    EXPECT_EQ(drawingOf(whole), grown) << "after " << at << " points";
+    EXPECT_EQ(context.drawed_locs_count(), drawnAfter);
+    navigation().popViewController(false);
+    env().runUntilIdle();
+    ++compared;
+  }
+  EXPECT_GT(compared, 15);
+  const TrackDrawing last = drawingOf(screen);
+  EXPECT_EQ(last.seen.size() + last.fresh.size(), context.move_locs().size() + 1);
+}
+
 TEST_F(PXMoveBaseViewControllerTest, FramingWidensTheLatitudeSpanAndKeepsAFloor) {
   struct Case {
     const char* name;

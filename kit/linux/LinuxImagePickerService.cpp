@@ -106,9 +106,10 @@ class PictureCell final : public CollectionViewCell {
     asset_ = std::move(asset);
     image_->setImage(Image());
     // The cell may show another picture by the time this one's comes.
-    asset_->requestThumbnail([weak = weakFactory_.weakPtr(), asset = asset_](const Image& thumbnail) {
+    // Known by address only: a waiting caller must not keep the asset (and its library's cache) alive.
+    asset_->requestThumbnail([weak = weakFactory_.weakPtr(), asset = asset_.get()](const Image& thumbnail) {
       PictureCell* self = weak.get();
-      if (self && self->asset_ == asset) self->image_->setImage(thumbnail);
+      if (self && self->asset_.get() == asset) self->image_->setImage(thumbnail);
     });
   }
 

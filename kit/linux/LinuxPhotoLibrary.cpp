@@ -184,6 +184,8 @@ LinuxPhotoLibrary::LinuxPhotoLibrary(std::string folder)
     : folder_(std::move(folder)), thumbnails_(std::make_shared<ThumbnailCache>()) {}
 
 LinuxPhotoLibrary::~LinuxPhotoLibrary() {
+  // Thumbnails still being made reach no caller: what the callers hold is let go now.
+  thumbnails_->waiting.clear();
   if (watcher_.joinable()) {
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
