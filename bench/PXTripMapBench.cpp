@@ -90,10 +90,10 @@ std::shared_ptr<NamedPin> pinAt(kit::LocationCoordinate2D at, const char* pictur
 
 kit::Image veilImage() { return kit::Image::filled(kit::Size{4, 4}, kit::Color::fromWhite(1, 0.6)); }
 
-// A map showing a drawn track of `points` points: the first nine tenths seen,
+// A map showing a drawn track of `count` points: the first nine tenths seen,
 // the rest new.
 struct TripMap {
-  explicit TripMap(int points) : points(track(points)) {
+  explicit TripMap(int count) : points(track(count)) {
     map.setFrame(kit::Rect(0, 0, kWidth, kHeight));
     map.setDelegate(delegate.weak.weakPtr());
     map.setMapStatus({14, kCentre});
