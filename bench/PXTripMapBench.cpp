@@ -1,7 +1,9 @@
 // The trip map (320 x 568 at scale 2) with a track of N points (the
 // benchmark's argument: 1,000, 10,000 or 100,000) drawn as the trip screens
 // draw it: a white veil, the seen and the new part of the line each stroked
-// twice, and a pin every fifth point. Beside plain cairo drawing the same
+// twice, and 200 pins along it (the screens put a pin only where the track
+// has moved on by the pin distance, so a longer log of the same ground gets
+// no more pins). Beside plain cairo drawing the same
 // veil, lines and pictures in the same run:
 // - a whole frame (and one at a zoom not drawn before);
 // - one new position fix on a drawn track: its point added to the line, the
@@ -24,7 +26,7 @@ namespace {
 constexpr double kWidth = 320;
 constexpr double kHeight = 568;
 constexpr double kScale = 2;
-constexpr int kPointsPerPin = 5;
+constexpr size_t kPins = 200;
 const kit::LocationCoordinate2D kCentre{31.82, 117.23};
 
 // A winding track over the same ground whatever its length, with a metre of
@@ -107,7 +109,8 @@ struct TripMap {
     if (seen) map.removeOverlay(seen);
     if (fresh) map.removeOverlay(fresh);
     const size_t split = points.size() * 9 / 10;
-    for (size_t i = 0; i + 1 < points.size(); i += kPointsPerPin) {
+    for (size_t k = 0; k < kPins; ++k) {
+      const size_t i = k * (points.size() - 1) / kPins;
       map.addAnnotation(pinAt(points[i], i > split ? "pin_new" : "pin_old"));
     }
     me = pinAt(points.back(), "pin_boy_me");
@@ -223,8 +226,8 @@ void BM_PlainCairoFrame(benchmark::State& state) {
       cairo_set_source_rgb(cr, 0.1, pass == 0 ? 0.48 : 0.7, 0.3);
       cairo_stroke(cr);
     }
-    for (size_t i = 0; i + 1 < line.size(); i += kPointsPerPin) {
-      const kit::Point& p = line[i];
+    for (size_t k = 0; k < kPins; ++k) {
+      const kit::Point& p = line[k * (line.size() - 1) / kPins];
       cairo_save(cr);
       cairo_translate(cr, p.x - pinW / 2, p.y - pinH / 2);
       cairo_scale(cr, 1 / pinImage.scale(), 1 / pinImage.scale());
