@@ -1,7 +1,9 @@
 // The trip map (320 x 568 at scale 2) with a track of N points (the
 // benchmark's argument: 1,000, 10,000 or 100,000) drawn as the trip screens
 // draw it: a white veil, the seen and the new part of the line each stroked
-// twice, and a pin every fifth point. Beside plain cairo drawing the same
+// twice, and 200 pins along it (the screens put a pin only where the track
+// has moved on by the pin distance, so a longer log of the same ground gets
+// no more pins). Beside plain cairo drawing the same
 // veil, lines and pictures in the same run:
 // - a whole frame (and one at a zoom not drawn before);
 // - one new position fix on a drawn track: its point added to the line, the
@@ -24,15 +26,24 @@ namespace {
 constexpr double kWidth = 320;
 constexpr double kHeight = 568;
 constexpr double kScale = 2;
-constexpr int kPointsPerPin = 5;
+constexpr size_t kPins = 200;
 const kit::LocationCoordinate2D kCentre{31.82, 117.23};
 
-// A winding track over the same ground whatever its length, with a metre of
-// jitter as a phone's fixes have.
+// A winding walk logged once a second: about 1.4 m from one fix to the
+// next, with a metre of jitter as a phone's fixes have, so a longer log
+// covers more ground.
+constexpr double kDegreesPerFix = 0.0000126;
 kit::LocationCoordinate2D trackPoint(int i, int points) {
   const double t = i / static_cast<double>(points);
-  return {kCentre.latitude - 0.02 + 0.04 * t + 0.00001 * std::sin(i * 1.3),
-          kCentre.longitude + 0.015 * std::sin(t * 12) + 0.00001 * std::cos(i * 0.9)};
+  const double length = points * kDegreesPerFix;
+  return {kCentre.latitude - length / 2 + length * t + 0.00001 * std::sin(i * 1.3),
+          kCentre.longitude + length / 3 * std::sin(t * 12) + 0.00001 * std::cos(i * 0.9)};
+}
+
+// The whole track in view, as the track screen frames it.
+void frameTrack(kit::MapView& map, int points) {
+  const double length = points * kDegreesPerFix;
+  map.setRegion({kCentre, {length * 1.1, length * 0.8}});
 }
 
 std::vector<kit::LocationCoordinate2D> track(int points) {
@@ -96,7 +107,7 @@ struct TripMap {
   explicit TripMap(int count) : points(track(count)) {
     map.setFrame(kit::Rect(0, 0, kWidth, kHeight));
     map.setDelegate(delegate.weak.weakPtr());
-    map.setMapStatus({14, kCentre});
+    frameTrack(map, count);
     map.addOverlay(std::make_shared<kit::GroundOverlay>(kit::LocationCoordinate2D{31.0, 116.0},
                                                         kit::LocationCoordinate2D{32.5, 118.5}, veilImage()));
     drawAll();
@@ -107,7 +118,8 @@ struct TripMap {
     if (seen) map.removeOverlay(seen);
     if (fresh) map.removeOverlay(fresh);
     const size_t split = points.size() * 9 / 10;
-    for (size_t i = 0; i + 1 < points.size(); i += kPointsPerPin) {
+    for (size_t k = 0; k < kPins; ++k) {
+      const size_t i = k * (points.size() - 1) / kPins;
       map.addAnnotation(pinAt(points[i], i > split ? "pin_new" : "pin_old"));
     }
     me = pinAt(points.back(), "pin_boy_me");
@@ -141,9 +153,10 @@ BENCHMARK(BM_TripMapFrame)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000)
 // Each frame at a zoom none of the last three frames had.
 void BM_TripMapFrameNewZoom(benchmark::State& state) {
   TripMap trip(static_cast<int>(state.range(0)));
+  const float framed = trip.map.zoomLevel();
   int step = 0;
   for (auto _ : state) {
-    trip.map.setZoomLevel(13.5f + 0.25f * static_cast<float>(step++ % 4));
+    trip.map.setZoomLevel(framed + 0.25f * static_cast<float>(step++ % 4));
     trip.map.layoutIfNeeded();
     kit::Image frame = kit::Renderer::renderToImage(trip.map, kScale, true);
     benchmark::DoNotOptimize(frame);
@@ -154,7 +167,7 @@ BENCHMARK(BM_TripMapFrameNewZoom)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg
 // The next fix of a trip that goes on north-east.
 kit::LocationCoordinate2D nextFix(const TripMap& trip) {
   const kit::LocationCoordinate2D last = trip.points.back();
-  return {last.latitude + 0.0000004, last.longitude + 0.0000003};
+  return {last.latitude + kDegreesPerFix * 0.8, last.longitude + kDegreesPerFix * 0.6};
 }
 
 void BM_RedrawOnFix(benchmark::State& state) {
@@ -193,7 +206,7 @@ void BM_PlainCairoFrame(benchmark::State& state) {
   // The same screen points the map computes, so both draw the same shapes.
   kit::MapView map;
   map.setFrame(kit::Rect(0, 0, kWidth, kHeight));
-  map.setMapStatus({14, kCentre});
+  frameTrack(map, points);
   std::vector<kit::Point> line;
   for (const kit::LocationCoordinate2D& c : track(points)) line.push_back(map.convertCoordinate(c));
   kit::Image pinImage = kit::Image::named("pin_old");
@@ -223,8 +236,8 @@ void BM_PlainCairoFrame(benchmark::State& state) {
       cairo_set_source_rgb(cr, 0.1, pass == 0 ? 0.48 : 0.7, 0.3);
       cairo_stroke(cr);
     }
-    for (size_t i = 0; i + 1 < line.size(); i += kPointsPerPin) {
-      const kit::Point& p = line[i];
+    for (size_t k = 0; k < kPins; ++k) {
+      const kit::Point& p = line[k * (line.size() - 1) / kPins];
       cairo_save(cr);
       cairo_translate(cr, p.x - pinW / 2, p.y - pinH / 2);
       cairo_scale(cr, 1 / pinImage.scale(), 1 / pinImage.scale());

@@ -127,8 +127,10 @@ class OverlayPathView : public OverlayView {
   Color strokeColor = Color::black();
   Color fillColor = Color::clear();
   double lineWidth = 1;
-  // In map points: a quarter of a pixel at scale 2.
-  static constexpr double kSimplifyTolerance = 0.125;
+  // In map points: half a pixel at scale 2, below what a line of a few
+  // points' width shows, and enough to drop a fix's metre of jitter at a
+  // street's zoom.
+  static constexpr double kSimplifyTolerance = 0.25;
 
   void drawOverlay(const MapView& map, Painter& painter) override;
   // The parts of the line a frame of `map` draws, in map coordinates.
