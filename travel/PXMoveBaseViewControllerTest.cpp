@@ -1,6 +1,5 @@
 #include "travel/PXMoveBaseViewController.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "core/move/PXMoveContext.h"
@@ -8,10 +7,7 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-using ::testing::ElementsAre;
 using px_testing::kHere;
-using px_testing::place;
 using px_testing::PXMoveScreenTest;
 using px_testing::TestTripScreen;
 

@@ -12,8 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
-using px_testing::kHere;
-using px_testing::place;
 using px_testing::PXMoveScreenTest;
 using px_testing::TestTripScreen;
 
