@@ -8,11 +8,8 @@
 #include "core/location/PXUserBaiduLocInfo.h"
 #include "core/messages/PXMessageScreen.h"
 #include "core/net/PXGenericRequest.h"
-#include "kit/base/MainQueue.h"
-#include "kit/base/Timer.h"
 #include "kit/base/WeakPtr.h"
 #include "kit/gui/Button.h"
-#include "kit/gui/GestureRecognizer.h"
 #include "kit/gui/ImageView.h"
 #include "kit/gui/Label.h"
 #include "kit/gui/TextField.h"
@@ -21,13 +18,15 @@
 #include "kit/services/MapRouteSearch.h"
 #include "kit/services/MapView.h"
 #include "travel/PXEndSearchViewController.h"
+#include "travel/PXMoveDestinationPicker.h"
+#include "travel/PXMoveTrackMap.h"
+#include "travel/PXMoveTripRunner.h"
 #include "travel/PXRemoteAskRecordingView.h"
 #include "travel/PXRouteAnnotation.h"
 #include "ui/alerts/PXMaskAlertView.h"
 #include "ui/base/PXBaseViewController.h"
 
 class PXMoveContext;
-class PXWatcherListViewController;
 
 // The map screen of a protected trip, the base of the night-walk and the
 // car-ride screens. Choosing (0): the user picks a destination on the map or
@@ -38,6 +37,12 @@ class PXWatcherListViewController;
 // the screen loads. A subclass sets its kind, title, zoom level and texts
 // before this screen's viewDidLoad, and plans the route in
 // chooseDidComplete(). Main thread only.
+//
+// The screen holds the views, the state and the places of the trip; three
+// parts it owns hold the behaviour: the destination picker (choosing), the
+// trip runner (starting and running) and the track map (map, track and
+// camera). The screen is the delegate of the services, the map and the alerts,
+// and passes each call on to the part it concerns.
 class PXMoveBaseViewController : public PXBaseViewController,
                                  public kit::MapViewDelegate,
                                  public kit::MapGeoCodeSearchDelegate,
@@ -55,21 +60,8 @@ class PXMoveBaseViewController : public PXBaseViewController,
   static constexpr char kSettingsButton[] = "设置";
   static constexpr char kOkButton[] = "确定";
   static constexpr char kTipText[] = "长按地图可选择终点";
-  // Fixes closer together than this are not taken.
-  static constexpr double kFixInterval = 6;
-  // A point of interest nearer than this names a geocoded position.
-  static constexpr double kPoiDistance = 100;
   static constexpr double kPanelHeight = 70;
   static constexpr double kPanelSlide = 0.5;
-  static constexpr double kPickDelay = 0.3;
-  static constexpr uint32_t kLineColor = 0xF18800;
-  static constexpr double kLineWidth = 5;
-  static constexpr double kMinSpan = 0.006;
-  static constexpr double kLatitudeSpanFactor = 1.75;
-  // Room kept on each side of a framed trip for the round buttons and the pins.
-  static constexpr double kPinSideMargin = 70;
-  // Pins within this many map units of the previous pin are left out.
-  static constexpr double kPinDistance = 20;
   static constexpr char kStartingText[] = "正在发起%s...";
   static constexpr char kStartFailedText[] = "发起%s保护模式失败";
   static constexpr char kCancelButton[] = "取消";
@@ -81,10 +73,6 @@ class PXMoveBaseViewController : public PXBaseViewController,
   static constexpr char kNoMicrophoneText[] = "您现在无法使用录音功能。请到系统”设置”-“Tollan”-“麦克风”开启";
   static constexpr char kOverdueText[] = "已超时";
   static constexpr char kHomeScreen[] = "PXMoveHomeViewController";
-  // Within this many map units of the destination a quit counts as arrived.
-  static constexpr double kArrivedDistance = 150;
-  static constexpr int kDelaySeconds = 600;
-  static constexpr double kCountdownInterval = 30;
 
   PXMoveBaseViewController();
   ~PXMoveBaseViewController() override;
@@ -97,14 +85,39 @@ class PXMoveBaseViewController : public PXBaseViewController,
   std::string startMoveTitle;
   std::string quitMoveTitle;
 
+  // The parts.
+  PXMoveDestinationPicker& destinationPicker() { return picker_; }
+  PXMoveTripRunner& tripRunner() { return runner_; }
+  PXMoveTrackMap& trackMap() { return trackMap_; }
+
+  // The trip's state and places.
   int currentStatus() const { return currentStatus_; }
+  bool isAppear() const { return isAppear_; }
   const std::optional<PXUserBaiduLocInfo>& start() const { return start_; }
   const std::optional<PXUserBaiduLocInfo>& end() const { return end_; }
-  const std::optional<PXUserBaiduLocInfo>& choosedLocInfo() const { return choosedLocInfo_; }
-  bool fireStarted() const { return fireStarted_; }
-  double lastUploadTime() const { return lastUploadTime_; }
-  int drawed_locs_count() const { return drawedLocsCount_; }
-  bool isAppear() const { return isAppear_; }
+  const std::shared_ptr<PXRouteAnnotation>& endAnnotation() const { return endAnnotation_; }
+
+  // What the parts hold.
+  const std::optional<PXUserBaiduLocInfo>& choosedLocInfo() const { return picker_.choosedLocInfo(); }
+  bool fireStarted() const { return picker_.fireStarted(); }
+  double lastUploadTime() const { return picker_.lastUploadTime(); }
+  kit::LocationManager* locationManager() const { return picker_.locationManager(); }
+  kit::MapGeoCodeSearch* geocodeStartSearch() const { return picker_.geocodeStartSearch(); }
+  kit::MapGeoCodeSearch* geocodeEndSearch() const { return picker_.geocodeEndSearch(); }
+  kit::MapRouteSearch* routeSearch() const { return picker_.routeSearch(); }
+  const std::shared_ptr<PXRouteAnnotation>& locationAnnotation() const { return picker_.locationAnnotation(); }
+  kit::WeakPtr<PXMaskAlertView> locationPermissionAlertView() const { return picker_.locationPermissionAlertView(); }
+  bool arrived() const { return runner_.arrived(); }
+  const std::optional<std::string>& toForceEndMoveId() const { return runner_.toForceEndMoveId(); }
+  PXGenericRequest* moveStartRequest() const { return runner_.moveStartRequest(); }
+  kit::WeakPtr<PXMaskAlertView> quitAlertView() const { return runner_.quitAlertView(); }
+  kit::WeakPtr<PXMaskAlertView> delayAlertView() const { return runner_.delayAlertView(); }
+  kit::WeakPtr<PXMaskAlertView> changeMoveTypeAlertView() const { return runner_.changeMoveTypeAlertView(); }
+  kit::WeakPtr<PXMaskAlertView> recordPermissionAlertView() const { return runner_.recordPermissionAlertView(); }
+  kit::MapView* mapView() const { return trackMap_.mapView(); }
+  const std::shared_ptr<kit::Polyline>& preLine() const { return trackMap_.preLine(); }
+  const std::shared_ptr<kit::Polyline>& newLine() const { return trackMap_.newLine(); }
+  int drawed_locs_count() const { return trackMap_.drawed_locs_count(); }
 
   // Outlets.
   kit::View* chooserView() const { return chooserView_; }
@@ -123,17 +136,7 @@ class PXMoveBaseViewController : public PXBaseViewController,
   kit::Button* locateMeBtn() const { return locateMeBtn_; }
   kit::View* tipView() const { return tipView_; }
   kit::ImageView* tipBGView() const { return tipBGView_; }
-  kit::MapView* mapView() const { return mapView_; }
   PXRemoteAskRecordingView* askRecordingView() const { return askRecordingView_; }
-  kit::LocationManager* locationManager() const { return locationManager_.get(); }
-  kit::MapGeoCodeSearch* geocodeStartSearch() const { return geocodeStartSearch_.get(); }
-  kit::MapGeoCodeSearch* geocodeEndSearch() const { return geocodeEndSearch_.get(); }
-  kit::MapRouteSearch* routeSearch() const { return routeSearch_.get(); }
-  const std::shared_ptr<PXRouteAnnotation>& locationAnnotation() const { return locationAnnotation_; }
-  const std::shared_ptr<PXRouteAnnotation>& endAnnotation() const { return endAnnotation_; }
-  const std::shared_ptr<kit::Polyline>& preLine() const { return preLine_; }
-  const std::shared_ptr<kit::Polyline>& newLine() const { return newLine_; }
-  kit::WeakPtr<PXMaskAlertView> locationPermissionAlertView() const { return locationPermissionAlertView_; }
 
   // Life cycle.
   void viewDidLoad() override;
@@ -142,83 +145,37 @@ class PXMoveBaseViewController : public PXBaseViewController,
   void viewWillDisappear(bool animated) override;
   void layoutChooserViews(bool animated);
   void decorateViews();
-  void initServices();
-  void startLocationManager();
-  void onTapViewWhenTipShow();
-  void hideTipOnceChosen();
-  void didBecomeActive();
+  void didBecomeActive() { picker_.didBecomeActive(); }
   void onLocationUpdate();
 
-  // Own position.
+  // Choosing.
   void locationManagerDidUpdateLocations(kit::LocationManager& manager,
                                          const std::vector<kit::Location>& locations) override;
   void locationManagerDidFailWithError(kit::LocationManager& manager, kit::LocationError error) override;
-
-  // Reverse geocoding.
   void onGetReverseGeoCodeResult(kit::MapGeoCodeSearch& searcher, const kit::MapReverseGeoCodeResult& result,
                                  int errorCode) override;
-  // Names `info` after the nearest point of interest under 100 m, else after its address.
-  static void fillLocInfo(PXUserBaiduLocInfo& info, const kit::MapReverseGeoCodeResult& result);
-
-  // Destination.
-  bool textFieldShouldBeginEditing(kit::TextField& field);
+  bool textFieldShouldBeginEditing(kit::TextField& field) { return picker_.textFieldShouldBeginEditing(field); }
   virtual bool textFieldShouldClear(kit::TextField& field);
   void pickLocation(const PXUserBaiduLocInfo& place) override;
-  void realPickLocation();
-  void displayEndLocInMap(const PXUserBaiduLocInfo& place);
-  void displayEndChooseLocInMap(const PXUserBaiduLocInfo& place);
-  void setEndLoc(const std::shared_ptr<PXRouteAnnotation>& annotation);
+  bool completeChoose() { return picker_.completeChoose(); }
 
-  // Chooser panel.
-  void chooseWillComplete(const std::optional<PXUserBaiduLocInfo>& destination,
-                          const std::optional<PXUserBaiduLocInfo>& startPosition);
-  void showChooserFooterView();
-  void hideChooserFooterView();
-
-  // Hand-over to the route planning.
-  bool completeChoose();
-  void _chooseDidComplete();
+  // Hand-over to the route planning: a subclass plans the route from the start
+  // to the destination and hands its answer to routeAnswered().
   virtual void chooseDidComplete(const PXUserBaiduLocInfo& destination, const PXUserBaiduLocInfo& startPosition);
   // The plan of a route from the start to the destination.
   static kit::MapRoutePlanOption routePlan(const PXUserBaiduLocInfo& startPosition,
                                            const PXUserBaiduLocInfo& destination);
-  // The expected seconds of a route answer: nothing for an error or no route
-  // (a failed start), else the weighted mean of the first three routes
-  // (3, 2, 1) times `factor`, plus 120 s.
-  void routeAnswered(const kit::MapRouteResult& result, int errorCode, double factor);
-  // Ends a start that cannot go on: the overlay goes, a toast says so and
-  // the start button works again.
+  void routeAnswered(const kit::MapRouteResult& result, int errorCode, double factor) {
+    runner_.routeAnswered(result, errorCode, factor);
+  }
+  void sendMoveRequestWithDuration(long long seconds) { runner_.sendMoveRequestWithDuration(seconds); }
   virtual void moveStartFailed();
 
-  // Starting and running a trip.
-  void startMove();
-  void _doStartMove();
-  void sendMoveRequestWithDuration(long long seconds);
-  PXMoveContext& updateMoveContext(long long seconds);
-  void moveStartSuccess(int32_t moveId);
+  // Running.
   virtual void layoutMovingViews(bool animated);
-  // Refreshes the countdown now and every 30 s (one chain).
-  void timeUse();
-  void updateCountDownView();
-  // "已超时", "约N分钟", "约N小时" or "约N小时M分钟" for the seconds left.
-  static std::string countdownText(long long remaining);
-  void delay();
-  void fireDelay();
-  void sendDelayRequest();
-  // A quit without a sender ends the trip as arrived.
-  void quitMove(bool fromButton);
-  void sendQuitRequest();
-  void realQuitMove();
-  void onForceMoveDone(const kit::Notification& notification);
-  void showWatchers();
-  void alarm();
-  void showStartRecordView(int64_t msgId);
-  bool canRecord();
-  void stopAskRecording();
+  void timeUse() { runner_.timeUse(); }
+  void fireDelay() { runner_.fireDelay(); }
   virtual void applicationWillResignActive();
-  bool arrived() const { return arrived_; }
-  const std::optional<std::string>& toForceEndMoveId() const { return toForceEndMoveId_; }
-  PXGenericRequest* moveStartRequest() const { return moveStartRequest_.get(); }
   kit::WeakPtr<PXMoveBaseViewController> weakPtr() { return weakFactory_.weakPtr(); }
 
   // PXMessageScreen: a guardian asks for a recording.
@@ -226,30 +183,6 @@ class PXMoveBaseViewController : public PXBaseViewController,
   // PXBaseViewController:
   void backBarButtonItemPressed(kit::Control& sender) override;
   void handleMemoryWarning() override;
-
-  // Map, track and camera.
-  void addMapView();
-  void initMap();
-  void addGroundOverlay();
-  void drawTrack(bool reframe);
-  // Puts the pins of points [from, n) on the map after `lastPin`, as a whole drawing would.
-  void addTrackPins(uint64_t from, uint64_t lastSeen, std::shared_ptr<PXRouteAnnotation> lastPin);
-  // Adds the points drawn since the last drawing; false when that drawing
-  // is not the one this continues (nothing changed then).
-  bool extendTrack(uint64_t lastSeen);
-  std::shared_ptr<PXRouteAnnotation> drawAnnotation(const PXUserBaiduLocInfo& info);
-  static bool isValidLoc(const PXUserBaiduLocInfo& info);
-  void adjustSizeAndCenter();
-  void adjustSizeAndCenter(kit::MapView& map, const std::optional<PXUserBaiduLocInfo>& startPosition,
-                           const PXUserBaiduLocInfo& destination);
-  // The centre and, when the start is usable, the region that frames a trip.
-  struct Framing {
-    kit::LocationCoordinate2D center;
-    std::optional<kit::CoordinateRegion> region;
-  };
-  static Framing framing(const std::optional<PXUserBaiduLocInfo>& startPosition,
-                         const PXUserBaiduLocInfo& destination);
-  void locateMeInMap();
 
   // kit::MapViewDelegate:
   std::unique_ptr<kit::AnnotationView> viewForAnnotation(kit::MapView& map,
@@ -261,56 +194,39 @@ class PXMoveBaseViewController : public PXBaseViewController,
 
   // PXMaskAlertViewDelegate:
   void maskAlertViewClickedButtonAtIndex(PXMaskAlertView& alert, long index) override;
-  kit::WeakPtr<PXMaskAlertView> quitAlertView() const { return quitAlertView_; }
-  kit::WeakPtr<PXMaskAlertView> delayAlertView() const { return delayAlertView_; }
-  kit::WeakPtr<PXMaskAlertView> changeMoveTypeAlertView() const { return changeMoveTypeAlertView_; }
-  kit::WeakPtr<PXMaskAlertView> recordPermissionAlertView() const { return recordPermissionAlertView_; }
 
  protected:
   void registerNotifications() override;
   // Builds a subclass's own views into the content view, after the screen's
   // panels and before a running trip's layout.
   virtual void buildOwnViews() {}
-  // Whether a start was pressed and has not yet succeeded or failed.
-  bool isStartPending() const { return startPending_; }
-  void setStartPending(bool pending) { startPending_ = pending; }
   kit::WeakPtr<PXMoveBaseViewController> weakThis() { return weakFactory_.weakPtr(); }
   // Puts the watcher, alarm and delay buttons at their places above `bottom`.
   void placeSideButtons(double bottom);
   int currentStatus_ = kStatusChoosing;
 
  private:
+  // The parts share the screen's views, state and places.
+  friend class PXMoveDestinationPicker;
+  friend class PXMoveTripRunner;
+  friend class PXMoveTrackMap;
+
+  static constexpr double kTextFieldTop = 30;
+  static constexpr double kSearchFieldTop = 40;
+  static constexpr double kLocateMeTop = 95;
+
   void buildViews();
   void buildChooserView();
   void buildMovingView();
   void buildButtons();
-  void showTip();
-  void updateOwnPin(kit::LocationCoordinate2D coordinate);
-  void reverseGeocode(kit::MapGeoCodeSearch& searcher, const PXUserBaiduLocInfo& info);
-  void removeEndAnnotation();
-  void widenMapForPoi(kit::LocationCoordinate2D coordinate);
+  // The round buttons over the state's panel.
+  void bringSideButtonsToFront();
   double contentHeight() const;
-  std::string filled(const char* format) const;
-  kit::WeakPtr<PXMaskAlertView> showAlert(const std::string& title, const std::string& message,
-                                          const std::string& cancel, const std::string& other);
 
   PXMoveContext& moveContext_;
   std::optional<PXUserBaiduLocInfo> start_;
   std::optional<PXUserBaiduLocInfo> end_;
-  std::optional<PXUserBaiduLocInfo> choosedLocInfo_;
-  int drawedLocsCount_ = 0;
-  // What the last drawing of the track put on the map, so that the next fix
-  // adds only what is new.
-  struct DrawnTrack {
-    uint64_t count = 0;
-    uint64_t lastSeen = 0;
-    std::shared_ptr<PXRouteAnnotation> end;
-    std::vector<std::pair<uint64_t, std::shared_ptr<PXRouteAnnotation>>> pins;  // by point, in order
-  };
-  std::optional<DrawnTrack> drawnTrack_;
-  double lastUploadTime_ = 0;
-  bool fireStarted_ = false;
-  bool startPending_ = false;
+  std::shared_ptr<PXRouteAnnotation> endAnnotation_;
   bool isAppear_ = false;
   bool decorated_ = false;
 
@@ -330,32 +246,10 @@ class PXMoveBaseViewController : public PXBaseViewController,
   kit::Button* locateMeBtn_ = nullptr;
   kit::View* tipView_ = nullptr;
   kit::ImageView* tipBGView_ = nullptr;
-  kit::GestureRecognizer* tipTap_ = nullptr;
-  kit::MapView* mapView_ = nullptr;
   PXRemoteAskRecordingView* askRecordingView_ = nullptr;
 
-  std::unique_ptr<kit::LocationManager> locationManager_;
-  std::unique_ptr<PXWatcherListViewController> watchers_;  // while shown over this screen
-  std::unique_ptr<kit::MapGeoCodeSearch> geocodeStartSearch_;
-  std::unique_ptr<kit::MapGeoCodeSearch> geocodeEndSearch_;
-  std::optional<kit::MapReverseGeoCodeOption> reverseGeoCodeOption_;
-  std::unique_ptr<kit::MapRouteSearch> routeSearch_;
-  std::shared_ptr<PXRouteAnnotation> locationAnnotation_;
-  std::shared_ptr<PXRouteAnnotation> endAnnotation_;
-  std::shared_ptr<kit::Polyline> preLine_;
-  std::shared_ptr<kit::Polyline> newLine_;
-  kit::WeakPtr<PXMaskAlertView> locationPermissionAlertView_;
-  kit::WeakPtr<PXMaskAlertView> quitAlertView_;
-  kit::WeakPtr<PXMaskAlertView> delayAlertView_;
-  kit::WeakPtr<PXMaskAlertView> changeMoveTypeAlertView_;
-  kit::WeakPtr<PXMaskAlertView> recordPermissionAlertView_;
-  std::optional<std::string> toForceEndMoveId_;
-  bool arrived_ = false;
-  std::unique_ptr<PXGenericRequest> moveStartRequest_;
-  std::unique_ptr<PXGenericRequest> delayRequest_;
-  kit::OneShotTimer pickTimer_;
-  kit::RepeatingTimer countdownTimer_;
-  // The delayed steps the back button cancels.
-  std::vector<kit::TaskId> pendingTasks_;
+  PXMoveTrackMap trackMap_{*this};
+  PXMoveDestinationPicker picker_{*this};
+  PXMoveTripRunner runner_{*this};
   kit::WeakPtrFactory<PXMoveBaseViewController> weakFactory_{this};  // Last member.
 };

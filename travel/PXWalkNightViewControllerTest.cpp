@@ -277,7 +277,7 @@ TEST_F(PXTripScreenTest, CountdownTexts) {
                 {3601, "约1小时"},      {7259, "约2小时"},      {7260, "约2小时1分钟"}, {3660, "约1小时1分钟"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.seconds);
-    EXPECT_EQ(PXMoveBaseViewController::countdownText(c.seconds), c.text);
+    EXPECT_EQ(PXMoveTripRunner::countdownText(c.seconds), c.text);
   }
 }
 

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/location/PXUserBaiduLocInfo.h"
+#include "kit/base/WeakPtr.h"
+#include "kit/services/MapView.h"
+#include "travel/PXRouteAnnotation.h"
+
+class PXMoveBaseViewController;
+
+// The map of a trip screen: the map view's making and set-up, the running
+// trip's track drawn as pins and two lines (the part seen at the last drawing
+// and the new part), and the camera: a trip framed on its start and
+// destination, or the map centred on the user. The screen owns it, passes the
+// map's requests for pictures on to it and reads the map view from it.
+// Main thread only.
+class PXMoveTrackMap {
+ public:
+  static constexpr uint32_t kLineColor = 0xF18800;
+  static constexpr double kLineWidth = 5;
+  static constexpr double kMinSpan = 0.006;
+  static constexpr double kLatitudeSpanFactor = 1.75;
+  // Room kept on each side of a framed trip for the round buttons and the pins.
+  static constexpr double kPinSideMargin = 70;
+  // Pins within this many map units of the previous pin are left out.
+  static constexpr double kPinDistance = 20;
+
+  explicit PXMoveTrackMap(PXMoveBaseViewController& screen);
+  ~PXMoveTrackMap();
+  PXMoveTrackMap(const PXMoveTrackMap&) = delete;
+  PXMoveTrackMap& operator=(const PXMoveTrackMap&) = delete;
+
+  kit::MapView* mapView() const { return mapView_; }
+  const std::shared_ptr<kit::Polyline>& preLine() const { return preLine_; }
+  const std::shared_ptr<kit::Polyline>& newLine() const { return newLine_; }
+  int drawed_locs_count() const { return drawedLocsCount_; }
+
+  // Making the map: on the screen's content view, centred on the last known
+  // place, under a pale veil, with the screen as its delegate.
+  void addMapView();
+  void addGroundOverlay();
+  void initMap();
+
+  // The pictures of the screen's pins and lines.
+  std::unique_ptr<kit::AnnotationView> viewForAnnotation(kit::MapView& map,
+                                                         const std::shared_ptr<kit::PointAnnotation>& annotation);
+  std::unique_ptr<kit::OverlayView> viewForOverlay(const std::shared_ptr<kit::Overlay>& overlay);
+
+  // Draws what the trip's track gained since the last drawing, while the trip
+  // runs and the screen is shown; `reframe` frames the trip on the next turn.
+  void drawTrack(bool reframe);
+  // Puts the pins of points [from, n) on the map after `lastPin`, as a whole drawing would.
+  void addTrackPins(uint64_t from, uint64_t lastSeen, std::shared_ptr<PXRouteAnnotation> lastPin);
+  // Adds the points drawn since the last drawing; false when that drawing
+  // is not the one this continues (nothing changed then).
+  bool extendTrack(uint64_t lastSeen);
+  // A confirmed pin at `info`; none for a place without a usable position.
+  static std::shared_ptr<PXRouteAnnotation> drawAnnotation(const PXUserBaiduLocInfo& info);
+  static bool isValidLoc(const PXUserBaiduLocInfo& info);
+
+  // Frames the screen's trip, when it has a destination.
+  void adjustSizeAndCenter();
+  static void adjustSizeAndCenter(kit::MapView& map, const std::optional<PXUserBaiduLocInfo>& startPosition,
+                                  const PXUserBaiduLocInfo& destination);
+  // The centre and, when the start is usable, the region that frames a trip.
+  struct Framing {
+    kit::LocationCoordinate2D center;
+    std::optional<kit::CoordinateRegion> region;
+  };
+  static Framing framing(const std::optional<PXUserBaiduLocInfo>& startPosition,
+                         const PXUserBaiduLocInfo& destination);
+  void locateMeInMap();
+
+ private:
+  PXMoveBaseViewController& screen_;
+  kit::MapView* mapView_ = nullptr;
+  int drawedLocsCount_ = 0;
+  // What the last drawing of the track put on the map, so that the next fix
+  // adds only what is new.
+  struct DrawnTrack {
+    uint64_t count = 0;
+    uint64_t lastSeen = 0;
+    std::shared_ptr<PXRouteAnnotation> end;
+    std::vector<std::pair<uint64_t, std::shared_ptr<PXRouteAnnotation>>> pins;  // by point, in order
+  };
+  std::optional<DrawnTrack> drawnTrack_;
+  std::shared_ptr<kit::Polyline> preLine_;
+  std::shared_ptr<kit::Polyline> newLine_;
+  kit::WeakPtrFactory<PXMoveTrackMap> weakFactory_{this};  // Last member.
+};
