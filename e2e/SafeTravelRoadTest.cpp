@@ -5,6 +5,8 @@
 // background, also with the network lost before the end; a guardian
 // following the walk on its track; and the demo's replies carrying both.
 
+#include <algorithm>
+
 #include "core/PXNotification.h"
 #include "core/location/PXCoorUtil.h"
 #include "core/location/PXMapPlaces.h"
@@ -277,6 +279,13 @@ class GuardianFollowingTest : public SafeTravelRoadTest {
     std::lock_guard lock(uploadsMutex_);
     return uploads_.size();
   }
+  // The walker's uploads run on their own, so one may land after the track
+  // was fetched: what the track must hold is every point up to its newest.
+  size_t uploadsUpTo(int64_t time) {
+    std::lock_guard lock(uploadsMutex_);
+    return std::count_if(uploads_.begin(), uploads_.end(),
+                         [time](const kit::Value& pos) { return pos["time"].intValue() <= time; });
+  }
   void markTripOver() {
     std::lock_guard lock(uploadsMutex_);
     tripOver_ = true;
@@ -302,7 +311,7 @@ TEST_F(GuardianFollowingTest, TheGuardianSeesTheWalkGrowEveryThirtySecondsUntilI
   EXPECT_EQ(track->moveId(), std::to_string(kTripId));
   ASSERT_TRUE(runUntilWithTime([&] { return track->lastTrackPOSTime() == newestUpload(); }));
   EXPECT_EQ(server_.lastRequest(tripPath(kTripId, "locs")).queryValue("from_time"), "-1");
-  EXPECT_EQ(track->trackInfo()->pos_track.size(), uploadCount());
+  EXPECT_EQ(track->trackInfo()->pos_track.size(), uploadsUpTo(track->lastTrackPOSTime()));
   ASSERT_TRUE(track->lastAnnotation());
   EXPECT_EQ(track->currentAnnotation(), track->lastAnnotation());
 
@@ -326,7 +335,7 @@ TEST_F(GuardianFollowingTest, TheGuardianSeesTheWalkGrowEveryThirtySecondsUntilI
     ASSERT_TRUE(runUntilWithTime([&] { return track->lastTrackPOSTime() == newestUpload(); }, 1s));
     EXPECT_GT(server_.requestCount(tripPath(kTripId, "locs")), asked);
     EXPECT_EQ(server_.lastRequest(tripPath(kTripId, "locs")).queryValue("from_time"), std::to_string(drawnUpTo));
-    EXPECT_EQ(track->trackInfo()->pos_track.size(), uploadCount());
+    EXPECT_EQ(track->trackInfo()->pos_track.size(), uploadsUpTo(track->lastTrackPOSTime()));
     EXPECT_EQ(track->currentAnnotation(), track->lastAnnotation());
     EXPECT_TRUE(track->isRefreshScheduled());
   }
