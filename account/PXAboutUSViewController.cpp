@@ -38,9 +38,7 @@ PXAboutUSViewController::~PXAboutUSViewController() = default;
 
 void PXAboutUSViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   baseView()->setBackgroundColor(kit::Color::fromARGB(kPageColor));
   const double screenWidth = kit::Screen::main().bounds().width;
   buildHeader(baseView()->bounds().width, screenWidth);

@@ -27,9 +27,7 @@ void PXAboutViewController::setAgreementURLForTesting(std::string url) {
 
 void PXAboutViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   baseView()->setBackgroundColor(kit::Color::fromARGB(0xFFF8F8F8));
   auto web = std::make_unique<kit::WebView>(baseView()->bounds());
   web->setBackgroundColor(kit::Color::clear());

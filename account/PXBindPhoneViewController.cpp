@@ -23,9 +23,7 @@ PXBindPhoneViewController::~PXBindPhoneViewController() = default;
 
 void PXBindPhoneViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   baseView()->setBackgroundColor(kit::Color::white());
   askForProfile();
   buildForm();

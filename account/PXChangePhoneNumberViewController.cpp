@@ -21,18 +21,9 @@ PXChangePhoneNumberViewController::~PXChangePhoneNumberViewController() = defaul
 
 void PXChangePhoneNumberViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
-  auto next = std::make_unique<kit::Button>(kit::Rect{0, 0, 60, 28});
-  next->setTitle("下一步", kit::ControlState::kNormal);
-  next->setTitleColor(kit::Color::fromARGB(0xFFFFFFFF), kit::ControlState::kNormal);
-  next->setTitleColor(kit::Color::fromARGB(0x7FFFFFFF), kit::ControlState::kHighlighted);
-  next->titleLabel()->setFont(kit::Font::system(14));
-  next->setExclusiveTouch(true);
-  next->setName("rightFinishButton");
-  rightFinishButton_ = next.get();
-  navigationItem().setRightBarButtonItem(createRightBarButtonItemWithButton(std::move(next)));
+  setUpNavigationBar(kTitle);
+  rightFinishButton_ = setRightBarTextButton("下一步");
+  rightFinishButton_->setName("rightFinishButton");
   view()->setExclusiveTouch(true);
   view()->setMultipleTouchEnabled(false);
 

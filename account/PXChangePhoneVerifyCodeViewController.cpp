@@ -32,9 +32,7 @@ PXChangePhoneVerifyCodeViewController::~PXChangePhoneVerifyCodeViewController() 
 
 void PXChangePhoneVerifyCodeViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   kit::View& base = *baseView();
   base.setBackgroundColor(kit::Color::white());
   const double W = base.bounds().width;

@@ -19,9 +19,7 @@ PXModifyBaseInfoViewController::~PXModifyBaseInfoViewController() {
 
 void PXModifyBaseInfoViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   kit::View& base = *baseView();
   base.setBackgroundColor(kit::Color::white());
   const double W = kit::Screen::main().bounds().width;

@@ -38,9 +38,7 @@ PXModifyUserInfoViewController::~PXModifyUserInfoViewController() = default;
 
 void PXModifyUserInfoViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   baseView()->setBackgroundColor(kit::Color::fromARGB(kPageColor));
 
   const double W = kit::Screen::main().bounds().width;

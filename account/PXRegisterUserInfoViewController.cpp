@@ -14,18 +14,9 @@ PXRegisterUserInfoViewController::~PXRegisterUserInfoViewController() = default;
 
 void PXRegisterUserInfoViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
-  auto finish = std::make_unique<kit::Button>(kit::Rect{0, 0, 60, 28});
-  finish->setTitle("完成", kit::ControlState::kNormal);
-  finish->setTitleColor(kit::Color::fromARGB(0xFFFFFFFF), kit::ControlState::kNormal);
-  finish->setTitleColor(kit::Color::fromARGB(0x7FFFFFFF), kit::ControlState::kHighlighted);
-  finish->titleLabel()->setFont(kit::Font::system(14));
-  finish->setExclusiveTouch(true);
-  finish->setName("rightFinishButton");
-  rightFinishButton_ = finish.get();
-  navigationItem().setRightBarButtonItem(createRightBarButtonItemWithButton(std::move(finish)));
+  setUpNavigationBar(kTitle);
+  rightFinishButton_ = setRightBarTextButton("完成");
+  rightFinishButton_->setName("rightFinishButton");
   view()->setExclusiveTouch(true);
   view()->setMultipleTouchEnabled(false);
 

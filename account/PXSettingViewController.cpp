@@ -57,9 +57,7 @@ PXSettingViewController::~PXSettingViewController() {
 
 void PXSettingViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   kit::View& base = *baseView();
   base.setBackgroundColor(kit::Color::fromARGB(kPageColor));
 

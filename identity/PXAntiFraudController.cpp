@@ -62,9 +62,7 @@ void PXAntiFraudController::registerNotifications() {
 void PXAntiFraudController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
   fraudView_ = Style::setUpScreen(*this, "fraudView");
-  navigationItem().setRightBarButtonItem(createRightBarButtonItemWithImageInfos(
-      {{kit::ControlState::kNormal, std::string("setting_share")},
-       {kit::ControlState::kHighlighted, std::string("setting_share")}}));
+  setRightBarShareButton();
   const kit::Size background = Style::backgroundImageSize();
   backgroundImageWidth_ = background.width;
   backgroundImageHeight_ = background.height;

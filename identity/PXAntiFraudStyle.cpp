@@ -15,9 +15,7 @@
 namespace PXAntiFraudStyle {
 
 kit::View* setUpScreen(PXBaseViewController& screen, const std::string& name) {
-  screen.setTitle(PXAntiFraudController::kTitle);
-  screen.navigationItem().setTitleView(screen.createTitleView());
-  screen.navigationItem().setLeftBarButtonItem(screen.createBackBarButtonItem());
+  screen.setUpNavigationBar(PXAntiFraudController::kTitle);
   screen.view()->setBackgroundColor(kit::Color::white());
   screen.view()->setClipsToBounds(true);
   screen.baseView()->setHidden(true);

@@ -88,12 +88,8 @@ PXIdentityRecogViewController::~PXIdentityRecogViewController() {
 
 void PXIdentityRecogViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
-  navigationItem().setRightBarButtonItem(createRightBarButtonItemWithImageInfos(
-      {{kit::ControlState::kNormal, std::string("setting_share")},
-       {kit::ControlState::kHighlighted, std::string("setting_share")}}));
+  setUpNavigationBar(kTitle);
+  setRightBarShareButton();
   baseView()->setBackgroundColor(kit::Color::fromARGB(0xFFF8F8F8));
   buildForm();
   getInfo();

@@ -59,9 +59,7 @@ void PXIdentityResultViewController::registerNotifications() {
 
 void PXIdentityResultViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   view()->setBackgroundColor(kit::Color::fromARGB(0xFFE8EDF2));
   baseView()->setBackgroundColor(kit::Color::fromARGB(0xFFE8EDF2));
   buildView();

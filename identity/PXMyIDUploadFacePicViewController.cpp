@@ -61,9 +61,7 @@ kit::Size PXMyIDUploadFacePicViewController::faceImageSize(kit::Size size) {
 
 void PXMyIDUploadFacePicViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   kit::View& content = *baseView();
   content.setBackgroundColor(kit::Color::fromARGB(0xFFF8F8F8));
   const double W = content.frame().width;

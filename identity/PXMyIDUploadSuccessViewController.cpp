@@ -5,9 +5,7 @@
 
 void PXMyIDUploadSuccessViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle("身份证");
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar("身份证");
   kit::View& content = *baseView();
   content.setBackgroundColor(kit::Color::white());
   const double W = content.frame().width;

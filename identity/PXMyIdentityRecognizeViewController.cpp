@@ -82,9 +82,7 @@ double PXMyIdentityRecognizeViewController::rowHeight() const { return kit::Scre
 
 void PXMyIdentityRecognizeViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   kit::View& content = *baseView();
   content.setBackgroundColor(kit::Color::fromARGB(0xFFF8F8F8));
   auto scroll = std::make_unique<kit::ScrollView>(content.bounds());

@@ -77,9 +77,7 @@ void PXMoveCarAndStatusViewController::registerNotifications() {
 
 void PXMoveCarAndStatusViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kFormTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kFormTitle);
   view()->setBackgroundColor(kit::Color::fromARGB(kBackgroundColor));
   // Kept, not destroyed: the base screen still points at it.
   if (baseView() && baseView()->superview()) unusedBaseView_ = baseView()->removeFromSuperview();
@@ -203,9 +201,7 @@ void PXMoveCarAndStatusViewController::stopSpinner() {
 // MARK: - Pages
 
 void PXMoveCarAndStatusViewController::showFormPage() {
-  navigationItem().setRightBarButtonItem(
-      createRightBarButtonItemWithImageInfos({{kit::ControlState::kNormal, std::string(kShareImage)},
-                                              {kit::ControlState::kHighlighted, std::string(kShareImage)}}));
+  setRightBarShareButton();
   giveupButton_ = nullptr;
   setTitle(kFormTitle);
   auto form = kit::ViewController::create<PXMoveCarViewController>(moveCarDataModel_);
@@ -218,16 +214,7 @@ void PXMoveCarAndStatusViewController::showFormPage() {
 }
 
 void PXMoveCarAndStatusViewController::showStatusPage(std::shared_ptr<PXMoveCar> record, bool showComment) {
-  auto button = std::make_unique<kit::Button>(kit::Rect{0, 0, 60, 28});
-  button->setTitle(kGiveupTitle, kit::ControlState::kNormal);
-  button->setTitle(kGiveupTitle, kit::ControlState::kHighlighted);
-  button->setTitleColor(kit::Color::fromARGB(0xFFFFFFFF), kit::ControlState::kNormal);
-  button->setTitleColor(kit::Color::fromARGB(0x7FFFFFFF), kit::ControlState::kHighlighted);
-  button->setTitleColor(kit::Color::fromARGB(0x88FFFFFF), kit::ControlState::kDisabled);
-  button->titleLabel()->setFont(kit::Font::system(14));
-  button->setExclusiveTouch(true);
-  giveupButton_ = button.get();
-  navigationItem().setRightBarButtonItem(createRightBarButtonItemWithButton(std::move(button)));
+  giveupButton_ = setRightBarTextButton(kGiveupTitle);
   view()->setExclusiveTouch(true);
   view()->setMultipleTouchEnabled(false);
   setTitle(kStatusTitle);

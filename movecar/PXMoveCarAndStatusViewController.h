@@ -55,7 +55,6 @@ class PXMoveCarAndStatusViewController : public PXBaseViewController,
   static constexpr char kLeaveQuestion[] = "确定放弃本次挪车吗？";
   static constexpr char kCancelTitle[] = "取消";
   static constexpr char kConfirmTitle[] = "确定";
-  static constexpr char kShareImage[] = "setting_share";
   static constexpr char kCarBindingScreen[] = "PXCarBindingBaseViewController";
 
   // From the home screen.

@@ -153,9 +153,7 @@ void PXMoveCarStatusViewController::registerNotifications() {
 
 void PXMoveCarStatusViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   view()->setExclusiveTouch(true);
   view()->setMultipleTouchEnabled(false);
   baseView()->setBackgroundColor(kit::Color::fromARGB(0xFFFAFAFA));

@@ -124,9 +124,7 @@ void PXMoveCarViewController::registerNotifications() {
 
 void PXMoveCarViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   baseView()->setBackgroundColor(color(0xFFF8F8F8));
   buildCard();
   setupProvince();

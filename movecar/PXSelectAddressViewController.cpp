@@ -48,10 +48,7 @@ PXSelectAddressViewController::~PXSelectAddressViewController() = default;
 
 void PXSelectAddressViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(isFromDismiss_ ? createLeftBlackMenuBarButtonItem()
-                                                       : createBackBarButtonItem());
+  setUpNavigationBar(kTitle, isFromDismiss_ ? BarLeft::kClose : BarLeft::kBack);
   baseView()->setBackgroundColor(kit::Color::fromARGB(0xFFF8F8F8));
   buildSearchBox();
   buildTable();

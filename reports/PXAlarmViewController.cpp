@@ -88,9 +88,7 @@ void PXAlarmViewController::viewDidLoad() {
                            [] { PXAlarmEvidence::sharedInstance().stopTestRecording(); });
 
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   originY_ = isIOS7() ? 64 : 0;
 
   kit::View* root = view();

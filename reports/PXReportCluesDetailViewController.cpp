@@ -42,9 +42,7 @@ void PXReportCluesDetailViewController::registerNotifications() {
 
 void PXReportCluesDetailViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(criminalItem_->item_name + "的线索");
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(criminalItem_->item_name + "的线索");
   baseView()->setBackgroundColor(kit::Color::white());
   buildViewer();
   createHeaderView();

@@ -82,9 +82,7 @@ std::string PXReportDetailViewController::levelImageName(std::optional<int64_t> 
 
 void PXReportDetailViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   buildPage();
   // First fill: what the given record holds.
   const PXCriminalItem& item = *dataModel_;

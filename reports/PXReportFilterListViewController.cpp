@@ -19,9 +19,7 @@ std::string PXReportFilterListViewController::titleFor(unsigned type) {
 
 void PXReportFilterListViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(titleFor(type_));
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createLeftBlackMenuBarButtonItem());
+  setUpNavigationBar(titleFor(type_), BarLeft::kClose);
   baseView()->setBackgroundColor(kit::Color::white());
   auto table = std::make_unique<kit::TableView>(baseView()->bounds(), kit::TableView::Style::kPlain);
   table->setAutoresizingMask(kit::kFlexibleWidth | kit::kFlexibleHeight);

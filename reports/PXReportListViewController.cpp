@@ -81,9 +81,7 @@ void PXReportListViewController::registerNotifications() {
 
 void PXReportListViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   buildBarButtons();
   buildFilterBar();
 

@@ -15,9 +15,7 @@ void PXReportMyCluesViewController::registerNotifications() {
 
 void PXReportMyCluesViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   baseView()->setBackgroundColor(kit::Color::white());
 
   kit::TableView* tableView =

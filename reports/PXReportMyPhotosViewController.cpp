@@ -42,11 +42,8 @@ const std::vector<std::shared_ptr<const kit::PhotoAsset>>* PXReportMyPhotosViewC
 
 void PXReportMyPhotosViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
-  navigationItem().setRightBarButtonItem(
-      createRightBarButtonItemWithImageInfos({{kit::ControlState::kNormal, std::string("report_my_photo_camera")}}));
+  setUpNavigationBar(kTitle);
+  setRightBarImageButton("report_my_photo_camera");
 
   kit::View* base = baseView();
   base->setBackgroundColor(kit::Color::white());

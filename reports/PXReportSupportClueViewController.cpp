@@ -80,20 +80,10 @@ void PXReportSupportClueViewController::registerNotifications() {
 void PXReportSupportClueViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
   PXLocationService::sharedInstance().startLocationOnForeground();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
-  auto submit = std::make_unique<kit::Button>(kit::Rect{0, 0, 60, 28});
-  submit->setTitle("提交", kit::ControlState::kNormal);
-  submit->titleLabel()->setFont(kit::Font::system(14));
-  submit->setTitleColor(kit::Color::fromARGB(0xFFFFFFFF), kit::ControlState::kNormal);
-  submit->setTitleColor(kit::Color::fromARGB(0x7FFFFFFF), kit::ControlState::kHighlighted);
-  submit->setTitleColor(kit::Color::fromARGB(0x88FFFFFF), kit::ControlState::kDisabled);
-  submit->setName("rightButton");
-  rightButton_ = submit.get();
-  std::unique_ptr<kit::BarButtonItem> item = createRightBarButtonItemWithButton(std::move(submit));
-  rightItemControl_ = dynamic_cast<kit::Control*>(item->customView());
-  navigationItem().setRightBarButtonItem(std::move(item));
+  setUpNavigationBar(kTitle);
+  rightButton_ = setRightBarTextButton("提交");
+  rightButton_->setName("rightButton");
+  rightItemControl_ = dynamic_cast<kit::Control*>(rightButton_->superview());
   setSubmitEnabled(false);
   view()->setExclusiveTouch(true);
   view()->setMultipleTouchEnabled(false);

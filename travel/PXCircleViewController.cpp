@@ -28,17 +28,8 @@ void PXCircleViewController::registerNotifications() {
 
 void PXCircleViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
-  auto add = std::make_unique<kit::Button>(kit::Rect(0, 0, 60, 28));
-  add->setTitle("加好友", kit::ControlState::kNormal);
-  add->titleLabel()->setFont(kit::Font::system(14));
-  add->setTitleColor(kit::Color::fromARGB(0xFFFFFFFF), kit::ControlState::kNormal);
-  add->setTitleColor(kit::Color::fromARGB(0x7FFFFFFF), kit::ControlState::kHighlighted);
-  add->setExclusiveTouch(true);
-  kit::Button* addButton = add.get();
-  navigationItem().setRightBarButtonItem(createRightBarButtonItemWithButton(std::move(add)));
+  setUpNavigationBar(kTitle);
+  kit::Button* addButton = setRightBarTextButton("加好友");
   addFriendsControl_ = dynamic_cast<kit::Control*>(addButton->superview());
   if (!addFriendsControl_) addFriendsControl_ = addButton;
 

@@ -69,16 +69,8 @@ std::string PXInputMyNameViewController::sharePageURL() {
 
 void PXInputMyNameViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
-  auto sendButton = std::make_unique<kit::Button>(kit::Rect(0, 0, 60, 28));
-  sendButton->setTitle("发送", kit::ControlState::kNormal);
-  sendButton->setTitleColor(kit::Color::white(), kit::ControlState::kNormal);
-  sendButton->setTitleColor(kit::Color::fromARGB(0x7fffffff), kit::ControlState::kHighlighted);
-  sendButton->titleLabel()->setFont(kit::Font::system(14));
-  rightFinishButton_ = sendButton.get();
-  navigationItem().setRightBarButtonItem(createRightBarButtonItemWithButton(std::move(sendButton)));
+  setUpNavigationBar(kTitle);
+  rightFinishButton_ = setRightBarTextButton("发送");
 
   const bool big = kit::Screen::main().scale() == 3;
   const double f = big ? 18 : 16;

@@ -44,9 +44,7 @@ std::optional<std::string> PXInviteHolderViewController::qrcodeFilePath() {
 
 void PXInviteHolderViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   const double s = kit::Screen::main().scale();
   const double f = s == 3 ? 15 : 13;
   const double width = kit::Screen::main().bounds().width;

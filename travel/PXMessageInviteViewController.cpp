@@ -55,18 +55,8 @@ std::vector<size_t> PXMessageInviteViewController::matchingPeople(const std::vec
 
 void PXMessageInviteViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
-  auto next = std::make_unique<kit::Button>(kit::Rect(0, 0, 60, 28));
-  next->setTitle("下一步", kit::ControlState::kNormal);
-  next->setTitleColor(kit::Color::white(), kit::ControlState::kNormal);
-  next->setTitleColor(kit::Color::fromARGB(0x7fffffff), kit::ControlState::kHighlighted);
-  next->setTitleColor(kit::Color::fromARGB(0x88ffffff), kit::ControlState::kDisabled);
-  next->titleLabel()->setFont(kit::Font::system(14));
-  next->setExclusiveTouch(true);
-  rightFinishButton_ = next.get();
-  navigationItem().setRightBarButtonItem(createRightBarButtonItemWithButton(std::move(next)));
+  setUpNavigationBar(kTitle);
+  rightFinishButton_ = setRightBarTextButton("下一步");
   // The bar's wrapper takes the touches and passes its state on to the button.
   rightFinishControl_ = dynamic_cast<kit::Control*>(rightFinishButton_->superview());
   if (!rightFinishControl_) rightFinishControl_ = rightFinishButton_;

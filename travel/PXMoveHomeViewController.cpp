@@ -53,12 +53,8 @@ void PXMoveHomeViewController::registerNotifications() {
 
 void PXMoveHomeViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
-  navigationItem().setRightBarButtonItem(createRightBarButtonItemWithImageInfos(
-      {{kit::ControlState::kNormal, std::string("setting_share")},
-       {kit::ControlState::kHighlighted, std::string("setting_share")}}));
+  setUpNavigationBar(kTitle);
+  setRightBarShareButton();
   // After a memory warning the content is kept and comes back as it was.
   if (nightWalkButton_) return;
   buildLayout();

@@ -33,9 +33,7 @@ std::optional<std::string> PXQrcodeZbarViewController::invitationUserID(const st
 
 void PXQrcodeZbarViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   kit::View& content = *baseView();
   const kit::Rect bounds = content.bounds();
   const double screenWidth = kit::Screen::main().bounds().width;

@@ -35,9 +35,7 @@ PXSendInvitationViewController::~PXSendInvitationViewController() {
 
 void PXSendInvitationViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   baseView()->setBackgroundColor(kit::Color::white());
   if (userID_) {
     getUserInfo();

@@ -40,9 +40,7 @@ PXTrackListViewController::~PXTrackListViewController() = default;
 
 void PXTrackListViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   baseView()->setBackgroundColor(kit::Color::white());
   if (tableView_) {
     // Back after a memory warning: the pull views and the list are made again.

@@ -96,9 +96,7 @@ std::string PXTrackViewController::getEleValueImage(const std::string& prefix, i
 
 void PXTrackViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   if (mapView_) return;  // back after a memory warning: the content was kept
   lastTrackPOSTime_ = -1;
   newImportantEventFlag_ = false;

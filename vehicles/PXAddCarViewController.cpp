@@ -15,7 +15,6 @@
 #include "ui/alerts/PXMaskAlertView.h"
 #include "ui/base/PXNavigationController.h"
 #include "ui/province/PXSelectProvinceViewController.h"
-#include "vehicles/PXBarTextButton.h"
 #include "vehicles/PXLatinCase.h"
 
 namespace {
@@ -58,17 +57,13 @@ PXAddCarViewController::~PXAddCarViewController() {
 
 void PXAddCarViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   view()->setExclusiveTouch(true);
   view()->setMultipleTouchEnabled(false);
   if (carNumberTextField_) return;
-  std::unique_ptr<kit::Button> button = PXMakeBarTextButton("添加");
-  button->setEnabled(false);
-  button->setName("rightButton");
-  rightButton_ = button.get();
-  navigationItem().setRightBarButtonItem(createRightBarButtonItemWithButton(std::move(button)));
+  rightButton_ = setRightBarTextButton("添加");
+  rightButton_->setEnabled(false);
+  rightButton_->setName("rightButton");
   buildForm();
   if (draft_ && !draft_->province.empty()) {
     // The entries of the form the opener had open before.

@@ -16,9 +16,7 @@ PXCarBindingBaseViewController::~PXCarBindingBaseViewController() {
 
 void PXCarBindingBaseViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   view()->setBackgroundColor(kit::Color::white());
   if (bindingListRequest_ || child_) return;
   indicatorView_ = PXBarSpinner::start(*this);

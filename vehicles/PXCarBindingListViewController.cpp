@@ -69,9 +69,7 @@ std::string PXCarBindingListViewController::displayPlate(const std::string& carN
 
 void PXCarBindingListViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   view()->setBackgroundColor(PXColor::colorWithHex(0xFFFAFAFA));
   if (tableView_) return;
   baseView()->setHidden(true);

@@ -53,9 +53,7 @@ PXCarBindingViewController::~PXCarBindingViewController() {
 
 void PXCarBindingViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   view()->setBackgroundColor(PXColor::colorWithHex(0xFFFAFAFA));
   if (bindButton_) return;
   initUI();

@@ -5,7 +5,6 @@
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/MainQueue.h"
 #include "kit/gui/NavigationController.h"
-#include "vehicles/PXBarTextButton.h"
 #include "vehicles/PXCarBindingEmbed.h"
 #include "vehicles/PXDriveLicenseHistoryViewController.h"
 #include "vehicles/PXDriveLicenseSearchViewController.h"
@@ -18,9 +17,7 @@ PXDriveLicenseBaseController::~PXDriveLicenseBaseController() = default;
 
 void PXDriveLicenseBaseController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   installAddButton();
   historyList_->clear();
   view()->setBackgroundColor(kit::Color::white());
@@ -29,13 +26,10 @@ void PXDriveLicenseBaseController::viewDidLoad() {
 }
 
 void PXDriveLicenseBaseController::installAddButton() {
-  std::unique_ptr<kit::Button> button = PXMakeBarTextButton(kAddTitle);
-  button->setHidden(true);
-  button->setName("addButton");
-  addButton_ = button.get();
-  std::unique_ptr<kit::BarButtonItem> item = createRightBarButtonItemWithButton(std::move(button));
-  addItem_ = item.get();
-  navigationItem().setRightBarButtonItem(std::move(item));
+  addButton_ = setRightBarTextButton(kAddTitle);
+  addButton_->setHidden(true);
+  addButton_->setName("addButton");
+  addItem_ = navigationItem().rightBarButtonItem();
 }
 
 kit::Button* PXDriveLicenseBaseController::addButton() {
@@ -46,9 +40,7 @@ kit::Button* PXDriveLicenseBaseController::addButton() {
 void PXDriveLicenseBaseController::showShareButton() {
   addButton_ = nullptr;
   addItem_ = nullptr;
-  navigationItem().setRightBarButtonItem(
-      createRightBarButtonItemWithImageInfos({{kit::ControlState::kNormal, std::string("setting_share")},
-                                              {kit::ControlState::kHighlighted, std::string("setting_share")}}));
+  setRightBarShareButton();
 }
 
 void PXDriveLicenseBaseController::viewWillAppear(bool animated) {

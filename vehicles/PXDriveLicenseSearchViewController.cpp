@@ -49,12 +49,8 @@ PXDriveLicenseSearchViewController::~PXDriveLicenseSearchViewController() {
 
 void PXDriveLicenseSearchViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
-  navigationItem().setRightBarButtonItem(
-      createRightBarButtonItemWithImageInfos({{kit::ControlState::kNormal, std::string("setting_share")},
-                                              {kit::ControlState::kHighlighted, std::string("setting_share")}}));
+  setUpNavigationBar(kTitle);
+  setRightBarShareButton();
   view()->setExclusiveTouch(true);
   view()->setMultipleTouchEnabled(false);
   if (archiveTextField_) return;

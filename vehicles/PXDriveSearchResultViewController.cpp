@@ -48,21 +48,12 @@ PXDriveSearchResultViewController::~PXDriveSearchResultViewController() {
 
 void PXDriveSearchResultViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   view()->setExclusiveTouch(true);
   view()->setMultipleTouchEnabled(false);
   view()->setBackgroundColor(PXColor::colorWithHex(0xFFF8F8F8));
   if (showRightButton_) {
-    auto button = std::make_unique<kit::Button>(kit::Rect{0, 0, 60, 28});
-    button->setTitle("删除驾照", kit::ControlState::kNormal);
-    button->setTitleColor(PXColor::colorWithHex(0xFFFFFFFF), kit::ControlState::kNormal);
-    button->setTitleColor(PXColor::colorWithHex(0x7FFFFFFF), kit::ControlState::kHighlighted);
-    button->setTitleColor(PXColor::colorWithHex(0x88FFFFFF), kit::ControlState::kDisabled);
-    button->titleLabel()->setFont(kit::Font::system(14));
-    rightButton_ = button.get();
-    navigationItem().setRightBarButtonItem(createRightBarButtonItemWithButton(std::move(button)));
+    rightButton_ = setRightBarTextButton("删除驾照");
   }
   if (tableView_) return;
   auto table = std::make_unique<kit::TableView>(baseView()->bounds(), kit::TableView::Style::kPlain);

@@ -26,18 +26,10 @@ PXMyDriveLicenseViewController::~PXMyDriveLicenseViewController() {
 
 void PXMyDriveLicenseViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
-  auto button = std::make_unique<kit::Button>(kit::Rect{0, 0, 60, 28});
-  button->setTitleColor(PXColor::colorWithHex(0xFFFFFFFF), kit::ControlState::kNormal);
-  button->setTitleColor(PXColor::colorWithHex(0x7FFFFFFF), kit::ControlState::kHighlighted);
-  button->setTitleColor(PXColor::colorWithHex(0x88FFFFFF), kit::ControlState::kDisabled);
-  button->titleLabel()->setFont(kit::Font::system(14));
-  button->setExclusiveTouch(true);
-  button->setName("rightButton");
-  rightButton_ = button.get();
-  navigationItem().setRightBarButtonItem(createRightBarButtonItemWithButton(std::move(button)));
+  setUpNavigationBar(kTitle);
+  // Its title comes with the page it stands for.
+  rightButton_ = setRightBarTextButton("");
+  rightButton_->setName("rightButton");
   view()->setExclusiveTouch(true);
   view()->setMultipleTouchEnabled(false);
   if (inputView_ || myLicenseView_ || licenseInfoRequest_) return;

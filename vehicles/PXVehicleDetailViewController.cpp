@@ -36,9 +36,7 @@ const std::string& PXVehicleDetailViewController::vioId() const {
 
 void PXVehicleDetailViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(item_ ? item_->hphm : std::string());
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(item_ ? item_->hphm : std::string());
   view()->setBackgroundColor(kit::Color::white());
   // After a memory warning the content is back as it was, and the cycle goes on.
   if (tableView_) return;

@@ -50,12 +50,8 @@ void PXVehicleListViewController::registerNotifications() {
 
 void PXVehicleListViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
-  navigationItem().setRightBarButtonItem(
-      createRightBarButtonItemWithImageInfos({{kit::ControlState::kNormal, std::string("setting_share")},
-                                              {kit::ControlState::kHighlighted, std::string("setting_share")}}));
+  setUpNavigationBar(kTitle);
+  setRightBarShareButton();
   view()->setBackgroundColor(PXColor::colorWithHex(0xFFFAFAFA));
 
   if (!tableView_) {

@@ -45,9 +45,7 @@ void PXVehicleManagerViewController::registerNotifications() {
 
 void PXVehicleManagerViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   view()->setBackgroundColor(PXColor::colorWithHex(kBarColor));
   const double w = kit::Screen::main().bounds().width;
   if (!whiteView_) {

@@ -60,9 +60,7 @@ PXVehicleQueryViewController::~PXVehicleQueryViewController() {
 
 void PXVehicleQueryViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   view()->setBackgroundColor(PXColor::colorWithHex(0xFFFAFAFA));
   // The content outlives a memory warning; it is built once.
   if (carNumberField_) return;

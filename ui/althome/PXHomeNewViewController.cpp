@@ -103,12 +103,8 @@ void PXHomeNewViewController::registerNotifications() {
 
 void PXHomeNewViewController::loadView() {
   PXBaseViewController::loadView();
-  navigationItem().setTitleView(createTitleView());
-  setTitle("Tollan");
-  navigationItem().setLeftBarButtonItem(createLeftMenuTransParentBarButtonItem());
-  navigationItem().setRightBarButtonItem(createRightBarButtonItemWithImageInfos(
-      {{kit::ControlState::kNormal, std::string("menu_message")},
-       {kit::ControlState::kHighlighted, std::string("menu_message")}}));
+  setUpNavigationBar("Tollan", BarLeft::kMenu);
+  setRightBarImageButton("menu_message");
 }
 
 void PXHomeNewViewController::viewDidLoad() {

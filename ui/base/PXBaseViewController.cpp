@@ -364,6 +364,36 @@ std::unique_ptr<kit::BarButtonItem> PXBaseViewController::createRightBarButtonIt
   return createRightBarButtonItemWithButton(buttonWithImageInfos(infos));
 }
 
+void PXBaseViewController::setUpNavigationBar(std::string title, BarLeft left) {
+  setTitle(std::move(title));
+  kit::NavigationItem& item = navigationItem();
+  item.setTitleView(createTitleView());
+  switch (left) {
+    case BarLeft::kBack: item.setLeftBarButtonItem(createBackBarButtonItem()); break;
+    case BarLeft::kClose: item.setLeftBarButtonItem(createLeftBlackMenuBarButtonItem()); break;
+    case BarLeft::kMenu: item.setLeftBarButtonItem(createLeftMenuTransParentBarButtonItem()); break;
+  }
+}
+
+kit::Button* PXBaseViewController::setRightBarTextButton(const std::string& title) {
+  auto button = std::make_unique<kit::Button>(kit::Rect{0, 0, 60, 28});
+  button->setTitle(title, kit::ControlState::kNormal);
+  button->setTitle(title, kit::ControlState::kHighlighted);
+  button->setTitleColor(kit::Color::white(), kit::ControlState::kNormal);
+  button->setTitleColor(kit::Color::fromARGB(0x7FFFFFFF), kit::ControlState::kHighlighted);
+  button->setTitleColor(kit::Color::fromARGB(0x88FFFFFF), kit::ControlState::kDisabled);
+  button->titleLabel()->setFont(kit::Font::system(14));
+  button->setExclusiveTouch(true);
+  kit::Button* placed = button.get();
+  navigationItem().setRightBarButtonItem(createRightBarButtonItemWithButton(std::move(button)));
+  return placed;
+}
+
+void PXBaseViewController::setRightBarImageButton(const std::string& imageName) {
+  navigationItem().setRightBarButtonItem(createRightBarButtonItemWithImageInfos(
+      {{kit::ControlState::kNormal, imageName}, {kit::ControlState::kHighlighted, imageName}}));
+}
+
 void PXBaseViewController::backBarButtonItemPressed(kit::Control& /*sender*/) {
   if (kit::NavigationController* nav = navigationController()) nav->popViewController(true);
 }

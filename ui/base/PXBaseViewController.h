@@ -97,6 +97,21 @@ class PXBaseViewController : public kit::ViewController, public PXErrorImageView
   // image shows; whatever a screen pushed earlier did to the bar is undone.
   void showClearNavigationBar();
 
+  // The bar of a screen in one call: `title` in the white title label and,
+  // on the left, the back button (pops), the close button or the menu
+  // button (both call leftBarButtonItemPressed).
+  enum class BarLeft { kBack, kClose, kMenu };
+  static constexpr char kShareImage[] = "setting_share";
+  void setUpNavigationBar(std::string title, BarLeft left = BarLeft::kBack);
+  // The right-hand bar button; each call replaces the one before, and a tap
+  // calls rightBarButtonItemPressed. The text button is white system 14 in
+  // 60 x 28, dimmer when pressed or disabled; the answer is the button, whose
+  // bar wrapper (the control that takes the taps) is its superview. A picture
+  // button shows the same picture when pressed.
+  kit::Button* setRightBarTextButton(const std::string& title);
+  void setRightBarImageButton(const std::string& imageName);
+  void setRightBarShareButton() { setRightBarImageButton(kShareImage); }
+
   // Bar items; the screen puts them into its navigation item.
   std::unique_ptr<kit::Label> createTitleView();
   std::unique_ptr<kit::BarButtonItem> createBackBarButtonItem();

@@ -8,6 +8,7 @@
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
 #include "kit/testing/ViewTreeDump.h"
+#include "ui/base/PXNavigationBarButton.h"
 #include "testsupport/screen/PXScreenTest.h"
 
 // Outside the anonymous namespace: a screen's class name is its page name.
@@ -17,9 +18,7 @@ class PXSampleBaseScreen : public PXBaseViewController {
  public:
   void viewDidLoad() override {
     PXBaseViewController::viewDidLoad();
-    setTitle("示例");
-    navigationItem().setTitleView(createTitleView());
-    navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+    setUpNavigationBar("示例");
     auto action = std::make_unique<kit::Button>(kit::Rect{20, 20, 120, 40});
     action->setTitle("操作", kit::ControlState::kNormal);
     action->setName("actionButton");
@@ -45,6 +44,24 @@ class PXSampleBaseScreen : public PXBaseViewController {
 };
 
 class PXOtherBaseScreen : public PXBaseViewController {};
+
+class PXBarSetUpScreen : public PXBaseViewController {
+ public:
+  // The left presses are counted outside: a back tap destroys the screen.
+  PXBarSetUpScreen(BarLeft left, int* leftPresses) : left_(left), leftPresses_(leftPresses) {}
+  void viewDidLoad() override {
+    PXBaseViewController::viewDidLoad();
+    setUpNavigationBar("设置", left_);
+  }
+  void leftBarButtonItemPressed(kit::Control&) override { ++*leftPresses_; }
+  void rightBarButtonItemPressed(kit::Control&) override { ++rightPresses; }
+
+  int rightPresses = 0;
+
+ private:
+  BarLeft left_;
+  int* leftPresses_;
+};
 
 namespace {
 
@@ -223,6 +240,77 @@ TEST_F(PXBaseViewControllerTest, TitleLabelFollowsTheTitleAndBackButtonPops) {
   ASSERT_TRUE(tap(screen->navigationItem().leftBarButtonItem()->customView()));
   env().fastForwardBy(1s);
   EXPECT_EQ(navigation().viewControllers().size(), 1u);
+}
+
+TEST_F(PXBaseViewControllerTest, BarSetUpPutsTheTitleAndTheChosenLeftButton) {
+  using BarLeft = PXBaseViewController::BarLeft;
+  struct Case {
+    BarLeft left;
+    const char* image;
+    bool pops;
+  };
+  const Case kCases[] = {
+      {BarLeft::kBack, "base_navi_back", true},
+      {BarLeft::kClose, "menu_cancel_back", false},
+      {BarLeft::kMenu, "menu_list", false},
+  };
+  pushSample();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.image);
+    int leftPresses = 0;
+    PXBarSetUpScreen* screen = push(std::make_unique<PXBarSetUpScreen>(c.left, &leftPresses));
+    auto* label = dynamic_cast<kit::Label*>(screen->navigationItem().titleView());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "设置");
+    EXPECT_EQ(screen->title(), "设置");
+    auto* left = dynamic_cast<kit::Button*>(screen->navigationItem().leftBarButtonItem()->customView());
+    ASSERT_NE(left, nullptr);
+    EXPECT_TRUE(left->imageForState(kit::ControlState::kNormal).isSameObject(kit::Image::named(c.image)));
+
+    ASSERT_TRUE(tap(left));
+    env().fastForwardBy(1s);
+    EXPECT_EQ(leftPresses, c.pops ? 0 : 1);
+    EXPECT_EQ(navigation().viewControllers().size(), c.pops ? 1u : 2u);
+    navigation().popToRootViewController(false);
+    env().fastForwardBy(1s);
+  }
+}
+
+TEST_F(PXBaseViewControllerTest, RightBarButtonReplacesTheOneBeforeAndReportsTaps) {
+  int leftPresses = 0;
+  PXBarSetUpScreen* screen =
+      push(std::make_unique<PXBarSetUpScreen>(PXBaseViewController::BarLeft::kBack, &leftPresses));
+  screen->setRightBarShareButton();
+  auto* share = dynamic_cast<PXNavigationBarButton*>(screen->navigationItem().rightBarButtonItem()->customView());
+  ASSERT_NE(share, nullptr);
+  const kit::Image picture = kit::Image::named(PXBaseViewController::kShareImage);
+  EXPECT_TRUE(share->button()->imageForState(kit::ControlState::kNormal).isSameObject(picture));
+  EXPECT_TRUE(share->button()->imageForState(kit::ControlState::kHighlighted).isSameObject(picture));
+  ASSERT_TRUE(tap(share));
+  EXPECT_EQ(screen->rightPresses, 1);
+
+  // The text button: white system 14 in 60 x 28 (the bar wrapper makes it 40
+  // high to be easy to hit), dimmer when pressed or disabled.
+  kit::Button* text = screen->setRightBarTextButton("完成");
+  auto* wrapper = dynamic_cast<PXNavigationBarButton*>(screen->navigationItem().rightBarButtonItem()->customView());
+  ASSERT_NE(wrapper, nullptr);
+  EXPECT_EQ(text->superview(), wrapper);
+  EXPECT_EQ(text->frame().size(), kit::Size(60, 40));
+  EXPECT_EQ(text->titleForState(kit::ControlState::kNormal), "完成");
+  EXPECT_EQ(text->titleLabel()->font().pointSize(), 14);
+  EXPECT_EQ(text->titleColorForState(kit::ControlState::kNormal), kit::Color::white());
+  EXPECT_EQ(text->titleColorForState(kit::ControlState::kHighlighted), kit::Color::fromARGB(0x7FFFFFFF));
+  EXPECT_EQ(text->titleColorForState(kit::ControlState::kDisabled), kit::Color::fromARGB(0x88FFFFFF));
+  EXPECT_TRUE(text->isExclusiveTouch());
+  // The title stays inside the wrapper, so it is not cut at the screen's edge.
+  EXPECT_LE(text->frame().maxX(), wrapper->frame().width);
+
+  ASSERT_TRUE(tap(wrapper));
+  EXPECT_EQ(screen->rightPresses, 2);
+  wrapper->setEnabled(false);
+  tap(wrapper);
+  EXPECT_EQ(screen->rightPresses, 2);
+  EXPECT_EQ(text->currentTitleColor(), kit::Color::fromARGB(0x88FFFFFF));
 }
 
 TEST_F(PXBaseViewControllerTest, SwipeBackNeedsAScreenToGoBackTo) {

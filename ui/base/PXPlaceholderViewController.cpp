@@ -9,9 +9,7 @@ PXPlaceholderViewController::~PXPlaceholderViewController() = default;
 void PXPlaceholderViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
   view()->setBackgroundColor(kit::Color::white());
-  setTitle(screenName_);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(screenName_);
   auto label = std::make_unique<kit::Label>(kit::Rect{0, 40, baseView()->frame().width, 20});
   label->setText(screenName_);
   label->setTextAlignment(kit::TextAlign::kCenter);

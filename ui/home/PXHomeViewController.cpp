@@ -87,12 +87,8 @@ void PXHomeViewController::registerNotifications() {
 void PXHomeViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
   view()->setBackgroundColor(kit::Color::fromARGB(0xFFFAFAFA));
-  setTitle("Tollan");
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createLeftMenuTransParentBarButtonItem());
-  navigationItem().setRightBarButtonItem(createRightBarButtonItemWithImageInfos(
-      {{kit::ControlState::kNormal, std::string("menu_message")},
-       {kit::ControlState::kHighlighted, std::string("menu_message")}}));
+  setUpNavigationBar("Tollan", BarLeft::kMenu);
+  setRightBarImageButton("menu_message");
 
   loadingText_ = kLoadingText;
   loadingAnimationState_ = 0;

@@ -19,9 +19,7 @@ void PXMessageBoxViewController::registerNotifications() {
 
 void PXMessageBoxViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   view()->setBackgroundColor(kit::Color::white());
 
   const kit::Rect bounds = baseView()->bounds();

@@ -14,9 +14,7 @@ PXMessageCategoryViewController::~PXMessageCategoryViewController() = default;
 
 void PXMessageCategoryViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(Utility::messageCategoryNameWithCategoryID(categoryMessage_.category));
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(Utility::messageCategoryNameWithCategoryID(categoryMessage_.category));
   view()->setBackgroundColor(kit::Color::white());
   auto table = std::make_unique<kit::TableView>(baseView()->bounds(), kit::TableView::Style::kPlain);
   table->setSeparatorStyle(kit::TableViewSeparatorStyle::kNone);

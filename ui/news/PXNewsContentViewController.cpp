@@ -76,8 +76,8 @@ std::optional<std::string> PXNewsContentViewController::loadableURL(const std::s
 
 void PXNewsContentViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  // The news title comes with the page's data.
+  setUpNavigationBar(title());
   baseView()->setHidden(true);
 
   const kit::Rect bounds = view()->bounds();

@@ -21,9 +21,7 @@ PXNewsListController::~PXNewsListController() = default;
 
 void PXNewsListController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
+  setUpNavigationBar(kTitle);
   view()->setBackgroundColor(kit::Color::fromARGB(0xFFFAFAFA));
 
   const kit::Rect bounds = baseView()->bounds();

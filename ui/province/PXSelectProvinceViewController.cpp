@@ -12,10 +12,7 @@ PXSelectProvinceViewController::~PXSelectProvinceViewController() = default;
 
 void PXSelectProvinceViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
-  setTitle(kTitle);
-  navigationItem().setTitleView(createTitleView());
-  navigationItem().setLeftBarButtonItem(isFromDissMiss_ ? createLeftBlackMenuBarButtonItem()
-                                                        : createBackBarButtonItem());
+  setUpNavigationBar(kTitle, isFromDissMiss_ ? BarLeft::kClose : BarLeft::kBack);
   baseView()->setBackgroundColor(kit::Color::white());
   auto scroll = std::make_unique<kit::ScrollView>(baseView()->bounds());
   scroll->setBackgroundColor(kit::Color::clear());
