@@ -213,15 +213,29 @@ TEST_F(DemoStoryRoadTest, TheWantedListIsNarrowedByItsFilterAndItsSearch) {
 // at: a thumbnail that fills its frame then loses nothing to the cut, a
 // portrait shows a whole face, and a clue's pictures show something.
 TEST_F(DemoStoryRoadTest, TheDemosPicturesFitTheFramesThatShowThem) {
+  // The news strip takes taps once its news has come.
+  ASSERT_TRUE(env_.runUntil([&] {
+    settle();
+    return !homeScreen()->latestNewsTitleLabel()->text().empty();
+  }));
   ASSERT_TRUE(tapAndSettle(homeScreen()->newsListButton()));
   auto* news = topOfHomeAs<PXNewsListController>();
   ASSERT_NE(news, nullptr);
   ASSERT_TRUE(env_.runUntil([&] { return news->newsList().size() == 3; }));
   for (int section = 0; section < 3; ++section) {
     SCOPED_TRACE(section);
-    auto* cell = dynamic_cast<PXNewsListCell*>(news->tableView()->cellForRow({section, 0}));
-    ASSERT_NE(cell, nullptr);
-    ASSERT_TRUE(env_.runUntil([&] { return !cell->newsImageView()->isLoadingImage(); }));
+    // The list may make its rows anew while their pictures arrive: the row
+    // is looked up again, laid out as for drawing, until it shows its
+    // picture, not the placeholder (which has the frame's proportion).
+    PXNewsListCell* cell = nullptr;
+    ASSERT_TRUE(env_.runUntil([&] {
+      settle();
+      news->view()->layoutIfNeeded();
+      cell = dynamic_cast<PXNewsListCell*>(news->tableView()->cellForRow({section, 0}));
+      if (!cell || cell->newsImageView()->isLoadingImage()) return false;
+      const kit::Image& shown = cell->newsImageView()->image();
+      return shown.pixelWidth() > 0 && shown.pixelWidth() != kit::Image::named("pic_placeholder").pixelWidth();
+    }));
     const kit::Rect thumbnail = cell->newsImageView()->convertRectToView(cell->newsImageView()->bounds(), nullptr);
     EXPECT_LT(proportionMismatch(cell->newsImageView()->image(), thumbnail.size()), 0.02);
   }
