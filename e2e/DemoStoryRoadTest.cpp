@@ -43,6 +43,17 @@ class DemoStoryRoadTest : public TollanEndToEndTest {
     for (const auto& item : list.paging().items()) out.push_back(item->item_name);
     return out;
   }
+  // The wanted persons, through the alarm's banner, once their first page
+  // has come.
+  void openWantedList(PXReportListViewController*& list) {
+    ASSERT_TRUE(tapAndSettle(homeButton("快速报警")));
+    auto* alarm = topOfHomeAs<PXAlarmViewController>();
+    ASSERT_NE(alarm, nullptr);
+    ASSERT_TRUE(tapAndSettle(alarm->reportButton()));
+    list = topOfHomeAs<PXReportListViewController>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(env_.runUntil([&] { return !list->isLoading() && !list->paging().items().empty(); }));
+  }
   // The picture `url` as the image loader delivers it.
   kit::Image load(const std::string& url) {
     kit::ImageView probe;
@@ -168,13 +179,8 @@ TEST_F(DemoStoryRoadTest, AFriendsCardLeadsToTheTripTheTripsListShows) {
 }
 
 TEST_F(DemoStoryRoadTest, TheWantedListIsNarrowedByItsFilterAndItsSearch) {
-  ASSERT_TRUE(tapAndSettle(homeButton("快速报警")));
-  auto* alarm = topOfHomeAs<PXAlarmViewController>();
-  ASSERT_NE(alarm, nullptr);
-  ASSERT_TRUE(tapAndSettle(alarm->reportButton()));
-  auto* list = topOfHomeAs<PXReportListViewController>();
-  ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(env_.runUntil([&] { return !list->isLoading() && !list->paging().items().empty(); }));
+  PXReportListViewController* list = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openWantedList(list));
   EXPECT_EQ(names(*list), (std::vector<std::string>{"王某某", "李某", "赵某", "孙某某"}));
   env_.fastForwardBy(1s);
 
@@ -242,13 +248,8 @@ TEST_F(DemoStoryRoadTest, TheDemosPicturesFitTheFramesThatShowThem) {
   homeNavigation()->popViewController(false);
   settle();
 
-  ASSERT_TRUE(tapAndSettle(homeButton("快速报警")));
-  auto* alarm = topOfHomeAs<PXAlarmViewController>();
-  ASSERT_NE(alarm, nullptr);
-  ASSERT_TRUE(tapAndSettle(alarm->reportButton()));
-  auto* list = topOfHomeAs<PXReportListViewController>();
-  ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(env_.runUntil([&] { return !list->isLoading() && !list->paging().items().empty(); }));
+  PXReportListViewController* list = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openWantedList(list));
   // The rows cut a portrait of 85:106 about its middle.
   for (const auto& item : list->paging().items()) {
     SCOPED_TRACE(item->item_name);
