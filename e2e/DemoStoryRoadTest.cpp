@@ -6,6 +6,9 @@
 
 #include "identity/PXIdentityResultViewController.h"
 #include "kit/services/QRCodeScanner.h"
+#include "reports/PXReportCluesDetailViewController.h"
+#include "reports/PXReportDetailViewController.h"
+#include "reports/PXReportListTableViewCell.h"
 #include "kit/testing/EventInjector.h"
 #include "reports/PXReportLevelFilterViewController.h"
 #include "reports/PXReportListViewController.h"
@@ -13,6 +16,8 @@
 #include "travel/PXCirclePopAlertView.h"
 #include "travel/PXCircleViewController.h"
 #include "travel/PXMoveHomeViewController.h"
+#include "ui/news/PXNewsListCell.h"
+#include "ui/news/PXNewsListController.h"
 
 namespace tollan_e2e {
 namespace {
@@ -37,6 +42,51 @@ class DemoStoryRoadTest : public TollanEndToEndTest {
     std::vector<std::string> out;
     for (const auto& item : list.paging().items()) out.push_back(item->item_name);
     return out;
+  }
+  // The wanted persons, through the alarm's banner, once their first page
+  // has come.
+  void openWantedList(PXReportListViewController*& list) {
+    ASSERT_TRUE(tapAndSettle(homeButton("快速报警")));
+    auto* alarm = topOfHomeAs<PXAlarmViewController>();
+    ASSERT_NE(alarm, nullptr);
+    ASSERT_TRUE(tapAndSettle(alarm->reportButton()));
+    list = topOfHomeAs<PXReportListViewController>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(env_.runUntil([&] { return !list->isLoading() && !list->paging().items().empty(); }));
+  }
+  // The picture `url` as the image loader delivers it.
+  kit::Image load(const std::string& url) {
+    kit::ImageView probe;
+    kit::Image loaded;
+    bool done = false;
+    probe.setImageWithURL(url, {}, [&](const kit::Image& image, kit::ImageCacheType) {
+      loaded = image;
+      done = true;
+    });
+    EXPECT_TRUE(env_.runUntil([&] { return done; })) << url;
+    return loaded;
+  }
+  // How far a picture's proportion is from its frame's, as a fraction: what
+  // filling the frame cuts off (or a fitted picture leaves bare).
+  static double proportionMismatch(const kit::Image& image, kit::Size frame) {
+    const double picture = double(image.pixelWidth()) / image.pixelHeight();
+    return std::abs(picture / (frame.width / frame.height) - 1);
+  }
+  // The spread of a picture's brightness (standard deviation, 0 to 255): a
+  // near-empty picture, a plain backdrop, has next to none.
+  static double brightnessSpread(const kit::Image& image) {
+    double sum = 0, squares = 0;
+    const int n = image.pixelWidth() * image.pixelHeight();
+    for (int y = 0; y < image.pixelHeight(); ++y) {
+      for (int x = 0; x < image.pixelWidth(); ++x) {
+        const uint32_t p = image.bitmap()->straightPixel(x, y);
+        const double luma = 0.299 * ((p >> 16) & 0xFF) + 0.587 * ((p >> 8) & 0xFF) + 0.114 * (p & 0xFF);
+        sum += luma;
+        squares += luma * luma;
+      }
+    }
+    const double mean = sum / n;
+    return std::sqrt(std::max(0.0, squares / n - mean * mean));
   }
 };
 
@@ -129,13 +179,8 @@ TEST_F(DemoStoryRoadTest, AFriendsCardLeadsToTheTripTheTripsListShows) {
 }
 
 TEST_F(DemoStoryRoadTest, TheWantedListIsNarrowedByItsFilterAndItsSearch) {
-  ASSERT_TRUE(tapAndSettle(homeButton("快速报警")));
-  auto* alarm = topOfHomeAs<PXAlarmViewController>();
-  ASSERT_NE(alarm, nullptr);
-  ASSERT_TRUE(tapAndSettle(alarm->reportButton()));
-  auto* list = topOfHomeAs<PXReportListViewController>();
-  ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(env_.runUntil([&] { return !list->isLoading() && !list->paging().items().empty(); }));
+  PXReportListViewController* list = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openWantedList(list));
   EXPECT_EQ(names(*list), (std::vector<std::string>{"王某某", "李某", "赵某", "孙某某"}));
   env_.fastForwardBy(1s);
 
@@ -168,6 +213,80 @@ TEST_F(DemoStoryRoadTest, TheWantedListIsNarrowedByItsFilterAndItsSearch) {
     return server_.lastRequest("warrants").queryValue("q") == "zhao" && !search->paging().items().empty();
   }));
   EXPECT_EQ(names(*search), (std::vector<std::string>{"赵某"}));
+}
+
+// The demo's pictures are photos of the proportion their frames show them
+// at: a thumbnail that fills its frame then loses nothing to the cut, a
+// portrait shows a whole face, and a clue's pictures show something.
+TEST_F(DemoStoryRoadTest, TheDemosPicturesFitTheFramesThatShowThem) {
+  // The news strip takes taps once its news has come.
+  ASSERT_TRUE(env_.runUntil([&] {
+    settle();
+    return !homeScreen()->latestNewsTitleLabel()->text().empty();
+  }));
+  ASSERT_TRUE(tapAndSettle(homeScreen()->newsListButton()));
+  auto* news = topOfHomeAs<PXNewsListController>();
+  ASSERT_NE(news, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return news->newsList().size() == 3; }));
+  for (int section = 0; section < 3; ++section) {
+    SCOPED_TRACE(section);
+    // The list may make its rows anew while their pictures arrive: the row
+    // is looked up again, laid out as for drawing, until it shows its
+    // picture, not the placeholder (which has the frame's proportion).
+    PXNewsListCell* cell = nullptr;
+    ASSERT_TRUE(env_.runUntil([&] {
+      settle();
+      news->view()->layoutIfNeeded();
+      cell = dynamic_cast<PXNewsListCell*>(news->tableView()->cellForRow({section, 0}));
+      if (!cell || cell->newsImageView()->isLoadingImage()) return false;
+      const kit::Image& shown = cell->newsImageView()->image();
+      return shown.pixelWidth() > 0 && shown.pixelWidth() != kit::Image::named("pic_placeholder").pixelWidth();
+    }));
+    const kit::Rect thumbnail = cell->newsImageView()->convertRectToView(cell->newsImageView()->bounds(), nullptr);
+    EXPECT_LT(proportionMismatch(cell->newsImageView()->image(), thumbnail.size()), 0.02);
+  }
+  homeNavigation()->popViewController(false);
+  settle();
+
+  PXReportListViewController* list = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openWantedList(list));
+  // The rows cut a portrait of 85:106 about its middle.
+  for (const auto& item : list->paging().items()) {
+    SCOPED_TRACE(item->item_name);
+    if (item->avatar_url.empty()) continue;
+    EXPECT_LT(proportionMismatch(load(item->avatar_url), {85, 106}), 0.01);
+  }
+  env_.fastForwardBy(1s);
+
+  // 王某某, who has no clue of this user: his detail shows the whole photo.
+  ASSERT_TRUE(tapAndSettle(list->tableView()->cellForRow({0, 0})));
+  auto* detail = topOfHomeAs<PXReportDetailViewController>();
+  ASSERT_NE(detail, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] {
+    settle();
+    return !detail->avatarImageView()->isLoadingImage() && detail->dataModel()->case_no == "A3205002014061801";
+  }));
+  const kit::Rect photo = detail->avatarImageView()->convertRectToView(detail->avatarImageView()->bounds(), nullptr);
+  EXPECT_LT(proportionMismatch(detail->avatarImageView()->image(), photo.size()), 0.01);
+  homeNavigation()->popViewController(false);
+  settle();
+
+  // 李某, whom this user gave a clue for: the clue's three pictures show
+  // something, not an empty backdrop.
+  ASSERT_TRUE(tapAndSettle(list->tableView()->cellForRow({0, 1})));
+  auto* clues = topOfHomeAs<PXReportCluesDetailViewController>();
+  ASSERT_NE(clues, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return clues->dataModel().has_value(); }));
+  settle();
+  auto* row = dynamic_cast<PXReportMyClueTableViewCell*>(clues->tableView()->cellForRow({0, 0}));
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->imageViewArray().size(), 3u);
+  for (PXTapImageView* picture : row->imageViewArray()) {
+    SCOPED_TRACE(picture->tag());
+    ASSERT_TRUE(env_.runUntil([&] { return !picture->isLoadingImage(); }));
+    ASSERT_TRUE(picture->image());
+    EXPECT_GT(brightnessSpread(picture->image()), 30);
+  }
 }
 
 }  // namespace
