@@ -26,11 +26,6 @@ class DemoStoryRoadTest : public TollanEndToEndTest {
     kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
     launch();
   }
-  bool tapAndSettle(kit::View* view, kit::TimeDelta wait = 1s) {
-    const bool reached = kit::testing::tap(view);
-    pass(wait);
-    return reached;
-  }
   // The names of the wanted persons `list` holds.
   template <typename List>
   static std::vector<std::string> names(const List& list) {
@@ -129,11 +124,7 @@ TEST_F(DemoStoryRoadTest, AFriendsCardLeadsToTheTripTheTripsListShows) {
 }
 
 TEST_F(DemoStoryRoadTest, TheWantedListIsNarrowedByItsFilterAndItsSearch) {
-  ASSERT_TRUE(tapAndSettle(homeButton("快速报警")));
-  auto* alarm = topOfHomeAs<PXAlarmViewController>();
-  ASSERT_NE(alarm, nullptr);
-  ASSERT_TRUE(tapAndSettle(alarm->reportButton()));
-  auto* list = topOfHomeAs<PXReportListViewController>();
+  PXReportListViewController* list = openWantedList();
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(env_.runUntil([&] { return !list->isLoading() && !list->paging().items().empty(); }));
   EXPECT_EQ(names(*list), (std::vector<std::string>{"王某某", "李某", "赵某", "孙某某"}));
