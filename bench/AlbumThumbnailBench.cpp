@@ -250,18 +250,21 @@ cairo_surface_t* plainThumbnail(const std::vector<char>& bytes) {
   return thumbnail;
 }
 
+// One photo read whole from its file and made a thumbnail, as the plain path does it.
+void plainThumbnailOfFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  std::vector<char> bytes(static_cast<size_t>(file.tellg()));
+  file.seekg(0);
+  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  cairo_surface_t* thumbnail = plainThumbnail(bytes);
+  benchmark::DoNotOptimize(thumbnail);
+  cairo_surface_destroy(thumbnail);
+}
+
 void BM_PlainLibjpegCairoThumbnails(benchmark::State& state) {
   const Album& photos = album();
   for (auto _ : state) {
-    for (const fs::path& path : photos.files) {
-      std::ifstream file(path, std::ios::binary | std::ios::ate);
-      std::vector<char> bytes(static_cast<size_t>(file.tellg()));
-      file.seekg(0);
-      file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      cairo_surface_t* thumbnail = plainThumbnail(bytes);
-      benchmark::DoNotOptimize(thumbnail);
-      cairo_surface_destroy(thumbnail);
-    }
+    for (const fs::path& path : photos.files) plainThumbnailOfFile(path);
   }
   state.counters["thumbnails"] = kPhotos;
   double bytes = 0;
@@ -275,13 +278,7 @@ void BM_PlainFirstScreenOneCore(benchmark::State& state) {
   const Album& photos = album();
   for (auto _ : state) {
     for (int i = 0; i < kFirstScreenThumbnails; ++i) {
-      std::ifstream file(photos.files[static_cast<size_t>(i)], std::ios::binary | std::ios::ate);
-      std::vector<char> bytes(static_cast<size_t>(file.tellg()));
-      file.seekg(0);
-      file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      cairo_surface_t* thumbnail = plainThumbnail(bytes);
-      benchmark::DoNotOptimize(thumbnail);
-      cairo_surface_destroy(thumbnail);
+      plainThumbnailOfFile(photos.files[static_cast<size_t>(i)]);
     }
   }
   state.counters["thumbnails"] = kFirstScreenThumbnails;

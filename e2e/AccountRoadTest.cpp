@@ -57,6 +57,28 @@ class AccountRoadTest : public TollanEndToEndTest {
     EXPECT_EQ(server_.lastRequest("v2/user/login").formValue("phone_number"), phone);
     EXPECT_EQ(server_.lastRequest("v2/user/login").formValue("code"), code);
   }
+  // Signs a number the server does not know in and returns the registration
+  // screen it leads to, or null (with a failure recorded) when it never shows.
+  PXRegisterUserInfoViewController* signInToRegistration(const std::string& phone,
+                                                         const std::string& code) {
+    signInOnThePage(phone, code);
+    if (HasFatalFailure()) return nullptr;
+    auto registration = [&] {
+      return loginScreen() ? dynamic_cast<PXRegisterUserInfoViewController*>(
+                                 loginScreen()->navigationController()->topViewController())
+                           : nullptr;
+    };
+    if (!env_.runUntil([&] {
+          settle();
+          return registration() != nullptr;
+        })) {
+      ADD_FAILURE() << "the registration screen never showed";
+      return nullptr;
+    }
+    PXRegisterUserInfoViewController* profile = registration();
+    pass();
+    return profile;
+  }
   bool reachesFirstPage(const std::string& page) {
     return env_.runUntil([&] {
       settle();
@@ -178,15 +200,8 @@ TEST_F(AccountRoadTest, ANewNumberRegistersItsProfileThenOpensHome) {
   server_.reply("v2/user/login", Reply::envelope(6003, "新用户", kit::Value{{"xtoken", "reg-1"}}));
   server_.reply("user/register", userReply("L2002", "tk-2", "13712345678"));
   launch();
-  signInOnThePage("13712345678", "1357");
-  ASSERT_TRUE(env_.runUntil([&] {
-    settle();
-    return loginScreen() && dynamic_cast<PXRegisterUserInfoViewController*>(
-                                loginScreen()->navigationController()->topViewController()) != nullptr;
-  }));
-  auto* profile =
-      dynamic_cast<PXRegisterUserInfoViewController*>(loginScreen()->navigationController()->topViewController());
-  pass();
+  PXRegisterUserInfoViewController* profile = signInToRegistration("13712345678", "1357");
+  ASSERT_NE(profile, nullptr);
   ASSERT_TRUE(kit::testing::typeText(profile->nickNameTextField(), "韩梅梅"));
   ASSERT_TRUE(kit::testing::tap(profile->femaleButton()));
   ASSERT_TRUE(kit::testing::tap(profile->rightFinishButton()->superview()));
@@ -206,15 +221,8 @@ TEST_F(AccountRoadTest, TheDemosNewNumberRegistersThenOpensHome) {
   seedGuideSeen();
   launch();
   ASSERT_EQ(firstPage(), kSignInRoot);
-  signInOnThePage("15012345678", "2468");
-  ASSERT_TRUE(env_.runUntil([&] {
-    settle();
-    return loginScreen() && dynamic_cast<PXRegisterUserInfoViewController*>(
-                                loginScreen()->navigationController()->topViewController()) != nullptr;
-  }));
-  auto* profile =
-      dynamic_cast<PXRegisterUserInfoViewController*>(loginScreen()->navigationController()->topViewController());
-  pass();
+  PXRegisterUserInfoViewController* profile = signInToRegistration("15012345678", "2468");
+  ASSERT_NE(profile, nullptr);
   EXPECT_EQ(profile->title(), "用户信息");
   ASSERT_TRUE(kit::testing::typeText(profile->nickNameTextField(), "韩梅梅"));
   ASSERT_TRUE(kit::testing::tap(profile->maleButton()));

@@ -31,11 +31,6 @@ class DemoStoryRoadTest : public TollanEndToEndTest {
     kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
     launch();
   }
-  bool tapAndSettle(kit::View* view, kit::TimeDelta wait = 1s) {
-    const bool reached = kit::testing::tap(view);
-    pass(wait);
-    return reached;
-  }
   // The names of the wanted persons `list` holds.
   template <typename List>
   static std::vector<std::string> names(const List& list) {
@@ -45,12 +40,9 @@ class DemoStoryRoadTest : public TollanEndToEndTest {
   }
   // The wanted persons, through the alarm's banner, once their first page
   // has come.
-  void openWantedList(PXReportListViewController*& list) {
-    ASSERT_TRUE(tapAndSettle(homeButton("快速报警")));
-    auto* alarm = topOfHomeAs<PXAlarmViewController>();
-    ASSERT_NE(alarm, nullptr);
-    ASSERT_TRUE(tapAndSettle(alarm->reportButton()));
-    list = topOfHomeAs<PXReportListViewController>();
+  // The wanted list from home, once its first page is in.
+  void openLoadedWantedList(PXReportListViewController*& list) {
+    list = openWantedList();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(env_.runUntil([&] { return !list->isLoading() && !list->paging().items().empty(); }));
   }
@@ -180,7 +172,7 @@ TEST_F(DemoStoryRoadTest, AFriendsCardLeadsToTheTripTheTripsListShows) {
 
 TEST_F(DemoStoryRoadTest, TheWantedListIsNarrowedByItsFilterAndItsSearch) {
   PXReportListViewController* list = nullptr;
-  ASSERT_NO_FATAL_FAILURE(openWantedList(list));
+  ASSERT_NO_FATAL_FAILURE(openLoadedWantedList(list));
   EXPECT_EQ(names(*list), (std::vector<std::string>{"王某某", "李某", "赵某", "孙某某"}));
   env_.fastForwardBy(1s);
 
@@ -249,7 +241,7 @@ TEST_F(DemoStoryRoadTest, TheDemosPicturesFitTheFramesThatShowThem) {
   settle();
 
   PXReportListViewController* list = nullptr;
-  ASSERT_NO_FATAL_FAILURE(openWantedList(list));
+  ASSERT_NO_FATAL_FAILURE(openLoadedWantedList(list));
   // The rows cut a portrait of 85:106 about its middle.
   for (const auto& item : list->paging().items()) {
     SCOPED_TRACE(item->item_name);

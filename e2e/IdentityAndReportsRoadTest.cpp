@@ -49,11 +49,6 @@ class IdentityAndReportsRoadTest : public TollanEndToEndTest {
     kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
   }
 
-  bool tapAndSettle(kit::View* view, kit::TimeDelta wait = 1s) {
-    const bool reached = kit::testing::tap(view);
-    pass(wait);
-    return reached;
-  }
   // The album picker presented over the home stack, once it shows its pictures.
   PXReportMyPhotosViewController* presentedAlbum() {
     auto* presented = dynamic_cast<kit::NavigationController*>(homeNavigation()->presentedViewController());
@@ -161,11 +156,7 @@ TEST_F(IdentityAndReportsRoadTest, AClueWithAnAlbumPhotoGoesUpAndMarksItsRow) {
   PXLiteStorage::sharedInstance().setUser_real_name(std::string("赵六"));
   PXLiteStorage::sharedInstance().setPhone(std::string("13912345678"));
   launch();
-  ASSERT_TRUE(tapAndSettle(homeButton("快速报警")));
-  auto* alarm = topOfHomeAs<PXAlarmViewController>();
-  ASSERT_NE(alarm, nullptr);
-  ASSERT_TRUE(tapAndSettle(alarm->reportButton()));
-  auto* list = topOfHomeAs<PXReportListViewController>();
+  PXReportListViewController* list = openWantedList();
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(env_.runUntil([&] { return !list->isLoading() && list->tableView()->numberOfRows(0) == 1; }));
   env_.fastForwardBy(1s);
@@ -329,9 +320,7 @@ TEST_F(IdentityAndReportsRoadTest, TheDemoRepliesMakeEachLookupWaitAndAcceptAClu
 
   homeNavigation()->popToRootViewController(false);
   settle();
-  ASSERT_TRUE(tapAndSettle(homeButton("快速报警")));
-  ASSERT_TRUE(tapAndSettle(topOfHomeAs<PXAlarmViewController>()->reportButton()));
-  auto* list = topOfHomeAs<PXReportListViewController>();
+  PXReportListViewController* list = openWantedList();
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(env_.runUntil([&] { return !list->isLoading() && list->tableView()->numberOfRows(0) > 0; }));
   homeNavigation()->pushViewController(

@@ -37,6 +37,7 @@
 #include "kit/gui/Screen.h"
 #include "kit/linux/LinuxPushService.h"
 #include "reports/PXAlarmViewController.h"
+#include "reports/PXReportListViewController.h"
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/services/testing/FakeAudioService.h"
 #include "kit/services/OfflineMapComponent.h"
@@ -272,6 +273,30 @@ class TollanEndToEndTest : public ::testing::Test {
     push_->deliverPayload(payload);
     activate();
     pass();
+  }
+
+  // Taps `view` hit-tested and lets `wait` of virtual time pass; false when
+  // the tap reached nothing.
+  bool tapAndSettle(kit::View* view, kit::TimeDelta wait = 1s) {
+    const bool reached = kit::testing::tap(view);
+    pass(wait);
+    return reached;
+  }
+  // Home's quick alarm, then its wanted persons' list: the list returned as
+  // it opens (perhaps still loading), or null with a failure recorded.
+  PXReportListViewController* openWantedList() {
+    if (!tapAndSettle(homeButton("快速报警"))) {
+      ADD_FAILURE() << "home shows no quick alarm";
+      return nullptr;
+    }
+    auto* alarm = topOfHomeAs<PXAlarmViewController>();
+    if (!alarm || !tapAndSettle(alarm->reportButton())) {
+      ADD_FAILURE() << "the alarm screen did not open its wanted list";
+      return nullptr;
+    }
+    auto* list = topOfHomeAs<PXReportListViewController>();
+    if (!list) ADD_FAILURE() << "no wanted list on top of home";
+    return list;
   }
 
   // The friends' trips list on top of home, once it has loaded: its first

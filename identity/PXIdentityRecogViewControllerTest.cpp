@@ -5,7 +5,6 @@
 
 #include "core/PXBuildConstants.h"
 #include "core/db/PXDBManager.h"
-#include "core/launch/AppDelegate.h"
 #include "core/social/PXSNSOpenHandle.h"
 #include "core/messages/PXMessageHandler.h"
 #include "kit/base/Json.h"
@@ -262,22 +261,11 @@ TEST_F(PXIdentityRecogViewControllerTest, SharesTheCheckToEachTargetWeiboAfterSi
   EXPECT_EQ(qq.sentNews()[0].url, kPXDownloadURL);
 
   // Weibo signs in first and posts once signed in.
-  AppDelegate app;
   shareTo(PXSettingShareAlertView::kTagWeibo);
   EXPECT_EQ(PXSNSOpenHandle::sharedInstance().shareType(), PXSNSOpenHandle::kShareTypeWeibo);
   ASSERT_EQ(weibo.authorizeRequests().size(), 1u);
   EXPECT_TRUE(weibo.postedStatuses().empty());
-  app.openURL(weibo.callbackURL(kit::WeiboAnswer{kit::WeiboAnswer::Kind::kAuthorize, 0, "UID", "TOKEN"}));
-  env().runUntilIdle();
-  ASSERT_EQ(weibo.postedStatuses().size(), 1u);
-  const kit::WeiboStatus& status = weibo.postedStatuses()[0];
-  EXPECT_EQ(status.text, std::string(kPXPublisherName) +
-                             "Tollan，不留电话也能挪车哦！更有身份验证、违章查询、安全出行、驾照查分等功能，非常好用！"
-                             "下载地址：" +
-                             kPXDownloadURL);
-  EXPECT_EQ(status.accessToken, "TOKEN");
-  EXPECT_TRUE(status.imageData.has_value() && !status.imageData->empty());
-  EXPECT_EQ(toast(), "  分享成功  ");
+  ASSERT_NO_FATAL_FAILURE(signInToWeiboAndExpectTheAppPosted(weibo));
 }
 
 TEST_F(PXIdentityRecogViewControllerTest, TheCheckScreenLooksLikeTheGolden) {

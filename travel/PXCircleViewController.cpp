@@ -91,14 +91,15 @@ void PXCircleViewController::requestOnSuccess(PXGenericRequest& /*request*/, con
       if (const auto* member = dynamic_cast<const PXUserRelation*>(record.get())) userList_.push_back(*member);
     }
   }
-  request_.reset();
+  // This is the request calling back: it ends after its callbacks, not under them.
+  PXGenericRequest::discard(std::move(request_));
   gridView_->reloadData();
   noDataView_->setHidden(!userList_.empty());
   tableHeaderView_->pxRefreshScrollViewDataSourceDidFinishedLoading(*gridView_);
 }
 
 void PXCircleViewController::requestOnError(PXGenericRequest& /*request*/, int /*errNo*/, const std::string& /*msg*/) {
-  request_.reset();
+  PXGenericRequest::discard(std::move(request_));
   if (isRefreshing_) {
     isRefreshing_ = false;
     tableHeaderView_->pxRefreshScrollViewDataSourceDidFinishedLoading(*gridView_);
@@ -214,7 +215,8 @@ void PXCircleViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& 
   removeBabyRequest_->onComplete = [weak, userID](const PXResult&, int errNo, const std::string& message) {
     PXCircleViewController* self = weak.get();
     if (!self) return;
-    self->removeBabyRequest_.reset();
+    // Its own callback: the request and this block end after the current task.
+    PXGenericRequest::discard(std::move(self->removeBabyRequest_));
     self->hideProgressHud(0);
     if (errNo != 0) {
       PXFastServiceAlertView::show(message);

@@ -138,6 +138,35 @@ TEST_F(PXCircleViewControllerTest, RemovesTheMemberWhoseIdWasSentEvenAfterAReloa
   EXPECT_EQ(memberIds(screen), (std::vector<std::string>{"4", "1"}));
 }
 
+// Each answer is handled by the request it answers; the screen ends that
+// request after its callbacks, and the next load or removal still goes out.
+TEST_F(PXCircleViewControllerTest, AfterEachAnswerTheNextRequestGoesOut) {
+  PXCircleViewController* screen = open(R"({"error":500,"message":"x","data":{}})");
+  ASSERT_TRUE(screen->dataErrorView() && !screen->dataErrorView()->isHidden());
+  server().reply("user/targets", listReply({member(1, "甲"), member(2, "乙")}));
+  ASSERT_TRUE(tap(screen->dataErrorView()->button()));
+  waitForLoad(screen);
+  EXPECT_EQ(server().requestCount("user/targets"), 2u);
+  EXPECT_EQ(memberIds(screen), (std::vector<std::string>{"1", "2"}));
+
+  const auto removeFirst = [&] {
+    ASSERT_TRUE(kit::testing::longPress(cell(screen, 0), env()));
+    env().fastForwardBy(1s);
+    ASSERT_TRUE(tap(cell(screen, 0)->deleteButton()));
+    ASSERT_TRUE(tapAlertButton(1));
+    ASSERT_TRUE(env().runUntil([&] { return !screen->isRemoving(); }));
+  };
+  server().reply("guardian/quit/1", R"({"error":1,"message":"稍后再试","data":{}})");
+  ASSERT_NO_FATAL_FAILURE(removeFirst());
+  EXPECT_EQ(toast(), "  稍后再试  ");
+  env().fastForwardBy(5s);
+  EXPECT_EQ(memberIds(screen), (std::vector<std::string>{"1", "2"}));
+  server().reply("guardian/quit/1", R"({"error":0,"message":"","data":{}})");
+  ASSERT_NO_FATAL_FAILURE(removeFirst());
+  EXPECT_EQ(server().requestCount("guardian/quit/1"), 2u);
+  EXPECT_EQ(memberIds(screen), (std::vector<std::string>{"2"}));
+}
+
 TEST_F(PXCircleViewControllerTest, AStopWatchingOutlivesTheScreen) {
   PXCircleViewController* screen = open(listReply({member(1, "甲")}));
   ASSERT_TRUE(kit::testing::longPress(cell(screen, 0), env()));

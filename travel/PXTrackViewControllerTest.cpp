@@ -637,26 +637,26 @@ TEST_F(PXTrackOnMapServerTest, APinLandsWithinAMetreOfItsWgs84PointOnTheTiles) {
   ASSERT_NE(tiles, nullptr);
   const double metresPerPoint = 40075016.686 * std::cos(map.centerCoordinate().latitude * M_PI / 180) /
                                 (256 * std::exp2(static_cast<double>(map.zoomLevel())));
-  // The centre and the corners, where the tiles' placement is least exact.
+  // Everywhere on the view: a grid through the centre and the corners, where
+  // the tiles' placement is least exact.
   const kit::Rect box = map.bounds();
-  for (const kit::Point spot : {kit::Point{box.width / 2, box.height / 2}, kit::Point{0, 0},
-                                kit::Point{box.width, 0}, kit::Point{0, box.height},
-                                kit::Point{box.width, box.height}}) {
-    SCOPED_TRACE(kit::toString(spot));
-    const kit::LocationCoordinate2D wgs = PXMapPlaces::mapToWgs(map.convertPoint(spot));
-    // Where the map puts a pin at the point's map coordinate.
-    const kit::Point drawn = map.convertCoordinate(PXMapPlaces::wgsToMap(wgs));
-    const kit::Point onTiles = tiles->pointForWgs(map, wgs);
-    const double off = std::hypot(drawn.x - onTiles.x, drawn.y - onTiles.y);
-    // The datum is fitted at the view's centre: there within a metre; at the
-    // corners of this framing within a point (about 2 m), as the eye sees it.
-    // FIXME: fit per tile so the corners hold a metre too.
-    if (spot.x == box.width / 2) {
-      EXPECT_LT(off * metresPerPoint, 1.0);
-    } else {
-      EXPECT_LT(off, 1.0);
+  double worst = 0;
+  kit::Point worstSpot;
+  for (int row = 0; row <= 10; ++row) {
+    for (int column = 0; column <= 10; ++column) {
+      const kit::Point spot{box.width * column / 10, box.height * row / 10};
+      const kit::LocationCoordinate2D wgs = PXMapPlaces::mapToWgs(map.convertPoint(spot));
+      // Where the map puts a pin at the point's map coordinate.
+      const kit::Point drawn = map.convertCoordinate(PXMapPlaces::wgsToMap(wgs));
+      const kit::Point onTiles = tiles->pointForWgs(map, wgs);
+      const double off = std::hypot(drawn.x - onTiles.x, drawn.y - onTiles.y) * metresPerPoint;
+      if (off > worst) {
+        worst = off;
+        worstSpot = spot;
+      }
     }
   }
+  EXPECT_LT(worst, 1.0) << "at " << kit::toString(worstSpot);
 }
 
 TEST_F(PXTrackViewControllerTest, AMemoryWarningAwayKeepsTheDrawingAndTheRefreshComesBack) {

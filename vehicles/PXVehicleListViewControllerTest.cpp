@@ -9,7 +9,6 @@
 
 #include "core/PXBuildConstants.h"
 #include "core/PXNotification.h"
-#include "core/launch/AppDelegate.h"
 #include "core/social/PXSNSOpenHandle.h"
 #include "kit/base/Json.h"
 #include "kit/base/NotificationCenter.h"
@@ -295,23 +294,12 @@ TEST_F(PXVehicleListShareTest, SharesTheFeatureToEachTarget) {
 
 TEST_F(PXVehicleListShareTest, WeiboWithoutATokenSignsInFirst) {
   PXVehicleListViewController* list = open(carsReply({}));
-  AppDelegate app;
   shareTo(list, PXSettingShareAlertView::kTagWeibo);
   EXPECT_EQ(PXSNSOpenHandle::sharedInstance().shareType(), PXSNSOpenHandle::kShareTypeWeibo);
   ASSERT_EQ(weibo_.authorizeRequests().size(), 1u);
   EXPECT_TRUE(weibo_.postedStatuses().empty());
 
-  app.openURL(weibo_.callbackURL(kit::WeiboAnswer{kit::WeiboAnswer::Kind::kAuthorize, 0, "UID", "TOKEN"}));
-  env().runUntilIdle();
-  ASSERT_EQ(weibo_.postedStatuses().size(), 1u);
-  const kit::WeiboStatus& status = weibo_.postedStatuses()[0];
-  EXPECT_EQ(status.text, std::string(kPXPublisherName) +
-                             "Tollan，不留电话也能挪车哦！更有身份验证、违章查询、安全出行、驾照查分等功能，非常好用！"
-                             "下载地址：" +
-                             kPXDownloadURL);
-  EXPECT_EQ(status.accessToken, "TOKEN");
-  EXPECT_TRUE(status.imageData.has_value() && !status.imageData->empty());
-  EXPECT_EQ(toast(), "  分享成功  ");
+  ASSERT_NO_FATAL_FAILURE(signInToWeiboAndExpectTheAppPosted(weibo_));
 
   // Signed in: the next share posts at once; a failed post says so.
   weibo_.scriptStatusOutcome({{}, kit::WeiboWebError{21332, "expired"}});

@@ -1,13 +1,9 @@
 #include "core/kit/QKURL.h"
 
 #include "core/kit/QKUTF8.h"
+#include "kit/base/URLEscaping.h"
 
 namespace {
-
-bool isUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_' || c == '.' || c == '~';
-}
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -39,21 +35,7 @@ void forEachPiece(std::string_view query, Fn&& piece) {
 
 }  // namespace
 
-std::string qk_URLEncodedString(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size() * 3);
-  for (unsigned char c : text) {
-    if (isUnreserved(c)) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kDigits[c >> 4]);
-      out.push_back(kDigits[c & 0xF]);
-    }
-  }
-  return out;
-}
+std::string qk_URLEncodedString(std::string_view text) { return kit::percentEncoded(text); }
 
 std::optional<std::string> qk_percentDecodedString(std::string_view text) {
   std::string out;

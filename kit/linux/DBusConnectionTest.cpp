@@ -5,9 +5,7 @@
 
 #include <optional>
 
-#include "kit/linux/testing/MockBusService.h"
-#include "kit/linux/testing/PrivateBus.h"
-#include "kit/testing/TestEnvironment.h"
+#include "kit/linux/testing/PrivateBusTestBase.h"
 
 namespace kit {
 namespace {
@@ -15,10 +13,8 @@ namespace {
 constexpr char kPeer[] = "org.example.Peer";
 constexpr char kPeerPath[] = "/org/example/Peer";
 
-class DBusConnectionTest : public ::testing::Test {
+class DBusConnectionTest : public testing::PrivateBusTestBase {
  protected:
-  void SetUp() override { ASSERT_TRUE(bus_.started()); }
-
   DBusConnection::Reply callAndWait(DBusConnection& connection, const char* method) {
     std::optional<DBusConnection::Reply> reply;
     connection.call(kPeer, kPeerPath, kPeer, method, g_variant_new("(s)", "ping"),
@@ -26,9 +22,6 @@ class DBusConnectionTest : public ::testing::Test {
     EXPECT_TRUE(env_.runUntil([&] { return reply.has_value(); }));
     return reply.value_or(DBusConnection::Reply{});
   }
-
-  testing::TestEnvironment env_;
-  testing::PrivateBus bus_;
 };
 
 TEST_F(DBusConnectionTest, RepliesAndErrorsReachTheMainLoop) {
@@ -41,7 +34,7 @@ TEST_F(DBusConnectionTest, RepliesAndErrorsReachTheMainLoop) {
   peer.on(kPeer, "Fail", [](const DBusConnection::MethodCall& call) {
     call.replyError("org.example.Error.Refused", "not today");
   });
-  ASSERT_TRUE(env_.runUntil([&] { return peer.isOwner(); }));
+  waitUntilOwned(peer);
   DBusConnection connection(DBusConnection::addressOf(DBusConnection::Bus::kSystem));
 
   DBusConnection::Reply echo = callAndWait(connection, "Echo");
@@ -68,7 +61,7 @@ TEST_F(DBusConnectionTest, AMissingPeerOrBusAnswersWithAnError) {
 
 TEST_F(DBusConnectionTest, SignalsAndNameChangesArriveUntilUnsubscribed) {
   testing::MockBusService peer(kPeer);
-  ASSERT_TRUE(env_.runUntil([&] { return peer.isOwner(); }));
+  waitUntilOwned(peer);
   DBusConnection connection(DBusConnection::addressOf(DBusConnection::Bus::kSession));
   std::vector<int> values;
   const auto id = connection.subscribe(kPeer, kPeerPath, kPeer, "Changed", [&](const DBusConnection::Signal& signal) {
@@ -97,7 +90,7 @@ TEST_F(DBusConnectionTest, NothingArrivesAfterCancelOrDestruction) {
   testing::MockBusService peer(kPeer);
   std::vector<DBusConnection::MethodCall> held;
   peer.on(kPeer, "Slow", [&](const DBusConnection::MethodCall& call) { held.push_back(call); });
-  ASSERT_TRUE(env_.runUntil([&] { return peer.isOwner(); }));
+  waitUntilOwned(peer);
   int replies = 0;
   {
     DBusConnection connection(DBusConnection::addressOf(DBusConnection::Bus::kSession));

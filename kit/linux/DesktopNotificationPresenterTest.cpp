@@ -5,9 +5,7 @@
 
 #include "kit/base/Log.h"
 #include "kit/base/NotificationCenter.h"
-#include "kit/linux/testing/MockBusService.h"
-#include "kit/linux/testing/PrivateBus.h"
-#include "kit/testing/TestEnvironment.h"
+#include "kit/linux/testing/PrivateBusTestBase.h"
 
 namespace kit {
 namespace {
@@ -15,13 +13,13 @@ namespace {
 constexpr char kNotificationServer[] = "org.freedesktop.Notifications";
 constexpr char kNotificationsPath[] = "/org/freedesktop/Notifications";
 
-class DesktopNotificationPresenterTest : public ::testing::Test {
+class DesktopNotificationPresenterTest : public testing::PrivateBusTestBase {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(bus_.started());
+    ASSERT_NO_FATAL_FAILURE(PrivateBusTestBase::SetUp());
     LocalNotificationCenter& center = LocalNotificationCenter::current();
     center.setPresenter(std::make_unique<DesktopNotificationPresenter>(
-        std::make_shared<DBusConnection>(DBusConnection::addressOf(DBusConnection::Bus::kSession)),
+        connectTo(DBusConnection::Bus::kSession),
         DesktopNotificationPresenter::Config{"Tollan", "tollan", "tollan"}));
     center.onReceive = [this](const LocalNotification& n) { events_.push_back("receive " + n.alertBody); };
     for (const char* name : {ApplicationNotification::kWillEnterForeground, ApplicationNotification::kDidBecomeActive}) {
@@ -36,7 +34,7 @@ class DesktopNotificationPresenterTest : public ::testing::Test {
       call.reply(g_variant_new("(u)", ++lastId_));
     });
     server_->on(kNotificationServer, "CloseNotification", [](const DBusConnection::MethodCall& call) { call.reply(nullptr); });
-    ASSERT_TRUE(env_.runUntil([&] { return server_->isOwner(); }));
+    waitUntilOwned(*server_);
   }
 
   void notifyWhileBehind(const std::string& body) {
@@ -47,8 +45,6 @@ class DesktopNotificationPresenterTest : public ::testing::Test {
     LocalNotificationCenter::current().presentLocalNotificationNow(std::move(notification));
   }
 
-  testing::TestEnvironment env_;
-  testing::PrivateBus bus_;
   std::unique_ptr<testing::MockBusService> server_;
   uint32_t lastId_ = 40;
   std::vector<std::string> events_;

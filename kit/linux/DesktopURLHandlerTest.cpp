@@ -4,17 +4,18 @@
 #include <sys/stat.h>
 
 #include "kit/base/Files.h"
-#include "kit/linux/testing/PrivateBus.h"
-#include "kit/testing/TestEnvironment.h"
+#include "kit/linux/testing/PrivateBusTestBase.h"
 
 namespace kit {
 namespace {
 
 // A desktop whose only handler is a "dialer" for tel: that writes each
-// number it is given to a file.
-class DesktopURLHandlerTest : public ::testing::Test {
+// number it is given to a file. The private bus is the session bus GIO looks
+// at while launching.
+class DesktopURLHandlerTest : public testing::PrivateBusTestBase {
  protected:
   void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(PrivateBusTestBase::SetUp());
     const std::string root = joinPath(env_.homePath(), "desktop");
     dialed_ = joinPath(root, "dialed");
     const std::string dialer = joinPath(root, "dial.sh");
@@ -40,8 +41,6 @@ class DesktopURLHandlerTest : public ::testing::Test {
     return readFile(dialed_).value_or("");
   }
 
-  testing::TestEnvironment env_;
-  testing::PrivateBus bus_;  // the session bus GIO looks at while launching
   std::string dialed_;
 };
 

@@ -5,10 +5,8 @@
 
 #include <cfloat>
 
-#include "kit/linux/testing/MockBusService.h"
-#include "kit/linux/testing/PrivateBus.h"
+#include "kit/linux/testing/PrivateBusTestBase.h"
 #include "kit/services/LocationManager.h"
-#include "kit/testing/TestEnvironment.h"
 
 namespace kit {
 namespace {
@@ -30,10 +28,8 @@ class FixRecorder : public LocationManagerDelegate {
 };
 
 // GeoClue as the tests need it: one client; Start answers as `startError` says.
-class GeoClueLocationServiceTest : public ::testing::Test {
+class GeoClueLocationServiceTest : public testing::PrivateBusTestBase {
  protected:
-  void SetUp() override { ASSERT_TRUE(bus_.started()); }
-
   void offerGeoClue(std::string startError = {}) {
     geoClue_ = std::make_unique<testing::MockBusService>(kGeoClue);
     geoClue_->on("org.freedesktop.GeoClue2.Manager", "GetClient",
@@ -46,7 +42,7 @@ class GeoClueLocationServiceTest : public ::testing::Test {
       }
     });
     geoClue_->on(kGeoClueClient, "Stop", [](const DBusConnection::MethodCall& call) { call.reply(nullptr); });
-    ASSERT_TRUE(env_.runUntil([&] { return geoClue_->isOwner(); }));
+    waitUntilOwned(*geoClue_);
   }
 
   void sendFix(int n, double latitude, double longitude) {
@@ -62,7 +58,7 @@ class GeoClueLocationServiceTest : public ::testing::Test {
 
   void install() {
     LocationService::install(std::make_unique<GeoClueLocationService>(
-        std::make_shared<DBusConnection>(DBusConnection::addressOf(DBusConnection::Bus::kSystem)), "tollan"));
+        connectTo(DBusConnection::Bus::kSystem), "tollan"));
   }
 
   std::unique_ptr<LocationManager> startedManager() {
@@ -72,8 +68,6 @@ class GeoClueLocationServiceTest : public ::testing::Test {
     return manager;
   }
 
-  testing::TestEnvironment env_;
-  testing::PrivateBus bus_;
   std::unique_ptr<testing::MockBusService> geoClue_;
   FixRecorder recorder_;
 };

@@ -8,10 +8,8 @@
 #include "kit/gui/Window.h"
 #include "kit/linux/LinuxMessageComposeSheet.h"
 #include "kit/linux/LinuxSmsComposer.h"
-#include "kit/linux/testing/MockBusService.h"
-#include "kit/linux/testing/PrivateBus.h"
+#include "kit/linux/testing/PrivateBusTestBase.h"
 #include "kit/testing/EventInjector.h"
-#include "kit/testing/TestEnvironment.h"
 
 namespace kit {
 namespace {
@@ -30,14 +28,14 @@ class ComposeResults final : public MessageComposeViewControllerDelegate {
 };
 
 // The composer on a machine whose ModemManager is a mock on the test's bus.
-class ModemManagerSmsTest : public ::testing::Test {
+class ModemManagerSmsTest : public testing::PrivateBusTestBase {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(bus_.started());
+    ASSERT_NO_FATAL_FAILURE(PrivateBusTestBase::SetUp());
     Screen::main().configure({320, 568}, 2);
     SmsComposer::install(std::make_unique<LinuxSmsComposer>(
         env_.homePath(),
-        std::make_shared<DBusConnection>(DBusConnection::addressOf(DBusConnection::Bus::kSystem))));
+        connectTo(DBusConnection::Bus::kSystem)));
   }
 
   // `messaging`: whether the one modem does text messages.
@@ -65,7 +63,7 @@ class ModemManagerSmsTest : public ::testing::Test {
         call.replyError(sendError_, "no network");
       }
     });
-    ASSERT_TRUE(env_.runUntil([&] { return modems_->isOwner(); }));
+    waitUntilOwned(*modems_);
   }
 
   LinuxMessageComposeSheet* showAndSend(std::vector<std::string> recipients) {
@@ -83,8 +81,6 @@ class ModemManagerSmsTest : public ::testing::Test {
 
   bool outboxWritten() const { return fileExists(LinuxSmsComposer::outboxPath(env_.homePath())); }
 
-  testing::TestEnvironment env_;
-  testing::PrivateBus bus_;
   std::unique_ptr<testing::MockBusService> modems_;
   int created_ = 0;
   std::string sendError_;

@@ -9,6 +9,7 @@
 #include "kit/base/Log.h"
 #include "kit/base/MainQueue.h"
 #include "kit/base/Timer.h"
+#include "kit/base/URLEscaping.h"
 
 namespace kit {
 namespace {
@@ -21,21 +22,6 @@ constexpr int kMaxSearchResults = 50;
 std::string withoutTrailingSlash(std::string url) {
   while (url.ends_with('/')) url.pop_back();
   return url;
-}
-
-std::string escaped(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    }
-  }
-  return out;
 }
 
 std::string degrees(double value) {
@@ -320,7 +306,7 @@ MapEncodedPoint NetworkMapComponent::convertCoordinate(LocationCoordinate2D coor
 std::string NetworkMapComponent::searchAddress(const MapCitySearchOption& option) {
   const int limit = std::clamp((option.pageIndex + 1) * option.pageCapacity, 1, kMaxSearchResults);
   std::string url = withoutTrailingSlash(config_.searchUrl) + "/search?format=jsonv2&addressdetails=1&limit=" +
-                    std::to_string(limit) + "&q=" + escaped(option.keyword);
+                    std::to_string(limit) + "&q=" + percentEncoded(option.keyword);
   if (!option.city || option.city->empty()) return url;
   // Near the city: a box around its centre when the city is known.
   for (const MapPlace& place : offline_->knownPlaces()) {

@@ -38,6 +38,34 @@ NetworkTileLayer::~NetworkTileLayer() {
   if (MapTileCache* tiles = cache_.get()) tiles->removeClient(clientId_);
 }
 
+AffineTransform NetworkTileLayer::fittedOver(const MapView& map, Point centre, double r, double world) const {
+  auto viewPoint = [&](Point worldPixel) {
+    return map.convertCoordinate(datum_.toMap(MapView::unitCoordinate(scaled(worldPixel, 1 / world))));
+  };
+  const Point middle = viewPoint(centre);
+  const Point nw = viewPoint({centre.x - r, centre.y - r});
+  const Point ne = viewPoint({centre.x + r, centre.y - r});
+  const Point sw = viewPoint({centre.x - r, centre.y + r});
+  const Point se = viewPoint({centre.x + r, centre.y + r});
+  // Slopes from the square's corners: the datum's curvature across the square
+  // cancels out of them.
+  const Point east = (ne - nw) + (se - sw);
+  const Point south = (sw - nw) + (se - ne);
+  AffineTransform t;
+  t.a = east.x / (4 * r);
+  t.b = east.y / (4 * r);
+  t.c = south.x / (4 * r);
+  t.d = south.y / (4 * r);
+  // Placed halfway between the centre and the corners' mean, so that the
+  // curvature's error is split between them instead of all piling up at the
+  // corners: half of what a tangent at the centre would leave there.
+  const Point placed{(middle.x + (nw.x + ne.x + sw.x + se.x) / 4) / 2,
+                     (middle.y + (nw.y + ne.y + sw.y + se.y) / 4) / 2};
+  t.tx = placed.x - (t.a * centre.x + t.c * centre.y);
+  t.ty = placed.y - (t.b * centre.x + t.d * centre.y);
+  return t;
+}
+
 NetworkTileLayer::Placement NetworkTileLayer::placement(const MapView& map) const {
   Placement placement;
   const Rect box = map.bounds();
@@ -51,25 +79,12 @@ NetworkTileLayer::Placement NetworkTileLayer::placement(const MapView& map) cons
   placement.z = std::clamp(static_cast<int>(std::lround(zoom)), 0, kMaxTileZoom);
   const double world = kTilePixels * std::exp2(placement.z);
 
-  // The datum change, made affine about the view's centre: central
-  // differences a quarter of the view apart.
+  // Which tiles are needed comes from the datum change made affine about the
+  // view's centre; each tile is then placed by its own fit (below).
   const LocationCoordinate2D centreWgs = datum_.toWgs(map.convertPoint(mid));
   const Point p0 = scaled(MapView::unitPoint(centreWgs), world);
-  const double h = std::max(box.width, box.height) / 4 / unitsPerPoint / world;
-  auto viewPoint = [&](Point worldPixel) {
-    return map.convertCoordinate(datum_.toMap(MapView::unitCoordinate(scaled(worldPixel, 1 / world))));
-  };
-  const Point east = viewPoint({p0.x + h, p0.y}) - viewPoint({p0.x - h, p0.y});
-  const Point south = viewPoint({p0.x, p0.y + h}) - viewPoint({p0.x, p0.y - h});
-  const Point s0 = viewPoint(p0);
-  AffineTransform& t = placement.toView;
-  t.a = east.x / (2 * h);
-  t.b = east.y / (2 * h);
-  t.c = south.x / (2 * h);
-  t.d = south.y / (2 * h);
-  t.tx = s0.x - (t.a * p0.x + t.c * p0.y);
-  t.ty = s0.y - (t.b * p0.x + t.d * p0.y);
-  const std::optional<AffineTransform> back = t.inverted();
+  placement.toView = fittedOver(map, p0, std::max(box.width, box.height) / 4 / unitsPerPoint / world, world);
+  const std::optional<AffineTransform> back = placement.toView.inverted();
   if (!back) return placement;
 
   // The tiles under the view's corners and everything between.
@@ -85,8 +100,13 @@ NetworkTileLayer::Placement NetworkTileLayer::placement(const MapView& map) cons
   }
   for (int64_t row = firstRow; row <= lastRow; ++row) {
     for (int64_t column = firstColumn; column <= lastColumn; ++column) {
-      placement.tiles.push_back(
-          {{placement.z, static_cast<int>(wrapped(column, count)), static_cast<int>(row)}, static_cast<int>(column)});
+      // The datum change bends across a view (its shortest waves are about
+      // 11 km long); fitted over each tile alone it stays within a metre out to
+      // the tile's corners at street level, wherever the tile lies on the view.
+      const Point tileCentre{(static_cast<double>(column) + 0.5) * kTilePixels,
+                             (static_cast<double>(row) + 0.5) * kTilePixels};
+      placement.tiles.push_back({{placement.z, static_cast<int>(wrapped(column, count)), static_cast<int>(row)},
+                                 static_cast<int>(column), fittedOver(map, tileCentre, kTilePixels / 2, world)});
     }
   }
   // The tiles nearest the centre are the most wanted.
@@ -101,7 +121,16 @@ NetworkTileLayer::Placement NetworkTileLayer::placement(const MapView& map) cons
 
 Point NetworkTileLayer::pointForWgs(const MapView& map, LocationCoordinate2D wgs) const {
   const Placement where = placement(map);
-  return where.toView.apply(scaled(MapView::unitPoint(wgs), kTilePixels * std::exp2(where.z)));
+  const Point pixel = scaled(MapView::unitPoint(wgs), kTilePixels * std::exp2(where.z));
+  const int64_t count = int64_t{1} << where.z;
+  const MapTileKey key{where.z, static_cast<int>(wrapped(static_cast<int64_t>(std::floor(pixel.x / kTilePixels)), count)),
+                       static_cast<int>(std::floor(pixel.y / kTilePixels))};
+  // Placed as the tile that holds it is drawn (the copy nearest the centre
+  // when the world shows more than once); off the drawn tiles, by the centre's fit.
+  for (const Placement::Tile& tile : where.tiles) {
+    if (tile.key == key) return tile.toView.apply({pixel.x + (tile.column - key.x) * kTilePixels, pixel.y});
+  }
+  return where.toView.apply(pixel);
 }
 
 void NetworkTileLayer::draw(const MapView& map, Painter& painter) {
@@ -113,14 +142,16 @@ void NetworkTileLayer::draw(const MapView& map, Painter& painter) {
   for (const Placement::Tile& tile : where.tiles) wanted.push_back(tile.key);
   cache->setWanted(clientId_, wanted);
 
-  painter.save();
-  painter.concat(where.toView);
   for (const Placement::Tile& tile : where.tiles) {
-    // A hair larger than the tile, so that neighbours scaled by a fraction leave no seam.
+    painter.save();
+    painter.concat(tile.toView);
+    // A hair larger than the tile, so that neighbours scaled by a fraction (and
+    // placed by fits a fraction of a point apart) leave no seam.
     const Rect rect(tile.column * kTilePixels - 0.25, tile.key.y * kTilePixels - 0.25, kTilePixels + 0.5,
                     kTilePixels + 0.5);
     if (Image image = cache->image(tile.key)) {
       painter.drawImage(image, rect);
+      painter.restore();
       continue;
     }
     // Until it arrives: the part of an ancestor that covers it, scaled up.
@@ -139,8 +170,8 @@ void NetworkTileLayer::draw(const MapView& map, Painter& painter) {
       painter.restore();
       break;
     }
+    painter.restore();
   }
-  painter.restore();
 }
 
 void NetworkTileLayer::drawAttribution(const MapView& map, Painter& painter) {

@@ -23,10 +23,10 @@ struct MapDatum {
 };
 
 // The tile layer of one map view over a shared tile cache. The tiles lie in
-// Web-Mercator on WGS-84 while the view projects its own datum, so the tiles
-// are drawn through the affine map that matches the datum change at the
-// view's centre (to well under a metre across a street-level view): a pin at
-// the map coordinate of a WGS-84 point lands on that point of the tiles. A
+// Web-Mercator on WGS-84 while the view projects its own datum, so each tile is
+// drawn through the affine map that best matches the datum change across
+// that tile (within a metre at street level): a pin at the map coordinate
+// of a WGS-84 point lands on that point of the tiles anywhere on the view. A
 // missing tile shows its nearest ancestor in the cache, scaled, until it
 // arrives. Main thread.
 class NetworkTileLayer final : public MapTileLayer {
@@ -47,12 +47,15 @@ class NetworkTileLayer final : public MapTileLayer {
   // The tiles the view shows now, the centre's first; their zoom and placement.
   struct Placement {
     int z = 0;
-    // World pixels at zoom z (256 per tile) to the view's points.
+    // World pixels at zoom z (256 per tile) to the view's points, fitted
+    // about the view's centre: what decides which tiles are needed.
     AffineTransform toView;
     // Tile columns may run past the world's edge (x wraps); rows do not.
     struct Tile {
       MapTileKey key;
       int column = 0;  // where it is drawn, unwrapped
+      // As toView, fitted over this tile alone: how the tile is drawn.
+      AffineTransform toView;
     };
     std::vector<Tile> tiles;
   };
@@ -60,6 +63,10 @@ class NetworkTileLayer final : public MapTileLayer {
   const std::string& attribution() const { return attribution_; }
 
  private:
+  // The datum change as an affine map of world pixels (`world` a side) to the
+  // view's points, fitted over the square of world pixels `r` either side of `centre`.
+  AffineTransform fittedOver(const MapView& map, Point centre, double r, double world) const;
+
   WeakPtr<MapTileCache> cache_;
   MapDatum datum_;
   std::string attribution_;

@@ -1,5 +1,7 @@
 #include "testsupport/screen/PXScreenTest.h"
 
+#include "core/PXBuildConstants.h"
+#include "core/launch/AppDelegate.h"
 #include "core/location/PXMapPlaces.h"
 #include "core/net/PXRequestKeeper.h"
 #include "core/storage/PXLiteStorage.h"
@@ -12,6 +14,7 @@
 #include "kit/gui/Renderer.h"
 #include "kit/gui/Screen.h"
 #include "kit/net/testing/FakeReachability.h"
+#include "kit/services/testing/FakeWeiboClient.h"
 #include "kit/testing/EventInjector.h"
 #include "testsupport/PXFakeMapServer.h"
 #include "ui/PXInterfaceKit.h"
@@ -47,6 +50,21 @@ bool PXScreenTest::tapShareTarget(PXSettingShareAlertView* sheet, int tag) {
 }
 
 std::string PXScreenTest::toast() { return PXFastServiceAlertView::sharedInstance().visibleText(); }
+
+void PXScreenTest::signInToWeiboAndExpectTheAppPosted(kit::testing::FakeWeiboClient& weibo) {
+  AppDelegate app;
+  app.openURL(weibo.callbackURL(kit::WeiboAnswer{kit::WeiboAnswer::Kind::kAuthorize, 0, "UID", "TOKEN"}));
+  env_.runUntilIdle();
+  ASSERT_EQ(weibo.postedStatuses().size(), 1u);
+  const kit::WeiboStatus& status = weibo.postedStatuses()[0];
+  EXPECT_EQ(status.text, std::string(kPXPublisherName) +
+                             "Tollan，不留电话也能挪车哦！更有身份验证、违章查询、安全出行、驾照查分等功能，非常好用！"
+                             "下载地址：" +
+                             kPXDownloadURL);
+  EXPECT_EQ(status.accessToken, "TOKEN");
+  EXPECT_TRUE(status.imageData.has_value() && !status.imageData->empty());
+  EXPECT_EQ(toast(), "  分享成功  ");
+}
 
 PXMaskAlertView* PXScreenTest::topAlert() const { return PXMaskAlertViewManager::sharedInstance().topAlertView(); }
 

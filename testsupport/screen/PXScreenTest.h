@@ -24,6 +24,7 @@ class NetworkMapComponent;
 
 namespace kit::testing {
 class FakeReachabilityProvider;
+class FakeWeiboClient;
 }
 
 // The base of screen tests: the test environment (virtual clock), the fake
@@ -61,6 +62,10 @@ class PXScreenTest : public ::testing::Test {
   bool tapShareTarget(PXSettingShareAlertView* sheet, int tag);
   // The text of the toast on screen; empty when none shows.
   static std::string toast();
+  // For a Weibo share waiting on its sign-in: answers the sign-in through the
+  // application's URL handling and checks the one status then posted (the
+  // app's recommendation with the token and a picture) and its toast.
+  void signInToWeiboAndExpectTheAppPosted(kit::testing::FakeWeiboClient& weibo);
   void enterBackground();
   void enterForeground();
   // For a request to the stalled `path` whose screen has gone: whether it is

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "kit/linux/DBusConnection.h"
+#include "kit/linux/testing/MockBusService.h"
+#include "kit/linux/testing/PrivateBus.h"
+#include "kit/testing/TestEnvironment.h"
+
+namespace kit::testing {
+
+// The base of tests that meet system and session services on a bus of their
+// own (PrivateBus): the test environment, then the bus, which must have
+// started. A fixture with its own SetUp calls this one first:
+//
+//   void SetUp() override { ASSERT_NO_FATAL_FAILURE(PrivateBusTestBase::SetUp()); ... }
+class PrivateBusTestBase : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(bus_.started()); }
+
+  // A connection to `bus` as the code under test opens one; both buses are the private one.
+  static std::shared_ptr<DBusConnection> connectTo(DBusConnection::Bus bus) {
+    return std::make_shared<DBusConnection>(DBusConnection::addressOf(bus));
+  }
+  // Returns once `service` owns its name, so calls to it reach its handlers.
+  void waitUntilOwned(const MockBusService& service) {
+    ASSERT_TRUE(env_.runUntil([&] { return service.isOwner(); }));
+  }
+
+  TestEnvironment env_;  // First: made first, destroyed last.
+  PrivateBus bus_;
+};
+
+}  // namespace kit::testing
