@@ -126,7 +126,7 @@ void PXDriveLicenseHistoryViewController::didSelectRow(kit::TableView& tableView
   qid_ = PXDriveLicenseQueryID((*historyList_)[row]);
   clearProgressHud();
   showProgressHud(std::string(kDefaultProgressText));
-  retryTimer_.stop();
+  resultWait_.stop();
   resultRequest_.reset();
   queryRequest_ =
       PXGenericRequest::create("user/driver/license", PXParams{{"qid", qid_}}, weakFactory_.weakPtr(), std::nullopt);
@@ -149,7 +149,7 @@ void PXDriveLicenseHistoryViewController::requestOnSuccess(PXGenericRequest& req
   } else if (&request == queryRequest_.get()) {
     licenseInfoSid_ = stringValueForKey(result.value(), "sid", "");
     if (licenseInfoSid_.empty()) return hideProgressHud(0);
-    requestLicenseResultInfo();
+    resultWait_.start();
   } else if (&request == resultRequest_.get()) {
     hideProgressHud(-0.2);
     const auto* answer = result.recordAs<PXDriveLicenseInfo>();
@@ -174,10 +174,7 @@ void PXDriveLicenseHistoryViewController::requestOnSuccess(PXGenericRequest& req
 
 void PXDriveLicenseHistoryViewController::requestOnError(PXGenericRequest& request, int err_no,
                                                          const std::string& /*msg*/) {
-  if (&request == resultRequest_.get() && err_no == kNotReady) {
-    retryTimer_.start(kit::seconds(kRetrySeconds), [this] { requestLicenseResultInfo(); });
-    return;
-  }
+  if (&request == resultRequest_.get() && resultWait_.askAgainAfter(err_no)) return;
   hideProgressHud(0);
 }
 

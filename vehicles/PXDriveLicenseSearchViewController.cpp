@@ -218,7 +218,7 @@ void PXDriveLicenseSearchViewController::requestOnSuccess(PXGenericRequest& requ
     licenseInfoSid_ = stringValueForKey(result.value(), "sid", "");
     // A ticket that cannot be used ends the query as an error without a message does.
     if (licenseInfoSid_.empty()) return queryFailed("");
-    requestLicenseResultInfo();
+    resultWait_.start();
     return;
   }
   if (&request != licenseResultInfoRequest_.get()) return;
@@ -235,10 +235,7 @@ void PXDriveLicenseSearchViewController::requestOnSuccess(PXGenericRequest& requ
 
 void PXDriveLicenseSearchViewController::requestOnError(PXGenericRequest& request, int err_no,
                                                         const std::string& msg) {
-  if (&request == licenseResultInfoRequest_.get() && err_no == kNotReady) {
-    retryTimer_.start(kit::seconds(kRetrySeconds), [this] { requestLicenseResultInfo(); });
-    return;
-  }
+  if (&request == licenseResultInfoRequest_.get() && resultWait_.askAgainAfter(err_no)) return;
   if (&request != licenseInfoRequest_.get() && &request != licenseResultInfoRequest_.get()) return;
   queryFailed(msg);
 }
@@ -250,7 +247,7 @@ void PXDriveLicenseSearchViewController::queryFailed(const std::string& msg) {
 }
 
 void PXDriveLicenseSearchViewController::backBarButtonItemPressed(kit::Control& sender) {
-  retryTimer_.stop();
+  resultWait_.stop();
   licenseResultInfoRequest_.reset();
   PXBaseViewController::backBarButtonItemPressed(sender);
 }
