@@ -18,7 +18,7 @@
 // weak pointer. Ended or cancelled, it is destroyed after the current task.
 // Main thread only.
 //
-//   check_ = PXBindResultCheck::start("violation/user/bindstatus", PXParams{{"sid", sid}},
+//   check_ = PXBindResultCheck::start(PXViolationQueryReault::kBindStatusPath, PXParams{{"sid", sid}},
 //                                     PXViolationQueryReault::recordClass(),
 //                                     [weak = weakFactory_.weakPtr()](const PXResult& result) { ... },
 //                                     [weak = weakFactory_.weakPtr()](int code, const std::string& msg) { ... });

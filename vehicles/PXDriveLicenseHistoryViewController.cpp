@@ -53,7 +53,7 @@ void PXDriveLicenseHistoryViewController::viewWillAppear(bool animated) {
     return;
   }
   listRequest_ = PXGenericRequest::create(
-      "user/driver/licenses", PXParams{{"uid", PXLiteStorage::sharedInstance().user_id().value_or("")}},
+      kListPath, PXParams{{"uid", PXLiteStorage::sharedInstance().user_id().value_or("")}},
       weakFactory_.weakPtr(), std::nullopt);
   listRequest_->doGet();
 }
@@ -114,7 +114,7 @@ void PXDriveLicenseHistoryViewController::commitEditingStyle(kit::TableView& /*t
   qid_ = PXDriveLicenseQueryID((*historyList_)[row]);
   clearProgressHud();
   showProgressHud(std::string("删除中"));
-  deleteRequest_ = PXGenericRequest::create("user/driver/license/delete", PXParams{{"qid", qid_}},
+  deleteRequest_ = PXGenericRequest::create(PXDriveSearchResultViewController::kDeletePath, PXParams{{"qid", qid_}},
                                             weakFactory_.weakPtr(), std::nullopt);
   deleteRequest_->doGet();
 }
@@ -134,7 +134,7 @@ void PXDriveLicenseHistoryViewController::didSelectRow(kit::TableView& tableView
 }
 
 void PXDriveLicenseHistoryViewController::requestLicenseResultInfo() {
-  resultRequest_ = PXGenericRequest::create("driver/info/result", PXParams{{"sid", licenseInfoSid_}},
+  resultRequest_ = PXGenericRequest::create(PXDriveLicenseSearchViewController::kResultPath, PXParams{{"sid", licenseInfoSid_}},
                                             weakFactory_.weakPtr(), PXDriveLicenseInfo::recordClass());
   resultRequest_->doGet();
 }

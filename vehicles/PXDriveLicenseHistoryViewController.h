@@ -23,6 +23,8 @@ class PXDriveLicenseHistoryViewController : public PXBaseViewController,
                                             public kit::TableViewDelegate {
  public:
   static constexpr double kRetrySeconds = 1;
+  // The user's saved queries.
+  static constexpr char kListPath[] = "user/driver/licenses";
 
   static constexpr int kFullScore = 12;
 

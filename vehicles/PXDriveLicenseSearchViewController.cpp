@@ -208,7 +208,7 @@ void PXDriveLicenseSearchViewController::requestLicenseInfo() {
 }
 
 void PXDriveLicenseSearchViewController::requestLicenseResultInfo() {
-  licenseResultInfoRequest_ = PXGenericRequest::create("driver/info/result", PXParams{{"sid", licenseInfoSid_}},
+  licenseResultInfoRequest_ = PXGenericRequest::create(kResultPath, PXParams{{"sid", licenseInfoSid_}},
                                                        weakFactory_.weakPtr(), PXDriveLicenseInfo::recordClass());
   licenseResultInfoRequest_->doGet();
 }

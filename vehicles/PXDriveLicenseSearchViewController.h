@@ -32,6 +32,7 @@ class PXDriveLicenseSearchViewController : public PXBaseViewController, public P
   static constexpr char kNoNumberText[] = "驾驶证号不能为空";
   static constexpr char kBadNumberText[] = "驾驶证号不合法或暂不支持";
   static constexpr double kRetrySeconds = 3;
+  static constexpr char kResultPath[] = "driver/info/result";
 
   // What the licence-points screens share.
   static PXVehicleShare::Texts shareTexts();

@@ -94,7 +94,7 @@ void PXVehicleDetailViewController::requestQuery(bool refreshing) {
 
 void PXVehicleDetailViewController::requestResult() {
   if (vioId().empty()) return;  // only the watchdog ends such a cycle
-  resultRequest_ = PXGenericRequest::create("violation/record/result", PXParams{{"vio_id", vioId()}},
+  resultRequest_ = PXGenericRequest::create(PXViolationListItem::kResultPath, PXParams{{"vio_id", vioId()}},
                                             weakFactory_.weakPtr(), PXViolationListItem::recordClass());
   resultRequest_->doGet();
 }
