@@ -11,8 +11,12 @@ struct PXMyCarPaths {
   // Unbinds the car.
   static std::string unbind(std::string_view carID) { return base(carID) + "unbind"; }
   // Marks the user as the car's owner (1) or not (0).
-  static std::string owner(std::string_view carID, bool isOwner) { return base(carID) + (isOwner ? "1" : "0"); }
+  static std::string owner(std::string_view carID, bool isOwner) {
+    return base(carID) + (isOwner ? "1" : "0");
+  }
 
  private:
-  static std::string base(std::string_view carID) { return "car/mycars/" + PXRequestPath::segment(carID) + "/"; }
+  static std::string base(std::string_view carID) {
+    return "car/mycars/" + PXRequestPath::segment(carID) + "/";
+  }
 };

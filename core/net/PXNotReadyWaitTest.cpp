@@ -1,5 +1,3 @@
-#include "core/net/PXNotReadyWait.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "core/net/PXGenericRequest.h"
+#include "core/net/PXNotReadyWait.h"
 #include "testsupport/PXRequestTest.h"
 
 namespace {
@@ -67,7 +66,8 @@ TEST_F(PXNotReadyWaitTest, ALimitEndsTheWaitWithTheLastNotReadyForTheOwner) {
     auto wait = makeWait(c.policy);
     wait->start();
     // Each ask is answered "not ready" at once; the tenth one ends the case.
-    while (asks.size() < 10 && wait->askAgainAfter(kPXNotReady)) env().fastForwardBy(kit::seconds(1));
+    while (asks.size() < 10 && wait->askAgainAfter(kPXNotReady))
+      env().fastForwardBy(kit::seconds(1));
     EXPECT_EQ(asks, c.asks);
     EXPECT_EQ(wait->askCount(), static_cast<int>(c.asks.size()));
     EXPECT_FALSE(wait->isWaitingToAskAgain() && asks.size() < 10);
@@ -93,9 +93,10 @@ TEST_F(PXNotReadyWaitTest, AStartBeginsANewWaitWithItsOwnLimit) {
 
 TEST_F(PXNotReadyWaitTest, TheOwnerChoosesWhichErrorsAreAskedAgain) {
   bool bound = false;
-  auto wait = makeWait({.interval = kit::seconds(1), .askAgainOn = [&bound](int err_no) {
-                          return err_no == kPXNotReady || (bound && err_no != PXGenericRequest::kNoNetwork);
-                        }});
+  auto wait =
+      makeWait({.interval = kit::seconds(1), .askAgainOn = [&bound](int err_no) {
+                  return err_no == kPXNotReady || (bound && err_no != PXGenericRequest::kNoNetwork);
+                }});
   wait->start();
   EXPECT_TRUE(wait->askAgainAfter(kPXNotReady));
   EXPECT_FALSE(wait->askAgainAfter(kOtherError));
@@ -132,7 +133,9 @@ struct ResultScreen {
   void ask() {
     request = PXGenericRequest::create("r/result", PXParams{{"sid", "s1"}});
     // Safe: the request is a member; destroying it cancels it.
-    request->onSuccess = [this](const PXResult& result) { heard.push_back(result.value()["v"].stringValue()); };
+    request->onSuccess = [this](const PXResult& result) {
+      heard.push_back(result.value()["v"].stringValue());
+    };
     request->onError = [this](int err_no, const std::string&) {
       if (!wait.askAgainAfter(err_no)) heard.push_back("error " + std::to_string(err_no));
     };
