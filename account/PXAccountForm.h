@@ -21,6 +21,8 @@ inline constexpr uint32_t kFieldTextColor = 0xFF5C5C5E;
 inline constexpr char kVerifyTitle[] = "验证码";
 inline constexpr char kPhonePlaceholder[] = "手机号";
 inline constexpr char kAgreementTitle[] = "《Tollan软件许可及服务协议》";
+// Sends a verification code by SMS to "phone_number".
+inline constexpr char kSmsCodePath[] = "common/smscode";
 
 // The form's width on this screen (270 points of a 320-point screen) and its left edge.
 double formWidth();

@@ -124,7 +124,7 @@ void PXBindPhoneViewController::verifyCodeButtonClicked() {
   PXParams params{{"phone_number", phone}, {"cause", 3}};
   PXAccountForm::setParam(params, "udid", PXLiteStorage::sharedInstance().udid());
   if (needVerifyCode_) PXAccountForm::setParam(params, kPictureCodeParam, verifyCode_);
-  verifyCodeRequest_ = PXGenericRequest::create("common/smscode", params);
+  verifyCodeRequest_ = PXGenericRequest::create(PXAccountForm::kSmsCodePath, params);
   // Safe: verifyCodeRequest_ is a member; destroying it cancels the request.
   verifyCodeRequest_->onSuccess = [this](const PXResult&) { smsCodeSent(); };
   verifyCodeRequest_->onError = [this, phone](int errNo, const std::string& msg) { smsCodeFailed(errNo, msg, phone); };

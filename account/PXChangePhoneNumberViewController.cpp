@@ -93,7 +93,7 @@ void PXChangePhoneNumberViewController::maskAlertViewClickedButtonAtIndex(PXMask
 void PXChangePhoneNumberViewController::sendVerifyCode(const std::string& phone) {
   verifyCodeRequest_.reset();
   verifyCodeRequest_ =
-      PXGenericRequest::create("common/smscode", PXChangePhoneVerifyCodeViewController::smsCodeParams(phone));
+      PXGenericRequest::create(PXAccountForm::kSmsCodePath, PXChangePhoneVerifyCodeViewController::smsCodeParams(phone));
   // Safe: verifyCodeRequest_ is a member; destroying it cancels the request.
   verifyCodeRequest_->onSuccess = [this, phone](const PXResult&) {
     hideProgressHud(-1);

@@ -98,7 +98,7 @@ void PXChangePhoneVerifyCodeViewController::updateReSendButtonText(int n) {
 
 void PXChangePhoneVerifyCodeViewController::reSendButtonClicked() {
   verifyCodeRequest_.reset();
-  verifyCodeRequest_ = PXGenericRequest::create("common/smscode", smsCodeParams(phoneNumber_));
+  verifyCodeRequest_ = PXGenericRequest::create(PXAccountForm::kSmsCodePath, smsCodeParams(phoneNumber_));
   // Safe: verifyCodeRequest_ is a member; destroying it cancels the request.
   verifyCodeRequest_->onSuccess = [this](const PXResult&) { countdown_.start(); };
   verifyCodeRequest_->onError = [](int, const std::string& msg) { PXMaskAlertView::showWithTitle("", msg, "确定"); };

@@ -228,7 +228,7 @@ void PXLoginViewController::verifyButtonClicked() {
   verifyCodeRequest_.reset();
   PXParams params{{"phone_number", phone}, {"cause", 1}};
   PXAccountForm::setParam(params, "udid", PXLiteStorage::sharedInstance().udid());
-  verifyCodeRequest_ = PXGenericRequest::create("common/smscode", params);
+  verifyCodeRequest_ = PXGenericRequest::create(PXAccountForm::kSmsCodePath, params);
   // Safe: verifyCodeRequest_ is a member; destroying it cancels the request.
   verifyCodeRequest_->onSuccess = [this](const PXResult&) {
     hideLoading();

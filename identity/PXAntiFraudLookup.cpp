@@ -4,8 +4,6 @@
 
 #include "core/model/PXJSONModel.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 // A field of an answer as text: numbers as their decimal text, anything else (or nothing) empty.
@@ -63,20 +61,16 @@ void PXAntiFraudLookup::queryAnswered(const PXResult& result) {
   // Without a lookup id there is nothing to wait for: end the lookup rather than poll for ever.
   if (sid.empty()) return fail(0, "");
   sid_ = sid;
-  requestFraudSearch();
+  poll_.start();
 }
 
 void PXAntiFraudLookup::requestFraudSearch() {
   fraudSearchRequest_ = replace(fraudSearchRequest_, kResultPath, PXParams{{"sid", sid_}});
   fraudSearchRequest_->onSuccess = [this](const PXResult& result) { resultAnswered(result); };
-  fraudSearchRequest_->onError = [this](int code, const std::string& message) { resultFailed(code, message); };
+  fraudSearchRequest_->onError = [this](int code, const std::string& message) {
+    if (!poll_.askAgainAfter(code)) fail(code, message);
+  };
   fraudSearchRequest_->doGet();
-}
-
-void PXAntiFraudLookup::resultFailed(int code, const std::string& message) {
-  if (code != kResultNotReady) return fail(code, message);
-  // Safe: the timer is a member and stops when the lookup goes.
-  poll_.start(1s, [this] { requestFraudSearch(); });
 }
 
 void PXAntiFraudLookup::resultAnswered(const PXResult& result) {

@@ -6,8 +6,7 @@
 #include <string>
 
 #include "core/net/PXGenericRequest.h"
-#include "core/net/PXNotReady.h"
-#include "kit/base/Timer.h"
+#include "core/net/PXNotReadyWait.h"
 #include "kit/base/WeakPtr.h"
 
 // The server side of the phone-number fraud lookup, apart from any view: the
@@ -70,7 +69,7 @@ class PXAntiFraudLookup {
   const std::string& markSelf() const { return markSelf_; }
   const std::string& sid() const { return sid_; }
   // A result request is due again (the server said "not ready").
-  bool isPolling() const { return poll_.isRunning(); }
+  bool isPolling() const { return poll_.isWaitingToAskAgain(); }
   // Adds `delta` to the count (as an integer, text that is none counts 0) and returns the new count.
   int changeMarkCount(int delta);
 
@@ -83,7 +82,6 @@ class PXAntiFraudLookup {
   void requestFraudSearch();
   void queryAnswered(const PXResult& result);
   void resultAnswered(const PXResult& result);
-  void resultFailed(int code, const std::string& message);
   void markAnswered(bool report, const PXResult& result);
   void fail(int code, const std::string& message);
   std::unique_ptr<PXGenericRequest> replace(std::unique_ptr<PXGenericRequest>& slot, const std::string& path,
@@ -93,7 +91,8 @@ class PXAntiFraudLookup {
   std::unique_ptr<PXGenericRequest> fraudSearchRequest_;
   std::unique_ptr<PXGenericRequest> fraudMarkRequest_;
   std::unique_ptr<PXGenericRequest> fraudMarkCancelRequest_;
-  kit::OneShotTimer poll_;
+  // Safe: the wait is a member and stops when the lookup goes.
+  PXNotReadyWait poll_{{.interval = kit::seconds(1)}, [this] { requestFraudSearch(); }};
   std::string sid_;
   std::string markCount_;
   std::string markSelf_;

@@ -179,7 +179,7 @@ void PXIdentityRecogViewController::handleMemoryWarning() {
 void PXIdentityRecogViewController::getInfo() {
   leftTimeRequest_.reset();
   leftTimeRequest_ =
-      PXGenericRequest::create("user/status/idcard", PXRecordClass::of<PXIdentityItem>("PXIdentityItem"));
+      PXGenericRequest::create(PXIdentityItem::kStatusPath, PXRecordClass::of<PXIdentityItem>("PXIdentityItem"));
   // Kept past this screen (see the destructor): the answer reaches it weakly.
   leftTimeRequest_->onSuccess = [weak = self_](const PXResult& result) {
     if (PXIdentityRecogViewController* self = weak.get()) self->stateReceived(result);

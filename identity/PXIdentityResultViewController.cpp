@@ -210,7 +210,7 @@ void PXIdentityResultViewController::showResult(const std::string& name, const s
 void PXIdentityResultViewController::getInfo() {
   leftTimeRequest_.reset();
   leftTimeRequest_ =
-      PXGenericRequest::create("user/status/idcard", PXRecordClass::of<PXIdentityItem>("PXIdentityItem"));
+      PXGenericRequest::create(PXIdentityItem::kStatusPath, PXRecordClass::of<PXIdentityItem>("PXIdentityItem"));
   // Safe: leftTimeRequest_ is a member; destroying it cancels the request.
   leftTimeRequest_->onSuccess = [this](const PXResult& result) {
     hideProgressHud(-1);

@@ -125,7 +125,7 @@ void PXMyIdentityRecognizeViewController::handleMemoryWarning() {
 
 void PXMyIdentityRecognizeViewController::requestState() {
   request_.reset();
-  request_ = PXGenericRequest::create("user/status/idcard", std::nullopt, weakFactory_.weakPtr(),
+  request_ = PXGenericRequest::create(PXIdentityItem::kStatusPath, std::nullopt, weakFactory_.weakPtr(),
                                       PXRecordClass::of<PXIdentityItem>("PXIdentityItem"));
   showProgressHud();
   request_->doGet();

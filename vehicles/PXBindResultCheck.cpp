@@ -26,8 +26,8 @@ kit::WeakPtr<PXBindResultCheck> PXBindResultCheck::start(std::string path, PXPar
   PXBindResultCheck* raw = check.get();
   kit::WeakPtr<PXBindResultCheck> weak = raw->weakFactory_.weakPtr();
   running().checks.push_back(std::move(check));
-  // Without a network the answer comes before ask() returns.
-  raw->ask();
+  // Without a network the answer comes before the first ask returns.
+  raw->wait_.start();
   return weak;
 }
 
@@ -58,11 +58,7 @@ void PXBindResultCheck::ask() {
     if (done) done(result);
   };
   request_->onError = [this](int err_no, const std::string& msg) {
-    if (err_no == kNotReady) {
-      // Safe: the timer is a member of this check.
-      retryTimer_.start(kit::seconds(kRetrySeconds), [this] { ask(); });
-      return;
-    }
+    if (wait_.askAgainAfter(err_no)) return;
     ErrorHandler done = std::move(onError_);
     finish();
     if (done) done(err_no, msg);
@@ -77,7 +73,7 @@ void PXBindResultCheck::cancel() {
 }
 
 void PXBindResultCheck::finish() {
-  retryTimer_.stop();
+  wait_.stop();
   weakFactory_.invalidateWeakPtrs();
   std::vector<std::unique_ptr<PXBindResultCheck>>& checks = running().checks;
   auto it = std::find_if(checks.begin(), checks.end(), [this](const auto& check) { return check.get() == this; });

@@ -6,8 +6,7 @@
 #include <string>
 
 #include "core/net/PXGenericRequest.h"
-#include "core/net/PXNotReady.h"
-#include "kit/base/Timer.h"
+#include "core/net/PXNotReadyWait.h"
 #include "kit/base/WeakPtr.h"
 
 // The wait for the result of a binding that the server is still checking: it
@@ -19,13 +18,12 @@
 // weak pointer. Ended or cancelled, it is destroyed after the current task.
 // Main thread only.
 //
-//   check_ = PXBindResultCheck::start("violation/user/bindstatus", PXParams{{"sid", sid}},
+//   check_ = PXBindResultCheck::start(PXViolationQueryReault::kBindStatusPath, PXParams{{"sid", sid}},
 //                                     PXViolationQueryReault::recordClass(),
 //                                     [weak = weakFactory_.weakPtr()](const PXResult& result) { ... },
 //                                     [weak = weakFactory_.weakPtr()](int code, const std::string& msg) { ... });
 class PXBindResultCheck {
  public:
-  static constexpr int kNotReady = kPXNotReady;
   static constexpr double kRetrySeconds = 1;
 
   using SuccessHandler = std::function<void(const PXResult& result)>;
@@ -57,6 +55,7 @@ class PXBindResultCheck {
   SuccessHandler onSuccess_;
   ErrorHandler onError_;
   std::unique_ptr<PXGenericRequest> request_;
-  kit::OneShotTimer retryTimer_;
+  // Safe: the wait is a member of this check.
+  PXNotReadyWait wait_{{.interval = kit::seconds(kRetrySeconds)}, [this] { ask(); }};
   kit::WeakPtrFactory<PXBindResultCheck> weakFactory_{this};  // Last member.
 };

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/net/PXViolationRebinder.h"
 #include "kit/gui/Color.h"
 #include "vehicles/PXCarBindingEmbed.h"
 #include "vehicles/PXCarBindingListViewController.h"
@@ -25,7 +26,7 @@ void PXCarBindingBaseViewController::viewDidLoad() {
 
 void PXCarBindingBaseViewController::requestBindingList() {
   bindingListRequest_ =
-      PXGenericRequest::create("v2/car/mycars", std::nullopt, weakFactory_.weakPtr(), std::nullopt);
+      PXGenericRequest::create(PXViolationRebinder::kCarListPath, std::nullopt, weakFactory_.weakPtr(), std::nullopt);
   bindingListRequest_->doGet();
 }
 

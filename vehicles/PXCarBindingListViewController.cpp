@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "core/kit/PXColor.h"
-#include "core/net/PXRequestPath.h"
 #include "kit/base/MainQueue.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
@@ -13,11 +12,10 @@
 #include "core/kit/PXDictionaryText.h"
 #include "vehicles/PXCarBindingEmbed.h"
 #include "vehicles/PXCarBindingViewController.h"
+#include "vehicles/PXMyCarPaths.h"
 #include "vehicles/PXVehicleDetailViewController.h"
 
 namespace {
-
-constexpr char kListPath[] = "v2/car/mycars";
 
 // Byte offset after the first `n` characters of UTF-8 `text` (its size when shorter).
 size_t offsetAfterCharacters(const std::string& text, size_t n) {
@@ -121,7 +119,7 @@ void PXCarBindingListViewController::viewWillAppear(bool animated) {
 void PXCarBindingListViewController::requestBindingList() {
   // Replacing the request destroys the old one, which cancels it.
   bindingListRequest_ =
-      PXGenericRequest::create(kListPath, std::nullopt, weakFactory_.weakPtr(), std::nullopt);
+      PXGenericRequest::create(PXViolationRebinder::kCarListPath, std::nullopt, weakFactory_.weakPtr(), std::nullopt);
   bindingListRequest_->doGet();
 }
 
@@ -159,7 +157,7 @@ void PXCarBindingListViewController::maskAlertViewClickedButtonAtIndex(PXMaskAle
                                                                        long index) {
   if (index != 1 || carID_.empty()) return;
   showProgressHudOverContent(kUnbindingText);
-  unbindCarRequest_ = PXGenericRequest::create("car/mycars/" + PXRequestPath::segment(carID_) + "/unbind", std::nullopt,
+  unbindCarRequest_ = PXGenericRequest::create(PXMyCarPaths::unbind(carID_), std::nullopt,
                                                weakFactory_.weakPtr(), std::nullopt);
   unbindCarRequest_->doPost();
 }

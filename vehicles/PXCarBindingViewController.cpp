@@ -5,7 +5,6 @@
 #include "core/kit/PXColor.h"
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXRequestKeeper.h"
-#include "core/net/PXRequestPath.h"
 #include "kit/gui/ImageView.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
@@ -19,6 +18,7 @@
 #include "vehicles/PXCarBindingListViewController.h"
 #include "vehicles/PXGreenButton.h"
 #include "vehicles/PXLatinCase.h"
+#include "vehicles/PXMyCarPaths.h"
 
 namespace {
 
@@ -383,8 +383,7 @@ void PXCarBindingViewController::requestModifyOwner() {
   if (!car) return;
   bindButton_->setEnabled(false);
   showProgressHudOverContent(kModifyingText);
-  const std::string path = "car/mycars/" + PXRequestPath::segment((*car)["car_id"].stringValue()) + "/" +
-                           std::to_string(myCarSwitch_->isOn() ? 1 : 0);
+  const std::string path = PXMyCarPaths::owner((*car)["car_id"].stringValue(), myCarSwitch_->isOn());
   modifyOwnerRequest_ =
       PXGenericRequest::create(path, std::nullopt, weakFactory_.weakPtr(), std::nullopt);
   modifyOwnerRequest_->doPost();

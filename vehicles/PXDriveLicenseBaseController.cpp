@@ -52,7 +52,7 @@ void PXDriveLicenseBaseController::requestLicenseHistoryInfo() {
   clearProgressHud();
   showProgressHud();
   historyRequest_ = PXGenericRequest::create(
-      "user/driver/licenses", PXParams{{"uid", PXLiteStorage::sharedInstance().user_id().value_or("")}},
+      PXDriveLicenseHistoryViewController::kListPath, PXParams{{"uid", PXLiteStorage::sharedInstance().user_id().value_or("")}},
       weakFactory_.weakPtr(), std::nullopt);
   historyRequest_->doGet();
 }

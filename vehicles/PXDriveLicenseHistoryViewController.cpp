@@ -53,7 +53,7 @@ void PXDriveLicenseHistoryViewController::viewWillAppear(bool animated) {
     return;
   }
   listRequest_ = PXGenericRequest::create(
-      "user/driver/licenses", PXParams{{"uid", PXLiteStorage::sharedInstance().user_id().value_or("")}},
+      kListPath, PXParams{{"uid", PXLiteStorage::sharedInstance().user_id().value_or("")}},
       weakFactory_.weakPtr(), std::nullopt);
   listRequest_->doGet();
 }
@@ -114,7 +114,7 @@ void PXDriveLicenseHistoryViewController::commitEditingStyle(kit::TableView& /*t
   qid_ = PXDriveLicenseQueryID((*historyList_)[row]);
   clearProgressHud();
   showProgressHud(std::string("删除中"));
-  deleteRequest_ = PXGenericRequest::create("user/driver/license/delete", PXParams{{"qid", qid_}},
+  deleteRequest_ = PXGenericRequest::create(PXDriveSearchResultViewController::kDeletePath, PXParams{{"qid", qid_}},
                                             weakFactory_.weakPtr(), std::nullopt);
   deleteRequest_->doGet();
 }
@@ -126,7 +126,7 @@ void PXDriveLicenseHistoryViewController::didSelectRow(kit::TableView& tableView
   qid_ = PXDriveLicenseQueryID((*historyList_)[row]);
   clearProgressHud();
   showProgressHud(std::string(kDefaultProgressText));
-  retryTimer_.stop();
+  resultWait_.stop();
   resultRequest_.reset();
   queryRequest_ =
       PXGenericRequest::create("user/driver/license", PXParams{{"qid", qid_}}, weakFactory_.weakPtr(), std::nullopt);
@@ -134,7 +134,7 @@ void PXDriveLicenseHistoryViewController::didSelectRow(kit::TableView& tableView
 }
 
 void PXDriveLicenseHistoryViewController::requestLicenseResultInfo() {
-  resultRequest_ = PXGenericRequest::create("driver/info/result", PXParams{{"sid", licenseInfoSid_}},
+  resultRequest_ = PXGenericRequest::create(PXDriveLicenseSearchViewController::kResultPath, PXParams{{"sid", licenseInfoSid_}},
                                             weakFactory_.weakPtr(), PXDriveLicenseInfo::recordClass());
   resultRequest_->doGet();
 }
@@ -149,7 +149,7 @@ void PXDriveLicenseHistoryViewController::requestOnSuccess(PXGenericRequest& req
   } else if (&request == queryRequest_.get()) {
     licenseInfoSid_ = stringValueForKey(result.value(), "sid", "");
     if (licenseInfoSid_.empty()) return hideProgressHud(0);
-    requestLicenseResultInfo();
+    resultWait_.start();
   } else if (&request == resultRequest_.get()) {
     hideProgressHud(-0.2);
     const auto* answer = result.recordAs<PXDriveLicenseInfo>();
@@ -174,10 +174,7 @@ void PXDriveLicenseHistoryViewController::requestOnSuccess(PXGenericRequest& req
 
 void PXDriveLicenseHistoryViewController::requestOnError(PXGenericRequest& request, int err_no,
                                                          const std::string& /*msg*/) {
-  if (&request == resultRequest_.get() && err_no == kNotReady) {
-    retryTimer_.start(kit::seconds(kRetrySeconds), [this] { requestLicenseResultInfo(); });
-    return;
-  }
+  if (&request == resultRequest_.get() && resultWait_.askAgainAfter(err_no)) return;
   hideProgressHud(0);
 }
 

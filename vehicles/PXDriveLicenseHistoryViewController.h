@@ -6,9 +6,8 @@
 
 #include "core/model/PXDriveLicenseInfo.h"
 #include "core/net/PXGenericRequest.h"
-#include "core/net/PXNotReady.h"
+#include "core/net/PXNotReadyWait.h"
 #include "core/net/PXRequestDelegate.h"
-#include "kit/base/Timer.h"
 #include "kit/gui/TableView.h"
 #include "ui/base/PXBaseViewController.h"
 
@@ -23,8 +22,9 @@ class PXDriveLicenseHistoryViewController : public PXBaseViewController,
                                             public kit::TableViewDataSource,
                                             public kit::TableViewDelegate {
  public:
-  static constexpr int kNotReady = kPXNotReady;
   static constexpr double kRetrySeconds = 1;
+  // The user's saved queries.
+  static constexpr char kListPath[] = "user/driver/licenses";
 
   static constexpr int kFullScore = 12;
 
@@ -43,7 +43,7 @@ class PXDriveLicenseHistoryViewController : public PXBaseViewController,
   kit::TableView* tableView() const { return tableView_; }
   // The query form embedded once the list is empty; none before.
   kit::ViewController* searchController() const { return searchController_; }
-  bool isWaitingToAskAgain() const { return retryTimer_.isRunning(); }
+  bool isWaitingToAskAgain() const { return resultWait_.isWaitingToAskAgain(); }
 
   // kit::TableViewDataSource, kit::TableViewDelegate:
   int numberOfSections(kit::TableView& tableView) override;
@@ -71,7 +71,8 @@ class PXDriveLicenseHistoryViewController : public PXBaseViewController,
   std::unique_ptr<PXGenericRequest> queryRequest_;
   std::unique_ptr<PXGenericRequest> resultRequest_;
   std::unique_ptr<PXGenericRequest> deleteRequest_;
-  kit::OneShotTimer retryTimer_;
+  // Safe: the wait is a member of this screen.
+  PXNotReadyWait resultWait_{{.interval = kit::seconds(kRetrySeconds)}, [this] { requestLicenseResultInfo(); }};
   kit::TableView* tableView_ = nullptr;
   kit::ViewController* searchController_ = nullptr;
   kit::WeakPtrFactory<PXDriveLicenseHistoryViewController> weakFactory_{this};  // Last member.

@@ -204,7 +204,7 @@ void PXDriveLicenseSearchViewController::requestLicenseInfo() {
 }
 
 void PXDriveLicenseSearchViewController::requestLicenseResultInfo() {
-  licenseResultInfoRequest_ = PXGenericRequest::create("driver/info/result", PXParams{{"sid", licenseInfoSid_}},
+  licenseResultInfoRequest_ = PXGenericRequest::create(kResultPath, PXParams{{"sid", licenseInfoSid_}},
                                                        weakFactory_.weakPtr(), PXDriveLicenseInfo::recordClass());
   licenseResultInfoRequest_->doGet();
 }
@@ -214,7 +214,7 @@ void PXDriveLicenseSearchViewController::requestOnSuccess(PXGenericRequest& requ
     licenseInfoSid_ = stringValueForKey(result.value(), "sid", "");
     // A ticket that cannot be used ends the query as an error without a message does.
     if (licenseInfoSid_.empty()) return queryFailed("");
-    requestLicenseResultInfo();
+    resultWait_.start();
     return;
   }
   if (&request != licenseResultInfoRequest_.get()) return;
@@ -231,10 +231,7 @@ void PXDriveLicenseSearchViewController::requestOnSuccess(PXGenericRequest& requ
 
 void PXDriveLicenseSearchViewController::requestOnError(PXGenericRequest& request, int err_no,
                                                         const std::string& msg) {
-  if (&request == licenseResultInfoRequest_.get() && err_no == kNotReady) {
-    retryTimer_.start(kit::seconds(kRetrySeconds), [this] { requestLicenseResultInfo(); });
-    return;
-  }
+  if (&request == licenseResultInfoRequest_.get() && resultWait_.askAgainAfter(err_no)) return;
   if (&request != licenseInfoRequest_.get() && &request != licenseResultInfoRequest_.get()) return;
   queryFailed(msg);
 }
@@ -246,7 +243,7 @@ void PXDriveLicenseSearchViewController::queryFailed(const std::string& msg) {
 }
 
 void PXDriveLicenseSearchViewController::backBarButtonItemPressed(kit::Control& sender) {
-  retryTimer_.stop();
+  resultWait_.stop();
   licenseResultInfoRequest_.reset();
   PXBaseViewController::backBarButtonItemPressed(sender);
 }

@@ -7,10 +7,9 @@
 
 #include "core/model/PXDriveLicenseInfo.h"
 #include "core/net/PXGenericRequest.h"
-#include "core/net/PXNotReady.h"
+#include "core/net/PXNotReadyWait.h"
 #include "core/net/PXRequestDelegate.h"
 #include "kit/base/NotificationCenter.h"
-#include "kit/base/Timer.h"
 #include "kit/gui/TextField.h"
 #include "ui/base/PXBaseViewController.h"
 #include "ui/views/PXTipsCardView.h"
@@ -32,8 +31,8 @@ class PXDriveLicenseSearchViewController : public PXBaseViewController, public P
   static constexpr char kNoArchiveText[] = "档案编号不能为空";
   static constexpr char kNoNumberText[] = "驾驶证号不能为空";
   static constexpr char kBadNumberText[] = "驾驶证号不合法或暂不支持";
-  static constexpr int kNotReady = kPXNotReady;
   static constexpr double kRetrySeconds = 3;
+  static constexpr char kResultPath[] = "driver/info/result";
 
   // What the licence-points screens share.
   static PXVehicleShare::Texts shareTexts();
@@ -67,7 +66,7 @@ class PXDriveLicenseSearchViewController : public PXBaseViewController, public P
   const std::optional<PXDriveLicenseInfo>& licenseInfoDataModel() const { return licenseInfoDataModel_; }
   PXVehicleShare& share() { return share_; }
   // A re-ask is due: the server said the result is not ready.
-  bool isWaitingToAskAgain() const { return retryTimer_.isRunning(); }
+  bool isWaitingToAskAgain() const { return resultWait_.isWaitingToAskAgain(); }
 
  private:
   kit::View* addRow(double y, const char* caption, double captionWidth);
@@ -87,7 +86,8 @@ class PXDriveLicenseSearchViewController : public PXBaseViewController, public P
   std::unique_ptr<PXGenericRequest> licenseResultInfoRequest_;
   std::string licenseInfoSid_;
   std::optional<PXDriveLicenseInfo> licenseInfoDataModel_;
-  kit::OneShotTimer retryTimer_;
+  // Safe: the wait is a member of this screen.
+  PXNotReadyWait resultWait_{{.interval = kit::seconds(kRetrySeconds)}, [this] { requestLicenseResultInfo(); }};
   kit::ObserverToken textChangeObservation_;
 
   kit::TextField* archiveTextField_ = nullptr;

@@ -99,7 +99,7 @@ void PXDriveSearchResultViewController::rightBarButtonItemPressed(kit::Control& 
 void PXDriveSearchResultViewController::deleteLicense() {
   clearProgressHud();
   showProgressHud(std::string("删除中"));
-  deleteLicenseHistoryRequest_ = PXGenericRequest::create("user/driver/license/delete", PXParams{{"qid", qid_}},
+  deleteLicenseHistoryRequest_ = PXGenericRequest::create(kDeletePath, PXParams{{"qid", qid_}},
                                                           weakFactory_.weakPtr(), std::nullopt);
   deleteLicenseHistoryRequest_->doGet();
 }

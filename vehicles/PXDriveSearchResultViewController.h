@@ -24,6 +24,8 @@ class PXDriveSearchResultViewController : public PXBaseViewController,
   static constexpr char kTitle[] = "驾照查分信息";
   static constexpr double kHeaderHeight = 183;
   static constexpr double kHeaderHeightWithRenewal = 214;
+  // Deletes a saved query ("qid").
+  static constexpr char kDeletePath[] = "user/driver/license/delete";
 
   explicit PXDriveSearchResultViewController(PXDriveLicenseInfo licenseDataModel);
   ~PXDriveSearchResultViewController() override;

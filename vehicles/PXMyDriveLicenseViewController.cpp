@@ -14,7 +14,7 @@
 PXMyDriveLicenseViewController::PXMyDriveLicenseViewController() = default;
 
 PXMyDriveLicenseViewController::~PXMyDriveLicenseViewController() {
-  retries_.cancelAll();
+  stopAskingAgain();
   removeTipsShadowView();
   // Requests in flight are not taken back by leaving; their answers reach
   // this screen only through its weak delegate.
@@ -54,7 +54,7 @@ void PXMyDriveLicenseViewController::viewDidLoad() {
     }
     showProgressHud();
   }
-  requestLicenseInfo();
+  licenseInfoWait_.start();
 }
 
 void PXMyDriveLicenseViewController::viewWillAppear(bool animated) {
@@ -83,11 +83,6 @@ void PXMyDriveLicenseViewController::requestBindResult() {
   bindResultRequest_->doGet();
 }
 
-void PXMyDriveLicenseViewController::retryLater(void (PXMyDriveLicenseViewController::*request)()) {
-  // Safe: the performs are a member; they are cancelled when the screen goes.
-  retries_.perform(kit::seconds(kRetrySeconds), [this, request] { (this->*request)(); });
-}
-
 void PXMyDriveLicenseViewController::addMyDriveLicenseWithLicenseID(const std::string& licenseID,
                                                                    const std::string& archiveNumber) {
   if (trim(licenseID).empty() || trim(archiveNumber).empty()) return;
@@ -110,7 +105,7 @@ void PXMyDriveLicenseViewController::requestOnSuccess(PXGenericRequest& request,
     licenseInfoSid_ = stringValueForKey(result.value(), "sid", "");
     // A ticket that cannot be asked about ends the query as a failure does, so the overlay goes.
     if (licenseInfoSid_.empty()) return queryFailed();
-    requestLicenseResultInfo();
+    licenseResultWait_.start();
   } else if (&request == licenseInfoResultRequest_.get()) {
     const auto* answer = result.recordAs<PXDriveLicenseInfo>();
     if (!answer) return queryFailed();
@@ -129,10 +124,10 @@ void PXMyDriveLicenseViewController::requestOnSuccess(PXGenericRequest& request,
   } else if (&request == bindRequest_.get()) {
     bindInfoSid_ = stringValueForKey(result.value(), "sid", "");
     if (bindInfoSid_.empty()) return bindFailed("");
-    requestBindResult();
+    bindResultWait_.start();
   } else if (&request == bindResultRequest_.get()) {
     // The "添加中" overlay stays until the licence has been asked for.
-    requestLicenseInfo();
+    licenseInfoWait_.start();
   } else if (&request == unBindRequest_.get()) {
     hideProgressHud(-1);
     needPreInput_ = false;
@@ -145,11 +140,10 @@ void PXMyDriveLicenseViewController::requestOnError(PXGenericRequest& request, i
   if (&request == bindRequest_.get()) {
     bindFailed(msg);
   } else if (&request == bindResultRequest_.get()) {
-    if (err_no == kNotReady) return retryLater(&PXMyDriveLicenseViewController::requestBindResult);
+    if (bindResultWait_.askAgainAfter(err_no)) return;
     bindFailed(msg);
   } else if (&request == licenseInfoRequest_.get()) {
-    // After a binding the licence may take a while to appear: ask until it does.
-    if (err_no != kNoNetwork && isEverBind_) return retryLater(&PXMyDriveLicenseViewController::requestLicenseInfo);
+    if (licenseInfoWait_.askAgainAfter(err_no)) return;
     if (err_no == kNoLicense) {
       hideProgressHud(-1);
       createInputView(true);
@@ -158,9 +152,7 @@ void PXMyDriveLicenseViewController::requestOnError(PXGenericRequest& request, i
     }
     queryFailed();
   } else if (&request == licenseInfoResultRequest_.get()) {
-    if (err_no == kNotReady || (err_no != kNoNetwork && isEverBind_)) {
-      return retryLater(&PXMyDriveLicenseViewController::requestLicenseResultInfo);
-    }
+    if (licenseResultWait_.askAgainAfter(err_no)) return;
     queryFailed();
   } else if (&request == unBindRequest_.get()) {
     hideProgressHud(-1);
@@ -231,8 +223,14 @@ void PXMyDriveLicenseViewController::maskAlertViewClickedButtonAtIndex(PXMaskAle
 }
 
 void PXMyDriveLicenseViewController::backBarButtonItemPressed(kit::Control& sender) {
-  retries_.cancelAll();
+  stopAskingAgain();
   PXBaseViewController::backBarButtonItemPressed(sender);
+}
+
+void PXMyDriveLicenseViewController::stopAskingAgain() {
+  bindResultWait_.stop();
+  licenseInfoWait_.stop();
+  licenseResultWait_.stop();
 }
 
 void PXMyDriveLicenseViewController::retryBtnClicked(void* /*sender*/) {
@@ -241,7 +239,7 @@ void PXMyDriveLicenseViewController::retryBtnClicked(void* /*sender*/) {
     return;
   }
   showProgressHud();
-  requestLicenseInfo();
+  licenseInfoWait_.start();
 }
 
 void PXMyDriveLicenseViewController::showTipsShadowView(const kit::Rect& rect, bool isArchive) {

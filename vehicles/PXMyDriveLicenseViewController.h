@@ -6,9 +6,8 @@
 
 #include "core/model/PXDriveLicenseInfo.h"
 #include "core/net/PXGenericRequest.h"
-#include "core/net/PXNotReady.h"
+#include "core/net/PXNotReadyWait.h"
 #include "core/net/PXRequestDelegate.h"
-#include "kit/base/Timer.h"
 #include "ui/alerts/PXMaskAlertView.h"
 #include "ui/alerts/PXMaskAlertViewDelegate.h"
 #include "ui/base/PXBaseViewController.h"
@@ -35,7 +34,6 @@ class PXMyDriveLicenseViewController : public PXBaseViewController,
   static constexpr char kBindingText[] = "添加中";
   static constexpr char kUnbindingText[] = "解绑中";
   static constexpr char kUnbindQuestion[] = "确定解绑吗?";
-  static constexpr int kNotReady = kPXNotReady;
   static constexpr int kNoNetwork = 89999;
   static constexpr int kNoLicense = 6050;
   static constexpr double kRetrySeconds = 3;
@@ -72,11 +70,16 @@ class PXMyDriveLicenseViewController : public PXBaseViewController,
   const std::optional<PXDriveLicenseInfo>& licenseInfoDataModel() const { return licenseInfoDataModel_; }
   bool isEverBind() const { return isEverBind_; }
   // A re-ask is due.
-  bool isWaitingToAskAgain() const { return retries_.pendingCount() > 0; }
+  bool isWaitingToAskAgain() const {
+    return bindResultWait_.isWaitingToAskAgain() || licenseInfoWait_.isWaitingToAskAgain() ||
+           licenseResultWait_.isWaitingToAskAgain();
+  }
 
  private:
-  // After `kRetrySeconds`, unless the screen has gone.
-  void retryLater(void (PXMyDriveLicenseViewController::*request)());
+  // After a binding the licence may take a while to appear: every failure but
+  // a missing network is asked again.
+  bool askAgainOnceBound(int err_no) const { return err_no != kNoNetwork && isEverBind_; }
+  void stopAskingAgain();
   // Binding or unbinding failed: overlay away, the server's word, the button back.
   void bindFailed(const std::string& msg);
   // A query ended without a licence.
@@ -98,6 +101,14 @@ class PXMyDriveLicenseViewController : public PXBaseViewController,
   std::string bindInfoSid_;
   std::string licenseInfoSid_;
   kit::WeakPtr<PXMaskAlertView> unbindAlertView_;
-  kit::DelayedPerforms retries_;
+  // Safe: the waits are members of this screen.
+  PXNotReadyWait bindResultWait_{{.interval = kit::seconds(kRetrySeconds)}, [this] { requestBindResult(); }};
+  PXNotReadyWait licenseInfoWait_{
+      {.interval = kit::seconds(kRetrySeconds), .askAgainOn = [this](int err_no) { return askAgainOnceBound(err_no); }},
+      [this] { requestLicenseInfo(); }};
+  PXNotReadyWait licenseResultWait_{
+      {.interval = kit::seconds(kRetrySeconds),
+       .askAgainOn = [this](int err_no) { return err_no == kPXNotReady || askAgainOnceBound(err_no); }},
+      [this] { requestLicenseResultInfo(); }};
   kit::WeakPtrFactory<PXMyDriveLicenseViewController> weakFactory_{this};  // Last member.
 };

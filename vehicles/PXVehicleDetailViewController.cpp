@@ -5,19 +5,12 @@
 #include "core/PXNotification.h"
 #include "core/kit/PXColor.h"
 #include "core/move/PXMoveContext.h"
-#include "core/net/PXNotReady.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/NotificationCenter.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "vehicles/PXVehicleDetailNoDataCell.h"
 #include "vehicles/PXVehicleDetailTableViewCell.h"
-
-namespace {
-
-constexpr int kNotReady = kPXNotReady;
-
-}  // namespace
 
 PXVehicleDetailViewController::PXVehicleDetailViewController(std::optional<PXViolationListItem> item)
     : item_(std::move(item)) {}
@@ -69,7 +62,7 @@ void PXVehicleDetailViewController::viewDidLoad() {
     requestQuery(false);
   } else {
     refreshHeaderView_->showLoadingView(*tableView_);
-    requestResult();
+    resultWait_.start();
   }
 }
 
@@ -84,7 +77,7 @@ void PXVehicleDetailViewController::requestQuery(bool refreshing) {
     return;
   }
   // A new cycle replaces the requests of the one before; their answers are dropped.
-  retryTimer_.stop();
+  resultWait_.stop();
   resultRequest_.reset();
   isRefreshing_ = refreshing;
   if (!refreshing) refreshHeaderView_->showLoadingView(*tableView_);
@@ -99,25 +92,22 @@ void PXVehicleDetailViewController::requestQuery(bool refreshing) {
 
 void PXVehicleDetailViewController::requestResult() {
   if (vioId().empty()) return;  // only the watchdog ends such a cycle
-  resultRequest_ = PXGenericRequest::create("violation/record/result", PXParams{{"vio_id", vioId()}},
+  resultRequest_ = PXGenericRequest::create(PXViolationListItem::kResultPath, PXParams{{"vio_id", vioId()}},
                                             weakFactory_.weakPtr(), PXViolationListItem::recordClass());
   resultRequest_->doGet();
 }
 
 void PXVehicleDetailViewController::requestOnSuccess(PXGenericRequest& request, const PXResult& result) {
   if (&request == queryRequest_.get()) {
-    requestResult();
+    resultWait_.start();
   } else if (&request == resultRequest_.get()) {
     resultReceived(result.recordAs<PXViolationListItem>());
   }
 }
 
 void PXVehicleDetailViewController::requestOnError(PXGenericRequest& request, int err_no, const std::string& /*msg*/) {
-  if (&request == resultRequest_.get() && err_no == kNotReady) {
-    // The server is still querying: ask again shortly, until the watchdog ends the cycle.
-    // Safe: the timer is a member of this screen.
-    retryTimer_.start(kit::seconds(kRetrySeconds), [this] { requestResult(); });
-  } else if (&request == queryRequest_.get() || &request == resultRequest_.get()) {
+  if (&request == resultRequest_.get() && resultWait_.askAgainAfter(err_no)) return;
+  if (&request == queryRequest_.get() || &request == resultRequest_.get()) {
     endCycleSilently();
   }
 }
@@ -174,7 +164,7 @@ void PXVehicleDetailViewController::requestTimeOut() {
   if (isRquestFinish_) return;
   queryRequest_.reset();
   resultRequest_.reset();
-  retryTimer_.stop();
+  resultWait_.stop();
   endLoadingState();
   PXFastServiceAlertView::show(kTimeOutText);
   isEverRequest_ = true;
@@ -254,7 +244,7 @@ void PXVehicleDetailViewController::applicationBecomeActive() {
 }
 
 void PXVehicleDetailViewController::stopWork() {
-  retryTimer_.stop();
+  resultWait_.stop();
   timeOutTimer_.stop();
   bannerShowTimer_.stop();
   bannerHideTimer_.stop();

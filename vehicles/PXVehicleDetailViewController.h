@@ -6,6 +6,7 @@
 
 #include "core/model/PXViolationListItem.h"
 #include "core/net/PXGenericRequest.h"
+#include "core/net/PXNotReadyWait.h"
 #include "core/net/PXRequestDelegate.h"
 #include "kit/base/Timer.h"
 #include "kit/gui/TableView.h"
@@ -73,7 +74,7 @@ class PXVehicleDetailViewController : public PXBaseViewController,
   bool isRquestFinish() const { return isRquestFinish_; }
   // A query or result request not answered yet.
   bool isAsking() const;
-  bool isRetryPending() const { return retryTimer_.isRunning(); }
+  bool isRetryPending() const { return resultWait_.isWaitingToAskAgain(); }
   bool isWatchdogRunning() const { return timeOutTimer_.isRunning(); }
 
   // PXRequestDelegate:
@@ -112,7 +113,9 @@ class PXVehicleDetailViewController : public PXBaseViewController,
   bool isEverRequest_ = false;
   bool isRquestFinish_ = false;
   kit::OneShotTimer timeOutTimer_;
-  kit::OneShotTimer retryTimer_;
+  // The server is still querying: asked again until the watchdog ends the cycle.
+  // Safe: the wait is a member of this screen.
+  PXNotReadyWait resultWait_{{.interval = kit::seconds(kRetrySeconds)}, [this] { requestResult(); }};
   kit::OneShotTimer bannerShowTimer_;
   kit::OneShotTimer bannerHideTimer_;
   kit::TableView* tableView_ = nullptr;

@@ -6,12 +6,12 @@
 #include "core/PXNotification.h"
 #include "core/kit/PXColor.h"
 #include "core/net/PXRequestKeeper.h"
-#include "core/net/PXRequestPath.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "vehicles/PXAddCarViewController.h"
+#include "vehicles/PXMyCarPaths.h"
 
 namespace {
 
@@ -255,7 +255,7 @@ void PXVehicleManagerViewController::vehicleManagerCellDidClickDelete(PXVehicleM
 
 void PXVehicleManagerViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& /*alert*/, long index) {
   if (index != 1 || !isShowMyCar_) return;
-  deleteRequest_ = PXGenericRequest::create("car/mycars/" + PXRequestPath::segment(deleteItemID_) + "/unbind");
+  deleteRequest_ = PXGenericRequest::create(PXMyCarPaths::unbind(deleteItemID_));
   deleteRequest_->onSuccess = [weak = weakFactory_.weakPtr()](const PXResult&) {
     if (PXVehicleManagerViewController* self = weak.get()) self->unbindSucceeded();
   };

@@ -344,7 +344,7 @@ void PXVehicleQueryViewController::queryButtonClicked() {
     params.set("sfzh4", idField_->text());
   }
   // Replacing the request destroys the old one, which cancels it; a check already running goes on.
-  request_ = PXGenericRequest::create("violation/user/bind", std::move(params), weakFactory_.weakPtr(),
+  request_ = PXGenericRequest::create(PXViolationQueryReault::kBindPath, std::move(params), weakFactory_.weakPtr(),
                                       PXViolationQueryReault::recordClass());
   request_->doPost();
 }
@@ -369,7 +369,7 @@ void PXVehicleQueryViewController::requestBindStatus() {
     return;
   }
   statusCheck_ = PXBindResultCheck::start(
-      "violation/user/bindstatus", PXParams{{"sid", queryResult_->sid}}, PXViolationQueryReault::recordClass(),
+      PXViolationQueryReault::kBindStatusPath, PXParams{{"sid", queryResult_->sid}}, PXViolationQueryReault::recordClass(),
       [weak = weakFactory_.weakPtr(), plate = sentPlate_](const PXResult& result) {
         if (PXVehicleQueryViewController* self = weak.get()) self->hideProgressHud(0);
         // The list shows the new car even when the form was left meanwhile.

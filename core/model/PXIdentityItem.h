@@ -19,6 +19,8 @@ struct PXIdentityUserItem : PXJSONModel {
 // The signed-in user's identity state: real-name status (-1 none, 0 under
 // review, 1 verified, 2 refused), the checks left and the allowances.
 struct PXIdentityItem : PXJSONModel {
+  // The request that answers with this record.
+  static constexpr char kStatusPath[] = "user/status/idcard";
   // Shown in place of an allowance that is missing or 0.
   static constexpr int32_t kDefaultAllowance = 3;
 

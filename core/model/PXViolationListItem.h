@@ -9,11 +9,13 @@
 #include "core/net/PXResult.h"
 #include "kit/base/Value.h"
 
-// The violation summary of one car: the answer of "violation/record/result",
+// The violation summary of one car: the answer of kResultPath,
 // one car of the queried-cars list, and what the violations screen keeps per
 // plate. Its dictionary form holds all thirteen keys and reads back into the
 // same record.
 struct PXViolationListItem : PXJSONModel {
+  static constexpr char kResultPath[] = "violation/record/result";
+
   std::string vio_id;  // the car's violation binding: the key of every record request
   std::string sid;
   std::string hphm;  // the whole plate: prefix and number

@@ -5,6 +5,7 @@
 
 #include "core/kit/KFExtension.h"
 #include "core/kit/PXDictionaryText.h"
+#include "core/model/PXViolationQueryReault.h"
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXResult.h"
 
@@ -54,7 +55,7 @@ bool PXViolationRebinder::isPending() const {
 
 void PXViolationRebinder::sendViolationRequest() {
   violationRequest_ =
-      PXGenericRequest::create("violation/record/result", PXParams{{"vio_id", vioID_}},
+      PXGenericRequest::create(PXViolationListItem::kResultPath, PXParams{{"vio_id", vioID_}},
                                weakFactory_.weakPtr(), PXViolationListItem::recordClass());
   violationRequest_->doGet();
 }
@@ -73,7 +74,7 @@ void PXViolationRebinder::requestVioBind() {
     return;
   }
   vioBindRequest_ = PXGenericRequest::create(
-      "violation/user/bind",
+      PXViolationQueryReault::kBindPath,
       PXParams{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()},
                {"hphm", plate},
                {"fdjh4", *fdjh4}},
@@ -83,7 +84,7 @@ void PXViolationRebinder::requestVioBind() {
 
 void PXViolationRebinder::requestBindStatus(const std::string& sid) {
   vioBindStateRequest_ = PXGenericRequest::create(
-      "violation/user/bindstatus", PXParams{{"sid", sid}}, weakFactory_.weakPtr(), std::nullopt);
+      PXViolationQueryReault::kBindStatusPath, PXParams{{"sid", sid}}, weakFactory_.weakPtr(), std::nullopt);
   vioBindStateRequest_->doGet();
 }
 

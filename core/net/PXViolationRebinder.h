@@ -20,6 +20,8 @@
 // the object cancels whatever it has asked.
 class PXViolationRebinder : public PXRequestDelegate {
  public:
+  // The user's bound cars, whose entries a rebinding reads.
+  static constexpr char kCarListPath[] = "v2/car/mycars";
   static constexpr int kBindingGone = 6040;
   static constexpr int kMaxRebinds = 3;
   // A "vio_id" of -1 means the car has no violation binding.
@@ -33,7 +35,7 @@ class PXViolationRebinder : public PXRequestDelegate {
   // not an integer, or -1.
   static std::optional<int64_t> violationID(const kit::Value& car);
 
-  // Asks the summary of `vioID` for `car` (a "v2/car/mycars" entry whose
+  // Asks the summary of `vioID` for `car` (a kCarListPath entry whose
   // "car_no" and "engine_no" a rebinding uses). Whatever was pending ends.
   void requestViolation(const kit::Value& car, int64_t vioID);
   void cancel();

@@ -8,7 +8,6 @@
 #include "core/location/PXLocationService.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/move/PXMoveContext.h"
-#include "core/net/PXRequestPath.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/UserDefaults.h"
 #include "kit/base/WorkerQueue.h"
@@ -312,7 +311,7 @@ bool PXHomeViewController::hasPendingRequests() const {
 
 void PXHomeViewController::requestTypeList() {
   if (!loadingView_->isHidden()) beginLoadingAnimation();
-  typeListRequest_ = PXGenericRequest::create("news/type/list", PXParams{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()}});
+  typeListRequest_ = PXGenericRequest::create(PXNewsListController::kTypeListPath, PXParams{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()}});
   typeListRequest_->setDelegate(weakFactory_.weakPtr());
   typeListRequest_->doGet();
 }
@@ -334,7 +333,7 @@ void PXHomeViewController::handleTypeList(const kit::Value& data) {
 
 void PXHomeViewController::requestNewsList(const std::string& areaCode, const std::string& newsType) {
   newsListRequest_ =
-      PXGenericRequest::create("news/list/" + PXRequestPath::segment(areaCode) + "/" + PXRequestPath::segment(newsType), PXParams{{"num", 1}, {"page", 0}});
+      PXGenericRequest::create(PXNewsListController::newsListPath(areaCode, newsType), PXParams{{"num", 1}, {"page", 0}});
   newsListRequest_->setDelegate(weakFactory_.weakPtr());
   newsListRequest_->doGet();
 }
@@ -392,7 +391,7 @@ void PXHomeViewController::latestNewsButtonClicked() {
 }
 
 void PXHomeViewController::requestBindingList() {
-  bindingListRequest_ = PXGenericRequest::create("v2/car/mycars");
+  bindingListRequest_ = PXGenericRequest::create(PXViolationRebinder::kCarListPath);
   bindingListRequest_->setDelegate(weakFactory_.weakPtr());
   bindingListRequest_->doGet();
 }

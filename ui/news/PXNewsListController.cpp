@@ -95,14 +95,18 @@ void PXNewsListController::loadMore() {
 
 void PXNewsListController::requestTypeList() {
   // Replacing a request destroys the old one, which cancels it silently.
-  typeListRequest_ = PXGenericRequest::create("news/type/list", PXParams{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()}});
+  typeListRequest_ = PXGenericRequest::create(kTypeListPath, PXParams{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()}});
   typeListRequest_->setDelegate(weakFactory_.weakPtr());
   typeListRequest_->doGet();
 }
 
+std::string PXNewsListController::newsListPath(const std::string& areaCode, const std::string& newsType) {
+  return "news/list/" + PXRequestPath::segment(areaCode) + "/" + PXRequestPath::segment(newsType);
+}
+
 void PXNewsListController::requestNewsList() {
   if (areaCode_.empty() || newsType_.empty()) return;
-  newsListRequest_ = PXGenericRequest::create("news/list/" + PXRequestPath::segment(areaCode_) + "/" + PXRequestPath::segment(newsType_),
+  newsListRequest_ = PXGenericRequest::create(newsListPath(areaCode_, newsType_),
                                               PXParams{{"num", kPageSize}, {"page", currentPage_}});
   newsListRequest_->setDelegate(weakFactory_.weakPtr());
   newsListRequest_->doGet();

@@ -21,6 +21,10 @@ class PXNewsListController : public PXBaseViewController,
  public:
   static constexpr char kTitle[] = "新闻快讯";
   static constexpr int kPageSize = 10;
+  // The news types of the user's area (sent with "pos").
+  static constexpr char kTypeListPath[] = "news/type/list";
+  // The news of one type of an area; both escaped as one path segment each.
+  static std::string newsListPath(const std::string& areaCode, const std::string& newsType);
   enum class FooterState { kIdle, kRefreshing, kNoMoreData };
   static constexpr char kFooterIdleText[] = "点击或上拉加载更多";
   static constexpr char kFooterRefreshingText[] = "正在加载更多...";
