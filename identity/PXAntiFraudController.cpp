@@ -89,21 +89,12 @@ void PXAntiFraudController::buildViews() {
   searchingStatusLabel_ = Style::addLabel(root, kit::Font::system(15), Style::kGreyText);
   searchingStatusLabel_->setText(kSearchingText);
 
-  statusIcon_ = root.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_safe")));
-  statusIcon_->setName("statusIcon");
-  statusIconName_ = "anti_fraud_safe";
-  liveIcon_ = root.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_warn")));
-  liveIcon_->setName("liveIcon");
-  liveIconName_ = "anti_fraud_warn";
-  liveIcon_->setAlpha(0);
-  phoneNumberLabel_ = Style::addLabel(root, kit::Font::boldSystem(24), Style::kTextColor);
-  phoneNumberLabel_->setName("phoneNumberLabel");
-  phoneTypeLabel_ = Style::addLabel(root, kit::Font::system(15), Style::kGreyText);
-  phoneTypeLabel_->setName("phoneTypeLabel");
-  tagLabel_ = Style::addLabel(root, kit::Font::system(13), Style::kNetworkColor);
-  tagLabel_->setName("tagLabel");
-  tagLabel_->layer()->setBorderWidth(1);
-  tagLabel_->layer()->setCornerRadius(3);
+  const Style::VerdictViews verdict = Style::addVerdictViews(root, statusIconName_, liveIconName_);
+  statusIcon_ = verdict.statusIcon;
+  liveIcon_ = verdict.liveIcon;
+  phoneNumberLabel_ = verdict.phoneNumberLabel;
+  phoneTypeLabel_ = verdict.phoneTypeLabel;
+  tagLabel_ = verdict.tagLabel;
   topButton_ = Style::addButton(root, kSearchAgainTitle, "invite_btn_green", "invite_btn_green_selected", Style::kResultCaps);
   topButton_->setName("topButton");
   topButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { searchAgain(); });
@@ -111,13 +102,7 @@ void PXAntiFraudController::buildViews() {
   bottomButton_->setName("bottomButton");
   bottomButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { markPhoneNumber(); });
 
-  tipLabel_ = Style::addLabel(root, kit::Font::system(14), 0xFFFFFFFF);
-  tipLabel_->setName("tipLabel");
-  tipLabel_->setNumberOfLines(2);
-  tipLabel_->layer()->setCornerRadius(5);
-  tipLabel_->layer()->setMasksToBounds(true);
-  tipLabel_->setAlpha(0);
-  tipLabel_->setUserInteractionEnabled(false);
+  tipLabel_ = Style::addTipLabel(root);
 }
 
 void PXAntiFraudController::layoutFraudViews() {
@@ -316,20 +301,7 @@ void PXAntiFraudController::fadeoutRotationStopped() {
 
 void PXAntiFraudController::fadeinResult() {
   layoutFraudViews();
-  kit::View* views[] = {statusIcon_, phoneNumberLabel_, phoneTypeLabel_, tagLabel_, topButton_, bottomButton_};
-  for (kit::View* v : views) {
-    Style::slide(v, Style::kSlide);
-    v->setAlpha(0);
-  }
-  animate(
-      Style::kFadeDuration,
-      [&views] {
-        for (kit::View* v : views) {
-          Style::slide(v, -Style::kSlide);
-          v->setAlpha(1);
-        }
-      },
-      nullptr);
+  Style::fadeInResult({statusIcon_, phoneNumberLabel_, phoneTypeLabel_, tagLabel_, topButton_, bottomButton_});
 }
 
 void PXAntiFraudController::searchAgain() { fadeoutResult(); }
@@ -397,36 +369,11 @@ void PXAntiFraudController::markPhoneNumber() {
 
 void PXAntiFraudController::markDone(bool reported, const std::string& tip) {
   checkBottomButton();
-  if (status_ == Lookup::kStatusSafe) {
-    if (reported) {
-      topButtonMargin_ = 41;
-      Style::setIcon(*liveIcon_, liveIconName_, "anti_fraud_warn");
-    } else {
-      topButtonMargin_ = 10;
-    }
-    crossFadeSafeLook(reported);
-  } else {
-    const int count = lookup_.changeMarkCount(reported ? 1 : -1);
-    tagLabelWidth_ = Style::setTagText(*tagLabel_, Lookup::networkTag(lookup_.markCount()));
-    layoutFraudViews();
-    if (!reported && count == 0) {
-      setStatus(Lookup::kStatusSafe);
-      Style::setIcon(*liveIcon_, liveIconName_, "anti_fraud_safe");
-      topButtonMargin_ = 10;
-      crossFadeSafeLook(false);
-    }
-  }
+  // Safe: the page runs these before it returns (animation changes apply at once).
+  Style::markDone({lookup_, *statusIcon_, *liveIcon_, liveIconName_, *phoneTypeLabel_, *tagLabel_, tagLabelWidth_,
+                   topButtonMargin_, [this] { layoutFraudViews(); }, [this] { setStatus(Lookup::kStatusSafe); }},
+                  status_, reported);
   showTip(tip);
-}
-
-void PXAntiFraudController::crossFadeSafeLook(bool warning) {
-  animate(
-      Style::kCrossFadeDuration,
-      [this, warning] {
-        Style::setSafeLook(*statusIcon_, *liveIcon_, *phoneTypeLabel_, *tagLabel_, tagLabelWidth_, warning);
-        layoutFraudViews();
-      },
-      nullptr);
 }
 
 void PXAntiFraudController::showTip(const std::string& text) {

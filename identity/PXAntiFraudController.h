@@ -112,7 +112,6 @@ class PXAntiFraudController : public PXBaseViewController {
   void verdictArrived(const PXAntiFraudLookup::Verdict& verdict);
   void lookupFailed(int code, const std::string& message);
   void markDone(bool reported, const std::string& tip);
-  void crossFadeSafeLook(bool warning);
   void showTip(const std::string& text);
   void showServerError(const std::string& message);
   void showNetworkError();

@@ -59,21 +59,12 @@ void PXAntiFraudStatusController::buildViews() {
   searchingStatusLabel_ = Style::addLabel(root, kit::Font::system(15), Style::kGreyText);
   searchingStatusLabel_->setText(PXAntiFraudController::kSearchingText);
 
-  statusIcon_ = root.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_safe")));
-  statusIcon_->setName("statusIcon");
-  statusIconName_ = "anti_fraud_safe";
-  liveIcon_ = root.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_warn")));
-  liveIcon_->setName("liveIcon");
-  liveIconName_ = "anti_fraud_warn";
-  liveIcon_->setAlpha(0);
-  phoneNumberLabel_ = Style::addLabel(root, kit::Font::boldSystem(24), Style::kTextColor);
-  phoneNumberLabel_->setName("phoneNumberLabel");
-  phoneTypeLabel_ = Style::addLabel(root, kit::Font::system(15), Style::kGreyText);
-  phoneTypeLabel_->setName("phoneTypeLabel");
-  tagLabel_ = Style::addLabel(root, kit::Font::system(13), Style::kNetworkColor);
-  tagLabel_->setName("tagLabel");
-  tagLabel_->layer()->setBorderWidth(1);
-  tagLabel_->layer()->setCornerRadius(3);
+  const Style::VerdictViews verdict = Style::addVerdictViews(root, statusIconName_, liveIconName_);
+  statusIcon_ = verdict.statusIcon;
+  liveIcon_ = verdict.liveIcon;
+  phoneNumberLabel_ = verdict.phoneNumberLabel;
+  phoneTypeLabel_ = verdict.phoneTypeLabel;
+  tagLabel_ = verdict.tagLabel;
   topButton_ = Style::addButton(root, PXAntiFraudController::kReportTitle, "invite_btn_green",
                                 "invite_btn_green_selected", Style::kResultCaps);
   topButton_->setName("topButton");
@@ -84,13 +75,7 @@ void PXAntiFraudStatusController::buildViews() {
   bottomButton_->setName("bottomButton");
   bottomButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { searchAgain(); });
 
-  tipLabel_ = Style::addLabel(root, kit::Font::system(14), 0xFFFFFFFF);
-  tipLabel_->setName("tipLabel");
-  tipLabel_->setNumberOfLines(2);
-  tipLabel_->layer()->setCornerRadius(5);
-  tipLabel_->layer()->setMasksToBounds(true);
-  tipLabel_->setAlpha(0);
-  tipLabel_->setUserInteractionEnabled(false);
+  tipLabel_ = Style::addTipLabel(root);
 }
 
 void PXAntiFraudStatusController::layoutViews() {
@@ -193,20 +178,7 @@ void PXAntiFraudStatusController::fadeoutAnimationStopped() {
 
 void PXAntiFraudStatusController::startFadeinAnimation() {
   layoutViews();
-  kit::View* views[] = {statusIcon_, phoneNumberLabel_, phoneTypeLabel_, tagLabel_, topButton_, bottomButton_};
-  for (kit::View* v : views) {
-    Style::slide(v, Style::kSlide);
-    v->setAlpha(0);
-  }
-  animate(
-      Style::kFadeDuration,
-      [&views] {
-        for (kit::View* v : views) {
-          Style::slide(v, -Style::kSlide);
-          v->setAlpha(1);
-        }
-      },
-      nullptr);
+  Style::fadeInResult({statusIcon_, phoneNumberLabel_, phoneTypeLabel_, tagLabel_, topButton_, bottomButton_});
 }
 
 void PXAntiFraudStatusController::searchAgain() { navigationController()->popViewController(/*animated=*/true); }
@@ -250,36 +222,11 @@ void PXAntiFraudStatusController::markPhoneNumber() {
 
 void PXAntiFraudStatusController::markDone(bool reported, const std::string& tip) {
   setReportLook(/*withdraw=*/reported);
-  if (status_ == Lookup::kStatusSafe) {
-    if (reported) {
-      buttonMargin_ = 41;
-      Style::setIcon(*liveIcon_, liveIconName_, "anti_fraud_warn");
-    } else {
-      buttonMargin_ = 10;
-    }
-    crossFadeSafeLook(reported);
-  } else {
-    const int count = lookup_.changeMarkCount(reported ? 1 : -1);
-    tagLabelWidth_ = Style::setTagText(*tagLabel_, Lookup::networkTag(lookup_.markCount()));
-    layoutViews();
-    if (!reported && count == 0) {
-      setStatus(Lookup::kStatusSafe);
-      Style::setIcon(*liveIcon_, liveIconName_, "anti_fraud_safe");
-      buttonMargin_ = 10;
-      crossFadeSafeLook(false);
-    }
-  }
+  // Safe: the page runs these before it returns (animation changes apply at once).
+  Style::markDone({lookup_, *statusIcon_, *liveIcon_, liveIconName_, *phoneTypeLabel_, *tagLabel_, tagLabelWidth_,
+                   buttonMargin_, [this] { layoutViews(); }, [this] { setStatus(Lookup::kStatusSafe); }},
+                  status_, reported);
   showTip(tip);
-}
-
-void PXAntiFraudStatusController::crossFadeSafeLook(bool warning) {
-  animate(
-      Style::kCrossFadeDuration,
-      [this, warning] {
-        Style::setSafeLook(*statusIcon_, *liveIcon_, *phoneTypeLabel_, *tagLabel_, tagLabelWidth_, warning);
-        layoutViews();
-      },
-      nullptr);
 }
 
 void PXAntiFraudStatusController::showTip(const std::string& text) {

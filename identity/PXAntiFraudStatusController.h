@@ -81,7 +81,6 @@ class PXAntiFraudStatusController : public PXBaseViewController {
   void verdictArrived(const PXAntiFraudLookup::Verdict& verdict);
   void lookupFailed(int code, const std::string& message);
   void markDone(bool reported, const std::string& tip);
-  void crossFadeSafeLook(bool warning);
   void showTip(const std::string& text);
   void showDataError();
   void showServerError();

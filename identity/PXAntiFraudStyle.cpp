@@ -84,6 +84,37 @@ void setBackgrounds(kit::Button& button, const char* normal, const char* pressed
   button.setBackgroundImage(kit::Image::named(pressed).resizable(caps), kit::ControlState::kHighlighted);
 }
 
+VerdictViews addVerdictViews(kit::View& parent, std::string& statusIconName, std::string& liveIconName) {
+  VerdictViews v{};
+  v.statusIcon = parent.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_safe")));
+  v.statusIcon->setName("statusIcon");
+  statusIconName = "anti_fraud_safe";
+  v.liveIcon = parent.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_warn")));
+  v.liveIcon->setName("liveIcon");
+  liveIconName = "anti_fraud_warn";
+  v.liveIcon->setAlpha(0);
+  v.phoneNumberLabel = addLabel(parent, kit::Font::boldSystem(24), kTextColor);
+  v.phoneNumberLabel->setName("phoneNumberLabel");
+  v.phoneTypeLabel = addLabel(parent, kit::Font::system(15), kGreyText);
+  v.phoneTypeLabel->setName("phoneTypeLabel");
+  v.tagLabel = addLabel(parent, kit::Font::system(13), kNetworkColor);
+  v.tagLabel->setName("tagLabel");
+  v.tagLabel->layer()->setBorderWidth(1);
+  v.tagLabel->layer()->setCornerRadius(3);
+  return v;
+}
+
+kit::Label* addTipLabel(kit::View& parent) {
+  kit::Label* tip = addLabel(parent, kit::Font::system(14), 0xFFFFFFFF);
+  tip->setName("tipLabel");
+  tip->setNumberOfLines(2);
+  tip->layer()->setCornerRadius(5);
+  tip->layer()->setMasksToBounds(true);
+  tip->setAlpha(0);
+  tip->setUserInteractionEnabled(false);
+  return tip;
+}
+
 kit::Button* addButton(kit::View& parent, const std::string& title, const char* normal, const char* pressed,
                        kit::EdgeInsets caps) {
   auto button = std::make_unique<kit::Button>();
@@ -139,6 +170,42 @@ void setSafeLook(kit::ImageView& statusIcon, kit::ImageView& liveIcon, kit::Labe
   tag.setHidden(!warning);
 }
 
+namespace {
+
+void crossFadeSafeLook(const MarkedPage& page, bool warning) {
+  kit::View::animate(
+      kCrossFadeDuration,
+      [&page, warning] {
+        setSafeLook(page.statusIcon, page.liveIcon, page.type, page.tag, page.tagWidth, warning);
+        page.layout();
+      },
+      nullptr);
+}
+
+}  // namespace
+
+void markDone(const MarkedPage& page, const std::string& status, bool reported) {
+  if (status == PXAntiFraudLookup::kStatusSafe) {
+    if (reported) {
+      page.buttonMargin = 41;
+      setIcon(page.liveIcon, page.liveIconName, "anti_fraud_warn");
+    } else {
+      page.buttonMargin = 10;
+    }
+    crossFadeSafeLook(page, reported);
+  } else {
+    const int count = page.lookup.changeMarkCount(reported ? 1 : -1);
+    page.tagWidth = setTagText(page.tag, PXAntiFraudLookup::networkTag(page.lookup.markCount()));
+    page.layout();
+    if (!reported && count == 0) {
+      page.turnSafe();
+      setIcon(page.liveIcon, page.liveIconName, "anti_fraud_safe");
+      page.buttonMargin = 10;
+      crossFadeSafeLook(page, false);
+    }
+  }
+}
+
 void showTip(kit::Label& tip, const std::string& text, std::function<kit::Label*()> currentTip) {
   tip.setBackgroundColor(kit::Color::fromARGB(kTipBackground));
   tip.setText(text);
@@ -177,6 +244,22 @@ void nextHalfTurn(int& state, double& angle, kit::ImageView& icon, std::string& 
 void slide(kit::View* view, double dy) {
   const kit::Rect frame = view->frame();
   view->setFrame({frame.origin().x, frame.origin().y + dy, frame.size().width, frame.size().height});
+}
+
+void fadeInResult(std::initializer_list<kit::View*> views) {
+  for (kit::View* v : views) {
+    slide(v, kSlide);
+    v->setAlpha(0);
+  }
+  kit::View::animate(
+      kFadeDuration,
+      [&views] {
+        for (kit::View* v : views) {
+          slide(v, -kSlide);
+          v->setAlpha(1);
+        }
+      },
+      nullptr);
 }
 
 }  // namespace PXAntiFraudStyle

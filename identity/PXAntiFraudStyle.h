@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
+#include "identity/PXAntiFraudLookup.h"
 #include "kit/gui/Button.h"
 #include "kit/gui/Font.h"
 #include "kit/gui/Geometry.h"
@@ -44,6 +46,20 @@ kit::Size backgroundImageSize();
 
 // A centred label in `font` and `color`, added to `parent`.
 kit::Label* addLabel(kit::View& parent, kit::Font font, uint32_t color);
+// The verdict's views, added to `parent` in this order: the status icon
+// (safe) under the live icon (the warning, transparent), the number, its type
+// and the count tag. The pictures' names go into `statusIconName` and `liveIconName`.
+struct VerdictViews {
+  kit::ImageView* statusIcon;
+  kit::ImageView* liveIcon;
+  kit::Label* phoneNumberLabel;
+  kit::Label* phoneTypeLabel;
+  kit::Label* tagLabel;
+};
+VerdictViews addVerdictViews(kit::View& parent, std::string& statusIconName, std::string& liveIconName);
+// The tip label, added to `parent`: two lines of white text on a rounded
+// background, hidden until a tip shows and letting touches through.
+kit::Label* addTipLabel(kit::View& parent);
 // A button with a white title on the `normal` / `pressed` pictures, added to `parent`.
 kit::Button* addButton(kit::View& parent, const std::string& title, const char* normal, const char* pressed,
                        kit::EdgeInsets caps);
@@ -74,6 +90,24 @@ double setTagText(kit::Label& tag, const std::string& text);
 // count tag of one in the network's colour (its width into `tagWidth`).
 void setSafeLook(kit::ImageView& statusIcon, kit::ImageView& liveIcon, kit::Label& type, kit::Label& tag,
                  double& tagWidth, bool warning);
+// What a report by this user, or its withdrawal, changes on a verdict page.
+struct MarkedPage {
+  PXAntiFraudLookup& lookup;
+  kit::ImageView& statusIcon;
+  kit::ImageView& liveIcon;
+  std::string& liveIconName;
+  kit::Label& type;
+  kit::Label& tag;
+  double& tagWidth;
+  double& buttonMargin;  // the report button's distance under the verdict
+  std::function<void()> layout;
+  std::function<void()> turnSafe;  // gives the page the safe verdict
+};
+// After a report (`reported`) or its withdrawal on a page showing `status`: a
+// safe verdict cross-fades to the network's warning and back; another verdict
+// counts the report in its tag, and the last report withdrawn leaves the
+// number safe.
+void markDone(const MarkedPage& page, const std::string& status, bool reported);
 // Shows `text` on the tip label's dark background, and fades the tip out a
 // second later unless a newer tip took its place. `currentTip` gives the
 // screen's tip label then, or null once the screen is gone.
@@ -85,5 +119,7 @@ void showTip(kit::Label& tip, const std::string& text, std::function<kit::Label*
 void nextHalfTurn(int& state, double& angle, kit::ImageView& icon, std::string& iconName);
 // Moves the view's frame by `dy` points.
 void slide(kit::View* view, double dy);
+// The result's views rise into place from one slide below while they fade in.
+void fadeInResult(std::initializer_list<kit::View*> views);
 
 }  // namespace PXAntiFraudStyle

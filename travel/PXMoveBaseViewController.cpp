@@ -43,9 +43,7 @@ PXMoveBaseViewController::~PXMoveBaseViewController() = default;
 void PXMoveBaseViewController::viewDidLoad() {
   PXLocationService::sharedInstance().startLocationOnForeground();
   PXBaseViewController::viewDidLoad();
-  navigationItem().setLeftBarButtonItem(createBackBarButtonItem());
-  navigationItem().setTitleView(createTitleView());
-  setTitle(title());
+  setUpNavigationBar(title());
 
   currentStatus_ = kStatusChoosing;
   buildViews();

@@ -1,0 +1,411 @@
+#include "travel/PXMoveTripRunner.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "core/PXNotification.h"
+#include "core/launch/PXScreenRegistry.h"
+#include "core/messages/PXMessageScreen.h"
+#include "core/move/PXMoveContext.h"
+#include "kit/base/Time.h"
+#include "travel/PXCarViewController.h"
+#include "travel/PXWalkNightViewController.h"
+#include "travel/PXWatcherListViewController.h"
+#include "travel/testing/PXSavedTrip.h"
+#include "travel/testing/PXTripScreenTest.h"
+#include "ui/base/PXPlaceholderViewController.h"
+#include "ui/base/PXViewControllerScreen.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using Reply = PXFakeAppServer::Reply;
+using RouteAnswer = kit::testing::FakeMapComponent::RouteAnswer;
+using px_testing::kDestination;
+using px_testing::kHere;
+using px_testing::saveRunningTrip;
+
+int64_t now() { return kit::Time::now().wholeSecondsSince1970(); }
+
+class PXMoveTripRunnerTest : public px_testing::PXTripScreenTest {};
+
+TEST_F(PXMoveTripRunnerTest, StartPlansAWalkAndRunsTheTripTheServerNames) {
+  PXWalkNightViewController* screen = open();
+  EXPECT_EQ(screen->title(), "走夜路");
+  EXPECT_EQ(screen->mapView()->zoomLevel(), 17);
+  choose(screen);
+  map_.scriptRouteAnswer(RouteAnswer::withDurations({900}));
+  EXPECT_TRUE(tap(screen->startMoveBtn()));
+  EXPECT_FALSE(screen->startMoveBtn()->isEnabled());
+  const auto* overlay = dynamic_cast<PXProgressOverlay*>(screen->baseView()->subviews().back().get());
+  ASSERT_TRUE(overlay);
+  EXPECT_EQ(overlay->labelText(), "正在发起走夜路...");
+  EXPECT_TRUE(map_.routeSearches().empty());  // waiting for a fresh fix
+
+  const size_t from = map_.reverseGeoCodes().size();
+  location_.deliver(kHere);
+  env().runUntilIdle();
+  answerGeocodings(from);
+  ASSERT_EQ(map_.routeSearches().size(), 1u);
+  EXPECT_EQ(map_.routeSearches()[0].kind, kit::testing::FakeMapComponent::RouteKind::kWalking);
+  EXPECT_EQ(map_.routeSearches()[0].option.to.cityName, "合肥市");
+  const int64_t started = now();
+  ASSERT_TRUE(startAnswered(screen));
+
+  const PXFakeAppServer::Request sent = server().lastRequest("move/start");
+  EXPECT_EQ(sent.method, "GET");
+  const kit::Value context = json(sent.queryValue("context"));
+  EXPECT_EQ(context["type"], kit::Value(1));
+  EXPECT_EQ(context["expect"], kit::Value(1020));
+  EXPECT_EQ(context["start_time"].intValue(), started);
+  EXPECT_EQ(context["to_pos"]["loc_name"], kit::Value("大蜀山"));
+  EXPECT_EQ(json(sent.queryValue("pos"))["loc_name"], kit::Value("地图选点"));
+  EXPECT_EQ(sent.queryValue("force_end"), "");
+
+  PXMoveContext& trip = PXMoveContext::sharedInstance();
+  EXPECT_EQ(trip.move_id(), 42);
+  env().fastForwardBy(1s);
+  EXPECT_THAT(moveIdChanges, ElementsAre(42));
+  EXPECT_EQ(screen->currentStatus(), PXMoveBaseViewController::kStatusRunning);
+  EXPECT_TRUE(screen->chooserView()->isHidden());
+  EXPECT_FALSE(screen->movingView()->isHidden());
+  EXPECT_FALSE(screen->delayBtn()->isHidden());
+  EXPECT_EQ(screen->locateMeBtn()->frame().y, 15);
+  EXPECT_EQ(screen->mapView()->superview(), screen->movingView());
+  EXPECT_EQ(screen->locNameLbl()->text(), "大蜀山");
+  EXPECT_EQ(screen->countdownLbl()->text(), "约17分钟");
+  EXPECT_EQ(screen->footerView()->frame().maxY(), screen->baseView()->bounds().height);
+  EXPECT_EQ(trip.move_locs().size(), 1u);
+
+  // The track is drawn as positions come in, and the countdown follows the clock.
+  trip.addMoveLoc(PXUserLocInfo::create({31.83, 117.24}));
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kLocationUpdate);
+  EXPECT_EQ(screen->drawed_locs_count(), 2);
+  env().fastForwardBy(600s);
+  EXPECT_EQ(screen->countdownLbl()->text(), "约7分钟");
+}
+
+struct FailedStartCase {
+  const char* name;
+  std::optional<Reply> reply;
+  std::optional<RouteAnswer> route;
+  bool sent;
+};
+
+class PXFailedStartTest : public PXMoveTripRunnerTest, public ::testing::WithParamInterface<FailedStartCase> {};
+
+TEST_P(PXFailedStartTest, EndsWithAToastAndTheButtonBack) {
+  const FailedStartCase& c = GetParam();
+  if (c.reply) server().reply("move/start", *c.reply);
+  map_.scriptRouteAnswer(c.route.value_or(RouteAnswer::withDurations({600})));
+  PXWalkNightViewController* screen = open();
+  choose(screen);
+  pressStart(screen);
+  if (c.sent) {
+    ASSERT_TRUE(startAnswered(screen));
+  }
+  env().runUntilIdle();
+  EXPECT_EQ(server().requestsTo("move/start").size(), c.sent ? 1u : 0u);
+  EXPECT_EQ(toast(), "  发起走夜路保护模式失败  ");
+  EXPECT_TRUE(screen->startMoveBtn()->isEnabled());
+  EXPECT_EQ(screen->currentStatus(), PXMoveBaseViewController::kStatusChoosing);
+  EXPECT_EQ(PXMoveContext::sharedInstance().move_id(), 0);
+  for (const auto& view : screen->baseView()->subviews()) {
+    auto* overlay = dynamic_cast<PXProgressOverlay*>(view.get());
+    EXPECT_TRUE(!overlay || overlay->isHidden());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, PXFailedStartTest,
+    ::testing::Values(
+        FailedStartCase{"TripIdZero", Reply::envelope(0, "", kit::Value{{"move_id", 0}}), std::nullopt, true},
+        FailedStartCase{"ServerError", Reply::envelope(3, "busy"), std::nullopt, true},
+        FailedStartCase{"RouteError", std::nullopt, RouteAnswer::error(4), false},
+        FailedStartCase{"RouteNotSent", std::nullopt, RouteAnswer::notSent(), false},
+        FailedStartCase{"NoRoute", std::nullopt, RouteAnswer::withDurations({}), false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(PXMoveTripRunnerTest, SecondStartWhileOneIsInFlightSendsNothing) {
+  server().stall("move/start");
+  map_.scriptRouteAnswer(RouteAnswer::withDurations({600}));
+  PXWalkNightViewController* screen = open();
+  choose(screen);
+  pressStart(screen);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/start").size() == 1; }));
+  EXPECT_FALSE(tap(screen->startMoveBtn()));  // disabled meanwhile
+  screen->sendMoveRequestWithDuration(600);
+  server().release("move/start");
+  ASSERT_TRUE(startAnswered(screen));
+  EXPECT_EQ(server().requestsTo("move/start").size(), 1u);
+}
+
+TEST_F(PXMoveTripRunnerTest, ScreenLeftWhileItsStartIsPendingHearsNothingMore) {
+  struct Case {
+    const char* name;
+    bool stallStart;
+  };
+  for (const Case& c : {Case{"route search held", false}, Case{"start request stalled", true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.stallStart) {
+      server().stall("move/start");
+      map_.scriptRouteAnswer(RouteAnswer::withDurations({600}));
+    } else {
+      map_.scriptRouteAnswer({.held = true});
+    }
+    PXWalkNightViewController* screen = open();
+    choose(screen);
+    pressStart(screen);
+    if (c.stallStart) {
+      ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/start").size() == 1; }));
+    }
+    screen->notifyStartRecord(5);
+    navigation().popViewController(false);
+    env().runUntilIdle();
+    if (c.stallStart) {
+      server().release("move/start");
+    } else {
+      map_.releaseRouteSearch(map_.routeSearches().size() - 1);
+    }
+    env().fastForwardBy(2s);
+    EXPECT_TRUE(alerts().empty());
+    server().clearRequests();
+  }
+}
+
+TEST_F(PXMoveTripRunnerTest, TripOfTheOtherKindIsEndedByTheNewOneAfterAQuestion) {
+  saveRunningTrip(2, 1000);
+  PXWalkNightViewController* screen = open();
+  ASSERT_EQ(screen->currentStatus(), PXMoveBaseViewController::kStatusChoosing);
+  choose(screen);
+  map_.scriptRouteAnswer(RouteAnswer::withDurations({600}));
+  EXPECT_TRUE(tap(screen->startMoveBtn()));
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts()[0]->message(), "您将开启走夜路模式, 是否确认退出搭夜车?");
+  EXPECT_EQ(alerts()[0]->cancelTitle(), "取消");
+  EXPECT_THAT(alerts()[0]->otherTitles(), ElementsAre("开启走夜路"));
+  EXPECT_TRUE(screen->startMoveBtn()->isEnabled());
+
+  EXPECT_TRUE(tapAlertButton(1));
+  env().runUntilIdle();
+  EXPECT_THAT(moveIdChanges, ElementsAre(0));
+  EXPECT_FALSE(screen->startMoveBtn()->isEnabled());
+  const size_t from = map_.reverseGeoCodes().size();
+  location_.deliver(kHere);
+  env().runUntilIdle();
+  answerGeocodings(from);
+  ASSERT_TRUE(startAnswered(screen));
+  EXPECT_EQ(server().lastRequest("move/start").queryValue("force_end"), "77");
+}
+
+TEST_F(PXMoveTripRunnerTest, CountdownTexts) {
+  const struct {
+    long long seconds;
+    const char* text;
+  } kCases[] = {{0, "已超时"},          {-5, "已超时"},         {59, "约1分钟"},         {3600, "约60分钟"},
+                {3601, "约1小时"},      {7259, "约2小时"},      {7260, "约2小时1分钟"}, {3660, "约1小时1分钟"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.seconds);
+    EXPECT_EQ(PXMoveTripRunner::countdownText(c.seconds), c.text);
+  }
+}
+
+TEST_F(PXMoveTripRunnerTest, DelayAddsTenMinutesFromTheDeadlineOrFromNowWhenOverdue) {
+  saveRunningTrip(1, 300);  // due in 5 minutes
+  PXWalkNightViewController* screen = open();
+  ASSERT_EQ(screen->currentStatus(), PXMoveBaseViewController::kStatusRunning);
+  PXMoveContext& trip = PXMoveContext::sharedInstance();
+  EXPECT_TRUE(tap(screen->delayBtn()));
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts()[0]->title(), "延时确认");
+  EXPECT_EQ(alerts()[0]->message(), "您确认需要通知守护人延长10分钟吗？");
+  EXPECT_TRUE(tapAlertButton(1));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/77/delay").size() == 1; }));
+  PXFakeAppServer::Request sent = server().lastRequest("move/77/delay");
+  EXPECT_EQ(sent.queryValue("delay"), "600");
+  kit::Value context = json(sent.queryValue("context"));
+  EXPECT_EQ(context["delay_times"], kit::Value(1));
+  EXPECT_EQ(context["latest_expect"], kit::Value(1300));
+  EXPECT_EQ(trip.latest_expect(), 1900);
+
+  const int64_t deadline = int64_t{trip.start_time()} + trip.latest_expect();
+  env().clock().jumpBy(std::chrono::seconds(deadline + 180 - now()));  // 3 minutes past the new deadline
+  screen->fireDelay();
+  ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/77/delay").size() == 2; }));
+  sent = server().lastRequest("move/77/delay");
+  EXPECT_EQ(sent.queryValue("delay"), "780");
+  EXPECT_EQ(json(sent.queryValue("context"))["delay_times"], kit::Value(2));
+  EXPECT_EQ(trip.latest_expect(), 1900 + 780);
+  env().fastForwardBy(2s);
+  EXPECT_EQ(screen->countdownLbl()->text(), "约10分钟");
+}
+
+struct QuitCase {
+  const char* name;
+  double units;  // from the destination, east
+  bool asks;
+  const char* arrived;
+};
+
+class PXQuitTest : public PXMoveTripRunnerTest, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(PXQuitTest, NearTheDestinationEndsAsArrivedAndFarAwayAsksFirst) {
+  const QuitCase& c = GetParam();
+  saveRunningTrip(1, 1000);
+  server().reply("move/77/end", Reply::envelope(0));
+  push(kit::ViewController::create<PXPlaceholderViewController>("安全出行"));
+  PXWalkNightViewController* screen = open();
+  ASSERT_EQ(screen->currentStatus(), PXMoveBaseViewController::kStatusRunning);
+  PXMoveContext& trip = PXMoveContext::sharedInstance();
+  const kit::LocationCoordinate2D here{kDestination.latitude, kDestination.longitude + c.units / 111319.49};
+  trip.setCurr_pos(PXUserLocInfo::create(here));
+
+  EXPECT_TRUE(tap(screen->quitMoveBtn()));
+  if (c.asks) {
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0]->title(), "退出模式提醒");
+    EXPECT_EQ(alerts()[0]->message(), "您还没有到达目的地，您确认提前退出走夜路保护模式吗？");
+    EXPECT_TRUE(server().requestsTo("move/77/end").empty());
+    EXPECT_TRUE(tapAlertButton(1));
+  } else {
+    EXPECT_TRUE(alerts().empty());
+  }
+  ASSERT_TRUE(env().runUntil([&] {
+    env().runUntilIdle();
+    return navigation().viewControllers().size() == 1;
+  }));
+  ASSERT_EQ(server().requestsTo("move/77/end").size(), 1u);
+  EXPECT_EQ(server().lastRequest("move/77/end").queryValue("arrived") +
+                server().lastRequest("move/77/end").formValue("arrived"),
+            c.arrived);
+  EXPECT_EQ(trip.move_id(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quits, PXQuitTest,
+                         ::testing::Values(QuitCase{"Near", 100, false, "1"}, QuitCase{"Far", 200, true, "0"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(PXMoveTripRunnerTest, ForcedEndOfThisKindLeavesTheScreenAndOfTheOtherKindDoesNot) {
+  saveRunningTrip(1, 1000);
+  push(kit::ViewController::create<PXPlaceholderViewController>("首页"));
+  push(kit::ViewController::create<PXPlaceholderViewController>("安全出行"));
+  open();
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kForceMoveDone, kit::Value{{"move_type", 2}});
+  env().runUntilIdle();
+  EXPECT_EQ(navigation().viewControllers().size(), 3u);
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kForceMoveDone, kit::Value{{"move_type", 1}});
+  env().runUntilIdle();
+  EXPECT_EQ(navigation().viewControllers().size(), 2u);
+}
+
+TEST_F(PXMoveTripRunnerTest, GuardianRequestsRecordOnceAndCollectTheirIds) {
+  saveRunningTrip(1, 1000);
+  server().reply("move/77/upload", Reply::envelope(0));
+  PXWalkNightViewController* screen = open();
+  PXRemoteAskRecordingView* ask = screen->askRecordingView();
+  screen->notifyStartRecord(11);
+  env().fastForwardBy(50ms);
+  EXPECT_TRUE(ask->isHidden());
+  env().fastForwardBy(50ms);
+  EXPECT_FALSE(ask->isHidden());
+  EXPECT_TRUE(ask->recording());
+  EXPECT_EQ(ask->msg_ids, "11");
+  screen->notifyStartRecord(12);
+  env().fastForwardBy(1s);
+  EXPECT_EQ(ask->msg_ids, "11,12");
+  EXPECT_EQ(audio_.recordersCreated(), 1);
+
+  // Leaving the foreground stops it; what was recorded goes up.
+  kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillResignActive);
+  EXPECT_TRUE(ask->isHidden());
+  ASSERT_TRUE(env().runUntil([&] {
+    env().runUntilIdle();
+    return !ask->recording();
+  }));
+  ASSERT_EQ(server().requestsTo("move/77/upload").size(), 1u);
+  EXPECT_EQ(server().lastRequest("move/77/upload").formValue("msg_ids"), "11,12");
+}
+
+TEST_F(PXMoveTripRunnerTest, GuardianRequestWithoutTheMicrophoneAsksForTheSettings) {
+  saveRunningTrip(1, 1000);
+  PXWalkNightViewController* screen = open();
+  audio_.session().setRecordPermission(false);
+  screen->notifyStartRecord(11);
+  env().fastForwardBy(1s);
+  EXPECT_FALSE(screen->askRecordingView()->recording());
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts()[0]->message(), PXMoveBaseViewController::kNoMicrophoneText);
+  EXPECT_EQ(alerts()[0]->cancelTitle(), "设置");
+  EXPECT_FALSE(screen->askRecordingView()->msg_ids);
+  EXPECT_TRUE(tapAlertButton(0));
+  EXPECT_EQ(push_.settingsOpened(), 1);
+  EXPECT_TRUE(screen->askRecordingView()->isHidden());
+
+  // An answer that comes too late does not hold the recording back.
+  audio_.session().setRecordPermission(false, /*late=*/true);
+  screen->notifyStartRecord(12);
+  env().fastForwardBy(1s);
+  EXPECT_TRUE(screen->askRecordingView()->recording());
+  EXPECT_EQ(screen->askRecordingView()->msg_ids, "12");
+}
+
+TEST_F(PXMoveTripRunnerTest, WalkAndRideEstimates) {
+  struct Case {
+    const char* name;
+    bool car;
+    std::vector<long long> routes;
+    int expect;
+  };
+  const Case kCases[] = {
+      {"one walk of 900 s", false, {900}, 1020},
+      {"three walks and a fourth ignored", false, {600, 900, 1200, 50000}, 920},
+      {"601 and 600 s truncated", false, {601, 600}, 720},
+      {"a day and five minutes", false, {86400 + 300}, 86700 + 120},
+      {"two rides", true, {600, 900}, 984},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    map_.scriptRouteAnswer(RouteAnswer::withDurations(c.routes));
+    PXMoveBaseViewController* screen =
+        c.car ? static_cast<PXMoveBaseViewController*>(open<PXCarViewController>()) : open<PXWalkNightViewController>();
+    choose(screen);
+    pressStart(screen);
+    ASSERT_TRUE(startAnswered(screen));
+    EXPECT_EQ(json(server().lastRequest("move/start").queryValue("context"))["expect"], kit::Value(c.expect));
+    EXPECT_EQ(map_.routeSearches().back().kind, c.car ? kit::testing::FakeMapComponent::RouteKind::kDriving
+                                                      : kit::testing::FakeMapComponent::RouteKind::kWalking);
+    PXMoveContext::sharedInstance().resetContext();
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+}
+TEST_F(PXMoveTripRunnerTest, AlarmButtonOpensTheAlarmScreen) {
+  saveRunningTrip(1, 1000);
+  PXScreenRegistry::sharedInstance().registerScreen(PXMessageScreen::kAlarm, [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(
+        kit::ViewController::create<PXPlaceholderViewController>(PXMessageScreen::kAlarm));
+  });
+  PXWalkNightViewController* screen = open();
+  EXPECT_TRUE(tap(screen->alarmBtn()));
+  env().fastForwardBy(1s);
+  EXPECT_TRUE(topScreenAs<PXPlaceholderViewController>());
+}
+
+TEST_F(PXMoveTripRunnerTest, WatcherButtonLaysTheWatcherListOverTheWindow) {
+  saveRunningTrip(1, 1000);
+  server().reply("user/observers", PXFakeAppServer::Reply::envelope(0, "", kit::Value::array()));
+  PXWalkNightViewController* screen = open();
+  EXPECT_TRUE(tap(screen->watcherBtn()));
+  env().runUntil([&] { return server().requestCount("user/observers") == 1; });
+  env().runUntilIdle();
+  auto* list = dynamic_cast<PXWatcherListViewController*>(window().subviews().back()->viewController());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->container, screen);
+  EXPECT_EQ(topScreenAs<PXWalkNightViewController>(), screen);  // nothing pushed
+}
+
+}  // namespace
