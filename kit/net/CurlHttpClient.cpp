@@ -1,6 +1,8 @@
 #include "kit/net/CurlHttpClient.h"
 
 #include <curl/curl.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -343,19 +345,44 @@ void CurlHttpClient::configure(Job& job, void* reusedEasy) {
   }
 }
 
-// Wakes the network thread; handles may outlive the client.
+// Wakes the network thread: an eventfd in the set its poll waits on. A write
+// costs one system call and writes before the thread reads coalesce; libcurl's
+// own wake-up (a socket pair, drained read by read) cost several. Handles may
+// outlive the client, so the descriptor closes with the last of them.
 struct CurlHttpClient::Waker {
-  std::mutex mutex;
-  CURLM* multi = nullptr;
+  Waker() : fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+  ~Waker() {
+    if (fd >= 0) close(fd);
+  }
+  Waker(const Waker&) = delete;
+  Waker& operator=(const Waker&) = delete;
+
   void wakeUp() {
+    if (fd >= 0) {
+      const uint64_t one = 1;
+      // A full counter (never in practice) still wakes the poll.
+      [[maybe_unused]] const ssize_t written = write(fd, &one, sizeof one);
+      return;
+    }
     std::lock_guard lock(mutex);
     if (multi) curl_multi_wakeup(multi);
   }
+  // After the poll saw the descriptor readable.
+  void drain() {
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t taken = read(fd, &count, sizeof count);
+  }
+
+  const int fd;
+  // Without an eventfd (no descriptors left), libcurl's wake-up serves.
+  std::mutex mutex;
+  CURLM* multi = nullptr;
 };
 
 CurlHttpClient::CurlHttpClient() : waker_(std::make_shared<Waker>()) {
   initializeCurlOnce();
   multi_ = curl_multi_init();
+  if (waker_->fd < 0) KIT_LOG(kWarning) << "http: no eventfd for the network thread; libcurl's wake-up serves";
   waker_->multi = static_cast<CURLM*>(multi_);
   thread_ = std::thread(&CurlHttpClient::run, this);
 }
@@ -385,8 +412,13 @@ std::unique_ptr<HttpTransfer> CurlHttpClient::start(HttpRequest request, Handler
     incoming_.push_back(std::move(job));
   }
   waker_->wakeUp();
-  // The network thread notices the mark at its next turn and drops the transfer.
-  return std::make_unique<HttpTransfer>(state, [waker = waker_] { waker->wakeUp(); });
+  // The network thread notices the mark at its next turn and drops the
+  // transfer. One that has left it (every request whose owner lets go after
+  // its outcome) needs no turn: waking the thread for it would cost as much
+  // as the transfer's own hand-off. Safe: the transfer holds the state.
+  return std::make_unique<HttpTransfer>(state, [waker = waker_, ended = &state->ended] {
+    if (!*ended) waker->wakeUp();
+  });
 }
 
 HttpResponse CurlHttpClient::send(const HttpRequest& request, TimeDelta inactivityTimeout,
@@ -421,6 +453,7 @@ void CurlHttpClient::run() {
     }
   };
   auto deliver = [](Job& job, HttpResponse response) {
+    job.state->ended = true;
     RunLoop::postToMainFromAnyThread(
         [state = job.state, onFinish = std::move(job.handlers.onFinish), response = std::move(response)]() mutable {
           if (!state->cancelled && onFinish) onFinish(std::move(response));
@@ -480,7 +513,10 @@ void CurlHttpClient::run() {
       transferLeft();
     }
     for (const std::unique_ptr<Job>& job : active) job->reportProgress();
-    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    curl_waitfd wake{waker_->fd, CURL_WAIT_POLLIN, 0};
+    const bool ownWake = waker_->fd >= 0;
+    curl_multi_poll(multi, ownWake ? &wake : nullptr, ownWake ? 1 : 0, 1000, nullptr);
+    if (ownWake && wake.revents != 0) waker_->drain();
   }
   for (std::unique_ptr<Job>& job : active) curl_multi_remove_handle(multi, job->easy);
   for (CURL* easy : idle) curl_easy_cleanup(easy);

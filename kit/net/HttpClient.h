@@ -76,6 +76,9 @@ class HttpTransfer {
   struct State {
     std::atomic<bool> cancelled{false};
     std::atomic<bool> progressPending{false};
+    // Set by the transport once the transfer has left it (its outcome posted,
+    // or dropped): cancelling it then has nothing left to stop.
+    std::atomic<bool> ended{false};
   };
   HttpTransfer(std::shared_ptr<State> state, std::function<void()> abort)
       : state_(std::move(state)), abort_(std::move(abort)) {}
