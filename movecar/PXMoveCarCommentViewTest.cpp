@@ -203,8 +203,8 @@ TEST_F(PXMoveCarCommentViewTest, SlidesInAndOutInAFifthOfASecondAndClosingCancel
   EXPECT_EQ(position->timingFunction, kit::TimingFunction::kEaseOut);
   const auto* slide = dynamic_cast<kit::BasicAnimation*>(position);
   ASSERT_NE(slide, nullptr);
-  EXPECT_EQ(std::get<kit::Point>(*slide->fromValue), kit::Point(160, 80 + 244 + 244));
-  EXPECT_EQ(std::get<kit::Point>(*slide->toValue), kit::Point(160, 80 + 244));
+  EXPECT_EQ(std::get<kit::Point>(*slide->fromValue), (kit::Point{160, 80 + 244 + 244}));
+  EXPECT_EQ(std::get<kit::Point>(*slide->toValue), (kit::Point{160, 80 + 244}));
   waitForFetch(panel);  // the loading overlay covers the close strip until then
   env().fastForwardBy(200ms);
   EXPECT_EQ(host_->events, (std::vector<std::string>{"shown"}));

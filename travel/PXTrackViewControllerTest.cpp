@@ -347,10 +347,10 @@ TEST_F(PXTrackViewControllerTest, SendsTheTripIdAsOnePathSegment) {
     auto screen = kit::ViewController::create<PXTrackViewController>();
     screen->setMoveId(id);
     track_ = push(std::move(screen));
-    EXPECT_TRUE(env().runUntil([&] {
+    EXPECT_TRUE(env().runUntil([&, &prefix = start] {
       const std::vector<std::string> raw = recorder.rawRequests();
       return std::any_of(raw.begin() + index, raw.end(),
-                         [&](const std::string& r) { return r.rfind(start, 0) == 0; });
+                         [&](const std::string& r) { return r.rfind(prefix, 0) == 0; });
     }));
     settle();
     navigation().popViewController(false);

@@ -373,7 +373,7 @@ TEST_F(PXGenericRequestServerTest, CancelledAndReleasedRequestsAreSilent) {
   EXPECT_EQ(calls, 0);
 }
 
-class RecordingDelegate : public PXRequestDelegate {
+class RecordingDelegate final : public PXRequestDelegate {
  public:
   void requestOnSuccess(PXGenericRequest&, const PXResult&) override { log->push_back("delegate success"); }
   void requestOnError(PXGenericRequest&, int code, const std::string&) override {

@@ -47,8 +47,8 @@ AppContext* AppContext::currentOrNull() { return g_current.load(std::memory_orde
 
 void AppContext::install(AppContext* context) { g_current.store(context, std::memory_order_release); }
 
-void AppContext::adopt(std::type_index type, void* instance, void (*destroy)(void*)) {
-  singletons_.emplace(type, instance);
+void AppContext::adopt(const void* key, void* instance, void (*destroy)(void*)) {
+  singletons_.emplace(key, instance);
   creationOrder_.emplace_back(instance, destroy);
 }
 

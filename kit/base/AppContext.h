@@ -3,7 +3,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -13,6 +12,15 @@
 #include "kit/base/WorkerQueue.h"
 
 namespace kit {
+
+namespace internal {
+// One object per type, whose address names the type among the singletons. A
+// type in an anonymous namespace gets one of its own in each file, as it must:
+// typeid does not tell two such types of the same name apart under every
+// compiler (clang's type names compare equal across files).
+template <typename T>
+inline char singletonKey = 0;
+}  // namespace internal
 
 // Holds the process-wide instances: the sandbox, user defaults, notification
 // centre, worker queue, and every service's single instance. `sharedInstance()`
@@ -47,10 +55,10 @@ class AppContext {
   template <typename T, typename Made = T>
   T& singleton() {
     std::lock_guard lock(mutex_);
-    auto it = singletons_.find(typeid(T));
+    auto it = singletons_.find(&internal::singletonKey<T>);
     if (it != singletons_.end()) return *static_cast<T*>(it->second);
     T* instance = new Made();
-    adopt(typeid(T), instance, [](void* p) { delete static_cast<T*>(p); });
+    adopt(&internal::singletonKey<T>, instance, [](void* p) { delete static_cast<T*>(p); });
     return *instance;
   }
 
@@ -59,29 +67,29 @@ class AppContext {
   template <typename T>
   T& setSingleton(std::unique_ptr<T> instance) {
     std::lock_guard lock(mutex_);
-    auto it = singletons_.find(typeid(T));
+    auto it = singletons_.find(&internal::singletonKey<T>);
     if (it != singletons_.end()) return *static_cast<T*>(it->second);
     T* raw = instance.release();
-    adopt(typeid(T), raw, [](void* p) { delete static_cast<T*>(p); });
+    adopt(&internal::singletonKey<T>, raw, [](void* p) { delete static_cast<T*>(p); });
     return *raw;
   }
 
   template <typename T>
   T* existingSingleton() {
     std::lock_guard lock(mutex_);
-    auto it = singletons_.find(typeid(T));
+    auto it = singletons_.find(&internal::singletonKey<T>);
     return it == singletons_.end() ? nullptr : static_cast<T*>(it->second);
   }
 
  private:
-  void adopt(std::type_index type, void* instance, void (*destroy)(void*));
+  void adopt(const void* key, void* instance, void (*destroy)(void*));
 
   Sandbox sandbox_;
   UserDefaults userDefaults_;
   NotificationCenter notificationCenter_;
   std::unique_ptr<WorkerQueue> workerQueue_;
   std::recursive_mutex mutex_;
-  std::unordered_map<std::type_index, void*> singletons_;
+  std::unordered_map<const void*, void*> singletons_;
   std::vector<std::pair<void*, void (*)(void*)>> creationOrder_;
 };
 

@@ -94,7 +94,7 @@ TEST(GStreamerCameraTest, FrontAndBackAreTheMachinesTwoCameras) {
     auto session = startSession(nullptr, position);
     std::optional<int> seen;
     session->addFrameListener([&](const Image& frame) { seen = frame.pixelWidth(); });
-    ASSERT_TRUE(env.runUntil([&] { return seen == width; }));
+    ASSERT_TRUE(env.runUntil([&, expected = width] { return seen == expected; }));
     session->stopRunning();
     env.runUntilIdle();
   }

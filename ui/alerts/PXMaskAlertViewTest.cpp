@@ -227,7 +227,7 @@ TEST_F(PXMaskAlertViewTest, HidingAnAlertThatIsNotOnTheStackChangesNothing) {
 }
 
 TEST_F(PXMaskAlertViewTest, AnAlertShownFromADelegateCallbackStaysOnTop) {
-  delegate.onClick = [this](PXMaskAlertView&, long) {
+  delegate.onClick = [](PXMaskAlertView&, long) {
     auto follow = std::make_unique<PXMaskAlertView>("", "", "next", nullptr, "好");
     follow->context = std::string("follow-up");
     PXMaskAlertView::show(std::move(follow));

@@ -11,7 +11,7 @@ namespace {
 
 // Carries one request's button handler. The alert keeps it in its context, so
 // it lives exactly as long as the alert that holds it weakly as its delegate.
-class RequestDelegate : public PXMaskAlertViewDelegate {
+class RequestDelegate final : public PXMaskAlertViewDelegate {
  public:
   explicit RequestDelegate(std::function<void(int)> onButton) : onButton_(std::move(onButton)) {}
 

@@ -49,7 +49,7 @@ TEST(PXNavigationBarButtonTest, RightTitleButtonStaysWithinItsWrapperWhilePictur
   // The bar puts the wrapper's right edge near the screen's; a title past it
   // would be cut off.
   EXPECT_EQ(wrapper->button()->frame(), kit::Rect(10, 0, 60, 40));
-  EXPECT_EQ(wrapper->frame().size(), kit::Size(70, 40));
+  EXPECT_EQ(wrapper->frame().size(), (kit::Size{70, 40}));
   EXPECT_LE(wrapper->button()->frame().maxX(), wrapper->frame().width);
 
   auto pictured = std::make_unique<kit::Button>(kit::Rect{0, 0, 40, 40});

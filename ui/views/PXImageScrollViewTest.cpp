@@ -33,7 +33,7 @@ TEST(PXImageScrollViewTest, FitsThePictureCentredAndZoomsUntilItFillsTheViewer) 
   }
   PXImageScrollView viewer(kit::Rect{0, 0, 300, 400});
   viewer.setImage(kit::Image());
-  EXPECT_EQ(viewer.imgSize(), kit::Size(0, 0));
+  EXPECT_EQ(viewer.imgSize(), (kit::Size{0, 0}));
   EXPECT_DOUBLE_EQ(viewer.maximumZoomScale(), 1);
 }
 
