@@ -10,6 +10,8 @@
 void PXAppLaunch(AppDelegate& delegate) {
   // Before the retry queue's first pass and before anything records.
   PXAlarmEvidence::removeLeftSegments(kit::AppContext::current().sandbox().cachesPath());
+  // Made now so that it hears of the segments the retry queue delivers.
+  PXAlarmEvidence::sharedInstance();
   delegate.didFinishLaunchingWithOptions(kit::Value());
   KIT_LOG(kInfo) << "first page: " << delegate.window()->rootViewController()->describe();
   kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidFinishLaunching);

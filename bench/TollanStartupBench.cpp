@@ -4,18 +4,25 @@
 // saves it as a PNG, in the same run. Neither opens a window. Each iteration
 // starts a new process; the peak resident memory of the last one is reported
 // as a counter (kB). Both run with the environment of the benchmark (its font
-// configuration included).
+// configuration included). Last, how soon `tollan --headless` ends on SIGTERM
+// on a machine with hostile outside files.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "kit/base/Files.h"
+#include "kit/linux/testing/ChildProcess.h"
 
 extern char** environ;
 
@@ -74,5 +81,47 @@ void BM_PlainFirstFrame(benchmark::State& state) {
   kit::removeTree(root);
 }
 BENCHMARK(BM_PlainFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From SIGTERM to the exit of `tollan --headless` whose first page is up, on a
+// machine with a pipe as the contacts file and, under picture names in the
+// album and camera folder, a pipe, a link to /dev/zero and a 3 GB sparse
+// file. Only the end is timed; the slowest of the runs is a counter.
+void BM_TollanSigtermWithHostileFiles(benchmark::State& state) {
+  const std::string root = tempFolder();
+  const std::string pictures = root + "/pictures";
+  const std::string contacts = root + "/contacts.vcf";
+  if (!kit::makeDirectories(pictures) || ::mkfifo((pictures + "/x.jpg").c_str(), 0600) != 0 ||
+      ::symlink("/dev/zero", (pictures + "/zero.jpg").c_str()) != 0 || ::mkfifo(contacts.c_str(), 0600) != 0) {
+    state.SkipWithError("cannot make the hostile files");
+  }
+  const int hugeFd = ::open((pictures + "/huge.jpg").c_str(), O_CREAT | O_WRONLY, 0600);
+  if (hugeFd < 0 || ::ftruncate(hugeFd, off_t{3} << 30) != 0) state.SkipWithError("cannot make the 3 GB file");
+  if (hugeFd >= 0) ::close(hugeFd);
+  double slowest = 0;
+  int run = 0;
+  for (auto _ : state) {
+    const std::string home = root + "/home" + std::to_string(run++);
+    kit::testing::ChildProcess app(TOLLAN_BINARY, {"--headless", "--home", home, "--domain", "http://127.0.0.1:9",
+                                                   "--contacts", contacts, "--album", pictures, "--camera", pictures});
+    if (!app.waitForLine("first page:", std::chrono::seconds(60))) {
+      state.SkipWithError("tollan did not show its first page");
+      break;
+    }
+    const auto signalled = std::chrono::steady_clock::now();
+    app.sendSignal(SIGTERM);
+    const std::optional<int> code = app.waitForExit(std::chrono::seconds(60));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    if (code != 0) {
+      state.SkipWithError("tollan did not end cleanly on SIGTERM");
+      break;
+    }
+    state.SetIterationTime(seconds);
+    slowest = std::max(slowest, seconds);
+    kit::removeTree(home);
+  }
+  state.counters["slowest_ms"] = slowest * 1000;
+  kit::removeTree(root);
+}
+BENCHMARK(BM_TollanSigtermWithHostileFiles)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

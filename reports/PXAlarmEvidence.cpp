@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXFastServiceRequest.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 #include "kit/base/Log.h"
@@ -40,7 +41,11 @@ PXAlarmEvidence* PXAlarmEvidence::existingInstance() {
   return context ? context->existingSingleton<PXAlarmEvidence>() : nullptr;
 }
 
-PXAlarmEvidence::PXAlarmEvidence() = default;
+PXAlarmEvidence::PXAlarmEvidence() {
+  deliveredObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
+      PXFastServiceRequest::kDidDeliverFileNotification,
+      [](const kit::Notification& n) { removeDeliveredSegment(n.userInfo["file"].stringValue()); });
+}
 
 // What is still in flight is cancelled with the context: the process ends.
 PXAlarmEvidence::~PXAlarmEvidence() = default;
@@ -199,6 +204,18 @@ void PXAlarmEvidence::uploadFinished(PXUploadManager* manager, bool succeeded) {
   if (report == PXAlarmEvidenceDelegate::UploadReport::kNothing) return;
   if (PXAlarmEvidenceDelegate* target = delegate.get())
     target->alarmEvidenceUploadFinished(report, succeeded);
+}
+
+void PXAlarmEvidence::removeDeliveredSegment(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return;
+  const std::string name = path.substr(slash + 1);
+  // Only a segment of ours: the queue also delivers other features' uploads.
+  if (!name.starts_with(kSegmentPrefix) || !name.ends_with(".amr") ||
+      path.substr(0, slash) != kit::AppContext::current().sandbox().cachesPath()) {
+    return;
+  }
+  if (kit::removeFile(path)) KIT_LOG(kInfo) << "alarm evidence: removed " << name << ", delivered by the retry queue";
 }
 
 void PXAlarmEvidence::removeLeftSegments(const std::string& cachesPath) {

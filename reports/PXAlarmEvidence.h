@@ -8,6 +8,7 @@
 #include "core/audio/PXAudioRecord.h"
 #include "core/move/PXUploadManager.h"
 #include "core/net/PXGenericRequest.h"
+#include "kit/base/NotificationCenter.h"
 #include "kit/base/WeakPtr.h"
 #include "kit/services/LocationCoordinate2D.h"
 
@@ -40,7 +41,8 @@ class PXAlarmEvidenceDelegate {
 //   segment it started that ends is uploaded, each by an upload manager of its
 //   own kept until that upload has answered; several may be in flight at once.
 //   A segment the server has is removed; one that failed stays for the retry
-//   queue.
+//   queue, and is removed once a replay of it has reached the server (the
+//   owner is made at launch so that it hears of those replays).
 // - The screen that started a segment hears its level, its end and, when it
 //   asks, its upload's outcome, through a weak pointer: a screen that has gone
 //   hears nothing, and its segments are uploaded all the same.
@@ -128,6 +130,8 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
               kit::WeakPtr<PXAlarmEvidenceDelegate> delegate,
               PXAlarmEvidenceDelegate::UploadReport report);
   void uploadFinished(PXUploadManager* manager, bool succeeded);
+  // The retry queue delivered the upload of `path`: removed when it is a segment.
+  static void removeDeliveredSegment(const std::string& path);
   void requestFinished(PXGenericRequest* request);
 
   std::vector<std::unique_ptr<PXGenericRequest>> alarmRequests_;
@@ -135,5 +139,6 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   std::vector<Segment> segments_;
   std::string segmentPath_;  // the last segment's recording
   std::vector<Upload> uploads_;
+  kit::ObserverToken deliveredObservation_;
   kit::WeakPtrFactory<PXAlarmEvidence> weakFactory_{this};  // Last member.
 };

@@ -2,17 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <set>
 
 #include "core/messages/PXMessageScreen.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXFastServiceRequest.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
+#include "kit/base/RunLoop.h"
 #include "kit/base/UserDefaults.h"
+#include "kit/base/WorkerQueue.h"
 #include "kit/gui/NavigationBar.h"
 #include "kit/services/testing/FakeAudioService.h"
 #include "kit/services/testing/FakeSmsComposer.h"
@@ -339,6 +344,37 @@ TEST_F(PXAlarmViewControllerTest, EverySegmentIsUploadedThoughTheServerStallsThe
   EXPECT_EQ(segmentsStarted(), 6);
 }
 
+// One pass of the retry queue to its end, the virtual clock moved through its waits.
+void replayRetryQueue(kit::testing::TestEnvironment& env) {
+  struct Events {
+    std::mutex mutex;
+    std::deque<std::string> heard;
+  };
+  auto events = std::make_shared<Events>();
+  PXFastServiceRequest& queue = PXFastServiceRequest::sharedInstance();
+  queue.setPassObserverForTesting([events](const std::string& event) {
+    std::lock_guard lock(events->mutex);
+    events->heard.push_back(event);
+    kit::RunLoop::postToMainFromAnyThread([] {});  // wakes runUntil()
+  });
+  kit::WorkerQueue::post([&queue] { queue.checkAndRestoreFailedRequest(); });
+  for (;;) {
+    std::string event;
+    const bool heard = env.runUntil([&] {
+      std::lock_guard lock(events->mutex);
+      if (events->heard.empty()) return false;
+      event = events->heard.front();
+      events->heard.pop_front();
+      return true;
+    });
+    if (!heard || event == "end") break;
+    if (event.starts_with("wait ")) env.fastForwardBy(kit::seconds(std::stoi(event.substr(5))));
+  }
+  queue.setPassObserverForTesting(nullptr);
+  // Whatever the pass posted back (its requests' outcomes, their notices).
+  env.runUntilIdle();
+}
+
 // The segments' files in Caches.
 std::set<std::string> segmentFiles() {
   std::set<std::string> names;
@@ -365,6 +401,16 @@ TEST_F(PXAlarmViewControllerTest, ASegmentTheServerHasIsRemovedOneThatMayNotHave
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_TRUE(isSegmentWithoutPosition(*kept.begin()));
   EXPECT_EQ(server().requestsTo(kUploadPath).back().part("data")->fileName, *kept.begin());
+
+  // The queue's replay reaches the server: the segment goes at once, not at the next launch.
+  server().reply(kUploadPath, Reply::envelope(0));
+  replayRetryQueue(env());
+  const auto sent = server().requestsTo(kUploadPath);
+  EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                          [&](const auto& upload) { return upload.part("data")->fileName == *kept.begin(); }),
+            2);
+  // The alarm recorded on meanwhile; those segments went straight away as well.
+  EXPECT_FALSE(segmentFiles().contains(*kept.begin()));
 }
 
 // What a run killed during an alarm leaves: a segment the server has, one the

@@ -6,12 +6,17 @@ namespace {
 constexpr double kMaxSide = 960;
 }
 
-std::shared_ptr<PXPhotoItem> PXPhotoItem::parseItemWithAsset(const std::shared_ptr<const kit::PhotoAsset>& asset) {
+std::shared_ptr<PXPhotoItem> PXPhotoItem::parseItemWithAsset(const std::shared_ptr<const kit::PhotoAsset>& asset,
+                                                             std::function<void(PXPhotoItem& item)> loaded) {
   if (!asset) return nullptr;
   auto item = std::make_shared<PXPhotoItem>();
   item->photoUrl = asset->url();
   item->thumbnail = asset->thumbnail();
-  item->defaultImage = uploadImage(asset->fullResolutionImage());
+  // The item is kept until its picture is in it, whoever else lets it go.
+  asset->requestFullResolutionImage([item, loaded = std::move(loaded)](const kit::Image& picture) {
+    item->defaultImage = uploadImage(picture);
+    if (loaded) loaded(*item);
+  });
   return item;
 }
 

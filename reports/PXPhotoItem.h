@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,8 +16,12 @@ struct PXPhotoItem {
   kit::Image thumbnail;
   kit::Image defaultImage;
 
-  // The item of a library picture (null for null).
-  static std::shared_ptr<PXPhotoItem> parseItemWithAsset(const std::shared_ptr<const kit::PhotoAsset>& asset);
+  // The item of a library picture (null for null): its address and
+  // thumbnail at once, its picture for upload once the library has read it
+  // away from the main loop; `loaded` then hears of it on the main loop (it
+  // is called even when the asker has gone: bind it weakly).
+  static std::shared_ptr<PXPhotoItem> parseItemWithAsset(const std::shared_ptr<const kit::PhotoAsset>& asset,
+                                                         std::function<void(PXPhotoItem& item)> loaded);
   // The size a picture of `size` is uploaded at: its own when no side is
   // above 960, else scaled so that the longer side is 960 (not rounded).
   static kit::Size uploadSize(kit::Size size);

@@ -327,11 +327,25 @@ void PXReportMyPhotosViewController::photoViewCellSelectPhoto(PXReportMyPhotoTab
                                                               const std::shared_ptr<const kit::PhotoAsset>& asset,
                                                               bool selected) {
   if (selected) {
-    if (std::shared_ptr<PXPhotoItem> item = PXPhotoItem::parseItemWithAsset(asset)) selectedAssetArray_.push_back(item);
+    // The picture may come at once, before the item is known here.
+    auto pending = std::make_shared<bool>(true);
+    std::shared_ptr<PXPhotoItem> item =
+        PXPhotoItem::parseItemWithAsset(asset, [weak = weakFactory_.weakPtr(), pending](PXPhotoItem& loaded) {
+          *pending = false;
+          if (PXReportMyPhotosViewController* self = weak.get()) self->itemLoaded(loaded);
+        });
+    if (!item) return;
+    if (*pending) loadingItems_.insert(item.get());
+    selectedAssetArray_.push_back(std::move(item));
   } else {
     auto it = std::find_if(selectedAssetArray_.begin(), selectedAssetArray_.end(),
                            [&](const auto& item) { return item->isAsset(*asset); });
-    if (it != selectedAssetArray_.end()) selectedAssetArray_.erase(it);
+    if (it != selectedAssetArray_.end()) {
+      loadingItems_.erase(it->get());
+      selectedAssetArray_.erase(it);
+      // The one still waited for may have been this.
+      if (loadingItems_.empty() && reportWhenLoaded_) reportSelectionAndClose();
+    }
   }
   updateCount();
 }
@@ -370,6 +384,18 @@ void PXReportMyPhotosViewController::returnImage(const kit::Image& image) {
   item->thumbnail = item->defaultImage;
   selectedAssetArray_.push_back(std::move(item));
   updateCount();
+  reportSelectionAndClose();
+}
+
+void PXReportMyPhotosViewController::itemLoaded(const PXPhotoItem& item) {
+  loadingItems_.erase(&item);
+  if (loadingItems_.empty() && reportWhenLoaded_) reportSelectionAndClose();
+}
+
+void PXReportMyPhotosViewController::reportSelectionAndClose() {
+  // A caller handed an item without its picture would upload nothing for it.
+  reportWhenLoaded_ = !loadingItems_.empty();
+  if (reportWhenLoaded_) return;
   if (PXReportMyPhotoViewDelegate* d = delegate.get()) d->didSelectAssets(selectedAssetArray_);
   closeSelf();
 }
@@ -380,10 +406,7 @@ void PXReportMyPhotosViewController::closeSelf() {
   if (kit::ViewController* presenter = presentingViewController()) presenter->dismissViewController(true);
 }
 
-void PXReportMyPhotosViewController::phoneNumberButtonClicked() {
-  if (PXReportMyPhotoViewDelegate* d = delegate.get()) d->didSelectAssets(selectedAssetArray_);
-  closeSelf();
-}
+void PXReportMyPhotosViewController::phoneNumberButtonClicked() { reportSelectionAndClose(); }
 
 void PXReportMyPhotosViewController::backBarButtonItemPressed(kit::Control& /*sender*/) { closeSelf(); }
 

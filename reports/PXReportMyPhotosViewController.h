@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,8 +103,15 @@ class PXReportMyPhotosViewController : public PXBaseViewController,
   void scrollToLastSection();
   // Closes the presented stack this screen is in.
   void closeSelf();
+  // Hands the chosen items to the delegate and closes, once every chosen
+  // picture has been read.
+  void reportSelectionAndClose();
+  void itemLoaded(const PXPhotoItem& item);
 
   std::vector<std::shared_ptr<PXPhotoItem>> selectedAssetArray_;
+  // Chosen items whose picture is still being read.
+  std::set<const PXPhotoItem*> loadingItems_;
+  bool reportWhenLoaded_ = false;
   std::vector<std::shared_ptr<const kit::PhotoGroup>> groups_;
   // Each group's assets, newest first, keyed by the group itself: two groups may share a name.
   std::map<const kit::PhotoGroup*, std::vector<std::shared_ptr<const kit::PhotoAsset>>> groupAssetDict_;

@@ -7,6 +7,7 @@
 #include "kit/services/testing/FakeCamera.h"
 #include "kit/services/testing/FakeImagePickerService.h"
 #include "kit/services/testing/FakePhotoLibrary.h"
+#include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
 #include "reports/PXReportMyPhotoGridViewCell.h"
 #include "testsupport/screen/PXScreenTest.h"
@@ -254,6 +255,30 @@ TEST_F(PXReportMyPhotosViewControllerTest, ConfirmReportsTheListAndBackReportsNo
   env().fastForwardBy(kit::seconds(0.5));
   EXPECT_EQ(form_->reports.size(), 1u);
   EXPECT_EQ(mine.size(), 1u);
+  EXPECT_TRUE(nothingPresented());
+}
+
+// The library reads a chosen picture away from the main loop: it comes a turn later.
+TEST_F(PXReportMyPhotosViewControllerTest, ConfirmWaitsForAPictureStillBeingReadAndBackLeavesItBehind) {
+  fillLibrary();
+  open();
+  ASSERT_TRUE(kit::testing::tap(thumbnail(2, 0)));
+  ASSERT_TRUE(kit::testing::tap(album_->confirmButton()));
+  EXPECT_TRUE(form_->reports.empty());
+  EXPECT_FALSE(nothingPresented());
+  env().fastForwardBy(kit::seconds(0.5));
+  ASSERT_EQ(form_->reports.size(), 1u);
+  ASSERT_EQ(form_->reports[0].size(), 1u);
+  EXPECT_EQ(form_->reports[0][0]->defaultImage.size(), (kit::Size{40, 30}));
+  EXPECT_TRUE(nothingPresented());
+
+  // Left before the picture came: nothing is reported, nothing touches the screen.
+  album_ = form_->openAlbum({});
+  env().fastForwardBy(kit::seconds(0.5));
+  ASSERT_TRUE(kit::testing::tap(thumbnail(2, 1)));
+  ASSERT_TRUE(kit::testing::tap(album_->navigationItem().leftBarButtonItem()->customView()));
+  env().fastForwardBy(kit::seconds(0.5));
+  EXPECT_EQ(form_->reports.size(), 1u);
   EXPECT_TRUE(nothingPresented());
 }
 

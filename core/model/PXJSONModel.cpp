@@ -45,6 +45,8 @@ bool PXJSONModel::initWithDictionary(const kit::Value& value, std::string* error
 
 kit::Value PXJSONModel::toDictionary() const {
   kit::Dictionary dictionary;
+  // A long list holds one of these a record: no spare room in each.
+  dictionary.reserve(fieldTable().fields().size());
   for (const PXFieldTable::Field& field : fieldTable().fields()) {
     kit::Value value = field.write(*this);
     if (!value.isNull()) dictionary.set(field.jsonName, std::move(value));

@@ -216,6 +216,9 @@ bool PXFastServiceRequest::replay(std::unique_ptr<PXGenericRequest> request, int
     }
     outcome->arrived.notify_all();
   };
+  // An upload names its file by path (or carries the bytes themselves).
+  const kit::Value& object = request->uploadObject();
+  const std::string file = object.isString() ? object.asString() : std::string();
   request->setSync(true);
   request->setSyncCancelFlag(&ending_);
   request->sendRequest();
@@ -246,5 +249,9 @@ bool PXFastServiceRequest::replay(std::unique_ptr<PXGenericRequest> request, int
   }
   release();
   if (!done) KIT_LOG(kWarning) << "retry queue: no outcome for " << fileNameOf(path) << "; the pass ends";
-  return done && !failed;
+  const bool delivered = done && !failed;
+  if (delivered && !file.empty()) {
+    kit::NotificationCenter::defaultCenter().postOnMainThread(kDidDeliverFileNotification, kit::Value{{"file", file}});
+  }
+  return delivered;
 }

@@ -27,6 +27,10 @@ class PXGenericRequest;
 // for a slow server.
 class PXFastServiceRequest {
  public:
+  // Posted on the main loop when a replayed upload of a file named by its
+  // path has been answered by the server: userInfo "file" is that path; the
+  // file's owner may now remove it.
+  static constexpr char kDidDeliverFileNotification[] = "PXFastServiceRequestDidDeliverFile";
   static constexpr int kLevelStep = 5;
   static constexpr int kHighestLevel = 120;
 

@@ -348,7 +348,11 @@ void PXGenericRequest::requestFinished(const kit::HttpResponse& response) {
     notifyError(envelope->error, envelope->message, envelope->data);
     return;
   }
-  notifyComplete(mapData(envelope->data));
+  // The parsed reply goes before the callbacks run: a long list would
+  // otherwise be held twice while they keep what they were given.
+  const PXResult result = mapData(std::move(envelope->data));
+  envelope.reset();
+  notifyComplete(result);
 }
 
 void PXGenericRequest::requestFailed(const std::string& error) {
@@ -357,8 +361,8 @@ void PXGenericRequest::requestFailed(const std::string& error) {
   notifyError(kTransportFailure, error, kit::Value());
 }
 
-PXResult PXGenericRequest::mapData(const kit::Value& data) const {
-  if (!clz_) return PXResult(data);
+PXResult PXGenericRequest::mapData(kit::Value data) const {
+  if (!clz_) return PXResult(std::move(data));
   if (data.isDictionary()) {
     std::shared_ptr<PXJSONModel> record = clz_->make();
     if (!record->initWithDictionary(data)) record = clz_->make();
@@ -377,7 +381,7 @@ PXResult PXGenericRequest::mapData(const kit::Value& data) const {
     }
     return PXResult::ofRecords(std::move(records));
   }
-  return PXResult(data);
+  return PXResult(std::move(data));
 }
 
 // A callback may destroy this request (a screen replacing it): every step

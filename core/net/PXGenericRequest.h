@@ -132,7 +132,7 @@ class PXGenericRequest {
   void notifyComplete(const PXResult& result);
   void notifyError(int code, const std::string& message, const kit::Value& data);
   void handleSignInLoss(int code, const std::string& message);
-  PXResult mapData(const kit::Value& data) const;
+  PXResult mapData(kit::Value data) const;
 
   std::string url_;
   std::optional<PXParams> params_;

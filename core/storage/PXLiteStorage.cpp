@@ -231,9 +231,10 @@ std::optional<kit::Dictionary> PXLiteStorage::getViolatonResultData(const Text& 
   return stored.asDictionary();
 }
 
-void PXLiteStorage::setViolationResultData(const Text& key, const std::optional<kit::Dictionary>& result) {
+void PXLiteStorage::setViolationResultData(const Text& key, std::optional<kit::Dictionary> result) {
   if (!result || isEmptyText(key)) return;
-  defaults_.setObject(violationResultKey(*key), kit::Value(*result));
+  // Moved, not copied: a long list's result is large.
+  defaults_.setObject(violationResultKey(*key), kit::Value(std::move(*result)));
   defaults_.synchronize();
 }
 

@@ -119,7 +119,7 @@ class PXLiteStorage {
   // The cached result of a vehicle's violation query, one entry per plate
   // number (`key`), kept apart from every other key: any plate text is safe.
   std::optional<kit::Dictionary> getViolatonResultData(const Text& key) const;
-  void setViolationResultData(const Text& key, const std::optional<kit::Dictionary>& result);
+  void setViolationResultData(const Text& key, std::optional<kit::Dictionary> result);
   // The user-default key of a plate's cached result.
   static std::string violationResultKey(const std::string& plate);
 

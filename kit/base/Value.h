@@ -39,6 +39,8 @@ class Dictionary {
   Value& set(std::string key, Value value);
   bool erase(std::string_view key);
   void clear();
+  // Room for `count` entries, so that a dictionary built to a known size holds no spare ones.
+  void reserve(size_t count) { entries_.reserve(count); }
 
   std::vector<Entry>::const_iterator begin() const;
   std::vector<Entry>::const_iterator end() const;

@@ -25,6 +25,7 @@ class WorkerQueue {
   static void post(std::function<void()> task) { shared().postTask(std::move(task)); }
 
   void postTask(std::function<void()> task);
+  size_t threadCount() const { return threads_.size(); }
   // Blocks until every posted task has finished (tests, shutdown).
   void waitUntilIdle();
 

@@ -40,13 +40,25 @@ Image LinuxCamera::currentFrame() {
     return frame_;
   }
   const std::string& path = files[index_ % files.size()];
-  if (path != framePath_ || !frame_) {
-    // A file that cannot be read shows as the test pattern rather than nothing.
-    const Image picture = readPictureFile(path);
-    frame_ = picture ? picture : testPattern();
-    framePath_ = path;
-  }
+  // Until it has come, the frame before it stays the frame of the moment.
+  if (path != framePath_) load(path);
   return frame_;
+}
+
+void LinuxCamera::load(const std::string& path) {
+  if (!loadingPath_.empty()) return;
+  loadingPath_ = path;
+  WorkerQueue::post([path, done = bindToMainQueue(weakFactory_.weakPtr(), &LinuxCamera::didLoad)] {
+    done(path, readPictureFile(path));
+  });
+}
+
+void LinuxCamera::didLoad(const std::string& path, const Image& picture) {
+  loadingPath_.clear();
+  // A file that cannot be read shows as the test pattern rather than nothing.
+  frame_ = picture ? picture : testPattern();
+  framePath_ = path;
+  if (isStreaming()) deliverFrame(frame_);
 }
 
 void LinuxCamera::askForAccess(std::function<void(bool)> answer) {
@@ -57,14 +69,20 @@ void LinuxCamera::askForAccess(std::function<void(bool)> answer) {
 void LinuxCamera::startStreaming() {
   // Safe: the timer is a member of this camera.
   timer_.start(kit::seconds(kFrameInterval), [this] { nextFrame(); });
-  deliverFrame(currentFrame());
+  deliverCurrentFrame();
 }
 
 void LinuxCamera::stopStreaming() { timer_.stop(); }
 
 void LinuxCamera::nextFrame() {
   ++index_;
-  deliverFrame(currentFrame());
+  deliverCurrentFrame();
+}
+
+void LinuxCamera::deliverCurrentFrame() {
+  currentFrame();
+  // A picture being read is handed over when it comes.
+  if (loadingPath_.empty() && frame_) deliverFrame(frame_);
 }
 
 }  // namespace kit

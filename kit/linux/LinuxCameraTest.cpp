@@ -7,11 +7,20 @@
 #include <optional>
 
 #include "kit/base/Files.h"
+#include "kit/base/MainQueue.h"
+#include "kit/base/WorkerQueue.h"
 #include "kit/services/QRCodeScanner.h"
 #include "kit/testing/TestEnvironment.h"
+#include "kit/testing/WorkerQueueHold.h"
 
 namespace kit {
 namespace {
+
+// A red picture `width` pixels wide and 5 high.
+void writePng(const std::string& path, int width) {
+  const std::vector<uint8_t> png = Image::filled({static_cast<double>(width), 5}, Color::red()).pngData();
+  ASSERT_TRUE(writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())));
+}
 
 TEST(LinuxCameraTest, WithoutPicturesItSeesTheTestPattern) {
   testing::TestEnvironment env;
@@ -31,20 +40,61 @@ TEST(LinuxCameraTest, ThePicturesOfTheFolderAreTheFramesOneASecondWhileObserved)
   testing::TestEnvironment env;
   const std::string folder = joinPath(env.homePath(), "camera");
   ASSERT_TRUE(makeDirectories(folder));
-  for (const auto& [name, width] : {std::pair{"1.png", 10}, std::pair{"2.png", 20}}) {
-    const std::vector<uint8_t> png = Image::filled({static_cast<double>(width), 5}, Color::red()).pngData();
-    ASSERT_TRUE(writeFileAtomically(joinPath(folder, name), std::string_view(reinterpret_cast<const char*>(png.data()),
-                                                                           png.size())));
-  }
+  writePng(joinPath(folder, "1.png"), 10);
+  writePng(joinPath(folder, "2.png"), 20);
   LinuxCamera camera(folder);
-  EXPECT_EQ(camera.currentFrame().pixelWidth(), 10);
   std::vector<int> widths;
   auto observation = camera.observeFrames([&](const Image& frame) { widths.push_back(frame.pixelWidth()); });
-  env.fastForwardBy(kit::seconds(2));
+  // Each picture is read on the worker queue and comes a moment after its tick.
+  ASSERT_TRUE(env.runUntil([&] { return widths.size() == 1; }));
+  for (size_t seen = 2; seen <= 3; ++seen) {
+    env.fastForwardBy(kit::seconds(1));
+    ASSERT_TRUE(env.runUntil([&] { return widths.size() == seen; }));
+  }
   EXPECT_EQ(widths, (std::vector<int>{10, 20, 10}));
+  EXPECT_EQ(camera.currentFrame().pixelWidth(), 10);
   observation.reset();
   env.fastForwardBy(kit::seconds(2));
+  WorkerQueue::shared().waitUntilIdle();
+  env.runUntilIdle();
   EXPECT_EQ(widths.size(), 3u);
+}
+
+TEST(LinuxCameraTest, APictureIsReadAwayFromTheMainLoopWhichKeepsRunningMeanwhile) {
+  testing::TestEnvironment env;
+  const std::string folder = joinPath(env.homePath(), "camera");
+  ASSERT_TRUE(makeDirectories(folder));
+  writePng(joinPath(folder, "1.png"), 30);
+  auto camera = std::make_unique<LinuxCamera>(folder);
+  std::vector<int> widths;
+  std::unique_ptr<Camera::FrameObservation> observation;
+  {
+    // The picture's decode waits behind the hold, as a large one would take its time.
+    testing::WorkerQueueHold hold;
+    observation = camera->observeFrames([&](const Image& frame) { widths.push_back(frame.pixelWidth()); });
+    // No frame yet, and no waiting for it: the main loop runs what is posted, the clock ticks.
+    EXPECT_FALSE(camera->currentFrame());
+    bool ran = false;
+    MainQueue::post([&] { ran = true; });
+    env.fastForwardBy(kit::seconds(1));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(widths.empty());
+  }
+  ASSERT_TRUE(env.runUntil([&] { return widths.size() == 1; }));
+  EXPECT_EQ(widths[0], 30);
+  EXPECT_EQ(camera->currentFrame().pixelWidth(), 30);
+
+  // A camera gone while its next picture is read hears nothing of it.
+  writePng(joinPath(folder, "2.png"), 40);
+  {
+    testing::WorkerQueueHold hold;
+    EXPECT_EQ(camera->currentFrame().pixelWidth(), 30);  // 2.png is on its way
+    observation.reset();
+    camera.reset();
+  }
+  WorkerQueue::shared().waitUntilIdle();
+  env.runUntilIdle();
+  EXPECT_EQ(widths.size(), 1u);
 }
 
 TEST(LinuxCameraTest, APipeOrDeviceUnderAPictureNameIsNoFrame) {

@@ -177,19 +177,29 @@ class PicturesPage final : public ViewController, public CollectionViewDataSourc
     return cell;
   }
   void didSelectItem(CollectionView&, IndexPath indexPath) override {
-    ImagePickerController* picker = picker_.get();
-    if (!picker || !group_) return;
+    if (!picker_.get() || !group_ || picking_) return;
     const auto& asset = group_->assets()[static_cast<size_t>(indexPath.row)];
-    ImagePickerInfo info;
-    info.originalImage = asset->fullResolutionImage();
-    info.referenceURL = asset->url();
-    picker->finishPicking(std::move(info));
+    // Read off the main loop; taps meanwhile pick nothing more, and a page
+    // left meanwhile hears nothing.
+    picking_ = true;
+    asset->requestFullResolutionImage([weak = weakFactory_.weakPtr(), url = asset->url()](const Image& picture) {
+      PicturesPage* self = weak.get();
+      if (!self) return;
+      self->picking_ = false;
+      ImagePickerController* picker = self->picker_.get();
+      if (!picker) return;
+      ImagePickerInfo info;
+      info.originalImage = picture;
+      info.referenceURL = url;
+      picker->finishPicking(std::move(info));
+    });
   }
 
  private:
   WeakPtr<ImagePickerController> picker_;
   std::shared_ptr<const PhotoGroup> group_;
   CollectionView* grid_ = nullptr;
+  bool picking_ = false;  // the chosen picture is being read
   WeakPtrFactory<PicturesPage> weakFactory_{this};  // Last member.
 };
 

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
-
 #include "kit/base/Files.h"
+#include "kit/base/MainQueue.h"
 #include "kit/base/WorkerQueue.h"
 #include "kit/gui/Button.h"
 #include "kit/gui/CollectionView.h"
@@ -15,6 +14,7 @@
 #include "kit/linux/LinuxPhotoLibrary.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/TestEnvironment.h"
+#include "kit/testing/WorkerQueueHold.h"
 
 namespace kit {
 namespace {
@@ -69,13 +69,6 @@ class LinuxImagePickerServiceTest : public ::testing::Test {
     }
     if (grid != nullptr) grid->layoutIfNeeded();
     return grid;
-  }
-  // Holds every worker thread until the returned promise is kept.
-  std::promise<void> holdWorkers() {
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    for (int i = 0; i < 16; ++i) WorkerQueue::post([released] { released.wait(); });
-    return release;
   }
   // `count` JPEGs of 400 x 300 in the album folder.
   void writePhotos(int count) {
@@ -156,7 +149,7 @@ TEST_F(LinuxImagePickerServiceTest, TheLibrarySheetListsTheGroupsAndChoosesAPict
   }
   ASSERT_NE(grid, nullptr);
   pictures->didSelectItem(*grid, {0, 0});
-  ASSERT_EQ(recorder_.picked.size(), 1u);
+  ASSERT_TRUE(env_.runUntil([&] { return !recorder_.picked.empty(); }));
   EXPECT_EQ(recorder_.picked[0].originalImage.size(), (Size{30, 20}));
   EXPECT_EQ(recorder_.picked[0].referenceURL, LinuxPhotoLibrary::fileUrl(joinPath(folder, "a.png")));
 }
@@ -164,7 +157,7 @@ TEST_F(LinuxImagePickerServiceTest, TheLibrarySheetListsTheGroupsAndChoosesAPict
 TEST_F(LinuxImagePickerServiceTest, TheGridShowsPlaceholdersThenEachThumbnailAsItIsMade) {
   writePhotos(8);
   ImagePickerController* picker = present(ImagePickerSourceType::kPhotoLibrary);
-  std::promise<void> release = holdWorkers();
+  testing::WorkerQueueHold hold;
   CollectionView* grid = openRoll(picker);
   ASSERT_NE(grid, nullptr);
   // The main loop went on while no thumbnail could be made: grey cells.
@@ -174,7 +167,7 @@ TEST_F(LinuxImagePickerServiceTest, TheGridShowsPlaceholdersThenEachThumbnailAsI
     EXPECT_TRUE(view->image().isNull());
     EXPECT_FALSE(view->backgroundColor().isClear());
   }
-  release.set_value();
+  hold.release();
   EXPECT_TRUE(env_.runUntil([&] {
     return std::all_of(pictures.begin(), pictures.end(), [](ImageView* v) { return !v->image().isNull(); });
   }));
@@ -184,24 +177,62 @@ TEST_F(LinuxImagePickerServiceTest, TheGridShowsPlaceholdersThenEachThumbnailAsI
   root_->dismissViewController(false);
   env_.runUntilIdle();
   ImagePickerController* again = present(ImagePickerSourceType::kPhotoLibrary);
-  std::promise<void> releaseAgain = holdWorkers();
+  testing::WorkerQueueHold holdAgain;
   CollectionView* shown = openRoll(again);
   ASSERT_NE(shown, nullptr);
   for (ImageView* view : pictureViews(shown, 8)) EXPECT_FALSE(view->image().isNull());
-  releaseAgain.set_value();
 }
 
 TEST_F(LinuxImagePickerServiceTest, AGridLeftWhileItsThumbnailsAreMadeIsNotTouchedByThem) {
   writePhotos(12);
   ImagePickerController* picker = present(ImagePickerSourceType::kPhotoLibrary);
-  std::promise<void> release = holdWorkers();
+  testing::WorkerQueueHold hold;
   ASSERT_NE(openRoll(picker), nullptr);
   root_->dismissViewController(false);
   env_.runUntilIdle();
-  release.set_value();
+  hold.release();
   WorkerQueue::shared().waitUntilIdle();
   env_.runUntilIdle();  // the thumbnails arrive for cells that are gone
   EXPECT_EQ(root_->presentedViewController(), nullptr);
+}
+
+TEST_F(LinuxImagePickerServiceTest, AChosenPictureIsReadAwayFromTheMainLoopAndALeftSheetHearsNothingOfIt) {
+  writePhotos(2);
+  for (const bool leave : {false, true}) {
+    SCOPED_TRACE(leave ? "left while read" : "waited for");
+    recorder_.picked.clear();
+    ImagePickerController* picker = present(ImagePickerSourceType::kPhotoLibrary);
+    CollectionView* grid = openRoll(picker);
+    ASSERT_NE(grid, nullptr);
+    auto* pictures = dynamic_cast<CollectionViewDelegate*>(picker->topViewController());
+    ASSERT_NE(pictures, nullptr);
+    {
+      testing::WorkerQueueHold hold;
+      pictures->didSelectItem(*grid, {0, 1});
+      pictures->didSelectItem(*grid, {0, 0});  // a second tap while the first is read
+      bool ran = false;
+      MainQueue::post([&] { ran = true; });
+      env_.runUntilIdle();
+      EXPECT_TRUE(ran);
+      EXPECT_TRUE(recorder_.picked.empty());
+      if (leave) {
+        root_->dismissViewController(false);
+        env_.runUntilIdle();
+      }
+    }
+    if (leave) {
+      WorkerQueue::shared().waitUntilIdle();
+      env_.runUntilIdle();
+      EXPECT_TRUE(recorder_.picked.empty());
+      continue;
+    }
+    ASSERT_TRUE(env_.runUntil([&] { return !recorder_.picked.empty(); }));
+    ASSERT_EQ(recorder_.picked.size(), 1u);
+    EXPECT_EQ(recorder_.picked[0].originalImage.size(), (Size{400, 300}));
+    EXPECT_TRUE(recorder_.picked[0].referenceURL.ends_with("p1.jpg"));
+    root_->dismissViewController(false);
+    env_.runUntilIdle();
+  }
 }
 
 }  // namespace

@@ -93,6 +93,12 @@ class FileAsset final : public PhotoAsset {
     });
   }
   Image fullResolutionImage() const override { return readPictureFile(path_); }
+  void requestFullResolutionImage(std::function<void(const Image&)> done) const override {
+    WorkerQueue::post([path = path_, done = std::move(done)]() mutable {
+      MainQueue::postFromAnyThread(
+          [done = std::move(done), picture = readPictureFile(path)] { done(picture); });
+    });
+  }
 
  private:
   // The thumbnail kept for this file as it is now, or null.

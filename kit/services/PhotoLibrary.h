@@ -27,6 +27,12 @@ class PhotoAsset {
   virtual void requestThumbnail(std::function<void(const Image&)> done) const { done(thumbnail()); }
   // The whole picture with its scale and orientation (null when it cannot be read).
   virtual Image fullResolutionImage() const = 0;
+  // The whole picture for `done`, on the main thread, read and decoded away
+  // from it where the library can: a picture may hold tens of megabytes.
+  // `done` is called even when its asking screen has gone: bind it weakly.
+  virtual void requestFullResolutionImage(std::function<void(const Image&)> done) const {
+    done(fullResolutionImage());
+  }
 };
 
 // A group of the library (an album): its name and its pictures in library

@@ -15,6 +15,10 @@ class FakeAsset final : public PhotoAsset {
   Image fullResolutionImage() const override {
     return Image::filled(pixelSize_, color_, 1).withOrientation(orientation_);
   }
+  void requestFullResolutionImage(std::function<void(const Image&)> done) const override {
+    // On a later turn of the main loop, as a library that reads its files elsewhere answers.
+    MainQueue::post([done = std::move(done), picture = fullResolutionImage()] { done(picture); });
+  }
 
  private:
   std::string url_;

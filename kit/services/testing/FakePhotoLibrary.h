@@ -10,7 +10,8 @@ namespace kit::testing {
 
 // A photo library a test fills: groups in the order the system delivers
 // them, pictures of given sizes and orientations (their pixels are made only
-// when read), a switch that refuses access, and a record of what was saved.
+// when read; a whole picture asked for comes on a later turn of the main
+// loop), a switch that refuses access, and a record of what was saved.
 //
 //   auto& library = kit::testing::FakePhotoLibrary::install();
 //   library.addGroup("相机胶卷", {FakePhotoLibrary::asset("assets://1", {640, 480})});
