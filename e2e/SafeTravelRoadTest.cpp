@@ -321,17 +321,14 @@ TEST_F(GuardianFollowingTest, TheGuardianSeesTheWalkGrowEveryThirtySecondsUntilI
     SCOPED_TRACE(refresh);
     const int64_t drawnUpTo = track->lastTrackPOSTime();
     const size_t asked = server_.requestCount(tripPath(kTripId, "locs"));
-    // A fix a minute until one goes up; the screen asks every 30 s meanwhile.
-    while (newestUpload() == drawnUpTo && minute < 8) {
-      ++minute;
-      env_.fastForwardBy(60s);
-      deliver(fixAt({startPoint.latitude + 0.003 * minute, startPoint.longitude + 0.003 * minute}));
-      env_.runUntil([&] {
-        env_.runUntilIdle();
-        return newestUpload() > drawnUpTo;
-      }, 500ms);
-    }
-    ASSERT_GT(newestUpload(), drawnUpTo);
+    // A minute on, a fix far from the last one goes up; the screen asks every 30 s meanwhile.
+    ++minute;
+    env_.fastForwardBy(60s);
+    deliver(fixAt({startPoint.latitude + 0.003 * minute, startPoint.longitude + 0.003 * minute}));
+    ASSERT_TRUE(env_.runUntil([&] {
+      env_.runUntilIdle();
+      return newestUpload() > drawnUpTo;
+    }));
     ASSERT_TRUE(runUntilWithTime([&] { return track->lastTrackPOSTime() == newestUpload(); }, 1s));
     EXPECT_GT(server_.requestCount(tripPath(kTripId, "locs")), asked);
     EXPECT_EQ(server_.lastRequest(tripPath(kTripId, "locs")).queryValue("from_time"), std::to_string(drawnUpTo));
