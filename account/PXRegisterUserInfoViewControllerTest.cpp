@@ -75,7 +75,7 @@ TEST_F(PXRegisterUserInfoViewControllerTest, OnlyTheSecondOfTwoQuickRegistration
   screen->rightBarButtonItemPressed(*screen->rightFinishButton());
   ASSERT_TRUE(env().runUntil([&] { return homeIsRoot(); }));
   // The first answer arrives too, to a request that no longer exists.
-  env().runUntil([] { return false; }, 600ms);
+  ASSERT_TRUE(waitForReplies());
   EXPECT_EQ(PXLiteStorage::sharedInstance().token(), "second-token");
   EXPECT_EQ(PXLiteStorage::sharedInstance().user_name(), "second");
   EXPECT_EQ(PXLiteStorage::sharedInstance().user_avatar(), "http://a/before.png");

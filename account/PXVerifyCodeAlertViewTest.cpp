@@ -87,7 +87,7 @@ TEST_F(PXVerifyCodeAlertViewTest, TwoQuickTapsKeepOnlyTheSecondPicture) {
   ASSERT_TRUE(fetched());
   EXPECT_EQ(shownColor(), kGreen);
   // The first answer comes too, and changes nothing.
-  env().runUntil([] { return false; }, 600ms);
+  ASSERT_TRUE(waitForReplies());
   EXPECT_EQ(shownColor(), kGreen);
   EXPECT_EQ(kit::Image::fromFile(PXVerifyCodeAlertView::verifyCodePath(kPhone)).bitmap()->pixel(29, 20), kGreen);
 }

@@ -164,7 +164,9 @@ function(px_add_test name)
   # of globals, types and source places) that each start-up applied.
   target_link_options(${name} PRIVATE -no-pie)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${name})
+  # The listing runs as ctest starts; on a loaded machine a sanitizer binary
+  # can take longer than the default five seconds to print it.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES LABELS ${name})
   # The tests pin their own environment, so that a preset, a plain ctest and
   # any other way of running them agree. Set after discovery: the discovery's
   # PROPERTIES cannot carry a list such as ENVIRONMENT.

@@ -95,13 +95,15 @@ TEST_F(GuardianRoadTest, AnInvitationCodeBeforeTheMachinesCameraAddsTheGuardian)
   auto* holder = topOfHomeAs<PXInviteHolderViewController>();
   ASSERT_NE(holder, nullptr);
   ASSERT_TRUE(kit::testing::tap(holder->headerButtons()[0]));
-  pass();
-  ASSERT_NE(topOfHomeAs<PXQrcodeZbarViewController>(), nullptr);
-  EXPECT_TRUE(camera.isStreaming());
-
+  pass();  // the scanner's push ends and it starts the camera
+  // It reads the picture from the first frame, which may come at once (the
+  // scanner has then left already) or only long after.
   ASSERT_TRUE(env_.runUntil([&] { return topOfHomeAs<PXSendInvitationViewController>() != nullptr; }));
-  settle();
+  pass();
   EXPECT_FALSE(camera.isStreaming());  // the first reading ends the scanning
+  const std::vector<kit::ViewController*> stack = homeNavigation()->viewControllers();
+  ASSERT_GE(stack.size(), 2u);
+  EXPECT_EQ(stack[stack.size() - 2], holder);  // the scanner left the stack as the answer came
   auto* answer = topOfHomeAs<PXSendInvitationViewController>();
   EXPECT_EQ(answer->userID(), "10005");
   waitFor([&] { return answer->invitationView() != nullptr; });

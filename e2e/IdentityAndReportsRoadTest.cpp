@@ -130,6 +130,7 @@ TEST_F(IdentityAndReportsRoadTest, TheAlarmTextGoesToTheOutboxThenSixSegmentsGoU
   EXPECT_EQ((*line)["body"].stringValue(), "王五在南京路");
   ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("alarm") == 1; }));
   EXPECT_EQ(server_.lastRequest("alarm").formValue("content"), "王五在南京路");
+  ASSERT_TRUE(waitForReplies());
 
   // A result arriving while the evidence records is asked about only after it.
   env_.fastForwardBy(5s);

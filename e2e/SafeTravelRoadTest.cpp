@@ -248,8 +248,14 @@ class GuardianFollowingTest : public SafeTravelRoadTest {
     server_.replyBy("loc", [this](const PXFakeAppServer::Request& r) {
       const std::string pos = r.value("pos");
       const std::string trip = r.value("move_id");
+      if (trip != std::to_string(kTripId)) return Reply::envelope(0);
+      const kit::Value fix = kit::Json::parse(pos).value_or(kit::Value());
+      // Uploads may arrive out of order (a new fix's upload replaces one on
+      // its way); the track keeps them in time order, as the server's does.
       std::lock_guard lock(uploadsMutex_);
-      if (trip == std::to_string(kTripId)) uploads_.push_back(kit::Json::parse(pos).value_or(kit::Value()));
+      const auto later = std::upper_bound(uploads_.begin(), uploads_.end(), fix["time"].intValue(),
+                                          [](int64_t time, const kit::Value& p) { return time < p["time"].intValue(); });
+      uploads_.insert(later, fix);
       return Reply::envelope(0);
     });
     server_.replyBy(tripPath(kTripId, "locs"), [this](const PXFakeAppServer::Request& r) {
@@ -303,6 +309,8 @@ TEST_F(GuardianFollowingTest, TheGuardianSeesTheWalkGrowEveryThirtySecondsUntilI
     env_.runUntilIdle();
     return uploadCount() >= 1;
   }));
+  // The walk's earlier uploads land before the guardian first looks.
+  ASSERT_TRUE(waitForReplies());
 
   openFromNotificationCentre(
       kit::Value{{"id", 81}, {"type", 1}, {"mid", kTripId}, {"aps", kit::Value{{"alert", "行程开始"}}}});
@@ -321,17 +329,14 @@ TEST_F(GuardianFollowingTest, TheGuardianSeesTheWalkGrowEveryThirtySecondsUntilI
     SCOPED_TRACE(refresh);
     const int64_t drawnUpTo = track->lastTrackPOSTime();
     const size_t asked = server_.requestCount(tripPath(kTripId, "locs"));
-    // A fix a minute until one goes up; the screen asks every 30 s meanwhile.
-    while (newestUpload() == drawnUpTo && minute < 8) {
-      ++minute;
-      env_.fastForwardBy(60s);
-      deliver(fixAt({startPoint.latitude + 0.003 * minute, startPoint.longitude + 0.003 * minute}));
-      env_.runUntil([&] {
-        env_.runUntilIdle();
-        return newestUpload() > drawnUpTo;
-      }, 500ms);
-    }
-    ASSERT_GT(newestUpload(), drawnUpTo);
+    // A minute on, a fix far from the last one goes up; the screen asks every 30 s meanwhile.
+    ++minute;
+    env_.fastForwardBy(60s);
+    deliver(fixAt({startPoint.latitude + 0.003 * minute, startPoint.longitude + 0.003 * minute}));
+    ASSERT_TRUE(env_.runUntil([&] {
+      env_.runUntilIdle();
+      return newestUpload() > drawnUpTo;
+    }));
     ASSERT_TRUE(runUntilWithTime([&] { return track->lastTrackPOSTime() == newestUpload(); }, 1s));
     EXPECT_GT(server_.requestCount(tripPath(kTripId, "locs")), asked);
     EXPECT_EQ(server_.lastRequest(tripPath(kTripId, "locs")).queryValue("from_time"), std::to_string(drawnUpTo));

@@ -43,9 +43,7 @@ class PXAntiFraudControllerTest : public PXAntiFraudScreenTest {
   }
 
   // Lets a reply already on its way arrive (real time; virtual time stands still).
-  void waitForAnswer() {
-    env().runUntil([] { return false; }, 150ms);
-  }
+  void waitForAnswer() { EXPECT_TRUE(waitForReplies()); }
 };
 
 TEST_F(PXAntiFraudControllerTest, TimelineFromTheTapThroughTenNotReadyAnswersToTheVerdict) {

@@ -302,7 +302,7 @@ TEST_F(PXReportDetailViewControllerTest, LeavingWithARequestAndAPicturePendingRu
   env().fastForwardBy(1s);
   server().release("warrant/7");
   server().release("pics/slow.png");
-  env().runUntil([] { return false; }, 200ms);
+  ASSERT_TRUE(waitForReplies());
   env().fastForwardBy(1s);
   EXPECT_EQ(item->case_no, "");  // the record the list holds is not touched by a late answer
 }

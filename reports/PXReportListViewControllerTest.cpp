@@ -501,7 +501,7 @@ TEST_F(PXReportListViewControllerTest, LeavingWithARequestAndAPicturePendingRuns
   server().release("warrants");
   server().release("pics/slow.png");
   env().fastForwardBy(1s);
-  env().runUntil([] { return false; }, 200ms);
+  ASSERT_TRUE(waitForReplies());
   kit::NotificationCenter::defaultCenter().post(PXNotification::kSubmitCluesSuccess,
                                                 {{"item_id", "1"}});
   env().runUntilIdle();

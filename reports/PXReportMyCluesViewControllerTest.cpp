@@ -44,7 +44,7 @@ class PXReportMyCluesViewControllerTest : public PXScreenTest {
   // Waits until `count` requests have been answered and the overlay has gone.
   void answered(size_t count) {
     EXPECT_TRUE(env().runUntil([&] { return server().requestCount(kPath) == count; }));
-    env().runUntil([] { return false; }, 100ms);
+    EXPECT_TRUE(waitForReplies());
     env().fastForwardBy(1s);
   }
   std::string lastId() { return server().lastRequest(kPath).queryValue("last_id"); }

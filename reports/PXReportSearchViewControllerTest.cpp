@@ -45,7 +45,7 @@ class PXReportSearchViewControllerTest : public PXScreenTest {
   }
   void answered(size_t count) {
     EXPECT_TRUE(env().runUntil([&] { return server().requestCount("warrants") == count; }));
-    env().runUntil([] { return false; }, 100ms);
+    EXPECT_TRUE(waitForReplies());
     env().fastForwardBy(1s);
   }
   void dragPastTheEnd() {

@@ -260,6 +260,11 @@ void PXFakeAppServer::releaseAll() {
   released_.notify_all();
 }
 
+size_t PXFakeAppServer::heldRequests() const {
+  std::lock_guard lock(mutex_);
+  return held_;
+}
+
 void PXFakeAppServer::replyUnder(const std::string& prefix, Responder responder) {
   std::lock_guard lock(mutex_);
   prefixResponders_[prefix] = std::move(responder);
@@ -364,11 +369,19 @@ void PXFakeAppServer::handle(const httplib::Request& request, httplib::Response&
     std::unique_lock lock(mutex_);
     const std::string path = recorded.path;
     requests_.push_back(recorded);
+    const bool stalled = stalled_[path] || stalledAll_;
+    if (stalled) ++held_;
     // Wake a test waiting in env.runUntil() for this request.
     kit::RunLoop::postToMainFromAnyThread([] {});
     released_.wait(lock, [&] { return stopping_ || (!stalled_[path] && !stalledAll_); });
+    if (stalled) --held_;
     reply = nextReply(recorded);
-    if (reply.delay.count() > 0) released_.wait_for(lock, reply.delay, [&] { return stopping_; });
+    if (reply.delay.count() > 0) {
+      ++held_;
+      kit::RunLoop::postToMainFromAnyThread([] {});
+      released_.wait_for(lock, reply.delay, [&] { return stopping_; });
+      --held_;
+    }
   }
   {
     std::lock_guard lock(loggerMutex_);
@@ -398,7 +411,11 @@ void PXFakeAppServer::handle(const httplib::Request& request, httplib::Response&
           [this, body = reply.body, interval = reply.interval](size_t offset, size_t, httplib::DataSink& sink) {
             {
               std::unique_lock lock(mutex_);
-              if (released_.wait_for(lock, interval, [&] { return stopping_; })) return false;
+              ++held_;
+              kit::RunLoop::postToMainFromAnyThread([] {});
+              const bool stopping = released_.wait_for(lock, interval, [&] { return stopping_; });
+              --held_;
+              if (stopping) return false;
             }
             return sink.write(body.data() + offset, 1);
           });

@@ -125,6 +125,11 @@ class PXFakeAppServer {
   // Every request waits, whatever its path, until releaseAll().
   void stallAll();
   void releaseAll();
+  // Requests the server holds on purpose right now: stalled, delayed, or
+  // between two bytes of a trickle. A test that moves virtual time can wait
+  // until every transfer in flight is one of these, so a reply on its way is
+  // never overtaken by the client's time-out.
+  size_t heldRequests() const;
 
   // Requests are recorded as they arrive, stalled ones included. Recording
   // wakes the main loop, so env.runUntil() can wait for a request to arrive.
@@ -156,6 +161,7 @@ class PXFakeAppServer {
   std::map<std::string, std::deque<Reply>> queued_;
   std::map<std::string, bool> stalled_;
   std::vector<Request> requests_;
+  size_t held_ = 0;
   std::mutex loggerMutex_;
   AnswerLogger logger_;
 };

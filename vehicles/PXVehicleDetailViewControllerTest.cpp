@@ -276,7 +276,7 @@ TEST_F(PXVehicleDetailViewControllerTest, LeavingWithAnAskPendingEndsEverything)
   env().fastForwardBy(1s);
   EXPECT_EQ(navigation().viewControllers().size(), 1u);
   server().release("violation/record/result");
-  env().runUntil([] { return false; }, 200ms);  // the answer would have arrived by now
+  ASSERT_TRUE(waitForReplies());
   env().fastForwardBy(61s);
   EXPECT_EQ(listRefreshes_, 0);
   EXPECT_FALSE(cached());

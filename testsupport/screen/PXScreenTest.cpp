@@ -13,6 +13,7 @@
 #include "kit/gui/Painter.h"
 #include "kit/gui/Renderer.h"
 #include "kit/gui/Screen.h"
+#include "kit/net/HttpClient.h"
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/services/testing/FakeWeiboClient.h"
 #include "kit/testing/EventInjector.h"
@@ -103,6 +104,13 @@ bool PXScreenTest::outlivesItsScreen(const std::string& path) {
   if (!env_.runUntil([&] { return pending() == 0; })) return false;
   env_.runUntilIdle();
   return true;
+}
+
+bool PXScreenTest::waitForReplies() {
+  // The client wakes the main loop when its last transfer ends.
+  const bool answered = env_.runUntil([] { return kit::HttpClient::current().transfersInFlight() == 0; });
+  env_.runUntilIdle();
+  return answered;
 }
 
 void PXScreenTest::enterForeground() {

@@ -72,6 +72,10 @@ class PXScreenTest : public ::testing::Test {
   // still held in flight, then reaches the server and, once `path` is
   // released, is answered and let go, with its late callbacks run.
   bool outlivesItsScreen(const std::string& path);
+  // Lets every request on its way be answered and its callbacks run (real
+  // time; virtual time stands still, so no client time-out can overtake a
+  // reply). False when one is still unanswered after a generous wait.
+  bool waitForReplies();
   // Scripts `path` to answer a PNG of `width` x `height` pixels in one colour;
   // returns the picture's full URL.
   std::string replyPicture(const std::string& path, int width, int height, uint32_t argb = 0xFFFF0000);

@@ -433,7 +433,7 @@ TEST_F(PXHomeNoticesTest, ScreensLeftWithRequestsInFlightIgnoreTheirAnswers) {
   for (const char* path : {"common/module/info", "news/type/list", "v2/car/mycars", "messages"}) {
     server().release(path);
   }
-  env().runUntil([] { return false; }, std::chrono::milliseconds(100));
+  ASSERT_TRUE(waitForReplies());
   env().fastForwardBy(std::chrono::seconds(5));
   EXPECT_EQ(navigation().viewControllers().size(), 1u);
 }
