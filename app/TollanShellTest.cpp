@@ -64,6 +64,8 @@ TEST_F(TollanShellTest, ScreenshotOfAFreshHomeShowsTheLaunchGuide) {
   EXPECT_EQ(image.pixelHeight(), 1136);
   const kit::testing::GoldenResult golden = kit::testing::matchesGolden(image, "app/first_screen");
   EXPECT_TRUE(golden) << golden.message;
+  // Looking for the machine's camera waits for a screen that wants one.
+  EXPECT_EQ(app.output().find("camera:"), std::string::npos) << app.output();
   // It was a real start: the guide is marked as shown.
   std::optional<std::string> settings = kit::readFile(settingsPath());
   ASSERT_TRUE(settings.has_value());

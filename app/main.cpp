@@ -268,18 +268,20 @@ struct Buses {
 };
 
 // The folder when one is given (the demo, tests), else the machine's own
-// camera; a machine without one leaves the app without a camera.
+// camera; a machine without one leaves the app without a camera. Looking for
+// the machine's cameras starts GStreamer and asks its device providers, so it
+// waits for the first screen that wants a camera instead of holding up the
+// first frame.
 void installCamera(const Options& options) {
   if (!options.camera.empty()) {
     kit::Camera::install(std::make_unique<kit::LinuxCamera>(options.camera));
     return;
   }
-  std::vector<kit::GStreamerCamera::Source> sources = kit::GStreamerCamera::machineSources();
-  if (sources.empty()) {
-    KIT_LOG(kInfo) << "camera: the machine has none";
-    return;
-  }
-  kit::Camera::install(std::make_unique<kit::GStreamerCamera>(std::move(sources)));
+  kit::Camera::install(kit::GStreamerCamera::probingOnFirstUse([] {
+    std::vector<kit::GStreamerCamera::Source> sources = kit::GStreamerCamera::machineSources();
+    if (sources.empty()) KIT_LOG(kInfo) << "camera: the machine has none";
+    return sources;
+  }));
 }
 
 // The map on the servers of the settings, offline for what they leave out.

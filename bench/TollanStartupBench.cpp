@@ -1,9 +1,13 @@
 // Start-up to the first screen drawn, whole process: `tollan --screenshot` of a
-// fresh home beside a plain cairo + pango program that draws a frame like the
-// home screen's (its icons from the bundle, its texts in the same font) and
-// saves it as a PNG, in the same run. Neither opens a window. Each iteration
-// starts a new process; the peak resident memory of the last one is reported
-// as a counter (kB). Both run with the environment of the benchmark (its font
+// fresh home beside a plain cairo + pango program that draws the same picture,
+// the launch guide's first page (its photo from the bundle, its texts in the
+// same font), and saves it as a PNG, in the same run. The guide is the first
+// frame whose drawing needs no server: a returning user's home waits for the
+// server's replies before its picture is taken. Neither side opens a window
+// or starts an SDL video driver. Each iteration starts a new process; the
+// peak resident memory of the last one is reported as a counter (kB), and the
+// CPU time (user + system) of the children beside the wall time, since the
+// machine is shared. Both run with the environment of the benchmark (its font
 // configuration included). Last, how soon `tollan --headless` ends on SIGTERM
 // on a machine with hostile outside files.
 #include <benchmark/benchmark.h>
@@ -28,8 +32,15 @@ extern char** environ;
 
 namespace {
 
-// Runs the program to its end; its peak resident memory in kB, or -1 when it failed.
-long runProcess(std::vector<std::string> args) {
+struct Run {
+  long peakRssKb = -1;  // -1: the program failed
+  double cpuMs = 0;     // user + system
+};
+
+double milliseconds(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; }
+
+// Runs the program to its end.
+Run runProcess(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -40,11 +51,16 @@ long runProcess(std::vector<std::string> args) {
   pid_t pid = -1;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  if (spawned != 0) return {};
   int status = 0;
   rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss;
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  return {usage.ru_maxrss, milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime)};
+}
+
+void report(benchmark::State& state, const Run& last, double cpuMs) {
+  state.counters["peak_rss_kB"] = static_cast<double>(last.peakRssKb);
+  state.counters["cpu_ms"] = state.iterations() ? cpuMs / static_cast<double>(state.iterations()) : 0;
 }
 
 std::string tempFolder() {
@@ -55,29 +71,33 @@ std::string tempFolder() {
 
 void BM_TollanFirstScreen(benchmark::State& state) {
   const std::string root = tempFolder();
-  long rss = 0;
+  Run last;
+  double cpuMs = 0;
   int run = 0;
   for (auto _ : state) {
     const std::string home = root + "/home" + std::to_string(run++);
-    rss = runProcess({TOLLAN_BINARY, "--home", home, "--screenshot", root + "/first.png"});
-    if (rss < 0) state.SkipWithError("tollan --screenshot failed");
+    last = runProcess({TOLLAN_BINARY, "--home", home, "--screenshot", root + "/first.png"});
+    if (last.peakRssKb < 0) state.SkipWithError("tollan --screenshot failed");
+    cpuMs += last.cpuMs;
     state.PauseTiming();
     kit::removeTree(home);
     state.ResumeTiming();
   }
-  state.counters["peak_rss_kB"] = static_cast<double>(rss);
+  report(state, last, cpuMs);
   kit::removeTree(root);
 }
 BENCHMARK(BM_TollanFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainFirstFrame(benchmark::State& state) {
   const std::string root = tempFolder();
-  long rss = 0;
+  Run last;
+  double cpuMs = 0;
   for (auto _ : state) {
-    rss = runProcess({PLAIN_FRAME_BINARY, BUNDLE_IMAGES, root + "/first.png"});
-    if (rss < 0) state.SkipWithError("the plain cairo + pango program failed");
+    last = runProcess({PLAIN_FRAME_BINARY, BUNDLE_IMAGES, root + "/first.png"});
+    if (last.peakRssKb < 0) state.SkipWithError("the plain cairo + pango program failed");
+    cpuMs += last.cpuMs;
   }
-  state.counters["peak_rss_kB"] = static_cast<double>(rss);
+  report(state, last, cpuMs);
   kit::removeTree(root);
 }
 BENCHMARK(BM_PlainFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -232,7 +232,24 @@ std::vector<GStreamerCamera::Source> GStreamerCamera::machineSources() {
   return sources;
 }
 
-GStreamerCamera::GStreamerCamera(std::vector<Source> sources) : sources_(std::move(sources)) {
+GStreamerCamera::GStreamerCamera(std::vector<Source> sources) {
+  std::call_once(probed_, [this, &sources] { adopt(std::move(sources)); });
+}
+
+std::unique_ptr<GStreamerCamera> GStreamerCamera::probingOnFirstUse(std::function<std::vector<Source>()> probe) {
+  return std::unique_ptr<GStreamerCamera>(new GStreamerCamera(Probing{}, std::move(probe)));
+}
+
+const std::vector<GStreamerCamera::Source>& GStreamerCamera::sources() const {
+  std::call_once(probed_, [this] {
+    adopt(probe_ ? probe_() : std::vector<Source>{});
+    probe_ = nullptr;
+  });
+  return sources_;
+}
+
+void GStreamerCamera::adopt(std::vector<Source> sources) const {
+  sources_ = std::move(sources);
   std::string error;
   if (!sources_.empty() && !initialize(&error)) {
     KIT_LOG(kWarning) << "camera: GStreamer does not start: " << error;
@@ -250,17 +267,17 @@ GStreamerCamera::~GStreamerCamera() { stop(); }
 
 std::vector<CaptureDevicePosition> GStreamerCamera::positions() const {
   std::vector<CaptureDevicePosition> positions;
-  for (const Source& source : sources_) positions.push_back(source.position);
+  for (const Source& source : sources()) positions.push_back(source.position);
   return positions;
 }
 
 const std::string& GStreamerCamera::sourceName() const {
   static const std::string kNone;
-  return sources_.empty() ? kNone : sources_[selected_].name;
+  return sources().empty() ? kNone : sources_[selected_].name;
 }
 
 void GStreamerCamera::selectPosition(CaptureDevicePosition position) {
-  for (size_t i = 0; i < sources_.size(); ++i) {
+  for (size_t i = 0; i < sources().size(); ++i) {
     if (sources_[i].position != position) continue;
     if (i == selected_) return;
     selected_ = i;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,11 @@ namespace kit {
 // decide, and a refusal shows as a failure to start. Main thread only, except
 // where Camera says otherwise.
 //
-//   auto sources = kit::GStreamerCamera::machineSources();
-//   if (!sources.empty()) kit::Camera::install(std::make_unique<kit::GStreamerCamera>(std::move(sources)));
+// Looking for the machine's cameras starts GStreamer and asks every device
+// provider, which is too slow to do before the first screen is drawn; given a
+// probe, the camera looks on its first use (any method, any thread) instead.
+//
+//   kit::Camera::install(kit::GStreamerCamera::probingOnFirstUse(&kit::GStreamerCamera::machineSources));
 class GStreamerCamera final : public Camera {
  public:
   // One camera of the machine: where it faces and how to make its source
@@ -49,13 +53,15 @@ class GStreamerCamera final : public Camera {
   static std::vector<Source> machineSources();
 
   explicit GStreamerCamera(std::vector<Source> sources);
+  // A camera whose sources are what `probe` finds, called once, on the first use.
+  static std::unique_ptr<GStreamerCamera> probingOnFirstUse(std::function<std::vector<Source>()> probe);
   ~GStreamerCamera() override;
 
   // The name of the source frames come from (empty without one).
   const std::string& sourceName() const;
 
   // Camera:
-  bool isAvailable() const override { return !sources_.empty() && !failed_; }
+  bool isAvailable() const override { return !sources().empty() && !failed_; }
   CameraAuthorizationStatus authorizationStatus() const override { return CameraAuthorizationStatus::kAuthorized; }
   std::vector<CaptureDevicePosition> positions() const override;
   void selectPosition(CaptureDevicePosition position) override;
@@ -70,14 +76,23 @@ class GStreamerCamera final : public Camera {
  private:
   struct Stream;
 
+  struct Probing {};
+  GStreamerCamera(Probing, std::function<std::vector<Source>()> probe) : probe_(std::move(probe)) {}
+
+  // The cameras, found by the probe when first asked for.
+  const std::vector<Source>& sources() const;
+  void adopt(std::vector<Source> sources) const;
   void start();
   void stop();
   void didReceiveFrame(const std::shared_ptr<Stream>& stream);
   void didFail(const std::shared_ptr<Stream>& stream, const std::string& reason);
 
-  std::vector<Source> sources_;
-  size_t selected_ = 0;
-  std::atomic<bool> failed_ = false;
+  // Written once, under probed_; read only after it.
+  mutable std::once_flag probed_;
+  mutable std::function<std::vector<Source>()> probe_;
+  mutable std::vector<Source> sources_;
+  mutable size_t selected_ = 0;
+  mutable std::atomic<bool> failed_ = false;
   std::shared_ptr<Stream> stream_;
   Image frame_;  // the last frame delivered
   WeakPtrFactory<GStreamerCamera> weakFactory_{this};  // Last member.

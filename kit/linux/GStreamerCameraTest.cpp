@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <optional>
 
 #include "kit/base/NotificationCenter.h"
@@ -98,6 +100,32 @@ TEST(GStreamerCameraTest, FrontAndBackAreTheMachinesTwoCameras) {
     session->stopRunning();
     env.runUntilIdle();
   }
+}
+
+TEST(GStreamerCameraTest, AProbingCameraLooksForItsSourcesOnceOnFirstUse) {
+  testing::TestEnvironment env;
+  std::atomic<int> probes = 0;
+  auto& camera = Camera::install(GStreamerCamera::probingOnFirstUse([&probes] {
+    ++probes;
+    return std::vector{testing::videoTestSource(160, 120, CaptureDevicePosition::kFront),
+                       testing::videoTestSource(320, 240, CaptureDevicePosition::kBack)};
+  }));
+  EXPECT_EQ(probes, 0);
+  // Capture sessions ask from their own queue while the main thread may ask too.
+  std::thread other([&camera] { EXPECT_TRUE(camera.isAvailable()); });
+  EXPECT_EQ(camera.positions(), (std::vector{CaptureDevicePosition::kFront, CaptureDevicePosition::kBack}));
+  other.join();
+  EXPECT_EQ(probes, 1);
+  // The camera found streams from the one at the back.
+  auto session = startSession();
+  std::optional<int> seen;
+  session->addFrameListener([&](const Image& frame) { seen = frame.pixelWidth(); });
+  ASSERT_TRUE(env.runUntil([&] { return seen.has_value(); }));
+  EXPECT_EQ(seen, 320);
+  EXPECT_EQ(probes, 1);
+
+  // A probe that finds nothing leaves the camera unavailable.
+  EXPECT_FALSE(GStreamerCamera::probingOnFirstUse([] { return std::vector<GStreamerCamera::Source>{}; })->isAvailable());
 }
 
 TEST(GStreamerCameraTest, AMissingOrFailingDeviceAnswersUnavailable) {
