@@ -44,7 +44,10 @@ PXSelectAddressViewController::PXSelectAddressViewController()
   geoSearch_->setDelegate(weakFactory_.weakPtr());
 }
 
-PXSelectAddressViewController::~PXSelectAddressViewController() = default;
+PXSelectAddressViewController::~PXSelectAddressViewController() {
+  // The base tears the view down after this class is gone: the field must not call back then.
+  if (searchTextField_) searchTextField_->clearCallbacks();
+}
 
 void PXSelectAddressViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();

@@ -58,6 +58,10 @@ PXReportSupportClueViewController::PXReportSupportClueViewController(PXCriminalI
     : dataModel_(std::move(dataModel)) {}
 
 PXReportSupportClueViewController::~PXReportSupportClueViewController() {
+  // The base tears the view down after this class is gone: the fields must not call back then.
+  for (kit::TextField* field : {userNameTextField_, phoneTextField_}) {
+    if (field) field->clearCallbacks();
+  }
   if (progressHuds()) progressHuds()->onWasHidden = nullptr;
   if (viewBackAlertView_) viewBackAlertView_->delegate.reset();
   if (confirmSubmitAlertView_) confirmSubmitAlertView_->delegate.reset();

@@ -45,6 +45,8 @@ PXInputMyNameViewController::PXInputMyNameViewController(std::string secretCode,
     : inviteType(type), secretCode_(std::move(secretCode)), userID_(std::move(userID)) {}
 
 PXInputMyNameViewController::~PXInputMyNameViewController() {
+  // The base tears the view down after this class is gone: the field must not call back then.
+  if (nameTextField_) nameTextField_->clearCallbacks();
   // A request to watch is not taken back by leaving; its answer reaches this screen weakly.
   PXRequestKeeper::keep(std::move(inviteRequest_));
 }

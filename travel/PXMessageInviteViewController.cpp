@@ -24,6 +24,8 @@ PXMessageInviteViewController::PXMessageInviteViewController(std::string secretC
     : secretCode_(std::move(secretCode)) {}
 
 PXMessageInviteViewController::~PXMessageInviteViewController() {
+  // The base tears the view down after this class is gone: the field must not call back then.
+  if (phoneTextField_) phoneTextField_->clearCallbacks();
   if (PXMaskAlertView* alert = alertView_.get()) alert->delegate = nullptr;
 }
 

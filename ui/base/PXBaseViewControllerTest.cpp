@@ -295,7 +295,7 @@ TEST_F(PXBaseViewControllerTest, RightBarButtonReplacesTheOneBeforeAndReportsTap
   auto* wrapper = dynamic_cast<PXNavigationBarButton*>(screen->navigationItem().rightBarButtonItem()->customView());
   ASSERT_NE(wrapper, nullptr);
   EXPECT_EQ(text->superview(), wrapper);
-  EXPECT_EQ(text->frame().size(), kit::Size(60, 40));
+  EXPECT_EQ(text->frame().size(), (kit::Size{60, 40}));
   EXPECT_EQ(text->titleForState(kit::ControlState::kNormal), "完成");
   EXPECT_EQ(text->titleLabel()->font().pointSize(), 14);
   EXPECT_EQ(text->titleColorForState(kit::ControlState::kNormal), kit::Color::white());
