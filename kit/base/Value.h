@@ -40,7 +40,7 @@ class Dictionary {
   bool erase(std::string_view key);
   void clear();
   // Room for `count` entries, so that a dictionary built to a known size holds no spare ones.
-  void reserve(size_t count) { entries_.reserve(count); }
+  void reserve(size_t count);
 
   std::vector<Entry>::const_iterator begin() const;
   std::vector<Entry>::const_iterator end() const;
@@ -149,6 +149,7 @@ class Value {
 
 inline size_t Dictionary::size() const { return entries_.size(); }
 inline bool Dictionary::empty() const { return entries_.empty(); }
+inline void Dictionary::reserve(size_t count) { entries_.reserve(count); }
 inline std::vector<Dictionary::Entry>::const_iterator Dictionary::begin() const { return entries_.begin(); }
 inline std::vector<Dictionary::Entry>::const_iterator Dictionary::end() const { return entries_.end(); }
 
