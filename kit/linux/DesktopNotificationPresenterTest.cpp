@@ -106,7 +106,7 @@ TEST_F(DesktopNotificationPresenterTest, WithoutAServerOrAfterItLeftNotification
   offerServer();
   notifyWhileBehind("shown");
   ASSERT_TRUE(env_.runUntil([&] { return server_->callsOf(kNotificationServer, "Notify").size() == 1; }));
-  server_->vanish();
+  ASSERT_NO_FATAL_FAILURE(leave(*server_));
   notifyWhileBehind("server gone");
   ASSERT_TRUE(env_.runUntil([&] { return fallbacks == 2; }));
   Log::removeSink(sink);

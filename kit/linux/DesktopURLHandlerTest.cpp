@@ -35,10 +35,18 @@ class DesktopURLHandlerTest : public testing::PrivateBusTestBase {
     Application::shared().setURLHandler(std::make_unique<DesktopURLHandler>());
   }
 
-  // What the dialer got, once it has run (real time: it is another process).
+  // What the dialer got, once it has written a whole line (real time: it is
+  // another process). The shell makes the file before it writes to it, so
+  // the file being there is not yet the number.
   std::string waitForDialed() {
-    for (int i = 0; i < 200 && !fileExists(dialed_); ++i) env_.runUntil([] { return false; }, std::chrono::milliseconds(50));
-    return readFile(dialed_).value_or("");
+    std::string dialed;
+    const auto lineWritten = [&] {
+      dialed = readFile(dialed_).value_or("");
+      return !dialed.empty() && dialed.back() == '\n';
+    };
+    // Nothing is posted when the dialer writes: look again every 50 ms, for at most 30 s.
+    for (int i = 0; i < 600 && !lineWritten(); ++i) env_.runUntil([] { return false; }, std::chrono::milliseconds(50));
+    return dialed;
   }
 
   std::string dialed_;

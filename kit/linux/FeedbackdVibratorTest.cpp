@@ -37,7 +37,7 @@ TEST_F(FeedbackdVibratorTest, VibratesThroughFeedbackdAndOnlyLogsWithoutIt) {
   EXPECT_EQ(feedbackd->calls()[0].parameters, "('tollan', 'message-new-instant', {}, -1)");
 
   // Gone mid-way: back to the log, said once more.
-  feedbackd->vanish();
+  ASSERT_NO_FATAL_FAILURE(leave(*feedbackd));
   vibrator.vibrate();
   ASSERT_TRUE(env_.runUntil([&] { return logged == 3; }));
   EXPECT_EQ(missing, 2);

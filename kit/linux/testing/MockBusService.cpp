@@ -63,6 +63,13 @@ std::vector<MockBusService::Call> MockBusService::callsOf(const std::string& int
   return found;
 }
 
+void MockBusService::releaseName() {
+  if (!connection_) return;
+  // Safe: the connection belongs to this object and drops its handlers with it.
+  connection_->call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+                    g_variant_new("(s)", name_.c_str()), [this](DBusConnection::Reply) { owner_ = false; });
+}
+
 void MockBusService::vanish() {
   connection_.reset();
   owner_ = false;

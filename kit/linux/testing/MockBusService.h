@@ -44,7 +44,12 @@ class MockBusService {
   // The calls of `interface`.`method`, in order.
   std::vector<Call> callsOf(const std::string& interface, const std::string& method) const;
 
-  // Leaves the bus: the name has no owner any more.
+  // Gives the name up; isOwner() turns false once the bus has answered. The
+  // bus handles a connection's messages in order, so by then it has passed on
+  // every answer this service gave before.
+  void releaseName();
+  // Leaves the bus at once, as a crash would: the name has no owner any more,
+  // and answers the bus has not read yet may be lost with the connection.
   void vanish();
 
  private:

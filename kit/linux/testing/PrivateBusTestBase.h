@@ -28,6 +28,14 @@ class PrivateBusTestBase : public ::testing::Test {
   void waitUntilOwned(const MockBusService& service) {
     ASSERT_TRUE(env_.runUntil([&] { return service.isOwner(); }));
   }
+  // Takes `service` off the bus as a service that quits does: its name given
+  // up first, so the answers it already sent reach their callers ahead of
+  // anything said after it left, then its connection closed.
+  void leave(MockBusService& service) {
+    service.releaseName();
+    ASSERT_TRUE(env_.runUntil([&] { return !service.isOwner(); }));
+    service.vanish();
+  }
 
   TestEnvironment env_;  // First: made first, destroyed last.
   PrivateBus bus_;
