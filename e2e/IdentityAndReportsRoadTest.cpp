@@ -71,7 +71,6 @@ class IdentityAndReportsRoadTest : public TollanEndToEndTest {
     kit::CollectionView* grid = kit::testing::findView<kit::CollectionView>(picker->topViewController()->view());
     ASSERT_TRUE(pictures && grid);
     pictures->didSelectItem(*grid, {0, 0});
-    pass();
   }
 
   std::string album_;
@@ -198,8 +197,10 @@ TEST_F(IdentityAndReportsRoadTest, AClueWithAnAlbumPhotoGoesUpAndMarksItsRow) {
   ASSERT_NE(picture, nullptr);
   ASSERT_TRUE(tapAndSettle(picture));
   ASSERT_TRUE(tapAndSettle(album->confirmButton()));
+  // Confirm waits for the chosen picture, read away from the main loop.
+  ASSERT_TRUE(env_.runUntil([&] { return form->selectPhotosArray().size() == 1; }));
+  pass();
   EXPECT_EQ(presentedAlbum(), nullptr);
-  ASSERT_EQ(form->selectPhotosArray().size(), 1u);
 
   ASSERT_TRUE(tapAndSettle(form->navigationItem().rightBarButtonItem()->customView(), 100ms));
   ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("warrant/7/report_at_once") == 1; }));
@@ -291,7 +292,9 @@ TEST_F(IdentityAndReportsRoadTest, TheOwnIdentityIsVerifiedWithAnAlbumPhotoFromT
   }
   ASSERT_TRUE(tapAndSettle(sheet->buttonAtIndex(fromAlbum)));
   chooseTheLibraryPicture();
-  ASSERT_TRUE(step->faceImage());
+  // The chosen picture is read away from the main loop.
+  ASSERT_TRUE(env_.runUntil([&] { return static_cast<bool>(step->faceImage()); }));
+  pass();
   ASSERT_TRUE(tapAndSettle(step->confirmButton()));
   ASSERT_TRUE(runUntilWithTime([&] { return topOfHomeAs<PXMyIDUploadSuccessViewController>() != nullptr; }));
   const PXFakeAppServer::Request sent = server_.lastRequest("idcard/attest/apply");
