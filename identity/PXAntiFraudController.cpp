@@ -89,12 +89,7 @@ void PXAntiFraudController::buildViews() {
   searchingStatusLabel_ = Style::addLabel(root, kit::Font::system(15), Style::kGreyText);
   searchingStatusLabel_->setText(kSearchingText);
 
-  const Style::VerdictViews verdict = Style::addVerdictViews(root, statusIconName_, liveIconName_);
-  statusIcon_ = verdict.statusIcon;
-  liveIcon_ = verdict.liveIcon;
-  phoneNumberLabel_ = verdict.phoneNumberLabel;
-  phoneTypeLabel_ = verdict.phoneTypeLabel;
-  tagLabel_ = verdict.tagLabel;
+  verdict_ = Style::addVerdictViews(root, statusIconName_, liveIconName_);
   topButton_ = Style::addButton(root, kSearchAgainTitle, "invite_btn_green", "invite_btn_green_selected", Style::kResultCaps);
   topButton_->setName("topButton");
   topButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { searchAgain(); });
@@ -123,11 +118,11 @@ void PXAntiFraudController::layoutFraudViews() {
   searchingStatusLabel_->setFrame({0, iconY + Style::kIconSize + 15, W, 20});
 
   // Verdict.
-  statusIcon_->setFrame({x, 40, Style::kIconSize, Style::kIconSize});
-  liveIcon_->setFrame({x, 40, Style::kIconSize, Style::kIconSize});
-  phoneNumberLabel_->setFrame({20, 148, W - 40, 32});
-  phoneTypeLabel_->setFrame({20, 184, W - 40, 20});
-  tagLabel_->setFrame({(W - tagLabelWidth_) / 2, 214, tagLabelWidth_, Style::kTagHeight});
+  verdict_.statusIcon->setFrame({x, 40, Style::kIconSize, Style::kIconSize});
+  verdict_.liveIcon->setFrame({x, 40, Style::kIconSize, Style::kIconSize});
+  verdict_.phoneNumberLabel->setFrame({20, 148, W - 40, 32});
+  verdict_.phoneTypeLabel->setFrame({20, 184, W - 40, 20});
+  verdict_.tagLabel->setFrame({(W - tagLabelWidth_) / 2, 214, tagLabelWidth_, Style::kTagHeight});
   topButton_->setFrame({30, 204 + topButtonMargin_, W - 60, 40});
   bottomButton_->setFrame({30, 204 + topButtonMargin_ + 55, W - 60, 40});
   tipLabel_->setFrame({(W - 240) / 2, 92, 240, 44});
@@ -191,7 +186,7 @@ void PXAntiFraudController::keyboardWillHide() {
 
 void PXAntiFraudController::beginSearch() {
   searchFlag_ = true;
-  phoneNumberLabel_->setText(searchBox_->text());
+  verdict_.phoneNumberLabel->setText(searchBox_->text());
   fadeoutSearchBox();
   searchBox_->resignFirstResponder();
 }
@@ -266,8 +261,8 @@ void PXAntiFraudController::stopRotationAnimation() { animationContinue_ = false
 // Verdict.
 
 void PXAntiFraudController::verdictArrived(const Lookup::Verdict& verdict) {
-  if (verdict.phoneType) phoneTypeLabel_->setText(*verdict.phoneType);
-  if (!verdict.tag.empty()) tagLabelWidth_ = Style::setTagText(*tagLabel_, verdict.tag);
+  if (verdict.phoneType) verdict_.phoneTypeLabel->setText(*verdict.phoneType);
+  if (!verdict.tag.empty()) tagLabelWidth_ = Style::setTagText(*verdict_.tagLabel, verdict.tag);
   statusCache_ = verdict.status;
   kit::MainQueue::postDelayed(100ms, [weak = weakFactory_.weakPtr()] {
     if (PXAntiFraudController* self = weak.get()) self->fadeoutRotation();
@@ -301,7 +296,7 @@ void PXAntiFraudController::fadeoutRotationStopped() {
 
 void PXAntiFraudController::fadeinResult() {
   layoutFraudViews();
-  Style::fadeInResult({statusIcon_, phoneNumberLabel_, phoneTypeLabel_, tagLabel_, topButton_, bottomButton_});
+  Style::fadeInResult({verdict_.statusIcon, verdict_.phoneNumberLabel, verdict_.phoneTypeLabel, verdict_.tagLabel, topButton_, bottomButton_});
 }
 
 void PXAntiFraudController::searchAgain() { fadeoutResult(); }
@@ -310,9 +305,9 @@ void PXAntiFraudController::fadeoutResult() {
   animate(
       Style::kFadeDuration,
       [this] {
-        for (kit::View* v : {static_cast<kit::View*>(statusIcon_), static_cast<kit::View*>(liveIcon_),
-                             static_cast<kit::View*>(phoneNumberLabel_), static_cast<kit::View*>(phoneTypeLabel_),
-                             static_cast<kit::View*>(tagLabel_), static_cast<kit::View*>(topButton_),
+        for (kit::View* v : {static_cast<kit::View*>(verdict_.statusIcon), static_cast<kit::View*>(verdict_.liveIcon),
+                             static_cast<kit::View*>(verdict_.phoneNumberLabel), static_cast<kit::View*>(verdict_.phoneTypeLabel),
+                             static_cast<kit::View*>(verdict_.tagLabel), static_cast<kit::View*>(topButton_),
                              static_cast<kit::View*>(bottomButton_)}) {
           Style::slide(v, Style::kSlide);
           v->setAlpha(0);
@@ -340,13 +335,13 @@ void PXAntiFraudController::setStatus(const std::string& status) {
     searchButton_->setHidden(!search);
     animationIcon_->setHidden(!searching);
     searchingStatusLabel_->setHidden(!searching);
-    statusIcon_->setHidden(!verdict);
-    Style::setIcon(*statusIcon_, statusIconName_, Style::verdictPicture(official, network));
-    phoneNumberLabel_->setHidden(!verdict);
-    phoneTypeLabel_->setHidden(!verdict);
-    tagLabel_->setHidden(!official && !network);
+    verdict_.statusIcon->setHidden(!verdict);
+    Style::setIcon(*verdict_.statusIcon, statusIconName_, Style::verdictPicture(official, network));
+    verdict_.phoneNumberLabel->setHidden(!verdict);
+    verdict_.phoneTypeLabel->setHidden(!verdict);
+    verdict_.tagLabel->setHidden(!official && !network);
     if (official || network) {
-      Style::setTagColor(*tagLabel_, official ? Style::kOfficialColor : Style::kNetworkColor);
+      Style::setTagColor(*verdict_.tagLabel, official ? Style::kOfficialColor : Style::kNetworkColor);
     }
     if (verdict) topButtonMargin_ = official || network ? 41 : 10;
     topButton_->setHidden(!verdict);
@@ -370,7 +365,7 @@ void PXAntiFraudController::markPhoneNumber() {
 void PXAntiFraudController::markDone(bool reported, const std::string& tip) {
   checkBottomButton();
   // Safe: the page runs these before it returns (animation changes apply at once).
-  Style::markDone({lookup_, *statusIcon_, *liveIcon_, liveIconName_, *phoneTypeLabel_, *tagLabel_, tagLabelWidth_,
+  Style::markDone({lookup_, *verdict_.statusIcon, *verdict_.liveIcon, liveIconName_, *verdict_.phoneTypeLabel, *verdict_.tagLabel, tagLabelWidth_,
                    topButtonMargin_, [this] { layoutFraudViews(); }, [this] { setStatus(Lookup::kStatusSafe); }},
                   status_, reported);
   showTip(tip);
@@ -411,7 +406,7 @@ void PXAntiFraudController::showServerError(const std::string& message) {
 void PXAntiFraudController::retryBtnClicked(void* /*sender*/) {
   animationIcon_->setAlpha(1);
   searchingStatusLabel_->setAlpha(1);
-  liveIcon_->setAlpha(0);
+  verdict_.liveIcon->setAlpha(0);
   animationIconY_ = kRestAnimationIconY;
   setStatus(Lookup::kStatusSearching);
   baseView()->setHidden(true);

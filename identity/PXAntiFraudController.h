@@ -4,6 +4,7 @@
 #include <string>
 
 #include "identity/PXAntiFraudLookup.h"
+#include "identity/PXAntiFraudStyle.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/WeakPtr.h"
 #include "kit/gui/Button.h"
@@ -81,11 +82,11 @@ class PXAntiFraudController : public PXBaseViewController {
   kit::Button* searchButton() const { return searchButton_; }
   kit::ImageView* animationIcon() const { return animationIcon_; }
   kit::Label* searchingStatusLabel() const { return searchingStatusLabel_; }
-  kit::ImageView* statusIcon() const { return statusIcon_; }
-  kit::ImageView* liveIcon() const { return liveIcon_; }
-  kit::Label* phoneNumberLabel() const { return phoneNumberLabel_; }
-  kit::Label* phoneTypeLabel() const { return phoneTypeLabel_; }
-  kit::Label* tagLabel() const { return tagLabel_; }
+  kit::ImageView* statusIcon() const { return verdict_.statusIcon; }
+  kit::ImageView* liveIcon() const { return verdict_.liveIcon; }
+  kit::Label* phoneNumberLabel() const { return verdict_.phoneNumberLabel; }
+  kit::Label* phoneTypeLabel() const { return verdict_.phoneTypeLabel; }
+  kit::Label* tagLabel() const { return verdict_.tagLabel; }
   kit::Button* topButton() const { return topButton_; }
   kit::Button* bottomButton() const { return bottomButton_; }
   kit::Label* tipLabel() const { return tipLabel_; }
@@ -150,11 +151,7 @@ class PXAntiFraudController : public PXBaseViewController {
   kit::Button* searchButton_ = nullptr;
   kit::ImageView* animationIcon_ = nullptr;
   kit::Label* searchingStatusLabel_ = nullptr;
-  kit::ImageView* statusIcon_ = nullptr;
-  kit::ImageView* liveIcon_ = nullptr;
-  kit::Label* phoneNumberLabel_ = nullptr;
-  kit::Label* phoneTypeLabel_ = nullptr;
-  kit::Label* tagLabel_ = nullptr;
+  PXAntiFraudStyle::VerdictViews verdict_{};
   kit::Button* topButton_ = nullptr;
   kit::Button* bottomButton_ = nullptr;
   kit::Label* tipLabel_ = nullptr;

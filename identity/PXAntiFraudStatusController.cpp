@@ -38,7 +38,7 @@ void PXAntiFraudStatusController::viewDidLoad() {
   backgroundImageWidth_ = background.width;
   backgroundImageHeight_ = background.height;
   buildViews();
-  phoneNumberLabel_->setText(phoneNumber_);
+  verdict_.phoneNumberLabel->setText(phoneNumber_);
   goBackFlag_ = false;
   layoutViews();
   // The flip runs from the start until the screen disappears, a verdict or not.
@@ -59,12 +59,7 @@ void PXAntiFraudStatusController::buildViews() {
   searchingStatusLabel_ = Style::addLabel(root, kit::Font::system(15), Style::kGreyText);
   searchingStatusLabel_->setText(PXAntiFraudController::kSearchingText);
 
-  const Style::VerdictViews verdict = Style::addVerdictViews(root, statusIconName_, liveIconName_);
-  statusIcon_ = verdict.statusIcon;
-  liveIcon_ = verdict.liveIcon;
-  phoneNumberLabel_ = verdict.phoneNumberLabel;
-  phoneTypeLabel_ = verdict.phoneTypeLabel;
-  tagLabel_ = verdict.tagLabel;
+  verdict_ = Style::addVerdictViews(root, statusIconName_, liveIconName_);
   topButton_ = Style::addButton(root, PXAntiFraudController::kReportTitle, "invite_btn_green",
                                 "invite_btn_green_selected", Style::kResultCaps);
   topButton_->setName("topButton");
@@ -91,11 +86,11 @@ void PXAntiFraudStatusController::layoutViews() {
   searchingStatusLabel_->setFrame({0, labelTop, W, 20});
 
   // Verdict; the back button sits below the report button, or moves up where it is hidden.
-  statusIcon_->setFrame({x, 40, Style::kIconSize, Style::kIconSize});
-  liveIcon_->setFrame({x, 40, Style::kIconSize, Style::kIconSize});
-  phoneNumberLabel_->setFrame({20, 148, W - 40, 32});
-  phoneTypeLabel_->setFrame({20, 184, W - 40, 20});
-  tagLabel_->setFrame({(W - tagLabelWidth_) / 2, 214, tagLabelWidth_, Style::kTagHeight});
+  verdict_.statusIcon->setFrame({x, 40, Style::kIconSize, Style::kIconSize});
+  verdict_.liveIcon->setFrame({x, 40, Style::kIconSize, Style::kIconSize});
+  verdict_.phoneNumberLabel->setFrame({20, 148, W - 40, 32});
+  verdict_.phoneTypeLabel->setFrame({20, 184, W - 40, 20});
+  verdict_.tagLabel->setFrame({(W - tagLabelWidth_) / 2, 214, tagLabelWidth_, Style::kTagHeight});
   const double topY = 204 + buttonMargin_;
   topButton_->setFrame({30, topY, W - 60, 40});
   bottomButton_->setFrame({30, topY + 45 + bottomButtonMargin_, W - 60, 40});
@@ -149,8 +144,8 @@ void PXAntiFraudStatusController::rotationAnimationStopped() {
 // Verdict.
 
 void PXAntiFraudStatusController::verdictArrived(const Lookup::Verdict& verdict) {
-  if (verdict.phoneType) phoneTypeLabel_->setText(*verdict.phoneType);
-  if (!verdict.tag.empty()) tagLabelWidth_ = Style::setTagText(*tagLabel_, verdict.tag);
+  if (verdict.phoneType) verdict_.phoneTypeLabel->setText(*verdict.phoneType);
+  if (!verdict.tag.empty()) tagLabelWidth_ = Style::setTagText(*verdict_.tagLabel, verdict.tag);
   statusCache_ = verdict.status;
   kit::MainQueue::postDelayed(100ms, [weak = weakFactory_.weakPtr()] {
     if (PXAntiFraudStatusController* self = weak.get()) self->startFadeoutAnimation();
@@ -178,7 +173,7 @@ void PXAntiFraudStatusController::fadeoutAnimationStopped() {
 
 void PXAntiFraudStatusController::startFadeinAnimation() {
   layoutViews();
-  Style::fadeInResult({statusIcon_, phoneNumberLabel_, phoneTypeLabel_, tagLabel_, topButton_, bottomButton_});
+  Style::fadeInResult({verdict_.statusIcon, verdict_.phoneNumberLabel, verdict_.phoneTypeLabel, verdict_.tagLabel, topButton_, bottomButton_});
 }
 
 void PXAntiFraudStatusController::searchAgain() { navigationController()->popViewController(/*animated=*/true); }
@@ -193,13 +188,13 @@ void PXAntiFraudStatusController::setStatus(const std::string& status) {
   const bool verdict = !searching;
   animationIcon_->setHidden(!searching);
   searchingStatusLabel_->setHidden(!searching);
-  statusIcon_->setHidden(!verdict);
-  Style::setIcon(*statusIcon_, statusIconName_, Style::verdictPicture(official, network));
-  phoneNumberLabel_->setHidden(!verdict);
-  phoneTypeLabel_->setHidden(!verdict);
-  tagLabel_->setHidden(!official && !network);
+  verdict_.statusIcon->setHidden(!verdict);
+  Style::setIcon(*verdict_.statusIcon, statusIconName_, Style::verdictPicture(official, network));
+  verdict_.phoneNumberLabel->setHidden(!verdict);
+  verdict_.phoneTypeLabel->setHidden(!verdict);
+  verdict_.tagLabel->setHidden(!official && !network);
   if (official || network) {
-    Style::setTagColor(*tagLabel_, official ? Style::kOfficialColor : Style::kNetworkColor);
+    Style::setTagColor(*verdict_.tagLabel, official ? Style::kOfficialColor : Style::kNetworkColor);
   }
   buttonMargin_ = safe ? 10 : 41;
   topButton_->setHidden(!(safe || network));
@@ -223,7 +218,7 @@ void PXAntiFraudStatusController::markPhoneNumber() {
 void PXAntiFraudStatusController::markDone(bool reported, const std::string& tip) {
   setReportLook(/*withdraw=*/reported);
   // Safe: the page runs these before it returns (animation changes apply at once).
-  Style::markDone({lookup_, *statusIcon_, *liveIcon_, liveIconName_, *phoneTypeLabel_, *tagLabel_, tagLabelWidth_,
+  Style::markDone({lookup_, *verdict_.statusIcon, *verdict_.liveIcon, liveIconName_, *verdict_.phoneTypeLabel, *verdict_.tagLabel, tagLabelWidth_,
                    buttonMargin_, [this] { layoutViews(); }, [this] { setStatus(Lookup::kStatusSafe); }},
                   status_, reported);
   showTip(tip);
@@ -283,7 +278,7 @@ void PXAntiFraudStatusController::retryBtnClicked(void* /*sender*/) {
   }
   animationIcon_->setAlpha(1);
   searchingStatusLabel_->setAlpha(1);
-  liveIcon_->setAlpha(0);
+  verdict_.liveIcon->setAlpha(0);
   animationIconY_ = kRestAnimationIconY;
   searchStatusLabelY_ = kRestSearchStatusLabelY;
   setStatus(Lookup::kStatusSearching);

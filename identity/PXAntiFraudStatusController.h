@@ -4,6 +4,7 @@
 #include <string>
 
 #include "identity/PXAntiFraudLookup.h"
+#include "identity/PXAntiFraudStyle.h"
 #include "kit/base/WeakPtr.h"
 #include "kit/gui/Button.h"
 #include "kit/gui/ImageView.h"
@@ -57,11 +58,11 @@ class PXAntiFraudStatusController : public PXBaseViewController {
 
   kit::ImageView* animationIcon() const { return animationIcon_; }
   kit::Label* searchingStatusLabel() const { return searchingStatusLabel_; }
-  kit::ImageView* statusIcon() const { return statusIcon_; }
-  kit::ImageView* liveIcon() const { return liveIcon_; }
-  kit::Label* phoneNumberLabel() const { return phoneNumberLabel_; }
-  kit::Label* phoneTypeLabel() const { return phoneTypeLabel_; }
-  kit::Label* tagLabel() const { return tagLabel_; }
+  kit::ImageView* statusIcon() const { return verdict_.statusIcon; }
+  kit::ImageView* liveIcon() const { return verdict_.liveIcon; }
+  kit::Label* phoneNumberLabel() const { return verdict_.phoneNumberLabel; }
+  kit::Label* phoneTypeLabel() const { return verdict_.phoneTypeLabel; }
+  kit::Label* tagLabel() const { return verdict_.tagLabel; }
   kit::Label* tipLabel() const { return tipLabel_; }
   kit::Button* topButton() const { return topButton_; }
   kit::Button* bottomButton() const { return bottomButton_; }
@@ -116,11 +117,7 @@ class PXAntiFraudStatusController : public PXBaseViewController {
   kit::ImageView* backgroundImage_ = nullptr;
   kit::ImageView* animationIcon_ = nullptr;
   kit::Label* searchingStatusLabel_ = nullptr;
-  kit::ImageView* statusIcon_ = nullptr;
-  kit::ImageView* liveIcon_ = nullptr;
-  kit::Label* phoneNumberLabel_ = nullptr;
-  kit::Label* phoneTypeLabel_ = nullptr;
-  kit::Label* tagLabel_ = nullptr;
+  PXAntiFraudStyle::VerdictViews verdict_{};
   kit::Button* topButton_ = nullptr;
   kit::Button* bottomButton_ = nullptr;
   kit::Label* tipLabel_ = nullptr;
