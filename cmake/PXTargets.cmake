@@ -197,9 +197,12 @@ function(px_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# px_add_fuzzer(name SOURCES ... DEPS ...): a libFuzzer target, built only with PX_FUZZ.
+# px_add_fuzzer(name SOURCES ... DEPS ...): a libFuzzer target, built only with PX_FUZZ
+# (the fuzz targets alone) or PX_FUZZERS (beside the tests, in the same build: the
+# asan build compiles its code with the fuzzer's coverage hooks, so CI does not
+# compile the whole app a third time just to fuzz it).
 function(px_add_fuzzer name)
-  if(NOT PX_FUZZ)
+  if(NOT PX_FUZZ AND NOT PX_FUZZERS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

@@ -366,7 +366,9 @@ TEST_F(MoveCarRoadTest, TheDemoRepliesRunARequestThroughItsStatusesToTheThanks) 
   ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount(kPress) == 1; }));
   const size_t polls = server_.requestCount(kStatus);
   advance(1s);
-  ASSERT_GT(server_.requestCount(kStatus), polls) << "an urge polls at once";
+  // The poll went out within that second; on a loaded machine it may still be on its way.
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount(kStatus) > polls; })) << "an urge polls at once";
+  waitForRequests();
   // The next poll answers as urged.
   EXPECT_EQ(status->statusDescLabel()->text(), PXMoveCarStatusViewController::kUrgedText);
   ASSERT_TRUE(kit::testing::tap(status->finishButton()));

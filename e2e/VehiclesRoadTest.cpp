@@ -358,7 +358,9 @@ TEST_F(VehiclesRoadTest, BindACarToTheAccountThenOpenItsViolationsAndUnbindIt) {
   ASSERT_TRUE(tap(cell->unbindButton()));
   server_.reply("v2/car/mycars", Reply::envelope(0, "", kit::Value::Array{}));
   ASSERT_TRUE(tapAlertButton(1));
-  ASSERT_TRUE(env_.runUntil([&] { return list->embeddedForm() != nullptr; }));
+  // The list may already be asked again (and answered empty) while the unbinding is on its way.
+  ASSERT_TRUE(env_.runUntil(
+      [&] { return list->embeddedForm() != nullptr && server_.requestCount("car/mycars/7/unbind") >= 1; }));
   EXPECT_EQ(server_.requestCount("car/mycars/7/unbind"), 1u);
 }
 
