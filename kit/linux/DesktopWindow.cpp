@@ -1,6 +1,5 @@
 #include "kit/linux/DesktopWindow.h"
 
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -8,7 +7,6 @@
 
 #include "kit/base/AppContext.h"
 #include "kit/base/Log.h"
-#include "kit/linux/SdlLibrary.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Image.h"
 #include "kit/gui/Keyboard.h"
@@ -18,6 +16,7 @@
 #include "kit/gui/TextInput.h"
 #include "kit/gui/View.h"
 #include "kit/gui/Window.h"
+#include "kit/linux/SdlLibrary.h"
 
 namespace kit {
 

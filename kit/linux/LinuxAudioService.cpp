@@ -1,6 +1,5 @@
 #include "kit/linux/LinuxAudioService.h"
 
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -11,11 +10,11 @@
 
 #include "kit/base/Files.h"
 #include "kit/base/Log.h"
-#include "kit/linux/SdlLibrary.h"
 #include "kit/base/MainQueue.h"
 #include "kit/base/Timer.h"
 #include "kit/base/WeakPtr.h"
 #include "kit/services/CafFile.h"
+#include "kit/linux/SdlLibrary.h"
 
 namespace kit {
 
