@@ -387,9 +387,9 @@ struct CurlHttpClient::Waker {
     const auto until = std::chrono::steady_clock::now() + limit;
     spinning.store(true);
     while (!pending.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until) {
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();  // Lets a sibling hyper-thread run meanwhile.
-#endif
+      // Gives way to any thread waiting for this core: on a busy machine
+      // that is often the main loop about to send what this waits for.
+      std::this_thread::yield();
     }
     // Paired with wakeUp(): either it sees the spin over and writes the
     // descriptor, or this sees its mark.
