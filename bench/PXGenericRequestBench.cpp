@@ -37,6 +37,7 @@ constexpr int kInFlight = 8;
 struct Setup {
   Setup() {
     kit::testing::FakeReachabilityProvider::install();
+    server.stopWakingOnArrival();
     PXFastServiceNetWorkState::sharedInstance().addNetWorkListener();
     PXLiteStorage& store = PXLiteStorage::sharedInstance();
     store.setDomain_server(server.baseUrl());

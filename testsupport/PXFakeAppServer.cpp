@@ -372,7 +372,7 @@ void PXFakeAppServer::handle(const httplib::Request& request, httplib::Response&
     const bool stalled = stalled_[path] || stalledAll_;
     if (stalled) ++held_;
     // Wake a test waiting in env.runUntil() for this request.
-    kit::RunLoop::postToMainFromAnyThread([] {});
+    if (wakesOnArrival_) kit::RunLoop::postToMainFromAnyThread([] {});
     released_.wait(lock, [&] { return stopping_ || (!stalled_[path] && !stalledAll_); });
     if (stalled) --held_;
     reply = nextReply(recorded);

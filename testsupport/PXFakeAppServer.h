@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -134,6 +135,9 @@ class PXFakeAppServer {
   // Requests are recorded as they arrive, stalled ones included. Recording
   // wakes the main loop, so env.runUntil() can wait for a request to arrive.
   std::vector<Request> requests() const;
+  // For a benchmark that waits only for replies: the wake on arrival would
+  // cost its client a thread switch that no real server causes.
+  void stopWakingOnArrival() { wakesOnArrival_ = false; }
   std::vector<Request> requestsTo(const std::string& path) const;
   size_t requestCount(const std::string& path) const;
   // The last request to `path`; an empty Request when none came.
@@ -162,6 +166,7 @@ class PXFakeAppServer {
   std::map<std::string, bool> stalled_;
   std::vector<Request> requests_;
   size_t held_ = 0;
+  std::atomic<bool> wakesOnArrival_{true};
   std::mutex loggerMutex_;
   AnswerLogger logger_;
 };

@@ -29,6 +29,7 @@ void Bitmap::setPixel(int x, int y, uint32_t argb) {
 uint32_t Bitmap::straightPixel(int x, int y) const {
   const uint32_t p = pixel(x, y);
   const uint32_t a = p >> 24;
+  if (a == 255) return p;  // Opaque, as most of a screen: nothing to divide.
   if (a == 0) return 0;
   auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
   return a << 24 | un((p >> 16) & 0xFF) << 16 | un((p >> 8) & 0xFF) << 8 | un(p & 0xFF);

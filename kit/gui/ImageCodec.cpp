@@ -48,6 +48,53 @@ unsigned scaleDenominator(uint64_t width, uint64_t height, int minSide) {
   return 1;
 }
 
+// Straight-alpha RGBA, the PNG order, of one bitmap row.
+void straightRow(const Bitmap& bitmap, int y, uint8_t* out) {
+  for (int x = 0; x < bitmap.width; ++x, out += 4) {
+    const uint32_t p = bitmap.straightPixel(x, y);
+    out[0] = static_cast<uint8_t>(p >> 16);
+    out[1] = static_cast<uint8_t>(p >> 8);
+    out[2] = static_cast<uint8_t>(p);
+    out[3] = static_cast<uint8_t>(p >> 24);
+  }
+}
+
+void appendPngBytes(png_structp png, png_bytep data, size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void flushNothing(png_structp) {}
+
+void onPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void silentPngWarning(png_structp, png_const_charp) {}
+
+// Writes `bitmap` as an sRGB RGBA PNG onto `out`, one row at a time through
+// `row` (a row's bytes): one compression pass and no second full-size
+// picture. Returns false on a libpng error. Kept free of objects with
+// destructors because of the longjmp.
+bool writePng(const Bitmap& bitmap, std::vector<uint8_t>* out, std::vector<uint8_t>* row) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, silentPngWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, out, appendPngBytes, flushNothing);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.width), static_cast<png_uint_32>(bitmap.height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  png_write_info(png, info);
+  for (int y = 0; y < bitmap.height; ++y) {
+    straightRow(bitmap, y, row->data());
+    png_write_row(png, row->data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
 // Reads the decompressed rows into `bitmap`, reduced as `minSide` allows;
 // returns false on a libjpeg error. Kept free of objects with destructors
 // because of the longjmp.
@@ -176,13 +223,17 @@ std::optional<Bitmap> decodePng(std::span<const uint8_t> bytes) {
     png_image_free(&image);
     return std::nullopt;
   }
-  Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
-  for (int y = 0; y < bitmap.height; ++y) {
-    for (int x = 0; x < bitmap.width; ++x) {
-      const uint8_t* p = rgba.data() + (static_cast<size_t>(y) * bitmap.width + x) * 4;
-      bitmap.setPixel(x, y, premultiplied(p[0], p[1], p[2], p[3]));
-    }
+  // An ARGB32 row is as long as an RGBA one, so the pixels are turned over
+  // where they lie and the buffer becomes the bitmap's: no second picture.
+  Bitmap bitmap;
+  bitmap.width = static_cast<int>(image.width);
+  bitmap.height = static_cast<int>(image.height);
+  bitmap.stride = bitmap.width * 4;
+  for (uint8_t* p = rgba.data(); p != rgba.data() + rgba.size(); p += 4) {
+    const uint32_t argb = premultiplied(p[0], p[1], p[2], p[3]);
+    std::memcpy(p, &argb, 4);
   }
+  bitmap.pixels = std::move(rgba);
   return bitmap;
 }
 
@@ -196,28 +247,9 @@ std::optional<Bitmap> decodeJpeg(std::span<const uint8_t> bytes, int minSide) {
 
 std::vector<uint8_t> encodePng(const Bitmap& bitmap) {
   if (bitmap.width <= 0 || bitmap.height <= 0) return {};
-  std::vector<uint8_t> rgba(static_cast<size_t>(bitmap.width) * bitmap.height * 4);
-  for (int y = 0; y < bitmap.height; ++y) {
-    for (int x = 0; x < bitmap.width; ++x) {
-      const uint32_t p = bitmap.straightPixel(x, y);
-      uint8_t* q = rgba.data() + (static_cast<size_t>(y) * bitmap.width + x) * 4;
-      q[0] = static_cast<uint8_t>(p >> 16);
-      q[1] = static_cast<uint8_t>(p >> 8);
-      q[2] = static_cast<uint8_t>(p);
-      q[3] = static_cast<uint8_t>(p >> 24);
-    }
-  }
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(bitmap.width);
-  image.height = static_cast<png_uint_32>(bitmap.height);
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr)) return {};
-  std::vector<uint8_t> out(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) return {};
-  out.resize(size);
+  std::vector<uint8_t> out;
+  std::vector<uint8_t> row(static_cast<size_t>(bitmap.width) * 4);
+  if (!writePng(bitmap, &out, &row)) return {};
   return out;
 }
 

@@ -1,7 +1,5 @@
 #include "kit/linux/DesktopWindow.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include "kit/gui/TextInput.h"
 #include "kit/gui/View.h"
 #include "kit/gui/Window.h"
+#include "kit/linux/SdlLibrary.h"
 
 namespace kit {
 
@@ -29,27 +28,31 @@ constexpr double kWheelStep = 40;
 }  // namespace
 
 std::unique_ptr<DesktopWindow> DesktopWindow::open(const Config& config, std::string* error) {
+  if (!sdl().loaded) {
+    if (error) *error = "cannot open a window: " + sdl().error;
+    return nullptr;
+  }
   // A click that brings the window into focus is a tap too, as a finger's would be.
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  sdl().SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // Only drivers that show a window on a display: without one SDL would fall
   // back to an offscreen driver, and the app would run where nobody sees it.
   // SDL_VIDEODRIVER in the environment still wins.
   // The frame is drawn by cairo and copied into the window as it is: no GPU
   // renderer (on a machine without one, its software stand-in costs a
   // hundred megabytes and a thread per core).
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11", SDL_HINT_DEFAULT);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  sdl().SetHintWithPriority(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11", SDL_HINT_DEFAULT);
+  if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
     const char* display = std::getenv("DISPLAY");
-    if (error) *error = std::string("cannot open a window on display ") + (display ? display : "") + ": " + SDL_GetError();
+    if (error) *error = std::string("cannot open a window on display ") + (display ? display : "") + ": " + sdl().GetError();
     return nullptr;
   }
   const Size size = Screen::main().bounds().size();
   // The first display's area without panels and docks; the whole display
   // when that is not known.
   SDL_Rect usable{0, 0, 0, 0};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) SDL_GetDisplayBounds(0, &usable);
+  if (sdl().GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) sdl().GetDisplayBounds(0, &usable);
   const double scale = config.scale ? *config.scale : fittingScale(size.height, usable.h);
   const int width = static_cast<int>(std::lround(size.width * scale));
   const int height = static_cast<int>(std::lround(size.height * scale));
@@ -61,23 +64,23 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Config& config, std::st
     x = usable.x + std::max(0, (usable.w - width) / 2);
     y = usable.y + std::max(0, (usable.h - height) / 2);
   }
-  SDL_Window* window = SDL_CreateWindow(config.title.c_str(), x, y, width, height, SDL_WINDOW_SHOWN);
+  SDL_Window* window = sdl().CreateWindow(config.title.c_str(), x, y, width, height, SDL_WINDOW_SHOWN);
   if (window && usable.h > 0) {
     // A window manager's title bar sits above the window's own top.
     int top = 0;
-    if (SDL_GetWindowBordersSize(window, &top, nullptr, nullptr, nullptr) == 0 && y - top < usable.y) {
-      SDL_SetWindowPosition(window, x, usable.y + top);
+    if (sdl().GetWindowBordersSize(window, &top, nullptr, nullptr, nullptr) == 0 && y - top < usable.y) {
+      sdl().SetWindowPosition(window, x, usable.y + top);
     }
   }
-  const uint32_t wakeUpEvent = window ? SDL_RegisterEvents(1) : static_cast<uint32_t>(-1);
+  const uint32_t wakeUpEvent = window ? sdl().RegisterEvents(1) : static_cast<uint32_t>(-1);
   if (!window || wakeUpEvent == static_cast<uint32_t>(-1)) {
-    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
-    if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (error) *error = std::string("cannot open a window: ") + sdl().GetError();
+    if (window) sdl().DestroyWindow(window);
+    sdl().QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   // Typing, composed text of input methods included, arrives as text events.
-  SDL_StartTextInput();
+  sdl().StartTextInput();
   return std::unique_ptr<DesktopWindow>(new DesktopWindow(window, scale, wakeUpEvent));
 }
 
@@ -92,7 +95,7 @@ DesktopWindow::DesktopWindow(SDL_Window* window, double scale, uint32_t wakeUpEv
   Keyboard::shared().setOnScreen(false);
   // What the app copies goes to the desktop's clipboard too.
   Pasteboard::general().systemClipboard = [](const std::string& text) {
-    if (SDL_SetClipboardText(text.c_str()) != 0) KIT_LOG(kWarning) << "cannot copy to the clipboard: " << SDL_GetError();
+    if (sdl().SetClipboardText(text.c_str()) != 0) KIT_LOG(kWarning) << "cannot copy to the clipboard: " << sdl().GetError();
   };
 }
 
@@ -100,38 +103,38 @@ DesktopWindow::~DesktopWindow() {
   if (AppContext* context = AppContext::currentOrNull()) {
     if (Pasteboard* pasteboard = context->existingSingleton<Pasteboard>()) pasteboard->systemClipboard = nullptr;
   }
-  SDL_StopTextInput();
-  SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  sdl().StopTextInput();
+  sdl().DestroyWindow(window_);
+  sdl().QuitSubSystem(SDL_INIT_VIDEO);
   // The input-method connection over D-Bus goes only with SDL as a whole.
-  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  if (sdl().WasInit(SDL_INIT_EVERYTHING) == 0) sdl().Quit();
 }
 
 void DesktopWindow::restore() {
   minimized_ = false;
-  SDL_RestoreWindow(window_);
-  SDL_RaiseWindow(window_);
+  sdl().RestoreWindow(window_);
+  sdl().RaiseWindow(window_);
   needsDraw_ = true;
 }
 
 void DesktopWindow::draw() {
   needsDraw_ = false;
   const Image frame = Renderer::renderScreen(scale_);
-  SDL_Surface* target = SDL_GetWindowSurface(window_);
+  SDL_Surface* target = sdl().GetWindowSurface(window_);
   const Bitmap* bitmap = frame.bitmap();
   if (!target || !bitmap) {
-    KIT_LOG(kWarning) << "cannot draw the window: " << SDL_GetError();
+    KIT_LOG(kWarning) << "cannot draw the window: " << sdl().GetError();
     return;
   }
   // The frame is opaque, so its premultiplied pixels copy as they are.
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(bitmap->pixels.data()), bitmap->width,
+  SDL_Surface* source = sdl().CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(bitmap->pixels.data()), bitmap->width,
                                                            bitmap->height, 32, bitmap->stride,
                                                            SDL_PIXELFORMAT_ARGB8888);
   if (!source) return;
-  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-  SDL_BlitSurface(source, nullptr, target, nullptr);
-  SDL_FreeSurface(source);
-  SDL_UpdateWindowSurface(window_);
+  sdl().SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+  sdl().BlitSurface(source, nullptr, target, nullptr);
+  sdl().FreeSurface(source);
+  sdl().UpdateWindowSurface(window_);
   if (frames_++ == 0) KIT_LOG(kInfo) << "first frame drawn";
   // Input methods place their candidate list under the focused field.
   if (TextInput* input = Application::shared().focusedTextInput()) {
@@ -140,7 +143,7 @@ void DesktopWindow::draw() {
       const Point origin = view->window()->frame().origin();
       SDL_Rect area{static_cast<int>((r.x + origin.x) * scale_), static_cast<int>((r.y + origin.y) * scale_),
                     static_cast<int>(r.width * scale_), static_cast<int>(r.height * scale_)};
-      SDL_SetTextInputRect(&area);
+      sdl().SetTextInputRect(&area);
     }
   }
 }
@@ -151,17 +154,17 @@ void DesktopWindow::waitForWork(bool didWork, std::optional<TimeDelta> timeout) 
   SDL_Event event;
   bool got;
   if (!timeout) {
-    got = SDL_WaitEvent(&event) == 1;
+    got = sdl().WaitEvent(&event) == 1;
   } else if (timeout->count() <= 0) {
-    got = SDL_PollEvent(&event) == 1;
+    got = sdl().PollEvent(&event) == 1;
   } else {
     // Rounded up: waking before a timer is due would only spin.
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*timeout).count();
-    got = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<int64_t>(ms, 1 << 30))) == 1;
+    got = sdl().WaitEventTimeout(&event, static_cast<int>(std::min<int64_t>(ms, 1 << 30))) == 1;
   }
   while (got) {
     handle(event);
-    got = SDL_PollEvent(&event) == 1;
+    got = sdl().PollEvent(&event) == 1;
   }
 }
 
@@ -170,7 +173,7 @@ void DesktopWindow::wakeUp() {
   if (wakeUpPending_.exchange(true)) return;
   SDL_Event event{};
   event.type = wakeUpEvent_;
-  SDL_PushEvent(&event);
+  sdl().PushEvent(&event);
 }
 
 void DesktopWindow::close() {
@@ -208,13 +211,13 @@ void DesktopWindow::handle(const SDL_Event& event) {
       const int x = event.wheel.mouseX, y = event.wheel.mouseY;
 #else
       int x = 0, y = 0;
-      SDL_GetMouseState(&x, &y);
+      sdl().GetMouseState(&x, &y);
 #endif
       const double sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
       // Wheel up shows what is above: the content offset goes down.
       Point delta{sign * event.wheel.x * kWheelStep, -sign * event.wheel.y * kWheelStep};
       // With shift held, the wheel scrolls sideways.
-      if (SDL_GetModState() & KMOD_SHIFT) delta = {delta.y, delta.x};
+      if (sdl().GetModState() & KMOD_SHIFT) delta = {delta.y, delta.x};
       app.sendScroll(toScreen(x, y), delta);
       break;
     }

@@ -12,10 +12,81 @@
 #include "kit/base/Log.h"
 #include "kit/base/MainQueue.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/base/SharedLibrary.h"
 #include "kit/base/WorkerQueue.h"
 
 namespace kit {
 namespace {
+
+// GStreamer is opened on the first use of a camera, not at start-up: with
+// its plugins' helpers it is some ten libraries that a run without the
+// camera has no use for. These are the functions the camera calls.
+#define KIT_GST_FUNCTIONS(X) \
+  X(core, object_unref) \
+  X(core, object_ref_sink) \
+  X(core, object_ref) \
+  X(core, element_set_state) \
+  X(core, element_factory_make) \
+  X(core, device_create_element) \
+  X(core, structure_get_string) \
+  X(core, structure_free) \
+  X(core, sample_get_caps) \
+  X(core, sample_get_buffer) \
+  X(core, pipeline_new) \
+  X(core, pipeline_get_bus) \
+  X(core, message_parse_error) \
+  X(core, init_check) \
+  X(core, element_link_many) \
+  X(core, element_get_factory) \
+  X(core, device_monitor_stop) \
+  X(core, device_monitor_start) \
+  X(core, device_monitor_new) \
+  X(core, device_monitor_get_devices) \
+  X(core, device_monitor_add_filter) \
+  X(core, device_get_properties) \
+  X(core, device_get_display_name) \
+  X(core, caps_from_string) \
+  X(core, bus_set_sync_handler) \
+  X(core, bin_add_many) \
+  X(core, mini_object_unref) \
+  X(app, app_sink_set_max_buffers) \
+  X(app, app_sink_set_drop) \
+  X(app, app_sink_set_caps) \
+  X(app, app_sink_set_callbacks) \
+  X(app, app_sink_pull_sample) \
+  X(video, video_info_from_caps) \
+  X(video, video_frame_map) \
+  X(video, video_frame_unmap)
+
+struct Gst {
+  bool loaded = false;
+  std::string error;
+#define KIT_GST_MEMBER(library, name) decltype(&::gst_##name) name = nullptr;
+  KIT_GST_FUNCTIONS(KIT_GST_MEMBER)
+#undef KIT_GST_MEMBER
+};
+
+const Gst& gst() {
+  static const Gst library = [] {
+    SharedLibrary core("libgstreamer-1.0.so.0");
+    SharedLibrary app("libgstapp-1.0.so.0");
+    SharedLibrary video("libgstvideo-1.0.so.0");
+    Gst found;
+#define KIT_GST_FIND(library, name) library.find("gst_" #name, found.name);
+    KIT_GST_FUNCTIONS(KIT_GST_FIND)
+#undef KIT_GST_FIND
+    for (const SharedLibrary* opened : {&core, &app, &video}) {
+      if (!opened->isOpen()) {
+        Gst missing;
+        missing.error = opened->error();
+        return missing;
+      }
+    }
+    found.loaded = true;
+    return found;
+  }();
+  return library;
+}
 
 // The format of the frames: cairo's ARGB32 in memory on a little-endian machine.
 constexpr char kFrameCaps[] = "video/x-raw,format=BGRA";
@@ -29,42 +100,42 @@ std::string takeErrorMessage(GError* error) {
 // Where a device says it faces, when it says so (PipeWire passes on what the
 // camera stack knows of the device).
 std::optional<CaptureDevicePosition> devicePosition(GstDevice* device) {
-  GstStructure* properties = gst_device_get_properties(device);
+  GstStructure* properties = gst().device_get_properties(device);
   if (!properties) return std::nullopt;
   std::optional<CaptureDevicePosition> position;
   for (const char* key : {"api.libcamera.location", "camera.location", "device.location"}) {
-    const char* value = gst_structure_get_string(properties, key);
+    const char* value = gst().structure_get_string(properties, key);
     if (!value) continue;
     if (std::strcmp(value, "front") == 0) position = CaptureDevicePosition::kFront;
     if (std::strcmp(value, "back") == 0) position = CaptureDevicePosition::kBack;
     if (position) break;
   }
-  gst_structure_free(properties);
+  gst().structure_free(properties);
   return position;
 }
 
 // The element factory a device makes its source with ("pipewiresrc", "v4l2src").
 std::string sourceFactoryName(GstDevice* device) {
-  GstElement* element = gst_device_create_element(device, nullptr);
+  GstElement* element = gst().device_create_element(device, nullptr);
   if (!element) return {};
-  gst_object_ref_sink(element);
-  GstElementFactory* factory = gst_element_get_factory(element);
-  std::string name = factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : "";
-  gst_object_unref(element);
+  gst().object_ref_sink(element);
+  GstElementFactory* factory = gst().element_get_factory(element);
+  std::string name = factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE_CAST(factory)) : "";
+  gst().object_unref(element);
   return name;
 }
 
 // A copy of a sample's picture as a bitmap (null when it is not a frame of kFrameCaps).
 Image imageOfSample(GstSample* sample) {
-  GstCaps* caps = gst_sample_get_caps(sample);
-  GstBuffer* buffer = gst_sample_get_buffer(sample);
+  GstCaps* caps = gst().sample_get_caps(sample);
+  GstBuffer* buffer = gst().sample_get_buffer(sample);
   GstVideoInfo info;
-  if (!caps || !buffer || !gst_video_info_from_caps(&info, caps) ||
+  if (!caps || !buffer || !gst().video_info_from_caps(&info, caps) ||
       GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_BGRA) {
     return {};
   }
   GstVideoFrame frame;
-  if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) return {};
+  if (!gst().video_frame_map(&frame, &info, buffer, GST_MAP_READ)) return {};
   const int width = GST_VIDEO_FRAME_WIDTH(&frame);
   const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
   const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
@@ -78,7 +149,7 @@ Image imageOfSample(GstSample* sample) {
     // the source had it.
     for (size_t x = 3; x < row; x += 4) out[x] = 0xFF;
   }
-  gst_video_frame_unmap(&frame);
+  gst().video_frame_unmap(&frame);
   return Image(std::move(bitmap));
 }
 
@@ -98,16 +169,16 @@ struct GStreamerCamera::Stream : std::enable_shared_from_this<Stream> {
 
   ~Stream() {
     if (!pipeline) return;
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
+    gst().element_set_state(pipeline, GST_STATE_NULL);
+    gst().object_unref(pipeline);
   }
 
   static GstFlowReturn onNewSample(GstAppSink* sink, gpointer data) {
     auto* self = static_cast<Stream*>(data);
-    GstSample* sample = gst_app_sink_pull_sample(sink);
+    GstSample* sample = gst().app_sink_pull_sample(sink);
     if (!sample) return GST_FLOW_OK;
     Image frame = imageOfSample(sample);
-    gst_sample_unref(sample);
+    gst().mini_object_unref(GST_MINI_OBJECT_CAST(sample));
     if (!frame) return GST_FLOW_OK;
     bool post = false;
     {
@@ -132,14 +203,14 @@ struct GStreamerCamera::Stream : std::enable_shared_from_this<Stream> {
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
       GError* error = nullptr;
       gchar* debug = nullptr;
-      gst_message_parse_error(message, &error, &debug);
+      gst().message_parse_error(message, &error, &debug);
       g_free(debug);
       self->reportFailure(takeErrorMessage(error));
     } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
       // A camera does not end its stream; one that does is gone.
       self->reportFailure("the camera's stream ended");
     }
-    gst_message_unref(message);
+    gst().mini_object_unref(GST_MINI_OBJECT_CAST(message));
     return GST_BUS_DROP;
   }
 
@@ -162,8 +233,12 @@ bool GStreamerCamera::initialize(std::string* error) {
   static bool ok = false;
   static std::string reason;
   std::call_once(once, [] {
+    if (!gst().loaded) {
+      reason = gst().error;
+      return;
+    }
     GError* gerror = nullptr;
-    ok = gst_init_check(nullptr, nullptr, &gerror);
+    ok = gst().init_check(nullptr, nullptr, &gerror);
     if (!ok) reason = takeErrorMessage(gerror);
   });
   if (!ok && error) *error = reason;
@@ -176,32 +251,32 @@ std::vector<GStreamerCamera::Source> GStreamerCamera::machineSources() {
     KIT_LOG(kWarning) << "camera: GStreamer does not start: " << error;
     return {};
   }
-  GstDeviceMonitor* monitor = gst_device_monitor_new();
-  gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
+  GstDeviceMonitor* monitor = gst().device_monitor_new();
+  gst().device_monitor_add_filter(monitor, "Video/Source", nullptr);
   std::vector<Source> pipewire;
   std::vector<Source> others;
   std::vector<std::optional<CaptureDevicePosition>> pipewirePositions;
   std::vector<std::optional<CaptureDevicePosition>> otherPositions;
-  if (gst_device_monitor_start(monitor)) {
-    GList* devices = gst_device_monitor_get_devices(monitor);
+  if (gst().device_monitor_start(monitor)) {
+    GList* devices = gst().device_monitor_get_devices(monitor);
     for (GList* item = devices; item; item = item->next) {
-      auto* device = GST_DEVICE(item->data);
+      auto* device = GST_DEVICE_CAST(item->data);
       const std::string factory = sourceFactoryName(device);
       if (factory.empty()) continue;
-      gchar* displayName = gst_device_get_display_name(device);
+      gchar* displayName = gst().device_get_display_name(device);
       Source source;
       source.name = std::string(displayName ? displayName : "camera") + " (" + factory + ")";
       g_free(displayName);
-      std::shared_ptr<GstDevice> held(GST_DEVICE(gst_object_ref(device)), [](GstDevice* d) { gst_object_unref(d); });
-      source.makeElement = [held] { return gst_device_create_element(held.get(), nullptr); };
+      std::shared_ptr<GstDevice> held(GST_DEVICE_CAST(gst().object_ref(device)), [](GstDevice* d) { gst().object_unref(d); });
+      source.makeElement = [held] { return gst().device_create_element(held.get(), nullptr); };
       const bool isPipeWire = factory == "pipewiresrc";
       (isPipeWire ? pipewirePositions : otherPositions).push_back(devicePosition(device));
       (isPipeWire ? pipewire : others).push_back(std::move(source));
     }
-    g_list_free_full(devices, gst_object_unref);
-    gst_device_monitor_stop(monitor);
+    g_list_free_full(devices, gst().object_unref);
+    gst().device_monitor_stop(monitor);
   }
-  gst_object_unref(monitor);
+  gst().object_unref(monitor);
   // PipeWire shares the camera with other programs; the device itself only
   // when PipeWire offers none.
   const bool usePipeWire = !pipewire.empty();
@@ -316,37 +391,37 @@ void GStreamerCamera::start() {
     didFail(stream, "no source element for " + source.name);
     return;
   }
-  GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
-  GstElement* sink = gst_element_factory_make("appsink", nullptr);
-  stream->pipeline = gst_pipeline_new("camera");
-  gst_object_ref_sink(stream->pipeline);
+  GstElement* convert = gst().element_factory_make("videoconvert", nullptr);
+  GstElement* sink = gst().element_factory_make("appsink", nullptr);
+  stream->pipeline = gst().pipeline_new("camera");
+  gst().object_ref_sink(stream->pipeline);
   if (!convert || !sink) {
     for (GstElement* e : {element, convert, sink}) {
-      if (e) gst_object_unref(gst_object_ref_sink(e));
+      if (e) gst().object_unref(gst().object_ref_sink(e));
     }
     didFail(stream, "GStreamer lacks videoconvert or appsink");
     return;
   }
-  gst_bin_add_many(GST_BIN(stream->pipeline), element, convert, sink, nullptr);
+  gst().bin_add_many(GST_BIN_CAST(stream->pipeline), element, convert, sink, nullptr);
 
-  GstCaps* caps = gst_caps_from_string(kFrameCaps);
-  gst_app_sink_set_caps(GST_APP_SINK(sink), caps);
-  gst_caps_unref(caps);
+  GstCaps* caps = gst().caps_from_string(kFrameCaps);
+  gst().app_sink_set_caps(GST_APP_SINK_CAST(sink), caps);
+  gst().mini_object_unref(GST_MINI_OBJECT_CAST(caps));
   // The sink holds no frames back: the one it has is replaced by a newer one.
-  gst_app_sink_set_max_buffers(GST_APP_SINK(sink), 1);
-  gst_app_sink_set_drop(GST_APP_SINK(sink), TRUE);
+  gst().app_sink_set_max_buffers(GST_APP_SINK_CAST(sink), 1);
+  gst().app_sink_set_drop(GST_APP_SINK_CAST(sink), TRUE);
   GstAppSinkCallbacks callbacks{};
   callbacks.new_sample = &Stream::onNewSample;
-  gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, stream.get(), nullptr);
-  GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(stream->pipeline));
-  gst_bus_set_sync_handler(bus, &Stream::onBusMessage, stream.get(), nullptr);
-  gst_object_unref(bus);
+  gst().app_sink_set_callbacks(GST_APP_SINK_CAST(sink), &callbacks, stream.get(), nullptr);
+  GstBus* bus = gst().pipeline_get_bus(GST_PIPELINE_CAST(stream->pipeline));
+  gst().bus_set_sync_handler(bus, &Stream::onBusMessage, stream.get(), nullptr);
+  gst().object_unref(bus);
 
-  if (!gst_element_link_many(element, convert, sink, nullptr)) {
+  if (!gst().element_link_many(element, convert, sink, nullptr)) {
     didFail(stream, source.name + " gives no picture the camera can use");
     return;
   }
-  if (gst_element_set_state(stream->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+  if (gst().element_set_state(stream->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     didFail(stream, source.name + " does not start");
     return;
   }

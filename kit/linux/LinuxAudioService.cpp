@@ -1,7 +1,5 @@
 #include "kit/linux/LinuxAudioService.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -16,6 +14,7 @@
 #include "kit/base/Timer.h"
 #include "kit/base/WeakPtr.h"
 #include "kit/services/CafFile.h"
+#include "kit/linux/SdlLibrary.h"
 
 namespace kit {
 
@@ -43,8 +42,8 @@ class LinuxAudioRecorder final : public AudioRecorder {
     want.samples = 512;
     want.callback = &LinuxAudioRecorder::capture;
     want.userdata = this;
-    device_ = SDL_OpenAudioDevice(nullptr, 1, &want, nullptr, 0);
-    if (device_ == 0) KIT_LOG(kWarning) << "no audio input: " << SDL_GetError();
+    device_ = sdl().OpenAudioDevice(nullptr, 1, &want, nullptr, 0);
+    if (device_ == 0) KIT_LOG(kWarning) << "no audio input: " << sdl().GetError();
     return device_ != 0;
   }
 
@@ -62,7 +61,7 @@ class LinuxAudioRecorder final : public AudioRecorder {
   bool record() override {
     if (device_ == 0) return false;
     recording_ = true;
-    SDL_PauseAudioDevice(device_, 0);
+    sdl().PauseAudioDevice(device_, 0);
     return true;
   }
 
@@ -119,7 +118,7 @@ class LinuxAudioRecorder final : public AudioRecorder {
   void closeDevice() {
     if (device_ == 0) return;
     // Waits for a running capture callback to return.
-    SDL_CloseAudioDevice(device_);
+    sdl().CloseAudioDevice(device_);
     device_ = 0;
   }
 
@@ -186,9 +185,9 @@ class LinuxAudioPlayer final : public AudioPlayer {
       want.samples = 512;
       want.callback = &LinuxAudioPlayer::fill;
       want.userdata = this;
-      device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+      device_ = sdl().OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
       if (device_ == 0) {
-        KIT_LOG(kWarning) << "no audio output: " << SDL_GetError();
+        KIT_LOG(kWarning) << "no audio output: " << sdl().GetError();
         // The caller waits for a finish: it comes, unsuccessful, on the next turn.
         MainQueue::post([weak = weakFactory_.weakPtr()] {
           if (LinuxAudioPlayer* self = weak.get()) self->reportFinish(false);
@@ -203,7 +202,7 @@ class LinuxAudioPlayer final : public AudioPlayer {
     }
     playing_ = true;
     ++generation_;
-    SDL_PauseAudioDevice(device_, 0);
+    sdl().PauseAudioDevice(device_, 0);
     if (loops_ >= 0) {
       // Safe: watchdog_ is a member and stops with this player.
       watchdog_.start(kit::seconds(duration_ * (loops_ + 1)) + kPlaybackGrace, [this] { didEnd(false); });
@@ -223,7 +222,7 @@ class LinuxAudioPlayer final : public AudioPlayer {
 
   void pause() override {
     if (!playing_) return;
-    SDL_PauseAudioDevice(device_, 1);
+    sdl().PauseAudioDevice(device_, 1);
     playing_ = false;
     paused_ = true;
     watchdogLeft_.reset();
@@ -235,7 +234,7 @@ class LinuxAudioPlayer final : public AudioPlayer {
   bool resume() {
     paused_ = false;
     playing_ = true;
-    SDL_PauseAudioDevice(device_, 0);
+    sdl().PauseAudioDevice(device_, 0);
     // Safe: watchdog_ is a member and stops with this player.
     if (watchdogLeft_) watchdog_.start(*watchdogLeft_, [this] { didEnd(false); });
     bool ended = false;
@@ -277,7 +276,7 @@ class LinuxAudioPlayer final : public AudioPlayer {
         position_ = 0;
       }
       const std::size_t chunk = std::min(length - written, sound_.size() - position_);
-      SDL_MixAudioFormat(stream + written, sound_.data() + position_, spec_.format, static_cast<Uint32>(chunk),
+      sdl().MixAudioFormat(stream + written, sound_.data() + position_, spec_.format, static_cast<Uint32>(chunk),
                          volume);
       written += chunk;
       position_ += chunk;
@@ -292,7 +291,7 @@ class LinuxAudioPlayer final : public AudioPlayer {
 
   void closeDevice() {
     if (device_ == 0) return;
-    SDL_CloseAudioDevice(device_);
+    sdl().CloseAudioDevice(device_);
     device_ = 0;
   }
 
@@ -333,14 +332,18 @@ void LinuxAudioService::playVibration() {
 bool LinuxAudioService::isAvailable() {
   if (!started_) {
     started_ = true;
-    available_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (!available_) KIT_LOG(kWarning) << "no audio: " << SDL_GetError();
+    if (!sdl().loaded) {
+      KIT_LOG(kWarning) << "no audio: " << sdl().error;
+      return available_;
+    }
+    available_ = sdl().InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!available_) KIT_LOG(kWarning) << "no audio: " << sdl().GetError();
   }
   return available_;
 }
 
 LinuxAudioService::~LinuxAudioService() {
-  if (available_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (available_) sdl().QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 AudioSession& LinuxAudioService::session() { return session_; }
@@ -356,15 +359,16 @@ std::unique_ptr<AudioRecorder> LinuxAudioService::createRecorder(const std::stri
 std::unique_ptr<AudioPlayer> LinuxAudioService::createPlayer(const std::string& path) {
   // Reading the file needs no device; without one, play() reports the failure.
   isAvailable();
+  if (!sdl().loaded) return nullptr;  // Said once, by isAvailable().
   SDL_AudioSpec spec{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length) == nullptr) {
-    KIT_LOG(kInfo) << "cannot play " << path << ": " << SDL_GetError();
+  if (sdl().LoadWAV(path.c_str(), &spec, &buffer, &length) == nullptr) {
+    KIT_LOG(kInfo) << "cannot play " << path << ": " << sdl().GetError();
     return nullptr;
   }
   std::vector<Uint8> sound(buffer, buffer + length);
-  SDL_FreeWAV(buffer);
+  sdl().FreeWAV(buffer);
   return std::make_unique<LinuxAudioPlayer>(path, spec, std::move(sound));
 }
 

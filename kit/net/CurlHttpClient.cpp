@@ -20,6 +20,9 @@ namespace {
 constexpr size_t kMaxBodyBytes = 64 * 1024 * 1024;
 // Easy handles kept for reuse by the network thread.
 constexpr size_t kIdleEasyHandles = 16;
+// How long the network thread stays awake after handing the main loop its last
+// outcome. Bounded and only after a hand-off, so an idle app burns nothing.
+constexpr std::chrono::microseconds kSpinAfterHandOff{40};
 
 void initializeCurlOnce() {
   static const bool initialized = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
@@ -358,6 +361,9 @@ struct CurlHttpClient::Waker {
   Waker& operator=(const Waker&) = delete;
 
   void wakeUp() {
+    pending.store(true);
+    // A thread spinning for work sees the mark; no system call, no switch.
+    if (spinning.load()) return;
     if (fd >= 0) {
       const uint64_t one = 1;
       // A full counter (never in practice) still wakes the poll.
@@ -373,7 +379,28 @@ struct CurlHttpClient::Waker {
     [[maybe_unused]] const ssize_t taken = read(fd, &count, sizeof count);
   }
 
+  // Waits a short while for a wake without sleeping: right after an outcome
+  // is handed to the main loop, the caller's next request usually follows
+  // within microseconds, and catching it here saves the thread a sleep and a
+  // wake-up. Returns true when a wake arrived.
+  bool spinFor(std::chrono::microseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    spinning.store(true);
+    while (!pending.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until) {
+      // Gives way to any thread waiting for this core: on a busy machine
+      // that is often the main loop about to send what this waits for.
+      std::this_thread::yield();
+    }
+    // Paired with wakeUp(): either it sees the spin over and writes the
+    // descriptor, or this sees its mark.
+    spinning.store(false);
+    return pending.load();
+  }
+
   const int fd;
+  // Set by every wake, cleared by the network thread as it starts a turn.
+  std::atomic<bool> pending{false};
+  std::atomic<bool> spinning{false};
   // Without an eventfd (no descriptors left), libcurl's wake-up serves.
   std::mutex mutex;
   CURLM* multi = nullptr;
@@ -460,6 +487,7 @@ void CurlHttpClient::run() {
         });
   };
   for (;;) {
+    waker_->pending.store(false);
     std::vector<std::unique_ptr<Job>> arrived;
     {
       std::lock_guard lock(mutex_);
@@ -497,6 +525,7 @@ void CurlHttpClient::run() {
     int running = 0;
     curl_multi_perform(multi, &running);
     int queued = 0;
+    bool handedOff = false;
     while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
       if (message->msg != CURLMSG_DONE) continue;
       Job* done = nullptr;
@@ -508,11 +537,13 @@ void CurlHttpClient::run() {
         continue;
       }
       deliver(**it, (*it)->finish(code));
+      handedOff = true;
       retire(**it);
       active.erase(it);
       transferLeft();
     }
     for (const std::unique_ptr<Job>& job : active) job->reportProgress();
+    if (handedOff && active.empty() && waker_->spinFor(kSpinAfterHandOff)) continue;
     curl_waitfd wake{waker_->fd, CURL_WAIT_POLLIN, 0};
     const bool ownWake = waker_->fd >= 0;
     curl_multi_poll(multi, ownWake ? &wake : nullptr, ownWake ? 1 : 0, 1000, nullptr);

@@ -326,6 +326,26 @@ TEST_F(CurlHttpClientServerTest, TransfersInFlightTogetherEachGetTheirOwnReply) 
   EXPECT_EQ(server_.requestCount("r0"), 2u);
 }
 
+// Each outcome starts the next request at once, while the network thread is
+// still awake from handing the outcome over; every other one also drops a
+// transfer started there. None may wait for the thread's next timed turn.
+TEST_F(CurlHttpClientServerTest, RequestsStartedFromAnOutcomeAreSentAtOnce) {
+  constexpr int kChain = 40;
+  server_.reply("next", PXFakeAppServer::Reply::raw("ok", "text/plain"));
+  int answered = 0;
+  std::unique_ptr<HttpTransfer> current;
+  std::function<void(HttpResponse)> onFinish = [&](HttpResponse response) {
+    EXPECT_TRUE(response.succeeded) << response.error;
+    if (++answered == kChain) return;
+    if (answered % 2 == 0) client_.start(get("next"), {[](HttpResponse) { ADD_FAILURE(); }, nullptr}).reset();
+    current = client_.start(get("next"), {onFinish, nullptr});
+  };
+  current = client_.start(get("next"), {onFinish, nullptr});
+  // A lost wake would leave a request to the thread's one-second turn.
+  ASSERT_TRUE(env_.runUntil([&] { return answered == kChain; }, 10s));
+  EXPECT_TRUE(env_.runUntil([&] { return client_.transfersInFlight() == 0; }));
+}
+
 TEST_F(CurlHttpClientServerTest, CountsTransfersUntilTheirOutcomeIsPosted) {
   server_.stall("slow");
   server_.reply("slow", R"({"error":0})");

@@ -5,14 +5,58 @@
 #include <cstdint>
 #include <memory>
 
+#include "kit/base/Log.h"
+#include "kit/base/SharedLibrary.h"
+
 namespace kit {
 namespace {
 
+// zbar is opened on the first scan: with its camera and D-Bus dependencies it
+// is some ten libraries that start-up has no use for.
+struct Zbar {
+  bool loaded = false;
+  decltype(&zbar::zbar_image_scanner_create) scannerCreate = nullptr;
+  decltype(&zbar::zbar_image_scanner_destroy) scannerDestroy = nullptr;
+  decltype(&zbar::zbar_image_create) imageCreate = nullptr;
+  decltype(&zbar::zbar_image_destroy) imageDestroy = nullptr;
+  decltype(&zbar::zbar_image_set_format) imageSetFormat = nullptr;
+  decltype(&zbar::zbar_image_set_size) imageSetSize = nullptr;
+  decltype(&zbar::zbar_image_set_data) imageSetData = nullptr;
+  decltype(&zbar::zbar_scan_image) scanImage = nullptr;
+  decltype(&zbar::zbar_image_first_symbol) firstSymbol = nullptr;
+  decltype(&zbar::zbar_symbol_next) nextSymbol = nullptr;
+  decltype(&zbar::zbar_symbol_get_data) symbolData = nullptr;
+  decltype(&zbar::zbar_symbol_get_data_length) symbolDataLength = nullptr;
+};
+
+const Zbar& zbarLibrary() {
+  static const Zbar library = [] {
+    SharedLibrary opened("libzbar.so.0");
+    Zbar found;
+    opened.find("zbar_image_scanner_create", found.scannerCreate);
+    opened.find("zbar_image_scanner_destroy", found.scannerDestroy);
+    opened.find("zbar_image_create", found.imageCreate);
+    opened.find("zbar_image_destroy", found.imageDestroy);
+    opened.find("zbar_image_set_format", found.imageSetFormat);
+    opened.find("zbar_image_set_size", found.imageSetSize);
+    opened.find("zbar_image_set_data", found.imageSetData);
+    opened.find("zbar_scan_image", found.scanImage);
+    opened.find("zbar_image_first_symbol", found.firstSymbol);
+    opened.find("zbar_symbol_next", found.nextSymbol);
+    opened.find("zbar_symbol_get_data", found.symbolData);
+    opened.find("zbar_symbol_get_data_length", found.symbolDataLength);
+    found.loaded = opened.isOpen();
+    if (!found.loaded) KIT_LOG(kWarning) << "no code scanning: " << opened.error();
+    return found;
+  }();
+  return library;
+}
+
 struct ScannerDeleter {
-  void operator()(zbar::zbar_image_scanner_t* scanner) const { zbar::zbar_image_scanner_destroy(scanner); }
+  void operator()(zbar::zbar_image_scanner_t* scanner) const { zbarLibrary().scannerDestroy(scanner); }
 };
 struct ImageDeleter {
-  void operator()(zbar::zbar_image_t* image) const { zbar::zbar_image_destroy(image); }
+  void operator()(zbar::zbar_image_t* image) const { zbarLibrary().imageDestroy(image); }
 };
 
 // Luma of each pixel, drawn over white so that clear parts read as paper.
@@ -37,21 +81,22 @@ std::vector<uint8_t> greyPixels(const Bitmap& bitmap) {
 std::vector<std::string> QRCodeScanner::scan(const Image& image) {
   const Bitmap* bitmap = image.upright().bitmap();
   if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0) return {};
+  const Zbar& zbar = zbarLibrary();
+  if (!zbar.loaded) return {};
   std::vector<uint8_t> grey = greyPixels(*bitmap);
 
-  std::unique_ptr<zbar::zbar_image_scanner_t, ScannerDeleter> scanner(zbar::zbar_image_scanner_create());
-  std::unique_ptr<zbar::zbar_image_t, ImageDeleter> frame(zbar::zbar_image_create());
+  std::unique_ptr<zbar::zbar_image_scanner_t, ScannerDeleter> scanner(zbar.scannerCreate());
+  std::unique_ptr<zbar::zbar_image_t, ImageDeleter> frame(zbar.imageCreate());
   if (!scanner || !frame) return {};
-  zbar::zbar_image_set_format(frame.get(), zbar_fourcc('Y', '8', '0', '0'));
-  zbar::zbar_image_set_size(frame.get(), static_cast<unsigned>(bitmap->width), static_cast<unsigned>(bitmap->height));
+  zbar.imageSetFormat(frame.get(), zbar_fourcc('Y', '8', '0', '0'));
+  zbar.imageSetSize(frame.get(), static_cast<unsigned>(bitmap->width), static_cast<unsigned>(bitmap->height));
   // zbar only reads the pixels; `grey` outlives the image.
-  zbar::zbar_image_set_data(frame.get(), grey.data(), grey.size(), nullptr);
+  zbar.imageSetData(frame.get(), grey.data(), grey.size(), nullptr);
 
   std::vector<std::string> texts;
-  if (zbar::zbar_scan_image(scanner.get(), frame.get()) <= 0) return texts;
-  for (const zbar::zbar_symbol_t* symbol = zbar::zbar_image_first_symbol(frame.get()); symbol;
-       symbol = zbar::zbar_symbol_next(symbol)) {
-    texts.emplace_back(zbar::zbar_symbol_get_data(symbol), zbar::zbar_symbol_get_data_length(symbol));
+  if (zbar.scanImage(scanner.get(), frame.get()) <= 0) return texts;
+  for (const zbar::zbar_symbol_t* symbol = zbar.firstSymbol(frame.get()); symbol; symbol = zbar.nextSymbol(symbol)) {
+    texts.emplace_back(zbar.symbolData(symbol), zbar.symbolDataLength(symbol));
   }
   return texts;
 }
