@@ -140,6 +140,29 @@ function(px_add_library name)
   endif()
 endfunction()
 
+# PX_TEST_PCH (on in the sanitizer presets): each test program parses GoogleTest,
+# GoogleMock, the standard headers and, for screen tests, the screen fixture once,
+# not once per batch: those headers are about half of a test batch's compile time.
+option(PX_TEST_PCH "Precompile the headers every test batch includes" OFF)
+function(px_test_precompiled_headers name)
+  set(headers <algorithm> <chrono> <functional> <map> <memory> <optional> <string> <string_view>
+              <utility> <vector> <gmock/gmock.h> <gtest/gtest.h>)
+  if(testsupport_screen IN_LIST ARGN)
+    list(APPEND headers [["testsupport/screen/PXScreenTest.h"]])
+  endif()
+  target_precompile_headers(${name} PRIVATE ${headers})
+  # The compiler cache stores batches built on a precompiled header only when the
+  # header carries no build time and the cache is told the header's defines and
+  # times may be trusted; CMake makes the header before any batch that uses it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+  if(CCACHE_PROGRAM)
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
+  endif()
+endfunction()
+
 function(px_add_test name)
   if(NOT PX_TESTS OR PX_FUZZ)
     return()
@@ -159,6 +182,9 @@ function(px_add_test name)
   # expanded macros, and optimising them took half of its compile time. The code under
   # test keeps the preset's optimisation.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  if(PX_TEST_PCH)
+    px_test_precompiled_headers(${name} ${ARG_DEPS})
+  endif()
   # Every test is a process of its own, and a position-independent sanitizer
   # build has over a million relative relocations (the sanitizers' descriptors
   # of globals, types and source places) that each start-up applied.
