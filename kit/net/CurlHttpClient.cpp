@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "kit/base/AppContext.h"
 #include "kit/base/Log.h"
@@ -23,6 +25,25 @@ constexpr size_t kIdleEasyHandles = 16;
 // How long the network thread stays awake after handing the main loop its last
 // outcome. Bounded and only after a hand-off, so an idle app burns nothing.
 constexpr std::chrono::microseconds kSpinAfterHandOff{40};
+
+// The host of `url` when it lies under ".invalid", a name that never exists: an
+// unconfigured app's placeholder servers live there, and asking the machine's
+// resolver (or a proxy) about them would send the name out for nothing.
+std::string reservedInvalidHost(const std::string& url) {
+  std::string host;
+  CURLU* parsed = curl_url();
+  char* part = nullptr;
+  if (parsed && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
+    host = part;
+    curl_free(part);
+  }
+  curl_url_cleanup(parsed);
+  std::string name = host;
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (name.ends_with('.')) name.pop_back();
+  return name == "invalid" || name.ends_with(".invalid") ? host : std::string();
+}
 
 void initializeCurlOnce() {
   static const bool initialized = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
@@ -271,6 +292,9 @@ void CurlHttpClient::configure(Job& job, void* reusedEasy) {
   CURL* easy = job.easy = reusedEasy ? static_cast<CURL*>(reusedEasy) : curl_easy_init();
   const HttpRequest& request = job.request;
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  if (const std::string host = reservedInvalidHost(request.url); !host.empty()) {
+    job.setupError = "Could not resolve host: " + host + " (a reserved name, never looked up)";
+  }
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);

@@ -163,6 +163,24 @@ TEST_F(CurlHttpClientServerTest, TransportFailuresAreReportedWithADescription) {
   EXPECT_FALSE(fetch(closed).succeeded);
 }
 
+// The unconfigured app's servers are placeholders under ".invalid": they fail at
+// once, and no resolver or proxy ever hears their names.
+TEST_F(CurlHttpClientServerTest, ReservedInvalidNamesFailWithoutALookup) {
+  for (const char* url : {"https://api.tollan.invalid/v2/news", "http://Test.Tollan.INVALID./x", "http://invalid/"}) {
+    SCOPED_TRACE(url);
+    HttpRequest request;
+    request.url = url;
+    const HttpResponse response = fetch(request);
+    EXPECT_FALSE(response.succeeded);
+    EXPECT_THAT(response.error, ::testing::HasSubstr("never looked up"));
+    EXPECT_TRUE(client_.send(request, 20s).error.ends_with("never looked up)"));
+  }
+  HttpRequest lookalike;
+  lookalike.url = server_.baseUrl() + "invalid";
+  server_.reply("invalid", R"({"error":0})");
+  EXPECT_TRUE(fetch(lookalike).succeeded) << "only the host counts";
+}
+
 TEST_F(CurlHttpClientServerTest, ErrorStatusesAreAnswersExceptForDownloads) {
   server_.reply("boom", R"({"error":500})", 500);
   const HttpResponse response = fetch(get("boom"));
