@@ -216,7 +216,8 @@ TEST_F(PXReportCluesDetailViewControllerTest, AClueOnThisPersonReloadsIt) {
   open("7", cluesReply({{}}));
   EXPECT_EQ(server().requestCount("warrant/7/grouped"), 1u);
   kit::NotificationCenter::defaultCenter().post(PXNotification::kSubmitCluesSuccess, kit::Value{{"item_id", "8"}});
-  env().runUntil([] { return false; }, 100ms);
+  env().runUntilIdle();
+  ASSERT_TRUE(waitForReplies());
   EXPECT_EQ(server().requestCount("warrant/7/grouped"), 1u);
   kit::NotificationCenter::defaultCenter().post(PXNotification::kSubmitCluesSuccess, kit::Value{{"item_id", "7"}});
   EXPECT_TRUE(env().runUntil([&] { return server().requestCount("warrant/7/grouped") == 2; }));

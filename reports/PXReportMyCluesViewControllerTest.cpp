@@ -146,7 +146,8 @@ TEST_F(PXReportMyCluesViewControllerTest, AClueOnAListedPersonReloadsFromTheFirs
   server().reply(kPath, cluePage(7, 2, false));
   kit::NotificationCenter::defaultCenter().post(PXNotification::kSubmitCluesSuccess,
                                                 kit::Value{{"item_id", "8"}});
-  env().runUntil([] { return false; }, 100ms);
+  env().runUntilIdle();
+  ASSERT_TRUE(waitForReplies());
   EXPECT_EQ(server().requestCount(kPath), 1u);
   kit::NotificationCenter::defaultCenter().post(PXNotification::kSubmitCluesSuccess,
                                                 kit::Value{{"item_id", "7"}});

@@ -72,7 +72,8 @@ TEST_F(PXReportSearchViewControllerTest, OpensWithItsOwnBarAndTheKeyboardAndSend
   EXPECT_EQ(search_->searchBoxView()->frame().maxX(), 320 - 55);
   // A blank keyword sends nothing either.
   search("   ");
-  env().runUntil([] { return false; }, 100ms);
+  env().runUntilIdle();
+  ASSERT_TRUE(waitForReplies());
   EXPECT_EQ(server().requestCount("warrants"), 0u);
 }
 
