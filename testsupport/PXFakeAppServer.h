@@ -1,7 +1,7 @@
 #pragma once
 
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -135,9 +135,6 @@ class PXFakeAppServer {
   // Requests are recorded as they arrive, stalled ones included. Recording
   // wakes the main loop, so env.runUntil() can wait for a request to arrive.
   std::vector<Request> requests() const;
-  // For a benchmark that waits only for replies: the wake on arrival would
-  // cost its client a thread switch that no real server causes.
-  void stopWakingOnArrival() { wakesOnArrival_ = false; }
   std::vector<Request> requestsTo(const std::string& path) const;
   size_t requestCount(const std::string& path) const;
   // The last request to `path`; an empty Request when none came.
@@ -146,6 +143,9 @@ class PXFakeAppServer {
   // The requests recorded so far, which are then forgotten (for a long-running
   // server that logs them).
   std::vector<Request> takeRequests();
+  // For a benchmark that waits only for replies: the wake on arrival would
+  // cost its client a thread switch that no real server causes.
+  void stopWakingOnArrival() { wakesOnArrival_ = false; }
 
  private:
   void handle(const httplib::Request& request, httplib::Response& response);

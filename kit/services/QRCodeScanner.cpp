@@ -13,38 +13,34 @@ namespace {
 
 // zbar is opened on the first scan: with its camera and D-Bus dependencies it
 // is some ten libraries that start-up has no use for.
+#define KIT_ZBAR_FUNCTIONS(X)                  \
+  X(scannerCreate, image_scanner_create)       \
+  X(scannerDestroy, image_scanner_destroy)     \
+  X(imageCreate, image_create)                 \
+  X(imageDestroy, image_destroy)               \
+  X(imageSetFormat, image_set_format)          \
+  X(imageSetSize, image_set_size)              \
+  X(imageSetData, image_set_data)              \
+  X(scanImage, scan_image)                     \
+  X(firstSymbol, image_first_symbol)           \
+  X(nextSymbol, symbol_next)                   \
+  X(symbolData, symbol_get_data)               \
+  X(symbolDataLength, symbol_get_data_length)
+
 struct Zbar {
   bool loaded = false;
-  decltype(&zbar::zbar_image_scanner_create) scannerCreate = nullptr;
-  decltype(&zbar::zbar_image_scanner_destroy) scannerDestroy = nullptr;
-  decltype(&zbar::zbar_image_create) imageCreate = nullptr;
-  decltype(&zbar::zbar_image_destroy) imageDestroy = nullptr;
-  decltype(&zbar::zbar_image_set_format) imageSetFormat = nullptr;
-  decltype(&zbar::zbar_image_set_size) imageSetSize = nullptr;
-  decltype(&zbar::zbar_image_set_data) imageSetData = nullptr;
-  decltype(&zbar::zbar_scan_image) scanImage = nullptr;
-  decltype(&zbar::zbar_image_first_symbol) firstSymbol = nullptr;
-  decltype(&zbar::zbar_symbol_next) nextSymbol = nullptr;
-  decltype(&zbar::zbar_symbol_get_data) symbolData = nullptr;
-  decltype(&zbar::zbar_symbol_get_data_length) symbolDataLength = nullptr;
+#define KIT_ZBAR_MEMBER(name, symbol) decltype(&zbar::zbar_##symbol) name = nullptr;
+  KIT_ZBAR_FUNCTIONS(KIT_ZBAR_MEMBER)
+#undef KIT_ZBAR_MEMBER
 };
 
 const Zbar& zbarLibrary() {
   static const Zbar library = [] {
     SharedLibrary opened("libzbar.so.0");
     Zbar found;
-    opened.find("zbar_image_scanner_create", found.scannerCreate);
-    opened.find("zbar_image_scanner_destroy", found.scannerDestroy);
-    opened.find("zbar_image_create", found.imageCreate);
-    opened.find("zbar_image_destroy", found.imageDestroy);
-    opened.find("zbar_image_set_format", found.imageSetFormat);
-    opened.find("zbar_image_set_size", found.imageSetSize);
-    opened.find("zbar_image_set_data", found.imageSetData);
-    opened.find("zbar_scan_image", found.scanImage);
-    opened.find("zbar_image_first_symbol", found.firstSymbol);
-    opened.find("zbar_symbol_next", found.nextSymbol);
-    opened.find("zbar_symbol_get_data", found.symbolData);
-    opened.find("zbar_symbol_get_data_length", found.symbolDataLength);
+#define KIT_ZBAR_FIND(name, symbol) opened.find("zbar_" #symbol, found.name);
+    KIT_ZBAR_FUNCTIONS(KIT_ZBAR_FIND)
+#undef KIT_ZBAR_FIND
     found.loaded = opened.isOpen();
     if (!found.loaded) KIT_LOG(kWarning) << "no code scanning: " << opened.error();
     return found;
