@@ -4,6 +4,7 @@
 
 #include "core/kit/QKURL.h"
 #include "core/storage/PXLiteStorage.h"
+#include "kit/net/testing/FakeReachability.h"
 #include "kit/services/testing/FakeQQClient.h"
 #include "kit/services/testing/FakeWechatClient.h"
 #include "kit/testing/EventInjector.h"
