@@ -132,8 +132,9 @@ void GeoClueLocationService::didAnswer() {
   KIT_LOG(kInfo) << "location: GeoClue has answered for " << desktopId_;
 }
 
-// The bus gives up on a call GeoClue holds (its own reply time-out), while
-// GeoClue goes on holding it: still waiting, not a failure.
+// Said once while GeoClue holds a request: when it has not answered for a
+// while, or when the bus gave up on the call (its own reply time-out) while
+// GeoClue goes on holding it. Still waiting, not a failure.
 void GeoClueLocationService::keepWaiting() {
   permissionWait_.stop();
   if (waitedForPermission_) return;
