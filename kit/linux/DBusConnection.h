@@ -40,8 +40,9 @@ class GVariantRef {
 // Peers are not trusted: every call names the type of the answer it expects
 // and every subscription the type of its signal's arguments. An answer of
 // another type arrives as an error (kWrongReplyType), a signal of another
-// type is dropped, so a handler only ever reads what it asked for. Destroying the connection never waits for a peer: calls still in
-// flight are cancelled and their handlers never run.
+// type is dropped, so a handler only ever reads what it asked for.
+// Destroying the connection never waits for a peer: calls still in flight
+// are cancelled and their handlers never run.
 //
 // Main thread only. Handlers run on the main loop and never after their
 // subscription was dropped, their call cancelled or the connection destroyed.
