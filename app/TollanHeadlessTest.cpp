@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gio/gio.h>
+
 #include <cstdio>
 
 #include <chrono>
@@ -19,6 +21,8 @@
 #include "kit/linux/LinuxPushService.h"
 #include "kit/linux/LinuxReachability.h"
 #include "kit/linux/testing/ChildProcess.h"
+#include "kit/linux/testing/MockBusService.h"
+#include "kit/linux/testing/PrivateBus.h"
 #include "kit/testing/TestEnvironment.h"
 #include "testsupport/PXFakeAppServer.h"
 
@@ -222,6 +226,41 @@ TEST_F(TollanHeadlessTest, SigtermDuringATricklingReplayEndsAtOnceAndKeepsTheArc
   app.sendSignal(SIGTERM);
   EXPECT_EQ(app.waitForExit(10s), 0) << app.output();
   EXPECT_TRUE(kit::fileExists(archive));
+}
+
+// GeoClue on the machine's bus that answers GetClient with another type, or
+// holds it for an agent that never comes: the app goes on without a position
+// and SIGTERM still ends it at once.
+TEST_F(TollanHeadlessTest, SigtermEndsTheAppWhateverGeoClueAnswers) {
+  kit::testing::TestEnvironment env;
+  kit::testing::PrivateBus bus;
+  ASSERT_TRUE(bus.started());
+  struct Case {
+    const char* name;
+    bool holds;
+  };
+  for (const Case c : {Case{"another type", false}, Case{"held", true}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<kit::DBusConnection::MethodCall> held;
+    kit::testing::MockBusService geoClue("org.freedesktop.GeoClue2");
+    geoClue.on("org.freedesktop.GeoClue2.Manager", "GetClient", [&](const kit::DBusConnection::MethodCall& call) {
+      if (c.holds) {
+        held.push_back(call);
+      } else {
+        call.reply(g_variant_new("(s)", "/org/freedesktop/GeoClue2/Client/1"));
+      }
+    });
+    ASSERT_TRUE(env.runUntil([&] { return geoClue.isOwner(); }));
+
+    kit::testing::ChildProcess app(TOLLAN_BINARY, {"--headless", "--home", home_, "--domain", "http://127.0.0.1:9"});
+    ASSERT_TRUE(env.runUntil([&] { return !geoClue.calls().empty(); }, 20s)) << app.output();
+    ASSERT_TRUE(app.waitForLine("first page:", 20s).has_value()) << app.output();
+    if (!c.holds) {
+      EXPECT_TRUE(app.waitForLine("location: GeoClue is not available", 10s).has_value()) << app.output();
+    }
+    app.sendSignal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(10s), 0) << app.output();
+  }
 }
 
 }  // namespace

@@ -64,6 +64,9 @@ void takeError(GError* error, DBusConnection::Reply& reply) {
     g_dbus_error_strip_remote_error(error);
   } else if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
     reply.errorName = "org.freedesktop.DBus.Error.NoReply";
+  } else if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_INVALID_ARGUMENT)) {
+    // GDBus's word for an answer of another type than the call named.
+    reply.errorName = DBusConnection::kWrongReplyType;
   } else {
     char* name = g_dbus_error_encode_gerror(error);
     reply.errorName = name;
@@ -72,6 +75,28 @@ void takeError(GError* error, DBusConnection::Reply& reply) {
   reply.errorMessage = error->message;
   g_error_free(error);
 }
+
+// What GDBus refuses to send: it would drop such a call without ever calling
+// back, and the connection would wait for it at shutdown. Empty when fine.
+std::string malformedCall(const std::string& destination, const std::string& path, const std::string& interface,
+                          const std::string& method, GVariant* parameters, const std::string& replyType,
+                          int timeoutMs) {
+  if (!destination.empty() && !g_dbus_is_name(destination.c_str())) return "bad bus name '" + destination + "'";
+  if (!g_variant_is_object_path(path.c_str())) return "bad object path '" + path + "'";
+  if (!g_dbus_is_interface_name(interface.c_str())) return "bad interface name '" + interface + "'";
+  if (!g_dbus_is_member_name(method.c_str())) return "bad method name '" + method + "'";
+  if (parameters && !g_variant_is_of_type(parameters, G_VARIANT_TYPE_TUPLE)) return "arguments are not a tuple";
+  if (!g_variant_type_string_is_valid(replyType.c_str()) ||
+      !g_variant_type_is_tuple(G_VARIANT_TYPE(replyType.c_str()))) {
+    return "bad reply type '" + replyType + "'";
+  }
+  if (timeoutMs < -1) return "bad time-out";
+  return {};
+}
+
+// How long shutdown gives the cancelled calls to complete. They complete at
+// once; this only bounds a wait that could otherwise be endless.
+constexpr guint kShutdownGraceMs = 500;
 
 }  // namespace
 
@@ -131,24 +156,38 @@ class DBusConnection::Thread {
   }
 
   void call(CallId id, const std::string& destination, const std::string& path, const std::string& interface,
-            const std::string& method, const GVariantRef& parameters, int timeoutMs) {
+            const std::string& method, const GVariantRef& parameters, const std::string& replyType, int timeoutMs) {
+    const std::string malformed =
+        malformedCall(destination, path, interface, method, parameters.get(), replyType, timeoutMs);
+    if (!malformed.empty()) {
+      KIT_LOG(kWarning) << "D-Bus: not calling " << interface << "." << method << ": " << malformed;
+      deliverReply(id, Reply{{}, "org.freedesktop.DBus.Error.InvalidArgs", malformed});
+      return;
+    }
     if (!connection_) {
       deliverReply(id, Reply{{}, kNoBusError, connectError_});
       return;
     }
     ++pending_;
     g_dbus_connection_call(connection_, orNull(destination), path.c_str(), interface.c_str(), method.c_str(),
-                           parameters.get(), nullptr, G_DBUS_CALL_FLAGS_NONE, timeoutMs, cancellable_,
-                           &Thread::callDone, new Pending{this, id});
+                           parameters.get(), G_VARIANT_TYPE(replyType.c_str()), G_DBUS_CALL_FLAGS_NONE, timeoutMs,
+                           cancellable_, &Thread::callDone, new Pending{this, id});
   }
 
   void subscribe(SubscriptionId id, const std::string& sender, const std::string& path, const std::string& interface,
-                 const std::string& member, const std::string& arg0) {
+                 const std::string& member, const std::string& parameterType, const std::string& arg0) {
     if (!connection_) return;
+    if (!g_variant_type_string_is_valid(parameterType.c_str())) {
+      KIT_LOG(kWarning) << "D-Bus: not subscribing to " << interface << "." << member << ": bad type '"
+                        << parameterType << "'";
+      return;
+    }
     ++pending_;
+    auto* pending = new Pending{this, id};
+    pending->signalType = parameterType;
     subscriptions_[id] = g_dbus_connection_signal_subscribe(
         connection_, orNull(sender), orNull(interface), orNull(member), orNull(path), orNull(arg0),
-        G_DBUS_SIGNAL_FLAGS_NONE, &Thread::signalArrived, new Pending{this, id}, &Thread::forget);
+        G_DBUS_SIGNAL_FLAGS_NONE, &Thread::signalArrived, pending, &Thread::forget);
   }
 
   void unsubscribe(SubscriptionId id) {
@@ -173,6 +212,8 @@ class DBusConnection::Thread {
   struct Pending {
     Thread* thread;
     uint64_t id;
+    std::string signalType;       // a subscription's: the arguments it takes
+    bool reportedWrongType = false;  // said once per subscription, not per signal
   };
 
   void run() {
@@ -207,7 +248,7 @@ class DBusConnection::Thread {
     // the subscriptions' data is freed on this context.
     for (const auto& [id, handle] : subscriptions_) g_dbus_connection_signal_unsubscribe(connection_, handle);
     subscriptions_.clear();
-    while (pending_ > 0) g_main_context_iteration(context_, TRUE);
+    waitForPending();
     if (connection_) {
       // Answers and signals already sent go out before the peers see us leave.
       g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
@@ -218,6 +259,24 @@ class DBusConnection::Thread {
     while (g_main_context_iteration(context_, FALSE)) {
     }
     g_main_context_pop_thread_default(context_);
+  }
+
+  // Until every cancelled call has completed, but never for long: a call
+  // GDBus will not complete must not hold the application's exit.
+  void waitForPending() {
+    bool late = false;
+    GSource* grace = g_timeout_source_new(kShutdownGraceMs);
+    g_source_set_callback(
+        grace, [](gpointer flag) -> gboolean {
+          *static_cast<bool*>(flag) = true;
+          return G_SOURCE_REMOVE;
+        },
+        &late, nullptr);
+    g_source_attach(grace, context_);
+    while (pending_ > 0 && !late) g_main_context_iteration(context_, TRUE);
+    g_source_destroy(grace);
+    g_source_unref(grace);
+    if (pending_ > 0) KIT_LOG(kWarning) << "D-Bus: " << pending_ << " calls did not end; closing without them";
   }
 
   static void callDone(GObject* source, GAsyncResult* result, gpointer data) {
@@ -237,6 +296,15 @@ class DBusConnection::Thread {
   static void signalArrived(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
                             const gchar* member, GVariant* parameters, gpointer data) {
     auto* pending = static_cast<Pending*>(data);
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE(pending->signalType.c_str()))) {
+      if (!pending->reportedWrongType) {
+        KIT_LOG(kWarning) << "D-Bus: ignoring " << interface << "." << member << " from " << (sender ? sender : "?")
+                          << ": its arguments are " << g_variant_get_type_string(parameters) << ", not "
+                          << pending->signalType;
+      }
+      pending->reportedWrongType = true;
+      return;
+    }
     Signal signal{sender ? sender : "", path, interface, member, GVariantRef::take(g_variant_ref(parameters))};
     RunLoop::postToMainFromAnyThread([handlers = pending->thread->handlers_, id = pending->id, signal] {
       std::shared_ptr<Handlers> alive = handlers.lock();
@@ -323,13 +391,13 @@ DBusConnection::~DBusConnection() {
 
 DBusConnection::CallId DBusConnection::call(const std::string& destination, const std::string& path,
                                             const std::string& interface, const std::string& method,
-                                            GVariant* parameters, std::function<void(Reply)> onReply,
-                                            int timeoutMs) {
+                                            GVariant* parameters, const std::string& replyType,
+                                            std::function<void(Reply)> onReply, int timeoutMs) {
   KIT_DCHECK_ON_MAIN_THREAD();
   const CallId id = nextId_++;
   handlers_->calls[id] = std::move(onReply);
   thread_->post([=, parameters = GVariantRef::take(parameters)](Thread& thread) {
-    thread.call(id, destination, path, interface, method, parameters, timeoutMs);
+    thread.call(id, destination, path, interface, method, parameters, replyType, timeoutMs);
   });
   return id;
 }
@@ -338,12 +406,13 @@ void DBusConnection::cancel(CallId id) { handlers_->calls.erase(id); }
 
 DBusConnection::SubscriptionId DBusConnection::subscribe(const std::string& sender, const std::string& path,
                                                          const std::string& interface, const std::string& member,
+                                                         const std::string& parameterType,
                                                          std::function<void(const Signal&)> handler,
                                                          const std::string& arg0) {
   KIT_DCHECK_ON_MAIN_THREAD();
   const SubscriptionId id = nextId_++;
   handlers_->signals[id] = std::move(handler);
-  thread_->post([=](Thread& thread) { thread.subscribe(id, sender, path, interface, member, arg0); });
+  thread_->post([=](Thread& thread) { thread.subscribe(id, sender, path, interface, member, parameterType, arg0); });
   return id;
 }
 
@@ -355,7 +424,7 @@ void DBusConnection::unsubscribe(SubscriptionId id) {
 DBusConnection::SubscriptionId DBusConnection::watchName(const std::string& name,
                                                          std::function<void(bool hasOwner)> onChange) {
   const SubscriptionId id = subscribe(
-      "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+      "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged", "(sss)",
       [onChange](const Signal& signal) {
         const char* newOwner = "";
         g_variant_get(signal.parameters.get(), "(&s&s&s)", nullptr, nullptr, &newOwner);
@@ -365,7 +434,7 @@ DBusConnection::SubscriptionId DBusConnection::watchName(const std::string& name
   // Asked after subscribing, so that no change falls between the answer and the signals.
   std::weak_ptr<Handlers> handlers = handlers_;
   call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-       g_variant_new("(s)", name.c_str()), [handlers, id, onChange](Reply reply) {
+       g_variant_new("(s)", name.c_str()), "(b)", [handlers, id, onChange](Reply reply) {
          std::shared_ptr<Handlers> alive = handlers.lock();
          if (!alive || !alive->signals.contains(id)) return;
          gboolean hasOwner = FALSE;

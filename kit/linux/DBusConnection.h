@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -36,11 +37,18 @@ class GVariantRef {
 // reached makes every call answer with an error, so a service falls back the
 // same way whether the bus, the peer or the peer's answer is missing.
 //
+// Peers are not trusted: every call names the type of the answer it expects
+// and every subscription the type of its signal's arguments. An answer of
+// another type arrives as an error (kWrongReplyType), a signal of another
+// type is dropped, so a handler only ever reads what it asked for.
+// Destroying the connection never waits for a peer: calls still in flight
+// are cancelled and their handlers never run.
+//
 // Main thread only. Handlers run on the main loop and never after their
 // subscription was dropped, their call cancelled or the connection destroyed.
 //
 //   kit::DBusConnection bus(kit::DBusConnection::addressOf(kit::DBusConnection::Bus::kSession));
-//   bus.call("org.example.Peer", "/org/example/Peer", "org.example.Peer", "Hello", nullptr,
+//   bus.call("org.example.Peer", "/org/example/Peer", "org.example.Peer", "Hello", nullptr, "(s)",
 //            [](kit::DBusConnection::Reply reply) { if (!reply.ok()) KIT_LOG(kInfo) << reply.errorMessage; });
 class DBusConnection {
  public:
@@ -56,19 +64,28 @@ class DBusConnection {
   DBusConnection(const DBusConnection&) = delete;
   DBusConnection& operator=(const DBusConnection&) = delete;
 
+  // The error name of an answer whose type is not the one the call named.
+  static constexpr char kWrongReplyType[] = "org.freedesktop.DBus.Error.InvalidSignature";
+
   struct Reply {
-    GVariantRef body;  // the out arguments as a tuple; null on error
+    GVariantRef body;  // the out arguments, of the type the call named; null on error
     std::string errorName;
     std::string errorMessage;
     bool ok() const { return errorName.empty(); }
   };
   using CallId = uint64_t;
-  static constexpr int kDefaultTimeoutMs = -1;
+  static constexpr int kDefaultTimeoutMs = -1;  // the bus's usual 25 s
+  // For a call a person may take a while to answer (a permission prompt); it
+  // still ends when the connection does.
+  static constexpr int kNoTimeoutMs = std::numeric_limits<int>::max();
   // Calls `method` with `parameters` (a tuple, floating or owned; null for
-  // none). onReply runs on the main loop unless the call was cancelled.
+  // none). `replyType` is the type of the out arguments, a tuple: "()" for
+  // none, "(o)" for one object path. onReply runs on the main loop unless the
+  // call was cancelled; a call that cannot be sent as given (a malformed
+  // path or name) answers with org.freedesktop.DBus.Error.InvalidArgs.
   CallId call(const std::string& destination, const std::string& path, const std::string& interface,
-              const std::string& method, GVariant* parameters, std::function<void(Reply)> onReply,
-              int timeoutMs = kDefaultTimeoutMs);
+              const std::string& method, GVariant* parameters, const std::string& replyType,
+              std::function<void(Reply)> onReply, int timeoutMs = kDefaultTimeoutMs);
   void cancel(CallId id);
 
   struct Signal {
@@ -79,10 +96,12 @@ class DBusConnection {
     GVariantRef parameters;
   };
   using SubscriptionId = uint64_t;
-  // Signals matching every non-empty field; `arg0` matches the first string argument.
+  // Signals matching every non-empty field whose arguments have
+  // `parameterType` (a tuple type, "(oo)"); others are dropped. `arg0`
+  // matches the first string argument.
   SubscriptionId subscribe(const std::string& sender, const std::string& path, const std::string& interface,
-                           const std::string& member, std::function<void(const Signal&)> handler,
-                           const std::string& arg0 = {});
+                           const std::string& member, const std::string& parameterType,
+                           std::function<void(const Signal&)> handler, const std::string& arg0 = {});
   void unsubscribe(SubscriptionId id);
   // Tells onChange whether `name` has an owner: once when that is known, then
   // at every change. Dropped with unsubscribe().

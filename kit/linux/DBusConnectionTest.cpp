@@ -15,9 +15,9 @@ constexpr char kPeerPath[] = "/org/example/Peer";
 
 class DBusConnectionTest : public testing::PrivateBusTestBase {
  protected:
-  DBusConnection::Reply callAndWait(DBusConnection& connection, const char* method) {
+  DBusConnection::Reply callAndWait(DBusConnection& connection, const char* method, const char* path = kPeerPath) {
     std::optional<DBusConnection::Reply> reply;
-    connection.call(kPeer, kPeerPath, kPeer, method, g_variant_new("(s)", "ping"),
+    connection.call(kPeer, path, kPeer, method, g_variant_new("(s)", "ping"), "(s)",
                     [&](DBusConnection::Reply r) { reply = std::move(r); });
     EXPECT_TRUE(env_.runUntil([&] { return reply.has_value(); }));
     return reply.value_or(DBusConnection::Reply{});
@@ -64,7 +64,7 @@ TEST_F(DBusConnectionTest, SignalsAndNameChangesArriveUntilUnsubscribed) {
   waitUntilOwned(peer);
   DBusConnection connection(DBusConnection::addressOf(DBusConnection::Bus::kSession));
   std::vector<int> values;
-  const auto id = connection.subscribe(kPeer, kPeerPath, kPeer, "Changed", [&](const DBusConnection::Signal& signal) {
+  const auto id = connection.subscribe(kPeer, kPeerPath, kPeer, "Changed", "(i)", [&](const DBusConnection::Signal& signal) {
     int value = 0;
     g_variant_get(signal.parameters.get(), "(i)", &value);
     values.push_back(value);
@@ -74,6 +74,8 @@ TEST_F(DBusConnectionTest, SignalsAndNameChangesArriveUntilUnsubscribed) {
   ASSERT_TRUE(env_.runUntil([&] { return owned.size() == 1; }));
   EXPECT_TRUE(owned[0]);
 
+  // Arguments of another type never reach the handler.
+  peer.emit(kPeerPath, kPeer, "Changed", g_variant_new("(s)", "seven"));
   peer.emit(kPeerPath, kPeer, "Changed", g_variant_new("(i)", 7));
   ASSERT_TRUE(env_.runUntil([&] { return values.size() == 1; }));
   EXPECT_EQ(values[0], 7);
@@ -94,14 +96,58 @@ TEST_F(DBusConnectionTest, NothingArrivesAfterCancelOrDestruction) {
   int replies = 0;
   {
     DBusConnection connection(DBusConnection::addressOf(DBusConnection::Bus::kSession));
-    const auto id = connection.call(kPeer, kPeerPath, kPeer, "Slow", nullptr, [&](DBusConnection::Reply) { ++replies; });
-    connection.call(kPeer, kPeerPath, kPeer, "Slow", nullptr, [&](DBusConnection::Reply) { ++replies; });
+    const auto id =
+        connection.call(kPeer, kPeerPath, kPeer, "Slow", nullptr, "()", [&](DBusConnection::Reply) { ++replies; });
+    connection.call(kPeer, kPeerPath, kPeer, "Slow", nullptr, "()", [&](DBusConnection::Reply) { ++replies; });
     ASSERT_TRUE(env_.runUntil([&] { return held.size() == 2; }));
     connection.cancel(id);
     held[0].reply(nullptr);
     held[1].reply(nullptr);
   }
   // The bus thread is joined: whatever it posted is in the inbox by now.
+  env_.runUntilIdle();
+  EXPECT_EQ(replies, 0);
+}
+
+TEST_F(DBusConnectionTest, AnAnswerOfAnotherTypeIsAnError) {
+  testing::MockBusService peer(kPeer);
+  peer.on(kPeer, "Echo", [](const DBusConnection::MethodCall& call) { call.reply(g_variant_new("(i)", 7)); });
+  peer.on(kPeer, "Nothing", [](const DBusConnection::MethodCall& call) { call.reply(nullptr); });
+  waitUntilOwned(peer);
+  DBusConnection connection(DBusConnection::addressOf(DBusConnection::Bus::kSession));
+  for (const char* method : {"Echo", "Nothing"}) {
+    SCOPED_TRACE(method);
+    DBusConnection::Reply reply = callAndWait(connection, method);
+    EXPECT_EQ(reply.errorName, DBusConnection::kWrongReplyType);
+    EXPECT_FALSE(reply.body);
+    EXPECT_NE(reply.errorMessage.find("(s)"), std::string::npos) << reply.errorMessage;
+  }
+}
+
+// What GDBus refuses to send is never answered by it; the connection answers
+// instead, and nothing is left for its end to wait for.
+TEST_F(DBusConnectionTest, CallsThatCannotBeSentOrAreNeverAnsweredDoNotHoldItsEnd) {
+  testing::MockBusService peer(kPeer);
+  std::vector<DBusConnection::MethodCall> held;
+  peer.on(kPeer, "Slow", [&](const DBusConnection::MethodCall& call) { held.push_back(call); });
+  waitUntilOwned(peer);
+  auto connection = std::make_shared<DBusConnection>(DBusConnection::addressOf(DBusConnection::Bus::kSession));
+
+  // Paths and names as a peer of another type would leave them: empty.
+  EXPECT_EQ(callAndWait(*connection, "Echo", "").errorName, "org.freedesktop.DBus.Error.InvalidArgs");
+  std::optional<DBusConnection::Reply> badName;
+  connection->call(kPeer, kPeerPath, "", "Echo", nullptr, "()", [&](DBusConnection::Reply r) { badName = r; });
+  std::optional<DBusConnection::Reply> badType;
+  connection->call(kPeer, kPeerPath, kPeer, "Echo", nullptr, "s", [&](DBusConnection::Reply r) { badType = r; });
+  EXPECT_TRUE(env_.runUntil([&] { return badName && badType; }));
+  EXPECT_EQ(badName.value_or(DBusConnection::Reply{}).errorName, "org.freedesktop.DBus.Error.InvalidArgs");
+  EXPECT_EQ(badType.value_or(DBusConnection::Reply{}).errorName, "org.freedesktop.DBus.Error.InvalidArgs");
+
+  int replies = 0;
+  connection->call(kPeer, kPeerPath, kPeer, "Slow", nullptr, "()", [&](DBusConnection::Reply) { ++replies; },
+                   DBusConnection::kNoTimeoutMs);
+  EXPECT_TRUE(env_.runUntil([&] { return held.size() == 1; }));
+  EXPECT_TRUE(closesWithin(std::move(connection), std::chrono::seconds(1)));
   env_.runUntilIdle();
   EXPECT_EQ(replies, 0);
 }

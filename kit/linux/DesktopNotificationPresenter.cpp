@@ -26,11 +26,12 @@ DesktopNotificationPresenter::~DesktopNotificationPresenter() {
 void DesktopNotificationPresenter::show(size_t index, const LocalNotification& notification) {
   if (actions_ == 0) {
     WeakPtr<DesktopNotificationPresenter> weak = weakFactory_.weakPtr();
-    actions_ = bus_->subscribe(kNotificationServer, kNotificationsPath, kNotificationsInterface, "ActionInvoked", [weak](const DBusConnection::Signal& s) {
-      if (DesktopNotificationPresenter* self = weak.get()) self->actionInvoked(s);
-    });
-    closings_ = bus_->subscribe(kNotificationServer, kNotificationsPath, kNotificationsInterface, "NotificationClosed",
-                                [weak](const DBusConnection::Signal& s) {
+    actions_ = bus_->subscribe(kNotificationServer, kNotificationsPath, kNotificationsInterface, "ActionInvoked",
+                               "(us)", [weak](const DBusConnection::Signal& s) {
+                                 if (DesktopNotificationPresenter* self = weak.get()) self->actionInvoked(s);
+                               });
+    closings_ = bus_->subscribe(kNotificationServer, kNotificationsPath, kNotificationsInterface,
+                                "NotificationClosed", "(uu)", [weak](const DBusConnection::Signal& s) {
                                   if (DesktopNotificationPresenter* self = weak.get()) self->closed(s);
                                 });
   }
@@ -45,7 +46,7 @@ void DesktopNotificationPresenter::show(size_t index, const LocalNotification& n
   bus_->call(kNotificationServer, kNotificationsPath, kNotificationsInterface, "Notify",
              g_variant_new("(susssasa{sv}i)", config_.appName.c_str(), 0u, config_.icon.c_str(),
                            config_.appName.c_str(), notification.alertBody.c_str(), &actions, &hints, -1),
-             [weak = weakFactory_.weakPtr(), index](DBusConnection::Reply reply) {
+             "(u)", [weak = weakFactory_.weakPtr(), index](DBusConnection::Reply reply) {
                if (DesktopNotificationPresenter* self = weak.get()) self->didNotify(index, std::move(reply));
              });
 }
@@ -83,11 +84,11 @@ void DesktopNotificationPresenter::withdraw(size_t index) {
 }
 
 void DesktopNotificationPresenter::close(uint32_t id) {
-  bus_->call(kNotificationServer, kNotificationsPath, kNotificationsInterface, "CloseNotification", g_variant_new("(u)", id), [](DBusConnection::Reply) {});
+  bus_->call(kNotificationServer, kNotificationsPath, kNotificationsInterface, "CloseNotification",
+             g_variant_new("(u)", id), "()", [](DBusConnection::Reply) {});
 }
 
 void DesktopNotificationPresenter::actionInvoked(const DBusConnection::Signal& signal) {
-  if (!g_variant_is_of_type(signal.parameters.get(), G_VARIANT_TYPE("(us)"))) return;
   guint32 id = 0;
   g_variant_get(signal.parameters.get(), "(u&s)", &id, nullptr);
   auto it = shown_.find(id);
@@ -98,7 +99,6 @@ void DesktopNotificationPresenter::actionInvoked(const DBusConnection::Signal& s
 }
 
 void DesktopNotificationPresenter::closed(const DBusConnection::Signal& signal) {
-  if (!g_variant_is_of_type(signal.parameters.get(), G_VARIANT_TYPE("(uu)"))) return;
   guint32 id = 0;
   g_variant_get(signal.parameters.get(), "(uu)", &id, nullptr);
   // Dismissed on the desktop: it stays kept in the application.

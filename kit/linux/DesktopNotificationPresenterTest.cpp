@@ -119,5 +119,21 @@ TEST_F(DesktopNotificationPresenterTest, WithoutAServerOrAfterItLeftNotification
                                                ApplicationNotification::kDidBecomeActive}));
 }
 
+TEST_F(DesktopNotificationPresenterTest, AServerAnsweringWithAnotherTypeCountsAsNone) {
+  int fallbacks = 0;
+  const int sink = Log::addSink([&](LogLevel, const std::string& line) {
+    if (line.find("no desktop notification server") != std::string::npos) ++fallbacks;
+  });
+  server_ = std::make_unique<testing::MockBusService>(kNotificationServer);
+  server_->on(kNotificationServer, "Notify",
+              [](const DBusConnection::MethodCall& call) { call.reply(g_variant_new("(s)", "41")); });
+  waitUntilOwned(*server_);
+  notifyWhileBehind("odd server");
+  ASSERT_TRUE(env_.runUntil([&] { return fallbacks == 1; }));
+  Log::removeSink(sink);
+  ASSERT_EQ(LocalNotificationCenter::current().delivered().size(), 1u);
+  EXPECT_TRUE(LocalNotificationCenter::current().delivered()[0].shown);
+}
+
 }  // namespace
 }  // namespace kit

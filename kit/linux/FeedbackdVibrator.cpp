@@ -23,7 +23,7 @@ void FeedbackdVibrator::vibrate() {
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
   bus_->call(kFeedbackd, kFeedbackdPath, kFeedbackd, "TriggerFeedback",
-             g_variant_new("(ssa{sv}i)", appId_.c_str(), kVibrationEvent, &hints, -1),
+             g_variant_new("(ssa{sv}i)", appId_.c_str(), kVibrationEvent, &hints, -1), "(u)",
              weakFactory_.bind(&FeedbackdVibrator::didTrigger));
 }
 

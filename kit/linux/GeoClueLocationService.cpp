@@ -3,8 +3,11 @@
 #include <gio/gio.h>
 
 #include <cfloat>
+#include <chrono>
 
 #include "kit/base/Log.h"
+#include "kit/base/MainQueue.h"
+#include "kit/base/Time.h"
 
 namespace kit {
 namespace {
@@ -16,6 +19,10 @@ constexpr char kGeoClueClient[] = "org.freedesktop.GeoClue2.Client";
 constexpr char kGeoClueLocation[] = "org.freedesktop.GeoClue2.Location";
 constexpr char kGeoClueProperties[] = "org.freedesktop.DBus.Properties";
 constexpr guint32 kAccuracyExact = 8;  // GeoClue's most precise level: satellite fixes
+// GeoClue answers at once unless it holds the request for its permission
+// agent; an answer this late means it does.
+constexpr TimeDelta kPermissionWait = std::chrono::seconds(5);
+constexpr char kNoReply[] = "org.freedesktop.DBus.Error.NoReply";
 
 // A fix from GeoClue's Location properties; nullopt without a valid coordinate.
 std::optional<Location> locationOf(GVariant* properties) {
@@ -52,15 +59,22 @@ std::optional<Location> locationOf(GVariant* properties) {
 
 GeoClueLocationService::GeoClueLocationService(std::shared_ptr<DBusConnection> systemBus, std::string desktopId)
     : bus_(std::move(systemBus)), desktopId_(std::move(desktopId)) {
-  bus_->call(kGeoClue, kGeoClueManagerPath, kGeoClueManager, "GetClient", nullptr,
-             weakFactory_.bind(&GeoClueLocationService::didGetClient));
+  getClient();
+}
+
+void GeoClueLocationService::getClient() {
+  // GeoClue may hold the client until its agent is there; asked again, it
+  // answers with the client it made for us.
+  bus_->call(kGeoClue, kGeoClueManagerPath, kGeoClueManager, "GetClient", nullptr, "(o)",
+             weakFactory_.bind(&GeoClueLocationService::didGetClient), DBusConnection::kNoTimeoutMs);
+  awaitAnswer();
 }
 
 GeoClueLocationService::~GeoClueLocationService() {
   bus_->unsubscribe(updates_);
   bus_->unsubscribe(presence_);
   if (state_ == State::kRunning || state_ == State::kStarting) {
-    bus_->call(kGeoClue, clientPath_, kGeoClueClient, "Stop", nullptr, [](DBusConnection::Reply) {});
+    bus_->call(kGeoClue, clientPath_, kGeoClueClient, "Stop", nullptr, "()", [](DBusConnection::Reply) {});
   }
 }
 
@@ -91,14 +105,53 @@ void GeoClueLocationService::managerDidStart(LocationManager& manager) {
 }
 
 void GeoClueLocationService::managerDidStop(LocationManager& /*manager*/) {
-  if (!runningManagers().empty() || (state_ != State::kRunning && state_ != State::kStarting)) return;
+  // A manager replaced by a new one stops and starts in one turn of the loop:
+  // the client keeps running for it, with its last fix.
+  if (state_ != State::kRunning || !runningManagers().empty()) return;
+  MainQueue::post([weak = weakFactory_.weakPtr()] {
+    if (GeoClueLocationService* self = weak.get()) self->stopIfUnused();
+  });
+}
+
+void GeoClueLocationService::stopIfUnused() {
+  if (state_ != State::kRunning || !runningManagers().empty()) return;
   state_ = State::kReady;
   lastFix_.reset();
-  bus_->call(kGeoClue, clientPath_, kGeoClueClient, "Stop", nullptr, [](DBusConnection::Reply) {});
+  bus_->call(kGeoClue, clientPath_, kGeoClueClient, "Stop", nullptr, "()", [](DBusConnection::Reply) {});
+}
+
+void GeoClueLocationService::awaitAnswer() {
+  // Safe: the timer is a member of this service.
+  permissionWait_.start(kPermissionWait, [this] { keepWaiting(); });
+}
+
+void GeoClueLocationService::didAnswer() {
+  permissionWait_.stop();
+  if (!waitedForPermission_) return;
+  waitedForPermission_ = false;
+  KIT_LOG(kInfo) << "location: GeoClue has answered for " << desktopId_;
+}
+
+// Said once while GeoClue holds a request: when it has not answered for a
+// while, or when the bus gave up on the call (its own reply time-out) while
+// GeoClue goes on holding it. Still waiting, not a failure.
+void GeoClueLocationService::keepWaiting() {
+  permissionWait_.stop();
+  if (waitedForPermission_) return;
+  waitedForPermission_ = true;
+  KIT_LOG(kInfo) << "location: GeoClue is waiting for permission for " << desktopId_
+                 << " (no agent has answered yet); location starts when it does";
 }
 
 void GeoClueLocationService::didGetClient(DBusConnection::Reply reply) {
   if (state_ != State::kConnecting) return;
+  if (reply.errorName == kNoReply) {
+    keepWaiting();
+    // Safe: the timer is a member of this service.
+    retry_.start(kPermissionWait, [this] { getClient(); });
+    return;
+  }
+  didAnswer();
   if (!reply.ok()) {
     turnOff(reply.errorMessage);
     return;
@@ -111,7 +164,7 @@ void GeoClueLocationService::didGetClient(DBusConnection::Reply reply) {
   setClientProperty("DesktopId", g_variant_new_string(desktopId_.c_str()));
   setClientProperty("RequestedAccuracyLevel", g_variant_new_uint32(kAccuracyExact));
   WeakPtr<GeoClueLocationService> weak = weakFactory_.weakPtr();
-  updates_ = bus_->subscribe(kGeoClue, clientPath_, kGeoClueClient, "LocationUpdated",
+  updates_ = bus_->subscribe(kGeoClue, clientPath_, kGeoClueClient, "LocationUpdated", "(oo)",
                              [weak](const DBusConnection::Signal& signal) {
                                if (GeoClueLocationService* self = weak.get()) self->locationUpdated(signal);
                              });
@@ -125,27 +178,38 @@ void GeoClueLocationService::didGetClient(DBusConnection::Reply reply) {
 
 void GeoClueLocationService::setClientProperty(const char* name, GVariant* value) {
   bus_->call(kGeoClue, clientPath_, kGeoClueProperties, "Set", g_variant_new("(ssv)", kGeoClueClient, name, value),
-             [name = std::string(name)](DBusConnection::Reply reply) {
+             "()", [name = std::string(name)](DBusConnection::Reply reply) {
                if (!reply.ok()) KIT_LOG(kWarning) << "location: GeoClue did not take " << name << ": " << reply.errorMessage;
              });
 }
 
 void GeoClueLocationService::startClient() {
   state_ = State::kStarting;
-  bus_->call(kGeoClue, clientPath_, kGeoClueClient, "Start", nullptr,
-             weakFactory_.bind(&GeoClueLocationService::didStart));
+  // Held by GeoClue until its agent allows or refuses, however long that takes.
+  bus_->call(kGeoClue, clientPath_, kGeoClueClient, "Start", nullptr, "()",
+             weakFactory_.bind(&GeoClueLocationService::didStart), DBusConnection::kNoTimeoutMs);
+  awaitAnswer();
 }
 
 void GeoClueLocationService::didStart(DBusConnection::Reply reply) {
-  if (state_ != State::kStarting) return;
+  if (state_ != State::kStarting && state_ != State::kRunning) return;
+  if (reply.errorName == kNoReply) {
+    // GeoClue starts the client when its agent allows it, and its fixes say so.
+    keepWaiting();
+    return;
+  }
+  didAnswer();
   if (reply.ok()) {
     state_ = State::kRunning;
+    // Every manager stopped while GeoClue decided.
+    if (runningManagers().empty()) stopIfUnused();
     return;
   }
   if (reply.errorName == "org.freedesktop.DBus.Error.AccessDenied") {
     KIT_LOG(kInfo) << "location: GeoClue refused " << desktopId_ << ": " << reply.errorMessage
                    << "; location services are off";
     state_ = State::kDenied;
+    lastFix_.reset();
     deliverError(LocationError::kDenied);
     return;
   }
@@ -154,21 +218,27 @@ void GeoClueLocationService::didStart(DBusConnection::Reply reply) {
 
 void GeoClueLocationService::locationUpdated(const DBusConnection::Signal& signal) {
   if (state_ != State::kRunning && state_ != State::kStarting) return;
-  if (!g_variant_is_of_type(signal.parameters.get(), G_VARIANT_TYPE("(oo)"))) return;
   const char* newPath = "";
   g_variant_get(signal.parameters.get(), "(&o&o)", nullptr, &newPath);
   // Each fix is an object of its own.
-  bus_->call(kGeoClue, newPath, kGeoClueProperties, "GetAll", g_variant_new("(s)", kGeoClueLocation),
+  bus_->call(kGeoClue, newPath, kGeoClueProperties, "GetAll", g_variant_new("(s)", kGeoClueLocation), "(a{sv})",
              weakFactory_.bind(&GeoClueLocationService::didReadLocation));
 }
 
 void GeoClueLocationService::didReadLocation(DBusConnection::Reply reply) {
   if (state_ != State::kRunning && state_ != State::kStarting) return;
+  if (reply.errorName == DBusConnection::kWrongReplyType) {
+    turnOff(reply.errorMessage);
+    return;
+  }
+  // A fix GeoClue has already replaced may be gone; the next one comes.
   if (!reply.ok()) return;
   GVariant* properties = g_variant_get_child_value(reply.body.get(), 0);
   std::optional<Location> fix = locationOf(properties);
   g_variant_unref(properties);
   if (!fix) return;
+  // A fix is GeoClue's answer too: the client runs.
+  if (state_ == State::kStarting) didAnswer();
   state_ = State::kRunning;
   lastFix_ = fix;
   deliverLocation(*fix);
@@ -177,6 +247,8 @@ void GeoClueLocationService::didReadLocation(DBusConnection::Reply reply) {
 void GeoClueLocationService::turnOff(const std::string& reason) {
   if (state_ == State::kOff) return;
   KIT_LOG(kInfo) << "location: GeoClue is not available (" << reason << "); location services are off";
+  permissionWait_.stop();
+  retry_.stop();
   state_ = State::kOff;
   lastFix_.reset();
   bus_->unsubscribe(updates_);

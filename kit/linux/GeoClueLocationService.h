@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "kit/base/Timer.h"
 #include "kit/base/WeakPtr.h"
 #include "kit/linux/DBusConnection.h"
 #include "kit/services/LocationService.h"
@@ -13,11 +14,18 @@ namespace kit {
 // The device position from GeoClue (org.freedesktop.GeoClue2 on the system
 // bus). The service asks for a client at once, naming the application by its
 // desktop id; it starts the client when the first manager starts and stops it
-// when the last one stops, and every LocationUpdated fix goes to the running
-// managers. Until GeoClue has answered, authorisation is not determined and a
-// starting manager waits. When GeoClue is missing, refuses the application or
-// leaves the bus, one log line says so and location services are off, as on
-// a machine with no source: running managers hear kDenied. Main thread only.
+// when the last one stops (not when a manager is restarted in the same turn
+// of the loop: the client and its last fix stay), and every LocationUpdated
+// fix goes to the running managers.
+//
+// Until GeoClue has answered, authorisation is not determined and a starting
+// manager waits. GeoClue holds a request while it waits for the desktop's
+// permission agent, which may start much later: such a request is waiting for
+// permission (logged once), not a failure, and the service goes on as soon as
+// GeoClue answers. When GeoClue is missing, answers with something else than
+// its interface says, refuses the application or leaves the bus, one log line
+// says so and location services are off, as on a machine with no source:
+// running managers hear kDenied. Main thread only.
 class GeoClueLocationService final : public LocationService {
  public:
   GeoClueLocationService(std::shared_ptr<DBusConnection> systemBus, std::string desktopId);
@@ -37,6 +45,11 @@ class GeoClueLocationService final : public LocationService {
   void didGetClient(DBusConnection::Reply reply);
   void startClient();
   void didStart(DBusConnection::Reply reply);
+  void getClient();
+  void stopIfUnused();
+  void awaitAnswer();
+  void didAnswer();
+  void keepWaiting();
   void locationUpdated(const DBusConnection::Signal& signal);
   void didReadLocation(DBusConnection::Reply reply);
   void turnOff(const std::string& reason);
@@ -49,6 +62,9 @@ class GeoClueLocationService final : public LocationService {
   std::optional<Location> lastFix_;
   DBusConnection::SubscriptionId updates_ = 0;
   DBusConnection::SubscriptionId presence_ = 0;
+  OneShotTimer permissionWait_;  // runs while GetClient or Start is unanswered
+  OneShotTimer retry_;           // asks for the client again after the bus gave up
+  bool waitedForPermission_ = false;
   WeakPtrFactory<GeoClueLocationService> weakFactory_{this};  // Last member.
 };
 

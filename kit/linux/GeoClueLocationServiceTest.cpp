@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <chrono>
 
+#include "kit/base/Log.h"
 #include "kit/linux/testing/PrivateBusTestBase.h"
 #include "kit/services/LocationManager.h"
 
@@ -15,6 +17,26 @@ constexpr char kGeoClue[] = "org.freedesktop.GeoClue2";
 constexpr char kGeoClueClientPath[] = "/org/freedesktop/GeoClue2/Client/1";
 constexpr char kGeoClueClient[] = "org.freedesktop.GeoClue2.Client";
 constexpr char kGeoClueLocation[] = "org.freedesktop.GeoClue2.Location";
+constexpr char kGeoClueManager[] = "org.freedesktop.GeoClue2.Manager";
+constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
+
+using namespace std::chrono_literals;
+
+// Counts the log lines that contain `text` while it lives.
+class LogLines {
+ public:
+  explicit LogLines(std::string text)
+      : text_(std::move(text)), sink_(Log::addSink([this](LogLevel, const std::string& line) {
+          if (line.find(text_) != std::string::npos) ++count_;
+        })) {}
+  ~LogLines() { Log::removeSink(sink_); }
+  int count() const { return count_; }
+
+ private:
+  std::string text_;
+  int count_ = 0;
+  int sink_;
+};
 
 class FixRecorder : public LocationManagerDelegate {
  public:
@@ -32,7 +54,7 @@ class GeoClueLocationServiceTest : public testing::PrivateBusTestBase {
  protected:
   void offerGeoClue(std::string startError = {}) {
     geoClue_ = std::make_unique<testing::MockBusService>(kGeoClue);
-    geoClue_->on("org.freedesktop.GeoClue2.Manager", "GetClient",
+    geoClue_->on(kGeoClueManager, "GetClient",
                  [](const DBusConnection::MethodCall& call) { call.reply(g_variant_new("(o)", kGeoClueClientPath)); });
     geoClue_->on(kGeoClueClient, "Start", [startError](const DBusConnection::MethodCall& call) {
       if (startError.empty()) {
@@ -56,9 +78,16 @@ class GeoClueLocationServiceTest : public testing::PrivateBusTestBase {
     geoClue_->emit(kGeoClueClientPath, kGeoClueClient, "LocationUpdated", g_variant_new("(oo)", "/", path.c_str()));
   }
 
-  void install() {
-    LocationService::install(std::make_unique<GeoClueLocationService>(
-        connectTo(DBusConnection::Bus::kSystem), "tollan"));
+  // Answers `interface`.`method` by keeping the call in held_, as GeoClue
+  // does while it waits for its agent.
+  void hold(const char* interface, const char* method) {
+    geoClue_->on(interface, method, [this](const DBusConnection::MethodCall& call) { held_.push_back(call); });
+  }
+
+  std::shared_ptr<DBusConnection> install() {
+    std::shared_ptr<DBusConnection> bus = connectTo(DBusConnection::Bus::kSystem);
+    LocationService::install(std::make_unique<GeoClueLocationService>(bus, "tollan"));
+    return bus;
   }
 
   std::unique_ptr<LocationManager> startedManager() {
@@ -68,7 +97,17 @@ class GeoClueLocationServiceTest : public testing::PrivateBusTestBase {
     return manager;
   }
 
+  // A running manager that has had GeoClue's first fix.
+  std::unique_ptr<LocationManager> managerWithAFix() {
+    auto manager = startedManager();
+    EXPECT_TRUE(env_.runUntil([&] { return !geoClue_->callsOf(kGeoClueClient, "Start").empty(); }));
+    sendFix(1, 30.25, 120.125);
+    EXPECT_TRUE(env_.runUntil([&] { return recorder_.fixes.size() == 1; }));
+    return manager;
+  }
+
   std::unique_ptr<testing::MockBusService> geoClue_;
+  std::vector<DBusConnection::MethodCall> held_;
   FixRecorder recorder_;
 };
 
@@ -136,10 +175,7 @@ TEST_F(GeoClueLocationServiceTest, MissingOrRefusingGeoClueTurnsLocationOff) {
 TEST_F(GeoClueLocationServiceTest, GeoClueLeavingMidWayTurnsLocationOff) {
   offerGeoClue();
   install();
-  auto manager = startedManager();
-  ASSERT_TRUE(env_.runUntil([&] { return !geoClue_->callsOf(kGeoClueClient, "Start").empty(); }));
-  sendFix(1, 30.25, 120.125);
-  ASSERT_TRUE(env_.runUntil([&] { return recorder_.fixes.size() == 1; }));
+  auto manager = managerWithAFix();
 
   geoClue_->vanish();
   ASSERT_TRUE(env_.runUntil([&] { return !recorder_.errors.empty(); }));
@@ -153,6 +189,132 @@ TEST_F(GeoClueLocationServiceTest, GeoClueLeavingMidWayTurnsLocationOff) {
   second.startUpdatingLocation();
   env_.runUntilIdle();
   EXPECT_EQ(later.errors, std::vector<LocationError>{LocationError::kDenied});
+}
+
+// GeoClue answering with other types than its interface says is GeoClue
+// failing: location is off, said in one line, and nothing is left waiting.
+TEST_F(GeoClueLocationServiceTest, AnswersOfAnotherTypeTurnLocationOff) {
+  struct Case {
+    const char* name;
+    const char* interface;
+    const char* method;
+  };
+  const Case kCases[] = {
+      {"client", kGeoClueManager, "GetClient"},
+      {"start", kGeoClueClient, "Start"},
+      {"fix", kProperties, "GetAll"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    env_.restartContext();
+    recorder_.fixes.clear();
+    recorder_.errors.clear();
+    offerGeoClue();
+    geoClue_->on(c.interface, c.method,
+                 [](const DBusConnection::MethodCall& call) { call.reply(g_variant_new("(s)", "surprise")); });
+    LogLines off("location: GeoClue is not available");
+    std::shared_ptr<DBusConnection> bus = install();
+    auto manager = startedManager();
+    if (std::string(c.method) == "GetAll") {
+      ASSERT_TRUE(env_.runUntil([&] { return !geoClue_->callsOf(kGeoClueClient, "Start").empty(); }));
+      env_.runUntilIdle();
+      sendFix(1, 30.25, 120.125);
+    }
+    ASSERT_TRUE(env_.runUntil([&] { return !recorder_.errors.empty(); }));
+    EXPECT_EQ(recorder_.errors, std::vector<LocationError>{LocationError::kDenied});
+    EXPECT_FALSE(LocationManager::locationServicesEnabled());
+    EXPECT_TRUE(recorder_.fixes.empty());
+    EXPECT_EQ(off.count(), 1);
+
+    manager.reset();
+    env_.restartContext();
+    EXPECT_TRUE(closesWithin(std::move(bus), 1s));
+    geoClue_.reset();
+  }
+}
+
+// GeoClue holds a request until the desktop's agent allows it, which may
+// start long after the app: location waits for permission meanwhile (not
+// off, nothing reported to the managers), and goes on when GeoClue answers.
+TEST_F(GeoClueLocationServiceTest, ARequestGeoClueHoldsWaitsForPermissionAndGoesOnWhenAnswered) {
+  struct Case {
+    const char* name;
+    const char* interface;
+    const char* method;
+    bool busGivesUp;  // the bus's own reply time-out ends the call; GeoClue still holds it
+  };
+  const Case kCases[] = {
+      {"client held", kGeoClueManager, "GetClient", false},
+      {"start held", kGeoClueClient, "Start", false},
+      {"start given up by the bus", kGeoClueClient, "Start", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    env_.restartContext();
+    recorder_.fixes.clear();
+    recorder_.errors.clear();
+    held_.clear();
+    offerGeoClue();
+    hold(c.interface, c.method);
+    LogLines waiting("location: GeoClue is waiting for permission for tollan");
+    LogLines off("location: GeoClue is not available");
+    install();
+    auto manager = startedManager();
+    ASSERT_TRUE(env_.runUntil([&] { return held_.size() == 1; }));
+    if (c.busGivesUp) {
+      held_[0].replyError("org.freedesktop.DBus.Error.NoReply", "Did not receive a reply");
+      ASSERT_TRUE(env_.runUntil([&] { return waiting.count() == 1; }));
+    }
+    env_.fastForwardBy(30s);
+    EXPECT_EQ(waiting.count(), 1);
+    EXPECT_EQ(off.count(), 0);
+    EXPECT_TRUE(recorder_.errors.empty());
+    EXPECT_TRUE(LocationManager::locationServicesEnabled());
+    EXPECT_EQ(LocationManager::authorizationStatus(), AuthorizationStatus::kNotDetermined);
+
+    // The agent allows it: GeoClue answers the held call, or just starts the client.
+    if (!c.busGivesUp) {
+      held_[0].reply(std::string(c.method) == "GetClient" ? g_variant_new("(o)", kGeoClueClientPath) : nullptr);
+    }
+    if (std::string(c.method) == "GetClient") {
+      ASSERT_TRUE(env_.runUntil([&] { return !geoClue_->callsOf(kGeoClueClient, "Start").empty(); }));
+    }
+    env_.runUntilIdle();
+    sendFix(1, 30.25, 120.125);
+    ASSERT_TRUE(env_.runUntil([&] { return recorder_.fixes.size() == 1; }));
+    EXPECT_EQ(recorder_.fixes[0].coordinate.latitude, 30.25);
+    EXPECT_EQ(LocationManager::authorizationStatus(), AuthorizationStatus::kAuthorizedAlways);
+    EXPECT_TRUE(recorder_.errors.empty());
+    EXPECT_EQ(off.count(), 0);
+    geoClue_.reset();
+  }
+}
+
+// A location manager is restarted by stopping it and starting a new one in
+// the same turn of the loop; GeoClue's client keeps running through it and
+// the new manager gets the last fix at once.
+TEST_F(GeoClueLocationServiceTest, AManagerRestartedInOneTurnKeepsTheClientAndItsFix) {
+  offerGeoClue();
+  install();
+  auto manager = managerWithAFix();
+
+  for (int restart = 0; restart < 2; ++restart) {
+    manager->stopUpdatingLocation();
+    manager = startedManager();
+  }
+  ASSERT_TRUE(env_.runUntil([&] { return recorder_.fixes.size() == 2; }));
+  EXPECT_EQ(recorder_.fixes[1].coordinate.latitude, 30.25);
+  env_.runUntilIdle();
+  EXPECT_EQ(geoClue_->callsOf(kGeoClueClient, "Start").size(), 1u);
+  EXPECT_TRUE(geoClue_->callsOf(kGeoClueClient, "Stop").empty());
+
+  // Stopped for good, the client stops and its fix is no longer current.
+  manager->stopUpdatingLocation();
+  ASSERT_TRUE(env_.runUntil([&] { return geoClue_->callsOf(kGeoClueClient, "Stop").size() == 1; }));
+  manager = startedManager();
+  ASSERT_TRUE(env_.runUntil([&] { return geoClue_->callsOf(kGeoClueClient, "Start").size() == 2; }));
+  env_.runUntilIdle();
+  EXPECT_EQ(recorder_.fixes.size(), 2u);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ void ModemManagerSms::send(std::vector<std::string> recipients, std::string body
   next_ = 0;
   done_ = std::move(done);
   bus_->call(kModemManager, kModemManagerPath, "org.freedesktop.DBus.ObjectManager", "GetManagedObjects", nullptr,
-             weakFactory_.bind(&ModemManagerSms::didListModems));
+             "(a{oa{sa{sv}}})", weakFactory_.bind(&ModemManagerSms::didListModems));
 }
 
 void ModemManagerSms::didListModems(DBusConnection::Reply reply) {
@@ -66,7 +66,7 @@ void ModemManagerSms::sendNext() {
   g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&properties, "{sv}", "number", g_variant_new_string(recipients_[next_].c_str()));
   g_variant_builder_add(&properties, "{sv}", "text", g_variant_new_string(body_.c_str()));
-  bus_->call(kModemManager, modemPath_, kMessaging, "Create", g_variant_new("(a{sv})", &properties),
+  bus_->call(kModemManager, modemPath_, kMessaging, "Create", g_variant_new("(a{sv})", &properties), "(o)",
              weakFactory_.bind(&ModemManagerSms::didCreate));
 }
 
@@ -77,7 +77,7 @@ void ModemManagerSms::didCreate(DBusConnection::Reply reply) {
   }
   const char* path = "";
   g_variant_get(reply.body.get(), "(&o)", &path);
-  bus_->call(kModemManager, path, kSms, "Send", nullptr, weakFactory_.bind(&ModemManagerSms::didSend),
+  bus_->call(kModemManager, path, kSms, "Send", nullptr, "()", weakFactory_.bind(&ModemManagerSms::didSend),
              kSendTimeoutMs);
 }
 

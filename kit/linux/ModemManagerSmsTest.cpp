@@ -3,6 +3,9 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+
 #include "kit/base/Files.h"
 #include "kit/gui/Screen.h"
 #include "kit/gui/Window.h"
@@ -146,6 +149,39 @@ TEST_F(ModemManagerSmsTest, WithoutAModemThatDoesMessagingTheMessageGoesToTheOut
       EXPECT_TRUE(modems_->callsOf(kMessagingInterface, "Create").empty());
     }
     ASSERT_TRUE(removeFile(LinuxSmsComposer::outboxPath(env_.homePath())));
+  }
+}
+
+// ModemManager answering with other types than its interface says: the send
+// takes the path of a missing or failing modem, and nothing is left for the
+// connection's end to wait for.
+TEST_F(ModemManagerSmsTest, AnswersOfAnotherTypeEndTheSendAsAFailingModemWould) {
+  struct Case {
+    const char* name;
+    const char* interface;
+    const char* method;
+    ModemManagerSms::Outcome outcome;
+  };
+  const Case kCases[] = {
+      {"modem list", "org.freedesktop.DBus.ObjectManager", "GetManagedObjects", ModemManagerSms::Outcome::kNoModem},
+      {"created message", kMessagingInterface, "Create", ModemManagerSms::Outcome::kFailed},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    offerModemManager(/*messaging=*/true);
+    modems_->on(c.interface, c.method,
+                [](const DBusConnection::MethodCall& call) { call.reply(g_variant_new("(s)", "surprise")); });
+    std::shared_ptr<DBusConnection> bus = connectTo(DBusConnection::Bus::kSystem);
+    std::optional<ModemManagerSms::Outcome> outcome;
+    {
+      ModemManagerSms sms(bus);
+      sms.send({"12110"}, "求助，遇到危险。", [&](ModemManagerSms::Outcome o) { outcome = o; });
+      ASSERT_TRUE(env_.runUntil([&] { return outcome.has_value(); }));
+    }
+    EXPECT_EQ(*outcome, c.outcome);
+    EXPECT_TRUE(modems_->callsOf(kSmsInterface, "Send").empty());
+    EXPECT_TRUE(closesWithin(std::move(bus), std::chrono::seconds(1)));
+    modems_.reset();
   }
 }
 

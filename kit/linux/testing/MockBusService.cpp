@@ -24,10 +24,10 @@ MockBusService::MockBusService(std::string name)
   connection_->serveMethodCalls([this](const DBusConnection::MethodCall& call) { handle(call); });
   // The bus says NameAcquired once the name is ours: at once, or when an
   // owner that is leaving (the previous test case's) has gone.
-  connection_->subscribe("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameAcquired",
+  connection_->subscribe("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameAcquired", "(s)",
                          [this](const DBusConnection::Signal&) { owner_ = true; }, name_);
   connection_->call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-                    g_variant_new("(su)", name_.c_str(), 0u), [](DBusConnection::Reply) {});
+                    g_variant_new("(su)", name_.c_str(), 0u), "(u)", [](DBusConnection::Reply) {});
 }
 
 MockBusService::~MockBusService() = default;
@@ -67,7 +67,8 @@ void MockBusService::releaseName() {
   if (!connection_) return;
   // Safe: the connection belongs to this object and drops its handlers with it.
   connection_->call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
-                    g_variant_new("(s)", name_.c_str()), [this](DBusConnection::Reply) { owner_ = false; });
+                    g_variant_new("(s)", name_.c_str()), "(u)",
+                    [this](DBusConnection::Reply) { owner_ = false; });
 }
 
 void MockBusService::vanish() {
@@ -77,6 +78,11 @@ void MockBusService::vanish() {
 
 void MockBusService::handle(const DBusConnection::MethodCall& call) {
   calls_.push_back({call.path(), call.interface(), call.method(), printed(call.parameters())});
+  // A handler of the test's own comes first, even for the properties.
+  if (auto it = handlers_.find(call.interface() + "." + call.method()); it != handlers_.end()) {
+    it->second(call);
+    return;
+  }
   if (call.interface() == kPropertiesInterface) {
     const char* interface = "";
     const char* name = "";
@@ -106,12 +112,7 @@ void MockBusService::handle(const DBusConnection::MethodCall& call) {
     call.replyError("org.freedesktop.DBus.Error.InvalidArgs", "no such property");
     return;
   }
-  auto it = handlers_.find(call.interface() + "." + call.method());
-  if (it == handlers_.end()) {
-    call.replyError("org.freedesktop.DBus.Error.UnknownMethod", "no method " + call.method());
-    return;
-  }
-  it->second(call);
+  call.replyError("org.freedesktop.DBus.Error.UnknownMethod", "no method " + call.method());
 }
 
 }  // namespace kit::testing

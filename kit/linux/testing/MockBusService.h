@@ -13,8 +13,9 @@ namespace kit::testing {
 // A service on the test's bus (PrivateBus), answering on the main loop, so a
 // test drives it with runUntil like any other peer: methods answered by the
 // handlers given to on(), properties kept in a table (Get, GetAll and Set of
-// org.freedesktop.DBus.Properties), signals sent with emit(). Every call is
-// recorded. Unknown methods get org.freedesktop.DBus.Error.UnknownMethod.
+// org.freedesktop.DBus.Properties, unless on() answers them), signals sent
+// with emit(). Every call is recorded. Unknown methods get
+// org.freedesktop.DBus.Error.UnknownMethod.
 //
 //   kit::testing::MockBusService peer("org.example.Peer");
 //   peer.on("org.example.Peer", "Hello", [](const auto& call) { call.reply(g_variant_new("(s)", "hi")); });

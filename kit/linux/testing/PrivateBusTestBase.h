@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "kit/linux/DBusConnection.h"
 #include "kit/linux/testing/MockBusService.h"
@@ -35,6 +38,19 @@ class PrivateBusTestBase : public ::testing::Test {
     service.releaseName();
     ASSERT_TRUE(env_.runUntil([&] { return !service.isOwner(); }));
     service.vanish();
+  }
+
+  // Whether dropping `connection`, its last reference, is over within
+  // `limit`. One that is not is left to hang on a thread of its own, so the
+  // test can say so instead of hanging itself.
+  static bool closesWithin(std::shared_ptr<DBusConnection> connection, std::chrono::milliseconds limit) {
+    auto closed = std::make_shared<std::promise<void>>();
+    std::future<void> done = closed->get_future();
+    std::thread([connection = std::move(connection), closed]() mutable {
+      connection.reset();
+      closed->set_value();
+    }).detach();
+    return done.wait_for(limit) == std::future_status::ready;
   }
 
   TestEnvironment env_;  // First: made first, destroyed last.
