@@ -1,6 +1,9 @@
 #include "reports/PXAlarmMessage.h"
 
 #include <charconv>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/move/PXMoveContext.h"
 #include "core/storage/PXLiteStorage.h"
@@ -9,6 +12,11 @@ namespace {
 
 constexpr char kMale[] = "男";
 constexpr char kFemale[] = "女";
+// Latitude and longitude side by side, as a template may write them.
+constexpr std::string_view kCoordinatePairs[] = {
+    "{lat},{lng}", "{lat}，{lng}", "{lat}, {lng}", "{lat} {lng}", "{lat}/{lng}", "{lat}、{lng}",
+    "{lng},{lat}", "{lng}，{lat}", "{lng}, {lat}", "{lng} {lat}", "{lng}/{lat}", "{lng}、{lat}",
+};
 
 }  // namespace
 
@@ -37,12 +45,20 @@ std::string PXAlarmMessage::body(const Facts& facts) {
     return PXLiteStorage::isEmptyText(facts.text2) ? kDefaultText : *facts.text2;
   }
   if (PXLiteStorage::isEmptyText(facts.text)) return kDefaultText;
-  const kit::LocationCoordinate2D where = facts.location.value_or(kit::LocationCoordinate2D{});
-  return fillTemplate(*facts.text, {{"{loc_name}", facts.placeName},
-                                    {"{lat}", decimalText(where.latitude)},
-                                    {"{lng}", decimalText(where.longitude)},
-                                    {"{user_name}", facts.userName.value_or("")},
-                                    {"{gender}", facts.gender == 1 ? kMale : kFemale}});
+  std::vector<std::pair<std::string_view, std::string>> values = {{"{loc_name}", facts.placeName}};
+  if (facts.location) {
+    values.emplace_back("{lat}", decimalText(facts.location->latitude));
+    values.emplace_back("{lng}", decimalText(facts.location->longitude));
+  } else {
+    // Without a fix the police must not be sent a position: the text says it
+    // is unknown, once for a coordinate pair as templates write it.
+    for (std::string_view pair : kCoordinatePairs) values.emplace_back(pair, kUnknownPosition);
+    values.emplace_back("{lat}", kUnknownPosition);
+    values.emplace_back("{lng}", kUnknownPosition);
+  }
+  values.emplace_back("{user_name}", facts.userName.value_or(""));
+  values.emplace_back("{gender}", facts.gender == 1 ? kMale : kFemale);
+  return fillTemplate(*facts.text, values);
 }
 
 std::string PXAlarmMessage::fillTemplate(

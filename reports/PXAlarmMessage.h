@@ -20,6 +20,8 @@ class PXAlarmMessage {
  public:
   static constexpr char kDefaultNumber[] = "12110";
   static constexpr char kDefaultText[] = "求助，遇到危险。";
+  // What stands for the coordinates when there has been no fix.
+  static constexpr char kUnknownPosition[] = "未知";
 
   // What the message is made of; texts as stored (absent, blank or set).
   struct Facts {
@@ -38,7 +40,9 @@ class PXAlarmMessage {
   // The stored number, or kDefaultNumber when it is blank.
   static std::string recipient(const Facts& facts);
   // With no place, no location and no user name: text2 as stored (kDefaultText
-  // when blank). Otherwise the template filled in (kDefaultText when blank).
+  // when blank). Otherwise the template filled in (kDefaultText when blank);
+  // without a location its coordinates read kUnknownPosition ("{lat},{lng}"
+  // and the like as one).
   static std::string body(const Facts& facts);
 
   // `templateText` with every placeholder of `values` replaced by its value in

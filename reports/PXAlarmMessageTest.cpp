@@ -76,8 +76,13 @@ TEST(PXAlarmMessageTest, RecipientAndBodyFromTheSettingsAndWhereThePhoneIs) {
        std::nullopt, "110", " 只有求助 "},
       {"nothing known, no text2", "110", kTemplate, "  ", "", 1, "", std::nullopt, "110",
        "求助，遇到危险。"},
+      // No fix: no made-up position in a text to the police.
       {"place without location", "110", kTemplate, "t2", std::nullopt, 1, "南京路", std::nullopt,
-       "110", "(男)在南京路，0.000000,0.000000"},
+       "110", "(男)在南京路，未知"},
+      {"name without location", "110", "我是{user_name}，位置：{lat}，{lng}", "t2", "王五", 1, "",
+       std::nullopt, "110", "我是王五，位置：未知"},
+      {"coordinates apart without location", "110", "纬度{lat} 经度{lng}；{lng}/{lat}", "t2",
+       "王五", 1, "", std::nullopt, "110", "纬度未知 经度未知；未知"},
       {"place of blanks, nothing else known: text2", "110", kTemplate, "t2", std::nullopt, 1,
        " \n ", std::nullopt, "110", "t2"},
       {"place of blanks with a location: no place", "110", kTemplate, "t2", std::nullopt, 1, "  ",
@@ -91,7 +96,7 @@ TEST(PXAlarmMessageTest, RecipientAndBodyFromTheSettingsAndWhereThePhoneIs) {
       {"gender 0", "110", "{gender}", "t2", "王五", 0, "", std::nullopt, "110", "女"},
       {"gender 2", "110", "{gender}", "t2", "王五", 2, "", std::nullopt, "110", "女"},
       {"name holding placeholders", "110", kTemplate, "t2", "{gender}{lat}", 1, "{user_name}",
-       std::nullopt, "110", "{gender}{lat}(男)在{user_name}，0.000000,0.000000"},
+       std::nullopt, "110", "{gender}{lat}(男)在{user_name}，未知"},
       {"every occurrence", "110", "{gender}{gender}{loc_name}", "t2", "王五", 1, "路", std::nullopt,
        "110", "男男路"},
   };

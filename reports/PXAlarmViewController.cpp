@@ -239,6 +239,10 @@ void PXAlarmViewController::sendAlarmMessage() {
   composer->messageComposeDelegate = weakFactory_.weakPtr();
   composer->setRecipients({PXAlarmMessage::recipient(facts)});
   composer->setBody(alarmMessage_);
+  // Told wherever the user is by then: the toast belongs to no screen.
+  composer->onSendingEnded = [](bool sent) {
+    PXFastServiceAlertView::show(sent ? kLateSentText : kLateFailedText);
+  };
   // The overlay goes when the composer has covered the screen (viewDidDisappear).
   messageController_ = presentViewController(std::move(composer), /*animated=*/true);
 }
@@ -246,6 +250,8 @@ void PXAlarmViewController::sendAlarmMessage() {
 void PXAlarmViewController::messageComposeViewControllerDidFinish(
     kit::MessageComposeViewController& controller, kit::MessageComposeResult result) {
   controller.messageComposeDelegate = nullptr;
+  // Read before the composer goes.
+  const kit::MessageDelivery delivery = controller.delivery();
   if (&controller == messageController_) {
     messageController_ = nullptr;
     dismissViewController(/*animated=*/true);
@@ -253,20 +259,32 @@ void PXAlarmViewController::messageComposeViewControllerDidFinish(
   PXBaseViewController::setTranslucentNavigationBarAppearance();
   switch (result) {
     case kit::MessageComposeResult::kSent:
-      takeAlarmViewOff();
-      sendAlarmRequest2Server(alarmMessage_);
-      createAlarmSuccessView();
+      // "报警成功" only for a message that went out. One the phone could not
+      // send (it is kept, but nobody got it) is a failed one to the user.
+      if (delivery == kit::MessageDelivery::kSending) {
+        raiseWithoutSentMessage(kStillSendingText);
+      } else if (delivery == kit::MessageDelivery::kNotSent) {
+        raiseWithoutSentMessage(kSendFailedText);
+      } else {
+        takeAlarmViewOff();
+        sendAlarmRequest2Server(alarmMessage_);
+        createAlarmSuccessView();
+      }
       break;
     case kit::MessageComposeResult::kFailed:
-      PXFastServiceAlertView::show(kSendFailedText);
-      takeAlarmViewOff();
-      sendAlarmRequest2Server(alarmMessage_);
-      // Safe: the performs are a member of this screen.
-      delayedPerforms_.perform(kToRecordViewDelay, [this] { createRecordView(); });
+      raiseWithoutSentMessage(kSendFailedText);
       break;
     case kit::MessageComposeResult::kCancelled:
       break;
   }
+}
+
+void PXAlarmViewController::raiseWithoutSentMessage(const char* toast) {
+  PXFastServiceAlertView::show(toast);
+  takeAlarmViewOff();
+  sendAlarmRequest2Server(alarmMessage_);
+  // Safe: the performs are a member of this screen.
+  delayedPerforms_.perform(kToRecordViewDelay, [this] { createRecordView(); });
 }
 
 void PXAlarmViewController::sendAlarmRequest2Server(const std::string& content) {

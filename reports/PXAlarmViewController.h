@@ -50,6 +50,12 @@ class PXAlarmViewController : public PXBaseViewController,
   // at once; these say why, and after a sent message that the alarm went out.
   static constexpr char kSentButNoRecordingText[] = "报警短信已发送，但无法录音取证";
   static constexpr char kNoRecordingText[] = "无法录音取证";
+  // A message the phone has not sent out yet does not hold the alarm back:
+  // the alarm goes on as after a failed message, and the message's fate is
+  // told when it is known.
+  static constexpr char kStillSendingText[] = "短信正在发送，开始录音取证";
+  static constexpr char kLateSentText[] = "报警短信已发送";
+  static constexpr char kLateFailedText[] = "报警短信发送失败";
   static constexpr int kSegmentCount = 6;
 
   PXAlarmViewController();
@@ -112,6 +118,9 @@ class PXAlarmViewController : public PXBaseViewController,
   void addIndicatorViews();
   void createFirstHintView();
   void createAlarmSuccessView();
+  // The alarm without a sent message: `toast`, the request, and the
+  // recording 1.5 s later.
+  void raiseWithoutSentMessage(const char* toast);
   void createRecordView();
   void updateRecordTimeLeft(int secondsLeft);
   void startRecord();

@@ -1,6 +1,12 @@
 #include "kit/linux/LinuxMessageComposeSheet.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "kit/base/AppContext.h"
 #include "kit/base/Json.h"
+#include "kit/base/Log.h"
+#include "kit/base/MainQueue.h"
 #include "kit/base/Time.h"
 #include "kit/gui/Screen.h"
 #include "kit/linux/SmsOutbox.h"
@@ -31,7 +37,43 @@ std::string joined(const std::vector<std::string>& texts, const std::string& sep
   return result;
 }
 
+// The messages the modem still has after their sheet stopped waiting for it,
+// kept until the modem answers or the application ends. One per AppContext.
+class ModemSendsInFlight {
+ public:
+  void keep(std::unique_ptr<ModemManagerSms> modem) { modems_.push_back(std::move(modem)); }
+  // Its answer has come: let go once the modem's own call has returned.
+  void release(const ModemManagerSms* modem) {
+    auto it = std::find_if(modems_.begin(), modems_.end(), [&](const auto& kept) {
+      return kept.get() == modem;
+    });
+    if (it == modems_.end()) return;
+    MainQueue::deleteSoon(std::move(*it));
+    modems_.erase(it);
+  }
+
+ private:
+  std::vector<std::unique_ptr<ModemManagerSms>> modems_;
+};
+
+ModemSendsInFlight& modemSendsInFlight() {
+  return AppContext::current().singleton<ModemSendsInFlight>();
+}
+
 }  // namespace
+
+// One "发送" through the modem. Its answer goes to the sheet while the sheet
+// waits, and to onEnded once the sheet has stopped waiting.
+struct LinuxMessageComposeSheet::Sending {
+  WeakPtr<LinuxMessageComposeSheet> sheet;
+  const ModemManagerSms* modem = nullptr;
+  // Set when the sheet stopped waiting: the message and who hears its end.
+  bool late = false;
+  std::string outboxPath;
+  std::vector<std::string> recipients;
+  std::string body;
+  std::function<void(bool sent)> onEnded;
+};
 
 LinuxMessageComposeSheet::LinuxMessageComposeSheet(std::string outboxPath, std::unique_ptr<ModemManagerSms> modem)
     : outboxPath_(std::move(outboxPath)), modem_(std::move(modem)) {}
@@ -99,11 +141,53 @@ void LinuxMessageComposeSheet::send() {
   // Neither sent twice nor cancelled while the modem has it.
   sendButton_->setEnabled(false);
   cancelButton_->setEnabled(false);
-  // Safe: modem_ is a member; destroying it drops the outcome.
-  modem_->send(recipients(), body(), [this](ModemManagerSms::Outcome outcome) { didSend(outcome); });
+  sending_ = std::make_shared<Sending>();
+  sending_->sheet = weakFactory_.weakPtr();
+  sending_->modem = modem_.get();
+  // Safe: the timer is a member of this sheet.
+  modemWait_.start(kLongestModemWait, [this] { stopWaiting(); });
+  // The modem (and with it this callback) goes with the sheet, or once the
+  // sheet stopped waiting, when it has answered.
+  modem_->send(recipients(), body(), [sending = sending_](ModemManagerSms::Outcome outcome) {
+    modemAnswered(*sending, outcome);
+  });
+}
+
+void LinuxMessageComposeSheet::modemAnswered(Sending& sending, ModemManagerSms::Outcome outcome) {
+  if (!sending.late) {
+    if (LinuxMessageComposeSheet* sheet = sending.sheet.get()) sheet->didSend(outcome);
+    return;
+  }
+  modemSendsInFlight().release(sending.modem);
+  const bool sent = outcome == ModemManagerSms::Outcome::kSent;
+  if (outcome == ModemManagerSms::Outcome::kNoModem) {
+    // Kept, as a message is when there is no modem from the start.
+    appendToOutbox(sending.outboxPath,
+                   outboxLine(Time::now().secondsSince1970(), sending.recipients, sending.body));
+  }
+  KIT_LOG(kInfo) << "sms: a message the modem answered late "
+                 << (sent ? "went out" : "did not go out");
+  if (sending.onEnded) sending.onEnded(sent);
+}
+
+void LinuxMessageComposeSheet::stopWaiting() {
+  if (isFinished() || !modem_ || !sending_) return;
+  KIT_LOG(kInfo) << "sms: the modem has not answered yet; the message goes on without the sheet";
+  sending_->late = true;
+  sending_->outboxPath = outboxPath_;
+  sending_->recipients = recipients();
+  sending_->body = body();
+  sending_->onEnded = onSendingEnded;
+  sending_.reset();
+  modemSendsInFlight().keep(std::move(modem_));
+  sendButton_->setEnabled(true);
+  cancelButton_->setEnabled(true);
+  finish(MessageComposeResult::kSent, MessageDelivery::kSending);
 }
 
 void LinuxMessageComposeSheet::didSend(ModemManagerSms::Outcome outcome) {
+  modemWait_.stop();
+  sending_.reset();
   sendButton_->setEnabled(true);
   cancelButton_->setEnabled(true);
   switch (outcome) {
@@ -116,7 +200,9 @@ void LinuxMessageComposeSheet::didSend(ModemManagerSms::Outcome outcome) {
 void LinuxMessageComposeSheet::writeToOutbox() {
   const bool written =
       appendToOutbox(outboxPath_, outboxLine(Time::now().secondsSince1970(), recipients(), body()));
-  finish(written ? MessageComposeResult::kSent : MessageComposeResult::kFailed);
+  // In the outbox nothing has gone out: the caller must not take it for sent.
+  finish(written ? MessageComposeResult::kSent : MessageComposeResult::kFailed,
+         MessageDelivery::kNotSent);
 }
 
 }  // namespace kit

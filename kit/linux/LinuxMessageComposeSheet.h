@@ -1,7 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "kit/base/Time.h"
+#include "kit/base/Timer.h"
+#include "kit/base/WeakPtr.h"
 #include "kit/gui/Button.h"
 #include "kit/gui/Label.h"
 #include "kit/linux/ModemManagerSms.h"
@@ -12,14 +17,20 @@ namespace kit {
 // The text-message composer on Linux: a full-screen sheet with the
 // recipients and the body, "取消" and "发送". Where the machine has a modem
 // (ModemManager), sending goes through it and answers as it went, the
-// buttons disabled meanwhile. Without one, sending appends the message to
-// the outbox file (one JSON object a line: "time" in seconds since 1970,
-// "recipients", "body") and answers sent; a write that fails leaves the
-// outbox as it was and answers failed. Main thread only.
+// buttons disabled meanwhile, for kLongestModemWait at most: a modem that
+// has not answered by then keeps the message, the sheet answers sent with
+// delivery kSending and onSendingEnded hears the end, so that no caller (the
+// alarm least of all) waits on a stalled modem. Without a modem, sending
+// appends the message to the outbox file (one JSON object a line: "time" in
+// seconds since 1970, "recipients", "body") and answers sent with delivery
+// kNotSent, for nothing went out; a write that fails leaves the outbox as it
+// was and answers failed. Main thread only.
 class LinuxMessageComposeSheet final : public MessageComposeViewController {
  public:
   static constexpr char kCancelTitle[] = "取消";
   static constexpr char kSendTitle[] = "发送";
+  // How long "发送" waits for the modem's answer before the sheet lets go.
+  static constexpr TimeDelta kLongestModemWait = seconds(4);
 
   // `modem` null: the outbox only.
   explicit LinuxMessageComposeSheet(std::string outboxPath, std::unique_ptr<ModemManagerSms> modem = nullptr);
@@ -38,16 +49,24 @@ class LinuxMessageComposeSheet final : public MessageComposeViewController {
                                 const std::string& body);
 
  private:
+  struct Sending;
   void send();
   void didSend(ModemManagerSms::Outcome outcome);
+  // The modem has not answered in time: it keeps the message without the sheet.
+  void stopWaiting();
+  static void modemAnswered(Sending& sending, ModemManagerSms::Outcome outcome);
   void writeToOutbox();
 
   std::string outboxPath_;
   std::unique_ptr<ModemManagerSms> modem_;
+  // The message the modem has, while the sheet waits for it.
+  std::shared_ptr<Sending> sending_;
+  OneShotTimer modemWait_;
   kit::Button* cancelButton_ = nullptr;
   kit::Button* sendButton_ = nullptr;
   kit::Label* recipientsLabel_ = nullptr;
   kit::Label* bodyLabel_ = nullptr;
+  WeakPtrFactory<LinuxMessageComposeSheet> weakFactory_{this};  // Last member.
 };
 
 }  // namespace kit

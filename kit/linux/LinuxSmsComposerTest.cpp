@@ -21,11 +21,13 @@ namespace {
 
 class Listener final : public MessageComposeViewControllerDelegate {
  public:
-  void messageComposeViewControllerDidFinish(MessageComposeViewController&,
+  void messageComposeViewControllerDidFinish(MessageComposeViewController& controller,
                                              MessageComposeResult result) override {
     results.push_back(result);
+    deliveries.push_back(controller.delivery());
   }
   std::vector<MessageComposeResult> results;
+  std::vector<MessageDelivery> deliveries;
   WeakPtrFactory<Listener> weakFactory{this};
 };
 
@@ -69,6 +71,8 @@ TEST_F(LinuxSmsComposerTest, SendingAppendsOneLinePerMessageAndAnswersOnce) {
   ASSERT_TRUE(testing::tap(sheet->sendButton()));
   ASSERT_TRUE(testing::tap(sheet->sendButton()));  // answered already: no second line
   EXPECT_EQ(listener_.results, std::vector<MessageComposeResult>{MessageComposeResult::kSent});
+  // Kept in the outbox, nothing went out: no caller may take it for sent.
+  EXPECT_EQ(listener_.deliveries, std::vector<MessageDelivery>{MessageDelivery::kNotSent});
   const std::string text = outbox();
   ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
   const std::optional<Value> line = Json::parse(text.substr(0, text.size() - 1));

@@ -17,9 +17,10 @@ std::unique_ptr<MessageComposeViewController> MessageComposeViewController::crea
   return controller;
 }
 
-void MessageComposeViewController::finish(MessageComposeResult result) {
+void MessageComposeViewController::finish(MessageComposeResult result, MessageDelivery delivery) {
   if (finished_) return;
   finished_ = true;
+  delivery_ = delivery;
   if (MessageComposeViewControllerDelegate* delegate = messageComposeDelegate.get()) {
     delegate->messageComposeViewControllerDidFinish(*this, result);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,14 @@ namespace kit {
 
 // How a composition ended; the numbers are the ones callers store.
 enum class MessageComposeResult { kCancelled = 0, kSent = 1, kFailed = 2 };
+
+// What became of a message the user sent (result kSent): the composer hands
+// it on, and the machine may or may not send it on.
+enum class MessageDelivery {
+  kSent,     // it went out
+  kSending,  // still on its way when the composer stopped waiting; onSendingEnded tells the end
+  kNotSent,  // this machine has nothing to send it with: nothing went out, the composer kept it
+};
 
 class MessageComposeViewController;
 
@@ -53,15 +62,24 @@ class MessageComposeViewController : public ViewController {
 
   // True once the composition has ended (the delegate hears of it once).
   bool isFinished() const { return finished_; }
+  // For a sent message, what became of it; read it when the delegate hears.
+  MessageDelivery delivery() const { return delivery_; }
+
+  // For a message still on its way when the composition ended (kSending):
+  // runs once on the main loop with whether it went out, when that is known,
+  // even after the composer has gone. Set it before presenting; it must not
+  // reach the composer's owner other than through a weak pointer.
+  std::function<void(bool sent)> onSendingEnded;
 
  protected:
   // Ends the composition and tells the delegate; later calls do nothing.
-  void finish(MessageComposeResult result);
+  void finish(MessageComposeResult result, MessageDelivery delivery = MessageDelivery::kSent);
 
  private:
   std::vector<std::string> recipients_;
   std::string body_;
   bool finished_ = false;
+  MessageDelivery delivery_ = MessageDelivery::kSent;
 };
 
 }  // namespace kit

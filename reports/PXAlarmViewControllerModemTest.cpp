@@ -1,0 +1,216 @@
+// The alarm screen with the real text-message sheet, whose messages go to a
+// mock ModemManager on the test's own bus, or to the outbox without one.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/move/PXMoveContext.h"
+#include "core/storage/PXLiteStorage.h"
+#include "kit/base/Files.h"
+#include "kit/base/Json.h"
+#include "kit/base/Time.h"
+#include "kit/base/UserDefaults.h"
+#include "kit/linux/DBusConnection.h"
+#include "kit/linux/LinuxMessageComposeSheet.h"
+#include "kit/linux/LinuxSmsComposer.h"
+#include "kit/linux/testing/MockBusService.h"
+#include "kit/linux/testing/PrivateBus.h"
+#include "kit/services/testing/FakeAudioService.h"
+#include "reports/PXAlarmEvidence.h"
+#include "reports/PXAlarmViewController.h"
+#include "reports/PXReportScreens.h"
+#include "reports/PXReports.h"
+#include "testsupport/screen/PXScreenTest.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Reply = PXFakeAppServer::Reply;
+
+constexpr char kModemManager[] = "org.freedesktop.ModemManager1";
+constexpr char kMessaging[] = "org.freedesktop.ModemManager1.Modem.Messaging";
+constexpr char kSms[] = "org.freedesktop.ModemManager1.Sms";
+// The template the demo server gives.
+constexpr char kDemoTemplate[] =
+    "我是{user_name}({gender})，在{loc_name}遇到危险，请求帮助。位置：{lat},{lng}";
+
+class PXAlarmViewControllerModemTest : public PXScreenTest {
+ protected:
+  PXAlarmViewControllerModemTest() {
+    kit::testing::FakeAudioService::install();
+    // The bus points both addresses at itself: the sheet's system bus is the test's.
+    kit::SmsComposer::install(std::make_unique<kit::LinuxSmsComposer>(
+        env().homePath(), std::make_shared<kit::DBusConnection>(
+                              kit::DBusConnection::addressOf(kit::DBusConnection::Bus::kSystem))));
+    PXReports::registerScreens();
+    kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
+    PXLiteStorage::sharedInstance().setAlarm_sms_text(std::string(kDemoTemplate));
+    PXLiteStorage::sharedInstance().setUser_name(std::string("王五"));
+    PXLiteStorage::sharedInstance().setGender(1);
+    server().reply(PXAlarmEvidence::kAlarmPath, Reply::envelope(0));
+    server().reply("move/0/upload", Reply::envelope(0));
+    push(kit::ViewController::create<PXBaseViewController>());
+  }
+
+  // A ModemManager with one modem that does messaging; `hold` names the
+  // call it keeps unanswered ("Create" or "Send"), empty for none.
+  void offerModem(const std::string& hold) {
+    modems_ = std::make_unique<kit::testing::MockBusService>(kModemManager);
+    modems_->on("org.freedesktop.DBus.ObjectManager", "GetManagedObjects",
+                [](const kit::DBusConnection::MethodCall& call) {
+                  call.reply(g_variant_new_parsed(
+                      "({objectpath '/org/freedesktop/ModemManager1/Modem/0': "
+                      "{'org.freedesktop.ModemManager1.Modem.Messaging': @a{sv} {}}},)"));
+                });
+    modems_->on(kMessaging, "Create", [this, hold](const kit::DBusConnection::MethodCall& call) {
+      if (hold == "Create") {
+        held_.push_back(call);
+        return;
+      }
+      call.reply(g_variant_new("(o)", "/org/freedesktop/ModemManager1/SMS/0"));
+    });
+    modems_->on(kSms, "Send", [this, hold](const kit::DBusConnection::MethodCall& call) {
+      if (hold == "Send") {
+        held_.push_back(call);
+        return;
+      }
+      call.reply(nullptr);
+    });
+    ASSERT_TRUE(env().runUntil([&] { return modems_->isOwner(); }));
+  }
+
+  // The alarm opened from home, its button tapped and the sheet shown.
+  kit::LinuxMessageComposeSheet* openSheet() {
+    std::unique_ptr<kit::ViewController> screen =
+        PXReportScreens::create(PXMessageScreen::kAlarm, kit::Value{{"isFromHomePage", true}});
+    alarm_ = dynamic_cast<PXAlarmViewController*>(screen.get());
+    push(std::move(screen));
+    EXPECT_TRUE(tap(alarm_->alarmButton()));
+    env().fastForwardBy(300ms);
+    auto* sheet = dynamic_cast<kit::LinuxMessageComposeSheet*>(alarm_->messageController());
+    EXPECT_NE(sheet, nullptr);
+    return sheet;
+  }
+  bool alarmRequestSent() {
+    return server().requestCount(PXAlarmEvidence::kAlarmPath) > 0 ||
+           PXAlarmEvidence::sharedInstance().pendingAlarmRequests() > 0;
+  }
+  // The toast's text without the padding it is shown with.
+  static std::string shownToast() {
+    const std::string shown = toast();
+    return shown.size() >= 4 ? shown.substr(2, shown.size() - 4) : shown;
+  }
+  std::string outbox() {
+    return kit::readFile(kit::LinuxSmsComposer::outboxPath(env().homePath())).value_or("");
+  }
+
+  kit::testing::PrivateBus bus_;
+  std::unique_ptr<kit::testing::MockBusService> modems_;
+  std::vector<kit::DBusConnection::MethodCall> held_;
+  PXAlarmViewController* alarm_ = nullptr;
+};
+
+// A modem that keeps the message (no answer to Create, or to Send) holds
+// neither the alarm request nor the screen; the message's fate is told when
+// the modem gives it.
+TEST_F(PXAlarmViewControllerModemTest, AStalledModemHoldsTheAlarmRequestAFewSecondsAtMost) {
+  struct Case {
+    const char* name;
+    const char* hold;
+    bool sentLate;
+  };
+  const Case kCases[] = {{"Send unanswered, then sent", "Send", true},
+                         {"Create unanswered, then refused", "Create", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(offerModem(c.hold));
+    kit::LinuxMessageComposeSheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(tap(sheet->sendButton()));
+    const kit::TimeTicks sentAt = kit::TimeTicks::now();
+    ASSERT_TRUE(env().runUntil([&] { return !held_.empty(); }));
+
+    // Virtual time, a tenth of a second at a time, until the request leaves.
+    while (!alarmRequestSent() && kit::TimeTicks::now() - sentAt < 130s) env().fastForwardBy(100ms);
+    const kit::TimeDelta waited = kit::TimeTicks::now() - sentAt;
+    std::cout << "[ measured ] " << c.name << ": \"发送\" to the alarm request "
+              << std::chrono::duration<double>(waited).count() << " s\n";
+    EXPECT_LE(waited, 5s);
+    ASSERT_TRUE(
+        env().runUntil([&] { return server().requestCount(PXAlarmEvidence::kAlarmPath) == 1; }));
+    EXPECT_EQ(server().lastRequest(PXAlarmEvidence::kAlarmPath).formValue("content"),
+              alarm_->alarmMessage());
+
+    // Not a success yet: the sheet is gone, the user is told it is still
+    // being sent, and the evidence is recorded as after a failed message.
+    EXPECT_EQ(alarm_->messageController(), nullptr);
+    EXPECT_EQ(shownToast(), PXAlarmViewController::kStillSendingText);
+    EXPECT_EQ(alarm_->alarmSuccessView(), nullptr);
+    env().fastForwardBy(1500ms);
+    ASSERT_NE(alarm_->recordFinishButton(), nullptr);
+    EXPECT_TRUE(alarm_->isRecording());
+
+    env().fastForwardBy(10s);  // the toast fades
+    ASSERT_EQ(held_.size(), 1u);
+    if (c.sentLate) {
+      held_[0].reply(nullptr);
+    } else {
+      held_[0].replyError("org.freedesktop.ModemManager1.Error.Core.Failed", "no network");
+    }
+    const std::string late =
+        c.sentLate ? PXAlarmViewController::kLateSentText : PXAlarmViewController::kLateFailedText;
+    EXPECT_TRUE(env().runUntil([&] { return shownToast() == late; })) << shownToast();
+
+    // "完成录音" works as ever and brings the page back.
+    ASSERT_TRUE(tap(alarm_->recordFinishButton()));
+    EXPECT_NE(alarm_->alarmView(), nullptr);
+    env().fastForwardBy(20s);
+    navigation().popViewController(false);
+    ASSERT_TRUE(env().runUntil(
+        [] { return PXAlarmEvidence::sharedInstance().pendingAlarmRequests() == 0; }));
+    modems_.reset();
+    held_.clear();
+    server().clearRequests();
+  }
+}
+
+// Without a modem the message is kept in the outbox but nobody got it: the
+// user hears that, and the alarm goes on as after a failed message. Without
+// a fix the text says the position is unknown rather than making one up.
+TEST_F(PXAlarmViewControllerModemTest,
+       WithoutAModemTheUserIsToldNoTextWentOutAndItStaysInTheOutbox) {
+  PXMoveContext::sharedInstance().setLocation(std::nullopt);
+  kit::LinuxMessageComposeSheet* sheet = openSheet();
+  ASSERT_NE(sheet, nullptr);
+  const std::string expected = "我是王五(男)，在遇到危险，请求帮助。位置：未知";
+  EXPECT_EQ(sheet->bodyLabel()->text(), expected);
+  ASSERT_TRUE(tap(sheet->sendButton()));
+  ASSERT_TRUE(env().runUntil([&] { return alarm_->messageController() == nullptr; }));
+
+  EXPECT_EQ(shownToast(), PXAlarmViewController::kSendFailedText);
+  EXPECT_EQ(alarm_->alarmSuccessView(), nullptr);
+  ASSERT_TRUE(
+      env().runUntil([&] { return server().requestCount(PXAlarmEvidence::kAlarmPath) == 1; }));
+  EXPECT_EQ(server().lastRequest(PXAlarmEvidence::kAlarmPath).formValue("content"), expected);
+  const std::string text = outbox();
+  ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  const std::optional<kit::Value> line = kit::Json::parse(text.substr(0, text.size() - 1));
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ((*line)["body"].stringValue(), expected);
+  EXPECT_EQ((*line)["recipients"], kit::Value(kit::Value::Array{kit::Value("12110")}));
+
+  env().fastForwardBy(1500ms);
+  EXPECT_TRUE(alarm_->isRecording());
+  ASSERT_TRUE(tap(alarm_->recordFinishButton()));
+  env().fastForwardBy(20s);
+}
+
+}  // namespace
