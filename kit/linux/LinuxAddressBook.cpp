@@ -18,7 +18,8 @@
 
 namespace kit {
 
-LinuxAddressBook::LinuxAddressBook(std::string path) : path_(std::move(path)) {}
+LinuxAddressBook::LinuxAddressBook(std::string path, size_t maxPeople)
+    : path_(std::move(path)), maxPeople_(maxPeople) {}
 LinuxAddressBook::~LinuxAddressBook() = default;
 
 void LinuxAddressBook::requestAccess(std::function<void(bool granted)> done) {
@@ -29,8 +30,9 @@ void LinuxAddressBook::requestAccess(std::function<void(bool granted)> done) {
   waiting_.push_back(std::move(done));
   if (reading_) return;
   reading_ = true;
-  WorkerQueue::post([path = path_, reply = bindToMainQueue(weakFactory_.weakPtr(), &LinuxAddressBook::didReadPeople)] {
-    reply(readPeople(path));
+  WorkerQueue::post([path = path_, maxPeople = maxPeople_,
+                     reply = bindToMainQueue(weakFactory_.weakPtr(), &LinuxAddressBook::didReadPeople)] {
+    reply(readPeople(path, maxPeople));
   });
 }
 
@@ -44,14 +46,14 @@ void LinuxAddressBook::didReadPeople(std::vector<AddressBookPerson> people) {
 
 std::vector<AddressBookPerson> LinuxAddressBook::copyAllPeople() {
   // Asked without access first: read here, as there is no answer to wait for.
-  if (!people_) people_ = path_.empty() ? std::vector<AddressBookPerson>{} : readPeople(path_);
+  if (!people_) people_ = path_.empty() ? std::vector<AddressBookPerson>{} : readPeople(path_, maxPeople_);
   return *people_;
 }
 
 namespace {
 
 // Picks out of an export the text the reader needs, line by line as it is
-// read: every card up to kMaxPeople, and their pictures while they are small
+// read: the first `maxPeople` cards, and their pictures while they are small
 // and within kPhotoBudget together. A picture too many, or too large, is left
 // out with its continuation lines, which a phone's export holds most of: the
 // names and numbers of thousands of people fit in a few megabytes. A line
@@ -59,7 +61,7 @@ namespace {
 // bounded whatever the file holds.
 class CardLines {
  public:
-  explicit CardLines(const std::string& path) : path_(path) {}
+  CardLines(const std::string& path, size_t maxPeople) : path_(path), maxPeople_(maxPeople) {}
 
   // False once nothing more is wanted.
   bool add(std::string_view bytes) {
@@ -157,8 +159,8 @@ class CardLines {
         photo_ = line;
         return;
       }
-      if (isCardStart(line) && ++people_ > LinuxAddressBook::kMaxPeople) {
-        KIT_LOG(kWarning) << path_ << ": only the first " << LinuxAddressBook::kMaxPeople << " people are read";
+      if (isCardStart(line) && ++people_ > maxPeople_) {
+        KIT_LOG(kWarning) << path_ << ": only the first " << maxPeople_ << " people are read";
         done_ = true;
         return;
       }
@@ -197,6 +199,7 @@ class CardLines {
   }
 
   const std::string& path_;
+  const size_t maxPeople_;
   std::string kept_;
   std::string line_;
   bool lineTooLong_ = false;
@@ -213,7 +216,7 @@ class CardLines {
 
 }  // namespace
 
-std::vector<AddressBookPerson> LinuxAddressBook::readPeople(const std::string& path) {
+std::vector<AddressBookPerson> LinuxAddressBook::readPeople(const std::string& path, size_t maxPeople) {
   auto refuse = [&](const std::string& why) {
     KIT_LOG(kWarning) << "cannot read the contacts file " << path << ": " << why;
     return std::vector<AddressBookPerson>{};
@@ -227,7 +230,7 @@ std::vector<AddressBookPerson> LinuxAddressBook::readPeople(const std::string& p
     ::close(fd);
     return refuse("not a regular file");  // replaced between the check and the open
   }
-  CardLines lines(path);
+  CardLines lines(path, maxPeople);
   std::vector<char> buffer(64 * 1024);
   std::string problem;
   for (;;) {

@@ -70,8 +70,9 @@ std::string exportWithPictures(int people, size_t pictureBytes) {
   return text;
 }
 
-std::vector<AddressBookPerson> readBook(testing::TestEnvironment& env, const std::string& path) {
-  LinuxAddressBook book(path);
+std::vector<AddressBookPerson> readBook(testing::TestEnvironment& env, const std::string& path,
+                                        size_t maxPeople = LinuxAddressBook::kMaxPeople) {
+  LinuxAddressBook book(path, maxPeople);
   std::optional<bool> granted;
   book.requestAccess([&](bool answer) { granted = answer; });
   EXPECT_TRUE(env.runUntil([&] { return granted.has_value(); }));
@@ -107,7 +108,8 @@ TEST(LinuxAddressBookTest, WhatIsKeptIsBoundedByPeopleAndLinesNotByTheFile) {
     size_t people;
   };
   std::string many;
-  for (size_t i = 0; i <= LinuxAddressBook::kMaxPeople; ++i) {
+  constexpr size_t kMaxPeople = 100;
+  for (size_t i = 0; i <= kMaxPeople; ++i) {
     many += "BEGIN:VCARD\nFN:P";
     many += std::to_string(i);
     many += "\nEND:VCARD\n";
@@ -116,14 +118,14 @@ TEST(LinuxAddressBookTest, WhatIsKeptIsBoundedByPeopleAndLinesNotByTheFile) {
                                "\n continued\nTEL:1\nEND:VCARD\nBEGIN:VCARD\nFN:After\r\nNOTE:" +
                                std::string(3u << 20, 'n') + "\r\n folded\r\nTEL:2\r\nEND:VCARD\r\n";
   const Case kCases[] = {
-      {"one person too many", many, LinuxAddressBook::kMaxPeople},
+      {"one person too many", many, kMaxPeople},
       {"overlong lines", hugeLine, 2},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const std::string path = env.homePath() + "/contacts.vcf";
     ASSERT_TRUE(writeFileAtomically(path, c.text, 0600));
-    const std::vector<AddressBookPerson> people = readBook(env, path);
+    const std::vector<AddressBookPerson> people = readBook(env, path, kMaxPeople);
     ASSERT_EQ(people.size(), c.people);
     if (c.people == 2) {
       // The overlong picture and note are left out with their folded lines; the rest of each card stays.
