@@ -17,8 +17,8 @@
 #include "kit/base/MainQueue.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/SharedLibrary.h"
-#include "kit/base/WorkerQueue.h"
 #include "kit/base/WeakPtr.h"
+#include "kit/base/WorkerQueue.h"
 
 namespace kit {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "kit/base/MainQueue.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/base/WeakPtr.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Button.h"
 #include "kit/gui/CollectionView.h"
