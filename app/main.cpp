@@ -268,20 +268,23 @@ struct Buses {
 };
 
 // The folder when one is given (the demo, tests), else the machine's own
-// camera; a machine without one leaves the app without a camera. Looking for
-// the machine's cameras starts GStreamer and asks its device providers, so it
-// waits for the first screen that wants a camera instead of holding up the
-// first frame.
+// camera; a machine without one leaves the app without a camera. Starting
+// GStreamer and asking its device providers for the machine's cameras runs on
+// a thread of the camera's own from the start, so the first screen that wants
+// a camera finds them known, and neither that screen nor the first frame
+// waits for it.
 void installCamera(const Options& options) {
   if (!options.camera.empty()) {
     kit::Camera::install(std::make_unique<kit::LinuxCamera>(options.camera));
     return;
   }
-  kit::Camera::install(kit::GStreamerCamera::probingOnFirstUse([] {
+  auto camera = kit::GStreamerCamera::probingOnFirstUse([] {
     std::vector<kit::GStreamerCamera::Source> sources = kit::GStreamerCamera::machineSources();
     if (sources.empty()) KIT_LOG(kInfo) << "camera: the machine has none";
     return sources;
-  }));
+  });
+  camera->startUp();
+  kit::Camera::install(std::move(camera));
 }
 
 // The map on the servers of the settings, offline for what they leave out.

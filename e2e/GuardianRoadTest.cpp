@@ -73,6 +73,8 @@ TEST_F(GuardianRoadTest, TheCircleLeadsToAScannedFriend) {
   pass();
   ASSERT_NE(topOfHomeAs<PXQrcodeZbarViewController>(), nullptr);
   camera.deliverFrame(kit::testing::qrCodePicture("https://www.tollan.invalid/download?uid=10005&r=demo"));
+  // The frame is read away from the main loop; the reading stops the camera.
+  ASSERT_TRUE(env_.runUntil([&] { return !camera.isStreaming(); }));
   pass();
   auto* answer = topOfHomeAs<PXSendInvitationViewController>();
   ASSERT_NE(answer, nullptr);

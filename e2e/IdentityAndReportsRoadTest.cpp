@@ -15,10 +15,13 @@
 #include "kit/gui/AlertView.h"
 #include "kit/gui/CollectionView.h"
 #include "kit/gui/TableView.h"
+#include "kit/gui/ImageView.h"
+#include "kit/linux/GStreamerCamera.h"
 #include "kit/linux/LinuxImagePickerService.h"
 #include "kit/linux/LinuxMessageComposeSheet.h"
 #include "kit/linux/LinuxPhotoLibrary.h"
 #include "kit/linux/LinuxSmsComposer.h"
+#include "kit/linux/testing/CameraTestSources.h"
 #include "reports/PXReportCluesDetailViewController.h"
 #include "reports/PXReportDetailViewController.h"
 #include "reports/PXReportLevelFilterViewController.h"
@@ -301,6 +304,100 @@ TEST_F(IdentityAndReportsRoadTest, TheOwnIdentityIsVerifiedWithAnAlbumPhotoFromT
   EXPECT_EQ(sent.formValue("idcard"), kValidNumber);
   EXPECT_EQ(sent.parts.size(), 1u);
   EXPECT_EQ(homeStackSize(), 2u);
+}
+
+// The identity photo step's "拍照" on the machine's camera pipeline, with a
+// test source where the device would be.
+class CameraPickerRoadTest : public IdentityAndReportsRoadTest {
+ protected:
+  kit::Camera& installCamera(const std::string& source) {
+    return kit::Camera::install(
+        std::make_unique<kit::GStreamerCamera>(std::vector{kit::testing::describedSource(source)}));
+  }
+  // The photo step, its example card closed.
+  PXMyIDUploadFacePicViewController* openPhotoStep() {
+    launch();
+    homeNavigation()->pushViewController(
+        kit::ViewController::create<PXMyIDUploadFacePicViewController>("王五", kValidNumber), false);
+    settle();
+    auto* step = topOfHomeAs<PXMyIDUploadFacePicViewController>();
+    if (step) EXPECT_TRUE(tapAndSettle(step->tipsShadowView(), 2s));
+    return step;
+  }
+  // The titles of the photo button's sheet; taps the one titled `choice` when there is one.
+  std::vector<std::string> openSheet(PXMyIDUploadFacePicViewController* step, const std::string& choice) {
+    EXPECT_TRUE(tapAndSettle(step->uploadImageButton()));
+    kit::SystemSheet* sheet = kit::SystemSheet::visibleSheets().empty() ? nullptr : kit::SystemSheet::visibleSheets().back();
+    if (!sheet) {
+      ADD_FAILURE() << "no sheet";
+      return {};
+    }
+    std::vector<std::string> titles;
+    int chosen = -1;
+    for (int i = 0; i < sheet->numberOfButtons(); ++i) {
+      titles.push_back(sheet->buttonTitleAtIndex(i));
+      if (titles.back() == choice) chosen = i;
+    }
+    if (chosen < 0) chosen = sheet->cancelButtonIndex();
+    EXPECT_TRUE(tapAndSettle(sheet->buttonAtIndex(chosen)));
+    return titles;
+  }
+  kit::View* pickerButton(const char* title) {
+    kit::NavigationController* picker = presentedPicker();
+    return picker ? kit::testing::findViewWithText(picker->topViewController()->view(), title) : nullptr;
+  }
+};
+
+TEST_F(CameraPickerRoadTest, AFrameOfTheCameraComesBackUprightAt960AndThePickerAndCameraStop) {
+  kit::Camera& camera = installCamera(
+      "videotestsrc is-live=true ! capsfilter caps=video/x-raw,width=2592,height=1936,framerate=5/1");
+  PXMyIDUploadFacePicViewController* step = openPhotoStep();
+  ASSERT_NE(step, nullptr);
+
+  // Cancel first: the picker closes, the camera stops, nothing is taken.
+  openSheet(step, PXMyIDUploadFacePicViewController::kTakePhoto);
+  ASSERT_NE(pickerButton("取消"), nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return static_cast<bool>(camera.currentFrame()); }));
+  ASSERT_TRUE(tapAndSettle(pickerButton("取消")));
+  EXPECT_EQ(presentedPicker(), nullptr);
+  EXPECT_FALSE(camera.isStreaming());
+  EXPECT_FALSE(step->faceImage());
+
+  openSheet(step, PXMyIDUploadFacePicViewController::kTakePhoto);
+  kit::View* take = pickerButton(PXMyIDUploadFacePicViewController::kTakePhoto);
+  ASSERT_NE(take, nullptr);
+  EXPECT_TRUE(camera.isStreaming());
+  // The page shows the camera's frames as they come.
+  auto* shown = kit::testing::findView<kit::ImageView>(presentedPicker()->topViewController()->view());
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return shown->image().pixelWidth() == 2592; }));
+  ASSERT_TRUE(tapAndSettle(take));
+  const kit::Image picture = step->cameraManager()->image();
+  EXPECT_EQ(picture.pixelWidth(), 960);
+  EXPECT_EQ(picture.pixelHeight(), 717);
+  EXPECT_EQ(picture.orientation(), kit::ImageOrientation::kUp);
+  EXPECT_TRUE(step->faceImage());
+  EXPECT_EQ(presentedPicker(), nullptr);
+  EXPECT_FALSE(camera.isStreaming());
+  EXPECT_EQ(topOfHomeAs<PXMyIDUploadFacePicViewController>(), step);
+}
+
+TEST_F(CameraPickerRoadTest, ACameraThatFailsAsItStartsIsAMissingCameraNotABlackPage) {
+  kit::Camera& camera = installCamera("v4l2src device=/dev/tollan-no-camera");
+  PXMyIDUploadFacePicViewController* step = openPhotoStep();
+  ASSERT_NE(step, nullptr);
+  const std::vector<std::string> offered = openSheet(step, PXMyIDUploadFacePicViewController::kTakePhoto);
+  EXPECT_NE(std::find(offered.begin(), offered.end(), PXMyIDUploadFacePicViewController::kTakePhoto), offered.end());
+  ASSERT_TRUE(env_.runUntil([&] {
+    settle();
+    return presentedPicker() == nullptr;
+  }));
+  EXPECT_FALSE(camera.isStreaming());
+  EXPECT_EQ(topOfHomeAs<PXMyIDUploadFacePicViewController>(), step);
+  // The next time the step offers the album only, as on a device without a camera.
+  const std::vector<std::string> next = openSheet(step, "");
+  EXPECT_EQ(std::find(next.begin(), next.end(), PXMyIDUploadFacePicViewController::kTakePhoto), next.end());
+  EXPECT_NE(std::find(next.begin(), next.end(), PXMyIDUploadFacePicViewController::kFromAlbum), next.end());
 }
 
 // The demo's replies: every fraud lookup waits two rounds before its verdict,

@@ -75,8 +75,9 @@ TEST_F(PXQrcodeZbarScreenTest, AReadingReplacesTheScannerWithTheAnswerScreen) {
     camera_.deliverFrame(kit::Image::filled(kit::Size{50, 50}, kit::Color::white()));
     EXPECT_EQ(navigation().topViewController(), scanner);
     camera_.deliverFrame(c.codes.size() == 2 ? twoSymbols : kit::testing::qrCodePicture(c.codes.front()));
+    // Frames are read away from the main loop; the reading stops the camera.
+    ASSERT_TRUE(env().runUntil([&] { return !camera_.isStreaming(); }));
     env().fastForwardBy(1s);
-    EXPECT_FALSE(camera_.isStreaming());
     EXPECT_EQ(audio_.vibrations(), vibrations + 1);
     auto* answer = topScreenAs<PXSendInvitationViewController>();
     ASSERT_NE(answer, nullptr);

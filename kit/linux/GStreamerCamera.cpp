@@ -4,15 +4,20 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <sys/utsname.h>
+
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
+#include "kit/base/Files.h"
 #include "kit/base/Log.h"
 #include "kit/base/MainQueue.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/SharedLibrary.h"
+#include "kit/base/WeakPtr.h"
 #include "kit/base/WorkerQueue.h"
 
 namespace kit {
@@ -95,6 +100,17 @@ std::string takeErrorMessage(GError* error) {
   std::string message = error && error->message ? error->message : "unknown error";
   if (error) g_error_free(error);
   return message;
+}
+
+// Where GStreamer keeps its plugin registry: as its environment says, else
+// in the user's cache, named after the machine's processor.
+std::string registryPath() {
+  for (const char* variable : {"GST_REGISTRY_1_0", "GST_REGISTRY"}) {
+    if (const char* path = g_getenv(variable); path && *path) return path;
+  }
+  struct utsname machine {};
+  const std::string processor = ::uname(&machine) == 0 ? machine.machine : "x86_64";
+  return joinPath(joinPath(g_get_user_cache_dir(), "gstreamer-1.0"), "registry." + processor + ".bin");
 }
 
 // Where a device says it faces, when it says so (PipeWire passes on what the
@@ -229,18 +245,28 @@ struct GStreamerCamera::Stream : std::enable_shared_from_this<Stream> {
 };
 
 bool GStreamerCamera::initialize(std::string* error) {
-  static std::once_flag once;
+  static std::mutex mutex;
+  static bool done = false;
   static bool ok = false;
   static std::string reason;
-  std::call_once(once, [] {
+  std::lock_guard lock(mutex);
+  if (!done) {
+    // GStreamer opens its registry to read it, and opening a pipe waits for a
+    // writer: a registry that is not a file keeps GStreamer from starting.
+    const std::string registry = registryPath();
+    if (fileExists(registry) && !isRegularFile(registry)) {
+      if (error) *error = "its registry " + registry + " is not a regular file";
+      return false;
+    }
+    done = true;
     if (!gst().loaded) {
       reason = gst().error;
-      return;
+    } else {
+      GError* gerror = nullptr;
+      ok = gst().init_check(nullptr, nullptr, &gerror);
+      if (!ok) reason = takeErrorMessage(gerror);
     }
-    GError* gerror = nullptr;
-    ok = gst().init_check(nullptr, nullptr, &gerror);
-    if (!ok) reason = takeErrorMessage(gerror);
-  });
+  }
   if (!ok && error) *error = reason;
   return ok;
 }
@@ -307,60 +333,108 @@ std::vector<GStreamerCamera::Source> GStreamerCamera::machineSources() {
   return sources;
 }
 
-GStreamerCamera::GStreamerCamera(std::vector<Source> sources) {
-  std::call_once(probed_, [this, &sources] { adopt(std::move(sources)); });
+GStreamerCamera::GStreamerCamera(std::vector<Source> sources) : sources_(std::move(sources)) {
+  selectBackCamera();
+  weakSelf_ = weakFactory_.weakPtr();
+}
+
+GStreamerCamera::GStreamerCamera(Probing, std::function<std::vector<Source>()> probe)
+    : probing_(true), probe_(std::move(probe)) {
+  weakSelf_ = weakFactory_.weakPtr();
 }
 
 std::unique_ptr<GStreamerCamera> GStreamerCamera::probingOnFirstUse(std::function<std::vector<Source>()> probe) {
   return std::unique_ptr<GStreamerCamera>(new GStreamerCamera(Probing{}, std::move(probe)));
 }
 
-const std::vector<GStreamerCamera::Source>& GStreamerCamera::sources() const {
-  std::call_once(probed_, [this] {
-    adopt(probe_ ? probe_() : std::vector<Source>{});
+GStreamerCamera::~GStreamerCamera() { stop(); }
+
+void GStreamerCamera::startUp() const {
+  std::function<std::vector<Source>()> probe;
+  {
+    std::lock_guard lock(mutex_);
+    if (std::exchange(startingUp_, true)) return;
+    probe = std::move(probe_);
     probe_ = nullptr;
-  });
-  return sources_;
+  }
+  // A thread of its own that nothing joins: a start-up that never ends (a
+  // device provider that hangs) must not hold up the worker queue or the
+  // app's exit. It touches nothing of this camera; the answer goes to the
+  // main loop, where it is dropped if the camera is gone.
+  std::thread([probe = std::move(probe), done = bindToMainQueue(weakSelf_, &GStreamerCamera::didStartUp)] {
+    std::string error;
+    const bool started = initialize(&error);
+    std::optional<std::vector<Source>> found;
+    if (started && probe) found = probe();
+    done(started, error, found);
+  }).detach();
 }
 
-void GStreamerCamera::adopt(std::vector<Source> sources) const {
-  sources_ = std::move(sources);
-  std::string error;
-  if (!sources_.empty() && !initialize(&error)) {
+bool GStreamerCamera::isStartedUp() const {
+  std::lock_guard lock(mutex_);
+  return startedUp_;
+}
+
+void GStreamerCamera::didStartUp(bool started, const std::string& error,
+                                 const std::optional<std::vector<Source>>& found) {
+  {
+    std::lock_guard lock(mutex_);
+    startedUp_ = true;
+    if (probing_) {
+      sources_ = found.value_or(std::vector<Source>{});
+      selectBackCamera();
+    }
+  }
+  if (!started) {
     KIT_LOG(kWarning) << "camera: GStreamer does not start: " << error;
     failed_ = true;
+    // Someone who is waiting for frames hears that none will come.
+    if (isStreaming()) NotificationCenter::defaultCenter().postOnMainThread(kRuntimeErrorNotification);
+    return;
   }
+  if (isStreaming()) start();
+}
+
+void GStreamerCamera::selectBackCamera() {
   for (size_t i = 0; i < sources_.size(); ++i) {
     if (sources_[i].position == CaptureDevicePosition::kBack) {
       selected_ = i;
-      break;
+      return;
     }
   }
 }
 
-GStreamerCamera::~GStreamerCamera() { stop(); }
+bool GStreamerCamera::isAvailable() const {
+  startUp();
+  std::lock_guard lock(mutex_);
+  if (probing_ && !startedUp_) return false;
+  return !sources_.empty() && !failed_;
+}
 
 std::vector<CaptureDevicePosition> GStreamerCamera::positions() const {
+  startUp();
+  std::lock_guard lock(mutex_);
   std::vector<CaptureDevicePosition> positions;
-  for (const Source& source : sources()) positions.push_back(source.position);
+  for (const Source& source : sources_) positions.push_back(source.position);
   return positions;
 }
 
-const std::string& GStreamerCamera::sourceName() const {
-  static const std::string kNone;
-  return sources().empty() ? kNone : sources_[selected_].name;
+std::string GStreamerCamera::sourceName() const {
+  std::lock_guard lock(mutex_);
+  return sources_.empty() ? std::string() : sources_[selected_].name;
 }
 
 void GStreamerCamera::selectPosition(CaptureDevicePosition position) {
-  for (size_t i = 0; i < sources().size(); ++i) {
-    if (sources_[i].position != position) continue;
-    if (i == selected_) return;
+  {
+    std::lock_guard lock(mutex_);
+    size_t i = 0;
+    while (i < sources_.size() && sources_[i].position != position) ++i;
+    if (i == sources_.size() || i == selected_) return;
     selected_ = i;
-    if (stream_) {
-      stop();
-      start();
-    }
-    return;
+  }
+  if (stream_) {
+    stop();
+    start();
   }
 }
 
@@ -381,10 +455,16 @@ void GStreamerCamera::stopStreaming() { stop(); }
 
 void GStreamerCamera::start() {
   if (stream_ || !isAvailable()) return;
+  // Frames asked for during the start-up begin when it is over.
+  if (!isStartedUp()) return;
+  Source source;
+  {
+    std::lock_guard lock(mutex_);
+    source = sources_[selected_];
+  }
   auto stream = std::make_shared<Stream>();
   stream->camera = weakFactory_.weakPtr();
   stream_ = stream;
-  const Source& source = sources_[selected_];
 
   GstElement* element = source.makeElement ? source.makeElement() : nullptr;
   if (!element) {

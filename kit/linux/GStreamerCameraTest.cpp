@@ -7,10 +7,19 @@
 #include <thread>
 #include <optional>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "kit/base/Files.h"
+#include "kit/base/MainQueue.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/gui/Window.h"
 #include "kit/linux/LinuxImagePickerService.h"
 #include "kit/linux/testing/CameraTestSources.h"
 #include "kit/services/CaptureStillImageOutput.h"
+#include "kit/services/QRReaderView.h"
 #include "kit/testing/TestEnvironment.h"
 
 namespace kit {
@@ -102,30 +111,111 @@ TEST(GStreamerCameraTest, FrontAndBackAreTheMachinesTwoCameras) {
   }
 }
 
-TEST(GStreamerCameraTest, AProbingCameraLooksForItsSourcesOnceOnFirstUse) {
+TEST(GStreamerCameraTest, AProbingCameraLooksForItsSourcesOnceOffTheMainThread) {
   testing::TestEnvironment env;
   std::atomic<int> probes = 0;
-  auto& camera = Camera::install(GStreamerCamera::probingOnFirstUse([&probes] {
+  std::atomic<bool> probedOnMain = false;
+  auto& camera = static_cast<GStreamerCamera&>(Camera::install(GStreamerCamera::probingOnFirstUse([&] {
     ++probes;
+    probedOnMain = MainQueue::isMainThread();
     return std::vector{testing::videoTestSource(160, 120, CaptureDevicePosition::kFront),
                        testing::videoTestSource(320, 240, CaptureDevicePosition::kBack)};
-  }));
+  })));
   EXPECT_EQ(probes, 0);
+  // The first use answers at once: no camera is known yet.
+  EXPECT_FALSE(camera.isAvailable());
+  // A session started meanwhile gets frames once the cameras are known.
+  auto session = startSession();
+  std::optional<int> seen;
+  session->addFrameListener([&](const Image& frame) { seen = frame.pixelWidth(); });
+  ASSERT_TRUE(env.runUntil([&] { return camera.isStartedUp(); }));
+  EXPECT_FALSE(probedOnMain);
   // Capture sessions ask from their own queue while the main thread may ask too.
   std::thread other([&camera] { EXPECT_TRUE(camera.isAvailable()); });
   EXPECT_EQ(camera.positions(), (std::vector{CaptureDevicePosition::kFront, CaptureDevicePosition::kBack}));
   other.join();
-  EXPECT_EQ(probes, 1);
-  // The camera found streams from the one at the back.
-  auto session = startSession();
-  std::optional<int> seen;
+  // The session asked before any device was known; a new one streams from the one at the back.
+  session = startSession();
   session->addFrameListener([&](const Image& frame) { seen = frame.pixelWidth(); });
   ASSERT_TRUE(env.runUntil([&] { return seen.has_value(); }));
   EXPECT_EQ(seen, 320);
   EXPECT_EQ(probes, 1);
 
   // A probe that finds nothing leaves the camera unavailable.
-  EXPECT_FALSE(GStreamerCamera::probingOnFirstUse([] { return std::vector<GStreamerCamera::Source>{}; })->isAvailable());
+  auto none = GStreamerCamera::probingOnFirstUse([] { return std::vector<GStreamerCamera::Source>{}; });
+  none->startUp();
+  ASSERT_TRUE(env.runUntil([&] { return none->isStartedUp(); }));
+  EXPECT_FALSE(none->isAvailable());
+}
+
+// GStreamer opens its registry as it starts; a pipe there would wait for a
+// writer for ever. (Meaningful in a process where GStreamer has not started
+// yet, as ctest runs each test.)
+TEST(GStreamerCameraTest, APipeAtTheRegistryPathNeitherFreezesNorStopsTheCameraForGood) {
+  testing::TestEnvironment env;
+  const std::string registry = joinPath(env.homePath(), "registry.bin");
+  ASSERT_EQ(::mkfifo(registry.c_str(), 0600), 0);
+  const char* before = std::getenv("GST_REGISTRY_1_0");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  ::setenv("GST_REGISTRY_1_0", registry.c_str(), 1);
+  auto& camera = static_cast<GStreamerCamera&>(Camera::install(GStreamerCamera::probingOnFirstUse([] {
+    return std::vector{testing::videoTestSource(160, 120)};
+  })));
+  // The QR scanner opens: the camera is asked for frames.
+  QRReaderView reader(Rect(0, 0, 320, 480));
+  reader.start();
+  int failures = 0;
+  ObserverToken token = NotificationCenter::defaultCenter().addObserver(
+      Camera::kRuntimeErrorNotification, [&](const Notification&) { ++failures; });
+  const bool startedBeforeThisTest = GStreamerCamera::initialize();
+  ASSERT_TRUE(env.runUntil([&] { return camera.isStartedUp(); }));
+  if (!startedBeforeThisTest) {
+    EXPECT_FALSE(camera.isAvailable());
+    ASSERT_TRUE(env.runUntil([&] { return failures == 1; }));
+  }
+  reader.stop();
+
+  // Once the registry is mended the camera starts (the refusal was not kept).
+  if (saved) {
+    ::setenv("GST_REGISTRY_1_0", saved->c_str(), 1);
+  } else {
+    ::unsetenv("GST_REGISTRY_1_0");
+  }
+  GStreamerCamera mended({testing::videoTestSource(160, 120)});
+  int frames = 0;
+  auto observation = mended.observeFrames([&](const Image&) { ++frames; });
+  ASSERT_TRUE(env.runUntil([&] { return frames > 0; }));
+}
+
+// A camera that fails as it starts gives no frame ever: its picker page
+// reports it, not a black page on which "拍照" does nothing.
+TEST(GStreamerCameraTest, ACameraThatFailsAsItStartsEndsItsPickerPage) {
+  testing::TestEnvironment env;
+  auto& camera = Camera::install(std::make_unique<GStreamerCamera>(
+      std::vector{testing::describedSource("v4l2src device=/dev/tollan-no-camera")}));
+  ImagePickerService::install(std::make_unique<LinuxImagePickerService>());
+  ASSERT_TRUE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::kCamera));
+  Window window;
+  ViewController* root = window.setRootViewController(ViewController::create<ViewController>());
+  window.makeKeyAndVisible();
+  struct Recorder final : ImagePickerControllerDelegate {
+    void imagePickerDidFail(ImagePickerController&, const std::string& reason) override { failures.push_back(reason); }
+    void imagePickerDidCancel(ImagePickerController&) override { ++cancels; }
+    std::vector<std::string> failures;
+    int cancels = 0;
+    WeakPtrFactory<Recorder> weakFactory{this};
+  } recorder;
+  auto picker = ViewController::create<ImagePickerController>();
+  picker->setSourceType(ImagePickerSourceType::kCamera);
+  picker->delegate = recorder.weakFactory.weakPtr();
+  root->presentViewController(std::move(picker), false);
+  ASSERT_TRUE(env.runUntil([&] { return !recorder.failures.empty(); }));
+  env.runUntilIdle();
+  EXPECT_EQ(recorder.failures.size(), 1u);
+  EXPECT_EQ(recorder.cancels, 0);
+  EXPECT_FALSE(camera.isStreaming());
+  // Later pickers find no camera.
+  EXPECT_FALSE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::kCamera));
 }
 
 TEST(GStreamerCameraTest, AMissingOrFailingDeviceAnswersUnavailable) {

@@ -1,5 +1,8 @@
 #include "kit/linux/LinuxImagePickerService.h"
 
+#include "kit/base/MainQueue.h"
+#include "kit/base/NotificationCenter.h"
+#include "kit/base/WeakPtr.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Button.h"
 #include "kit/gui/CollectionView.h"
@@ -66,12 +69,31 @@ class CameraPage final : public ViewController {
                                            : CaptureDevicePosition::kBack);
     }
     frameView_->setImage(Camera::current().currentFrame());
-    // Safe: the observation is a member of this page.
+    // A camera that fails as it starts (or failed before) gives no frame
+    // ever: the picker reports it rather than stay a black page.
+    // Safe: the token and the observation are members of this page.
+    cameraFailure_ = NotificationCenter::defaultCenter().addObserver(Camera::kRuntimeErrorNotification,
+                                                                     [this](const Notification&) { cameraFailed(); });
     frames_ = Camera::current().observeFrames([this](const Image& frame) { frameView_->setImage(frame); });
+    if (!Camera::current().isAvailable()) {
+      MainQueue::post([weak = weakFactory_.weakPtr()] {
+        if (CameraPage* self = weak.get()) self->cameraFailed();
+      });
+    }
   }
-  void viewDidDisappear(bool) override { frames_.reset(); }
+  void viewDidDisappear(bool) override {
+    frames_.reset();
+    cameraFailure_.reset();
+  }
 
  private:
+  void cameraFailed() {
+    if (!frames_) return;  // not showing
+    frames_.reset();
+    cameraFailure_.reset();
+    if (ImagePickerController* picker = picker_.get()) picker->fail("the camera does not start");
+  }
+
   void takePicture() {
     ImagePickerController* picker = picker_.get();
     if (!picker) return;
@@ -85,6 +107,8 @@ class CameraPage final : public ViewController {
   WeakPtr<ImagePickerController> picker_;
   ImageView* frameView_ = nullptr;
   std::unique_ptr<Camera::FrameObservation> frames_;
+  ObserverToken cameraFailure_;
+  WeakPtrFactory<CameraPage> weakFactory_{this};  // Last member.
 };
 
 // A picture of the grid: grey until its thumbnail comes.

@@ -48,6 +48,10 @@ void ImagePickerController::cancel() {
   if (ImagePickerControllerDelegate* d = delegate.get()) d->imagePickerDidCancel(*this);
 }
 
+void ImagePickerController::fail(const std::string& reason) {
+  if (ImagePickerControllerDelegate* d = delegate.get()) d->imagePickerDidFail(*this, reason);
+}
+
 void ImagePickerController::willShowViewController(ViewController& controller, bool animated) {
   if (ImagePickerControllerDelegate* d = delegate.get()) d->imagePickerWillShowViewController(*this, controller, animated);
 }

@@ -31,6 +31,8 @@ class ImagePickerControllerDelegate {
  public:
   virtual void imagePickerDidFinishPicking(ImagePickerController& /*picker*/, const ImagePickerInfo& /*info*/) {}
   virtual void imagePickerDidCancel(ImagePickerController& /*picker*/) {}
+  // The picker cannot go on: its source failed (a camera that does not start).
+  virtual void imagePickerDidFail(ImagePickerController& /*picker*/, const std::string& /*reason*/) {}
   // Each page of the picker, as it is about to show.
   virtual void imagePickerWillShowViewController(ImagePickerController& /*picker*/, ViewController& /*page*/,
                                                  bool /*animated*/) {}
@@ -68,9 +70,11 @@ class ImagePickerController : public NavigationController {
   WeakPtr<ImagePickerControllerDelegate> delegate;
 
   // The pages' outcomes: a picture (with editing, its centre square becomes
-  // the edited picture when the page did not frame one), or a cancel.
+  // the edited picture when the page did not frame one), a cancel, or a
+  // source that failed.
   void finishPicking(ImagePickerInfo info);
   void cancel();
+  void fail(const std::string& reason);
 
   WeakPtr<ImagePickerController> weakPtr() { return weakFactory_.weakPtr(); }
 

@@ -2,7 +2,9 @@
 
 #include <zbar.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "kit/base/Log.h"
@@ -55,19 +57,37 @@ struct ImageDeleter {
   void operator()(zbar::zbar_image_t* image) const { zbarLibrary().imageDestroy(image); }
 };
 
-// Luma of each pixel, drawn over white so that clear parts read as paper.
-std::vector<uint8_t> greyPixels(const Bitmap& bitmap) {
-  std::vector<uint8_t> grey(static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height));
-  for (int y = 0; y < bitmap.height; ++y) {
-    for (int x = 0; x < bitmap.width; ++x) {
-      const uint32_t argb = bitmap.pixel(x, y);  // premultiplied
-      const uint32_t alpha = argb >> 24;
-      const uint32_t r = ((argb >> 16) & 0xFF) + (255 - alpha);
-      const uint32_t g = ((argb >> 8) & 0xFF) + (255 - alpha);
-      const uint32_t b = (argb & 0xFF) + (255 - alpha);
-      grey[static_cast<size_t>(y) * static_cast<size_t>(bitmap.width) + static_cast<size_t>(x)] =
-          static_cast<uint8_t>((r * 299 + g * 587 + b * 114) / 1000);
+// The grey picture zbar reads: the luma of each block of `factor` x `factor`
+// pixels, drawn over white so that clear parts read as paper.
+struct GreyPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+GreyPicture greyPicture(const Bitmap& bitmap, int factor) {
+  GreyPicture grey;
+  grey.width = bitmap.width / factor;
+  grey.height = bitmap.height / factor;
+  grey.pixels.resize(static_cast<size_t>(grey.width) * static_cast<size_t>(grey.height));
+  const uint32_t blockPixels = static_cast<uint32_t>(factor * factor);
+  std::vector<uint32_t> sums(static_cast<size_t>(grey.width));
+  for (int y = 0; y < grey.height; ++y) {
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int dy = 0; dy < factor; ++dy) {
+      const uint8_t* row = bitmap.pixels.data() + static_cast<size_t>(y * factor + dy) * static_cast<size_t>(bitmap.stride);
+      for (int x = 0; x < grey.width * factor; ++x) {
+        uint32_t argb;  // premultiplied, in the machine's byte order
+        std::memcpy(&argb, row + static_cast<size_t>(x) * 4, sizeof argb);
+        const uint32_t alpha = argb >> 24;
+        const uint32_t r = ((argb >> 16) & 0xFF) + (255 - alpha);
+        const uint32_t g = ((argb >> 8) & 0xFF) + (255 - alpha);
+        const uint32_t b = (argb & 0xFF) + (255 - alpha);
+        sums[static_cast<size_t>(x / factor)] += (r * 299 + g * 587 + b * 114) / 1000;
+      }
     }
+    uint8_t* out = grey.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(grey.width);
+    for (int x = 0; x < grey.width; ++x) out[x] = static_cast<uint8_t>(sums[static_cast<size_t>(x)] / blockPixels);
   }
   return grey;
 }
@@ -79,15 +99,20 @@ std::vector<std::string> QRCodeScanner::scan(const Image& image) {
   if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0) return {};
   const Zbar& zbar = zbarLibrary();
   if (!zbar.loaded) return {};
-  std::vector<uint8_t> grey = greyPixels(*bitmap);
+  // A camera frame is read at a bounded size: a code a person holds up keeps
+  // several pixels a module, and the reading takes a bounded time.
+  const int longest = std::max(bitmap->width, bitmap->height);
+  const int factor = (longest + kMaxScanSide - 1) / kMaxScanSide;
+  const GreyPicture grey = greyPicture(*bitmap, factor);
+  if (grey.width <= 0 || grey.height <= 0) return {};
 
   std::unique_ptr<zbar::zbar_image_scanner_t, ScannerDeleter> scanner(zbar.scannerCreate());
   std::unique_ptr<zbar::zbar_image_t, ImageDeleter> frame(zbar.imageCreate());
   if (!scanner || !frame) return {};
   zbar.imageSetFormat(frame.get(), zbar_fourcc('Y', '8', '0', '0'));
-  zbar.imageSetSize(frame.get(), static_cast<unsigned>(bitmap->width), static_cast<unsigned>(bitmap->height));
+  zbar.imageSetSize(frame.get(), static_cast<unsigned>(grey.width), static_cast<unsigned>(grey.height));
   // zbar only reads the pixels; `grey` outlives the image.
-  zbar.imageSetData(frame.get(), grey.data(), grey.size(), nullptr);
+  zbar.imageSetData(frame.get(), grey.pixels.data(), grey.pixels.size(), nullptr);
 
   std::vector<std::string> texts;
   if (zbar.scanImage(scanner.get(), frame.get()) <= 0) return texts;

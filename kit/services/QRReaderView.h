@@ -23,9 +23,11 @@ class QRReaderViewDelegate {
 };
 
 // The camera reader: shows the camera's current frame and, while started,
-// scans every new frame for codes and reports the frames that hold some to
-// its delegate (weak). Stopping ends the frames. The torch mode is kept for
-// the camera; there is no torch here. Main thread only.
+// scans new frames for codes and reports the frames that hold some to its
+// delegate (weak). Frames are read on the worker queue, one at a time: the
+// frames that come meanwhile are skipped but the latest, which is read next.
+// Stopping ends the frames, and readings still under way are dropped. The
+// torch mode is kept for the camera; there is no torch here. Main thread only.
 class QRReaderView : public View {
  public:
   explicit QRReaderView(const Rect& frame);
@@ -43,10 +45,16 @@ class QRReaderView : public View {
 
  private:
   void didReceiveFrame(const Image& frame);
+  void scan(const Image& frame);
+  void didScan(int run, const std::vector<std::string>& texts);
 
   ImageView* preview_ = nullptr;
   std::unique_ptr<Camera::FrameObservation> frames_;
   int torchMode_ = 0;
+  bool scanning_ = false;  // a frame is being read
+  Image waiting_;          // the latest frame that came meanwhile
+  int run_ = 0;            // which start a reading belongs to
+  WeakPtrFactory<QRReaderView> weakFactory_{this};  // Last member.
 };
 
 }  // namespace kit

@@ -190,6 +190,16 @@ void PXCameraManager::imagePickerDidCancel(kit::ImagePickerController& picker) {
   if (PXCameraManagerDelegate* d = delegate.get()) d->cancelCamera();
 }
 
+void PXCameraManager::imagePickerDidFail(kit::ImagePickerController& picker, const std::string& /*reason*/) {
+  // A camera that fails as it starts is a device without a camera: the
+  // picker closes and the owner hears what it hears when there is none.
+  picker.delegate = nullptr;
+  if (picker.presentingViewController()) picker.dismissViewController(true);
+  resetViewSetting();
+  picker_.reset();
+  fail(kCameraError);
+}
+
 void PXCameraManager::imagePickerWillShowViewController(kit::ImagePickerController& /*picker*/,
                                                         kit::ViewController& /*page*/, bool /*animated*/) {
   kit::Application::shared().setStatusBarStyle(kit::StatusBarStyle::kLightContent);

@@ -66,6 +66,7 @@ class PXCameraManager final : public kit::ImagePickerControllerDelegate {
   // kit::ImagePickerControllerDelegate:
   void imagePickerDidFinishPicking(kit::ImagePickerController& picker, const kit::ImagePickerInfo& info) override;
   void imagePickerDidCancel(kit::ImagePickerController& picker) override;
+  void imagePickerDidFail(kit::ImagePickerController& picker, const std::string& reason) override;
   void imagePickerWillShowViewController(kit::ImagePickerController& picker, kit::ViewController& page,
                                          bool animated) override;
 
