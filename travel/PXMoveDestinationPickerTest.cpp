@@ -224,7 +224,8 @@ TEST_F(PXMoveDestinationPickerTest, NoPositionAsksForLocationServicesAndEndsAPen
   // With a start known, a failure geocodes it again instead.
   fixAndGeocode(screen);
   const size_t before = map_.reverseGeoCodes().size();
-  screen->locationManagerDidFailWithError(*screen->locationManager(), kit::LocationError::kLocationUnknown);
+  screen->destinationPicker().locationManagerDidFailWithError(*screen->locationManager(),
+                                                              kit::LocationError::kLocationUnknown);
   EXPECT_TRUE(alerts().empty());
   EXPECT_EQ(map_.reverseGeoCodes().size(), before + 1);
 }

@@ -11,7 +11,6 @@
 #include "core/move/PXMoveContext.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/MainQueue.h"
-#include "travel/PXMoveBaseViewController.h"
 
 namespace {
 
@@ -22,11 +21,12 @@ PXUserBaiduLocInfo trackPoint(const kit::Value& dictionary) {
 
 }  // namespace
 
-PXMoveTrackMap::PXMoveTrackMap(PXMoveBaseViewController& screen) : screen_(screen) {}
+PXMoveTrackMap::PXMoveTrackMap(PXMoveContext& context, PXMoveTripPlaces& places)
+    : context_(context), places_(places) {}
 
 PXMoveTrackMap::~PXMoveTrackMap() = default;
 
-void PXMoveTrackMap::addMapView() {
+void PXMoveTrackMap::addMapView(kit::View& content) {
   auto map = std::make_unique<kit::MapView>();
   map->setFrame({});
   map->setAutoresizingMask(kit::kFlexibleHeight);
@@ -37,7 +37,7 @@ void PXMoveTrackMap::addMapView() {
   std::vector<kit::MapView::NamedPlace> places;
   for (const kit::MapPlace& city : PXMapPlaces::cityCentres()) places.push_back({city.name, city.point});
   map->setNamedPlaces(std::move(places));
-  mapView_ = screen_.baseView()->addSubview(std::move(map));
+  mapView_ = content.addSubview(std::move(map));
   addGroundOverlay();
 }
 
@@ -48,16 +48,16 @@ void PXMoveTrackMap::addGroundOverlay() {
   mapView_->addOverlay(veil);
 }
 
-void PXMoveTrackMap::initMap() {
+void PXMoveTrackMap::initMap(int zoomLevel, kit::WeakPtr<kit::MapViewDelegate> delegate) {
   mapView_->rotateEnabled = false;
-  mapView_->setDelegate(screen_.weakPtr());
+  mapView_->setDelegate(std::move(delegate));
   mapView_->overlookEnabled = false;
   mapView_->changeWithTouchPointCenterEnabled = false;
   mapView_->zoomEnabled = true;
   mapView_->zoomEnabledWithTap = true;
   mapView_->scrollEnabled = true;
   mapView_->showMapScaleBar = false;
-  mapView_->setZoomLevel(static_cast<float>(screen_.zoomLevel));
+  mapView_->setZoomLevel(static_cast<float>(zoomLevel));
   mapView_->showsUserLocation = false;
 }
 
@@ -90,8 +90,7 @@ std::shared_ptr<PXRouteAnnotation> PXMoveTrackMap::drawAnnotation(const PXUserBa
 }
 
 void PXMoveTrackMap::drawTrack(bool reframe) {
-  if (screen_.currentStatus_ != PXMoveBaseViewController::kStatusRunning || !screen_.isAppear_) return;
-  PXMoveContext& context = screen_.moveContext_;
+  PXMoveContext& context = context_;
   const kit::Value::Array& locs = context.move_locs();
   const uint64_t n = locs.size();
   if (n == static_cast<uint64_t>(drawedLocsCount_)) return;
@@ -100,12 +99,12 @@ void PXMoveTrackMap::drawTrack(bool reframe) {
   const uint64_t drawn = static_cast<uint64_t>(context.drawed_locs_count());
   const uint64_t lastSeen = drawn - 1;
 
-  std::shared_ptr<PXRouteAnnotation>& endAnnotation = screen_.endAnnotation_;
+  std::shared_ptr<PXRouteAnnotation>& endAnnotation = places_.endAnnotation;
   if (!endAnnotation && context.to_pos()) {
-    screen_.end_ = context.to_pos()->toUserBaiduLocInfo();
-    endAnnotation = drawAnnotation(*screen_.end_);
+    places_.end = context.to_pos()->toUserBaiduLocInfo();
+    endAnnotation = drawAnnotation(*places_.end);
   }
-  if (n > 0) screen_.start_ = trackPoint(locs.front());
+  if (n > 0) places_.start = trackPoint(locs.front());
 
   if (!extendTrack(lastSeen)) {
     mapView_->removeAllAnnotations();
@@ -146,7 +145,7 @@ void PXMoveTrackMap::drawTrack(bool reframe) {
 }
 
 void PXMoveTrackMap::addTrackPins(uint64_t from, uint64_t lastSeen, std::shared_ptr<PXRouteAnnotation> lastPin) {
-  const kit::Value::Array& locs = screen_.moveContext_.move_locs();
+  const kit::Value::Array& locs = context_.move_locs();
   const uint64_t n = locs.size();
   const uint64_t beforeLastSeen = lastSeen - 1;
   for (uint64_t i = from; i < n; ++i) {
@@ -174,7 +173,7 @@ void PXMoveTrackMap::addTrackPins(uint64_t from, uint64_t lastSeen, std::shared_
 }
 
 bool PXMoveTrackMap::extendTrack(uint64_t lastSeen) {
-  const std::shared_ptr<PXRouteAnnotation>& endAnnotation = screen_.endAnnotation_;
+  const std::shared_ptr<PXRouteAnnotation>& endAnnotation = places_.endAnnotation;
   // Only a drawing that this one continues: the points seen now are those
   // drawn then, both drawings had points seen, and the map holds just what
   // that drawing put there.
@@ -184,7 +183,7 @@ bool PXMoveTrackMap::extendTrack(uint64_t lastSeen) {
       (preLine_ && !mapView_->viewForOverlay(preLine_.get())) || (newLine_ && !mapView_->viewForOverlay(newLine_.get()))) {
     return false;
   }
-  const kit::Value::Array& locs = screen_.moveContext_.move_locs();
+  const kit::Value::Array& locs = context_.move_locs();
   const uint64_t n = locs.size();
   if (n <= drawnTrack_->count) return false;
 
@@ -233,7 +232,7 @@ PXMoveTrackMap::Framing PXMoveTrackMap::framing(const std::optional<PXUserBaiduL
 }
 
 void PXMoveTrackMap::adjustSizeAndCenter() {
-  if (screen_.end_) adjustSizeAndCenter(*mapView_, screen_.start_, *screen_.end_);
+  if (places_.end) adjustSizeAndCenter(*mapView_, places_.start, *places_.end);
 }
 
 void PXMoveTrackMap::adjustSizeAndCenter(kit::MapView& map, const std::optional<PXUserBaiduLocInfo>& startPosition,
@@ -253,6 +252,6 @@ void PXMoveTrackMap::adjustSizeAndCenter(kit::MapView& map, const std::optional<
 }
 
 void PXMoveTrackMap::locateMeInMap() {
-  const kit::LocationCoordinate2D me = screen_.moveContext_.curr_pos().toUserBaiduLocInfo().coordinate();
+  const kit::LocationCoordinate2D me = context_.curr_pos().toUserBaiduLocInfo().coordinate();
   mapView_->setMapStatus({mapView_->zoomLevel(), me}, true);
 }
