@@ -126,6 +126,7 @@ void PXMoveBaseViewController::layoutChooserViews(bool animated) {
   chooser->bringSubviewToFront(fieldBackground);
   chooser->bringSubviewToFront(field);
   chooser->bringSubviewToFront(picker_.chooserFooterView());
+  chooser->bringSubviewToFront(picker_.positionWaitingLbl());
   bringSideButtonsToFront();
   picker_.chooserFooterView()->setHidden(true);
   runner_.delayBtn()->setHidden(true);

@@ -76,6 +76,19 @@ void PXMoveDestinationPicker::buildChooserView(kit::View& content, const std::st
   footer->setHidden(true);
   chooserFooterView_ = chooser->addSubview(std::move(footer));
 
+  // Where the alarm button's row leaves room, above the start panel's place.
+  auto waiting = std::make_unique<kit::Label>(kit::Rect{(area.width - 200) / 2, area.height - 70, 200, 36});
+  waiting->setName("positionWaitingLbl");
+  waiting->setText(kWaitingText);
+  waiting->setFont(kit::Font::system(14));
+  waiting->setTextColor(kit::Color::white());
+  waiting->setTextAlignment(kit::TextAlign::kCenter);
+  waiting->setBackgroundColor(kit::Color::fromWhite(0, 0.6f));
+  waiting->setClipsToBounds(true);
+  waiting->layer()->setCornerRadius(3);
+  waiting->setAutoresizingMask(kit::kFlexibleTopMargin | kit::kFlexibleLeftMargin | kit::kFlexibleRightMargin);
+  waiting->setHidden(true);
+  positionWaitingLbl_ = chooser->addSubview(std::move(waiting));
 
   chooserView_ = content.addSubview(std::move(chooser));
 }
@@ -107,6 +120,8 @@ void PXMoveDestinationPicker::prepareForChoosing(const kit::Image& startBackgrou
   searchTextField_->setTextColor(kit::Color::fromARGB(0xFF999999));
   textFieldBGView_->setImage(kit::Image::named("move_textfield_bg").resizable({11, 22, 11, 22}));
   startMoveBtn_->setBackgroundImage(startBackground, kit::ControlState::kNormal);
+  // Until the first fix the map shows no own pin and no start panel: say why.
+  positionWaitingLbl_->setHidden(places_.start.has_value());
 }
 
 // ---- Services ----
@@ -188,6 +203,7 @@ void PXMoveDestinationPicker::locationManagerDidUpdateLocations(kit::LocationMan
   PXMoveContextService::sharedInstance().moveContextUpdate(false);
 
   if (choosing_) {
+    positionWaitingLbl_->setHidden(true);
     PXUserBaiduLocInfo position = PXUserBaiduLocInfo::create(bd);
     position.alt = static_cast<int32_t>(fix.altitude);
     position.degree = static_cast<int32_t>(std::max(fix.horizontalAccuracy, fix.verticalAccuracy));
@@ -229,6 +245,8 @@ void PXMoveDestinationPicker::locationManagerDidFailWithError(kit::LocationManag
     reverseGeocode(*geocodeStartSearch_, *places_.start);
     return;
   }
+  // The alert says why no position comes; the notice would wait in vain.
+  positionWaitingLbl_->setHidden(true);
   if (locationPermissionAlertView_) return;  // one question at a time
   locationPermissionAlertView_ = PXMaskAlertView::show(std::make_unique<PXMaskAlertView>(
       "", "", kLocationOffText, weakFactory_.weakPtr(), kSettingsButton, std::vector<std::string>{kOkButton}));

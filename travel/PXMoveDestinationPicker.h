@@ -12,6 +12,7 @@
 #include "kit/gui/GestureRecognizer.h"
 #include "kit/gui/Image.h"
 #include "kit/gui/ImageView.h"
+#include "kit/gui/Label.h"
 #include "kit/gui/TextField.h"
 #include "kit/gui/ViewController.h"
 #include "kit/services/LocationManager.h"
@@ -50,7 +51,8 @@ class PXMoveDestinationPickerDelegate {
 // the hand-over to the route planning once the start was pressed. It owns
 // the chooser panel (search field, start panel and start button), the hint,
 // the own-position pin, the location manager and the two reverse geocoders
-// (it is their delegate), and answers its alert itself. The screen owns it,
+// (it is their delegate), the notice that the start position is awaited,
+// and answers its alert itself. The screen owns it,
 // hands it the content view and the map view once, lays its panel out,
 // passes the map's choosing gestures on and wires the start button.
 // Main thread only.
@@ -65,6 +67,7 @@ class PXMoveDestinationPicker : public kit::LocationManagerDelegate,
   static constexpr char kSettingsButton[] = "设置";
   static constexpr char kOkButton[] = "确定";
   static constexpr char kTipText[] = "长按地图可选择终点";
+  static constexpr char kWaitingText[] = "正在获取当前位置...";
   static constexpr double kPanelHeight = 70;
   static constexpr double kPanelSlide = 0.5;
   static constexpr double kTextFieldTop = 30;
@@ -112,6 +115,8 @@ class PXMoveDestinationPicker : public kit::LocationManagerDelegate,
   kit::Button* startMoveBtn() const { return startMoveBtn_; }
   kit::View* tipView() const { return tipView_; }
   kit::ImageView* tipBGView() const { return tipBGView_; }
+  // Says that the start position is still awaited, until the first fix or a failure.
+  kit::Label* positionWaitingLbl() const { return positionWaitingLbl_; }
 
   void startLocationManager();
   // The services answer this part while the screen is shown, nobody otherwise.
@@ -184,6 +189,7 @@ class PXMoveDestinationPicker : public kit::LocationManagerDelegate,
   kit::Button* startMoveBtn_ = nullptr;
   kit::View* tipView_ = nullptr;
   kit::ImageView* tipBGView_ = nullptr;
+  kit::Label* positionWaitingLbl_ = nullptr;
 
   std::optional<PXUserBaiduLocInfo> choosedLocInfo_;
   double lastUploadTime_ = 0;
