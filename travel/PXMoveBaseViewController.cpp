@@ -310,6 +310,9 @@ void PXMoveBaseViewController::tripRunnerDidStart() {
         if (!weak) return;
         QKView::setTop(*weak->locateMeBtn_, kLocateMeTop);
         weak->layoutMovingViews(true);  // starts the countdown
+        // The fresh start fix centred the map on the user: the walk shows
+        // where it goes as well.
+        weak->trackMap_.keepTripInView(true);
       });
 }
 

@@ -135,13 +135,15 @@ void PXMoveTrackMap::drawTrack(bool reframe) {
   }
   drawnTrack_->count = n;
   drawnTrack_->lastSeen = lastSeen;
-  if (reframe) {
-    kit::MainQueue::post([weak = weakFactory_.weakPtr()] {
-      if (weak) weak->adjustSizeAndCenter();
-    });
-  }
   context.setDrawed_locs_count(static_cast<int32_t>(n));
   drawedLocsCount_ = static_cast<int>(n);
+  if (reframe) {
+    kit::MainQueue::post([weak = weakFactory_.weakPtr()] {
+      if (weak) weak->keepTripInView(true);
+    });
+  } else {
+    keepTripInView(false);
+  }
 }
 
 void PXMoveTrackMap::addTrackPins(uint64_t from, uint64_t lastSeen, std::shared_ptr<PXRouteAnnotation> lastPin) {
@@ -221,13 +223,27 @@ bool PXMoveTrackMap::extendTrack(uint64_t lastSeen) {
 
 PXMoveTrackMap::Framing PXMoveTrackMap::framing(const std::optional<PXUserBaiduLocInfo>& startPosition,
                                                 const PXUserBaiduLocInfo& destination) {
-  Framing result{destination.coordinate(), std::nullopt};
-  if (startPosition && startPosition->lat > 0 && startPosition->lng > 0) {
-    result.center = {(startPosition->lat + destination.lat) / 2, (startPosition->lng + destination.lng) / 2};
-    kit::CoordinateSpan span{std::max(std::abs(startPosition->lat - destination.lat) * kLatitudeSpanFactor, kMinSpan),
-                             std::max(std::abs(startPosition->lng - destination.lng), kMinSpan)};
-    result.region = kit::CoordinateRegion{result.center, span};
+  std::vector<kit::LocationCoordinate2D> places;
+  if (startPosition && isValidLoc(*startPosition)) places.push_back(startPosition->coordinate());
+  places.push_back(destination.coordinate());
+  return framing(places);
+}
+
+PXMoveTrackMap::Framing PXMoveTrackMap::framing(const std::vector<kit::LocationCoordinate2D>& places) {
+  if (places.empty()) return {};
+  Framing result{places.back(), std::nullopt};
+  if (places.size() < 2) return result;
+  double minLat = places[0].latitude, maxLat = minLat, minLng = places[0].longitude, maxLng = minLng;
+  for (const kit::LocationCoordinate2D& at : places) {
+    minLat = std::min(minLat, at.latitude);
+    maxLat = std::max(maxLat, at.latitude);
+    minLng = std::min(minLng, at.longitude);
+    maxLng = std::max(maxLng, at.longitude);
   }
+  result.center = {(minLat + maxLat) / 2, (minLng + maxLng) / 2};
+  const kit::CoordinateSpan span{std::max((maxLat - minLat) * kLatitudeSpanFactor, kMinSpan),
+                                 std::max(maxLng - minLng, kMinSpan)};
+  result.region = kit::CoordinateRegion{result.center, span};
   return result;
 }
 
@@ -237,7 +253,10 @@ void PXMoveTrackMap::adjustSizeAndCenter() {
 
 void PXMoveTrackMap::adjustSizeAndCenter(kit::MapView& map, const std::optional<PXUserBaiduLocInfo>& startPosition,
                                          const PXUserBaiduLocInfo& destination) {
-  const Framing frame = framing(startPosition, destination);
+  applyFraming(map, framing(startPosition, destination));
+}
+
+void PXMoveTrackMap::applyFraming(kit::MapView& map, const Framing& frame) {
   if (frame.region) {
     // The start and the destination would lie on the map's left and right
     // edges, under the round buttons and with half their pins cut: widen the
@@ -249,6 +268,53 @@ void PXMoveTrackMap::adjustSizeAndCenter(kit::MapView& map, const std::optional<
   }
   map.setCenterCoordinate(frame.center);
   map.setMapStatus({map.zoomLevel(), frame.center}, true);
+}
+
+std::vector<kit::LocationCoordinate2D> PXMoveTrackMap::tripPlaces() const {
+  std::vector<kit::LocationCoordinate2D> places;
+  if (!places_.end) return places;
+  if (places_.start && isValidLoc(*places_.start)) places.push_back(places_.start->coordinate());
+  const kit::Value::Array& locs = context_.move_locs();
+  if (!locs.empty()) {
+    const PXUserBaiduLocInfo here = trackPoint(locs.back());
+    if (isValidLoc(here)) places.push_back(here.coordinate());
+  }
+  places.push_back(places_.end->coordinate());
+  return places;
+}
+
+bool PXMoveTrackMap::inFramedPart(kit::LocationCoordinate2D at) const {
+  const kit::Size size = mapView_->bounds().size();
+  if (size.width <= 2 * kPinSideMargin || size.height <= 0) return true;
+  // Where the map is going, not where its animation is now.
+  const kit::CoordinateRegion shown = mapView_->region();
+  const kit::Point centre = kit::MapView::unitPoint(shown.center);
+  const kit::Point west =
+      kit::MapView::unitPoint({shown.center.latitude, shown.center.longitude - shown.span.longitudeDelta / 2});
+  if (centre.x <= west.x) return true;
+  const double world = size.width / 2 / (centre.x - west.x);
+  const kit::Point p = kit::MapView::unitPoint(at);
+  const double x = (p.x - centre.x) * world + size.width / 2;
+  const double y = (p.y - centre.y) * world + size.height / 2;
+  // A framing leaves kPinSideMargin on each side and stretches the places'
+  // latitudes over 1 / kLatitudeSpanFactor of the height; a point of slack
+  // keeps a place on that edge from asking again.
+  constexpr double kSlack = 1;
+  const double halfBand = size.height / 2 / kLatitudeSpanFactor;
+  return x >= kPinSideMargin - kSlack && x <= size.width - kPinSideMargin + kSlack &&
+         std::abs(y - size.height / 2) <= halfBand + kSlack;
+}
+
+void PXMoveTrackMap::keepTripInView(bool force) {
+  const std::vector<kit::LocationCoordinate2D> places = tripPlaces();
+  if (places.empty()) return;
+  if (!force) {
+    // The newest position (or the start) and the destination: the last two.
+    const bool shown = std::all_of(places.end() - std::min<size_t>(places.size(), 2), places.end(),
+                                   [this](kit::LocationCoordinate2D at) { return inFramedPart(at); });
+    if (shown) return;
+  }
+  applyFraming(*mapView_, framing(places));
 }
 
 void PXMoveTrackMap::locateMeInMap() {

@@ -69,6 +69,12 @@ class PXMoveTrackMap {
 
   // Frames the trip's places, when they have a destination.
   void adjustSizeAndCenter();
+  // While the trip runs: frames its start, the user's newest position and its
+  // destination when either of the last two lies outside the part of the map
+  // a framing puts them in (between the round buttons, above the bottom
+  // panel), or always with `force`. A walker who leaves the view, or a start
+  // that centred the map on the user, does not lose the destination.
+  void keepTripInView(bool force);
   static void adjustSizeAndCenter(kit::MapView& map, const std::optional<PXUserBaiduLocInfo>& startPosition,
                                   const PXUserBaiduLocInfo& destination);
   // The centre and, when the start is usable, the region that frames a trip.
@@ -78,9 +84,19 @@ class PXMoveTrackMap {
   };
   static Framing framing(const std::optional<PXUserBaiduLocInfo>& startPosition,
                          const PXUserBaiduLocInfo& destination);
+  // The same for several places, the destination last: centred on their
+  // bounds, with a region once there are two.
+  static Framing framing(const std::vector<kit::LocationCoordinate2D>& places);
   void locateMeInMap();
 
  private:
+  static void applyFraming(kit::MapView& map, const Framing& frame);
+  // The running trip's start, the user's newest position and the
+  // destination; nothing without a destination.
+  std::vector<kit::LocationCoordinate2D> tripPlaces() const;
+  // Whether `at` stands, once the map's move is over, where a framing puts places.
+  bool inFramedPart(kit::LocationCoordinate2D at) const;
+
   PXMoveContext& context_;
   PXMoveTripPlaces& places_;
   kit::MapView* mapView_ = nullptr;
