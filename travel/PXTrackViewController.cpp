@@ -427,11 +427,12 @@ void PXTrackViewController::addMapOverlays(int64_t lastSeen) {
 // map, and a pin's picture stands above its point: the pins are framed in the
 // part of the map those leave free, either the band between the header and
 // the lower buttons or the column between the lower buttons, whichever shows
-// the track larger.
+// the track larger. Pins keep a gap from the buttons, so that a pin in the
+// corner of that part still reads as apart from them.
 void PXTrackViewController::fitMapToPins(const kit::CoordinateRegion& pins) {
   constexpr double kPinHeight = 45;
   constexpr double kPinHalfWidth = 20;
-  constexpr double kGap = 8;
+  constexpr double kGap = 16;
   const kit::Rect map = mapView_->frame();
   const double top = std::max(headerView_->frame().maxY(), lastLocBtn_->frame().maxY()) + kPinHeight;
   double buttonsTop = map.maxY();
@@ -448,7 +449,8 @@ void PXTrackViewController::fitMapToPins(const kit::CoordinateRegion& pins) {
     }
   }
   const kit::Rect band{kPinHalfWidth, top, map.width - 2 * kPinHalfWidth, buttonsTop - kGap - top};
-  const kit::Rect column{leftColumn + kPinHalfWidth, top, rightColumn - leftColumn - 2 * kPinHalfWidth,
+  const double columnMargin = kPinHalfWidth + kGap;
+  const kit::Rect column{leftColumn + columnMargin, top, rightColumn - leftColumn - 2 * columnMargin,
                          map.maxY() - kGap - top};
   // The smaller of the two scales (degrees per point) the free part needs.
   const auto scale = [&](const kit::Rect& free) {
