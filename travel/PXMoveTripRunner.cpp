@@ -15,6 +15,7 @@
 #include "kit/gui/Font.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/services/AudioService.h"
+#include "kit/services/MapPoiInfo.h"
 #include "kit/services/PushService.h"
 #include "travel/PXDelayAnimation.h"
 #include "travel/PXMoveEndService.h"
