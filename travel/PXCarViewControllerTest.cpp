@@ -185,7 +185,7 @@ TEST_F(PXCarViewControllerTest, DelayLabelRisesFromTheButtonAndFliesIntoTheCount
   kit::Rect button = screen->delayBtn()->frame();
   button.y = 400;
   screen->delayBtn()->setFrame(button);
-  auto first = PXDelayAnimation::create(screen->weakPtr());
+  auto first = PXDelayAnimation::create(screen->tripRunner().weakPtr());
   first->fireAnimations();
   kit::Label* label = first->delayTextLabel();
   ASSERT_TRUE(label);
@@ -201,7 +201,7 @@ TEST_F(PXCarViewControllerTest, DelayLabelRisesFromTheButtonAndFliesIntoTheCount
   EXPECT_EQ(position->keyTimes, (std::vector<double>{0, 0.25, 0.4, 1}));
 
   // A second delay is its own label; each refreshes the countdown when its flight ends.
-  auto second = PXDelayAnimation::create(screen->weakPtr());
+  auto second = PXDelayAnimation::create(screen->tripRunner().weakPtr());
   second->fireAnimations();
   EXPECT_NE(second->delayTextLabel(), label);
   first.reset();
@@ -220,7 +220,7 @@ TEST_F(PXCarViewControllerTest, DelayLabelRisesFromTheButtonAndFliesIntoTheCount
 
 TEST_F(PXCarViewControllerTest, DelayFlightThatDoesNotFinishLeavesTheLabel) {
   PXCarViewController* screen = open();
-  auto animation = PXDelayAnimation::create(screen->weakPtr());
+  auto animation = PXDelayAnimation::create(screen->tripRunner().weakPtr());
   animation->fireAnimations();
   kit::Label* label = animation->delayTextLabel();
   screen->countdownLbl()->setText("x");

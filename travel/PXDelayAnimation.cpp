@@ -2,7 +2,7 @@
 
 #include "kit/base/MainQueue.h"
 #include "kit/gui/Font.h"
-#include "travel/PXMoveBaseViewController.h"
+#include "travel/PXMoveTripRunner.h"
 
 namespace {
 
@@ -16,12 +16,11 @@ std::unique_ptr<kit::KeyframeAnimation> keyframes(const std::string& keyPath, st
 
 }  // namespace
 
-std::shared_ptr<PXDelayAnimation> PXDelayAnimation::create(kit::WeakPtr<PXMoveBaseViewController> controller) {
-  return std::make_shared<PXDelayAnimation>(std::move(controller));
+std::shared_ptr<PXDelayAnimation> PXDelayAnimation::create(kit::WeakPtr<PXMoveTripRunner> runner) {
+  return std::make_shared<PXDelayAnimation>(std::move(runner));
 }
 
-PXDelayAnimation::PXDelayAnimation(kit::WeakPtr<PXMoveBaseViewController> controller)
-    : controller_(std::move(controller)) {}
+PXDelayAnimation::PXDelayAnimation(kit::WeakPtr<PXMoveTripRunner> runner) : runner_(std::move(runner)) {}
 
 PXDelayAnimation::~PXDelayAnimation() = default;
 
@@ -42,12 +41,12 @@ std::unique_ptr<kit::AnimationGroup> PXDelayAnimation::group(double duration, do
 }
 
 void PXDelayAnimation::fireAnimations() {
-  PXMoveBaseViewController* screen = controller_.get();
-  if (!screen) return;
-  kit::View* view = screen->baseView();
+  PXMoveTripRunner* runner = runner_.get();
+  if (!runner) return;
+  kit::View* view = runner->contentView();
   const double width = view->bounds().width;
-  const double top = screen->delayBtn()->frame().y;
-  kit::Label* countdown = screen->countdownLbl();
+  const double top = runner->delayBtn()->frame().y;
+  kit::Label* countdown = runner->countdownLbl();
   countdown->sizeToFit();
 
   auto label = std::make_unique<kit::Label>(kit::Rect{width / 2 - 50, top - 20 - 20, 100, 40});
@@ -60,7 +59,7 @@ void PXDelayAnimation::fireAnimations() {
   label->layer()->setCornerRadius(3);
   delayTextLabel_ = view->addSubview(std::move(label));
 
-  const kit::Point target{countdown->center().x, screen->footerView()->frame().y + countdown->center().y};
+  const kit::Point target{countdown->center().x, runner->footerView()->frame().y + countdown->center().y};
   auto flight = group(kFlightDuration, 1);
   flight->animations.push_back(keyframes(
       "position",
@@ -72,23 +71,23 @@ void PXDelayAnimation::fireAnimations() {
 
 void PXDelayAnimation::animationDidStop(double stage, bool finished) {
   if (!finished) return;
-  PXMoveBaseViewController* screen = controller_.get();
+  PXMoveTripRunner* runner = runner_.get();
   if (stage == 1) {
     if (delayTextLabel_) {
       delayTextLabel_->layer()->removeAllAnimations();
       delayTextLabel_->removeFromSuperview();
       delayTextLabel_ = nullptr;
     }
-    if (!screen) return;
-    screen->timeUse();
+    if (!runner) return;
+    runner->timeUse();
     pulseCountdown();
   } else if (stage == 2) {
-    if (screen) screen->countdownLbl()->layer()->removeAnimation(kGroupKey);
+    if (runner) runner->countdownLbl()->layer()->removeAnimation(kGroupKey);
   }
 }
 
 void PXDelayAnimation::pulseCountdown() {
-  kit::Label* countdown = controller_->countdownLbl();
+  kit::Label* countdown = runner_->countdownLbl();
   const kit::Point centre = countdown->center();
   const std::vector<double> times{0, 0.15, 0.3, 0.45, 0.6, 0.85, 1};
   auto pulse = group(kPulseDuration, 2);

@@ -8,16 +8,16 @@
 #include "kit/gui/Animation.h"
 #include "kit/gui/Label.h"
 
-class PXMoveBaseViewController;
+class PXMoveTripRunner;
 
 // Shows a delay of the running trip: a small dark label "延长10分钟" rises
 // from the delay button and flies into the countdown, shrinking to nothing
 // (1.5 s); then the countdown is refreshed and pulses (4 s). One object per
-// delay; it lives as long as its animations, which hold it, so the screen
-// keeps nothing. A stage that ends without finishing stops the sequence.
+// delay; it lives as long as its animations, which hold it, so the trip
+// runner whose views it animates keeps nothing. A stage that ends without finishing stops the sequence.
 // Main thread only.
 //
-//   PXDelayAnimation::create(weakFactory_.weakPtr())->fireAnimations();
+//   PXDelayAnimation::create(runner.weakPtr())->fireAnimations();
 class PXDelayAnimation : public std::enable_shared_from_this<PXDelayAnimation> {
  public:
   static constexpr char kDefaultText[] = "延长10分钟";
@@ -26,12 +26,11 @@ class PXDelayAnimation : public std::enable_shared_from_this<PXDelayAnimation> {
   static constexpr double kFlightDuration = 1.5;
   static constexpr double kPulseDuration = 4;
 
-  static std::shared_ptr<PXDelayAnimation> create(kit::WeakPtr<PXMoveBaseViewController> controller);
-  explicit PXDelayAnimation(kit::WeakPtr<PXMoveBaseViewController> controller);
+  static std::shared_ptr<PXDelayAnimation> create(kit::WeakPtr<PXMoveTripRunner> runner);
+  explicit PXDelayAnimation(kit::WeakPtr<PXMoveTripRunner> runner);
   ~PXDelayAnimation();
 
-  PXMoveBaseViewController* controller() const { return controller_.get(); }
-  void setController(kit::WeakPtr<PXMoveBaseViewController> controller) { controller_ = std::move(controller); }
+  PXMoveTripRunner* runner() const { return runner_.get(); }
   std::optional<std::string> delayText;
   kit::Label* delayTextLabel() const { return delayTextLabel_; }
 
@@ -42,6 +41,6 @@ class PXDelayAnimation : public std::enable_shared_from_this<PXDelayAnimation> {
   std::unique_ptr<kit::AnimationGroup> group(double duration, double stage);
   void pulseCountdown();
 
-  kit::WeakPtr<PXMoveBaseViewController> controller_;
+  kit::WeakPtr<PXMoveTripRunner> runner_;
   kit::Label* delayTextLabel_ = nullptr;
 };

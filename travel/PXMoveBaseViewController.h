@@ -17,9 +17,9 @@
 #include "kit/services/MapGeoCodeSearch.h"
 #include "kit/services/MapRouteSearch.h"
 #include "kit/services/MapView.h"
-#include "travel/PXEndSearchViewController.h"
 #include "travel/PXMoveDestinationPicker.h"
 #include "travel/PXMoveTrackMap.h"
+#include "travel/PXMoveTripPlaces.h"
 #include "travel/PXMoveTripRunner.h"
 #include "travel/PXRemoteAskRecordingView.h"
 #include "travel/PXRouteAnnotation.h"
@@ -38,41 +38,29 @@ class PXMoveContext;
 // before this screen's viewDidLoad, and plans the route in
 // chooseDidComplete(). Main thread only.
 //
-// The screen holds the views, the state and the places of the trip; three
-// parts it owns hold the behaviour: the destination picker (choosing), the
-// trip runner (starting and running) and the track map (map, track and
-// camera). The screen is the delegate of the services, the map and the alerts,
-// and passes each call on to the part it concerns.
+// Three parts it owns hold the behaviour and the views they drive: the
+// destination picker (choosing: the chooser panel, the hint, the own
+// position and its geocoding), the trip runner (starting and running: the
+// running panel, the delay button, the recording prompt, the requests and
+// the alerts) and the track map (the map, its track and its camera). The
+// screen holds the trip's places, builds the parts into its content view,
+// lays them out, owns the round buttons both states share and the route
+// search its subclasses plan with, and is the map's delegate. Each part
+// tells the screen what happened through its own delegate.
 class PXMoveBaseViewController : public PXBaseViewController,
                                  public kit::MapViewDelegate,
-                                 public kit::MapGeoCodeSearchDelegate,
                                  public kit::MapRouteSearchDelegate,
-                                 public kit::LocationManagerDelegate,
-                                 public PXEndSearchDelegate,
-                                 public PXMaskAlertViewDelegate,
+                                 public PXMoveDestinationPickerDelegate,
+                                 public PXMoveTripRunnerDelegate,
                                  public PXMessageScreen {
  public:
   static constexpr int kStatusChoosing = 0;
   static constexpr int kStatusRunning = 1;
-  static constexpr char kMapPointName[] = "地图选点";
-  static constexpr char kLocationOffText[] =
-      "您未开启定位服务，无法获取当前位置。请在系统设置中开启定位服务后重试。\n(设置>隐私>定位服务>Tollan>始终)";
-  static constexpr char kSettingsButton[] = "设置";
-  static constexpr char kOkButton[] = "确定";
-  static constexpr char kTipText[] = "长按地图可选择终点";
+  static constexpr auto& kMapPointName = PXMoveDestinationPicker::kMapPointName;
+  static constexpr auto& kLocationOffText = PXMoveDestinationPicker::kLocationOffText;
+  static constexpr auto& kNoMicrophoneText = PXMoveTripRunner::kNoMicrophoneText;
   static constexpr double kPanelHeight = 70;
   static constexpr double kPanelSlide = 0.5;
-  static constexpr char kStartingText[] = "正在发起%s...";
-  static constexpr char kStartFailedText[] = "发起%s保护模式失败";
-  static constexpr char kCancelButton[] = "取消";
-  static constexpr char kSwitchButton[] = "开启%s";
-  static constexpr char kDelayTitle[] = "延时确认";
-  static constexpr char kDelayMessage[] = "您确认需要通知守护人延长10分钟吗？";
-  static constexpr char kQuitTitle[] = "退出模式提醒";
-  static constexpr char kQuitMessage[] = "您还没有到达目的地，您确认提前退出%s保护模式吗？";
-  static constexpr char kNoMicrophoneText[] = "您现在无法使用录音功能。请到系统”设置”-“Tollan”-“麦克风”开启";
-  static constexpr char kOverdueText[] = "已超时";
-  static constexpr char kHomeScreen[] = "PXMoveHomeViewController";
 
   PXMoveBaseViewController();
   ~PXMoveBaseViewController() override;
@@ -91,52 +79,44 @@ class PXMoveBaseViewController : public PXBaseViewController,
   PXMoveTrackMap& trackMap() { return trackMap_; }
 
   // The trip's state and places.
-  int currentStatus() const { return currentStatus_; }
+  int currentStatus() const { return runner_.isRunning() ? kStatusRunning : kStatusChoosing; }
   bool isAppear() const { return isAppear_; }
-  const std::optional<PXUserBaiduLocInfo>& start() const { return start_; }
-  const std::optional<PXUserBaiduLocInfo>& end() const { return end_; }
-  const std::shared_ptr<PXRouteAnnotation>& endAnnotation() const { return endAnnotation_; }
+  const std::optional<PXUserBaiduLocInfo>& start() const { return places_.start; }
+  const std::optional<PXUserBaiduLocInfo>& end() const { return places_.end; }
+  const std::shared_ptr<PXRouteAnnotation>& endAnnotation() const { return places_.endAnnotation; }
+  kit::MapRouteSearch* routeSearch() const { return routeSearch_.get(); }
 
   // What the parts hold.
   const std::optional<PXUserBaiduLocInfo>& choosedLocInfo() const { return picker_.choosedLocInfo(); }
   bool fireStarted() const { return picker_.fireStarted(); }
   double lastUploadTime() const { return picker_.lastUploadTime(); }
   kit::LocationManager* locationManager() const { return picker_.locationManager(); }
-  kit::MapGeoCodeSearch* geocodeStartSearch() const { return picker_.geocodeStartSearch(); }
-  kit::MapGeoCodeSearch* geocodeEndSearch() const { return picker_.geocodeEndSearch(); }
-  kit::MapRouteSearch* routeSearch() const { return picker_.routeSearch(); }
   const std::shared_ptr<PXRouteAnnotation>& locationAnnotation() const { return picker_.locationAnnotation(); }
   kit::WeakPtr<PXMaskAlertView> locationPermissionAlertView() const { return picker_.locationPermissionAlertView(); }
-  bool arrived() const { return runner_.arrived(); }
-  const std::optional<std::string>& toForceEndMoveId() const { return runner_.toForceEndMoveId(); }
   PXGenericRequest* moveStartRequest() const { return runner_.moveStartRequest(); }
-  kit::WeakPtr<PXMaskAlertView> quitAlertView() const { return runner_.quitAlertView(); }
-  kit::WeakPtr<PXMaskAlertView> delayAlertView() const { return runner_.delayAlertView(); }
-  kit::WeakPtr<PXMaskAlertView> changeMoveTypeAlertView() const { return runner_.changeMoveTypeAlertView(); }
-  kit::WeakPtr<PXMaskAlertView> recordPermissionAlertView() const { return runner_.recordPermissionAlertView(); }
   kit::MapView* mapView() const { return trackMap_.mapView(); }
   const std::shared_ptr<kit::Polyline>& preLine() const { return trackMap_.preLine(); }
   const std::shared_ptr<kit::Polyline>& newLine() const { return trackMap_.newLine(); }
   int drawed_locs_count() const { return trackMap_.drawed_locs_count(); }
 
-  // Outlets.
-  kit::View* chooserView() const { return chooserView_; }
-  kit::ImageView* textFieldBGView() const { return textFieldBGView_; }
-  kit::TextField* searchTextField() const { return searchTextField_; }
-  kit::View* chooserFooterView() const { return chooserFooterView_; }
-  kit::Button* startMoveBtn() const { return startMoveBtn_; }
-  kit::View* movingView() const { return movingView_; }
-  kit::View* footerView() const { return footerView_; }
-  kit::Label* locNameLbl() const { return locNameLbl_; }
-  kit::Label* countdownLbl() const { return countdownLbl_; }
-  kit::Button* quitMoveBtn() const { return quitMoveBtn_; }
+  // Outlets: the parts' views and the shared round buttons.
+  kit::View* chooserView() const { return picker_.chooserView(); }
+  kit::ImageView* textFieldBGView() const { return picker_.textFieldBGView(); }
+  kit::TextField* searchTextField() const { return picker_.searchTextField(); }
+  kit::View* chooserFooterView() const { return picker_.chooserFooterView(); }
+  kit::Button* startMoveBtn() const { return picker_.startMoveBtn(); }
+  kit::View* tipView() const { return picker_.tipView(); }
+  kit::ImageView* tipBGView() const { return picker_.tipBGView(); }
+  kit::View* movingView() const { return runner_.movingView(); }
+  kit::View* footerView() const { return runner_.footerView(); }
+  kit::Label* locNameLbl() const { return runner_.locNameLbl(); }
+  kit::Label* countdownLbl() const { return runner_.countdownLbl(); }
+  kit::Button* quitMoveBtn() const { return runner_.quitMoveBtn(); }
+  kit::Button* delayBtn() const { return runner_.delayBtn(); }
+  PXRemoteAskRecordingView* askRecordingView() const { return runner_.askRecordingView(); }
   kit::Button* watcherBtn() const { return watcherBtn_; }
-  kit::Button* delayBtn() const { return delayBtn_; }
   kit::Button* alarmBtn() const { return alarmBtn_; }
   kit::Button* locateMeBtn() const { return locateMeBtn_; }
-  kit::View* tipView() const { return tipView_; }
-  kit::ImageView* tipBGView() const { return tipBGView_; }
-  PXRemoteAskRecordingView* askRecordingView() const { return askRecordingView_; }
 
   // Life cycle.
   void viewDidLoad() override;
@@ -149,14 +129,10 @@ class PXMoveBaseViewController : public PXBaseViewController,
   void onLocationUpdate();
 
   // Choosing.
-  void locationManagerDidUpdateLocations(kit::LocationManager& manager,
-                                         const std::vector<kit::Location>& locations) override;
-  void locationManagerDidFailWithError(kit::LocationManager& manager, kit::LocationError error) override;
-  void onGetReverseGeoCodeResult(kit::MapGeoCodeSearch& searcher, const kit::MapReverseGeoCodeResult& result,
-                                 int errorCode) override;
   bool textFieldShouldBeginEditing(kit::TextField& field) { return picker_.textFieldShouldBeginEditing(field); }
   virtual bool textFieldShouldClear(kit::TextField& field);
-  void pickLocation(const PXUserBaiduLocInfo& place) override;
+  // What the destination search picked.
+  void pickLocation(const PXUserBaiduLocInfo& place) { picker_.pickLocation(place); }
   bool completeChoose() { return picker_.completeChoose(); }
 
   // Hand-over to the route planning: a subclass plans the route from the start
@@ -169,7 +145,7 @@ class PXMoveBaseViewController : public PXBaseViewController,
     runner_.routeAnswered(result, errorCode, factor);
   }
   void sendMoveRequestWithDuration(long long seconds) { runner_.sendMoveRequestWithDuration(seconds); }
-  virtual void moveStartFailed();
+  void moveStartFailed() { runner_.moveStartFailed(); }
 
   // Running.
   virtual void layoutMovingViews(bool animated);
@@ -192,8 +168,17 @@ class PXMoveBaseViewController : public PXBaseViewController,
   void onClickedMapPoi(kit::MapView& map, const std::string& name, kit::LocationCoordinate2D coordinate) override;
   void didSelectAnnotationView(kit::MapView& map, kit::AnnotationView* view) override;
 
-  // PXMaskAlertViewDelegate:
-  void maskAlertViewClickedButtonAtIndex(PXMaskAlertView& alert, long index) override;
+  // PXMoveDestinationPickerDelegate:
+  void destinationPickerPanelDidMove(double panelTop) override;
+  void destinationPickerDidChooseDestination() override;
+  void destinationPickerDidComplete(const PXUserBaiduLocInfo& destination,
+                                    const PXUserBaiduLocInfo& startPosition) override;
+  void destinationPickerCannotLocate() override;
+
+  // PXMoveTripRunnerDelegate:
+  void tripRunnerStartDidBegin() override;
+  void tripRunnerStartDidFail() override;
+  void tripRunnerDidStart() override;
 
  protected:
   void registerNotifications() override;
@@ -203,53 +188,27 @@ class PXMoveBaseViewController : public PXBaseViewController,
   kit::WeakPtr<PXMoveBaseViewController> weakThis() { return weakFactory_.weakPtr(); }
   // Puts the watcher, alarm and delay buttons at their places above `bottom`.
   void placeSideButtons(double bottom);
-  int currentStatus_ = kStatusChoosing;
 
  private:
-  // The parts share the screen's views, state and places.
-  friend class PXMoveDestinationPicker;
-  friend class PXMoveTripRunner;
-  friend class PXMoveTrackMap;
-
-  static constexpr double kTextFieldTop = 30;
-  static constexpr double kSearchFieldTop = 40;
   static constexpr double kLocateMeTop = 95;
 
   void buildViews();
-  void buildChooserView();
-  void buildMovingView();
   void buildButtons();
   // The round buttons over the state's panel.
   void bringSideButtonsToFront();
-  double contentHeight() const;
 
   PXMoveContext& moveContext_;
-  std::optional<PXUserBaiduLocInfo> start_;
-  std::optional<PXUserBaiduLocInfo> end_;
-  std::shared_ptr<PXRouteAnnotation> endAnnotation_;
+  PXMoveTripPlaces places_;
   bool isAppear_ = false;
   bool decorated_ = false;
 
-  kit::View* chooserView_ = nullptr;
-  kit::ImageView* textFieldBGView_ = nullptr;
-  kit::TextField* searchTextField_ = nullptr;
-  kit::View* chooserFooterView_ = nullptr;
-  kit::Button* startMoveBtn_ = nullptr;
-  kit::View* movingView_ = nullptr;
-  kit::View* footerView_ = nullptr;
-  kit::Label* locNameLbl_ = nullptr;
-  kit::Label* countdownLbl_ = nullptr;
-  kit::Button* quitMoveBtn_ = nullptr;
   kit::Button* watcherBtn_ = nullptr;
-  kit::Button* delayBtn_ = nullptr;
   kit::Button* alarmBtn_ = nullptr;
   kit::Button* locateMeBtn_ = nullptr;
-  kit::View* tipView_ = nullptr;
-  kit::ImageView* tipBGView_ = nullptr;
-  PXRemoteAskRecordingView* askRecordingView_ = nullptr;
+  std::unique_ptr<kit::MapRouteSearch> routeSearch_;
 
-  PXMoveTrackMap trackMap_{*this};
-  PXMoveDestinationPicker picker_{*this};
-  PXMoveTripRunner runner_{*this};
+  PXMoveTrackMap trackMap_{moveContext_, places_};
+  PXMoveDestinationPicker picker_{*this, *this, moveContext_, places_};
+  PXMoveTripRunner runner_{*this, *this, moveContext_, places_};
   kit::WeakPtrFactory<PXMoveBaseViewController> weakFactory_{this};  // Last member.
 };

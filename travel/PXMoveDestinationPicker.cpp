@@ -12,16 +12,15 @@
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/MainQueue.h"
 #include "kit/base/Time.h"
-#include "kit/gui/Image.h"
+#include "kit/gui/Font.h"
+#include "kit/gui/Label.h"
 #include "kit/services/MapComponent.h"
 #include "kit/services/PushService.h"
-#include "travel/PXEndSearchViewController.h"
 #include "travel/PXHistoryLocInfoManager.h"
-#include "travel/PXMoveBaseViewController.h"
-#include "travel/PXMoveTrackMap.h"
-#include "travel/PXMoveTripRunner.h"
 
 namespace {
+
+constexpr double kFieldSideMargin = 10;
 
 // The destination's pin: proposed (type 9) or confirmed (type 1).
 std::shared_ptr<PXRouteAnnotation> destinationPin(const PXUserBaiduLocInfo& place, uint64_t type) {
@@ -36,24 +35,107 @@ std::shared_ptr<PXRouteAnnotation> destinationPin(const PXUserBaiduLocInfo& plac
 
 }  // namespace
 
-PXMoveDestinationPicker::PXMoveDestinationPicker(PXMoveBaseViewController& screen) : screen_(screen) {}
+PXMoveDestinationPicker::PXMoveDestinationPicker(PXMoveDestinationPickerDelegate& delegate,
+                                                 kit::ViewController& screen, PXMoveContext& context,
+                                                 PXMoveTripPlaces& places)
+    : delegate_(delegate), screen_(screen), context_(context), places_(places) {}
 
 PXMoveDestinationPicker::~PXMoveDestinationPicker() = default;
+
+// ---- Building ----
+
+void PXMoveDestinationPicker::buildChooserView(kit::View& content, const std::string& startTitle) {
+  content_ = &content;
+  const kit::Rect area = content.bounds();
+  auto chooser = std::make_unique<kit::View>(area);
+  chooser->setName("chooserView");
+  chooser->setBackgroundColor(kit::Color::clear());
+
+  auto fieldBackground = std::make_unique<kit::ImageView>();
+  fieldBackground->setFrame(kit::Rect{kFieldSideMargin, kTextFieldTop, area.width - 2 * kFieldSideMargin, 40});
+  fieldBackground->setName("textFieldBGView");
+  fieldBackground->setAutoresizingMask(kit::kFlexibleWidth);
+  textFieldBGView_ = chooser->addSubview(std::move(fieldBackground));
+
+  auto field = std::make_unique<kit::TextField>(kit::Rect{22, kSearchFieldTop, area.width - 44, 20});
+  field->setName("searchTextField");
+  field->setPlaceholder(PXEndSearchViewController::kPlaceholder);
+  field->setFont(kit::Font::system(15));
+  field->setAutoresizingMask(kit::kFlexibleWidth);
+  searchTextField_ = chooser->addSubview(std::move(field));
+
+  auto footer = std::make_unique<kit::View>(kit::Rect{0, area.height, area.width, kPanelHeight});
+  footer->setName("chooserFooterView");
+  footer->setBackgroundColor(kit::Color::white());
+  auto startButton = std::make_unique<kit::Button>(kit::Rect{15, 13, area.width - 30, 44});
+  startButton->setName("startMoveBtn");
+  startButton->setAutoresizingMask(kit::kFlexibleWidth);
+  startButton->setTitleColor(kit::Color::white(), kit::ControlState::kNormal);
+  startButton->setTitle(startTitle, kit::ControlState::kNormal);
+  startMoveBtn_ = footer->addSubview(std::move(startButton));
+  footer->setHidden(true);
+  chooserFooterView_ = chooser->addSubview(std::move(footer));
+
+  // Where the alarm button's row leaves room, above the start panel's place.
+  auto waiting = std::make_unique<kit::Label>(kit::Rect{(area.width - 200) / 2, area.height - 70, 200, 36});
+  waiting->setName("positionWaitingLbl");
+  waiting->setText(kWaitingText);
+  waiting->setFont(kit::Font::system(14));
+  waiting->setTextColor(kit::Color::white());
+  waiting->setTextAlignment(kit::TextAlign::kCenter);
+  waiting->setBackgroundColor(kit::Color::fromWhite(0, 0.6f));
+  waiting->setClipsToBounds(true);
+  waiting->layer()->setCornerRadius(3);
+  waiting->setAutoresizingMask(kit::kFlexibleTopMargin | kit::kFlexibleLeftMargin | kit::kFlexibleRightMargin);
+  waiting->setHidden(true);
+  positionWaitingLbl_ = chooser->addSubview(std::move(waiting));
+
+  chooserView_ = content.addSubview(std::move(chooser));
+}
+
+void PXMoveDestinationPicker::buildTip() {
+  auto tip = std::make_unique<kit::View>(kit::Rect{60, 100, 200, 88});
+  tip->setName("tipView");
+  tip->setBackgroundColor(kit::Color::clear());
+  auto tipBackground = std::make_unique<kit::ImageView>();
+  tipBackground->setFrame(kit::Rect{0, 0, 200, 88});
+  tipBackground->setName("tipBGView");
+  tipBackground->setAutoresizingMask(kit::kFlexibleWidth | kit::kFlexibleHeight);
+  tipBGView_ = tip->addSubview(std::move(tipBackground));
+  auto tipLabel = std::make_unique<kit::Label>(kit::Rect{10, 0, 180, 88});
+  tipLabel->setText(kTipText);
+  tipLabel->setTextColor(kit::Color::white());
+  tipLabel->setFont(kit::Font::system(15));
+  tipLabel->setTextAlignment(kit::TextAlign::kCenter);
+  tipLabel->setNumberOfLines(0);
+  tip->addSubview(std::move(tipLabel));
+  tip->setHidden(true);
+  tipView_ = content_->addSubview(std::move(tip));
+}
+
+void PXMoveDestinationPicker::prepareForChoosing(const kit::Image& startBackground) {
+  choosing_ = true;
+  chooserView_->setHidden(true);
+  searchTextField_->setClearButtonMode(kit::ClearButtonMode::kAlways);
+  searchTextField_->setTextColor(kit::Color::fromARGB(0xFF999999));
+  textFieldBGView_->setImage(kit::Image::named("move_textfield_bg").resizable({11, 22, 11, 22}));
+  startMoveBtn_->setBackgroundImage(startBackground, kit::ControlState::kNormal);
+  // Until the first fix the map shows no own pin and no start panel: say why.
+  positionWaitingLbl_->setHidden(places_.start.has_value());
+}
 
 // ---- Services ----
 
 void PXMoveDestinationPicker::initServices() {
   locationManager_ = std::make_unique<kit::LocationManager>();
   locationManager_->setDesiredAccuracy(kit::kLocationAccuracyBest);
-  locationManager_->setDelegate(screen_.weakPtr());
+  locationManager_->setDelegate(weakFactory_.weakPtr());
   startLocationManager();
   kit::MapComponent& component = kit::MapComponent::current();
   geocodeStartSearch_ = component.createGeoCodeSearch();
-  geocodeStartSearch_->setDelegate(screen_.weakPtr());
+  geocodeStartSearch_->setDelegate(weakFactory_.weakPtr());
   geocodeEndSearch_ = component.createGeoCodeSearch();
-  geocodeEndSearch_->setDelegate(screen_.weakPtr());
-  routeSearch_ = component.createRouteSearch();
-  routeSearch_->setDelegate(screen_.weakPtr());
+  geocodeEndSearch_->setDelegate(weakFactory_.weakPtr());
 }
 
 void PXMoveDestinationPicker::startLocationManager() {
@@ -63,70 +145,70 @@ void PXMoveDestinationPicker::startLocationManager() {
 }
 
 void PXMoveDestinationPicker::setServicesDelegate(bool attached) {
-  const kit::WeakPtr<PXMoveBaseViewController> delegate = attached ? screen_.weakPtr() : nullptr;
+  const kit::WeakPtr<PXMoveDestinationPicker> delegate = attached ? weakFactory_.weakPtr() : nullptr;
   if (locationManager_) locationManager_->setDelegate(delegate);
   if (geocodeStartSearch_) geocodeStartSearch_->setDelegate(delegate);
   if (geocodeEndSearch_) geocodeEndSearch_->setDelegate(delegate);
-  if (routeSearch_) routeSearch_->setDelegate(delegate);
 }
 
 void PXMoveDestinationPicker::didBecomeActive() {
-  if (screen_.currentStatus_ == PXMoveBaseViewController::kStatusChoosing && screen_.start_) startLocationManager();
+  if (choosing_ && places_.start) startLocationManager();
 }
 
 // ---- The long-press hint ----
 
 void PXMoveDestinationPicker::showTip() {
-  kit::View* tipView = screen_.tipView();
+  kit::View* tipView = tipView_;
   tipView->setFrame({60, 100, 200, 88});
   tipView->setBackgroundColor(kit::Color::clear());
-  screen_.tipBGView()->setImage(kit::Image::named("tip_bg").resizable({4, 4, 4, 4}));
+  tipBGView_->setImage(kit::Image::named("tip_bg").resizable({4, 4, 4, 4}));
   tipView->setHidden(false);
   PXLiteStorage::sharedInstance().setMap_tip_longpress(true);
-  screen_.baseView()->bringSubviewToFront(tipView);
+  content_->bringSubviewToFront(tipView);
   auto tap = std::make_unique<kit::TapGestureRecognizer>(
       // Safe: the recognizer belongs to the screen's content view, and this part to the screen.
       [this](kit::GestureRecognizer&) { onTapViewWhenTipShow(); });
   // The tap that hides the hint still reaches the map and the buttons.
   tap->setCancelsTouchesInView(false);
-  tipTap_ = screen_.baseView()->addGestureRecognizer(std::move(tap));
+  tipTap_ = content_->addGestureRecognizer(std::move(tap));
 }
 
 void PXMoveDestinationPicker::onTapViewWhenTipShow() {
-  screen_.tipView()->setHidden(true);
+  tipView_->setHidden(true);
   if (!tipTap_) return;
   // The recognizer is running this call: remove it once the tap is over.
   kit::MainQueue::post([weak = weakFactory_.weakPtr()] {
     if (!weak || !weak->tipTap_) return;
-    weak->screen_.baseView()->removeGestureRecognizer(weak->tipTap_);
+    weak->content_->removeGestureRecognizer(weak->tipTap_);
     weak->tipTap_ = nullptr;
   });
 }
 
 // The hint tells how to choose a destination; once one is chosen it has done its work.
 void PXMoveDestinationPicker::hideTipOnceChosen() {
-  if (!screen_.tipView()->isHidden()) onTapViewWhenTipShow();
+  if (!tipView_->isHidden()) onTapViewWhenTipShow();
 }
 
 // ---- Own position ----
 
-void PXMoveDestinationPicker::didUpdateLocations(kit::LocationManager& manager,
-                                                 const std::vector<kit::Location>& locations) {
+void PXMoveDestinationPicker::locationManagerDidUpdateLocations(kit::LocationManager& manager,
+                                                                const std::vector<kit::Location>& locations) {
   manager.stopUpdatingLocation();
   const double now = kit::Time::now().secondsSince1970();
   if (locations.empty() || now - lastUploadTime_ < kFixInterval) return;
   lastUploadTime_ = now;
   const kit::Location& fix = locations.back();
-  screen_.moveContext_.setLocation(fix);
+  context_.setLocation(fix);
   const kit::LocationCoordinate2D bd = PXCoorUtil::wgs2bd(fix.coordinate);
   PXMoveContextService::sharedInstance().moveContextUpdate(false);
 
-  if (screen_.currentStatus_ == PXMoveBaseViewController::kStatusChoosing) {
+  if (choosing_) {
+    positionWaitingLbl_->setHidden(true);
     PXUserBaiduLocInfo position = PXUserBaiduLocInfo::create(bd);
     position.alt = static_cast<int32_t>(fix.altitude);
     position.degree = static_cast<int32_t>(std::max(fix.horizontalAccuracy, fix.verticalAccuracy));
-    position.loc_name = PXMoveBaseViewController::kMapPointName;
-    screen_.start_ = position;
+    position.loc_name = kMapPointName;
+    places_.start = position;
     reverseGeocode(*geocodeStartSearch_, position);
   }
   updateOwnPin(bd);
@@ -139,50 +221,50 @@ void PXMoveDestinationPicker::reverseGeocode(kit::MapGeoCodeSearch& searcher, co
   if (&searcher == geocodeStartSearch_.get()) {
     _chooseDidComplete();
   } else {
-    chooseWillComplete(screen_.end_, screen_.start_);
+    chooseWillComplete(places_.end, places_.start);
   }
 }
 
 void PXMoveDestinationPicker::updateOwnPin(kit::LocationCoordinate2D coordinate) {
-  kit::MapView* map = screen_.mapView();
+  kit::MapView* map = mapView_;
   if (locationAnnotation_) map->removeAnnotation(locationAnnotation_);
   auto pin = std::make_shared<PXRouteAnnotation>();
   pin->type = PXUser::isMan() ? 11 : 12;
   pin->coordinate = coordinate;
   pin->text = PXUser::shortUserName();
-  if (screen_.start_) pin->locInfo = *screen_.start_;
+  if (places_.start) pin->locInfo = *places_.start;
   locationAnnotation_ = pin;
   map->addAnnotation(pin);
   map->setCenterCoordinate(coordinate, true);
 }
 
-void PXMoveDestinationPicker::didFailWithError() {
-  if (screen_.currentStatus_ != PXMoveBaseViewController::kStatusChoosing) return;
-  if (screen_.start_) {
-    reverseGeocode(*geocodeStartSearch_, *screen_.start_);
+void PXMoveDestinationPicker::locationManagerDidFailWithError(kit::LocationManager& /*manager*/,
+                                                              kit::LocationError /*error*/) {
+  if (!choosing_) return;
+  if (places_.start) {
+    reverseGeocode(*geocodeStartSearch_, *places_.start);
     return;
   }
+  // The alert says why no position comes; the notice would wait in vain.
+  positionWaitingLbl_->setHidden(true);
   if (locationPermissionAlertView_) return;  // one question at a time
   locationPermissionAlertView_ = PXMaskAlertView::show(std::make_unique<PXMaskAlertView>(
-      "", "", PXMoveBaseViewController::kLocationOffText, screen_.weakPtr(), PXMoveBaseViewController::kSettingsButton,
-      std::vector<std::string>{PXMoveBaseViewController::kOkButton}));
-  // Without a position a pressed start can never go on: it ends as failed.
-  if (screen_.tripRunner().isStartPending()) screen_.moveStartFailed();
+      "", "", kLocationOffText, weakFactory_.weakPtr(), kSettingsButton, std::vector<std::string>{kOkButton}));
+  delegate_.destinationPickerCannotLocate();
 }
 
-bool PXMoveDestinationPicker::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& alert, long index) {
-  if (&alert != locationPermissionAlertView_.get()) return false;
+void PXMoveDestinationPicker::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& alert, long index) {
+  if (&alert != locationPermissionAlertView_.get()) return;
   locationPermissionAlertView_ = nullptr;
   if (index == 0) kit::PushService::current().openSettings();
-  return true;
 }
 
 // ---- Reverse geocoding ----
 
 void PXMoveDestinationPicker::onGetReverseGeoCodeResult(kit::MapGeoCodeSearch& searcher,
                                                         const kit::MapReverseGeoCodeResult& result, int errorCode) {
-  std::optional<PXUserBaiduLocInfo>& start = screen_.start_;
-  std::optional<PXUserBaiduLocInfo>& end = screen_.end_;
+  std::optional<PXUserBaiduLocInfo>& start = places_.start;
+  std::optional<PXUserBaiduLocInfo>& end = places_.end;
   const bool fromStart = &searcher == geocodeStartSearch_.get();
   const bool fromEnd = &searcher == geocodeEndSearch_.get();
   if (errorCode == kit::kMapSearchNoError && fromStart) {
@@ -194,9 +276,9 @@ void PXMoveDestinationPicker::onGetReverseGeoCodeResult(kit::MapGeoCodeSearch& s
   } else if (errorCode == kit::kMapSearchNoError && fromEnd && end &&
              std::abs(result.location.latitude - end->lat) <= 0.00001 &&
              std::abs(result.location.longitude - end->lng) <= 0.00001) {
-    if (end->loc_name == PXMoveBaseViewController::kMapPointName) chooseWillComplete(end, start);
+    if (end->loc_name == kMapPointName) chooseWillComplete(end, start);
     fillLocInfo(*end, result);
-    screen_.searchTextField()->setText(end->loc_name);
+    searchTextField_->setText(end->loc_name);
   }
   if (fromStart || fromEnd) _chooseDidComplete();
 }
@@ -226,26 +308,26 @@ void PXMoveDestinationPicker::fillLocInfo(PXUserBaiduLocInfo& info, const kit::M
 // ---- Destination ----
 
 bool PXMoveDestinationPicker::textFieldShouldBeginEditing(kit::TextField& field) {
-  if (&field != screen_.searchTextField()) return false;
+  if (&field != searchTextField_) return false;
   auto search = kit::ViewController::create<PXEndSearchViewController>();
-  search->delegate = screen_.weakPtr();
+  search->delegate = weakFactory_.weakPtr();
   search->text = field.text();
   screen_.presentViewController(std::move(search), false);
   return false;
 }
 
 bool PXMoveDestinationPicker::textFieldShouldClear(kit::TextField& field) {
-  if (&field != screen_.searchTextField()) return true;
-  screen_.searchTextField()->setText("");
+  if (&field != searchTextField_) return true;
+  searchTextField_->setText("");
   removeEndAnnotation();
-  screen_.end_.reset();
-  chooseWillComplete(screen_.end_, screen_.start_);
+  places_.end.reset();
+  chooseWillComplete(places_.end, places_.start);
   return false;
 }
 
 void PXMoveDestinationPicker::removeEndAnnotation() {
-  if (screen_.endAnnotation_) screen_.mapView()->removeAnnotation(screen_.endAnnotation_);
-  screen_.endAnnotation_.reset();
+  if (places_.endAnnotation) mapView_->removeAnnotation(places_.endAnnotation);
+  places_.endAnnotation.reset();
 }
 
 void PXMoveDestinationPicker::pickLocation(const PXUserBaiduLocInfo& place) {
@@ -258,30 +340,30 @@ void PXMoveDestinationPicker::realPickLocation() {
   if (!choosedLocInfo_) return;
   const PXUserBaiduLocInfo place = *choosedLocInfo_;
   displayEndLocInMap(place);
-  screen_.searchTextField()->setText(place.loc_name);
-  PXMoveTrackMap::adjustSizeAndCenter(*screen_.mapView(), screen_.start_, place);
+  searchTextField_->setText(place.loc_name);
+  delegate_.destinationPickerDidChooseDestination();
   choosedLocInfo_.reset();
 }
 
 void PXMoveDestinationPicker::displayEndLocInMap(const PXUserBaiduLocInfo& place) {
   hideTipOnceChosen();
-  screen_.end_ = place;
+  places_.end = place;
   removeEndAnnotation();
-  screen_.endAnnotation_ = destinationPin(place, 1);
-  screen_.mapView()->addAnnotation(screen_.endAnnotation_);
-  chooseWillComplete(screen_.end_, screen_.start_);
+  places_.endAnnotation = destinationPin(place, 1);
+  mapView_->addAnnotation(places_.endAnnotation);
+  chooseWillComplete(places_.end, places_.start);
 }
 
 void PXMoveDestinationPicker::onLongClick(kit::LocationCoordinate2D coordinate) {
-  if (screen_.currentStatus_ != PXMoveBaseViewController::kStatusChoosing) return;
+  if (!choosing_) return;
   PXUserBaiduLocInfo place = PXUserBaiduLocInfo::create(coordinate);
-  place.loc_name = PXMoveBaseViewController::kMapPointName;
+  place.loc_name = kMapPointName;
   place.city_name = PXLiteStorage::sharedInstance().city_name().value_or("");
   displayEndChooseLocInMap(place);
 }
 
 void PXMoveDestinationPicker::onClickedMapPoi(const std::string& name, kit::LocationCoordinate2D coordinate) {
-  if (screen_.currentStatus_ != PXMoveBaseViewController::kStatusChoosing) return;
+  if (!choosing_) return;
   PXUserBaiduLocInfo place = PXUserBaiduLocInfo::create(coordinate);
   place.loc_name = name;
   place.city_name = PXLiteStorage::sharedInstance().city_name().value_or("");
@@ -290,7 +372,7 @@ void PXMoveDestinationPicker::onClickedMapPoi(const std::string& name, kit::Loca
 }
 
 void PXMoveDestinationPicker::widenMapForPoi(kit::LocationCoordinate2D coordinate) {
-  kit::MapView* map = screen_.mapView();
+  kit::MapView* map = mapView_;
   const double width = map->bounds().width;
   const kit::CoordinateRegion region = map->region();
   if (width <= 0 || region.span.longitudeDelta <= 0) return;
@@ -307,75 +389,75 @@ void PXMoveDestinationPicker::widenMapForPoi(kit::LocationCoordinate2D coordinat
 void PXMoveDestinationPicker::displayEndChooseLocInMap(const PXUserBaiduLocInfo& place) {
   hideTipOnceChosen();
   removeEndAnnotation();
-  screen_.endAnnotation_ = destinationPin(place, 9);
-  screen_.end_.reset();
-  screen_.searchTextField()->setText(place.loc_name);
-  screen_.mapView()->addAnnotation(screen_.endAnnotation_);
-  chooseWillComplete(screen_.end_, screen_.start_);
+  places_.endAnnotation = destinationPin(place, 9);
+  places_.end.reset();
+  searchTextField_->setText(place.loc_name);
+  mapView_->addAnnotation(places_.endAnnotation);
+  chooseWillComplete(places_.end, places_.start);
 }
 
 void PXMoveDestinationPicker::didSelectAnnotationView(kit::AnnotationView* view) {
-  if (screen_.currentStatus_ != PXMoveBaseViewController::kStatusChoosing || !view) return;
+  if (!choosing_ || !view) return;
   auto pin = std::dynamic_pointer_cast<PXRouteAnnotation>(view->annotation());
   if (pin && pin->type == 9) setEndLoc(pin);
 }
 
 void PXMoveDestinationPicker::setEndLoc(const std::shared_ptr<PXRouteAnnotation>& annotation) {
-  std::optional<PXUserBaiduLocInfo>& end = screen_.end_;
-  kit::MapView* map = screen_.mapView();
+  std::optional<PXUserBaiduLocInfo>& end = places_.end;
+  kit::MapView* map = mapView_;
   map->removeAnnotation(annotation);
   annotation->type = 1;
   end = annotation->locInfo;
   map->addAnnotation(annotation);
-  if (end->loc_name == PXMoveBaseViewController::kMapPointName) {
+  if (end->loc_name == kMapPointName) {
     reverseGeocode(*geocodeEndSearch_, *end);
   } else {
-    chooseWillComplete(end, screen_.start_);
+    chooseWillComplete(end, places_.start);
   }
-  PXMoveTrackMap::adjustSizeAndCenter(*map, screen_.start_, *end);
+  delegate_.destinationPickerDidChooseDestination();
 }
 
 // ---- Chooser panel ----
 
 void PXMoveDestinationPicker::chooseWillComplete(const std::optional<PXUserBaiduLocInfo>& destination,
                                                  const std::optional<PXUserBaiduLocInfo>& startPosition) {
-  kit::View* footer = screen_.chooserFooterView();
+  kit::View* footer = chooserFooterView_;
   if (destination && startPosition) {
     footer->setHidden(false);
-    QKView::setTop(*footer, screen_.contentHeight());
+    QKView::setTop(*footer, contentHeight());
     // Safe: the animation changes only views of the screen, which owns this part.
-    kit::View::animate(PXMoveBaseViewController::kPanelSlide, [this] { showChooserFooterView(); });
+    kit::View::animate(kPanelSlide, [this] { showChooserFooterView(); });
   } else {
     kit::View::animate(
-        PXMoveBaseViewController::kPanelSlide, [this] { hideChooserFooterView(); },
+        kPanelSlide, [this] { hideChooserFooterView(); },
         [weak = weakFactory_.weakPtr()](bool) {
-          if (weak) weak->screen_.chooserFooterView()->setHidden(true);
+          if (weak) weak->chooserFooterView_->setHidden(true);
         });
   }
 }
 
 void PXMoveDestinationPicker::showChooserFooterView() {
-  const double h = screen_.contentHeight();
-  QKView::setTop(*screen_.chooserFooterView(), h - PXMoveBaseViewController::kPanelHeight);
-  screen_.placeSideButtons(h - PXMoveBaseViewController::kPanelHeight);
+  const double top = contentHeight() - kPanelHeight;
+  QKView::setTop(*chooserFooterView_, top);
+  delegate_.destinationPickerPanelDidMove(top);
 }
 
 void PXMoveDestinationPicker::hideChooserFooterView() {
-  const double h = screen_.contentHeight();
-  QKView::setTop(*screen_.chooserFooterView(), h);
-  screen_.placeSideButtons(h);
+  const double top = contentHeight();
+  QKView::setTop(*chooserFooterView_, top);
+  delegate_.destinationPickerPanelDidMove(top);
 }
 
 // ---- Hand-over ----
 
 void PXMoveDestinationPicker::_chooseDidComplete() {
-  if (!screen_.start_ || !screen_.end_ || !fireStarted_) return;
-  PXHistoryLocInfoManager::sharedInstance().saveHistoryLocInfo(*screen_.end_);
-  screen_.chooseDidComplete(*screen_.end_, *screen_.start_);
+  if (!places_.start || !places_.end || !fireStarted_) return;
+  PXHistoryLocInfoManager::sharedInstance().saveHistoryLocInfo(*places_.end);
+  delegate_.destinationPickerDidComplete(*places_.end, *places_.start);
 }
 
 bool PXMoveDestinationPicker::completeChoose() {
-  if (!screen_.end_) return false;
+  if (!places_.end) return false;
   fireStarted_ = true;
   lastUploadTime_ = 0;
   startLocationManager();

@@ -224,7 +224,8 @@ TEST_F(PXMoveDestinationPickerTest, NoPositionAsksForLocationServicesAndEndsAPen
   // With a start known, a failure geocodes it again instead.
   fixAndGeocode(screen);
   const size_t before = map_.reverseGeoCodes().size();
-  screen->locationManagerDidFailWithError(*screen->locationManager(), kit::LocationError::kLocationUnknown);
+  screen->destinationPicker().locationManagerDidFailWithError(*screen->locationManager(),
+                                                              kit::LocationError::kLocationUnknown);
   EXPECT_TRUE(alerts().empty());
   EXPECT_EQ(map_.reverseGeoCodes().size(), before + 1);
 }
@@ -309,6 +310,38 @@ TEST_F(PXMoveChoosingLooksTest, TheHintReadsOnTheMapAndGoesOnceADestinationIsCho
     }
     env().fastForwardBy(1s);
     EXPECT_FALSE(shownOnScreen(tip));
+    navigation().popViewController(false);
+    env().fastForwardBy(1s);
+  }
+}
+
+// While the position service runs without a fix, the screen has no own pin
+// and no start panel: a dark notice over the map says that the position is
+// awaited, until the first fix comes or a failure's alert says why none will.
+TEST_F(PXMoveChoosingLooksTest, SaysItWaitsForThePositionUntilTheFirstFixOrAFailure) {
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "failure" : "fix");
+    TestTripScreen* screen = push(kit::ViewController::create<TestTripScreen>());
+    env().fastForwardBy(10s);
+    kit::Label* notice = screen->destinationPicker().positionWaitingLbl();
+    ASSERT_TRUE(shownOnScreen(notice));
+    EXPECT_EQ(notice->text(), "正在获取当前位置...");
+    EXPECT_TRUE(screen->chooserFooterView()->isHidden());
+    const kit::Rect card = notice->convertRectToView(notice->bounds(), nullptr);
+    EXPECT_TRUE(card.intersects(screen->mapView()->convertRectToView(screen->mapView()->bounds(), nullptr)));
+    const uint32_t left = screenshot().bitmap()->straightPixel(static_cast<int>(card.x + 4),
+                                                               static_cast<int>(card.midY()));
+    EXPECT_LT(left & 0xFF, 0x80u) << std::hex << left;  // the card, not the map over it
+
+    if (fails) {
+      location_.fail(kit::LocationError::kDenied);
+    } else {
+      location_.deliver(kHere);
+    }
+    env().fastForwardBy(1s);
+    EXPECT_FALSE(shownOnScreen(notice));
+    EXPECT_EQ(alerts().size(), fails ? 1u : 0u);
+    if (fails) EXPECT_TRUE(tapAlertButton(1));
     navigation().popViewController(false);
     env().fastForwardBy(1s);
   }

@@ -11,7 +11,6 @@
 #include "core/move/PXMoveContext.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/MainQueue.h"
-#include "travel/PXMoveBaseViewController.h"
 
 namespace {
 
@@ -22,11 +21,12 @@ PXUserBaiduLocInfo trackPoint(const kit::Value& dictionary) {
 
 }  // namespace
 
-PXMoveTrackMap::PXMoveTrackMap(PXMoveBaseViewController& screen) : screen_(screen) {}
+PXMoveTrackMap::PXMoveTrackMap(PXMoveContext& context, PXMoveTripPlaces& places)
+    : context_(context), places_(places) {}
 
 PXMoveTrackMap::~PXMoveTrackMap() = default;
 
-void PXMoveTrackMap::addMapView() {
+void PXMoveTrackMap::addMapView(kit::View& content) {
   auto map = std::make_unique<kit::MapView>();
   map->setFrame({});
   map->setAutoresizingMask(kit::kFlexibleHeight);
@@ -37,7 +37,7 @@ void PXMoveTrackMap::addMapView() {
   std::vector<kit::MapView::NamedPlace> places;
   for (const kit::MapPlace& city : PXMapPlaces::cityCentres()) places.push_back({city.name, city.point});
   map->setNamedPlaces(std::move(places));
-  mapView_ = screen_.baseView()->addSubview(std::move(map));
+  mapView_ = content.addSubview(std::move(map));
   addGroundOverlay();
 }
 
@@ -48,16 +48,16 @@ void PXMoveTrackMap::addGroundOverlay() {
   mapView_->addOverlay(veil);
 }
 
-void PXMoveTrackMap::initMap() {
+void PXMoveTrackMap::initMap(int zoomLevel, kit::WeakPtr<kit::MapViewDelegate> delegate) {
   mapView_->rotateEnabled = false;
-  mapView_->setDelegate(screen_.weakPtr());
+  mapView_->setDelegate(std::move(delegate));
   mapView_->overlookEnabled = false;
   mapView_->changeWithTouchPointCenterEnabled = false;
   mapView_->zoomEnabled = true;
   mapView_->zoomEnabledWithTap = true;
   mapView_->scrollEnabled = true;
   mapView_->showMapScaleBar = false;
-  mapView_->setZoomLevel(static_cast<float>(screen_.zoomLevel));
+  mapView_->setZoomLevel(static_cast<float>(zoomLevel));
   mapView_->showsUserLocation = false;
 }
 
@@ -90,8 +90,7 @@ std::shared_ptr<PXRouteAnnotation> PXMoveTrackMap::drawAnnotation(const PXUserBa
 }
 
 void PXMoveTrackMap::drawTrack(bool reframe) {
-  if (screen_.currentStatus_ != PXMoveBaseViewController::kStatusRunning || !screen_.isAppear_) return;
-  PXMoveContext& context = screen_.moveContext_;
+  PXMoveContext& context = context_;
   const kit::Value::Array& locs = context.move_locs();
   const uint64_t n = locs.size();
   if (n == static_cast<uint64_t>(drawedLocsCount_)) return;
@@ -100,12 +99,12 @@ void PXMoveTrackMap::drawTrack(bool reframe) {
   const uint64_t drawn = static_cast<uint64_t>(context.drawed_locs_count());
   const uint64_t lastSeen = drawn - 1;
 
-  std::shared_ptr<PXRouteAnnotation>& endAnnotation = screen_.endAnnotation_;
+  std::shared_ptr<PXRouteAnnotation>& endAnnotation = places_.endAnnotation;
   if (!endAnnotation && context.to_pos()) {
-    screen_.end_ = context.to_pos()->toUserBaiduLocInfo();
-    endAnnotation = drawAnnotation(*screen_.end_);
+    places_.end = context.to_pos()->toUserBaiduLocInfo();
+    endAnnotation = drawAnnotation(*places_.end);
   }
-  if (n > 0) screen_.start_ = trackPoint(locs.front());
+  if (n > 0) places_.start = trackPoint(locs.front());
 
   if (!extendTrack(lastSeen)) {
     mapView_->removeAllAnnotations();
@@ -136,17 +135,19 @@ void PXMoveTrackMap::drawTrack(bool reframe) {
   }
   drawnTrack_->count = n;
   drawnTrack_->lastSeen = lastSeen;
-  if (reframe) {
-    kit::MainQueue::post([weak = weakFactory_.weakPtr()] {
-      if (weak) weak->adjustSizeAndCenter();
-    });
-  }
   context.setDrawed_locs_count(static_cast<int32_t>(n));
   drawedLocsCount_ = static_cast<int>(n);
+  if (reframe) {
+    kit::MainQueue::post([weak = weakFactory_.weakPtr()] {
+      if (weak) weak->keepTripInView(true);
+    });
+  } else {
+    keepTripInView(false);
+  }
 }
 
 void PXMoveTrackMap::addTrackPins(uint64_t from, uint64_t lastSeen, std::shared_ptr<PXRouteAnnotation> lastPin) {
-  const kit::Value::Array& locs = screen_.moveContext_.move_locs();
+  const kit::Value::Array& locs = context_.move_locs();
   const uint64_t n = locs.size();
   const uint64_t beforeLastSeen = lastSeen - 1;
   for (uint64_t i = from; i < n; ++i) {
@@ -174,7 +175,7 @@ void PXMoveTrackMap::addTrackPins(uint64_t from, uint64_t lastSeen, std::shared_
 }
 
 bool PXMoveTrackMap::extendTrack(uint64_t lastSeen) {
-  const std::shared_ptr<PXRouteAnnotation>& endAnnotation = screen_.endAnnotation_;
+  const std::shared_ptr<PXRouteAnnotation>& endAnnotation = places_.endAnnotation;
   // Only a drawing that this one continues: the points seen now are those
   // drawn then, both drawings had points seen, and the map holds just what
   // that drawing put there.
@@ -184,7 +185,7 @@ bool PXMoveTrackMap::extendTrack(uint64_t lastSeen) {
       (preLine_ && !mapView_->viewForOverlay(preLine_.get())) || (newLine_ && !mapView_->viewForOverlay(newLine_.get()))) {
     return false;
   }
-  const kit::Value::Array& locs = screen_.moveContext_.move_locs();
+  const kit::Value::Array& locs = context_.move_locs();
   const uint64_t n = locs.size();
   if (n <= drawnTrack_->count) return false;
 
@@ -222,23 +223,40 @@ bool PXMoveTrackMap::extendTrack(uint64_t lastSeen) {
 
 PXMoveTrackMap::Framing PXMoveTrackMap::framing(const std::optional<PXUserBaiduLocInfo>& startPosition,
                                                 const PXUserBaiduLocInfo& destination) {
-  Framing result{destination.coordinate(), std::nullopt};
-  if (startPosition && startPosition->lat > 0 && startPosition->lng > 0) {
-    result.center = {(startPosition->lat + destination.lat) / 2, (startPosition->lng + destination.lng) / 2};
-    kit::CoordinateSpan span{std::max(std::abs(startPosition->lat - destination.lat) * kLatitudeSpanFactor, kMinSpan),
-                             std::max(std::abs(startPosition->lng - destination.lng), kMinSpan)};
-    result.region = kit::CoordinateRegion{result.center, span};
+  std::vector<kit::LocationCoordinate2D> places;
+  if (startPosition && isValidLoc(*startPosition)) places.push_back(startPosition->coordinate());
+  places.push_back(destination.coordinate());
+  return framing(places);
+}
+
+PXMoveTrackMap::Framing PXMoveTrackMap::framing(const std::vector<kit::LocationCoordinate2D>& places) {
+  if (places.empty()) return {};
+  Framing result{places.back(), std::nullopt};
+  if (places.size() < 2) return result;
+  double minLat = places[0].latitude, maxLat = minLat, minLng = places[0].longitude, maxLng = minLng;
+  for (const kit::LocationCoordinate2D& at : places) {
+    minLat = std::min(minLat, at.latitude);
+    maxLat = std::max(maxLat, at.latitude);
+    minLng = std::min(minLng, at.longitude);
+    maxLng = std::max(maxLng, at.longitude);
   }
+  result.center = {(minLat + maxLat) / 2, (minLng + maxLng) / 2};
+  const kit::CoordinateSpan span{std::max((maxLat - minLat) * kLatitudeSpanFactor, kMinSpan),
+                                 std::max(maxLng - minLng, kMinSpan)};
+  result.region = kit::CoordinateRegion{result.center, span};
   return result;
 }
 
 void PXMoveTrackMap::adjustSizeAndCenter() {
-  if (screen_.end_) adjustSizeAndCenter(*mapView_, screen_.start_, *screen_.end_);
+  if (places_.end) adjustSizeAndCenter(*mapView_, places_.start, *places_.end);
 }
 
 void PXMoveTrackMap::adjustSizeAndCenter(kit::MapView& map, const std::optional<PXUserBaiduLocInfo>& startPosition,
                                          const PXUserBaiduLocInfo& destination) {
-  const Framing frame = framing(startPosition, destination);
+  applyFraming(map, framing(startPosition, destination));
+}
+
+void PXMoveTrackMap::applyFraming(kit::MapView& map, const Framing& frame) {
   if (frame.region) {
     // The start and the destination would lie on the map's left and right
     // edges, under the round buttons and with half their pins cut: widen the
@@ -252,7 +270,54 @@ void PXMoveTrackMap::adjustSizeAndCenter(kit::MapView& map, const std::optional<
   map.setMapStatus({map.zoomLevel(), frame.center}, true);
 }
 
+std::vector<kit::LocationCoordinate2D> PXMoveTrackMap::tripPlaces() const {
+  std::vector<kit::LocationCoordinate2D> places;
+  if (!places_.end) return places;
+  if (places_.start && isValidLoc(*places_.start)) places.push_back(places_.start->coordinate());
+  const kit::Value::Array& locs = context_.move_locs();
+  if (!locs.empty()) {
+    const PXUserBaiduLocInfo here = trackPoint(locs.back());
+    if (isValidLoc(here)) places.push_back(here.coordinate());
+  }
+  places.push_back(places_.end->coordinate());
+  return places;
+}
+
+bool PXMoveTrackMap::inFramedPart(kit::LocationCoordinate2D at) const {
+  const kit::Size size = mapView_->bounds().size();
+  if (size.width <= 2 * kPinSideMargin || size.height <= 0) return true;
+  // Where the map is going, not where its animation is now.
+  const kit::CoordinateRegion shown = mapView_->region();
+  const kit::Point centre = kit::MapView::unitPoint(shown.center);
+  const kit::Point west =
+      kit::MapView::unitPoint({shown.center.latitude, shown.center.longitude - shown.span.longitudeDelta / 2});
+  if (centre.x <= west.x) return true;
+  const double world = size.width / 2 / (centre.x - west.x);
+  const kit::Point p = kit::MapView::unitPoint(at);
+  const double x = (p.x - centre.x) * world + size.width / 2;
+  const double y = (p.y - centre.y) * world + size.height / 2;
+  // A framing leaves kPinSideMargin on each side and stretches the places'
+  // latitudes over 1 / kLatitudeSpanFactor of the height; a point of slack
+  // keeps a place on that edge from asking again.
+  constexpr double kSlack = 1;
+  const double halfBand = size.height / 2 / kLatitudeSpanFactor;
+  return x >= kPinSideMargin - kSlack && x <= size.width - kPinSideMargin + kSlack &&
+         std::abs(y - size.height / 2) <= halfBand + kSlack;
+}
+
+void PXMoveTrackMap::keepTripInView(bool force) {
+  const std::vector<kit::LocationCoordinate2D> places = tripPlaces();
+  if (places.empty()) return;
+  if (!force) {
+    // The newest position (or the start) and the destination: the last two.
+    const bool shown = std::all_of(places.end() - std::min<size_t>(places.size(), 2), places.end(),
+                                   [this](kit::LocationCoordinate2D at) { return inFramedPart(at); });
+    if (shown) return;
+  }
+  applyFraming(*mapView_, framing(places));
+}
+
 void PXMoveTrackMap::locateMeInMap() {
-  const kit::LocationCoordinate2D me = screen_.moveContext_.curr_pos().toUserBaiduLocInfo().coordinate();
+  const kit::LocationCoordinate2D me = context_.curr_pos().toUserBaiduLocInfo().coordinate();
   mapView_->setMapStatus({mapView_->zoomLevel(), me}, true);
 }

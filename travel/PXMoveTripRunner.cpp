@@ -1,10 +1,10 @@
 #include "travel/PXMoveTripRunner.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "core/PXNotification.h"
-#include "core/kit/QKView.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/location/PXCoorUtil.h"
 #include "core/location/PXUserLocInfo.h"
@@ -12,53 +12,118 @@
 #include "core/move/PXMoveContext.h"
 #include "core/move/PXMoveRescheduleService.h"
 #include "kit/base/Time.h"
+#include "kit/gui/Font.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/services/AudioService.h"
+#include "kit/services/MapPoiInfo.h"
 #include "kit/services/PushService.h"
 #include "travel/PXDelayAnimation.h"
-#include "travel/PXMoveBaseViewController.h"
 #include "travel/PXMoveEndService.h"
 #include "travel/PXRecordingView.h"
 #include "travel/PXWatcherListViewController.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
+#include "ui/alerts/PXProgressOverlay.h"
 #include "ui/base/PXViewControllerScreen.h"
 
-PXMoveTripRunner::PXMoveTripRunner(PXMoveBaseViewController& screen) : screen_(screen) {}
+PXMoveTripRunner::PXMoveTripRunner(PXMoveTripRunnerDelegate& delegate, kit::ViewController& screen,
+                                   PXMoveContext& context, const PXMoveTripPlaces& places)
+    : delegate_(delegate), screen_(screen), context_(context), places_(places) {}
 
 PXMoveTripRunner::~PXMoveTripRunner() = default;
 
 std::string PXMoveTripRunner::filled(const char* format) const {
   char text[256];
-  std::snprintf(text, sizeof text, format, screen_.moveName.c_str());
+  std::snprintf(text, sizeof text, format, kind_.moveName.c_str());
   return text;
 }
 
 kit::WeakPtr<PXMaskAlertView> PXMoveTripRunner::showAlert(const std::string& title, const std::string& message,
                                                           const std::string& cancel, const std::string& other) {
-  return PXMaskAlertView::show(std::make_unique<PXMaskAlertView>(title, "", message, screen_.weakPtr(), cancel,
+  return PXMaskAlertView::show(std::make_unique<PXMaskAlertView>(title, "", message, weakFactory_.weakPtr(), cancel,
                                                                  std::vector<std::string>{other}));
+}
+
+// ---- Building ----
+
+void PXMoveTripRunner::buildMovingView(kit::View& content, Kind kind, const kit::Image& quitBackground) {
+  content_ = &content;
+  kind_ = std::move(kind);
+  const kit::Rect area = content.bounds();
+  auto moving = std::make_unique<kit::View>(area);
+  moving->setName("movingView");
+  moving->setBackgroundColor(kit::Color::clear());
+
+  auto footer = std::make_unique<kit::View>(kit::Rect{0, area.height - kPanelHeight, area.width, kPanelHeight});
+  footer->setName("footerView");
+  footer->setBackgroundColor(kit::Color::white());
+  auto name = std::make_unique<kit::Label>(kit::Rect{15, 12, area.width - 130, 22});
+  name->setName("locNameLbl");
+  name->setFont(kit::Font::system(16));
+  name->setTextColor(kit::Color::fromRGB(0x333333));
+  locNameLbl_ = footer->addSubview(std::move(name));
+  auto countdown = std::make_unique<kit::Label>(kit::Rect{15, 38, area.width - 130, 20});
+  countdown->setName("countdownLbl");
+  countdown->setFont(kit::Font::system(14));
+  countdown->setTextColor(kit::Color::fromRGB(0xF18800));
+  countdownLbl_ = footer->addSubview(std::move(countdown));
+  auto quit = std::make_unique<kit::Button>(kit::Rect{area.width - 105, 15, 90, 40});
+  quit->setName("quitMoveBtn");
+  quit->setAutoresizingMask(kit::kFlexibleLeftMargin);
+  quit->setTitleColor(kit::Color::fromRGB(0x333333), kit::ControlState::kNormal);
+  quit->setTitle(kind_.quitMoveTitle, kit::ControlState::kNormal);
+  quit->setBackgroundImage(quitBackground, kit::ControlState::kNormal);
+  // Safe: the button belongs to the screen's view tree, and this part to the screen.
+  quit->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { quitMove(true); });
+  quitMoveBtn_ = footer->addSubview(std::move(quit));
+  footerView_ = moving->addSubview(std::move(footer));
+  moving->setHidden(true);
+
+  movingView_ = content.addSubview(std::move(moving));
+}
+
+void PXMoveTripRunner::buildDelayButton(kit::Rect frame) {
+  auto button = std::make_unique<kit::Button>(frame);
+  button->setName("delayBtn");
+  button->setImage(kit::Image::named("move_delay"), kit::ControlState::kNormal);
+  // Safe: the button belongs to the screen's view tree, and this part to the screen.
+  button->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { delay(); });
+  delayBtn_ = content_->addSubview(std::move(button));
+}
+
+void PXMoveTripRunner::buildAskRecordingView() {
+  auto ask = std::make_unique<PXRemoteAskRecordingView>(kit::Rect{60, 116, 200, 150});
+  ask->setAutoresizingMask(kit::kFlexibleLeftMargin | kit::kFlexibleRightMargin);
+  ask->setHidden(true);
+  askRecordingView_ = content_->addSubview(std::move(ask));
+  // Safe: the view belongs to the screen's view tree, and this part to the screen.
+  askRecordingView_->onStop = [this] { askRecordingView_->setHidden(true); };
+}
+
+bool PXMoveTripRunner::resumeRunningTrip() {
+  if (context_.move_id() == 0 || context_.type() != kind_.moveType) return false;
+  running_ = true;
+  locNameLbl_->setText(context_.to_pos() ? context_.to_pos()->loc_name : "");
+  return true;
 }
 
 // ---- Starting a trip ----
 
 void PXMoveTripRunner::startMove() {
-  const PXMoveContext& context = screen_.moveContext_;
+  const PXMoveContext& context = context_;
   const int32_t running = context.move_id();
   toForceEndMoveId_ = running >= 1 ? std::optional<std::string>(std::to_string(running)) : std::nullopt;
-  if (running > 0 && context.type() != screen_.moveType) {
-    changeMoveTypeAlertView_ = showAlert("", screen_.changeMoveTypeStr, PXMoveBaseViewController::kCancelButton,
-                                         filled(PXMoveBaseViewController::kSwitchButton));
+  if (running > 0 && context.type() != kind_.moveType) {
+    changeMoveTypeAlertView_ = showAlert("", kind_.changeMoveTypeStr, kCancelButton, filled(kSwitchButton));
     return;
   }
   _doStartMove();
 }
 
 void PXMoveTripRunner::_doStartMove() {
-  screen_.startMoveBtn()->setEnabled(false);
-  PXProgressOverlay* overlay = PXProgressOverlay::showHUDAddedTo(*screen_.baseView(), true);
-  overlay->setLabelText(filled(PXMoveBaseViewController::kStartingText));
+  PXProgressOverlay* overlay = PXProgressOverlay::showHUDAddedTo(*content_, true);
+  overlay->setLabelText(filled(kStartingText));
   startPending_ = true;
-  screen_.completeChoose();
+  delegate_.tripRunnerStartDidBegin();
 }
 
 void PXMoveTripRunner::routeAnswered(const kit::MapRouteResult& result, int errorCode, double factor) {
@@ -67,7 +132,7 @@ void PXMoveTripRunner::routeAnswered(const kit::MapRouteResult& result, int erro
       errorCode == kit::kMapSearchNoError ? PXMoveRescheduleService::meanDuration(result) : std::nullopt;
   // An answer without a route is a failed start too: nothing else would end it.
   if (!mean) {
-    screen_.moveStartFailed();
+    moveStartFailed();
     return;
   }
   sendMoveRequestWithDuration(static_cast<long long>(static_cast<double>(*mean) * factor) +
@@ -75,16 +140,16 @@ void PXMoveTripRunner::routeAnswered(const kit::MapRouteResult& result, int erro
 }
 
 PXMoveContext& PXMoveTripRunner::updateMoveContext(long long seconds) {
-  PXMoveContext& context = screen_.moveContext_;
+  PXMoveContext& context = context_;
   context.resetContext();
-  if (screen_.end_) context.setTo_pos(screen_.end_->toUserLocInfo());
+  if (places_.end) context.setTo_pos(places_.end->toUserLocInfo());
   const int32_t expect = static_cast<int32_t>(std::clamp<long long>(seconds, 0, INT32_MAX));
   context.setExpect(expect);
   context.setLatest_expect(expect);
   context.setStart_time(static_cast<int32_t>(kit::Time::now().wholeSecondsSince1970()));
-  context.setType(screen_.moveType);
-  if (screen_.start_) {
-    const PXUserLocInfo here = screen_.start_->toUserLocInfo();
+  context.setType(kind_.moveType);
+  if (places_.start) {
+    const PXUserLocInfo here = places_.start->toUserLocInfo();
     context.setCurr_pos(here);
     context.addMoveLoc(here);
   }
@@ -93,7 +158,7 @@ PXMoveContext& PXMoveTripRunner::updateMoveContext(long long seconds) {
 
 void PXMoveTripRunner::sendMoveRequestWithDuration(long long seconds) {
   PXMoveContext& context = updateMoveContext(seconds);
-  PXParams params{{"pos", screen_.start_ ? screen_.start_->toUserLocInfo().toDictionary() : kit::Value::dictionary()},
+  PXParams params{{"pos", places_.start ? places_.start->toUserLocInfo().toDictionary() : kit::Value::dictionary()},
                   {"context", context.toDictionaryWithKeys({"to_pos", "type", "expect", "start_time"})}};
   if (toForceEndMoveId_ && *toForceEndMoveId_ != "0") params.set("force_end", *toForceEndMoveId_);
   if (moveStartRequest_) return;  // one start at a time
@@ -105,75 +170,38 @@ void PXMoveTripRunner::sendMoveRequestWithDuration(long long seconds) {
     if (moveId > 0 && moveId <= INT32_MAX) {
       moveStartSuccess(static_cast<int32_t>(moveId));
     } else {
-      screen_.moveStartFailed();
+      moveStartFailed();
     }
   };
   moveStartRequest_->onError = [this](int, const std::string&) {
     PXGenericRequest::discard(std::move(moveStartRequest_));
-    screen_.moveStartFailed();
+    moveStartFailed();
   };
   moveStartRequest_->doGet();
 }
 
 void PXMoveTripRunner::moveStartSuccess(int32_t moveId) {
   startPending_ = false;
-  PXProgressOverlay::hideAllHUDsForView(*screen_.baseView(), false);
-  PXMoveContext& context = screen_.moveContext_;
+  PXProgressOverlay::hideAllHUDsForView(*content_, false);
+  PXMoveContext& context = context_;
   context.setMove_id(moveId);
   context.synchronize();
   kit::MainQueue::post([moveId] {
     kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveIdChange, kit::Value{{"move_id", moveId}});
   });
-  screen_.currentStatus_ = PXMoveBaseViewController::kStatusRunning;
-  screen_.locNameLbl()->setText(context.to_pos() ? context.to_pos()->loc_name : "");
-  // Safe: the animation changes only views of the screen, which owns this part.
-  kit::View::animate(
-      PXMoveBaseViewController::kPanelSlide,
-      [this] { QKView::setTop(*screen_.chooserFooterView(), screen_.contentHeight()); },
-      [weak = screen_.weakPtr()](bool) {
-        if (!weak) return;
-        QKView::setTop(*weak->locateMeBtn(), PXMoveBaseViewController::kLocateMeTop);
-        weak->layoutMovingViews(true);  // starts the countdown
-      });
+  running_ = true;
+  locNameLbl_->setText(context.to_pos() ? context.to_pos()->loc_name : "");
+  delegate_.tripRunnerDidStart();
 }
 
 void PXMoveTripRunner::moveStartFailed() {
   startPending_ = false;
-  PXProgressOverlay::hideAllHUDsForView(*screen_.baseView(), false);
-  PXFastServiceAlertView::show(filled(PXMoveBaseViewController::kStartFailedText));
-  screen_.startMoveBtn()->setEnabled(true);
+  PXProgressOverlay::hideAllHUDsForView(*content_, false);
+  PXFastServiceAlertView::show(filled(kStartFailedText));
+  delegate_.tripRunnerStartDidFail();
 }
 
 // ---- Running ----
-
-void PXMoveTripRunner::layoutMovingViews(bool animated) {
-  kit::View* content = screen_.baseView();
-  kit::View* moving = screen_.movingView();
-  kit::View* footer = screen_.footerView();
-  kit::Button* locateMe = screen_.locateMeBtn();
-  const double h = screen_.contentHeight();
-  screen_.chooserView()->setHidden(true);
-  moving->setHidden(false);
-  if (animated) {
-    QKView::setTop(*footer, h);
-    kit::View::animate(PXMoveBaseViewController::kPanelSlide, [footer, locateMe, h] {
-      QKView::setTop(*footer, h - PXMoveBaseViewController::kPanelHeight);
-      QKView::setTop(*locateMe, 15);
-    });
-  } else {
-    QKView::setTop(*footer, h - PXMoveBaseViewController::kPanelHeight);
-    QKView::setTop(*locateMe, 15);
-  }
-  content->bringSubviewToFront(moving);
-  kit::MapView* map = screen_.mapView();
-  moving->addSubview(map->removeFromSuperview());
-  map->setFrame(moving->bounds());
-  moving->bringSubviewToFront(footer);
-  screen_.bringSideButtonsToFront();
-  screen_.delayBtn()->setHidden(false);
-  content->endEditing(true);
-  timeUse();
-}
 
 void PXMoveTripRunner::timeUse() {
   updateCountDownView();
@@ -182,17 +210,16 @@ void PXMoveTripRunner::timeUse() {
 }
 
 void PXMoveTripRunner::updateCountDownView() {
-  const PXMoveContext& context = screen_.moveContext_;
+  const PXMoveContext& context = context_;
   const long long now = kit::Time::now().wholeSecondsSince1970();
   const long long remaining = static_cast<long long>(context.start_time()) + context.latest_expect() - now;
-  kit::Label* countdown = screen_.countdownLbl();
-  countdown->setText(countdownText(remaining));
-  countdown->sizeToFit();
+  countdownLbl_->setText(countdownText(remaining));
+  countdownLbl_->sizeToFit();
 }
 
 std::string PXMoveTripRunner::countdownText(long long remaining) {
   char text[64];
-  if (remaining < 1) return PXMoveBaseViewController::kOverdueText;
+  if (remaining < 1) return kOverdueText;
   if (remaining <= 3600) {
     std::snprintf(text, sizeof text, "约%lld分钟", (remaining + 59) / 60);
   } else if (const long long rest = remaining % 3600; rest >= 60) {
@@ -204,19 +231,18 @@ std::string PXMoveTripRunner::countdownText(long long remaining) {
 }
 
 void PXMoveTripRunner::delay() {
-  delayAlertView_ = showAlert(PXMoveBaseViewController::kDelayTitle, PXMoveBaseViewController::kDelayMessage,
-                              PXMoveBaseViewController::kCancelButton, PXMoveBaseViewController::kOkButton);
+  delayAlertView_ = showAlert(kDelayTitle, kDelayMessage, kCancelButton, kOkButton);
 }
 
 void PXMoveTripRunner::fireDelay() {
   sendDelayRequest();
-  kit::MainQueue::post([weak = screen_.weakPtr()] {
+  kit::MainQueue::post([weak = weakFactory_.weakPtr()] {
     if (weak) PXDelayAnimation::create(weak)->fireAnimations();
   });
 }
 
 void PXMoveTripRunner::sendDelayRequest() {
-  PXMoveContext& context = screen_.moveContext_;
+  PXMoveContext& context = context_;
   context.setDelay_times(context.delay_times() + 1);
   const double deadline = static_cast<double>(context.start_time()) + context.latest_expect();
   const double now = kit::Time::now().secondsSince1970();
@@ -234,7 +260,7 @@ void PXMoveTripRunner::sendDelayRequest() {
 }
 
 void PXMoveTripRunner::quitMove(bool fromButton) {
-  PXMoveContext& context = screen_.moveContext_;
+  PXMoveContext& context = context_;
   if (!fromButton || context.is_arrived()) {
     arrived_ = true;
     sendQuitRequest();
@@ -245,13 +271,12 @@ void PXMoveTripRunner::quitMove(bool fromButton) {
   if (arrived_) {
     sendQuitRequest();
   } else {
-    quitAlertView_ = showAlert(PXMoveBaseViewController::kQuitTitle, filled(PXMoveBaseViewController::kQuitMessage),
-                               PXMoveBaseViewController::kCancelButton, PXMoveBaseViewController::kOkButton);
+    quitAlertView_ = showAlert(kQuitTitle, filled(kQuitMessage), kCancelButton, kOkButton);
   }
 }
 
 void PXMoveTripRunner::sendQuitRequest() {
-  PXMoveContext& context = screen_.moveContext_;
+  PXMoveContext& context = context_;
   if (context.move_id() <= 0) return;
   context.setIs_arrived(arrived_);
   PXMoveEndService::sharedInstance().sendQuitRequestInBackground(
@@ -261,11 +286,11 @@ void PXMoveTripRunner::sendQuitRequest() {
 }
 
 void PXMoveTripRunner::realQuitMove() {
-  kit::MainQueue::post([weak = screen_.weakPtr()] {
-    if (!weak || !weak->navigationController()) return;
-    kit::NavigationController* navigation = weak->navigationController();
+  kit::MainQueue::post([weak = weakFactory_.weakPtr()] {
+    if (!weak || !weak->screen_.navigationController()) return;
+    kit::NavigationController* navigation = weak->screen_.navigationController();
     for (kit::ViewController* screen : navigation->viewControllers()) {
-      if (screen->className() == PXMoveBaseViewController::kHomeScreen) {
+      if (screen->className() == kHomeScreen) {
         navigation->popToViewController(screen, false);
         return;
       }
@@ -275,7 +300,7 @@ void PXMoveTripRunner::realQuitMove() {
 }
 
 void PXMoveTripRunner::onForceMoveDone(const kit::Notification& notification) {
-  if (notification.userInfo["move_type"].intValue() != screen_.moveType) return;
+  if (notification.userInfo["move_type"].intValue() != kind_.moveType) return;
   kit::NavigationController* navigation = screen_.navigationController();
   if (!navigation) return;
   const std::vector<kit::ViewController*> stack = navigation->viewControllers();
@@ -314,16 +339,14 @@ bool PXMoveTripRunner::canRecord() {
 }
 
 void PXMoveTripRunner::showStartRecordView(int64_t msgId) {
-  PXRemoteAskRecordingView* ask = screen_.askRecordingView();
+  PXRemoteAskRecordingView* ask = askRecordingView_;
   const bool permitted = canRecord();
-  if (!PXRecordingView::isRecording(screen_.baseView())) {
-    screen_.baseView()->bringSubviewToFront(ask);
+  if (!PXRecordingView::isRecording(content_)) {
+    content_->bringSubviewToFront(ask);
     ask->setHidden(false);
     if (!permitted) {
       if (recordPermissionAlertView_) recordPermissionAlertView_->delegate = nullptr;
-      recordPermissionAlertView_ = showAlert("", PXMoveBaseViewController::kNoMicrophoneText,
-                                             PXMoveBaseViewController::kSettingsButton,
-                                             PXMoveBaseViewController::kOkButton);
+      recordPermissionAlertView_ = showAlert("", kNoMicrophoneText, kSettingsButton, kOkButton);
       return;
     }
     ask->startRecord();
@@ -336,14 +359,14 @@ void PXMoveTripRunner::showStartRecordView(int64_t msgId) {
 }
 
 void PXMoveTripRunner::stopAskRecording() {
-  PXRemoteAskRecordingView* ask = screen_.askRecordingView();
+  PXRemoteAskRecordingView* ask = askRecordingView_;
   if (!ask->recording()) return;
   // Safe: the view holds the callback that hides it.
   ask->onStop = [ask] { ask->setHidden(true); };
   ask->forceStopRecord();
 }
 
-bool PXMoveTripRunner::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& alert, long index) {
+void PXMoveTripRunner::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& alert, long index) {
   if (&alert == quitAlertView_.get()) {
     quitAlertView_ = nullptr;
     if (index == 1) sendQuitRequest();
@@ -361,11 +384,8 @@ bool PXMoveTripRunner::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& alert,
   } else if (&alert == recordPermissionAlertView_.get()) {
     recordPermissionAlertView_ = nullptr;
     if (index == 0) kit::PushService::current().openSettings();
-    screen_.askRecordingView()->setHidden(true);
-  } else {
-    return false;
+    askRecordingView_->setHidden(true);
   }
-  return true;
 }
 
 void PXMoveTripRunner::cancelPending() {

@@ -33,19 +33,7 @@ constexpr auto kRefreshInterval = std::chrono::seconds(30);
 constexpr double kAskVolWindow = 15;  // seconds between remote-recording requests
 constexpr double kButtonSide = 64;
 constexpr double kHeaderHeight = 65;
-constexpr double kEventRowHeight = 50;
-constexpr double kEventSpacerHeight = 15;
 constexpr char kUnknownPlace[] = "未知地点";
-
-enum EventRowTag {
-  kRouteTag = 91,
-  kPlaceTag = 92,
-  kTimeTag = 93,
-  kDescTag = 94,
-  kIconTag = 95,
-  kEleTag = 96,
-  kAlarmTag = 97
-};
 
 const PXRecordClass& trackClass() {
   static const PXRecordClass clz = PXRecordClass::of<PXTrackInfo>("PXTrackInfo");
@@ -82,16 +70,12 @@ PXTrackViewController::~PXTrackViewController() {
     mapView_->viewWillDisappear();
     mapView_->setDelegate(nullptr);
   }
-  stopPlayingIcon();
+  eventList_.stopPlayingIcon();
 }
 
 void PXTrackViewController::setTrackInfo(std::shared_ptr<PXTrackInfo> info, bool withPoints) {
   trackInfo_ = std::move(info);
   hasPoints_ = trackInfo_ && withPoints;
-}
-
-std::string PXTrackViewController::getEleValueImage(const std::string& prefix, int percent) {
-  return prefix + std::to_string((std::clamp(percent, 0, 100) + 5) / 10);
 }
 
 void PXTrackViewController::viewDidLoad() {
@@ -224,27 +208,8 @@ void PXTrackViewController::buildButtons() {
 }
 
 void PXTrackViewController::buildEventList() {
-  const kit::Rect bounds = baseView()->bounds();
-  auto panel = std::make_unique<kit::View>(kit::Rect{0, bounds.height, bounds.width, kPanelHeight});
-  panel->setBackgroundColor(kit::Color::clear());
-  panel->setHidden(true);
-  panel->setName("eventListView");
-  eventListView_ = baseView()->addSubview(std::move(panel));
-  eventListBGView_ = eventListView_->addSubview(imageViewIn(eventListView_->bounds()));
-  eventListBGView_->setImage(kit::Image::named("track_footer_gray_bg").resizable({5, 1, 3, 1}));
-  auto title = std::make_unique<kit::View>(kit::Rect{0, 4.5, bounds.width, 38.5});
-  title->setName("eventListTableHeaderView");
-  eventListTableHeaderView_ = eventListView_->addSubview(std::move(title));
-  auto table = std::make_unique<kit::TableView>(kit::Rect{0, 43, bounds.width, kPanelHeight - 43},
-                                                kit::TableView::Style::kPlain);
-  table->setRowHeight(kEventRowHeight);
-  table->setSeparatorStyle(kit::TableViewSeparatorStyle::kNone);
-  table->setBackgroundColor(kit::Color::white());
-  table->setDataSource(this);
-  table->setTableDelegate(this);
-  table->setName("eventAttachmentsTableView");
-  eventAttachmentsTableView_ = eventListView_->addSubview(std::move(table));
-  updateEventListHeaderView();
+  eventList_.build(*baseView());
+  if (trackInfo_) eventList_.setEvents({}, trackInfo_->move_info.start_time_date());
 }
 
 void PXTrackViewController::viewDidLayoutSubviews() {
@@ -253,7 +218,7 @@ void PXTrackViewController::viewDidLayoutSubviews() {
   const kit::Rect bounds = baseView()->bounds();
   footerView_->setFrame({0, bounds.height - kFooterHeight, bounds.width, kFooterHeight});
   mapView_->setFrame({0, 0, bounds.width, bounds.height - kFooterHeight});
-  eventListView_->setFrame({0, bounds.height, bounds.width, kPanelHeight});
+  eventList_.eventListView()->setFrame({0, bounds.height, bounds.width, kPanelHeight});
   reLayoutButtons(true);
 }
 
@@ -293,7 +258,7 @@ void PXTrackViewController::handleMemoryWarning() {
   cancelScheduled();
   mapView_->viewWillDisappear();
   mapView_->setDelegate(nullptr);
-  stopPlayingIcon();
+  eventList_.stopPlayingIcon();
 }
 
 void PXTrackViewController::backBarButtonItemPressed(kit::Control& sender) {
@@ -355,7 +320,7 @@ void PXTrackViewController::updateViewWithTrackInfo() {
   currentDetailLbl_->setTextColor(detail);
 
   askRecBtn_->setHidden(move.isOver());
-  reLayoutButtons(eventListView_->isHidden());
+  reLayoutButtons(eventList_.eventListView()->isHidden());
   callBabyBtn_->setEnabled(move.target_user && PXUser::isValidPhone(move.target_user->user_phone));
   updateFooter();
   if (!hasPoints_) return;
@@ -380,13 +345,13 @@ void PXTrackViewController::addMapOverlays(int64_t lastSeen) {
   if (preLine_) mapView_->removeOverlay(preLine_);
   preLine_.reset();
   newLine_.reset();
-  events_.clear();
   currentAnnotation_.reset();
   lastAnnotation_.reset();
 
   const PXTrackPlan plan = PXTrackPlan::make(*trackInfo_, lastSeen);
   const PXMoveInfo& move = trackInfo_->move_info;
   std::vector<std::shared_ptr<kit::PointAnnotation>> pins;
+  std::vector<std::shared_ptr<PXRouteAnnotation>> events;
   for (const PXTrackPlan::Pin& pin : plan.pins) {
     auto annotation = std::make_shared<PXRouteAnnotation>();
     annotation->coordinate = pin.locInfo.coordinate();
@@ -407,11 +372,11 @@ void PXTrackViewController::addMapOverlays(int64_t lastSeen) {
       currentAnnotation_ = annotation;
       lastAnnotation_ = annotation;
     }
-    if (pin.isEvent) events_.push_back(annotation);
+    if (pin.isEvent) events.push_back(annotation);
     pins.push_back(annotation);
   }
   mapView_->addAnnotations(pins);
-  reloadEventListData();
+  eventList_.setEvents(std::move(events), move.start_time_date());
   if (!plan.seenLine.empty()) {
     preLine_ = std::make_shared<kit::Polyline>(plan.seenLine);
     mapView_->addOverlay(preLine_);
@@ -427,11 +392,12 @@ void PXTrackViewController::addMapOverlays(int64_t lastSeen) {
 // map, and a pin's picture stands above its point: the pins are framed in the
 // part of the map those leave free, either the band between the header and
 // the lower buttons or the column between the lower buttons, whichever shows
-// the track larger.
+// the track larger. Pins keep a gap from the buttons, so that a pin in the
+// corner of that part still reads as apart from them.
 void PXTrackViewController::fitMapToPins(const kit::CoordinateRegion& pins) {
   constexpr double kPinHeight = 45;
   constexpr double kPinHalfWidth = 20;
-  constexpr double kGap = 8;
+  constexpr double kGap = 16;
   const kit::Rect map = mapView_->frame();
   const double top = std::max(headerView_->frame().maxY(), lastLocBtn_->frame().maxY()) + kPinHeight;
   double buttonsTop = map.maxY();
@@ -448,7 +414,8 @@ void PXTrackViewController::fitMapToPins(const kit::CoordinateRegion& pins) {
     }
   }
   const kit::Rect band{kPinHalfWidth, top, map.width - 2 * kPinHalfWidth, buttonsTop - kGap - top};
-  const kit::Rect column{leftColumn + kPinHalfWidth, top, rightColumn - leftColumn - 2 * kPinHalfWidth,
+  const double columnMargin = kPinHalfWidth + kGap;
+  const kit::Rect column{leftColumn + columnMargin, top, rightColumn - leftColumn - 2 * columnMargin,
                          map.maxY() - kGap - top};
   // The smaller of the two scales (degrees per point) the free part needs.
   const auto scale = [&](const kit::Rect& free) {
@@ -658,8 +625,8 @@ void PXTrackViewController::openEventList() {
   newImportantEventFlag_ = false;
   eventListOpened_ = true;
   const kit::Rect bounds = baseView()->bounds();
-  eventListView_->setFrame({0, bounds.height, bounds.width, kPanelHeight});
-  eventListView_->setHidden(false);
+  eventList_.eventListView()->setFrame({0, bounds.height, bounds.width, kPanelHeight});
+  eventList_.eventListView()->setHidden(false);
   eventListNewFlagView_->setHidden(true);
   kit::WeakPtr<PXTrackViewController> weak = weakFactory_.weakPtr();
   kit::View::animate(
@@ -676,7 +643,7 @@ void PXTrackViewController::openEventList() {
         if (!self || !self->eventListOpened_) return;
         kit::View::animate(0.3, [self] {
           const kit::Rect b = self->baseView()->bounds();
-          self->eventListView_->setFrame({0, b.height - kPanelHeight, b.width, kPanelHeight});
+          self->eventList_.eventListView()->setFrame({0, b.height - kPanelHeight, b.width, kPanelHeight});
           self->reLayoutButtons(false);
         });
         self->maskView_->setHidden(false);
@@ -692,14 +659,14 @@ void PXTrackViewController::closeTableList() {
       0.3,
       [this, bounds] {
         // Safe: the animation runs its changes at once.
-        eventListView_->setFrame({0, bounds.height, bounds.width, kPanelHeight});
+        eventList_.eventListView()->setFrame({0, bounds.height, bounds.width, kPanelHeight});
         reLayoutButtons(true);
       },
       [weak](bool) {
         PXTrackViewController* self = weak.get();
         if (!self || self->eventListOpened_) return;
         self->maskView_->setHidden(true);
-        self->eventListView_->setHidden(true);
+        self->eventList_.eventListView()->setHidden(true);
         kit::View::animate(0.2, [self] {
           kit::Rect header = self->headerView_->frame();
           self->headerView_->setFrame({header.x, 10, header.width, header.height});
@@ -707,216 +674,4 @@ void PXTrackViewController::closeTableList() {
           self->lastLocBtn_->setFrame({last.x, 90, last.width, last.height});
         });
       });
-}
-
-void PXTrackViewController::updateEventListHeaderView() {
-  kit::View& bar = *eventListTableHeaderView_;
-  auto* count = dynamic_cast<kit::Label*>(bar.viewWithTag(81));
-  auto* date = dynamic_cast<kit::Label*>(bar.viewWithTag(82));
-  if (!count) {
-    bar.setBackgroundColor(kit::Color::fromRGB(0xF9F9F9));
-    addBorder(bar, kit::Color::fromRGB(0xDBDBDB), 0, 0,
-              static_cast<float>(1 / kit::Screen::main().scale()), 0);
-    auto first = label({16, 14, 100, 15}, kit::Font::system(14), 0x5C5C5E);
-    first->setTag(81);
-    count = bar.addSubview(std::move(first));
-    auto second = label({100, 14, 100, 15}, kit::Font::system(13), 0xA1A1A1);
-    second->setTag(82);
-    date = bar.addSubview(std::move(second));
-    auto close = std::make_unique<kit::Button>(kit::Rect{bar.bounds().width - 39, 0, 39, 39});
-    close->setImage(kit::Image::named("track_event_closelist"), kit::ControlState::kNormal);
-    close->setImageEdgeInsets({5, 0, 0, 0});
-    close->setName("closeEventListBtn");
-    // Safe: the button belongs to this screen's view tree.
-    close->addAction(kit::ControlEvent::kTouchUpInside,
-                     [this](kit::Control&) { closeTableList(); });
-    bar.addSubview(std::move(close));
-  }
-  count->setText("事件轨迹(" + std::to_string(events_.size()) + ")");
-  date->setText(trackInfo_ ? trackInfo_->move_info.start_time_date() : "");
-}
-
-void PXTrackViewController::reloadEventListData() {
-  eventAttachmentsTableView_->reloadData();
-  updateEventListHeaderView();
-}
-
-int PXTrackViewController::numberOfRows(kit::TableView& /*tableView*/, int /*section*/) {
-  return static_cast<int>(events_.size()) + 1;
-}
-
-std::optional<double> PXTrackViewController::heightForRow(kit::TableView& /*tableView*/,
-                                                          kit::IndexPath indexPath) {
-  return indexPath.row == 0 ? kEventSpacerHeight : kEventRowHeight;
-}
-
-std::unique_ptr<kit::TableViewCell> PXTrackViewController::cellForRow(kit::TableView& tableView,
-                                                                      kit::IndexPath indexPath) {
-  if (indexPath.row == 0) {
-    std::unique_ptr<kit::TableViewCell> cell = tableView.dequeueReusableCell("EventEmptyItem");
-    if (!cell)
-      cell =
-          std::make_unique<kit::TableViewCell>(kit::TableViewCellStyle::kDefault, "EventEmptyItem");
-    cell->setSelectionStyle(kit::TableViewCellSelectionStyle::kNone);
-    return cell;
-  }
-  return getEventListCell(tableView, indexPath.row);
-}
-
-std::unique_ptr<kit::TableViewCell> PXTrackViewController::getEventListCell(
-    kit::TableView& tableView, int row) {
-  const double w = tableView.frame().width;
-  std::unique_ptr<kit::TableViewCell> cell = tableView.dequeueReusableCell("EventItem");
-  if (!cell) {
-    cell = std::make_unique<kit::TableViewCell>(kit::TableViewCellStyle::kDefault, "EventItem");
-    cell->setBackgroundColor(kit::Color::white());
-    kit::View& content = *cell->contentView();
-    auto time = label({15, 9, 40, 11}, kit::Font::system(11), 0xA1A1A1);
-    time->setTag(kTimeTag);
-    content.addSubview(std::move(time));
-    auto route = imageViewIn(kit::Rect{60, 0, 16, 50});
-    route->setTag(kRouteTag);
-    content.addSubview(std::move(route));
-    auto place = label({93, 9, w - 120, 14}, kit::Font::boldSystem(14), 0x5C5C5E);
-    place->setTag(kPlaceTag);
-    content.addSubview(std::move(place));
-    auto desc = label({93, 27, w - 150, 30}, kit::Font::system(12), 0xA1A1A1);
-    desc->setNumberOfLines(0);
-    desc->setTag(kDescTag);
-    content.addSubview(std::move(desc));
-    auto ele = imageViewIn(kit::Rect{180, 27, 20, 11});
-    ele->setTag(kEleTag);
-    content.addSubview(std::move(ele));
-    auto alarm = imageViewIn(kit::Rect{180, 27, 61, 16});
-    alarm->setTag(kAlarmTag);
-    content.addSubview(std::move(alarm));
-    auto icon = imageViewIn(kit::Rect{w - 45, 10, 35, 23});
-    icon->setTag(kIconTag);
-    icon->setUserInteractionEnabled(true);
-    kit::TableViewCell* owner = cell.get();
-    // Safe: the recogniser belongs to this screen's event table; the cell's
-    // tag names its event at the time of the tap.
-    icon->addGestureRecognizer(
-        std::make_unique<kit::TapGestureRecognizer>([this, owner](kit::GestureRecognizer& g) {
-          if (auto* tapped = dynamic_cast<kit::ImageView*>(g.view()))
-            onEventTypeBtnClick(owner->tag(), *tapped);
-        }));
-    content.addSubview(std::move(icon));
-  }
-  const int count = static_cast<int>(events_.size());
-  const int index = count - row;
-  cell->setTag(kEventCellTagBase + index);
-  const PXTrackPosInfo point = events_[index]->info.value_or(PXTrackPosInfo());
-  const PXUserLocInfo pos = point.pos.value_or(PXUserLocInfo::unstamped());
-  kit::View& content = *cell->contentView();
-  const char* route = "track_route_middle";
-  if (index == 0) {
-    route = count == 1 ? "track_route_first_only" : "track_route_first";
-  } else if (index == count - 1) {
-    route = point.event_type == 100 ? "track_route_last" : "track_route_middle_end";
-  }
-  static_cast<kit::ImageView*>(content.viewWithTag(kRouteTag))->setImage(kit::Image::named(route));
-  static_cast<kit::Label*>(content.viewWithTag(kPlaceTag))->setText(placeName(point.pos));
-  static_cast<kit::Label*>(content.viewWithTag(kTimeTag))->setText(pos.time_hr());
-  auto* desc = static_cast<kit::Label*>(content.viewWithTag(kDescTag));
-  desc->setText(point.event_desc);
-  const double descWidth = std::min(w - 170, std::ceil(desc->sizeThatFits({0, 0}).width));
-  desc->setFrame({93, 27, descWidth, 30});
-  auto* ele = static_cast<kit::ImageView*>(content.viewWithTag(kEleTag));
-  ele->setImage(kit::Image::named(getEleValueImage("ele_", pos.ele)));
-  ele->setFrame({desc->frame().maxX() + 5, 29, 20, 11});
-  auto* alarm = static_cast<kit::ImageView*>(content.viewWithTag(kAlarmTag));
-  alarm->setHidden(point.event_type != 101);
-  if (point.event_type == 101) {
-    alarm->setImage(kit::Image::named("track_status_alarm"));
-    alarm->setFrame({ele->frame().maxX() + 5, 27, 61, 16});
-  }
-  auto* icon = static_cast<kit::ImageView*>(content.viewWithTag(kIconTag));
-  const bool playingHere = icon == playing_;
-  if (!playingHere) icon->stopAnimating();
-  if (point.file_type == 4) {
-    icon->setImage(kit::Image::named("track_event_file"));
-    icon->setAnimationImages({});
-    icon->setHidden(false);
-  } else if (point.event_type == 105 || point.file_type == 2) {
-    icon->setImage(kit::Image::named("track_event_vol_1"));
-    icon->setAnimationImages({kit::Image::named("track_event_vol_1"),
-                              kit::Image::named("track_event_vol_2"),
-                              kit::Image::named("track_event_vol_3")});
-    icon->setAnimationDuration(1.0);
-    icon->setHidden(false);
-  } else {
-    icon->setHidden(true);
-  }
-  return cell;
-}
-
-void PXTrackViewController::didSelectRow(kit::TableView& tableView, kit::IndexPath indexPath) {
-  tableView.deselectRow(indexPath, false);
-  const int count = static_cast<int>(events_.size());
-  if (indexPath.row < 1 || indexPath.row > count) return;
-  selectAnnotation(events_[count - indexPath.row]);
-}
-
-void PXTrackViewController::onEventTypeBtnClick(int cellTag, kit::ImageView& icon) {
-  const int index = cellTag - kEventCellTagBase;
-  if (index < 0 || index >= static_cast<int>(events_.size())) return;
-  const PXTrackPosInfo point = events_[index]->info.value_or(PXTrackPosInfo());
-  if (point.file_type == 4) {
-    PXMaskAlertView::showWithTitle("", point.text, "关闭");
-    return;
-  }
-  if (point.event_type != 105 && point.file_type != 2) return;
-  if (playing_ == &icon) {
-    stopPlayingIcon();
-    PXFastServiceAudio::sharedInstance().stopAudio();
-    return;
-  }
-  stopPlayingIcon();
-  icon.startAnimating();
-  playing_ = &icon;
-  PXFastServiceAudio::sharedInstance().playAudioWithUrl(PXRequestPath::fill("file/%@", point.file_id),
-                                                        weakFactory_.weakPtr());
-}
-
-kit::ImageView* PXTrackViewController::shownPlayingIcon() const {
-  if (!playing_ || !eventAttachmentsTableView_) return nullptr;
-  // Rows are remade on every reload: the icon is touched only while a row still holds it.
-  std::vector<kit::View*> pending{eventAttachmentsTableView_};
-  while (!pending.empty()) {
-    kit::View* view = pending.back();
-    pending.pop_back();
-    if (view == playing_) return playing_;
-    for (const std::unique_ptr<kit::View>& child : view->subviews())
-      pending.push_back(child.get());
-  }
-  return nullptr;
-}
-
-void PXTrackViewController::stopPlayingIcon() {
-  if (kit::ImageView* icon = shownPlayingIcon()) icon->stopAnimating();
-  playing_ = nullptr;
-}
-
-void PXTrackViewController::audioPlayerDidFinishPlaying(kit::AudioPlayer& /*player*/,
-                                                        bool /*successfully*/) {
-  stopPlayingIcon();
-  PXFastServiceAudio::sharedInstance().stopAudio();
-}
-
-// The note keeps its icon through an interruption: only the animation pauses with it.
-void PXTrackViewController::audioPlayerBeginInterruption(kit::AudioPlayer& player) {
-  if (kit::ImageView* icon = shownPlayingIcon()) icon->stopAnimating();
-  player.pause();
-}
-
-void PXTrackViewController::audioPlayerEndInterruption(kit::AudioPlayer& player, int /*options*/) {
-  if (kit::ImageView* icon = shownPlayingIcon()) icon->startAnimating();
-  player.play();
-}
-
-void PXTrackViewController::audioPlayerDecodeErrorDidOccur(kit::AudioPlayer* /*player*/,
-                                                           const kit::AudioError& /*error*/) {
-  // A voice note that could not be fetched or decoded never plays: its icon stops.
-  stopPlayingIcon();
 }

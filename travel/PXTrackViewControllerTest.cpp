@@ -605,6 +605,45 @@ TEST_F(PXTrackViewControllerTest, PinsStandClearOfTheHeaderAndTheFloatingButtons
   }
 }
 
+// A short track with its destination well off to one side: the track, its
+// start and the friend's position are framed with the destination in the part
+// of the map the buttons leave free, each pin some way clear of the floating
+// buttons rather than pressed against them, in window coordinates.
+TEST_F(PXTrackViewControllerTest, AShortTrackFarFromItsDestinationStandsClearOfTheButtons) {
+  struct Case {
+    const char* name;
+    int32_t toLat;
+    int32_t toLng;
+  };
+  const Case kCases[] = {{"north-east", 6 * kFar, 6 * kFar}, {"south-west", -6 * kFar, -6 * kFar},
+                         {"north-west", 6 * kFar, -6 * kFar}};
+  constexpr double kClearance = 12;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    open(track({point(now_ - 1560, kLat, kLng), point(now_ - 1260, kLat + 900, kLng + 400)},
+               {{"to_pos", position(0, kLat + c.toLat, kLng + c.toLng, 0, "合肥火车站")}}));
+    kit::MapView* map = track_->mapView();
+    ASSERT_EQ(map->annotations().size(), 3u);
+    const kit::Rect shown = map->convertRectToView(map->bounds(), nullptr);
+    for (const auto& pin : map->annotations()) {
+      const kit::Point at = map->convertCoordinate(pin->coordinate);
+      const kit::Rect picture = map->convertRectToView({at.x - 15, at.y - 40, 30, 40}, nullptr);
+      EXPECT_TRUE(picture.x >= shown.x && picture.y >= shown.y && picture.maxX() <= shown.maxX() &&
+                  picture.maxY() <= shown.maxY())
+          << picture.x << "," << picture.y;
+      for (const kit::View* over : std::initializer_list<const kit::View*>{
+               track_->call110Btn(), track_->callBabyBtn(), track_->askRecBtn(), track_->lastLocBtn()}) {
+        kit::Rect around = over->convertRectToView(over->bounds(), nullptr);
+        around = {around.x - kClearance, around.y - kClearance, around.width + 2 * kClearance,
+                  around.height + 2 * kClearance};
+        EXPECT_FALSE(around.intersects(picture)) << over->name() << " by " << picture.x << "," << picture.y;
+      }
+    }
+    navigation().popViewController(false);
+    env().fastForwardBy(1s);
+  }
+}
+
 // The same screen on a tile server.
 class PXTrackOnMapServerTest : public PXTrackViewControllerTest {
  protected:

@@ -81,7 +81,9 @@ void PXWillArriveHandler::showWillArriveDialog() {
   willArriveCountDownView_ = label.get();
   PXMaskAlertView::Options options;
   options.titleLabel = std::move(label);
-  auto alert = std::make_unique<PXMaskAlertView>("", "", "您已接近目的地, 倒计时完成将自动结束本次保护模式。",
+  // The countdown is the dialog's title: laid out as one, it stands above
+  // the message instead of over it.
+  auto alert = std::make_unique<PXMaskAlertView>("02:00", "", "您已接近目的地, 倒计时完成将自动结束本次保护模式。",
                                                  weakFactory_.weakPtr(), "继续保护",
                                                  std::vector<std::string>{"好的"}, std::move(options));
   willArriveAlertView_ = PXMaskAlertView::show(std::move(alert));

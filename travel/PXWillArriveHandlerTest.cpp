@@ -81,7 +81,7 @@ TEST_F(PXWillArriveHandlerTest, PaddingOutput) {
 TEST_F(PXWillArriveHandlerTest, DialogCountsFromTheMessageTimeAndEndsTheTripArrived) {
   notifyStampedAgo(30);
   ASSERT_NE(handler().dialog(), nullptr);
-  EXPECT_EQ(handler().countDownLabel()->frame(), (kit::Rect{60, 10, 200, 60}));
+  EXPECT_EQ(handler().countDownLabel()->frame().size(), (kit::Size{200, 60}));
   EXPECT_EQ(shown(), "01:30");
   EXPECT_TRUE(handler().fromClick());
   env().fastForwardBy(89s);
@@ -92,6 +92,26 @@ TEST_F(PXWillArriveHandlerTest, DialogCountsFromTheMessageTimeAndEndsTheTripArri
   EXPECT_TRUE(PXMoveContext::sharedInstance().is_arrived());
   waitForEnd();
   EXPECT_EQ(handler().willArriveRemainTime(), 0);
+}
+
+// The countdown stands above the message, centred in the dialog, in window
+// coordinates; it is drawn over none of the message's text.
+TEST_F(PXWillArriveHandlerTest, TheCountdownStandsAboveTheMessage) {
+  notifyStampedAgo(98);
+  ASSERT_NE(handler().dialog(), nullptr);
+  kit::Label* countdown = handler().countDownLabel();
+  EXPECT_EQ(countdown->text(), "00:22");
+  const kit::Label* message = handler().dialog()->messageLabel();
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->text(), "您已接近目的地, 倒计时完成将自动结束本次保护模式。");
+  const kit::Rect clock = countdown->convertRectToView(countdown->bounds(), nullptr);
+  const kit::Rect text = message->convertRectToView(message->bounds(), nullptr);
+  EXPECT_FALSE(clock.intersects(text)) << clock.y << "+" << clock.height << " over " << text.y;
+  EXPECT_LE(clock.maxY(), text.y);
+  const kit::View* box = countdown->superview();
+  const kit::Rect card = box->convertRectToView(box->bounds(), nullptr);
+  EXPECT_NEAR(clock.midX(), card.midX(), 0.5);
+  EXPECT_GE(clock.y, card.y);
 }
 
 TEST_F(PXWillArriveHandlerTest, LateMessageStillGivesTenSeconds) {
