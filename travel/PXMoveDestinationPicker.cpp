@@ -12,9 +12,10 @@
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/MainQueue.h"
 #include "kit/base/Time.h"
+#include "kit/gui/Application.h"
+#include "kit/gui/LocationSettingsURL.h"
 #include "kit/gui/Image.h"
 #include "kit/services/MapComponent.h"
-#include "kit/services/PushService.h"
 #include "travel/PXEndSearchViewController.h"
 #include "travel/PXHistoryLocInfoManager.h"
 #include "travel/PXMoveBaseViewController.h"
@@ -163,9 +164,15 @@ void PXMoveDestinationPicker::didFailWithError() {
     return;
   }
   if (locationPermissionAlertView_) return;  // one question at a time
-  locationPermissionAlertView_ = PXMaskAlertView::show(std::make_unique<PXMaskAlertView>(
-      "", "", PXMoveBaseViewController::kLocationOffText, screen_.weakPtr(), PXMoveBaseViewController::kSettingsButton,
-      std::vector<std::string>{PXMoveBaseViewController::kOkButton}));
+  // "设置" is offered only where the desktop has location settings to open; elsewhere "确定" alone.
+  locationSettingsOffered_ = kit::Application::shared().canOpenURL(kit::kOpenLocationSettingsURLString);
+  locationPermissionAlertView_ = PXMaskAlertView::show(
+      locationSettingsOffered_
+          ? std::make_unique<PXMaskAlertView>("", "", PXMoveBaseViewController::kLocationOffText, screen_.weakPtr(),
+                                              PXMoveBaseViewController::kSettingsButton,
+                                              std::vector<std::string>{PXMoveBaseViewController::kOkButton})
+          : std::make_unique<PXMaskAlertView>("", "", PXMoveBaseViewController::kLocationOffText, screen_.weakPtr(),
+                                              PXMoveBaseViewController::kOkButton, std::vector<std::string>{}));
   // Without a position a pressed start can never go on: it ends as failed.
   if (screen_.tripRunner().isStartPending()) screen_.moveStartFailed();
 }
@@ -173,7 +180,9 @@ void PXMoveDestinationPicker::didFailWithError() {
 bool PXMoveDestinationPicker::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& alert, long index) {
   if (&alert != locationPermissionAlertView_.get()) return false;
   locationPermissionAlertView_ = nullptr;
-  if (index == 0) kit::PushService::current().openSettings();
+  if (index == 0 && locationSettingsOffered_) {
+    kit::Application::shared().openURL(kit::kOpenLocationSettingsURLString);
+  }
   return true;
 }
 

@@ -115,6 +115,7 @@ class PXMoveDestinationPicker {
   std::unique_ptr<kit::MapRouteSearch> routeSearch_;
   std::shared_ptr<PXRouteAnnotation> locationAnnotation_;
   kit::WeakPtr<PXMaskAlertView> locationPermissionAlertView_;
+  bool locationSettingsOffered_ = false;  // the location-off alert's index 0 is "设置"
   kit::OneShotTimer pickTimer_;
   kit::WeakPtrFactory<PXMoveDestinationPicker> weakFactory_{this};  // Last member.
 };
