@@ -4,6 +4,8 @@
 
 #include "core/move/PXMoveContext.h"
 #include "e2e/TollanEndToEndFixture.h"
+#include "kit/base/Files.h"
+#include "kit/base/Json.h"
 #include "kit/services/testing/FakeLocationService.h"
 #include "kit/testing/EventInjector.h"
 #include "movecar/PXMoveCarCommentItem.h"
@@ -377,6 +379,11 @@ TEST_F(MoveCarRoadTest, TheDemoRepliesRunARequestThroughItsStatusesToTheThanks) 
     return homeStackSize() == 1;
   }));
   EXPECT_EQ(toast(), std::string("  ") + PXMoveCarStatusViewController::kThanksText + "  ");
+  // The thanks stay for 0.5 s and 0.06 s a character of the padded text (1.1 s), then fade.
+  advance(1s);
+  EXPECT_EQ(toast(), std::string("  ") + PXMoveCarStatusViewController::kThanksText + "  ");
+  advance(1s);
+  EXPECT_EQ(toast(), "");
 
   // Each request gets a ticket of its own, so a second one runs from the start too.
   advance(5s);
@@ -389,6 +396,41 @@ TEST_F(MoveCarRoadTest, TheDemoRepliesRunARequestThroughItsStatusesToTheThanks) 
   advance(32s);
   EXPECT_EQ(status->timeLeftLabel()->displayText().text, "2分0秒");
   EXPECT_EQ(status->commentsNumberLabel()->text(), "1条新消息");
+}
+
+// The demo's new-reply message, handed to the app while the status page is in
+// front: the page asks the server at once and shows its answer. The demo's
+// owner sends nothing new, so the mark stays as it was, and a countdown under
+// way moves on to the server's next canned time.
+TEST_F(MoveCarRoadTest, TheDemosReplyMessageInFrontPollsAtOnceAndShowsTheServersAnswer) {
+  ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
+  seedSignedInUser();
+  launch();
+  Container* c = openFromHome();
+  ASSERT_NE(c, nullptr);
+  ASSERT_NO_FATAL_FAILURE(fillAndSendTheForm(c));
+  PXMoveCarStatusViewController* status = c->statusVC();
+  ASSERT_NE(status, nullptr);
+  advance(32s);
+  ASSERT_EQ(status->timeLeftLabel()->displayText().text, "2分0秒");
+  ASSERT_EQ(status->commentsNumberLabel()->text(), "1条新消息");
+
+  const std::optional<std::string> file =
+      kit::readFile(std::string(TOLLAN_DEMO_REPLIES) + "/../demo-pushes/movecar-reply.json");
+  ASSERT_TRUE(file);
+  const std::optional<kit::Value> payload = kit::Json::parse(*file);
+  ASSERT_TRUE(payload && payload->isDictionary());
+  const size_t polls = server_.requestCount(kStatus);
+  push_->deliverPayload(*payload);
+  // The handler takes the message a tenth of a second later.
+  ASSERT_TRUE(runUntilWithTime([&] { return server_.requestCount(kStatus) == polls + 1; }));
+  waitForRequests();
+  advance(1s);
+  EXPECT_EQ(server_.requestCount(kStatus), polls + 1) << "one poll, at once";
+  EXPECT_EQ(c->statusVC(), status) << "the page stays in front";
+  EXPECT_EQ(status->commentsNumberLabel()->text(), "1条新消息");
+  EXPECT_EQ(status->timeLeftLabel()->displayText().text.rfind("1分", 0), 0u) << status->timeLeftLabel()->displayText().text;
+  EXPECT_TRUE(alerts().empty());
 }
 
 }  // namespace

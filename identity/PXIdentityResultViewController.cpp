@@ -22,6 +22,9 @@ constexpr double kBlockWidth = 255;
 constexpr double kStampSize = 82;
 constexpr double kStampClearMargin = 10;
 constexpr double kNameGap = 2;
+constexpr double kNameFontSize = 18;
+constexpr double kNameFontSizeMin = 12;
+constexpr int kNameLinesMax = 3;
 
 std::string formatCounts(const char* format, int first, int second = 0) {
   char buffer[200];
@@ -95,8 +98,9 @@ void PXIdentityResultViewController::buildView() {
   const double ringLeftInCard = stampFrame.x + kStampClearMargin - 15;
   const double nameWidth = std::min(textWidth - 50, ringLeftInCard - kNameGap - (textX + 50));
   nameLabel_ = addLabel(resultView, {textX + 50, cardHeight / 2 - 30, nameWidth, 25},
-                        kit::Font::named("STHeitiSC-Light", 18));
+                        kit::Font::named("STHeitiSC-Light", kNameFontSize));
   nameLabel_->setName("nameLabel");
+  nameLineFrame_ = nameLabel_->frame();
   idNumberCaption_ =
       addLabel(resultView, {textX, cardHeight / 2 + 5, 50, 25}, kit::Font::named("STHeitiSC-Light", 14), "身份证");
   // In place of the two lines when the message names no check.
@@ -193,6 +197,7 @@ void PXIdentityResultViewController::showResult(const std::string& name, const s
                                                 int64_t status) {
   if (!nameLabel_) return;
   nameLabel_->setText(name);
+  fitName();
   idNumberLabel_->setText(idNumber);
   // The whole number must show: on narrow screens its font steps down until it fits.
   const double width = idNumberLabel_->frame().width;
@@ -205,6 +210,23 @@ void PXIdentityResultViewController::showResult(const std::string& name, const s
       kit::Image::named(match ? "idReco_result_avatar_correct" : "idReco_result_avatar_error"));
   resultStampName_ = match ? "idReco_result_correct" : "idReco_result_error";
   resultImageView_->setImage(kit::Image::named(resultStampName_));
+}
+
+void PXIdentityResultViewController::fitName() {
+  // The whole name must show before the stamp's ring: its font steps down until it fits, and a
+  // name too long even then wraps onto up to three lines, growing upwards from the line's bottom.
+  nameLabel_->setNumberOfLines(1);
+  nameLabel_->setLineBreakMode(kit::LineBreakMode::kTruncateTail);
+  nameLabel_->setFrame(nameLineFrame_);
+  const double width = nameLineFrame_.width;
+  for (double size = kNameFontSize; size >= kNameFontSizeMin; size -= 1) {
+    nameLabel_->setFont(kit::Font::named("STHeitiSC-Light", size));
+    if (nameLabel_->sizeThatFits({10000, nameLineFrame_.height}).width <= width) return;
+  }
+  nameLabel_->setNumberOfLines(kNameLinesMax);
+  nameLabel_->setLineBreakMode(kit::LineBreakMode::kWordWrap);
+  const double height = std::max(nameLineFrame_.height, nameLabel_->sizeThatFits({width, 0}).height);
+  nameLabel_->setFrame({nameLineFrame_.x, nameLineFrame_.maxY() - height, width, height});
 }
 
 void PXIdentityResultViewController::getInfo() {

@@ -60,12 +60,14 @@ class PXIdentityResultViewController : public PXBaseViewController, public PXMes
  private:
   void buildView();
   void showResult(const std::string& name, const std::string& idNumber, int64_t status);
+  void fitName();
   void stateFailed(const std::string& msg);
 
   std::optional<PXPushMessage> messageData_;
   kit::ImageView* resultAvatarImageView_ = nullptr;
   kit::Label* nameCaption_ = nullptr;
   kit::Label* nameLabel_ = nullptr;
+  kit::Rect nameLineFrame_;
   kit::Label* idNumberCaption_ = nullptr;
   kit::Label* idNumberLabel_ = nullptr;
   kit::Label* noResultLabel_ = nullptr;

@@ -45,9 +45,9 @@ class PXIdentityResultViewControllerTest : public PXScreenTest {
     return screen;
   }
   // A check already stored under sid "s-1", so no lookup is needed.
-  static void storeCheck(const std::string& name = "张三") {
+  static void storeCheck(const std::string& name = "张三", const std::string& sid = "s-1") {
     PXIdentityVerifyItem item;
-    item.sid = "s-1";
+    item.sid = sid;
     item.name = name;
     item.id_number = "110**************7";
     item.status = 1;
@@ -112,24 +112,47 @@ TEST_F(PXIdentityResultViewControllerTest, AnUnknownCheckIsLookedUpWithItsSidEsc
   }
 }
 
-TEST_F(PXIdentityResultViewControllerTest, AMatchingResultLooksLikeTheGolden) {
-  storeCheck("欧阳娜娜");
-  PXIdentityResultViewController* screen = open(result("s-1", 1));
-  ASSERT_TRUE(env().runUntil([&] { return !screen->timeLeftLabel()->text().empty(); }));
-  env().fastForwardBy(std::chrono::seconds(1));
-  for (kit::Label* line : {screen->idNumberLabel(), screen->nameLabel()}) {
-    EXPECT_LE(line->sizeThatFits({10000, line->frame().height}).width, line->frame().width)
-        << line->text() << " shows whole";
-  }
-  // The stamp's ring lies inside the card and clear of the name.
+// Every name reads whole before the stamp's ring, however long: the font
+// steps down, and a name too long even then takes a second line.
+TEST_F(PXIdentityResultViewControllerTest, AMatchingResultLooksLikeTheGoldenAndEveryNameReadsWhole) {
   const auto inWindow = [](const kit::View* v) { return v->convertRectToView(v->bounds(), nullptr); };
-  const kit::Rect card = inWindow(screen->nameLabel()->superview());
-  const kit::Rect stamp = inWindow(screen->resultImageView());
-  const kit::Rect ring{stamp.x + 10, stamp.y + 10, stamp.width - 20, stamp.height - 20};
-  EXPECT_LE(ring.maxX(), card.maxX());
-  EXPECT_FALSE(ring.intersects(inWindow(screen->nameLabel())));
-  kit::testing::GoldenResult golden = kit::testing::matchesGolden(screenshot(), "identity/identity_result");
-  EXPECT_TRUE(golden) << golden.message;
+  int checks = 0;
+  for (const char* name : {"欧阳娜娜", "Wang Wu", "阿卜杜热合曼·买买提", "Muhammad Abdullah bin Rashid"}) {
+    SCOPED_TRACE(name);
+    const std::string sid = "s-" + std::to_string(++checks);
+    storeCheck(name, sid);
+    PXIdentityResultViewController* screen = open(result(sid, 1));
+    ASSERT_TRUE(env().runUntil([&] { return !screen->timeLeftLabel()->text().empty(); }));
+    env().fastForwardBy(std::chrono::seconds(1));
+    const kit::Label* idNumber = screen->idNumberLabel();
+    EXPECT_LE(idNumber->sizeThatFits({10000, idNumber->frame().height}).width, idNumber->frame().width);
+    // On one line the name is no wider than its label; wrapped, it needs no more lines than its label shows.
+    const kit::Label* shown = screen->nameLabel();
+    if (shown->numberOfLines() == 1) {
+      EXPECT_LE(shown->sizeThatFits({10000, shown->frame().height}).width, shown->frame().width);
+    } else {
+      kit::Label unlimited(shown->frame());
+      unlimited.setFont(shown->font());
+      unlimited.setText(shown->text());
+      unlimited.setNumberOfLines(0);
+      unlimited.setLineBreakMode(kit::LineBreakMode::kWordWrap);
+      EXPECT_LE(unlimited.sizeThatFits({shown->frame().width, 0}).height, shown->frame().height);
+    }
+    EXPECT_GE(shown->font().pointSize(), 12);
+    // The stamp's ring lies inside the card and clear of the name.
+    const kit::Rect card = inWindow(shown->superview());
+    const kit::Rect stamp = inWindow(screen->resultImageView());
+    const kit::Rect ring{stamp.x + 10, stamp.y + 10, stamp.width - 20, stamp.height - 20};
+    EXPECT_LE(ring.maxX(), card.maxX());
+    EXPECT_FALSE(ring.intersects(inWindow(shown)));
+    EXPECT_GE(inWindow(shown).y, card.y);
+    if (std::string(name) == "欧阳娜娜") {
+      kit::testing::GoldenResult golden = kit::testing::matchesGolden(screenshot(), "identity/identity_result");
+      EXPECT_TRUE(golden) << golden.message;
+    }
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
 }
 
 TEST_F(PXIdentityResultViewControllerTest, AFailedLookupChangesNothingAndToastsNothing) {

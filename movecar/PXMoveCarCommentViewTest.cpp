@@ -541,6 +541,22 @@ TEST_F(PXMoveCarCommentViewTest, RowsAreLaidOutBySideAndState) {
   EXPECT_FALSE(row(panel, 3)->sendFailedButton()->isHidden());
   EXPECT_FALSE(row(panel, 4)->indicatorView()->isHidden());
 
+  // Each green bubble is one even colour from its top to its bottom: no seam of the dark
+  // backdrop where its stretched middle meets its caps.
+  const kit::Image shot = screenshot(2);
+  for (int i : {2, 3, 4}) {
+    SCOPED_TRACE(i);
+    const kit::ImageView* bubble = row(panel, i)->rightTextBGImageView();
+    const kit::Rect r = bubble->convertRectToView(bubble->bounds(), nullptr);
+    const int x = static_cast<int>((r.x + 4) * 2);
+    const uint32_t body = shot.bitmap()->straightPixel(x, static_cast<int>(r.midY() * 2));
+    int seams = 0;
+    for (int y = static_cast<int>((r.y + 7) * 2); y < static_cast<int>((r.maxY() - 7) * 2); ++y) {
+      if (shot.bitmap()->straightPixel(x, y) != body) ++seams;
+    }
+    EXPECT_EQ(seams, 0);
+  }
+
   // Rows are made anew on every reload; the ones the list parks do not pile up.
   for (int i = 0; i < 4; ++i) {
     panel->tableView()->reloadData();

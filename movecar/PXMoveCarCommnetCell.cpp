@@ -1,5 +1,7 @@
 #include "movecar/PXMoveCarCommnetCell.h"
 
+#include <cmath>
+
 #include "core/kit/PXTextMeasure.h"
 #include "core/kit/QKString.h"
 #include "kit/gui/Screen.h"
@@ -74,7 +76,10 @@ kit::AttributedString PXMoveCarCommnetCell::attributedText(const PXMoveCarCommen
 }
 
 kit::Size PXMoveCarCommnetCell::textSize(const PXMoveCarCommentItem& item) {
-  return sizeWithConstrainedToSize(attributedText(item), {maxTextWidth(item), 0});
+  // Whole points: a bubble and the rows below it then start and end on whole pixels, and the
+  // bubble picture's stretched middle meets its caps without a seam of the backdrop between them.
+  const kit::Size size = sizeWithConstrainedToSize(attributedText(item), {maxTextWidth(item), 0});
+  return {std::ceil(size.width), std::ceil(size.height)};
 }
 
 void PXMoveCarCommnetCell::setData(std::shared_ptr<PXMoveCarCommentItem> item, int64_t sex, bool isFirstCell,

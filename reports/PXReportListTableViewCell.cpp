@@ -45,6 +45,9 @@ PXReportListTableViewCell::PXReportListTableViewCell()
   name->setFont(kit::Font::system(15));
   name->setTextColor(kit::Color::fromARGB(0xFF5C5C5E));
   name->setNumberOfLines(1);
+  // The person's name ends the line and is what the row is for: a line too long loses the
+  // start of its title ("通缉…人物："), never the name.
+  name->setLineBreakMode(kit::LineBreakMode::kTruncateHead);
   name->setBackgroundColor(kit::Color::clear());
   name->setName("nameLabel");
   nameLabel_ = backgroundColorView_->addSubview(std::move(name));

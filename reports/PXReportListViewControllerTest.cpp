@@ -511,6 +511,7 @@ TEST_F(PXReportListViewControllerTest, ListLooksLikeTheGolden) {
   const std::string avatar = replyPicture("pics/g1.png", 85, 106, 0xFF7A8FA6);
   open(pageOf({
            person(1, {{"flag", 1},
+                      {"target_name", "王某某"},
                       {"head_img", avatar},
                       {"level", "公安部A级"},
                       {"case_desc", "涉嫌故意伤害，持械逃逸。"}}),

@@ -313,10 +313,16 @@ void PXReportSupportClueViewController::didSelectAssets(const std::vector<std::s
 
 void PXReportSupportClueViewController::refreshPictureButtons() {
   pictureView_->setHidden(false);
+  // The bar keeps its place on the keyboard, or at the bottom of the content while none is shown: lifted to
+  // the picture row it would stand mid-screen over an empty band wherever no on-screen keyboard comes up.
   kit::Rect bar = locationView_->frame();
-  // The bar overlaps the row's bottom by one pixel.
-  locationView_->setFrame({bar.x, pictureRowBottom() + scrollView_->frame().y - 1 / kit::Screen::main().scale(),
-                           bar.width, bar.height});
+  const double contentHeight = baseView()->frame().height;
+  bar.y = (keyBoardOriginY_ != 0 ? keyBoardOriginY_ : contentHeight) - rowHeight_;
+  locationView_->setFrame(bar);
+  // The row can always be scrolled clear of the bar.
+  const kit::Size size = scrollView_->contentSize();
+  scrollView_->setContentSize({size.width, std::max(size.height, pictureRowBottom() + rowHeight_ + 10)});
+  if (keyBoardOriginY_ != 0 && isEverShowTopView_) scrollPicturesAboveKeyboard();
   for (int i = 0; i < 4; ++i) {
     kit::Button* button = pictureButtons_[i];
     kit::Image thumbnail;

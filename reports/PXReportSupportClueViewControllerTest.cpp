@@ -232,6 +232,33 @@ TEST_F(PXReportSupportClueViewControllerTest, TheFormOpensAtItsTopWithOrWithoutA
   kit::Keyboard::shared().setOnScreen(true);
 }
 
+// Chosen photographs show their row; the place bar stays at the bottom of the
+// window, or on the keyboard where one covers it, and the row stays clear of it.
+TEST_F(PXReportSupportClueViewControllerTest, ChosenPhotosLeaveThePlaceBarAtTheBottomOrOnTheKeyboard) {
+  for (const bool onScreen : {false, true}) {
+    SCOPED_TRACE(onScreen);
+    kit::Keyboard::shared().setOnScreen(onScreen);
+    open();
+    ASSERT_TRUE(form_->userNameTextField()->isFirstResponder());
+    // The album reports its choice and closes; the form shows again with the name field focused.
+    form_->photoButtonClicked();
+    env().fastForwardBy(1s);
+    form_->didSelectAssets({photo(kit::Image::filled({100, 100}, kit::Color::red())),
+                            photo(kit::Image::filled({100, 100}, kit::Color::blue()))});
+    navigation().dismissViewController(true);
+    env().fastForwardBy(2s);
+    const kit::Rect bar = form_->locationView()->convertRectToView(form_->locationView()->bounds(), nullptr);
+    const kit::Rect row = form_->pictureView()->convertRectToView(form_->pictureView()->bounds(), nullptr);
+    EXPECT_FALSE(form_->pictureView()->isHidden());
+    EXPECT_DOUBLE_EQ(bar.maxY(), onScreen ? 568 - kit::Keyboard::shared().height() : 568);
+    EXPECT_LE(row.maxY(), bar.y);
+    EXPECT_GE(row.y, 64);
+    navigation().popViewController(false);
+    env().fastForwardBy(1s);
+  }
+  kit::Keyboard::shared().setOnScreen(true);
+}
+
 TEST_F(PXReportSupportClueViewControllerTest, FourPhotosGoAsMultipartPartsEachReducedToFit) {
   open();
   fillValid();
@@ -347,9 +374,6 @@ TEST_F(PXReportSupportClueViewControllerTest, PhotosAreRemovedThroughTheSheetAnd
   form_->didSelectAssets({photo(kit::Image::filled({100, 100}, kit::Color::red()), 0xFFFF0000),
                           photo(kit::Image::filled({100, 100}, kit::Color::blue()), 0xFF0000FF)});
   const Items chosen = form_->selectPhotosArray();
-  // The place bar sits on the picture row's bottom.
-  EXPECT_NEAR(form_->locationView()->frame().y,
-              form_->pictureView()->frame().maxY() + form_->scrollView()->frame().y - 0.5, 1e-9);
 
   // An empty slot does nothing; a full one asks, and "删除照片" removes it.
   ASSERT_TRUE(tap(form_->pictureButton(3)));

@@ -15,7 +15,7 @@ PXCirclePopAlertView::~PXCirclePopAlertView() = default;
 void PXCirclePopAlertView::initViews() {
   // Safe: the window, and with it the veil, belongs to this card.
   PXInvitationCardParts::ModalCard modal =
-      PXInvitationCardParts::makeModalCard(kit::Window::kLevelAlert, "circleCardWindow", 1.0f, [this] { hide(); });
+      PXInvitationCardParts::makeModalCard(kit::Window::kLevelAlert, "circleCardWindow", [this] { hide(); });
   window_ = std::move(modal.window);
   backgroundView_ = modal.card;
 

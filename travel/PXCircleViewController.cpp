@@ -41,6 +41,8 @@ void PXCircleViewController::viewDidLoad() {
   grid->setMinimumInteritemSpacing(0);
   grid->setMinimumLineSpacing(0);
   grid->setBackgroundColor(kit::Color::white());
+  // A circle shorter than the screen still follows a pull, as a table does, so that it can be refreshed.
+  grid->setAlwaysBounceVertical(true);
   grid->setDataSource(this);
   grid->setCollectionDelegate(this);
   gridView_ = content.addSubview(std::move(grid));
@@ -73,7 +75,8 @@ void PXCircleViewController::viewWillDisappear(bool animated) {
 
 void PXCircleViewController::getInfo(bool isRefreshing) {
   isRefreshing_ = isRefreshing;
-  userList_.clear();
+  // The members shown stay until an answer replaces them: the grid keeps its cells while the list
+  // loads, and a failed pull would otherwise leave cells that open nothing.
   if (!isRefreshing) showProgressHud();
   request_ = PXGenericRequest::create("user/targets", std::nullopt, weakFactory_.weakPtr(),
                                       PXUserRelation::recordClass());
@@ -86,6 +89,7 @@ void PXCircleViewController::requestOnSuccess(PXGenericRequest& /*request*/, con
   } else {
     hideProgressHud(-1);
   }
+  userList_.clear();
   if (result.hasRecords()) {
     for (const auto& record : result.records()) {
       if (const auto* member = dynamic_cast<const PXUserRelation*>(record.get())) userList_.push_back(*member);

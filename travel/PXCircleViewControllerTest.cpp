@@ -113,6 +113,57 @@ TEST_F(PXCircleViewControllerTest, DeleteModeFollowsLongPressesAndTaps) {
   EXPECT_TRUE(screen->popAlertView()->isShown());
 }
 
+// A circle of two fills a third of the screen: the grid still follows a pull,
+// whose release refreshes it; a pull that fails keeps the members shown, and
+// their cells go on opening their cards.
+TEST_F(PXCircleViewControllerTest, AShortCircleIsPulledToRefreshAndAFailedPullKeepsItsMembers) {
+  PXCircleViewController* screen = open(listReply({member(1, "甲"), member(2, "乙")}));
+  ASSERT_LT(screen->gridView()->contentSize().height, screen->gridView()->bounds().height);
+  struct Pull {
+    const char* name;
+    std::string reply;
+    std::vector<std::string> membersAfter;
+  };
+  const Pull kPulls[] = {
+      {"answered", listReply({member(1, "甲"), member(2, "乙"), member(3, "丙")}), {"1", "2", "3"}},
+      {"failed", R"({"error":500,"message":"x","data":{}})", {"1", "2", "3"}},
+  };
+  size_t loads = server().requestCount("user/targets");
+  for (const Pull& pull : kPulls) {
+    SCOPED_TRACE(pull.name);
+    server().reply("user/targets", pull.reply);
+    kit::testing::drag(screen->gridView(), {0, 120}, /*release=*/false, 12);
+    env().runUntilIdle();
+    EXPECT_LT(screen->gridView()->contentOffset().y, -65) << "the grid follows the finger";
+    kit::testing::releaseTouch();
+    env().runUntilIdle();
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount("user/targets") == loads + 1; }));
+    ++loads;
+    waitForLoad(screen);
+    EXPECT_EQ(memberIds(screen), pull.membersAfter);
+    EXPECT_EQ(screen->gridView()->numberOfItems(0), static_cast<int>(pull.membersAfter.size()));
+    EXPECT_TRUE(screen->noDataView()->isHidden());
+    EXPECT_FALSE(screen->dataErrorView() && !screen->dataErrorView()->isHidden());
+  }
+  ASSERT_TRUE(tap(cell(screen, 2)));
+  ASSERT_NE(screen->popAlertView(), nullptr);
+  EXPECT_EQ(screen->popAlertView()->userRelation().user_info->user_id, "3");
+}
+
+// The removal mode is left by a tap on any member, the long-pressed one too.
+TEST_F(PXCircleViewControllerTest, ATapOnTheLongPressedMemberLeavesDeleteMode) {
+  PXCircleViewController* screen = open(listReply({member(1, "甲"), member(2, "乙")}));
+  ASSERT_TRUE(kit::testing::longPress(cell(screen, 0), env()));
+  env().fastForwardBy(1s);
+  ASSERT_TRUE(screen->isEdit());
+  ASSERT_TRUE(tap(cell(screen, 0)->userNameLabel()));
+  env().fastForwardBy(1s);
+  EXPECT_FALSE(screen->isEdit());
+  EXPECT_TRUE(cell(screen, 0)->deleteButton()->isHidden());
+  EXPECT_EQ(cell(screen, 1)->alpha(), 1.0f);
+  EXPECT_EQ(screen->popAlertView(), nullptr);
+}
+
 TEST_F(PXCircleViewControllerTest, RemovesTheMemberWhoseIdWasSentEvenAfterAReload) {
   PXCircleViewController* screen = open(listReply({member(1, "甲"), member(2, "乙"), member(3, "丙")}));
   ASSERT_TRUE(kit::testing::longPress(cell(screen, 1), env()));

@@ -32,7 +32,7 @@ void PXInputCodeMaskView::initViews() {
   const double d = baseSize();
   // Safe: the window, and with it the veil, belongs to this modal.
   PXInvitationCardParts::ModalCard modal = PXInvitationCardParts::makeModalCard(
-      kit::Window::kLevelAlert + 2, "inputCodeWindow", 0.9f, [this] { contentControlPressed(); });
+      kit::Window::kLevelAlert + 2, "inputCodeWindow", [this] { contentControlPressed(); });
   window_ = std::move(modal.window);
   contentControl_ = modal.veil;
   backgroundView_ = modal.card;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
 
 namespace {
@@ -75,6 +76,27 @@ TEST_F(PXInputCodeMaskViewTest, ConfirmAndTapOutsideTellTheOpenerOnce) {
   EXPECT_EQ(opener_.answers[1].first, 0);
   modal_.contentControlPressed();
   EXPECT_EQ(opener_.answers.size(), 2u);
+}
+
+// Nothing behind the card shows through its title, field or button.
+TEST_F(PXInputCodeMaskViewTest, TheCardIsOpaque) {
+  const kit::Rect card = modal_.backgroundView()->convertRectToView(modal_.backgroundView()->bounds(), nullptr);
+  kit::Image shots[2];
+  for (int i = 0; i < 2; ++i) {
+    const kit::Color behind = i ? kit::Color::white() : kit::Color::black();
+    window().setBackgroundColor(behind);
+    navigation().view()->setBackgroundColor(behind);
+    shots[i] = screenshot();
+  }
+  int differing = 0;
+  for (int y = static_cast<int>(card.y) + 3; y < static_cast<int>(card.maxY()) - 3; ++y) {
+    for (int x = static_cast<int>(card.x) + 3; x < static_cast<int>(card.maxX()) - 3; ++x) {
+      if (shots[0].bitmap()->pixel(x, y) != shots[1].bitmap()->pixel(x, y)) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "pixels of the card that change with what lies behind it";
+  const kit::testing::GoldenResult golden = kit::testing::matchesGolden(shots[1], "travel/input_code_sheet");
+  EXPECT_TRUE(golden) << golden.message;
 }
 
 }  // namespace

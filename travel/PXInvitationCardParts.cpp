@@ -36,7 +36,7 @@ kit::Button* addButton(kit::View& card, double y, bool green) {
   return card.addSubview(std::move(button));
 }
 
-ModalCard makeModalCard(double level, const std::string& name, float whiteAlpha, std::function<void()> tappedOutside) {
+ModalCard makeModalCard(double level, const std::string& name, std::function<void()> tappedOutside) {
   ModalCard parts;
   parts.window = std::make_unique<kit::Window>(kit::Screen::main().bounds());
   parts.window->setWindowLevel(level);
@@ -51,7 +51,7 @@ ModalCard makeModalCard(double level, const std::string& name, float whiteAlpha,
                   [tappedOutside = std::move(tappedOutside)](kit::Control&) { tappedOutside(); });
   parts.veil = parts.window->addSubview(std::move(veil));
   auto card = std::make_unique<kit::View>();
-  card->setBackgroundColor(kit::Color::fromWhite(1, whiteAlpha));
+  card->setBackgroundColor(kit::Color::white());
   card->layer()->setCornerRadius(5);
   card->setClipsToBounds(true);
   parts.card = parts.veil->addSubview(std::move(card));

@@ -31,11 +31,12 @@ kit::Button* addButton(kit::View& card, double y, bool green);
 struct ModalCard {
   std::unique_ptr<kit::Window> window;  // full screen, hidden
   kit::Control* veil = nullptr;         // clear, over the whole window
-  kit::View* card = nullptr;            // on the veil, white at `whiteAlpha`, corner radius 5, clipping
+  kit::View* card = nullptr;            // on the veil, opaque white, corner radius 5, clipping
 };
 // A tap on the veil outside the card runs `tappedOutside`, which must not
-// outlive what it points to (the window's owner).
-ModalCard makeModalCard(double level, const std::string& name, float whiteAlpha, std::function<void()> tappedOutside);
+// outlive what it points to (the window's owner). The card is opaque: its
+// texts sit over codes, pictures and icons that must not show through them.
+ModalCard makeModalCard(double level, const std::string& name, std::function<void()> tappedOutside);
 // The name when it is not blank, else the phone when it is not, else "".
 std::string displayName(const PXUser& user);
 

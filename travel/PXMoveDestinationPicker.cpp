@@ -12,10 +12,13 @@
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/MainQueue.h"
 #include "kit/base/Time.h"
+#include "kit/gui/Application.h"
 #include "kit/gui/Font.h"
+#include "kit/gui/Image.h"
 #include "kit/gui/Label.h"
+#include "kit/gui/LocationSettingsURL.h"
 #include "kit/services/MapComponent.h"
-#include "kit/services/PushService.h"
+#include "travel/PXEndSearchViewController.h"
 #include "travel/PXHistoryLocInfoManager.h"
 
 namespace {
@@ -248,15 +251,23 @@ void PXMoveDestinationPicker::locationManagerDidFailWithError(kit::LocationManag
   // The alert says why no position comes; the notice would wait in vain.
   positionWaitingLbl_->setHidden(true);
   if (locationPermissionAlertView_) return;  // one question at a time
-  locationPermissionAlertView_ = PXMaskAlertView::show(std::make_unique<PXMaskAlertView>(
-      "", "", kLocationOffText, weakFactory_.weakPtr(), kSettingsButton, std::vector<std::string>{kOkButton}));
+  // "设置" is offered only where the desktop has location settings to open; elsewhere "确定" alone.
+  locationSettingsOffered_ = kit::Application::shared().canOpenURL(kit::kOpenLocationSettingsURLString);
+  locationPermissionAlertView_ = PXMaskAlertView::show(
+      locationSettingsOffered_
+          ? std::make_unique<PXMaskAlertView>("", "", kLocationOffText, weakFactory_.weakPtr(), kSettingsButton,
+                                              std::vector<std::string>{kOkButton})
+          : std::make_unique<PXMaskAlertView>("", "", kLocationOffText, weakFactory_.weakPtr(), kOkButton,
+                                              std::vector<std::string>{}));
   delegate_.destinationPickerCannotLocate();
 }
 
 void PXMoveDestinationPicker::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& alert, long index) {
   if (&alert != locationPermissionAlertView_.get()) return;
   locationPermissionAlertView_ = nullptr;
-  if (index == 0) kit::PushService::current().openSettings();
+  if (index == 0 && locationSettingsOffered_) {
+    kit::Application::shared().openURL(kit::kOpenLocationSettingsURLString);
+  }
 }
 
 // ---- Reverse geocoding ----

@@ -201,6 +201,7 @@ class PXMoveDestinationPicker : public kit::LocationManagerDelegate,
   std::optional<kit::MapReverseGeoCodeOption> reverseGeoCodeOption_;
   std::shared_ptr<PXRouteAnnotation> locationAnnotation_;
   kit::WeakPtr<PXMaskAlertView> locationPermissionAlertView_;
+  bool locationSettingsOffered_ = false;  // the location-off alert's index 0 is "设置"
   kit::OneShotTimer pickTimer_;
   kit::WeakPtrFactory<PXMoveDestinationPicker> weakFactory_{this};  // Last member.
 };

@@ -7,6 +7,8 @@
 #include "core/location/PXMapPlaces.h"
 #include "core/move/PXMoveContext.h"
 #include "core/storage/PXLiteStorage.h"
+#include "kit/gui/Application.h"
+#include "kit/gui/LocationSettingsURL.h"
 #include "kit/services/OfflineMapComponent.h"
 #include "kit/testing/GoldenImage.h"
 #include "travel/PXHistoryLocInfoManager.h"
@@ -209,17 +211,29 @@ TEST_F(PXMoveDestinationPickerTest, LongPressHintIsShownOncePerInstallation) {
 }
 
 TEST_F(PXMoveDestinationPickerTest, NoPositionAsksForLocationServicesAndEndsAPendingStart) {
+  // "设置" opens the desktop's location settings where it has them; elsewhere only "确定" is offered.
+  kit::Application& application = kit::Application::shared();
+  for (const bool settingsPage : {false, true}) {
+    SCOPED_TRACE(settingsPage);
+    application.setCanOpenSchemeForTesting("location-settings", settingsPage);
+    TestTripScreen* screen = open();
+    location_.fail(kit::LocationError::kDenied);
+    env().runUntilIdle();
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0]->message(), PXMoveBaseViewController::kLocationOffText);
+    EXPECT_EQ(alerts()[0]->title(), "");
+    EXPECT_EQ(alerts()[0]->cancelTitle(), settingsPage ? "设置" : "确定");
+    EXPECT_EQ(alerts()[0]->otherTitles(), settingsPage ? std::vector<std::string>{"确定"} : std::vector<std::string>{});
+    const size_t opened = application.openedURLs().size();
+    EXPECT_TRUE(tapAlertButton(0));
+    EXPECT_EQ(application.openedURLs().size(), opened + (settingsPage ? 1 : 0));
+    if (settingsPage) EXPECT_EQ(application.openedURLs().back(), kit::kOpenLocationSettingsURLString);
+    EXPECT_EQ(push_.settingsOpened(), 0) << "the notification settings are not the location settings";
+    EXPECT_FALSE(screen->locationPermissionAlertView());
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
   TestTripScreen* screen = open();
-  location_.fail(kit::LocationError::kDenied);
-  env().runUntilIdle();
-  ASSERT_EQ(alerts().size(), 1u);
-  EXPECT_EQ(alerts()[0]->message(), PXMoveBaseViewController::kLocationOffText);
-  EXPECT_EQ(alerts()[0]->title(), "");
-  EXPECT_EQ(alerts()[0]->cancelTitle(), "设置");
-  EXPECT_THAT(alerts()[0]->otherTitles(), ElementsAre("确定"));
-  EXPECT_TRUE(tapAlertButton(0));
-  EXPECT_EQ(push_.settingsOpened(), 1);
-  EXPECT_FALSE(screen->locationPermissionAlertView());
 
   // With a start known, a failure geocodes it again instead.
   fixAndGeocode(screen);

@@ -38,7 +38,7 @@ void PXSendCodeMaskAlertView::initViews() {
 
   // Safe: the window, and with it the veil, belongs to this sheet.
   PXInvitationCardParts::ModalCard modal =
-      PXInvitationCardParts::makeModalCard(kit::Window::kLevelAlert + 2, "sendCodeWindow", 0.9f, [this] {
+      PXInvitationCardParts::makeModalCard(kit::Window::kLevelAlert + 2, "sendCodeWindow", [this] {
         report(0);
         hide();
       });

@@ -3,11 +3,32 @@
 #include <gtest/gtest.h>
 
 #include "core/storage/PXLiteStorage.h"
+#include "kit/gui/ImageView.h"
 #include "kit/services/testing/FakeWechatClient.h"
 #include "kit/testing/EventInjector.h"
+#include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
 
 namespace {
+
+// The part of `view`'s picture that is not transparent, in window coordinates
+// (the picture fills the view).
+kit::Rect drawnBounds(const kit::ImageView& view) {
+  const kit::Bitmap& bitmap = *view.image().bitmap();
+  int left = bitmap.width, top = bitmap.height, right = -1, bottom = -1;
+  for (int y = 0; y < bitmap.height; ++y) {
+    for (int x = 0; x < bitmap.width; ++x) {
+      if ((bitmap.straightPixel(x, y) >> 24) < 0x20) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  const kit::Rect frame = view.convertRectToView(view.bounds(), nullptr);
+  const double sx = frame.width / bitmap.width, sy = frame.height / bitmap.height;
+  return {frame.x + left * sx, frame.y + top * sy, (right + 1 - left) * sx, (bottom + 1 - top) * sy};
+}
 
 class RecordingSheetOwner : public PXSendCodeMaskViewDelegate {
  public:
@@ -105,6 +126,43 @@ TEST_F(PXSendCodeMaskAlertViewTest, TheBackgroundClosesWithIndexZero) {
   ASSERT_EQ(owner_.answers.size(), 1u);
   EXPECT_EQ(owner_.answers[0], std::make_pair(0L, std::string("AAA111")));
   EXPECT_FALSE(sheet->isShown());
+}
+
+// Nothing behind the sheet shows through it, and its round icons stand apart
+// from each other and from the sheet's edge.
+TEST_F(PXSendCodeMaskAlertViewTest, TheSheetIsOpaqueAndItsIconsStandApart) {
+  PXLiteStorage::sharedInstance().setSignal(std::string("K7Q2XD"));
+  server().reply("guardian/signal", R"({"error":0,"message":"","data":{}})");
+  std::unique_ptr<PXSendCodeMaskAlertView> sheet = showSheet();
+  waitForAnswer(*sheet);
+  const kit::Rect card = sheet->backgroundView()->convertRectToView(sheet->backgroundView()->bounds(), nullptr);
+  kit::Image shots[2];
+  for (int i = 0; i < 2; ++i) {
+    const kit::Color behind = i ? kit::Color::white() : kit::Color::black();
+    window().setBackgroundColor(behind);
+    navigation().view()->setBackgroundColor(behind);
+    shots[i] = screenshot();
+  }
+  int differing = 0;
+  for (int y = static_cast<int>(card.y) + 3; y < static_cast<int>(card.maxY()) - 3; ++y) {
+    for (int x = static_cast<int>(card.x) + 3; x < static_cast<int>(card.maxX()) - 3; ++x) {
+      if (shots[0].bitmap()->pixel(x, y) != shots[1].bitmap()->pixel(x, y)) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "pixels of the sheet that change with what lies behind it";
+
+  std::vector<kit::Rect> icons;
+  for (kit::Button* button : sheet->inviteButtons()) {
+    for (const auto& child : button->subviews()) {
+      auto* icon = dynamic_cast<kit::ImageView*>(child.get());
+      if (icon && !icon->image().isNull()) icons.push_back(drawnBounds(*icon));
+    }
+  }
+  ASSERT_EQ(icons.size(), 2u);  // QQ and SMS: no WeChat client here
+  for (const kit::Rect& icon : icons) EXPECT_GE(icon.x - card.x, 8) << "from the sheet's left edge";
+  EXPECT_GE(icons[1].y - icons[0].maxY(), 8) << "between the QQ and SMS icons";
+  const kit::testing::GoldenResult golden = kit::testing::matchesGolden(screenshot(), "travel/send_code_sheet");
+  EXPECT_TRUE(golden) << golden.message;
 }
 
 }  // namespace

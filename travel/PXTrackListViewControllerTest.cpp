@@ -2,6 +2,7 @@
 
 #include "core/storage/PXLiteStorage.h"
 #include "kit/testing/EventInjector.h"
+#include "kit/testing/GoldenImage.h"
 #include "testsupport/PXRawHttpRecorder.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXTrackItemTableViewCell.h"
@@ -277,6 +278,14 @@ TEST_F(PXTrackListViewControllerTest, RowsShowStatusTextsAndName) {
     EXPECT_EQ(cell->endLocNameLbl()->text(), "公司");
     EXPECT_EQ(cell->nameView()->circleColor(), kit::Color::fromARGB(0xFF3E82F8));
   }
+  // The finished trip's badge says so in words beside its check.
+  PXTrackItemTableViewCell* ended = cellAt(static_cast<int>(std::size(kCases)));
+  ASSERT_NE(ended, nullptr);
+  env().fastForwardBy(1s);
+  const kit::Rect row = ended->convertRectToView(ended->bounds(), nullptr);
+  const kit::testing::GoldenResult golden =
+      kit::testing::matchesGolden(screenshot().cropped({0, row.y, 320, 70}), "travel/track_row_ended");
+  EXPECT_TRUE(golden) << golden.message;
 }
 
 TEST_F(PXTrackListViewControllerTest, KeepsTheLowestFinishedTripId) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "kit/base/Files.h"
+#include "kit/gui/LocationSettingsURL.h"
 #include "kit/linux/testing/PrivateBusTestBase.h"
 
 namespace kit {
@@ -64,8 +65,24 @@ TEST_F(DesktopURLHandlerTest, SchemesWithoutAHandlerAnswerAsBefore) {
   Application& application = Application::shared();
   EXPECT_FALSE(application.canOpenURL("sms:12110"));
   EXPECT_TRUE(application.canOpenURL("app-settings:"));  // the application's own page
+  EXPECT_FALSE(application.canOpenURL(kOpenLocationSettingsURLString));  // no settings panel here
   application.setCanOpenSchemeForTesting("tel", false);
   EXPECT_FALSE(application.canOpenURL("tel:12110"));
+}
+
+// The desktop's location settings open where a settings panel for them is
+// installed (where none is, they are not offered: see the test above).
+TEST_F(DesktopURLHandlerTest, LocationSettingsOpenTheDesktopsPanelWhereThereIsOne) {
+  Application& application = Application::shared();
+  const std::string panel = joinPath(env_.homePath(), "desktop/panel.sh");
+  ASSERT_TRUE(writeFileAtomically(panel, "#!/bin/sh\necho location-panel >> '" + dialed_ + "'\n"));
+  ASSERT_EQ(chmod(panel.c_str(), 0755), 0);
+  ASSERT_TRUE(writeFileAtomically(joinPath(env_.homePath(), "desktop/data/applications/gnome-location-panel.desktop"),
+                                  "[Desktop Entry]\nType=Application\nName=Location\nNoDisplay=true\nExec=" + panel +
+                                      "\n"));
+  EXPECT_TRUE(application.canOpenURL(kOpenLocationSettingsURLString));
+  EXPECT_TRUE(application.openURL(kOpenLocationSettingsURLString));
+  EXPECT_EQ(waitForDialed(), "location-panel\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // JPEG file of that name, drawn at scale 1. The pictures and the manifest are
 // committed in resources/images; run the tool again after changing a drawing here.
 #include <cairo.h>
+#include <pango/pangocairo.h>
 
 #include <cmath>
 #include <cstdint>
@@ -207,6 +208,17 @@ std::function<void(cairo_t*, double, double)> roundIcon(Rgba background, Glyph g
     const double r = std::min(w, h) / 2;
     fillCircle(cr, w / 2, h / 2, r, background);
     glyph(cr, g, w / 2 - r * 0.6, h / 2 - r * 0.6, r * 1.2, kWhite);
+  };
+}
+
+// A round icon with a clear margin of `margin` points around its circle, for
+// slots that stand edge to edge (one row's icon under the other's).
+std::function<void(cairo_t*, double, double)> roundIconWithMargin(Rgba background, Glyph g, double margin) {
+  return [=](cairo_t* cr, double w, double h) {
+    cairo_save(cr);
+    cairo_translate(cr, margin, margin);
+    roundIcon(background, g)(cr, w - 2 * margin, h - 2 * margin);
+    cairo_restore(cr);
   };
 }
 
@@ -535,7 +547,24 @@ std::function<void(cairo_t*, double, double)> identityBanner(std::function<void(
 
 // A status pill of the trip lists: a coloured capsule with a white mark
 // ('!' alarm, 'c' clock, 'v' done).
-std::function<void(cairo_t*, double, double)> statusPill(Rgba c, char mark) {
+// `text` in white bold, centred in the box (x, y, w, h).
+void centredText(cairo_t* cr, const char* text, double size, double x, double y, double w, double h) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK SC Bold");
+  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+  pango_layout_set_font_description(layout, font);
+  pango_layout_set_text(layout, text, -1);
+  PangoRectangle ink, logical;
+  pango_layout_get_pixel_extents(layout, &ink, &logical);
+  cairo_set_source_rgba(cr, 1, 1, 1, 1);
+  cairo_move_to(cr, x + (w - logical.width) / 2, y + (h - logical.height) / 2);
+  pango_cairo_show_layout(cr, layout);
+  pango_font_description_free(font);
+  g_object_unref(layout);
+}
+
+// A trip state: its mark on the left and its word beside it.
+std::function<void(cairo_t*, double, double)> statusPill(Rgba c, char mark, const char* text) {
   return [=](cairo_t* cr, double w, double h) {
     fillRounded(cr, 0, 0, w, h, h / 2, c);
     const double cx = h / 2 + 2, cy = h / 2;
@@ -548,7 +577,7 @@ std::function<void(cairo_t*, double, double)> statusPill(Rgba c, char mark) {
     } else {
       polyline(cr, {{cx - 4, cy}, {cx - 1, cy + 3}, {cx + 4.5, cy - 3.5}}, kWhite, 1.8);
     }
-    for (double x = h + 6; x < w - 6; x += 7) fillRounded(cr, x, cy - 1.5, 5, 3, 1.5, rgb(0xFFFFFF, 0.8));
+    centredText(cr, text, 10, h + 2, 0, w - h - 6, h);
   };
 }
 
@@ -1327,10 +1356,10 @@ std::vector<Picture> pictures() {
       {"move_home_walk", 70, 70, roundIcon(kTeal, Glyph::kWalker)},
       {"move_home_car", 70, 70, roundIcon(kOrange, Glyph::kCar)},
       {"move_home_time", 20, 20, buttonBackground(rgb(0xFFF6EC), rgb(0xEC8031), 6)},
-      {"track_status_alarm", 61, 16, statusPill(kRed, '!')},
-      {"track_status_delay", 61, 16, statusPill(kOrange, 'c')},
-      {"track_status_timeout", 61, 16, statusPill(rgb(0xE07B39), 'c')},
-      {"track_status_end", 61, 16, statusPill(kGreen, 'v')},
+      {"track_status_alarm", 61, 16, statusPill(kRed, '!', "报警")},
+      {"track_status_delay", 61, 16, statusPill(kOrange, 'c', "延时")},
+      {"track_status_timeout", 61, 16, statusPill(rgb(0xE07B39), 'c', "超时")},
+      {"track_status_end", 61, 16, statusPill(kGreen, 'v', "已结束")},
       {"track_pin_start", 16, 16, mapMarker(kGreen, false)},
       {"track_pin_start_gray", 16, 16, mapMarker(rgb(0xB5B4B4), false)},
       {"track_pin_end", 16, 16, mapMarker(kRed, false)},
@@ -1474,9 +1503,10 @@ std::vector<Picture> pictures() {
          cairo_pattern_destroy(fade);
          polyline(cr, {{0, h - 1}, {w, h - 1}}, kGreen, 2);
        }},
-      {"invite_icon_wechat", 43, 43, roundIcon(rgb(0x44B549), Glyph::kBubble)},
-      {"invite_icon_qq", 43, 43, roundIcon(rgb(0x12B7F5), Glyph::kPerson)},
-      {"invite_icon_message", 43, 43, roundIcon(kOrange, Glyph::kChat)},
+      // The secret-code sheet's rows are as high as their icons: the margin keeps the circles apart.
+      {"invite_icon_wechat", 43, 43, roundIconWithMargin(rgb(0x44B549), Glyph::kBubble, 6)},
+      {"invite_icon_qq", 43, 43, roundIconWithMargin(rgb(0x12B7F5), Glyph::kPerson, 6)},
+      {"invite_icon_message", 43, 43, roundIconWithMargin(kOrange, Glyph::kChat, 6)},
 
       // Sign-in and move-car roads.
 

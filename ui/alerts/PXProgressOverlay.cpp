@@ -27,7 +27,9 @@ PXProgressOverlay::PXProgressOverlay(kit::View& view, double top, double bottom,
   setHidden(true);
   setName("progressOverlay");
   auto box = std::make_unique<kit::View>();
-  box->setBackgroundColor(kit::Color::fromARGB(0x99000000));
+  // Opaque, in the grey a 60% black box shows on a light page: a button's label or a picture under the box
+  // would otherwise show through its text.
+  box->setBackgroundColor(kit::Color::fromARGB(0xFF666666));
   box->layer()->setCornerRadius(10);
   box_ = addSubview(std::move(box));
   auto label = std::make_unique<kit::Label>();

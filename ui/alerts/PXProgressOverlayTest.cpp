@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/gui/Painter.h"
+#include "kit/gui/Label.h"
+#include "kit/gui/Renderer.h"
 #include "kit/testing/TestEnvironment.h"
 
 namespace {
@@ -119,6 +122,37 @@ TEST(PXProgressOverlayTest, HidingAllOverlaysOfAViewTakesThemOutOfIt) {
   EXPECT_EQ(root.subviews().size(), 2u);
   env.fastForwardBy(kit::seconds(PXProgressOverlay::kFadeDuration));
   EXPECT_EQ(root.subviews().size(), 1u);
+}
+
+// Whatever lies under the box (a button's label, a dark or a light page) does
+// not show through it or its text.
+TEST(PXProgressOverlayTest, NothingShowsThroughTheBox) {
+  kit::testing::TestEnvironment env;
+  kit::View root(kit::Rect{0, 0, 320, 480});
+  auto* behind = root.addSubview(std::make_unique<kit::Label>(kit::Rect{0, 200, 320, 80}));
+  behind->setText("查询 查询 查询 查询");
+  behind->setFont(kit::Font::system(30));
+  behind->setTextColor(kit::Color::white());
+  auto* overlay = root.addSubview(std::make_unique<PXProgressOverlay>(root, 0, 0, 0, 0, std::vector<kit::View*>{}));
+  overlay->setLabelText("  校验中  ");
+  overlay->show(false);
+  root.layoutIfNeeded();
+  const kit::View* box = overlay->subviews().front().get();
+  const kit::Rect r = box->convertRectToView(box->bounds(), &root);
+  kit::Image shots[2];
+  for (int i = 0; i < 2; ++i) {
+    root.setBackgroundColor(i ? kit::Color::fromARGB(0xFF35C284) : kit::Color::black());
+    kit::ImageContext context(root.bounds().size(), 1);
+    kit::Renderer::renderView(context.painter(), root);
+    shots[i] = context.image();
+  }
+  int differing = 0;
+  for (int y = static_cast<int>(r.y) + 3; y < static_cast<int>(r.maxY()) - 3; ++y) {
+    for (int x = static_cast<int>(r.x) + 3; x < static_cast<int>(r.maxX()) - 3; ++x) {
+      if (shots[0].bitmap()->pixel(x, y) != shots[1].bitmap()->pixel(x, y)) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
