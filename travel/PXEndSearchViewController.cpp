@@ -108,12 +108,18 @@ void PXEndSearchViewController::viewDidLoad() {
   none->setHidden(true);
   noneHistoryView_ = root.addSubview(std::move(none));
 
-  poiSearch_ = kit::MapComponent::current().createPoiSearch();
-  poiSearch_->setDelegate(weakFactory_.weakPtr());
+  poiSearch_ = newPoiSearch();
+}
+
+std::unique_ptr<kit::MapPoiSearch> PXEndSearchViewController::newPoiSearch() {
+  std::unique_ptr<kit::MapPoiSearch> search = kit::MapComponent::current().createPoiSearch();
+  if (hearsSearches_) search->setDelegate(weakFactory_.weakPtr());
+  return search;
 }
 
 void PXEndSearchViewController::viewWillAppear(bool animated) {
   kit::ViewController::viewWillAppear(animated);
+  hearsSearches_ = true;
   poiSearch_->setDelegate(weakFactory_.weakPtr());
   searchTextField_->setText(text);
   if (!text.empty()) {
@@ -132,6 +138,7 @@ void PXEndSearchViewController::viewDidAppear(bool animated) {
 
 void PXEndSearchViewController::viewWillDisappear(bool animated) {
   kit::ViewController::viewWillDisappear(animated);
+  hearsSearches_ = false;
   poiSearch_->setDelegate(nullptr);
 }
 
@@ -168,23 +175,38 @@ void PXEndSearchViewController::onSearchTextChange() {
 
 void PXEndSearchViewController::doSearch(const std::string& keyword, std::optional<std::string> city) {
   if (keyword.empty()) {
+    dropSearchInFlight();
     tipLocInfos_.clear();
     reload();
     return;
   }
   if (!city) city = PXLiteStorage::sharedInstance().city_name();
-  if (PXProgressOverlay* overlay = PXProgressOverlay::showHUDAddedTo(*tipContentView_, true)) {
-    overlay->setLabelText(kLoadingText);
-  }
+  // One "加载中" for the searches that replace each other while typing.
+  PXProgressOverlay* overlay = searching_ ? nullptr : PXProgressOverlay::showHUDAddedTo(*tipContentView_, true);
+  if (overlay) overlay->setLabelText(kLoadingText);
+  // A search object per search: dropping the one before drops its answer,
+  // so an older word answering late can neither fill the list nor end the
+  // loading of the newer one.
+  poiSearch_ = newPoiSearch();
+  searching_ = true;
   if (!poiSearch_->poiSearchInCity({0, kRows, std::move(city), keyword})) didGetResult(nullptr, kNotStartedCode);
 }
 
-void PXEndSearchViewController::onGetPoiResult(kit::MapPoiSearch& /*searcher*/, const kit::MapPoiResult& result,
+void PXEndSearchViewController::dropSearchInFlight() {
+  if (!searching_) return;
+  searching_ = false;
+  poiSearch_ = newPoiSearch();
+  PXProgressOverlay::hideAllHUDsForView(*tipContentView_, true);
+}
+
+void PXEndSearchViewController::onGetPoiResult(kit::MapPoiSearch& searcher, const kit::MapPoiResult& result,
                                                int errorCode) {
+  if (&searcher != poiSearch_.get()) return;
   didGetResult(&result.poiInfoList, errorCode);
 }
 
 void PXEndSearchViewController::didGetResult(const std::vector<kit::MapPoiInfo>* places, int errorCode) {
+  searching_ = false;
   PXProgressOverlay::hideAllHUDsForView(*tipContentView_, true);
   std::vector<PXUserBaiduLocInfo> rows;
   if (errorCode == kit::kMapSearchNoError && places) {
@@ -205,6 +227,8 @@ void PXEndSearchViewController::didGetResult(const std::vector<kit::MapPoiInfo>*
 }
 
 void PXEndSearchViewController::showHistoryLocInfos() {
+  // The field was emptied: a word still being searched is no longer asked for.
+  dropSearchInFlight();
   tipLocInfos_ = PXHistoryLocInfoManager::sharedInstance().getHistoryLocInfos(kRows);
   tipMode_ = kHistoryMode;
   reload();

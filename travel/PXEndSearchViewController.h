@@ -81,6 +81,10 @@ class PXEndSearchViewController : public kit::ViewController,
  private:
   void reload();
   void didGetResult(const std::vector<kit::MapPoiInfo>* places, int errorCode);
+  // A place search that answers this screen while it is on screen.
+  std::unique_ptr<kit::MapPoiSearch> newPoiSearch();
+  // Forgets the search in flight, if any, and ends its loading.
+  void dropSearchInFlight();
 
   kit::TextField* searchTextField_ = nullptr;
   kit::TableView* tipContentView_ = nullptr;
@@ -89,7 +93,10 @@ class PXEndSearchViewController : public kit::ViewController,
   std::vector<PXUserBaiduLocInfo> tipLocInfos_;
   int tipMode_ = kHistoryMode;
   std::string lastSearchWord_;
+  // The latest search; only its answer fills the list.
   std::unique_ptr<kit::MapPoiSearch> poiSearch_;
+  bool searching_ = false;      // its answer has not come yet
+  bool hearsSearches_ = true;   // on screen: searches answer this screen
   bool decorated_ = false;
   kit::ObserverToken textChangeObservation_;
   kit::WeakPtrFactory<PXEndSearchViewController> weakFactory_{this};  // Last member.

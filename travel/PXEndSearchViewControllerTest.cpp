@@ -3,15 +3,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <string>
+
 #include "core/db/PXDBManager.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/gui/Label.h"
 #include "kit/gui/Screen.h"
 #include "kit/gui/TextField.h"
+#include "kit/net/HttpClient.h"
 #include "kit/services/testing/FakeMapComponent.h"
 #include "testsupport/PXFakeMapServer.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXHistoryLocInfoManager.h"
+#include "ui/alerts/PXProgressOverlay.h"
 #include "ui/base/PXNavigationController.h"
 
 namespace {
@@ -227,6 +233,10 @@ TEST_F(PXEndSearchOnMapServerTest, ListsTheServersPlaces) {
   screen->text = "天鹅湖";
   PXEndSearchViewController* search = screen.get();
   navigation().presentViewController(std::move(screen), false);
+  // Searched on opening and again as the field takes the focus: the second
+  // search waits for its turn on the server.
+  env().runUntilIdle();
+  env().fastForwardBy(kit::seconds(1));
   ASSERT_TRUE(env().runUntil([&] { return search->tipContentView()->numberOfRows(0) == 2; }));
   EXPECT_EQ(search->tip_mode(), PXEndSearchViewController::kSearchMode);
   EXPECT_THAT(rowNames(search), ElementsAre("天鹅湖", "天鹅湖大酒店"));
@@ -235,6 +245,83 @@ TEST_F(PXEndSearchOnMapServerTest, ListsTheServersPlaces) {
   EXPECT_EQ(request.queryValue("q"), "天鹅湖");
   EXPECT_EQ(request.queryValue("bounded"), "1");
   EXPECT_FALSE(request.queryValue("viewbox").empty());
+}
+
+// Typing "天" then "鹅" on a search server that answers the older word
+// first: only the latest word fills the list and ends "加载中", and the
+// server hears one word per second, not one per letter.
+TEST_F(PXEndSearchOnMapServerTest, OnlyTheLatestWordFillsTheList) {
+  const std::string lake =
+      R"([{"lat":"31.84","lon":"117.22","name":"天鹅湖","display_name":"天鹅湖, 合肥市","address":{"city":"合肥市"}}])";
+  const std::string station =
+      R"([{"lat":"39.08","lon":"117.20","name":"天津站","display_name":"天津站, 天津市","address":{"city":"天津市"}}])";
+  // The newer word's answer comes a byte at a time, so the older one's is
+  // there first.
+  maps_.server().replyBy("search", [lake, station](const PXFakeAppServer::Request& request) {
+    const std::string word = request.queryValue("q");
+    if (word == "天") return PXFakeAppServer::Reply::json(station);
+    if (word == "天鹅") return PXFakeAppServer::Reply::trickle(lake, std::chrono::milliseconds(5));
+    return PXFakeAppServer::Reply::json(lake);
+  });
+  std::atomic<int> answered{0};
+  maps_.server().setAnswerLogger([&](const PXFakeAppServer::Request&, const PXFakeAppServer::Reply&) { ++answered; });
+  auto loading = [](PXEndSearchViewController* search) {
+    for (const auto& view : search->tipContentView()->subviews()) {
+      if (dynamic_cast<PXProgressOverlay*>(view.get())) return true;
+    }
+    return false;
+  };
+  auto words = [&] {
+    Names asked;
+    for (const auto& request : maps_.server().requestsTo("search")) asked.push_back(request.queryValue("q"));
+    return asked;
+  };
+  // Once the server has answered `count` requests and the client has taken
+  // in all but `left` of them (a dropped search takes in nothing).
+  auto settle = [&](int count, size_t left) {
+    ASSERT_TRUE(env().runUntil([&] {
+      return answered >= count && kit::HttpClient::current().transfersInFlight() <= left;
+    }));
+    env().fastForwardBy(kit::seconds(PXProgressOverlay::kFadeDuration));
+  };
+
+  auto screen = kit::ViewController::create<PXEndSearchViewController>();
+  PXEndSearchViewController* search = screen.get();
+  navigation().presentViewController(std::move(screen), false);
+  env().runUntilIdle();
+  maps_.server().stall("search");
+  ASSERT_TRUE(typeText(search->searchTextField(), "天"));
+  ASSERT_TRUE(env().runUntil([&] { return words().size() == 1; }));
+  ASSERT_TRUE(typeText(search->searchTextField(), "鹅"));
+  env().runUntilIdle();
+  EXPECT_THAT(words(), ElementsAre("天"));  // the next word waits for its turn
+  env().fastForwardBy(kit::seconds(1));
+  ASSERT_TRUE(env().runUntil([&] { return words().size() == 2; }));
+  EXPECT_THAT(words(), ElementsAre("天", "天鹅"));
+
+  // The older word answers first: nothing changes, the newer one still loads.
+  maps_.server().release("search");
+  settle(1, 1);
+  EXPECT_TRUE(loading(search));
+  EXPECT_TRUE(search->tipLocInfos().empty());
+
+  ASSERT_TRUE(env().runUntil([&] { return search->tipLocInfos().size() == 1; }));
+  env().fastForwardBy(kit::seconds(PXProgressOverlay::kFadeDuration));
+  EXPECT_THAT(rowNames(search), ElementsAre("天鹅湖"));
+  EXPECT_FALSE(loading(search));
+
+  // Emptied while a word is being searched: the history stays, whatever comes later.
+  env().fastForwardBy(kit::seconds(1));
+  maps_.server().stall("search");
+  ASSERT_TRUE(typeText(search->searchTextField(), "湖"));
+  ASSERT_TRUE(env().runUntil([&] { return words().size() == 3; }));
+  ASSERT_TRUE(search->searchTextField()->shouldClear(*search->searchTextField()));
+  maps_.server().release("search");
+  settle(3, 0);
+  env().runUntilIdle();
+  EXPECT_EQ(search->tip_mode(), PXEndSearchViewController::kHistoryMode);
+  EXPECT_TRUE(search->tipLocInfos().empty());
+  EXPECT_FALSE(loading(search));
 }
 
 }  // namespace

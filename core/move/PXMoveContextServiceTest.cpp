@@ -12,8 +12,12 @@
 #include "kit/base/Json.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/gui/Application.h"
+#include "kit/net/testing/ProgressCountingHttpClient.h"
 #include "kit/services/LocalNotificationCenter.h"
+#include "kit/services/NetworkMapComponent.h"
+#include "kit/services/OfflineMapComponent.h"
 #include "kit/services/testing/FakeMapComponent.h"
+#include "testsupport/PXFakeMapServer.h"
 #include "testsupport/PXRequestTest.h"
 
 namespace {
@@ -345,6 +349,57 @@ TEST_F(PXMoveContextServiceTest, WithoutAFixOnlyAnnounces) {
   EXPECT_EQ(locationUpdates, 1);
   EXPECT_FALSE(context().hasCurrPos());
   EXPECT_TRUE(map.reverseGeoCodes().empty());
+}
+
+// A walk on a map server whose reverse geocoding trickles its answers a
+// byte at a time: the guardian's view of the walk must not wait for it.
+class PXMoveContextServiceOnMapServerTest : public PXRequestTest {
+ protected:
+  PXMoveContextServiceOnMapServerTest() {
+    server().reply("loc", Reply::envelope(0));
+    maps_.server().reply("reverse", Reply::trickle(std::string(100000, ' '), 10ms));
+    kit::NetworkMapComponent::Config config;
+    config.searchUrl = maps_.baseUrl();
+    config.routeUrl = maps_.baseUrl();
+    config.userAgent = "tollan-test/1.0";
+    auto offline = std::make_unique<kit::OfflineMapComponent>(
+        [] { return std::vector<kit::MapPlace>{{"杭州市", PXCoorUtil::wgs2bd({30.27, 120.16})}}; });
+    kit::MapComponent::install(
+        std::make_unique<kit::NetworkMapComponent>(config, std::move(offline), kit::MapDatum{}, http_));
+  }
+
+  // One second of the walk: moved on once the latest byte of a trickle in
+  // flight has reached the main loop (nothing in flight: at once), so an
+  // inactivity time-out that bytes restart is restarted every second.
+  void walkOneSecond() {
+    const int seen = http_.progressReports();
+    ASSERT_TRUE(env().runUntil([&] { return http_.progressReports() > seen || http_.transfersInFlight() == 0; }));
+    env().fastForwardBy(1s);
+  }
+
+  PXFakeMapServer maps_;
+  kit::testing::ProgressCountingHttpClient http_{kit::HttpClient::current()};
+};
+
+TEST_F(PXMoveContextServiceOnMapServerTest, PositionsGoOutWithTheOfflineNameWhileTheReverseServerTrickles) {
+  PXMoveContext& context = PXMoveContext::sharedInstance();
+  context.setMove_id(57);
+  context.setType(1);
+  // Forty seconds of a night walk, a fix every six seconds (the location
+  // service's pace), each about 110 m further north.
+  for (int second = 0; second < 40; ++second) {
+    if (second % 6 == 0) {
+      context.setLocation(fixAt(30.25 + second / 6 * 0.001, 120.16));
+      PXMoveContextService::sharedInstance().moveContextUpdate(false);
+    }
+    walkOneSecond();
+  }
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("loc") == 7; }))
+      << "position uploads in 40 s: " << server().requestCount("loc");
+  EXPECT_EQ(maps_.server().requestCount("reverse"), 7u);
+  const kit::Value pos = kit::Json::parse(server().lastRequest("loc").formValue("pos")).value_or(kit::Value());
+  EXPECT_EQ(pos["city_name"].asString(), "杭州市");
+  EXPECT_EQ(server().lastRequest("loc").formValue("move_id"), "57");
 }
 
 }  // namespace

@@ -62,6 +62,12 @@ int64_t PXMoveRescheduleService::longDuration(const kit::MapTime& duration) {
          int64_t{duration.minutes} * 60 + duration.seconds;
 }
 
+bool PXMoveRescheduleService::isRoute(const kit::MapRouteResult& result, int errorCode) {
+  // A straight line standing in for a route the server failed to give is a
+  // route error: the due time guardians see moves only on a real estimate.
+  return errorCode == kit::kMapSearchNoError && !result.fallback;
+}
+
 std::optional<int64_t> PXMoveRescheduleService::meanDuration(const kit::MapRouteResult& result) {
   int64_t total = 0;
   int64_t weights = 0;
@@ -78,7 +84,7 @@ std::optional<int64_t> PXMoveRescheduleService::meanDuration(const kit::MapRoute
 void PXMoveRescheduleService::onGetDrivingRouteResult(kit::MapRouteSearch& /*searcher*/,
                                                       const kit::MapRouteResult& result,
                                                       int errorCode) {
-  if (errorCode != kit::kMapSearchNoError) return;
+  if (!isRoute(result, errorCode)) return;
   // Driving takes a fifth longer than the map says; integers keep the cut exact.
   if (std::optional<int64_t> mean = meanDuration(result))
     sendMoveReschedule(*mean * 6 / 5 + kMargin);
@@ -87,7 +93,7 @@ void PXMoveRescheduleService::onGetDrivingRouteResult(kit::MapRouteSearch& /*sea
 void PXMoveRescheduleService::onGetWalkingRouteResult(kit::MapRouteSearch& /*searcher*/,
                                                       const kit::MapRouteResult& result,
                                                       int errorCode) {
-  if (errorCode != kit::kMapSearchNoError) return;
+  if (!isRoute(result, errorCode)) return;
   if (std::optional<int64_t> mean = meanDuration(result)) sendMoveReschedule(*mean + kMargin);
 }
 

@@ -37,6 +37,8 @@ class PXMoveRescheduleService final : public kit::MapRouteSearchDelegate {
   static int64_t longDuration(const kit::MapTime& duration);
   // The weighted mean of the first three routes (weights 3, 2, 1); nullopt without a route.
   static std::optional<int64_t> meanDuration(const kit::MapRouteResult& result);
+  // Whether a route search's answer is a route to estimate from.
+  static bool isRoute(const kit::MapRouteResult& result, int errorCode);
   // Tells the server the trip is now expected to take `seconds` more; a
   // reschedule in flight is cancelled. Nothing without a trip.
   void sendMoveReschedule(int64_t seconds);

@@ -12,7 +12,10 @@
 #include "core/move/PXMoveContext.h"
 #include "kit/base/Json.h"
 #include "kit/net/HttpClient.h"
+#include "kit/services/NetworkMapComponent.h"
+#include "kit/services/OfflineMapComponent.h"
 #include "kit/services/testing/FakeMapComponent.h"
+#include "testsupport/PXFakeMapServer.h"
 #include "testsupport/PXRequestTest.h"
 
 namespace {
@@ -23,9 +26,10 @@ using RouteAnswer = kit::testing::FakeMapComponent::RouteAnswer;
 using RouteKind = kit::testing::FakeMapComponent::RouteKind;
 using namespace std::chrono_literals;
 
-class PXMoveRescheduleServiceTest : public PXRequestTest {
+// The trip and the server; the map component is the deriving fixture's.
+class PXMoveRescheduleTestBase : public PXRequestTest {
  protected:
-  PXMoveRescheduleServiceTest() {
+  PXMoveRescheduleTestBase() {
     // Safe: the token is a member of the fixture.
     reschedules_ = kit::NotificationCenter::defaultCenter().addObserver(
         PXNotification::kMoveReschedule, [this](const kit::Notification&) { ++reschedules; });
@@ -66,9 +70,13 @@ class PXMoveRescheduleServiceTest : public PXRequestTest {
     env().runUntilIdle();
   }
 
-  kit::testing::FakeMapComponent& map = kit::testing::FakeMapComponent::install();
   int reschedules = 0;
   kit::ObserverToken reschedules_;
+};
+
+class PXMoveRescheduleServiceTest : public PXMoveRescheduleTestBase {
+ protected:
+  kit::testing::FakeMapComponent& map = kit::testing::FakeMapComponent::install();
 };
 
 TEST_F(PXMoveRescheduleServiceTest,
@@ -195,6 +203,47 @@ TEST_F(PXMoveRescheduleServiceTest, ANewRescheduleCancelsTheOneInFlightAndAnEnde
   service().sendMoveReschedule(120);
   flush();
   EXPECT_EQ(server().requestCount("move/0/reschedule"), 0u);
+}
+
+// On a map server: a route the server fails to give is answered with the
+// offline straight line so that a trip can start, but it moves no due time.
+// Without a route server that straight line is the route.
+class PXMoveRescheduleOnMapServerTest : public PXMoveRescheduleTestBase {
+ protected:
+  void installMap(bool routeServer) {
+    kit::NetworkMapComponent::Config config;
+    config.routeUrl = routeServer ? maps_.baseUrl() : "";
+    config.userAgent = "tollan-test/1.0";
+    kit::MapComponent::install(std::make_unique<kit::NetworkMapComponent>(
+        config, std::make_unique<kit::OfflineMapComponent>(), kit::MapDatum{}, kit::HttpClient::current()));
+  }
+  PXFakeMapServer maps_;
+};
+
+TEST_F(PXMoveRescheduleOnMapServerTest, AFailedRouteLeavesTheDueTimeAlone) {
+  maps_.server().replyUnder("route/v1/", [](const PXFakeAppServer::Request&) {
+    return Reply::raw("down", "text/plain", 503);
+  });
+  installMap(true);
+  startTrip(57, 1);
+  server().reply(path(57), Reply::envelope(0));
+  service().schedule();
+  ASSERT_TRUE(env().runUntil([&] { return maps_.server().requests().size() == 1; }));
+  flush();
+  EXPECT_EQ(server().requestCount(path(57)), 0u);
+  EXPECT_EQ(context().latest_expect(), 1800);
+  EXPECT_EQ(reschedules, 0);
+}
+
+TEST_F(PXMoveRescheduleOnMapServerTest, WithoutARouteServerTheStraightLineMovesTheDueTime) {
+  installMap(false);
+  startTrip(57, 1);
+  server().reply(path(57), Reply::envelope(0));
+  service().schedule();
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(path(57)) == 1; }));
+  flush();
+  EXPECT_NE(context().latest_expect(), 1800);
+  EXPECT_EQ(reschedules, 1);
 }
 
 }  // namespace

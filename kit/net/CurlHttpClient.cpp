@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -148,6 +149,7 @@ struct CurlHttpClient::Job {
   std::string body;
   std::vector<HttpHeader> headers;
   FILE* file = nullptr;
+  size_t received = 0;  // body bytes so far
   bool tooLarge = false;
   char errorBuffer[CURL_ERROR_SIZE] = {};
   std::string setupError;
@@ -164,11 +166,15 @@ struct CurlHttpClient::Job {
   static size_t write(char* data, size_t size, size_t count, void* user) {
     auto* job = static_cast<Job*>(user);
     const size_t bytes = size * count;
-    if (job->file) return std::fwrite(data, 1, bytes, job->file);
-    if (job->body.size() + bytes > kMaxBodyBytes) {
+    const size_t limit = job->request.maxBodyBytes > 0 ? job->request.maxBodyBytes
+                         : job->file                  ? SIZE_MAX
+                                                      : kMaxBodyBytes;
+    if (bytes > limit - std::min(limit, job->received)) {
       job->tooLarge = true;
       return 0;
     }
+    job->received += bytes;
+    if (job->file) return std::fwrite(data, 1, bytes, job->file);
     job->body.append(data, bytes);
     return bytes;
   }

@@ -189,6 +189,38 @@ TEST_F(CurlHttpClientServerTest, ErrorStatusesAreAnswersExceptForDownloads) {
   EXPECT_EQ(response.body, R"({"error":500})");
 }
 
+TEST_F(CurlHttpClientServerTest, ABodyOverTheCallersLimitFails) {
+  server_.reply("big", PXFakeAppServer::Reply::raw(std::string(5000, 'x'), "text/plain"));
+  struct Case {
+    const char* name;
+    size_t limit;
+    bool download;
+    bool succeeds;
+  };
+  const Case kCases[] = {
+      {"at the limit", 5000, false, true},
+      {"over the limit", 4999, false, false},
+      {"a download over the limit", 4999, true, false},
+      {"no limit of its own", 0, false, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    HttpRequest request = get("big");
+    request.maxBodyBytes = c.limit;
+    if (c.download) request.downloadPath = pathInHome("big.bin");
+    const HttpResponse response = fetch(request);
+    EXPECT_EQ(response.succeeded, c.succeeds) << response.error;
+    if (!c.succeeds) {
+      EXPECT_EQ(response.error, "The reply is too large");
+      EXPECT_TRUE(response.body.empty());
+    }
+    if (c.download) {
+      EXPECT_FALSE(fileExists(request.downloadPath));
+      EXPECT_FALSE(partFileLeft());
+    }
+  }
+}
+
 TEST_F(CurlHttpClientServerTest, ReportsTheHeadersOfTheFinalResponse) {
   PXFakeAppServer::Reply redirect = PXFakeAppServer::Reply::raw("", "text/plain", 302);
   redirect.headers = {{"Location", "/tile.png"}, {"ETag", "\"old\""}};

@@ -50,6 +50,10 @@ struct HttpRequest {
   // time) fails as timed out, though a byte now and then still arrives; zero:
   // no floor. Whole seconds, rounded up.
   TimeDelta lowSpeedTime{0};
+  // A body longer than this fails ("The reply is too large") as soon as it
+  // passes the limit; zero: the transport's own limit (64 MB for a body kept
+  // in memory, none for a download).
+  size_t maxBodyBytes = 0;
 };
 
 // The floor on a transfer's speed that lowSpeedTime enforces.

@@ -43,6 +43,9 @@ struct MapRouteLine {
 
 struct MapRouteResult {
   std::vector<MapRouteLine> routes;  // the best first
+  // The route server failed and a straight-line estimate answers in its
+  // place: enough to start a trip, not to move one's due time.
+  bool fallback = false;
 };
 
 // Hears the answers of a route search, on the main thread.

@@ -252,6 +252,8 @@ void MapTileCache::start(MapTileKey key) {
   HttpRequest request;
   request.url = urlFor(key);
   request.headers.push_back({"User-Agent", config_.userAgent});
+  request.maxBodyBytes = config_.maxBytes;
+  request.lowSpeedTime = config_.timeout;
   if (const Entry* entry = find(key)) {
     if (!entry->etag.empty()) request.headers.push_back({"If-None-Match", entry->etag});
     if (!entry->lastModified.empty()) request.headers.push_back({"If-Modified-Since", entry->lastModified});
@@ -268,6 +270,8 @@ void MapTileCache::start(MapTileKey key) {
     raw->timeout.start(config_.timeout, [this, key] { didFail(key, kHttpTimedOutError); });
   };
   raw->timeout.start(config_.timeout, [this, key] { didFail(key, kHttpTimedOutError); });
+  // Safe: as above. Never restarted by progress.
+  raw->deadline.start(config_.deadline, [this, key] { didFail(key, "no whole tile in time"); });
   raw->transfer = http_.start(std::move(request), std::move(handlers));
   transfers_[key] = std::move(transfer);
 }

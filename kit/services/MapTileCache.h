@@ -67,6 +67,11 @@ class MapTileCache {
     size_t maxTransfers = 4;
     // A transfer moving no byte for this long fails.
     TimeDelta timeout = seconds(15);
+    // A transfer not done after this long fails, however its bytes come: a
+    // server trickling its tiles must not hold the download slots.
+    TimeDelta deadline = seconds(30);
+    // A tile longer than this fails.
+    size_t maxBytes = 4 * 1024 * 1024;
     // Freshness when the server sends no cache headers.
     TimeDelta defaultFreshness = seconds(7 * 24 * 3600);
     // A failed tile waits this long before it is asked for again.
@@ -115,6 +120,7 @@ class MapTileCache {
   struct Transfer {
     std::unique_ptr<HttpTransfer> transfer;
     OneShotTimer timeout;
+    OneShotTimer deadline;
   };
 
   Entry* find(MapTileKey key);

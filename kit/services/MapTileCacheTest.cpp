@@ -9,6 +9,7 @@
 #include "kit/base/Files.h"
 #include "kit/gui/Painter.h"
 #include "kit/net/CurlHttpClient.h"
+#include "kit/net/testing/ProgressCountingHttpClient.h"
 #include "kit/services/MapView.h"
 #include "kit/services/NetworkTileLayer.h"
 #include "kit/testing/TestEnvironment.h"
@@ -158,6 +159,37 @@ TEST_F(MapTileTest, ScrollingAwayCancelsTheTilesThatLeftTheView) {
   }
 }
 
+// A tile server trickling one tile a byte at a time restarts the time-out
+// with every byte; the deadline frees the download slot for the next tile.
+TEST_F(MapTileTest, ATricklingTileGivesUpItsSlotAtTheDeadline) {
+  const MapTileKey slow{16, 53518, 26676};
+  const MapTileKey next{16, 53519, 26676};
+  maps_.server().reply("tiles/16/53518/26676.png",
+                       PXFakeAppServer::Reply::trickle(std::string(100000, 'x'), std::chrono::milliseconds(10)));
+  testing::ProgressCountingHttpClient http(http_);
+  MapTileCache::Config slots = config();
+  slots.maxTransfers = 1;
+  MapTileCache cache(slots, http);
+  const int client = cache.addClient([] {});
+  cache.setWanted(client, {slow, next});
+  ASSERT_TRUE(env_.runUntil([&] { return http.progressReports() > 0; }));
+
+  auto nextAsked = [&] { return requested().contains(next); };
+  // A second at a time, each once the latest byte has been seen.
+  auto step = [&] {
+    const int seen = http.progressReports();
+    ASSERT_TRUE(env_.runUntil([&] { return nextAsked() || http.progressReports() > seen; }));
+    env_.fastForwardBy(seconds(1));
+  };
+  const int deadline = static_cast<int>(slots.deadline / seconds(1));
+  for (int i = 1; i < deadline; ++i) step();
+  env_.runUntilIdle();
+  EXPECT_FALSE(nextAsked());
+  step();
+  ASSERT_TRUE(env_.runUntil([&] { return !cache.imageInMemory(next).isNull(); }));
+  EXPECT_TRUE(cache.imageInMemory(slow).isNull());
+}
+
 TEST_F(MapTileTest, AMissingTileShowsItsAncestorScaledUp) {
   MapTileCache cache(config(), http_);
   NetworkTileLayer layer(cache.weakPtr(), {}, "");
@@ -241,3 +273,4 @@ TEST_F(MapTileTest, ANoStoreTileIsNotKeptOnDisk) {
 
 }  // namespace
 }  // namespace kit
+

@@ -67,22 +67,31 @@ std::string cityOf(const Dictionary& place) {
 }
 
 // One GET of a map server whose JSON answer, or failure with its reason,
-// arrives once on the main loop. Destroying it cancels it without an answer.
+// arrives once on the main loop, at the latest when `deadline` has passed.
+// Destroying it cancels it without an answer.
 class MapServiceCall {
  public:
   using Done = std::function<void(std::optional<Value> answer, const std::string& why)>;
 
-  MapServiceCall(HttpClient& http, std::string url, const std::string& userAgent, TimeDelta timeout, Done done)
+  MapServiceCall(HttpClient& http, std::string url, const NetworkMapComponent::Config& config, TimeDelta deadline,
+                 Done done)
       : url_(std::move(url)), done_(std::move(done)) {
     HttpRequest request;
     request.url = url_;
-    request.headers = {{"User-Agent", userAgent}, {"Accept", "application/json"}};
+    request.headers = {{"User-Agent", config.userAgent}, {"Accept", "application/json"}};
+    request.maxBodyBytes = config.maxAnswerBytes;
+    // A floor on the speed as well, so that a trickle ends on the network
+    // thread even where the main loop's deadline is far.
+    request.lowSpeedTime = config.timeout;
     HttpClient::Handlers handlers;
-    // Safe: the transfer and the timer belong to this call; destroying it
-    // cancels both.
+    // Safe: the transfer and the timers belong to this call; destroying it
+    // cancels them.
     handlers.onFinish = [this](HttpResponse response) { didFinish(std::move(response)); };
+    const TimeDelta timeout = config.timeout;
     handlers.onProgress = [this, timeout] { timeout_.start(timeout, [this] { finish(std::nullopt, kHttpTimedOutError); }); };
     timeout_.start(timeout, [this] { finish(std::nullopt, kHttpTimedOutError); });
+    // Never restarted: bytes arriving one by one do not stretch it.
+    deadline_.start(deadline, [this] { finish(std::nullopt, "no whole answer in time"); });
     transfer_ = http.start(std::move(request), std::move(handlers));
   }
 
@@ -99,6 +108,7 @@ class MapServiceCall {
   // The owner may destroy this call in `done`: nothing touches it afterwards.
   void finish(std::optional<Value> answer, const std::string& why) {
     timeout_.stop();
+    deadline_.stop();
     transfer_.reset();
     Done done = std::move(done_);
     if (done) done(std::move(answer), why);
@@ -107,6 +117,7 @@ class MapServiceCall {
   std::string url_;
   Done done_;
   OneShotTimer timeout_;
+  OneShotTimer deadline_;
   std::unique_ptr<HttpTransfer> transfer_;
 };
 
@@ -121,7 +132,7 @@ class CallList {
     auto it = calls_.emplace(calls_.end());
     // Safe: the calls belong to this list, whose owner is the search object.
     *it = std::make_unique<MapServiceCall>(
-        component.http(), std::move(url), component.config().userAgent, component.config().timeout,
+        component.http(), std::move(url), component.config(), component.config().deadline,
         [this, it, done = std::move(done)](std::optional<Value> answer, const std::string& why) {
           const std::string address = (*it)->url();
           calls_.erase(it);
@@ -141,11 +152,21 @@ class NetworkGeoCodeSearch final : public MapGeoCodeSearch {
     NetworkMapComponent* component = component_.get();
     if (!component || !MapComponent::isValidCoordinate(option.reverseGeoPoint)) return false;
     const LocationCoordinate2D point = option.reverseGeoPoint;
-    // Safe: the call list belongs to this search.
-    calls_.start(*component, component->reverseAddress(point),
-                 [this, point](std::optional<Value> answer, const std::string& why, const std::string& url) {
-                   answered(point, std::move(answer), why, url);
-                 });
+    if (call_) {
+      // One lookup at a time: fixes arriving while the server is slow open
+      // no more connections to it; the offline data names this one.
+      MainQueue::post([weak = weakFactory_.weakPtr(), point] {
+        if (NetworkGeoCodeSearch* self = weak.get()) self->answerOffline(point);
+      });
+      return true;
+    }
+    // Safe: the call belongs to this search.
+    call_ = std::make_unique<MapServiceCall>(
+        component->http(), component->reverseAddress(point), component->config(), component->config().reverseDeadline,
+        [this, point](std::optional<Value> answer, const std::string& why) {
+          const std::unique_ptr<MapServiceCall> call = std::move(call_);
+          answered(point, std::move(answer), why, call->url());
+        });
     return true;
   }
 
@@ -162,11 +183,22 @@ class NetworkGeoCodeSearch final : public MapGeoCodeSearch {
     }
     didGetReverseGeoCodeResult(*result, result->poiList.empty() ? kMapSearchResultNotFound : kMapSearchNoError);
   }
+  void answerOffline(LocationCoordinate2D point) {
+    NetworkMapComponent* component = component_.get();
+    if (!component) return;
+    const MapReverseGeoCodeResult result = component->offline().reverseGeoCodeResult(point);
+    didGetReverseGeoCodeResult(result, result.poiList.empty() ? kMapSearchResultNotFound : kMapSearchNoError);
+  }
 
   WeakPtr<NetworkMapComponent> component_;
-  CallList calls_;
+  std::unique_ptr<MapServiceCall> call_;
+  WeakPtrFactory<NetworkGeoCodeSearch> weakFactory_{this};  // Last member.
 };
 
+// Searches wait for their turn (Config::searchInterval); a search still
+// waiting when the same object is asked again is replaced by the newer one
+// and never answered, so typing sends the word it has come to, not every
+// letter.
 class NetworkPoiSearch final : public MapPoiSearch {
  public:
   explicit NetworkPoiSearch(WeakPtr<NetworkMapComponent> component) : component_(std::move(component)) {}
@@ -174,15 +206,31 @@ class NetworkPoiSearch final : public MapPoiSearch {
   bool poiSearchInCity(const MapCitySearchOption& option) override {
     NetworkMapComponent* component = component_.get();
     if (!component || option.keyword.empty() || option.pageIndex < 0 || option.pageCapacity <= 0) return false;
+    waiting_ = option;
+    if (!turn_.isRunning()) sendWhenDue();
+    return true;
+  }
+
+ private:
+  void sendWhenDue() {
+    NetworkMapComponent* component = component_.get();
+    if (!component || !waiting_) return;
+    // Another search object may have taken the turn meanwhile.
+    if (const TimeDelta wait = component->searchWait(); wait > TimeDelta::zero()) {
+      // Safe: the timer belongs to this search.
+      turn_.start(wait, [this] { sendWhenDue(); });
+      return;
+    }
+    const MapCitySearchOption option = std::move(*waiting_);
+    waiting_.reset();
+    component->searchSent();
     // Safe: the call list belongs to this search.
     calls_.start(*component, component->searchAddress(option),
                  [this, option](std::optional<Value> answer, const std::string& why, const std::string& url) {
                    answered(option, std::move(answer), why, url);
                  });
-    return true;
   }
 
- private:
   void answered(const MapCitySearchOption& option, std::optional<Value> answer, std::string why,
                 const std::string& url) {
     NetworkMapComponent* component = component_.get();
@@ -206,6 +254,8 @@ class NetworkPoiSearch final : public MapPoiSearch {
   }
 
   WeakPtr<NetworkMapComponent> component_;
+  std::optional<MapCitySearchOption> waiting_;
+  OneShotTimer turn_;
   CallList calls_;
 };
 
@@ -241,6 +291,7 @@ class NetworkRouteSearch final : public MapRouteSearch {
       logFallback("route", url, why);
       result = component->offline().straightRoute(
           option, walking ? OfflineMapComponent::kWalkingSpeed : OfflineMapComponent::kDrivingSpeed);
+      result->fallback = true;
     }
     if (walking) {
       didGetWalkingRouteResult(*result, kMapSearchNoError);
@@ -269,6 +320,7 @@ NetworkMapComponent::NetworkMapComponent(Config config, std::unique_ptr<OfflineM
     tiles.folder = config_.tileCacheFolder;
     tiles.diskLimitBytes = config_.tileCacheLimitBytes;
     tiles.maxTransfers = config_.maxTileTransfers;
+    tiles.maxBytes = config_.maxAnswerBytes;
     tiles_ = std::make_unique<MapTileCache>(std::move(tiles), http_);
   }
 }
@@ -301,6 +353,11 @@ std::vector<MapPlace> NetworkMapComponent::knownPlaces() { return offline_->know
 
 MapEncodedPoint NetworkMapComponent::convertCoordinate(LocationCoordinate2D coordinate, int sourceType) {
   return offline_->convertCoordinate(coordinate, sourceType);
+}
+
+TimeDelta NetworkMapComponent::searchWait() const {
+  if (!lastSearchSent_) return TimeDelta::zero();
+  return std::max(TimeDelta::zero(), *lastSearchSent_ + config_.searchInterval - TimeTicks::now());
 }
 
 std::string NetworkMapComponent::searchAddress(const MapCitySearchOption& option) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kit/base/Time.h"
@@ -19,10 +20,15 @@ namespace kit {
 // service is used when its URL is configured; the offline component answers
 // for the others, and also whenever a server fails, answers with something
 // that is not an answer, or takes longer than the time-out (one log line
-// each time), so the searches always answer. The servers speak WGS-84; the
-// application's coordinates are converted at this edge through `datum`.
-// Results are the records the offline component gives. Answers come on the
-// main loop, never inside the call. Main thread only.
+// each time), so the searches always answer. No request outlives its
+// deadline, however slowly its answer trickles, nor reads more than
+// `maxAnswerBytes`. A geocoder asks the server one point at a time: a point
+// asked while its lookup is out is answered from the offline data. A route
+// answered from the offline data because the server failed says so
+// (MapRouteResult::fallback). The servers speak WGS-84; the application's
+// coordinates are converted at this edge through `datum`. Results are the
+// records the offline component gives. Answers come on the main loop, never
+// inside the call. Main thread only.
 class NetworkMapComponent final : public MapComponent {
  public:
   struct Config {
@@ -36,6 +42,18 @@ class NetworkMapComponent final : public MapComponent {
     size_t maxTileTransfers = 4;
     // A search or route request moving no byte for this long falls back.
     TimeDelta timeout = seconds(10);
+    // However its bytes come, a search or route request that has not
+    // answered after this long falls back: a server trickling its answer
+    // restarts `timeout` with every byte.
+    TimeDelta deadline = seconds(15);
+    // The same for a reverse geocoding, shorter: a position upload waits for
+    // its place name.
+    TimeDelta reverseDeadline = seconds(4);
+    // An answer longer than this is none (it falls back).
+    size_t maxAnswerBytes = 4 * 1024 * 1024;
+    // Keyword searches go out at most one per this interval (the public
+    // search server's usage policy); one asked sooner waits for its turn.
+    TimeDelta searchInterval = seconds(1);
   };
 
   NetworkMapComponent(Config config, std::unique_ptr<OfflineMapComponent> offline, MapDatum datum,
@@ -70,12 +88,18 @@ class NetworkMapComponent final : public MapComponent {
   std::optional<MapReverseGeoCodeResult> resultFromReverse(const Value& answer, LocationCoordinate2D asked) const;
   std::optional<MapRouteResult> resultFromRoute(const Value& answer) const;
 
+  // How long a keyword search asked now waits before it may go out; zero
+  // when it may go at once. searchSent() marks one gone.
+  TimeDelta searchWait() const;
+  void searchSent() { lastSearchSent_ = TimeTicks::now(); }
+
  private:
   Config config_;
   std::unique_ptr<OfflineMapComponent> offline_;
   MapDatum datum_;
   HttpClient& http_;
   std::unique_ptr<MapTileCache> tiles_;
+  std::optional<TimeTicks> lastSearchSent_;
   WeakPtrFactory<NetworkMapComponent> weakFactory_{this};  // Last member.
 };
 

@@ -3,12 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "kit/base/Log.h"
 #include "kit/net/CurlHttpClient.h"
+#include "kit/net/testing/ProgressCountingHttpClient.h"
 #include "kit/testing/TestEnvironment.h"
 #include "testsupport/PXFakeMapServer.h"
 
@@ -82,10 +84,21 @@ class NetworkMapComponentTest : public ::testing::Test {
   void waitFor(const Heard& heard, int answers = 1) {
     EXPECT_TRUE(env_.runUntil([&] { return heard.answers >= answers; }));
   }
+  // Moves virtual time a second at a time while a server trickles its
+  // answer, each step once its latest byte has reached the main loop, for
+  // `steps` seconds or until `done`.
+  void trickleFor(int steps, const std::function<bool()>& done) {
+    for (int i = 0; i < steps && !done(); ++i) {
+      const int seen = http_.progressReports();
+      ASSERT_TRUE(env_.runUntil([&] { return done() || http_.progressReports() > seen; }));
+      env_.fastForwardBy(1s);
+    }
+  }
 
   testing::TestEnvironment env_;
   PXFakeMapServer maps_;
-  CurlHttpClient http_;
+  CurlHttpClient curl_;
+  testing::ProgressCountingHttpClient http_{curl_};
   int logSink_ = 0;
   std::vector<std::string> mapLog_;
 };
@@ -127,6 +140,7 @@ TEST_F(NetworkMapComponentTest, SearchListsTheServersPlacesInTheMapsDatum) {
   EXPECT_EQ(request.header("User-Agent"), "tollan-test/1.0");
 
   // A later page: the server has no pages, so the places up to it are asked for.
+  env_.fastForwardBy(1s);  // searches go out a second apart
   ASSERT_TRUE(search->poiSearchInCity({1, 1, std::nullopt, "天鹅湖"}));
   waitFor(heard, 2);
   ASSERT_EQ(heard.places.size(), 1u);
@@ -181,6 +195,7 @@ TEST_F(NetworkMapComponentTest, RoutesCarryTheServersLineAndDuration) {
   EXPECT_EQ(heard.code, kMapSearchNoError);
   ASSERT_EQ(heard.route.routes.size(), 1u);
   EXPECT_EQ(heard.route.routes[0].duration, MapTime::fromSeconds(754));
+  EXPECT_FALSE(heard.route.fallback);
   ASSERT_EQ(heard.route.routes[0].points.size(), 3u);
   EXPECT_NEAR(heard.route.routes[0].points[2].latitude, 31.8431 + kShiftLat, 1e-9);
   EXPECT_NEAR(heard.route.routes[0].points[2].longitude, 117.2290 + kShiftLng, 1e-9);
@@ -216,9 +231,11 @@ TEST_P(NetworkMapFallbackTest, SearchesReverseGeocodingAndRoutesAnswerOffline) {
   auto routes = map->createRouteSearch();
   routes->setDelegate(heard.weakFactory.weakPtr());
 
-  auto settle = [&](int answers) {
+  // A stalled server is waited for the time-out, a reverse geocoding its
+  // shorter deadline.
+  auto settle = [&](int answers, TimeDelta wait = 10s) {
     if (GetParam().stalls) {
-      env_.fastForwardBy(9s);
+      env_.fastForwardBy(wait - 1s);
       EXPECT_EQ(heard.answers, answers - 1);  // still waiting for the server
       env_.fastForwardBy(1s);
     }
@@ -231,7 +248,7 @@ TEST_P(NetworkMapFallbackTest, SearchesReverseGeocodingAndRoutesAnswerOffline) {
   EXPECT_EQ(heard.places[0].name, "合肥市");
 
   ASSERT_TRUE(geocoder->reverseGeoCode({{31.87, 117.29}}));
-  settle(2);
+  settle(2, 4s);
   EXPECT_EQ(heard.reverse.addressDetail.city, "合肥市");
 
   const MapRoutePlanOption plan{{kHefei.point, "合肥市"}, {{31.87, 117.28}, "合肥市"}};
@@ -239,6 +256,8 @@ TEST_P(NetworkMapFallbackTest, SearchesReverseGeocodingAndRoutesAnswerOffline) {
   settle(3);
   ASSERT_EQ(heard.route.routes.size(), 1u);
   EXPECT_EQ(heard.route.routes[0].points, (std::vector<LocationCoordinate2D>{plan.from.pt, plan.to.pt}));
+  // A guess in the server's place, which a caller can tell from a route.
+  EXPECT_TRUE(heard.route.fallback);
 
   ASSERT_EQ(mapLog_.size(), 3u);
   EXPECT_THAT(mapLog_[0], HasSubstr("answered from the offline data"));
@@ -265,6 +284,156 @@ INSTANTIATE_TEST_SUITE_P(
                 }, false},
         Failure{"Slow", [](PXFakeMapServer& maps) { maps.server().stallAll(); }, true}),
     [](const ::testing::TestParamInfo<Failure>& failure) { return std::string(failure.param.name); });
+
+// A server that trickles its answer a byte at a time restarts the time-out
+// with every byte; the deadline ends the call all the same, and its
+// connection with it.
+struct Trickle {
+  const char* name;
+  int deadlineSeconds;
+  std::function<void(PXFakeMapServer&, PXFakeAppServer::Reply)> script;
+  std::function<bool(NetworkMapComponent&, Heard&, std::vector<std::shared_ptr<void>>&)> ask;
+  friend void PrintTo(const Trickle& trickle, std::ostream* out) { *out << trickle.name; }
+};
+
+class NetworkMapTrickleTest : public NetworkMapComponentTest, public ::testing::WithParamInterface<Trickle> {};
+
+TEST_P(NetworkMapTrickleTest, ATricklingAnswerEndsAtTheDeadline) {
+  GetParam().script(maps_, PXFakeAppServer::Reply::trickle(std::string(4000, ' '), 10ms));
+  auto map = component(maps_.baseUrl());
+  Heard heard;
+  std::vector<std::shared_ptr<void>> searches;
+  ASSERT_TRUE(GetParam().ask(*map, heard, searches));
+  ASSERT_TRUE(env_.runUntil([&] { return http_.progressReports() > 0; }));
+
+  const int deadline = GetParam().deadlineSeconds;
+  trickleFor(deadline - 1, [&] { return heard.answers > 0; });
+  EXPECT_EQ(heard.answers, 0);
+  trickleFor(2, [&] { return heard.answers > 0; });
+  EXPECT_EQ(heard.answers, 1);
+  ASSERT_EQ(mapLog_.size(), 1u);
+  EXPECT_THAT(mapLog_[0], HasSubstr("no whole answer in time"));
+  // The connection is given up, not left open behind the answer.
+  EXPECT_TRUE(env_.runUntil([&] { return curl_.transfersInFlight() == 0; }));
+}
+
+template <typename Search>
+std::shared_ptr<void> keep(std::unique_ptr<Search> search, Heard& heard) {
+  search->setDelegate(heard.weakFactory.weakPtr());
+  return std::shared_ptr<Search>(std::move(search));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, NetworkMapTrickleTest,
+    ::testing::Values(
+        Trickle{"Search", 15,
+                [](PXFakeMapServer& maps, PXFakeAppServer::Reply reply) { maps.server().reply("search", reply); },
+                [](NetworkMapComponent& map, Heard& heard, std::vector<std::shared_ptr<void>>& kept) {
+                  auto search = map.createPoiSearch();
+                  MapPoiSearch* raw = search.get();
+                  kept.push_back(keep(std::move(search), heard));
+                  return raw->poiSearchInCity({0, 10, std::nullopt, "合肥"});
+                }},
+        Trickle{"Reverse", 4,
+                [](PXFakeMapServer& maps, PXFakeAppServer::Reply reply) { maps.server().reply("reverse", reply); },
+                [](NetworkMapComponent& map, Heard& heard, std::vector<std::shared_ptr<void>>& kept) {
+                  auto geocoder = map.createGeoCodeSearch();
+                  MapGeoCodeSearch* raw = geocoder.get();
+                  kept.push_back(keep(std::move(geocoder), heard));
+                  return raw->reverseGeoCode({{31.87, 117.29}});
+                }},
+        Trickle{"Route", 15,
+                [](PXFakeMapServer& maps, PXFakeAppServer::Reply reply) {
+                  maps.server().replyUnder("route/v1/", [reply](const PXFakeAppServer::Request&) { return reply; });
+                },
+                [](NetworkMapComponent& map, Heard& heard, std::vector<std::shared_ptr<void>>& kept) {
+                  auto routes = map.createRouteSearch();
+                  MapRouteSearch* raw = routes.get();
+                  kept.push_back(keep(std::move(routes), heard));
+                  return raw->walkingSearch({{kHefei.point, "合肥市"}, {{31.87, 117.28}, "合肥市"}});
+                }}),
+    [](const ::testing::TestParamInfo<Trickle>& trickle) { return std::string(trickle.param.name); });
+
+TEST_F(NetworkMapComponentTest, AnAnswerOverTheSizeLimitIsNone) {
+  maps_.setSearchAnswer(kTwoPlaces);
+  NetworkMapComponent::Config config;
+  config.searchUrl = maps_.baseUrl();
+  config.routeUrl = maps_.baseUrl();
+  config.maxAnswerBytes = 100;
+  NetworkMapComponent map(config, std::make_unique<OfflineMapComponent>([] { return std::vector<MapPlace>{kHefei}; }),
+                          {}, http_);
+  Heard heard;
+  auto search = map.createPoiSearch();
+  search->setDelegate(heard.weakFactory.weakPtr());
+  ASSERT_TRUE(search->poiSearchInCity({0, 10, std::nullopt, "合肥"}));
+  waitFor(heard);
+  ASSERT_EQ(heard.places.size(), 1u);
+  EXPECT_EQ(heard.places[0].name, "合肥市");  // the offline data's
+  ASSERT_EQ(mapLog_.size(), 1u);
+  EXPECT_THAT(mapLog_[0], HasSubstr("too large"));
+}
+
+TEST_F(NetworkMapComponentTest, AGeocoderAsksTheServerOnePointAtATime) {
+  maps_.setReverseAnswer(R"({"lat":"31.8206","lon":"117.2290","name":"","display_name":"长江中路, 合肥市",
+    "address":{"road":"长江中路","city":"合肥市"}})");
+  maps_.server().stall("reverse");
+  auto map = component(maps_.baseUrl());
+  Heard heard;
+  auto geocoder = map->createGeoCodeSearch();
+  geocoder->setDelegate(heard.weakFactory.weakPtr());
+  ASSERT_TRUE(geocoder->reverseGeoCode({{31.8266, 117.2355}}));
+  ASSERT_TRUE(env_.runUntil([&] { return maps_.server().requestCount("reverse") == 1; }));
+
+  // Asked again while the server is slow: the offline data names it at once.
+  ASSERT_TRUE(geocoder->reverseGeoCode({{31.87, 117.29}}));
+  env_.runUntilIdle();
+  ASSERT_EQ(heard.answers, 1);
+  EXPECT_EQ(heard.reverse.addressDetail, map->offline().reverseGeoCodeResult({31.87, 117.29}).addressDetail);
+  EXPECT_EQ(maps_.server().requestCount("reverse"), 1u);
+
+  maps_.server().release("reverse");
+  waitFor(heard, 2);
+  EXPECT_EQ(heard.reverse.addressDetail.streetName, "长江中路");
+  // The server's turn is free again.
+  ASSERT_TRUE(geocoder->reverseGeoCode({{31.87, 117.29}}));
+  waitFor(heard, 3);
+  EXPECT_EQ(maps_.server().requestCount("reverse"), 2u);
+}
+
+TEST_F(NetworkMapComponentTest, SearchesGoOutASecondApartAndOnlyTheLatestWaitingOne) {
+  maps_.setSearchAnswer(kTwoPlaces);
+  auto map = component(maps_.baseUrl());
+  Heard heard;
+  auto search = map->createPoiSearch();
+  search->setDelegate(heard.weakFactory.weakPtr());
+  auto keywords = [&] {
+    std::vector<std::string> words;
+    for (const auto& request : maps_.server().requestsTo("search")) words.push_back(request.queryValue("q"));
+    return words;
+  };
+  // Typed letter by letter: the first goes at once, the rest wait their turn.
+  for (const char* word : {"天", "天鹅", "天鹅湖"}) ASSERT_TRUE(search->poiSearchInCity({0, 10, std::nullopt, word}));
+  waitFor(heard);
+  env_.fastForwardBy(900ms);
+  env_.runUntilIdle();
+  EXPECT_THAT(keywords(), ElementsAre("天"));
+  env_.fastForwardBy(100ms);
+  waitFor(heard, 2);
+  EXPECT_THAT(keywords(), ElementsAre("天", "天鹅湖"));
+
+  // Another search object waits for the same turn.
+  auto other = map->createPoiSearch();
+  other->setDelegate(heard.weakFactory.weakPtr());
+  ASSERT_TRUE(other->poiSearchInCity({0, 10, std::nullopt, "湖"}));
+  env_.runUntilIdle();
+  EXPECT_EQ(keywords().size(), 2u);
+  env_.fastForwardBy(1s);
+  waitFor(heard, 3);
+  EXPECT_THAT(keywords(), ElementsAre("天", "天鹅湖", "湖"));
+  env_.fastForwardBy(5s);
+  env_.runUntilIdle();
+  EXPECT_EQ(heard.answers, 3);
+}
 
 TEST_F(NetworkMapComponentTest, AServerThatIsNotThereAnswersOffline) {
   std::string gone;
