@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/gui/Color.h"
@@ -108,6 +109,9 @@ class Image {
 std::shared_ptr<Bitmap> bitmapFromSurface(cairo_surface_t* surface);
 
 namespace ImageCodec {
+// The pixel size a PNG or JPEG says it has, read from its header alone (no
+// pixel is decoded); nullopt when the bytes are neither.
+std::optional<std::pair<int, int>> pixelSize(std::span<const uint8_t> bytes);
 std::optional<Bitmap> decodePng(std::span<const uint8_t> bytes);
 // With `minSide` > 0 the picture is decoded reduced (by 1/2, 1/4 or 1/8) as
 // far as its shorter side stays at least `minSide` pixels.

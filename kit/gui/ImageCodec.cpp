@@ -95,10 +95,11 @@ bool writePng(const Bitmap& bitmap, std::vector<uint8_t>* out, std::vector<uint8
   return true;
 }
 
-// Reads the decompressed rows into `bitmap`, reduced as `minSide` allows;
-// returns false on a libjpeg error. Kept free of objects with destructors
-// because of the longjmp.
-bool readJpeg(const uint8_t* data, size_t size, int minSide, Bitmap* bitmap, std::vector<uint8_t>* row) {
+// Reads the header's size into `width` and `height`, then, given a `bitmap`,
+// the decompressed rows into it, reduced as `minSide` allows; returns false on
+// a libjpeg error. Kept free of objects with destructors because of the longjmp.
+bool readJpeg(const uint8_t* data, size_t size, int minSide, Bitmap* bitmap, std::vector<uint8_t>* row,
+              unsigned* width, unsigned* height) {
   jpeg_decompress_struct info;
   JpegError error;
   info.err = jpeg_std_error(&error.manager);
@@ -113,6 +114,12 @@ bool readJpeg(const uint8_t* data, size_t size, int minSide, Bitmap* bitmap, std
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
     jpeg_destroy_decompress(&info);
     return false;
+  }
+  *width = info.image_width;
+  *height = info.image_height;
+  if (!bitmap) {  // the header alone
+    jpeg_destroy_decompress(&info);
+    return true;
   }
   if (!acceptableSize(info.image_width, info.image_height)) {
     jpeg_destroy_decompress(&info);
@@ -208,6 +215,29 @@ bool writeJpeg(const Bitmap& bitmap, int quality, unsigned char** out, unsigned 
 
 }  // namespace
 
+std::optional<std::pair<int, int>> pixelSize(std::span<const uint8_t> bytes) {
+  if (bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G') {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+    const png_uint_32 width = image.width;
+    const png_uint_32 height = image.height;
+    png_image_free(&image);
+    if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) return std::nullopt;
+    return std::pair<int, int>(static_cast<int>(width), static_cast<int>(height));
+  }
+  if (bytes.size() >= 4 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
+    unsigned width = 0;
+    unsigned height = 0;
+    if (!readJpeg(bytes.data(), bytes.size(), 0, nullptr, nullptr, &width, &height) || width == 0 || height == 0) {
+      return std::nullopt;
+    }
+    return std::pair<int, int>(static_cast<int>(width), static_cast<int>(height));
+  }
+  return std::nullopt;
+}
+
 std::optional<Bitmap> decodePng(std::span<const uint8_t> bytes) {
   png_image image;
   std::memset(&image, 0, sizeof image);
@@ -241,7 +271,9 @@ std::optional<Bitmap> decodeJpeg(std::span<const uint8_t> bytes, int minSide) {
   if (bytes.size() < 4) return std::nullopt;
   Bitmap bitmap;
   std::vector<uint8_t> row;
-  if (!readJpeg(bytes.data(), bytes.size(), minSide, &bitmap, &row)) return std::nullopt;
+  unsigned width = 0;
+  unsigned height = 0;
+  if (!readJpeg(bytes.data(), bytes.size(), minSide, &bitmap, &row, &width, &height)) return std::nullopt;
   return bitmap;
 }
 

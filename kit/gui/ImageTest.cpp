@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "kit/gui/Painter.h"
 
 namespace kit {
@@ -98,6 +102,40 @@ TEST(ImageTest, AClaimedHugeSizeIsRefused) {
   EXPECT_FALSE(claim(8000, 8000));   // 64 million pixels
   EXPECT_FALSE(claim(30000, 10));    // one side too long
   EXPECT_TRUE(claim(40, 20));        // the true size still decodes
+}
+
+// The size is read from the header alone, so a caller can refuse a picture
+// before any pixel memory is taken.
+TEST(ImageTest, PixelSizeComesFromTheHeaderAlone) {
+  const std::vector<uint8_t> png = twoHalves().pngData();
+  std::vector<uint8_t> jpeg = twoHalves().jpegData(0.8);
+  using Size2 = std::optional<std::pair<int, int>>;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    Size2 size;
+  };
+  const Case kCases[] = {
+      {"PNG", png, std::pair(40, 20)},
+      {"JPEG", jpeg, std::pair(40, 20)},
+      {"not a picture", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, std::nullopt},
+      {"a PNG signature alone", std::vector<uint8_t>(png.begin(), png.begin() + 8), std::nullopt},
+      {"a JPEG start alone", {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10}, std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ImageCodec::pixelSize(c.bytes), c.size);
+  }
+  // A JPEG that claims 7000 x 7000 pixels says so without being decoded.
+  for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] != 0xFF || (jpeg[i + 1] != 0xC0 && jpeg[i + 1] != 0xC2)) continue;
+    for (size_t at : {i + 5, i + 7}) {
+      jpeg[at] = 7000 >> 8;
+      jpeg[at + 1] = 7000 & 0xFF;
+    }
+    break;
+  }
+  EXPECT_EQ(ImageCodec::pixelSize(jpeg), Size2(std::pair(7000, 7000)));
 }
 
 TEST(ImageTest, SizeIsInPointsWithOrientationApplied) {

@@ -11,6 +11,7 @@
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
 #include "kit/base/Log.h"
+#include "kit/base/WorkerQueue.h"
 
 namespace kit {
 namespace {
@@ -52,7 +53,44 @@ std::string replaced(std::string text, std::string_view name, const std::string&
   return text;
 }
 
+std::span<const uint8_t> bytesOf(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// A tile's picture, or why there is none. Any thread. The header's size is
+// read first: a picture larger than any tile takes no pixel memory.
+Image decodeTile(std::span<const uint8_t> bytes, std::string& why) {
+  const std::optional<std::pair<int, int>> size = ImageCodec::pixelSize(bytes);
+  if (!size) {
+    why = "not a PNG or JPEG picture";
+    return {};
+  }
+  if (size->first > MapTileCache::kMaxTileSide || size->second > MapTileCache::kMaxTileSide) {
+    why = "a picture of " + std::to_string(size->first) + "x" + std::to_string(size->second) +
+          " pixels, larger than a tile";
+    return {};
+  }
+  Image image = Image::decode(bytes);
+  if (image.isNull()) why = "a damaged picture";
+  return image;
+}
+
 }  // namespace
+
+struct MapTileCache::Decoded {
+  MapTileKey key;
+  uint64_t serial = 0;
+  Image image;
+  std::string why;  // when there is no image
+  // From a file: whether it was there, and what it says of its freshness.
+  bool found = false;
+  Time expires;
+  std::string etag;
+  std::string lastModified;
+  // From the server: the bytes as they go to disk, and their freshness.
+  std::string body;
+  MapTileFreshness freshness;
+};
 
 std::optional<Time> parseHttpDate(const std::string& text) {
   // The preferred form only: "Sun, 06 Nov 1994 08:49:37 GMT".
@@ -163,38 +201,6 @@ MapTileCache::Entry* MapTileCache::find(MapTileKey key) {
   return &it->second;
 }
 
-MapTileCache::Entry* MapTileCache::load(MapTileKey key) {
-  if (Entry* entry = find(key)) return entry;
-  if (config_.folder.empty() || notOnDisk_.contains(key)) return nullptr;
-  const std::string path = pathFor(key);
-  const std::optional<std::string> file = readFile(path);
-  const size_t newline = file ? file->find('\n') : std::string::npos;
-  std::optional<Value> meta = newline != std::string::npos ? Json::parse(std::string_view(*file).substr(0, newline))
-                                                            : std::nullopt;
-  Image image;
-  if (meta && meta->isDictionary()) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(file->data() + newline + 1);
-    image = Image::decode(std::span<const uint8_t>(bytes, file->size() - newline - 1));
-  }
-  if (image.isNull()) {
-    // Missing, or damaged: asked for again from the server.
-    if (file) removeFile(path);
-    notOnDisk_.insert(key);
-    return nullptr;
-  }
-  touch(path);
-  const Dictionary& fields = meta->asDictionary();
-  const Value* expires = fields.find("expires");
-  const Value* etag = fields.find("etag");
-  const Value* lastModified = fields.find("last_modified");
-  Entry entry;
-  entry.image = std::move(image);
-  entry.expires = Time::fromMicrosecondsSince1970(expires && expires->isNumber() ? expires->intValue() : 0);
-  entry.etag = etag && etag->isString() ? etag->asString() : "";
-  entry.lastModified = lastModified && lastModified->isString() ? lastModified->asString() : "";
-  return &remember(key, std::move(entry));
-}
-
 MapTileCache::Entry& MapTileCache::remember(MapTileKey key, Entry entry) {
   if (auto it = memory_.find(key); it != memory_.end()) {
     ages_.erase(it->second.age);
@@ -202,50 +208,119 @@ MapTileCache::Entry& MapTileCache::remember(MapTileKey key, Entry entry) {
   }
   ages_.push_front(key);
   entry.age = ages_.begin();
+  entry.bytes = entry.image.bitmap() ? entry.image.bitmap()->pixels.size() : 0;
+  memoryBytes_ += entry.bytes;
   Entry& stored = memory_[key] = std::move(entry);
-  while (memory_.size() > std::max<size_t>(config_.memoryLimitTiles, 1)) {
-    memory_.erase(ages_.back());
-    ages_.pop_back();
+  // The least recently used go first; what a client wants now stays, so a
+  // view never pushes out its own tiles (and never asks for them again).
+  for (auto it = std::prev(ages_.end()); memoryBytes_ > config_.memoryLimitBytes && it != ages_.begin();) {
+    const MapTileKey old = *it;
+    auto next = std::prev(it);
+    if (!isWanted(old)) {
+      auto gone = memory_.find(old);
+      memoryBytes_ -= gone->second.bytes;
+      memory_.erase(gone);
+      ages_.erase(it);
+    }
+    it = next;
   }
   return stored;
 }
 
 Image MapTileCache::image(MapTileKey key) {
-  Entry* entry = load(key);
-  return entry ? entry->image : Image();
-}
-
-Image MapTileCache::imageInMemory(MapTileKey key) {
   Entry* entry = find(key);
   return entry ? entry->image : Image();
 }
 
-bool MapTileCache::needsFetch(MapTileKey key) {
-  if (transfers_.contains(key)) return false;
+MapTileCache::Step MapTileCache::nextStep(MapTileKey key) {
+  if (transfers_.contains(key) || fileReads_.contains(key)) return Step::kNothing;
   if (auto failed = failedAt_.find(key); failed != failedAt_.end()) {
-    if (TimeTicks::now() - failed->second < config_.retryAfter) return false;
+    if (TimeTicks::now() - failed->second < config_.retryAfter) return Step::kNothing;
     failedAt_.erase(failed);
   }
-  const Entry* entry = load(key);
-  if (!entry) return true;
-  if (entry->checkedAt && TimeTicks::now() - *entry->checkedAt < config_.minRecheck) return false;
-  return entry->expires <= Time::now();
+  const Entry* entry = find(key);
+  if (!entry) return config_.folder.empty() || notOnDisk_.contains(key) ? Step::kFetch : Step::kReadFile;
+  if (entry->checkedAt && TimeTicks::now() - *entry->checkedAt < config_.minRecheck) return Step::kNothing;
+  return entry->expires <= Time::now() ? Step::kFetch : Step::kNothing;
 }
 
 void MapTileCache::pump() {
-  // Downloads nobody wants any more stop.
+  // Downloads and reads nobody wants any more stop; a read's answer is then dropped.
   for (auto it = transfers_.begin(); it != transfers_.end();) {
     it = isWanted(it->first) ? std::next(it) : transfers_.erase(it);
   }
+  std::erase_if(fileReads_, [&](const auto& read) { return !isWanted(read.first); });
   // The clients' lists in turn, so that each one's most wanted tiles go first.
+  const size_t maxTransfers = std::max<size_t>(config_.maxTransfers, 1);
   size_t longest = 0;
   for (const auto& [id, tiles] : wanted_) longest = std::max(longest, tiles.size());
-  for (size_t i = 0; i < longest && transfers_.size() < std::max<size_t>(config_.maxTransfers, 1); ++i) {
+  for (size_t i = 0; i < longest; ++i) {
     for (const auto& [id, tiles] : wanted_) {
-      if (i >= tiles.size() || transfers_.size() >= std::max<size_t>(config_.maxTransfers, 1)) continue;
-      if (needsFetch(tiles[i])) start(tiles[i]);
+      if (i >= tiles.size()) continue;
+      const MapTileKey key = tiles[i];
+      switch (nextStep(key)) {
+        case Step::kNothing: break;
+        case Step::kReadFile:
+          if (fileReads_.size() < kMaxFileReads) readTileFile(key);
+          break;
+        case Step::kFetch:
+          if (transfers_.size() < maxTransfers) start(key);
+          break;
+      }
     }
   }
+}
+
+void MapTileCache::readTileFile(MapTileKey key) {
+  auto read = std::make_shared<Decoded>();
+  read->key = key;
+  read->serial = nextSerial_++;
+  fileReads_[key] = read->serial;
+  WorkerQueue::post([read, path = pathFor(key),
+                     done = bindToMainQueue(weakFactory_.weakPtr(), &MapTileCache::didReadTileFile)] {
+    const std::optional<std::string> file = kit::readFile(path);
+    const size_t newline = file ? file->find('\n') : std::string::npos;
+    std::optional<Value> meta =
+        newline != std::string::npos ? Json::parse(std::string_view(*file).substr(0, newline)) : std::nullopt;
+    if (meta && meta->isDictionary()) {
+      read->image = decodeTile(bytesOf(std::string_view(*file).substr(newline + 1)), read->why);
+    }
+    if (read->image.isNull()) {
+      // Missing, or damaged: asked for again from the server.
+      if (file) removeFile(path);
+      done(read);
+      return;
+    }
+    read->found = true;
+    const Dictionary& fields = meta->asDictionary();
+    const Value* expires = fields.find("expires");
+    const Value* etag = fields.find("etag");
+    const Value* lastModified = fields.find("last_modified");
+    read->expires = Time::fromMicrosecondsSince1970(expires && expires->isNumber() ? expires->intValue() : 0);
+    read->etag = etag && etag->isString() ? etag->asString() : "";
+    read->lastModified = lastModified && lastModified->isString() ? lastModified->asString() : "";
+    done(read);
+  });
+}
+
+void MapTileCache::didReadTileFile(std::shared_ptr<Decoded> read) {
+  auto it = fileReads_.find(read->key);
+  if (it == fileReads_.end() || it->second != read->serial) return;  // no longer wanted
+  fileReads_.erase(it);
+  if (!read->found) {
+    notOnDisk_.insert(read->key);
+    pump();
+    return;
+  }
+  touch(pathFor(read->key));
+  Entry entry;
+  entry.image = std::move(read->image);
+  entry.expires = read->expires;
+  entry.etag = std::move(read->etag);
+  entry.lastModified = std::move(read->lastModified);
+  remember(read->key, std::move(entry));
+  notify(read->key);
+  pump();
 }
 
 void MapTileCache::start(MapTileKey key) {
@@ -259,6 +334,7 @@ void MapTileCache::start(MapTileKey key) {
     if (!entry->lastModified.empty()) request.headers.push_back({"If-Modified-Since", entry->lastModified});
   }
   auto transfer = std::make_unique<Transfer>();
+  transfer->serial = nextSerial_++;
   Transfer* raw = transfer.get();
   WeakPtr<MapTileCache> self = weakFactory_.weakPtr();
   HttpClient::Handlers handlers;
@@ -277,6 +353,8 @@ void MapTileCache::start(MapTileKey key) {
 }
 
 void MapTileCache::didFinish(MapTileKey key, HttpResponse response) {
+  auto current = transfers_.find(key);
+  if (current == transfers_.end() || !current->second->transfer) return;  // dropped meanwhile
   if (!response.succeeded) {
     didFail(key, response.error);
     return;
@@ -303,23 +381,44 @@ void MapTileCache::didFinish(MapTileKey key, HttpResponse response) {
     didFail(key, "HTTP " + std::to_string(response.status));
     return;
   }
-  Image image = Image::decode(
-      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(response.body.data()), response.body.size()));
-  if (image.isNull()) {
-    didFail(key, "not a PNG or JPEG picture");
+  // The picture is decoded on the worker queue; the transfer's record stays
+  // until then, so that the tile is not asked for twice and a tile no longer
+  // wanted drops its picture.
+  Transfer& transfer = *current->second;
+  transfer.timeout.stop();
+  transfer.transfer.reset();
+  auto tile = std::make_shared<Decoded>();
+  tile->key = key;
+  tile->serial = transfer.serial;
+  tile->freshness = freshness;
+  tile->etag = response.header("ETag");
+  tile->lastModified = response.header("Last-Modified");
+  tile->body = std::move(response.body);
+  WorkerQueue::post([tile, done = bindToMainQueue(weakFactory_.weakPtr(), &MapTileCache::didDecode)] {
+    tile->image = decodeTile(bytesOf(tile->body), tile->why);
+    done(tile);
+  });
+}
+
+void MapTileCache::didDecode(std::shared_ptr<Decoded> tile) {
+  const MapTileKey key = tile->key;
+  auto it = transfers_.find(key);
+  if (it == transfers_.end() || it->second->serial != tile->serial) return;  // no longer wanted
+  if (tile->image.isNull()) {
+    didFail(key, tile->why);
     return;
   }
-  transfers_.erase(key);
+  transfers_.erase(it);
   failing_ = false;
   Entry entry;
-  entry.image = std::move(image);
-  entry.expires = freshness.expires;
-  entry.etag = response.header("ETag");
-  entry.lastModified = response.header("Last-Modified");
+  entry.image = std::move(tile->image);
+  entry.expires = tile->freshness.expires;
+  entry.etag = std::move(tile->etag);
+  entry.lastModified = std::move(tile->lastModified);
   entry.checkedAt = TimeTicks::now();
   const Entry& stored = remember(key, std::move(entry));
-  if (freshness.store) {
-    store(key, stored, response.body);
+  if (tile->freshness.store) {
+    store(key, stored, tile->body);
   } else if (!config_.folder.empty()) {
     removeFile(pathFor(key));
     notOnDisk_.insert(key);
@@ -355,6 +454,11 @@ void MapTileCache::store(MapTileKey key, const Entry& entry, const std::string& 
   notOnDisk_.erase(key);
   if (diskBytes_) *diskBytes_ = *diskBytes_ - std::min(*diskBytes_, before) + contents.size();
   trimDisk();
+}
+
+size_t MapTileCache::decodingForTesting() const {
+  return static_cast<size_t>(
+      std::count_if(transfers_.begin(), transfers_.end(), [](const auto& t) { return !t.second->transfer; }));
 }
 
 uint64_t MapTileCache::diskBytesForTesting() {

@@ -10,6 +10,22 @@ namespace kit {
 class MapView;
 class Painter;
 
+// What a map view shows of its projected world: Web-Mercator in the tile
+// layer's datum (the map's own without tiles), a world of size 1 with 0,0 at
+// its north-west corner.
+struct MapViewport {
+  Point centre;           // the world point at the middle of the view
+  double worldSize = 0;   // the world's width in the view's points
+  Size size;              // the view's bounds
+
+  Point pointForWorld(Point world) const {
+    return {(world.x - centre.x) * worldSize + size.width / 2, (world.y - centre.y) * worldSize + size.height / 2};
+  }
+  Point worldForPoint(Point point) const {
+    return {centre.x + (point.x - size.width / 2) / worldSize, centre.y + (point.y - size.height / 2) / worldSize};
+  }
+};
+
 // The picture under a map view's overlays when the map component has one:
 // tiles of a tile server for what the view shows. A map view makes one
 // (MapComponent::createTileLayer) and owns it; the layer asks for the tiles it
@@ -27,6 +43,10 @@ class MapTileLayer {
   virtual void drawAttribution(const MapView& map, Painter& painter) = 0;
   // Where a WGS-84 point lies on the tiles as drawn for `map`, in its bounds.
   virtual Point pointForWgs(const MapView& map, LocationCoordinate2D wgs) const = 0;
+  // The tiles' datum: a map coordinate in it, and back. The view projects
+  // through these, so that the tiles need no warping and points land on them.
+  virtual LocationCoordinate2D tileCoordinate(LocationCoordinate2D map) const { return map; }
+  virtual LocationCoordinate2D mapCoordinate(LocationCoordinate2D tile) const { return tile; }
 
   std::function<void()> onNeedsDisplay;
 

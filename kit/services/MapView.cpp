@@ -9,6 +9,7 @@
 #include "kit/gui/GestureRecognizer.h"
 #include "kit/gui/Painter.h"
 #include "kit/gui/Path.h"
+#include "kit/gui/Text.h"
 #include "kit/gui/Touch.h"
 #include "kit/services/MapComponent.h"
 
@@ -39,9 +40,6 @@ double roundDistance(double metres) {
   return power;
 }
 
-Rect nameRect(Point dot, const std::string& name) {
-  return {dot.x + 4, dot.y - 7, kPlaceFontSize * static_cast<double>(name.size()) / 2, 14};
-}
 
 }  // namespace
 
@@ -88,14 +86,15 @@ struct OverlayPathView::Geometry {
   std::vector<Point> unit;
   std::vector<Stretch> stretches;
 
-  // Takes in points added to the line since the last call.
-  void update(const std::vector<LocationCoordinate2D>& points) {
+  // Takes in points added to the line since the last call, projected by `project`.
+  template <typename Project>
+  void update(const std::vector<LocationCoordinate2D>& points, Project project) {
     if (points.size() == unit.size()) return;
     if (points.size() < unit.size()) {  // not a grown line: start again
       unit.clear();
       stretches.clear();
     }
-    for (size_t i = unit.size(); i < points.size(); ++i) unit.push_back(MapView::unitPoint(points[i]));
+    for (size_t i = unit.size(); i < points.size(); ++i) unit.push_back(project(points[i]));
     const size_t n = unit.size();
     if (n < 2) return;
     // The last stretch, when short, takes the new points in.
@@ -172,12 +171,12 @@ std::vector<std::vector<Point>> OverlayPathView::visibleRuns(const MapView& map)
   const auto* line = dynamic_cast<const Polyline*>(overlay().get());
   if (line == nullptr) return runs;
   Geometry& g = *geometry_;
-  g.update(line->points());
+  g.update(line->points(), [&map](LocationCoordinate2D point) { return map.projected(point); });
   if (g.unit.size() < 2) return runs;
 
   // As convertCoordinate() computes it, so the points are the same.
   const double world = map.worldSize();
-  const Point c = MapView::unitPoint(map.center_);
+  const Point c = map.projectedCentre();
   const double halfWidth = map.bounds().width / 2;
   const double halfHeight = map.bounds().height / 2;
   auto toMap = [&](Point u) { return Point{(u.x - c.x) * world + halfWidth, (u.y - c.y) * world + halfHeight}; };
@@ -303,7 +302,10 @@ void MapView::moveTo(LocationCoordinate2D center, float zoom) {
 }
 
 void MapView::goTo(LocationCoordinate2D center, float zoom, bool animated) {
-  if (animated) {
+  // The map opens where it is first put, without a flight from its default place.
+  const bool fly = animated && placed_;
+  placed_ = true;
+  if (fly) {
     animateTo(center, zoom);
     return;
   }
@@ -318,6 +320,29 @@ void MapView::setCenterCoordinate(LocationCoordinate2D center, bool animated) {
 void MapView::setZoomLevel(float zoomLevel) {
   finishAnimation();
   moveTo(center_, zoomLevel);
+}
+
+Point MapView::projected(LocationCoordinate2D coordinate) const {
+  const MapTileLayer* tiles = tileLayer();
+  return unitPoint(tiles ? tiles->tileCoordinate(coordinate) : coordinate);
+}
+
+LocationCoordinate2D MapView::unprojected(Point world) const {
+  const MapTileLayer* tiles = tileLayer();
+  const LocationCoordinate2D coordinate = unitCoordinate(world);
+  return tiles ? tiles->mapCoordinate(coordinate) : coordinate;
+}
+
+Point MapView::projectedCentre() const {
+  if (!projectedCentre_ || !(projectedCentre_->first == center_)) projectedCentre_.emplace(center_, projected(center_));
+  return projectedCentre_->second;
+}
+
+MapViewport MapView::viewport() const { return {projectedCentre(), worldSize(), bounds().size()}; }
+
+MapViewport MapView::targetViewport() const {
+  if (!move_) return viewport();
+  return {projected(move_->toCenter), kTileSize * std::exp2(static_cast<double>(move_->toZoom)), bounds().size()};
 }
 
 void MapView::animateTo(LocationCoordinate2D center, float zoom) {
@@ -336,9 +361,9 @@ void MapView::stepAnimation() {
   }
   // Eased out: fast at first, settling at the end.
   const double eased = 1 - (1 - t) * (1 - t);
-  const Point from = unitPoint(move_->fromCenter);
-  const Point to = unitPoint(move_->toCenter);
-  center_ = unitCoordinate({from.x + (to.x - from.x) * eased, from.y + (to.y - from.y) * eased});
+  const Point from = projected(move_->fromCenter);
+  const Point to = projected(move_->toCenter);
+  center_ = unprojected({from.x + (to.x - from.x) * eased, from.y + (to.y - from.y) * eased});
   zoomLevel_ = static_cast<float>(move_->fromZoom + (move_->toZoom - move_->fromZoom) * eased);
   setNeedsLayout();
   setNeedsDisplay();
@@ -408,17 +433,10 @@ const std::vector<MapView::NamedPlace>& MapView::namedPlaces() {
 }
 
 Point MapView::convertCoordinate(LocationCoordinate2D coordinate) const {
-  const double world = worldSize();
-  Point p = unitPoint(coordinate);
-  Point c = unitPoint(center_);
-  return {(p.x - c.x) * world + bounds().width / 2, (p.y - c.y) * world + bounds().height / 2};
+  return viewport().pointForWorld(projected(coordinate));
 }
 
-LocationCoordinate2D MapView::convertPoint(Point point) const {
-  const double world = worldSize();
-  Point c = unitPoint(center_);
-  return unitCoordinate({c.x + (point.x - bounds().width / 2) / world, c.y + (point.y - bounds().height / 2) / world});
-}
+LocationCoordinate2D MapView::convertPoint(Point point) const { return unprojected(viewport().worldForPoint(point)); }
 
 void MapView::addAnnotation(std::shared_ptr<PointAnnotation> annotation) {
   if (!annotation) return;
@@ -568,12 +586,14 @@ bool MapView::mayShowSubview(const View& subview) const {
   return frame.insetBy(-grow, -grow).intersects(bounds());
 }
 
-MapTileLayer* MapView::tileLayer() {
+MapTileLayer* MapView::tileLayer() const {
   if (!tileLayerAsked_) {
     tileLayerAsked_ = true;
     tileLayer_ = MapComponent::current().createTileLayer();
-    // Safe: the layer belongs to this view.
-    if (tileLayer_) tileLayer_->onNeedsDisplay = [this] { setNeedsDisplay(); };
+    // Safe: the layer belongs to this view. The view is never const itself:
+    // only the question that made the layer was.
+    MapView* self = const_cast<MapView*>(this);
+    if (tileLayer_) tileLayer_->onNeedsDisplay = [self] { self->setNeedsDisplay(); };
   }
   return tileLayer_.get();
 }
@@ -584,16 +604,29 @@ void MapView::draw(Painter& painter) {
   drawGround(painter);
   const Font font = Font::system(kPlaceFontSize);
   for (const NamedPlace& place : namedPlaces()) {
-    Point dot = convertCoordinate(place.coordinate);
+    const Point dot = convertCoordinate(place.coordinate);
     if (!box.contains(dot)) continue;
+    const std::optional<Rect> name = nameFrame(dot, place.name);
+    if (!name) continue;
     painter.fillEllipse(Rect(dot.x - 2, dot.y - 2, 4, 4), kPlace);
-    painter.drawText(place.name, nameRect(dot, place.name).origin(), font, kPlace);
+    painter.drawText(place.name, name->origin(), font, kPlace);
   }
   for (const Layer& l : layers_) {
     if (l.view) l.view->drawOverlay(*this, painter);
   }
   if (showMapScaleBar) drawScaleBar(painter);
   if (MapTileLayer* tiles = tileLayer()) tiles->drawAttribution(*this, painter);
+}
+
+std::optional<Rect> MapView::nameFrame(Point dot, const std::string& name) const {
+  // A name cut by the view's edge reads as a stray mark: the name goes on
+  // the dot's right, else on its left, else the place is left out.
+  const double width = TextMeasure::singleLineWidth(name, Font::system(kPlaceFontSize));
+  const Rect box = bounds();
+  for (const Rect frame : {Rect(dot.x + 4, dot.y - 7, width, 14), Rect(dot.x - 4 - width, dot.y - 7, width, 14)}) {
+    if (frame.x >= box.x && frame.y >= box.y && frame.maxX() <= box.maxX() && frame.maxY() <= box.maxY()) return frame;
+  }
+  return std::nullopt;
 }
 
 void MapView::drawGround(Painter& painter) {
@@ -660,9 +693,12 @@ void MapView::handleTap(Point point) {
     }
   }
   for (const NamedPlace& place : namedPlaces()) {
-    Point dot = convertCoordinate(place.coordinate);
-    Rect hit = nameRect(dot, place.name);
-    hit = Rect(dot.x - 6, hit.y - 4, hit.maxX() - dot.x + 10, hit.height + 8);
+    const Point dot = convertCoordinate(place.coordinate);
+    if (!bounds().contains(dot)) continue;
+    const std::optional<Rect> name = nameFrame(dot, place.name);
+    if (!name) continue;
+    const double left = std::min(dot.x, name->x), right = std::max(dot.x, name->maxX());
+    const Rect hit(left - 6, name->y - 4, right - left + 12, name->height + 8);
     if (hit.contains(point)) {
       if (MapViewDelegate* d = delegate()) d->onClickedMapPoi(*this, place.name, place.coordinate);
       return;
@@ -685,10 +721,10 @@ bool MapView::scrollWheel(Point location, Point delta) {
     return true;
   }
   // The point under the pointer stays where it is.
-  const LocationCoordinate2D fixed = convertPoint(location);
   const double world = kTileSize * std::exp2(static_cast<double>(zoom));
-  const Point p = unitPoint(fixed);
-  moveTo(unitCoordinate({p.x - (location.x - bounds().width / 2) / world, p.y - (location.y - bounds().height / 2) / world}),
+  const Point p = viewport().worldForPoint(location);
+  placed_ = true;
+  moveTo(unprojected({p.x - (location.x - bounds().width / 2) / world, p.y - (location.y - bounds().height / 2) / world}),
          zoom);
   return true;
 }
@@ -696,8 +732,9 @@ bool MapView::scrollWheel(Point location, Point delta) {
 void MapView::handlePan(Point translation) {
   if (!scrollEnabled) return;
   const double world = worldSize();
-  Point start = unitPoint(panStart_);
-  center_ = unitCoordinate({start.x - translation.x / world, start.y - translation.y / world});
+  const Point start = projected(panStart_);
+  placed_ = true;
+  center_ = unprojected({start.x - translation.x / world, start.y - translation.y / world});
   setNeedsLayout();
   setNeedsDisplay();
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/base/Time.h"
@@ -194,7 +195,8 @@ class MapView : public View {
   MapViewDelegate* delegate() const { return delegate_.get(); }
 
   // Where the map is going: an animated change reports its end at once,
-  // while the drawing moves there over kAnimationSeconds.
+  // while the drawing moves there over kAnimationSeconds. A map the program
+  // has not placed yet has no place to travel from: its first change jumps.
   LocationCoordinate2D centerCoordinate() const { return move_ ? move_->toCenter : center_; }
   void setCenterCoordinate(LocationCoordinate2D center, bool animated = false);
   float zoomLevel() const { return move_ ? move_->toZoom : zoomLevel_; }
@@ -251,11 +253,16 @@ class MapView : public View {
   static LocationCoordinate2D unitCoordinate(Point point);
 
   // Map coordinates (this view's bounds) of a coordinate and back, as drawn now.
+  // With tiles, coordinates go through the tiles' datum on their way.
   Point convertCoordinate(LocationCoordinate2D coordinate) const;
   LocationCoordinate2D convertPoint(Point point) const;
+  // The projected world as drawn now, and where an animated change is going
+  // (the same when none runs).
+  MapViewport viewport() const;
+  MapViewport targetViewport() const;
 
   // The tile layer of the map component; null when it draws none. Made on first use.
-  MapTileLayer* tileLayer();
+  MapTileLayer* tileLayer() const;
 
   void draw(Painter& painter) override;
   void layoutSubviews() override;
@@ -280,6 +287,13 @@ class MapView : public View {
   // Animates there, or ends a running animation and jumps.
   void goTo(LocationCoordinate2D center, float zoom, bool animated);
   const std::vector<NamedPlace>& namedPlaces();
+  // Where a place's name is written, beside its dot, in the view's bounds;
+  // nullopt when the name fits on neither side (the place is then not drawn).
+  std::optional<Rect> nameFrame(Point dot, const std::string& name) const;
+  // A coordinate in the projected world and back (through the tiles' datum).
+  Point projected(LocationCoordinate2D coordinate) const;
+  LocationCoordinate2D unprojected(Point world) const;
+  Point projectedCentre() const;
   // The ground under everything: the background and graticule, and the tiles over them.
   void drawGround(Painter& painter);
   void drawGraticule(Painter& painter);
@@ -310,8 +324,11 @@ class MapView : public View {
   float zoomLevel_ = 12;
   bool paused_ = false;
   std::vector<NamedPlace> places_;
-  std::unique_ptr<MapTileLayer> tileLayer_;
-  bool tileLayerAsked_ = false;
+  // Made on the first question about the projection, which may be a const one.
+  mutable std::unique_ptr<MapTileLayer> tileLayer_;
+  mutable bool tileLayerAsked_ = false;
+  mutable std::optional<std::pair<LocationCoordinate2D, Point>> projectedCentre_;
+  bool placed_ = false;  // the program or the user has put the map somewhere
   bool placesKnown_ = false;  // set by the caller or answered by the map component
   std::optional<TimeTicks> placesAskedAt_;
   std::optional<Move> move_;

@@ -284,6 +284,60 @@ TEST_F(MapViewTest, ScaleBarDrawsOnlyWhenShown) {
   EXPECT_GT(inkInCorner(), 20);
 }
 
+// A place near an edge shows its whole name on the side that has room, or
+// nothing: never a dot with a sliver of a cut name.
+TEST_F(MapViewTest, APlaceNearAnEdgeShowsItsWholeNameOrNothing) {
+  const auto inkColumns = [&] {
+    ImageContext context(map_->bounds().size(), 1);
+    map_->draw(context.painter());
+    Image image = context.takeImage();
+    std::vector<int> columns;
+    for (int x = 0; x < image.bitmap()->width; ++x) {
+      for (int y = 0; y < image.bitmap()->height; ++y) {
+        if ((image.bitmap()->pixel(x, y) & 0xFFFFFF) < 0x909090) {
+          columns.push_back(x);
+          break;
+        }
+      }
+    }
+    return columns;
+  };
+  struct Case {
+    const char* name;
+    Point dot;
+    bool shown;
+    bool onTheLeft;
+  };
+  const Case kCases[] = {
+      {"mid-map: the name on the right", {160, 200}, true, false},
+      {"near the right edge: on the left", {312, 200}, true, true},
+      {"against the top edge: left out", {160, 3}, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const LocationCoordinate2D at = map_->convertPoint(c.dot);
+    map_->setNamedPlaces({{"大剧院", at}});
+    const std::vector<int> ink = inkColumns();
+    ASSERT_EQ(!ink.empty(), c.shown);
+    if (!c.shown) continue;
+    // The name is some 20 points wide, all of it inside the map.
+    EXPECT_GT(ink.back() - ink.front(), 18);
+    EXPECT_LT(ink.back(), 320);
+    if (c.onTheLeft) {
+      EXPECT_LT(ink.front(), c.dot.x - 18);
+      EXPECT_LE(ink.back(), c.dot.x + 3);
+    } else {
+      EXPECT_GE(ink.front(), c.dot.x - 3);
+    }
+    // A tap on the name reports the place.
+    env_.fastForwardBy(seconds(1));
+    delegate_.pois.clear();
+    testing::tapAt(Point{c.onTheLeft ? c.dot.x - 12 : c.dot.x + 12, c.dot.y});
+    env_.runUntilIdle();
+    EXPECT_EQ(delegate_.pois, std::vector<std::string>{"大剧院"});
+  }
+}
+
 // A winding walk north-east of the centre that leaves the view and comes back,
 // logged densely enough to span many stretches of the line.
 std::vector<LocationCoordinate2D> longWalk(int points) {

@@ -38,79 +38,50 @@ NetworkTileLayer::~NetworkTileLayer() {
   if (MapTileCache* tiles = cache_.get()) tiles->removeClient(clientId_);
 }
 
-AffineTransform NetworkTileLayer::fittedOver(const MapView& map, Point centre, double r, double world) const {
-  auto viewPoint = [&](Point worldPixel) {
-    return map.convertCoordinate(datum_.toMap(MapView::unitCoordinate(scaled(worldPixel, 1 / world))));
-  };
-  const Point middle = viewPoint(centre);
-  const Point nw = viewPoint({centre.x - r, centre.y - r});
-  const Point ne = viewPoint({centre.x + r, centre.y - r});
-  const Point sw = viewPoint({centre.x - r, centre.y + r});
-  const Point se = viewPoint({centre.x + r, centre.y + r});
-  // Slopes from the square's corners: the datum's curvature across the square
-  // cancels out of them.
-  const Point east = (ne - nw) + (se - sw);
-  const Point south = (sw - nw) + (se - ne);
-  AffineTransform t;
-  t.a = east.x / (4 * r);
-  t.b = east.y / (4 * r);
-  t.c = south.x / (4 * r);
-  t.d = south.y / (4 * r);
-  // Placed halfway between the centre and the corners' mean, so that the
-  // curvature's error is split between them instead of all piling up at the
-  // corners: half of what a tangent at the centre would leave there.
-  const Point placed{(middle.x + (nw.x + ne.x + sw.x + se.x) / 4) / 2,
-                     (middle.y + (nw.y + ne.y + sw.y + se.y) / 4) / 2};
-  t.tx = placed.x - (t.a * centre.x + t.c * centre.y);
-  t.ty = placed.y - (t.b * centre.x + t.d * centre.y);
-  return t;
+NetworkTileLayer::Placement NetworkTileLayer::placement(const MapView& map) const {
+  return placementFor(map.viewport());
 }
 
-NetworkTileLayer::Placement NetworkTileLayer::placement(const MapView& map) const {
+NetworkTileLayer::Placement NetworkTileLayer::placementFor(const MapViewport& viewport) {
   Placement placement;
-  const Rect box = map.bounds();
-  if (box.width <= 0 || box.height <= 0) return placement;
-  // The drawn zoom, read off the view's own projection (it may be animating).
-  const Point mid{box.width / 2, box.height / 2};
-  const double unitsPerPoint =
-      MapView::unitPoint(map.convertPoint({mid.x + 1, mid.y})).x - MapView::unitPoint(map.convertPoint(mid)).x;
-  if (!(unitsPerPoint > 0)) return placement;
-  const double zoom = std::log2(1 / unitsPerPoint / kTilePixels);
+  const Rect box(0, 0, viewport.size.width, viewport.size.height);
+  if (box.width <= 0 || box.height <= 0 || !(viewport.worldSize > 0)) return placement;
+  const double zoom = std::log2(viewport.worldSize / kTilePixels);
   placement.z = std::clamp(static_cast<int>(std::lround(zoom)), 0, kMaxTileZoom);
   const double world = kTilePixels * std::exp2(placement.z);
-
-  // Which tiles are needed comes from the datum change made affine about the
-  // view's centre; each tile is then placed by its own fit (below).
-  const LocationCoordinate2D centreWgs = datum_.toWgs(map.convertPoint(mid));
-  const Point p0 = scaled(MapView::unitPoint(centreWgs), world);
-  placement.toView = fittedOver(map, p0, std::max(box.width, box.height) / 4 / unitsPerPoint / world, world);
-  const std::optional<AffineTransform> back = placement.toView.inverted();
-  if (!back) return placement;
+  // World pixels at zoom z to the view's points.
+  const double scale = viewport.worldSize / world;
+  const Point origin = viewport.pointForWorld({0, 0});
+  placement.toView = {scale, 0, 0, scale, origin.x, origin.y};
 
   // The tiles under the view's corners and everything between.
-  const Rect covered = back->apply(box);
+  const Point topLeft = scaled(viewport.worldForPoint({0, 0}), world);
+  const Point bottomRight = scaled(viewport.worldForPoint({box.width, box.height}), world);
   const int64_t count = int64_t{1} << placement.z;
-  const int64_t firstColumn = static_cast<int64_t>(std::floor(covered.x / kTilePixels));
-  const int64_t lastColumn = static_cast<int64_t>(std::floor(covered.maxX() / kTilePixels));
-  const int64_t firstRow = std::max<int64_t>(0, static_cast<int64_t>(std::floor(covered.y / kTilePixels)));
-  const int64_t lastRow = std::min<int64_t>(count - 1, static_cast<int64_t>(std::floor(covered.maxY() / kTilePixels)));
-  if (lastColumn < firstColumn || lastRow < firstRow ||
-      static_cast<uint64_t>((lastColumn - firstColumn + 1) * (lastRow - firstRow + 1)) > kMaxTilesInView) {
+  const double firstX = std::floor(topLeft.x / kTilePixels);
+  const double lastX = std::floor(bottomRight.x / kTilePixels);
+  const double firstY = std::max(0.0, std::floor(topLeft.y / kTilePixels));
+  const double lastY = std::min(static_cast<double>(count - 1), std::floor(bottomRight.y / kTilePixels));
+  if (!(lastX >= firstX && lastY >= firstY) || (lastX - firstX + 1) * (lastY - firstY + 1) > kMaxTilesInView) {
     return placement;
   }
+  const auto firstColumn = static_cast<int64_t>(firstX);
+  const auto lastColumn = static_cast<int64_t>(lastX);
+  const auto firstRow = static_cast<int64_t>(firstY);
+  const auto lastRow = static_cast<int64_t>(lastY);
   for (int64_t row = firstRow; row <= lastRow; ++row) {
     for (int64_t column = firstColumn; column <= lastColumn; ++column) {
-      // The datum change bends across a view (its shortest waves are about
-      // 11 km long); fitted over each tile alone it stays within a metre out to
-      // the tile's corners at street level, wherever the tile lies on the view.
-      const Point tileCentre{(static_cast<double>(column) + 0.5) * kTilePixels,
-                             (static_cast<double>(row) + 0.5) * kTilePixels};
+      // Each edge from the same transform: neighbours share their borders exactly.
+      const Point from = placement.toView.apply(
+          Point{static_cast<double>(column) * kTilePixels, static_cast<double>(row) * kTilePixels});
+      const Point to = placement.toView.apply(
+          Point{static_cast<double>(column + 1) * kTilePixels, static_cast<double>(row + 1) * kTilePixels});
       placement.tiles.push_back({{placement.z, static_cast<int>(wrapped(column, count)), static_cast<int>(row)},
-                                 static_cast<int>(column), fittedOver(map, tileCentre, kTilePixels / 2, world)});
+                                 static_cast<int>(column), Rect(from.x, from.y, to.x - from.x, to.y - from.y)});
     }
   }
   // The tiles nearest the centre are the most wanted.
-  const Point centreTile = scaled(p0, 1 / kTilePixels);
+  const Point centreTile = scaled(viewport.centre, world / kTilePixels);
   auto distance = [&](const Placement::Tile& tile) {
     return std::hypot(tile.column + 0.5 - centreTile.x, tile.key.y + 0.5 - centreTile.y);
   };
@@ -120,38 +91,26 @@ NetworkTileLayer::Placement NetworkTileLayer::placement(const MapView& map) cons
 }
 
 Point NetworkTileLayer::pointForWgs(const MapView& map, LocationCoordinate2D wgs) const {
-  const Placement where = placement(map);
-  const Point pixel = scaled(MapView::unitPoint(wgs), kTilePixels * std::exp2(where.z));
-  const int64_t count = int64_t{1} << where.z;
-  const MapTileKey key{where.z, static_cast<int>(wrapped(static_cast<int64_t>(std::floor(pixel.x / kTilePixels)), count)),
-                       static_cast<int>(std::floor(pixel.y / kTilePixels))};
-  // Placed as the tile that holds it is drawn (the copy nearest the centre
-  // when the world shows more than once); off the drawn tiles, by the centre's fit.
-  for (const Placement::Tile& tile : where.tiles) {
-    if (tile.key == key) return tile.toView.apply({pixel.x + (tile.column - key.x) * kTilePixels, pixel.y});
-  }
-  return where.toView.apply(pixel);
+  return map.viewport().pointForWorld(MapView::unitPoint(wgs));
 }
 
 void NetworkTileLayer::draw(const MapView& map, Painter& painter) {
   MapTileCache* cache = cache_.get();
   if (!cache) return;
   const Placement where = placement(map);
+  // In a flight the program started, what is wanted is where it ends.
+  const Placement& wantedPlacement = map.isAnimating() ? placementFor(map.targetViewport()) : where;
   std::vector<MapTileKey> wanted;
-  wanted.reserve(where.tiles.size());
-  for (const Placement::Tile& tile : where.tiles) wanted.push_back(tile.key);
+  wanted.reserve(wantedPlacement.tiles.size());
+  for (const Placement::Tile& tile : wantedPlacement.tiles) wanted.push_back(tile.key);
   cache->setWanted(clientId_, wanted);
 
   for (const Placement::Tile& tile : where.tiles) {
-    painter.save();
-    painter.concat(tile.toView);
-    // A hair larger than the tile, so that neighbours scaled by a fraction (and
-    // placed by fits a fraction of a point apart) leave no seam.
-    const Rect rect(tile.column * kTilePixels - 0.25, tile.key.y * kTilePixels - 0.25, kTilePixels + 0.5,
-                    kTilePixels + 0.5);
+    // A hair larger than the tile, so that neighbours at a fraction of a
+    // pixel leave no seam of the ground between them.
+    const Rect rect = tile.frame.insetBy(-0.25, -0.25);
     if (Image image = cache->image(tile.key)) {
       painter.drawImage(image, rect);
-      painter.restore();
       continue;
     }
     // Until it arrives: the part of an ancestor that covers it, scaled up.
@@ -166,11 +125,11 @@ void NetworkTileLayer::draw(const MapView& map, Painter& painter) {
       const double side = kTilePixels * static_cast<double>(factor);
       painter.save();
       painter.clipRect(rect);
-      painter.drawImage(image, Rect(static_cast<double>(column) * side, static_cast<double>(row) * side, side, side));
+      painter.drawImage(image, where.toView.apply(Rect(static_cast<double>(column) * side,
+                                                       static_cast<double>(row) * side, side, side)));
       painter.restore();
       break;
     }
-    painter.restore();
   }
 }
 

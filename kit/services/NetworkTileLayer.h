@@ -23,12 +23,14 @@ struct MapDatum {
 };
 
 // The tile layer of one map view over a shared tile cache. The tiles lie in
-// Web-Mercator on WGS-84 while the view projects its own datum, so each tile is
-// drawn through the affine map that best matches the datum change across
-// that tile (within a metre at street level): a pin at the map coordinate
-// of a WGS-84 point lands on that point of the tiles anywhere on the view. A
-// missing tile shows its nearest ancestor in the cache, scaled, until it
-// arrives. Main thread.
+// Web-Mercator on WGS-84, and the view projects through `datum` into that
+// same space (tileCoordinate), so each tile is drawn as an upright square
+// with its neighbours in straight rows, and a pin at the map coordinate of a
+// WGS-84 point lands on that point of the tiles. A missing tile shows its
+// nearest ancestor in memory, scaled, until it arrives. While the view flies
+// to a place set by the program, only that place's tiles are asked for: the
+// ones it passes over on the way are drawn from memory or not at all, which
+// spares the tile server. Main thread.
 class NetworkTileLayer final : public MapTileLayer {
  public:
   // The deepest zoom tile servers commonly have; deeper views scale these up.
@@ -43,29 +45,29 @@ class NetworkTileLayer final : public MapTileLayer {
   void draw(const MapView& map, Painter& painter) override;
   void drawAttribution(const MapView& map, Painter& painter) override;
   Point pointForWgs(const MapView& map, LocationCoordinate2D wgs) const override;
+  LocationCoordinate2D tileCoordinate(LocationCoordinate2D map) const override { return datum_.toWgs(map); }
+  LocationCoordinate2D mapCoordinate(LocationCoordinate2D tile) const override { return datum_.toMap(tile); }
 
-  // The tiles the view shows now, the centre's first; their zoom and placement.
+  // The tiles a view shows, the centre's first; their zoom and placement.
   struct Placement {
     int z = 0;
-    // World pixels at zoom z (256 per tile) to the view's points, fitted
-    // about the view's centre: what decides which tiles are needed.
+    // World pixels at zoom z (256 per tile) to the view's points: a scale
+    // and a shift, the same for every tile.
     AffineTransform toView;
     // Tile columns may run past the world's edge (x wraps); rows do not.
     struct Tile {
       MapTileKey key;
       int column = 0;  // where it is drawn, unwrapped
-      // As toView, fitted over this tile alone: how the tile is drawn.
-      AffineTransform toView;
+      Rect frame;      // in the view's points
     };
     std::vector<Tile> tiles;
   };
+  // As the view is drawn now.
   Placement placement(const MapView& map) const;
   const std::string& attribution() const { return attribution_; }
 
  private:
-  // The datum change as an affine map of world pixels (`world` a side) to the
-  // view's points, fitted over the square of world pixels `r` either side of `centre`.
-  AffineTransform fittedOver(const MapView& map, Point centre, double r, double world) const;
+  static Placement placementFor(const MapViewport& viewport);
 
   WeakPtr<MapTileCache> cache_;
   MapDatum datum_;
