@@ -162,6 +162,20 @@ TEST_F(PXReportDetailViewControllerTest, EmptyFieldsOfTheAnswerKeepWhatIsShown) 
   EXPECT_EQ(detail_->awardLabel()->frame().width, 0);
   EXPECT_DOUBLE_EQ(detail_->genderLabel()->frame().y - detail_->nameLabel()->frame().maxY(),
                    10 + 25 + 20 + 0.5);
+  // And nothing of it is seen: the empty slot under the name is the card's own ground.
+  env().fastForwardBy(1s);
+  kit::Label* award = detail_->awardLabel();
+  const kit::Rect slot = award->superview()->convertRectToView(
+      {0, award->frame().y, award->superview()->bounds().width, award->frame().height}, nullptr);
+  const kit::Image shot = screenshot();
+  const uint32_t ground = shot.bitmap()->straightPixel(static_cast<int>(slot.x + 2), static_cast<int>(slot.midY()));
+  int marked = 0;
+  for (int y = static_cast<int>(slot.y); y < static_cast<int>(slot.maxY()); ++y) {
+    for (int x = static_cast<int>(slot.x); x < static_cast<int>(slot.maxX()); ++x) {
+      if (shot.bitmap()->straightPixel(x, y) != ground) ++marked;
+    }
+  }
+  EXPECT_EQ(marked, 0);
 }
 
 TEST_F(PXReportDetailViewControllerTest, FailuresAreSilentAndKeepTheFirstFill) {
