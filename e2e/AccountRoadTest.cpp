@@ -146,7 +146,7 @@ TEST_F(AccountRoadTest, TheDemoRepliesSignAnyNumberInAndServeTheAccountScreens) 
   auto* guide = dynamic_cast<PXLaunchGuideRootController*>(guideScreen->controller());
   ASSERT_NE(guide, nullptr);
   for (int i = 0; i < 3; ++i) {
-    kit::testing::drag(guide->pageViewController()->view(), {-200, 0});
+    kit::testing::drag(guide->view(), {-200, 0});
     env_.fastForwardBy(1s);  // the page slides in; on the last, the end button fades in
   }
   ASSERT_TRUE(kit::testing::tap(guide->currentPage()->bottomButton()));

@@ -41,7 +41,7 @@ class PXLaunchGuideRootControllerTest : public PXScreenTest {
   // so that the finger has a speed when it lets go.
   void drag(PXLaunchGuideRootController* guide, double dx, double seconds = 0, double holdSeconds = 0) {
     if (seconds > 0) {
-      const kit::Point start = kit::testing::screenCenterOf(*guide->pageViewController()->view());
+      const kit::Point start = kit::testing::screenCenterOf(*guide->view());
       kit::Application::shared().sendTouch(kit::TouchPhase::kBegan, start);
       kit::Point at = start;
       for (int i = 1; i <= 5; ++i) {
@@ -52,7 +52,7 @@ class PXLaunchGuideRootControllerTest : public PXScreenTest {
       if (holdSeconds > 0) env().fastForwardBy(kit::seconds(holdSeconds));
       kit::Application::shared().sendTouch(kit::TouchPhase::kEnded, at);
     } else {
-      kit::testing::drag(guide->pageViewController()->view(), {dx, 0});
+      kit::testing::drag(guide->view(), {dx, 0});
     }
     env().fastForwardBy(std::chrono::seconds(1));  // the page slides to rest
   }
@@ -66,7 +66,7 @@ class PXLaunchGuideRootControllerTest : public PXScreenTest {
 TEST_F(PXLaunchGuideRootControllerTest, ThePagesFollowTheFingerAndSlideOnWhenLetGo) {
   PXLaunchGuideRootController* guide = showGuide();
   PXLaunchGuidePageController* first = guide->currentPage();
-  kit::testing::drag(guide->pageViewController()->view(), {-100, 0}, /*release=*/false);
+  kit::testing::drag(guide->view(), {-100, 0}, /*release=*/false);
   // Mid-drag the first page has moved with the finger and the second shows beside it.
   EXPECT_EQ(windowX(first), -100);
   auto* second = dynamic_cast<PXLaunchGuidePageController*>(
@@ -177,7 +177,7 @@ TEST_F(PXLaunchGuideRootControllerTest, WithoutDelegateTheEndButtonDoesNothing) 
   auto guide = kit::ViewController::create<PXLaunchGuideRootController>();
   PXLaunchGuideRootController* shown = push(std::move(guide));
   for (int i = 0; i < 3; ++i) {
-    kit::testing::drag(shown->pageViewController()->view(), {-200, 0});
+    kit::testing::drag(shown->view(), {-200, 0});
     env().fastForwardBy(std::chrono::seconds(1));
   }
   EXPECT_TRUE(tap(shown->currentPage()->bottomButton()));  // reaches the button, tells no one
@@ -195,7 +195,7 @@ TEST_F(PXLaunchGuideRootControllerTest, FirstLaunchShowsTheGuideThenSignIn) {
   auto* guide = dynamic_cast<PXLaunchGuideRootController*>(screen->controller());
   guide->view();
   for (int i = 0; i < 3; ++i) {
-    kit::testing::drag(guide->pageViewController()->view(), {-200, 0});
+    kit::testing::drag(guide->view(), {-200, 0});
     env().fastForwardBy(std::chrono::seconds(1));
   }
   guide->currentPage()->bottomButton()->sendActionsForControlEvents(kit::ControlEvent::kTouchUpInside);
