@@ -148,8 +148,8 @@ TEST_F(PXSendInvitationViewControllerTest, RefusingTwiceCountsOnlyTheSecondReque
   server().release("guardian/deny/7");
   ASSERT_TRUE(waitForReplies());
   env().fastForwardBy(2s);
+  ASSERT_EQ(navigation().topViewController(), screen);
   EXPECT_FALSE(screen->isGoingBack());
-  EXPECT_EQ(navigation().topViewController(), screen);
   EXPECT_FALSE(screen->progressHud()->isShowing());
 }
 
