@@ -9,7 +9,8 @@
 
 bool PXSignInCompletion::complete(const PXResult& result, Avatar avatar) {
   const PXUser* user = result.recordAs<PXUser>();
-  if (!user || PXLiteStorage::isEmptyText(user->user_id) || PXLiteStorage::isEmptyText(user->token)) {
+  if (!user || !user->namesUser() || PXLiteStorage::isEmptyText(user->user_id) ||
+      PXLiteStorage::isEmptyText(user->token)) {
     PXFastServiceAlertView::show(kFailedText);
     return false;
   }

@@ -8,8 +8,8 @@
 // posted when the stored user id changed (before home exists); then a new
 // home stack becomes the window's root.
 //
-// An answer that would not leave the user signed in (no user record, a blank
-// user id or a blank token) changes nothing: the toast says "登陆失败" and
+// An answer that would not leave the user signed in (no user record, no
+// user id or a blank one, a blank token) changes nothing: the toast says "登陆失败" and
 // the caller's screen stays, so no user id is paired with an earlier user's
 // token and home never opens without a sign-in. Main thread only.
 struct PXSignInCompletion {

@@ -44,6 +44,9 @@ TEST_F(PXSignInCompletionTest, AnAnswerThatWouldNotSignTheUserInChangesNothing) 
       {"no token", userResult(R"({"uid":"L2","user_name":"b"})")},
       {"blank token", userResult(R"({"uid":"L2","token":" \n"})")},
       {"blank id", userResult(R"({"uid":"  ","token":"tk"})")},
+      {"a token but no id", userResult(R"({"token":"tk","user_name":"b"})")},
+      {"an empty uid and no user_id", userResult(R"({"uid":"","token":"tk"})")},
+      {"a user_id that is no number", userResult(R"({"user_id":"abc","token":"tk"})")},
   };
   storeEarlierUser();
   for (const Case& c : kCases) {
@@ -62,6 +65,7 @@ TEST_F(PXSignInCompletionTest, AnAnswerThatWouldNotSignTheUserInChangesNothing) 
 
 TEST_F(PXSignInCompletionTest, WritesWhatTheAnswerCarriesAndOpensHome) {
   storeEarlierUser();
+  PXLiteStorage::sharedInstance().setGender(2);
   // No name, gender 0: the name is stored empty, the gender kept.
   ASSERT_TRUE(PXSignInCompletion::complete(userResult(R"({"uid":"20001","token":"tk-2","gender":0})")));
   const PXLiteStorage& store = PXLiteStorage::sharedInstance();
@@ -69,7 +73,7 @@ TEST_F(PXSignInCompletionTest, WritesWhatTheAnswerCarriesAndOpensHome) {
   EXPECT_EQ(store.token(), "tk-2");
   EXPECT_EQ(store.user_name(), "");
   EXPECT_EQ(store.phone(), "");
-  EXPECT_EQ(store.gender(), 1);
+  EXPECT_EQ(store.gender(), 2);
   EXPECT_EQ(store.user_avatar(), "");
   EXPECT_FALSE(store.is_user_kicked());
   EXPECT_EQ(PXUser::getLoginStatus(), 2);
@@ -78,11 +82,20 @@ TEST_F(PXSignInCompletionTest, WritesWhatTheAnswerCarriesAndOpensHome) {
 
   // The registration road keeps the stored avatar.
   PXLiteStorage::sharedInstance().setUser_avatar("http://a/kept.png");
-  ASSERT_TRUE(PXSignInCompletion::complete(userResult(R"({"uid":"20001","token":"tk-3","avatar":"http://a/new.png"})"),
-                                           PXSignInCompletion::Avatar::kKeep));
+  ASSERT_TRUE(PXSignInCompletion::complete(
+      userResult(R"({"uid":"20001","token":"tk-3","avatar":"http://a/new.png","gender":1})"),
+      PXSignInCompletion::Avatar::kKeep));
   EXPECT_EQ(store.user_avatar(), "http://a/kept.png");
+  EXPECT_EQ(store.gender(), 1);  // a gender the answer gives is written
   EXPECT_EQ(store.token(), "tk-3");
   EXPECT_EQ(posts_, 1);  // the same user
+}
+
+// An id the server gives only as "user_id" signs in, in full past 32 bits.
+TEST_F(PXSignInCompletionTest, AnIdGivenAsUserIdSignsInWhole) {
+  ASSERT_TRUE(PXSignInCompletion::complete(userResult(R"({"uid":"","user_id":99999999999,"token":"tk"})")));
+  EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), "99999999999");
+  EXPECT_EQ(PXUser::getLoginStatus(), 2);
 }
 
 TEST_F(PXSignInCompletionTest, AFirstSignInIsAChangeOfUser) {

@@ -19,8 +19,10 @@ TEST_F(TollanEndToEndTest, FirstLaunchShowsTheGuideThenSignIn) {
   ASSERT_NE(screen, nullptr);
   auto* guide = dynamic_cast<PXLaunchGuideRootController*>(screen->controller());
   ASSERT_NE(guide, nullptr);
-  for (int i = 0; i < 3; ++i) guide->swipe(-100);
-  env_.fastForwardBy(1s);  // the end button fades in
+  for (int i = 0; i < 3; ++i) {
+    kit::testing::drag(guide->view(), {-200, 0});
+    env_.fastForwardBy(1s);  // the page slides in; on the last, the end button fades in
+  }
   ASSERT_TRUE(kit::testing::tap(guide->currentPage()->bottomButton()));
   settle();
   EXPECT_EQ(firstPage(), "PXNavigationController > PXLoginViewController");

@@ -65,7 +65,9 @@ void PXIdentityResultViewController::viewDidLoad() {
   setUpNavigationBar(kTitle);
   view()->setBackgroundColor(kit::Color::fromARGB(0xFFE8EDF2));
   baseView()->setBackgroundColor(kit::Color::fromARGB(0xFFE8EDF2));
-  buildView();
+  // After a memory warning the content comes back with the kept base view,
+  // card and all: it is built once.
+  if (!resultBGView_) buildView();
   setResultView();
   getInfo();
 }

@@ -11,6 +11,7 @@
 #include "identity/PXIdentity.h"
 #include "identity/PXIdentityRecogViewController.h"
 #include "kit/gui/NavigationController.h"
+#include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
 #include "ui/PXInterfaceKit.h"
 #include "ui/base/PXViewControllerScreen.h"
@@ -68,6 +69,25 @@ TEST_F(PXIdentityResultViewControllerTest, AStoredCheckShowsAtOnceWithTheMessage
   screen->setMessageData(result("s-1", 1));
   screen->refreshView();
   EXPECT_EQ(screen->resultStampName(), "idReco_result_correct");
+}
+
+// Covered, the screen lets its view go on a memory warning but keeps its
+// content; shown again, it reads the state again over one card, not two.
+TEST_F(PXIdentityResultViewControllerTest, AMemoryWarningWhileCoveredKeepsOneCard) {
+  storeCheck();
+  PXIdentityResultViewController* screen = open(result("s-1", 1));
+  const size_t built = screen->baseView()->subviews().size();
+  kit::View* base = screen->baseView();
+  push(kit::ViewController::create<PXBaseViewController>());
+  screen->didReceiveMemoryWarning();
+  ASSERT_FALSE(screen->isViewLoaded());
+  navigation().popViewController(false);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kState) == 2; }));
+  env().runUntilIdle();
+  ASSERT_EQ(screen->baseView(), base);
+  EXPECT_EQ(base->subviews().size(), built);
+  EXPECT_EQ(kit::testing::findViews(base, [](kit::View& v) { return v.name() == "nameLabel"; }).size(), 1u);
+  EXPECT_EQ(screen->nameLabel()->text(), "张三");
 }
 
 TEST_F(PXIdentityResultViewControllerTest, AnUnknownCheckIsLookedUpWithItsSidEscapedAndNoSidIsSaid) {

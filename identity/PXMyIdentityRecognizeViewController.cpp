@@ -106,6 +106,8 @@ void PXMyIdentityRecognizeViewController::viewDidLoad() {
   }
 }
 
+void PXMyIdentityRecognizeViewController::touchesBegan(const kit::Touch& /*touch*/) { baseView()->endEditing(true); }
+
 void PXMyIdentityRecognizeViewController::handleMemoryWarning() {
   // The page is built again from the record when the screen shows next.
   for (kit::View* view : {static_cast<kit::View*>(scrollView_), recoView_}) {

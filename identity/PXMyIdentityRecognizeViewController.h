@@ -45,6 +45,8 @@ class PXMyIdentityRecognizeViewController : public PXBaseViewController,
   void registerNotifications() override;
   void viewDidLoad() override;
   void handleMemoryWarning() override;
+  // A tap outside the fields closes the keyboard.
+  void touchesBegan(const kit::Touch& touch) override;
 
   void submitApplyButtonClicked();
   void unbindButtonClicked();

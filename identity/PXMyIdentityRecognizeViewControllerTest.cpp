@@ -153,6 +153,16 @@ TEST_F(PXMyIdentityRecognizeViewControllerTest, TheFormAlertsInOrderThenStoresTh
   EXPECT_EQ(PXLiteStorage::sharedInstance().user_real_name().value_or(""), " 张三 ");
 }
 
+TEST_F(PXMyIdentityRecognizeViewControllerTest, ATapOutsideTheFieldsClosesTheKeyboard) {
+  open(record(-1));
+  for (kit::TextField* field : {card_->idNumberTextField(), card_->realNameTextField()}) {
+    ASSERT_TRUE(typeText(field, "1"));
+    ASSERT_TRUE(field->isFirstResponder());
+    kit::testing::tapAt({160, 500});  // the empty page under the form
+    EXPECT_FALSE(field->isFirstResponder());
+  }
+}
+
 TEST_F(PXMyIdentityRecognizeViewControllerTest, TheButtonRestsTenPointsAboveTheKeyboard) {
   kit::Keyboard::shared().setHeight(216);
   open(record(-1));

@@ -162,6 +162,24 @@ TEST_F(PXReportDetailViewControllerTest, EmptyFieldsOfTheAnswerKeepWhatIsShown) 
   EXPECT_EQ(detail_->awardLabel()->frame().width, 0);
   EXPECT_DOUBLE_EQ(detail_->genderLabel()->frame().y - detail_->nameLabel()->frame().maxY(),
                    10 + 25 + 20 + 0.5);
+  // And nothing of it is seen: the empty slot under the name is the card's own ground.
+  env().fastForwardBy(1s);
+  kit::Label* award = detail_->awardLabel();
+  // Inside the card's own edge lines.
+  const kit::Rect slot = award->superview()->convertRectToView(
+      {2, award->frame().y, award->superview()->bounds().width - 4, award->frame().height}, nullptr);
+  const kit::Image shot = screenshot();
+  const uint32_t ground = shot.bitmap()->straightPixel(static_cast<int>(slot.x + 2), static_cast<int>(slot.midY()));
+  int marked = 0;
+  std::string where;
+  for (int y = static_cast<int>(slot.y); y < static_cast<int>(slot.maxY()); ++y) {
+    for (int x = static_cast<int>(slot.x); x < static_cast<int>(slot.maxX()); ++x) {
+      const uint32_t pixel = shot.bitmap()->straightPixel(x, y);
+      if (pixel == ground) continue;
+      if (++marked <= 3) where += " (" + std::to_string(x) + "," + std::to_string(y) + ")=" + std::to_string(pixel);
+    }
+  }
+  EXPECT_EQ(marked, 0) << "ground " << ground << where;
 }
 
 TEST_F(PXReportDetailViewControllerTest, FailuresAreSilentAndKeepTheFirstFill) {

@@ -131,17 +131,26 @@ TEST_F(PXSendInvitationViewControllerTest, AcceptingSendsThePositionAndGoesBackA
 TEST_F(PXSendInvitationViewControllerTest, RefusingTwiceCountsOnlyTheSecondRequest) {
   PXSendInvitationViewController* screen = openLoaded(userReply(R"({"observer_status":0})"), false);
   server().stall("guardian/deny/7");
-  server().reply("guardian/deny/7", R"({"error":0,"message":"","data":{}})");
   ASSERT_TRUE(tap(screen->invitationView()->cancelButton()));
   ASSERT_TRUE(env().runUntil([&] { return server().requestCount("guardian/deny/7") == 1; }));
+  const std::string firstPos = server().lastRequest("guardian/deny/7").formValue("pos");
+  env().clock().jumpBy(std::chrono::seconds(5));  // the second request carries a later time
   // The overlay covers the card while a request runs; the second press comes from the card itself.
   screen->didClickCancelButton();
   ASSERT_TRUE(env().runUntil([&] { return server().requestCount("guardian/deny/7") == 2; }));
   EXPECT_EQ(server().lastRequest("guardian/deny/7").formValue("user_id"), "7");
+  ASSERT_NE(server().lastRequest("guardian/deny/7").formValue("pos"), firstPos);
+  // The first would take the screen back; only the second, a failure, may count.
+  server().replyBy("guardian/deny/7", [firstPos](const PXFakeAppServer::Request& request) {
+    return request.formValue("pos") == firstPos ? PXFakeAppServer::Reply::envelope(0)
+                                                : PXFakeAppServer::Reply::envelope(60401, "稍后再试");
+  });
   server().release("guardian/deny/7");
-  ASSERT_TRUE(env().runUntil([&] { return screen->isGoingBack(); }));
-  env().fastForwardBy(1200ms);
-  EXPECT_NE(navigation().topViewController(), screen);
+  ASSERT_TRUE(waitForReplies());
+  env().fastForwardBy(2s);
+  ASSERT_EQ(navigation().topViewController(), screen);
+  EXPECT_FALSE(screen->isGoingBack());
+  EXPECT_FALSE(screen->progressHud()->isShowing());
 }
 
 TEST_F(PXSendInvitationViewControllerTest, AFailedAnswerKeepsTheCard) {

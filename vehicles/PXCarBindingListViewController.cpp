@@ -44,6 +44,8 @@ PXCarBindingListViewController::PXCarBindingListViewController() {
     hideOverlay();
     PXFastServiceAlertView::show(msg);
   };
+  // A summary without a record opens nothing, but the wait is over.
+  rebinder_.onViolationWithoutRecord = [this] { hideOverlay(); };
   rebinder_.onViolationError = failed;
   rebinder_.onRebindError = failed;
   rebinder_.onRebindsExhausted = [this] { rebindFailed(); };
@@ -208,6 +210,8 @@ void PXCarBindingListViewController::requestOnError(PXGenericRequest& request, i
                                                     const std::string& msg) {
   if (&request == bindingListRequest_.get()) {
     if (PXBarSpinner* spinner = indicatorView_.get()) spinner->stopAnimating();
+    hideOverlay();
+    PXFastServiceAlertView::show(msg);
   } else if (&request == unbindCarRequest_.get()) {
     hideOverlay();
     PXFastServiceAlertView::show(msg);

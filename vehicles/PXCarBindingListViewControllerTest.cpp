@@ -99,6 +99,60 @@ TEST_F(PXCarBindingListTest, RebindingAfterTheViolationBindingIsGone) {
             nullptr);
 }
 
+// The count runs across row taps: a user who taps again after each failed
+// rebinding still meets the give-up message on the fourth lost binding.
+TEST_F(PXCarBindingListTest, LostBindingsCountAcrossTapsWhenEveryRebindingFails) {
+  server().reply("violation/record/result", kGone);
+  server().reply("violation/user/bind", R"({"error":50001,"message":"绑定失败"})");
+  PXCarBindingListViewController* list = open();
+  for (size_t tapNo = 1; tapNo <= 4; ++tapNo) {
+    SCOPED_TRACE(tapNo);
+    ASSERT_TRUE(tapRow(list, 0));
+    ASSERT_TRUE(env().runUntil([&] {
+      return server().requestCount("violation/record/result") == tapNo && !overlayShowing(list);
+    }));
+    if (tapNo < 4) EXPECT_THAT(toast(), HasSubstr("绑定失败"));
+  }
+  EXPECT_EQ(server().requestCount("violation/user/bind"), 3u);
+  EXPECT_THAT(toast(), HasSubstr(PXCarBindingListViewController::kRebindText));
+  EXPECT_EQ(list->vioBindRequestCount(), 0);
+}
+
+// A summary that carries no record ends the wait and opens nothing.
+TEST_F(PXCarBindingListTest, ASummaryWithoutARecordTakesTheOverlayDown) {
+  PXCarBindingListViewController* list = open();
+  for (const char* body : {R"({"error":0,"message":"","data":[]})", R"({"error":0,"message":"","data":null})",
+                           R"({"error":0,"message":""})"}) {
+    SCOPED_TRACE(body);
+    server().reply("violation/record/result", body);
+    const size_t before = server().requestCount("violation/record/result");
+    ASSERT_TRUE(tapRow(list, 0));
+    EXPECT_TRUE(overlayShowing(list));
+    ASSERT_TRUE(env().runUntil([&] {
+      return server().requestCount("violation/record/result") == before + 1 && !overlayShowing(list);
+    }));
+    EXPECT_TRUE(list->baseView()->isHidden());
+    EXPECT_EQ(navigation().topViewController(), list);
+  }
+}
+
+// A failed fetch of the list says why, and takes down an overlay left up.
+TEST_F(PXCarBindingListTest, AFailedListFetchShowsTheServersMessage) {
+  server().stall("violation/record/result");
+  PXCarBindingListViewController* list = open();
+  ASSERT_TRUE(tapRow(list, 0));
+  ASSERT_TRUE(overlayShowing(list));
+  server().reply("v2/car/mycars", R"({"error":50010,"message":"车辆列表暂不可用"})");
+  push(kit::ViewController::create<PXBaseViewController>());
+  navigation().popViewController(false);
+  ASSERT_TRUE(env().runUntil([&] { return toast().find("车辆列表暂不可用") != std::string::npos; }));
+  EXPECT_FALSE(overlayShowing(list));
+  EXPECT_TRUE(list->baseView()->isHidden());
+  ASSERT_NE(list->indicatorView(), nullptr);
+  EXPECT_FALSE(list->indicatorView()->isAnimating());
+  server().release("violation/record/result");
+}
+
 TEST_F(PXCarBindingListTest, RowsThatCannotOpenTheirViolations) {
   server().reply("violation/record/result", kGone);
   server().reply("v2/car/mycars", R"({"error":0,"message":"","data":[

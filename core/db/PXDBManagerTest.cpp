@@ -312,11 +312,18 @@ TEST_F(PXDBManagerTest, WorkerThreadsShareTheDatabaseSafely) {
   EXPECT_EQ(messageCount(), 200);
 }
 
+// The file is in write-ahead mode: while a connection is open its log file
+// stays beside it; closing the last connection folds the log in and removes
+// it. That is what shows the connection closed.
 TEST_F(PXDBManagerTest, TerminationClosesTheConnectionAndALaterUseReopensIt) {
   db().setupDatabase();
   env_.runUntil([] { return true; });
+  insertMessage(1);
+  const std::string log = db().db_path() + "-wal";
+  ASSERT_TRUE(kit::fileExists(log));
   kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
-  EXPECT_EQ(messageCount(), 0);
+  EXPECT_FALSE(kit::fileExists(log));
+  EXPECT_EQ(messageCount(), 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/model/PXUser.h"
 
 #include <array>
+#include <cctype>
 #include <cstdlib>
 
 #include "core/kit/KFExtension.h"
@@ -48,8 +49,19 @@ const PXFieldTable& PXUser::fieldTable() const {
 
 void PXUser::didReadDictionary(const kit::Value& dictionary) {
   // Only the exactly empty text falls back; a blank id is the server's.
-  if (!user_id.empty()) return;
-  user_id = std::to_string(intValueForKey(dictionary, "user_id", 0));
+  if (!user_id.empty()) {
+    namesUser_ = true;
+    return;
+  }
+  const kit::Value* entry = dictionary.isDictionary() ? dictionary.asDictionary().find("user_id") : nullptr;
+  if (entry && entry->isString()) {
+    const std::string text = entry->stringValue();
+    namesUser_ = !text.empty() && std::isdigit(static_cast<unsigned char>(text[0]));
+  } else {
+    namesUser_ = entry && entry->isNumber() && !entry->isBool();
+  }
+  // Read whole: ids past 32 bits stay apart instead of folding into one.
+  user_id = std::to_string(longLongValueForKey(dictionary, "user_id", 0));
 }
 
 kit::Value PXUser::toDictionary() const {

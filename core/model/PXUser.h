@@ -13,8 +13,9 @@
 // settings store, and the class operations describe the stored user.
 //
 // Reading: "uid" fills user_id; when that leaves the id exactly empty, the
-// reply's "user_id" is taken as a 32-bit integer ("0" without one). A key the
-// reply lacks keeps the initial value: the empty text, gender 1, no token.
+// reply's "user_id" is taken as a whole number, written in full ("0" without
+// one). A key the reply lacks keeps the initial value: the empty text,
+// gender 1, no token.
 struct PXUser : PXJSONModel {
   std::string user_id;
   std::string user_name;
@@ -28,6 +29,10 @@ struct PXUser : PXJSONModel {
   // Seven entries: "user_id" (not "uid"), the five other texts and "gender";
   // never the token.
   kit::Value toDictionary() const override;
+
+  // Whether the reply named the user: a non-empty "uid", or a "user_id" that
+  // reads as a number. The "0" put in for a reply without either names nobody.
+  bool namesUser() const { return namesUser_; }
 
   // The name cut to its first 3 UTF-16 units, then upper-cased.
   std::string short_user_name() const;
@@ -56,4 +61,7 @@ struct PXUser : PXJSONModel {
  protected:
   const PXFieldTable& fieldTable() const override;
   void didReadDictionary(const kit::Value& dictionary) override;
+
+ private:
+  bool namesUser_ = false;
 };

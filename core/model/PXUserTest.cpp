@@ -18,7 +18,8 @@ TEST(PXUserTest, ReadsTheReplyWithItsIdFallbackAndDefaults) {
       {"empty uid, numeric user_id", R"({"uid":"","user_id":12345})", "12345"},
       {"user_id text read by its leading number", R"({"user_id":"42abc"})", "42"},
       {"user_id text without a number", R"({"user_id":"abc"})", "0"},
-      {"user_id beyond 32 bits stops at the limit", R"({"user_id":99999999999})", "2147483647"},
+      {"user_id beyond 32 bits is kept whole", R"({"user_id":99999999999})", "99999999999"},
+      {"user_id text beyond 32 bits is kept whole", R"({"user_id":"4294967297"})", "4294967297"},
       {"blank uid is kept", R"({"uid":" ","user_id":5})", " "},
       {"neither key", R"({"user_name":"a"})", "0"},
       {"null uid", R"({"uid":null,"user_id":"8"})", "8"},
@@ -28,6 +29,17 @@ TEST(PXUserTest, ReadsTheReplyWithItsIdFallbackAndDefaults) {
     std::optional<PXUser> user = PXJSONModel::fromJSONString<PXUser>(c.reply);
     ASSERT_TRUE(user.has_value());
     EXPECT_EQ(user->user_id, c.userId);
+  }
+
+  // Whether the reply named anyone, or the "0" stands in for nobody.
+  const std::pair<const char*, bool> kNamed[] = {
+      {R"({"uid":"L1"})", true},       {R"({"uid":" "})", true},        {R"({"user_id":12345})", true},
+      {R"({"user_id":"42abc"})", true}, {R"({"user_id":"abc"})", false}, {R"({"user_name":"a"})", false},
+      {R"({"uid":"","user_id":null})", false},
+  };
+  for (const auto& [reply, named] : kNamed) {
+    SCOPED_TRACE(reply);
+    EXPECT_EQ(PXJSONModel::fromJSONString<PXUser>(reply)->namesUser(), named);
   }
 
   std::optional<PXUser> bare = PXJSONModel::fromJSONString<PXUser>(R"({"uid":"9"})");

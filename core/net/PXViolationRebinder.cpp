@@ -43,7 +43,6 @@ void PXViolationRebinder::cancel() {
   violationRequest_.reset();
   vioBindRequest_.reset();
   vioBindStateRequest_.reset();
-  rebindCount_ = 0;
 }
 
 bool PXViolationRebinder::isPending() const {
@@ -93,7 +92,11 @@ void PXViolationRebinder::requestOnSuccess(PXGenericRequest& request, const PXRe
   if (&request == violationRequest_.get()) {
     rebindCount_ = 0;
     const auto* item = result.recordAs<PXViolationListItem>();
-    if (item && onViolation) onViolation(*item);
+    if (item) {
+      if (onViolation) onViolation(*item);
+    } else if (onViolationWithoutRecord) {
+      onViolationWithoutRecord();
+    }
   } else if (&request == vioBindRequest_.get()) {
     const std::string sid = answer.isDictionary() ? stringValueForKey(answer, "sid", "") : "";
     if (sid.empty()) {

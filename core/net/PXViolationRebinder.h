@@ -38,12 +38,17 @@ class PXViolationRebinder : public PXRequestDelegate {
   // Asks the summary of `vioID` for `car` (a kCarListPath entry whose
   // "car_no" and "engine_no" a rebinding uses). Whatever was pending ends.
   void requestViolation(const kit::Value& car, int64_t vioID);
+  // Ends whatever is pending. The rebind count stays: it counts lost
+  // bindings in a row, across requests, so that a user who asks again after
+  // each failed rebinding still reaches the give-up message.
   void cancel();
   bool isPending() const;
   // Rebindings made since the last summary, the last give-up or the last stop.
   int rebindCount() const { return rebindCount_; }
 
   std::function<void(const PXViolationListItem&)> onViolation;
+  // The summary succeeded but carried no usable record (no "data", null, a list...).
+  std::function<void()> onViolationWithoutRecord;
   // The summary failed with anything but a lost binding.
   std::function<void(int err_no, const std::string& msg)> onViolationError;
   // The binding was lost again after three rebindings in a row.

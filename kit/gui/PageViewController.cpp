@@ -9,6 +9,10 @@ namespace kit {
 namespace {
 // A swipe past this part of a page turns it.
 constexpr double kTurnFraction = 0.2;
+// So does a shorter one let go while moving this fast (points per second).
+constexpr double kFlickSpeed = 300;
+// A finger that held still this long before letting go flicks nothing.
+constexpr double kStillSeconds = 0.1;
 }  // namespace
 
 PageViewController::PageViewController() = default;
@@ -101,7 +105,29 @@ void PageViewController::scrollViewDidEndScrollingAnimation(ScrollView& /*scroll
   }
 }
 
+void PageViewController::scrollViewDidScroll(ScrollView& /*scrollView*/) {
+  if (!scrollView_ || !scrollView_->isDragging()) return;
+  const TimeTicks now = TimeTicks::now();
+  const double x = scrollView_->contentOffset().x;
+  const double elapsed = std::chrono::duration<double>(now - lastMoveTime_).count();
+  // Moves reported at the same instant say nothing of speed: the last
+  // measured speed stands until time passes.
+  if (elapsed > 0) {
+    moveSpeed_ = (x - lastMoveX_) / elapsed;
+    lastMoveTime_ = now;
+  }
+  lastMoveX_ = x;
+}
+
+double PageViewController::releaseSpeed() const {
+  const double still = std::chrono::duration<double>(TimeTicks::now() - lastMoveTime_).count();
+  return still > kStillSeconds ? 0 : moveSpeed_;
+}
+
 void PageViewController::scrollViewWillBeginDragging(ScrollView& /*scrollView*/) {
+  lastMoveTime_ = TimeTicks::now();
+  lastMoveX_ = scrollView_->contentOffset().x;
+  moveSpeed_ = 0;
   if (!current_ || !dataSource) return;
   const double w = scrollView_->bounds().width;
   before_ = dataSource->viewControllerBefore(*this, *current_);
@@ -114,12 +140,17 @@ void PageViewController::scrollViewWillEndDragging(ScrollView& /*scrollView*/, P
                                                    Point* targetOffset) {
   const double w = scrollView_->bounds().width;
   const double moved = scrollView_->contentOffset().x - w;
+  // A flick counts only in the way the page has moved: a finger that turns
+  // back at the end leaves the page where it was.
+  const double speed = releaseSpeed();
+  const bool flickBack = moved < 0 && speed <= -kFlickSpeed;
+  const bool flickForward = moved > 0 && speed >= kFlickSpeed;
   ViewController* pending = nullptr;
   double x = w;
-  if (moved < -w * kTurnFraction && before_) {
+  if ((moved < -w * kTurnFraction || flickBack) && before_) {
     x = 0;
     pending = before_;
-  } else if (moved > w * kTurnFraction && after_) {
+  } else if ((moved > w * kTurnFraction || flickForward) && after_) {
     x = 2 * w;
     pending = after_;
   }

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "kit/base/Time.h"
+
 #include "kit/gui/ScrollView.h"
 #include "kit/gui/ViewController.h"
 
@@ -58,6 +60,7 @@ class PageViewController : public ViewController, public ScrollViewDelegate {
   void loadView() override;
   void viewDidLayoutSubviews() override;
 
+  void scrollViewDidScroll(ScrollView& scrollView) override;
   void scrollViewWillBeginDragging(ScrollView& scrollView) override;
   void scrollViewWillEndDragging(ScrollView& scrollView, Point velocity, Point* targetOffset) override;
   void scrollViewDidEndDragging(ScrollView& scrollView, bool willDecelerate) override;
@@ -72,6 +75,9 @@ class PageViewController : public ViewController, public ScrollViewDelegate {
   // Shows `page` in the middle in place of the current page.
   void turnTo(ViewController* page);
   void finishSwipe();
+  // How fast the page moved with the finger when it let go, in points per
+  // second (positive: towards the next page); 0 when the finger held still.
+  double releaseSpeed() const;
 
   ScrollView* scrollView_ = nullptr;
   ViewController* current_ = nullptr;
@@ -79,6 +85,10 @@ class PageViewController : public ViewController, public ScrollViewDelegate {
   ViewController* after_ = nullptr;
   ViewController* incoming_ = nullptr;  // an animated switch under way
   std::function<void(bool)> completion_;
+  // The drag's last two moves that took time, for the speed at release.
+  TimeTicks lastMoveTime_;
+  double lastMoveX_ = 0;
+  double moveSpeed_ = 0;
 };
 
 }  // namespace kit

@@ -34,7 +34,8 @@ Path& Path::addRect(Rect r) {
   return moveTo({r.x, r.y}).lineTo({r.maxX(), r.y}).lineTo({r.maxX(), r.maxY()}).lineTo({r.x, r.maxY()}).close();
 }
 Path& Path::addRoundedRect(Rect r, double radius) {
-  radius = std::clamp(radius, 0.0, std::min(r.width, r.height) / 2);
+  // A rectangle of negative size has no room for corners.
+  radius = std::clamp(radius, 0.0, std::max(0.0, std::min(r.width, r.height) / 2));
   if (radius <= 0) return addRect(r);
   constexpr double kHalfPi = std::numbers::pi / 2;
   moveTo({r.x + radius, r.y});

@@ -93,11 +93,16 @@ void drawBody(Painter& painter, const Layer& layer, const View* view) {
     }
   }
   painter.restore();
-  if (layer.borderWidth() > 0 && !layer.borderColor().isClear()) {
+  if (layer.borderWidth() > 0 && !layer.borderColor().isClear() && b.width > 0 && b.height > 0) {
     const double w = layer.borderWidth();
-    // The border lies inside the bounds.
-    painter.strokeRoundedRect(b.insetBy(w / 2, w / 2), std::max(0.0, layer.cornerRadius() - w / 2), layer.borderColor(),
-                              w);
+    // The border lies inside the bounds: a layer no wider or higher than two
+    // borders is all border, and one of no size shows none.
+    if (b.width <= 2 * w || b.height <= 2 * w) {
+      painter.fillRoundedRect(b, layer.cornerRadius(), layer.borderColor());
+    } else {
+      painter.strokeRoundedRect(b.insetBy(w / 2, w / 2), std::max(0.0, layer.cornerRadius() - w / 2),
+                                layer.borderColor(), w);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "kit/gui/Button.h"
 #include "kit/gui/Label.h"
+#include "kit/gui/Path.h"
 #include "kit/gui/Renderer.h"
 #include "kit/gui/Window.h"
 #include "kit/testing/GoldenImage.h"
@@ -147,6 +148,35 @@ TEST_F(ViewTest, DumpShowsTheTree) {
             "kit::View frame=(0,0,100,60) bg=#FFFFFFFF\n"
             "  kit::Label frame=(10,10,80,20) tag=7 text=\"温馨提示\" font=\".SystemFont-Bold 17\" color=#FF000000\n"
             "  kit::Button frame=(10,35,80,20) radius=5 title=\"确定\" disabled\n");
+}
+
+// A border lies inside its view: a view of no width shows none of it (not a
+// stroke folded back outside), a view thinner than two borders is all border.
+TEST_F(ViewTest, ABorderNeverReachesOutsideItsView) {
+  View root({0, 0, 30, 20});
+  root.setBackgroundColor(Color::white());
+  auto bordered = [&](Rect frame) {
+    auto* v = root.addSubview(std::make_unique<View>(frame));
+    v->layer()->setBorderWidth(1.5);
+    v->layer()->setBorderColor(Color::fromARGB(0xFFFF0000));
+    v->layer()->setCornerRadius(3);
+    return v;
+  };
+  bordered({10, 2, 0, 16});
+  bordered({20, 2, 2, 16});
+  root.layoutIfNeeded();
+  const Image image = Renderer::renderToImage(root, 1);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 19; ++x) {
+      ASSERT_EQ(image.bitmap()->straightPixel(x, y), 0xFFFFFFFFu) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(image.bitmap()->straightPixel(20, 10), 0xFFFF0000u);
+  EXPECT_EQ(image.bitmap()->straightPixel(21, 10), 0xFFFF0000u);
+  EXPECT_EQ(image.bitmap()->straightPixel(23, 10), 0xFFFFFFFFu);
+
+  // A rounded rectangle of negative size has no corners to round.
+  EXPECT_EQ(Path::roundedRect({10, 2, -1.5, 16}, 3), Path::rect({10, 2, -1.5, 16}));
 }
 
 // A small composed view: a rounded box with a border, a title, a message in

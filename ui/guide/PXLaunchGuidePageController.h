@@ -48,6 +48,8 @@ class PXLaunchGuidePageController : public kit::ViewController {
   kit::Label* subTitleLabel_ = nullptr;
   kit::Button* bottomButton_ = nullptr;
   double bottomButtonBottomMargin_ = 0;
-  double bgImageBottomMargin_ = 0;
+  // The picture reaches 20 points below the page, so that its circle lies
+  // clear below the risen end button and the page dots beneath it.
+  double bgImageBottomMargin_ = -20;
   double BottomMargin_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/gui/ImageView.h"
+#include "ui/base/PXBaseViewController.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/news/PXNewsShareService.h"
 
@@ -98,6 +99,20 @@ TEST_F(PXNewsContentViewControllerTest, LoadsThePageOnceAndAFailureEndsTheBar) {
   env().fastForwardBy(std::chrono::seconds(1));
   EXPECT_EQ(article->progressView()->alpha(), 0);
   EXPECT_TRUE(article->progressView()->layer()->animationKeys().empty());  // the fade is over
+}
+
+// Shown again after a screen covered it, the article keeps the page it has.
+TEST_F(PXNewsContentViewControllerTest, ShownAgainItDoesNotLoadThePageASecondTime) {
+  server().reply("pages/9.html", PXFakeAppServer::Reply::raw("<html><title>九</title>正文</html>", "text/html"));
+  PXNewsContentViewController* article = open(kit::Value{{"news_id", "9"}}, server().baseUrl() + "pages/9.html");
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("pages/9.html") == 1 && !article->webView()->isLoading(); }));
+  push(kit::ViewController::create<PXBaseViewController>());
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  ASSERT_EQ(topScreenAs<PXNewsContentViewController>(), article);
+  EXPECT_FALSE(article->webView()->isLoading());  // a second load would be under way now
+  ASSERT_TRUE(env().runUntil([&] { return !article->webView()->isLoading(); }));
+  EXPECT_EQ(server().requestCount("pages/9.html"), 1u);
 }
 
 // Records what the article shares; installed for one test.

@@ -154,6 +154,7 @@ void PXNewsListController::requestOnSuccess(PXGenericRequest& request, const PXR
   if (replaceOnAnswer_) {
     replaceOnAnswer_ = false;
     newsList_.clear();
+    ++listGeneration_;
   }
   if (!data.isDictionary()) {
     setFooterState(FooterState::kIdle);
@@ -214,10 +215,12 @@ void PXNewsListController::didSelectRow(kit::TableView& tableView, kit::IndexPat
   auto article = kit::ViewController::create<PXNewsContentViewController>();
   article->setUrlString(stringValueForKey(item, "content", ""));
   article->setInfoDic(item);
-  // The list's copy follows the likes, found again by its id (a pull may have replaced it).
-  article->onInfoDicChanged = [weak = weakFactory_.weakPtr()](const kit::Value& changed) {
+  // The list's copy follows the likes, found again by its id. Once a pull has
+  // replaced the rows the item the article was given is gone: the fresh entry
+  // is the server's, newer than the article's copy, and stays as it came.
+  article->onInfoDicChanged = [weak = weakFactory_.weakPtr(), generation = listGeneration_](const kit::Value& changed) {
     PXNewsListController* self = weak.get();
-    if (!self) return;
+    if (!self || self->listGeneration_ != generation) return;
     const std::string id = stringValueForKey(changed, "news_id", "");
     for (kit::Value& entry : self->newsList_) {
       if (!id.empty() && stringValueForKey(entry, "news_id", "") == id) entry = changed;

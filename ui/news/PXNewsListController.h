@@ -89,6 +89,7 @@ class PXNewsListController : public PXBaseViewController,
   int currentPage_ = 0;
   // The page asked for is the first of a pull: its answer replaces the list.
   bool replaceOnAnswer_ = false;
+  int listGeneration_ = 0;  // counts the pulls whose answer replaced the rows
   bool isPulling_ = false;
   kit::WeakPtrFactory<PXNewsListController> weakFactory_{this};  // Last member.
 };

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/kit/KFExtension.h"
 #include "kit/testing/EventInjector.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
@@ -195,6 +196,33 @@ TEST_F(PXNewsListControllerTest, TappingAnItemOpensItsArticle) {
   ASSERT_NE(article, nullptr);
   EXPECT_EQ(article->title(), "t1");
   EXPECT_TRUE(article->shareImage().isNull());  // "summary_image" is empty: the default picture serves
+}
+
+// A like on an article updates the list's copy of its item; after a pull has
+// brought the item afresh, the fresh entry is kept, not the article's older copy.
+TEST_F(PXNewsListControllerTest, ALikeUpdatesTheListsItemButNotAFreshlyPulledOne) {
+  PXNewsListController* list = open(page(0, 2));
+  server().reply("news/1/1", R"({"error":0,"message":"","data":{}})");
+  server().reply("news/1/0", R"({"error":0,"message":"","data":{}})");
+  ASSERT_TRUE(tap(list->tableView()->cellForRow({1, 0})));
+  env().fastForwardBy(std::chrono::seconds(1));
+  auto* article = topScreenAs<PXNewsContentViewController>();
+  ASSERT_NE(article, nullptr);
+  ASSERT_TRUE(tap(article->likeButton()));
+  ASSERT_TRUE(env().runUntil([&] { return article->likeButton()->isEnabled(); }));
+  EXPECT_EQ(intValueForKey(list->newsList()[1], "liked", 0), 1);
+  EXPECT_EQ(intValueForKey(list->newsList()[1], "like_num", 0), 1);
+
+  // The list is pulled while the article shows: the server's entry now says more.
+  server().reply(kPath, R"({"error":0,"message":"","data":{"news_list":[)"
+                        R"({"news_id":"1","title":"t1 new","content":"n.example/1","like_num":41,"liked":0}]}})");
+  list->pullToRefresh();
+  settle(list);
+  ASSERT_EQ(list->newsList().size(), 1u);
+  ASSERT_TRUE(tap(article->likeButton()));  // the article withdraws its like
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("news/1/0") == 1 && article->likeButton()->isEnabled(); }));
+  EXPECT_EQ(stringValueForKey(list->newsList()[0], "title", ""), "t1 new");
+  EXPECT_EQ(intValueForKey(list->newsList()[0], "like_num", 0), 41);
 }
 
 TEST_F(PXNewsListControllerTest, RowsShowTheirPictureAfterThePlaceholder) {

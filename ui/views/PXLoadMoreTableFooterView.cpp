@@ -51,13 +51,20 @@ void PXLoadMoreTableFooterView::loadMoreScrollViewDidScroll(kit::ScrollView& scr
 void PXLoadMoreTableFooterView::loadMoreScrollViewDidEndDragging(kit::ScrollView& scrollView) {
   const bool loading = delegateIsLoading();
   if (scrollView.contentOffset().y > endOffset(scrollView) + kThreshold && !loading) {
+    // A load can end inside the call (offline, the request fails as it is
+    // sent); the footer then has nothing to wait for and keeps no gap open.
+    finishedDuringTrigger_ = false;
+    triggering_ = true;
     if (PXLoadMoreTableFooterDelegate* d = delegate.get()) d->loadMoreTableFooterDidTriggerLoadMore(*this);
+    triggering_ = false;
+    if (finishedDuringTrigger_) return;
     setState(kLoading);
     kit::View::animate(0.2, [&scrollView] { scrollView.setContentInset({0, 0, kGap, 0}); });
   }
 }
 
 void PXLoadMoreTableFooterView::loadMoreScrollViewDataSourceDidFinishedLoading(kit::ScrollView& scrollView) {
+  if (triggering_) finishedDuringTrigger_ = true;
   kit::View::animate(0.3, [&scrollView] { scrollView.setContentInset({}); });
   setState(kNormal);
 }

@@ -46,5 +46,7 @@ class PXLoadMoreTableFooterView : public kit::View {
   bool delegateIsLoading();
 
   State state_ = kNormal;
+  bool triggering_ = false;  // inside the delegate's loadMoreTableFooterDidTriggerLoadMore
+  bool finishedDuringTrigger_ = false;
   kit::ActivityIndicatorView* activityView_ = nullptr;
 };

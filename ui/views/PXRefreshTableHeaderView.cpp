@@ -61,6 +61,8 @@ void PXRefreshTableHeaderView::setState(State state) {
 }
 
 void PXRefreshTableHeaderView::showCircleAnimation() {
+  // A refresh started while the last one's gap still closes keeps its spinner.
+  closeTimer_.stop();
   circleLayer_->setHidden(true);
   arrowImage_->setHidden(false);
   arrowImage_->addAnimation(PXTurningAnimation(0.5), kRotationKey);

@@ -33,12 +33,16 @@ class ListDriver : public kit::ScrollViewDelegate,
   void loadMoreTableFooterDidTriggerLoadMore(PXLoadMoreTableFooterView& f) override {
     ++loadMores;
     stateAtTrigger = f.state();
+    // A list offline: its request fails as it is sent, and it says so at once.
+    if (finishesAtOnce) f.loadMoreScrollViewDataSourceDidFinishedLoading(*scroll);
   }
   bool loadMoreTableFooterDataSourceIsLoading(PXLoadMoreTableFooterView&) override { return loading; }
 
   PXRefreshTableHeaderView* header = nullptr;
   PXLoadMoreTableFooterView* footer = nullptr;
+  kit::ScrollView* scroll = nullptr;
   bool loading = false;
+  bool finishesAtOnce = false;
   int refreshes = 0;
   int loadMores = 0;
   int stateAtTrigger = -1;
@@ -53,6 +57,7 @@ class PXRefreshViewsTest : public ::testing::Test {
     scroll_->setContentSize({320, 1000});
     scroll_->setAlwaysBounceVertical(true);
     scroll_->setDelegate(&driver_);
+    driver_.scroll = scroll_;
     auto header = std::make_unique<PXRefreshTableHeaderView>(kit::Rect{0, -65, 320, 65});
     header->delegate = driver_.weakFactory.weakPtr();
     driver_.header = scroll_->addSubview(std::move(header));
@@ -184,6 +189,40 @@ TEST_F(PXRefreshViewsTest, FooterLoadsMoreOnlyBeyondSixtyFivePointsPastTheEnd) {
   EXPECT_EQ(footer().state(), PXLoadMoreTableFooterView::kNormal);
   EXPECT_FALSE(footer().activityView()->isAnimating());
   EXPECT_EQ(scroll_->contentInset().bottom, 0);
+}
+
+// Offline, the next page fails while the footer tells its list: the load is
+// over before the footer would mark itself loading, so no gap stays open and
+// the next pull loads again.
+TEST_F(PXRefreshViewsTest, FooterWhoseLoadEndsAtOnceKeepsNoGap) {
+  driver_.finishesAtOnce = true;
+  kit::testing::drag(scroll_, {0, -30}, /*release=*/false);
+  env_.runUntilIdle();
+  scroll_->setContentOffset({0, 600});
+  kit::testing::releaseTouch();
+  env_.fastForwardBy(1s);
+  EXPECT_EQ(driver_.loadMores, 1);
+  EXPECT_EQ(footer().state(), PXLoadMoreTableFooterView::kNormal);
+  EXPECT_EQ(scroll_->contentInset().bottom, 0);
+  EXPECT_FALSE(footer().activityView()->isAnimating());
+  releaseAt(600);
+  EXPECT_EQ(driver_.loadMores, 2);
+  EXPECT_EQ(scroll_->contentInset().bottom, 0);
+}
+
+// A refresh started while the last one's gap closes keeps its spinner.
+TEST_F(PXRefreshViewsTest, ARefreshSoonAfterTheLastKeepsItsSpinner) {
+  releaseAt(-70);
+  ASSERT_EQ(driver_.refreshes, 1);
+  header().pxRefreshScrollViewDataSourceDidFinishedLoading(*scroll_);
+  env_.fastForwardBy(200ms);
+  releaseAt(-70);
+  ASSERT_EQ(driver_.refreshes, 2);
+  env_.fastForwardBy(1s);
+  EXPECT_EQ(header().state(), PXRefreshTableHeaderView::kLoading);
+  EXPECT_FALSE(header().arrowImage()->isHidden());
+  EXPECT_NE(header().arrowImage()->animation(PXRefreshTableHeaderView::kRotationKey), nullptr);
+  EXPECT_TRUE(header().circleLayer()->isHidden());
 }
 
 TEST_F(PXRefreshViewsTest, FooterIndicatorTurnsOncePastTheEndWhileDragging) {
