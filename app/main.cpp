@@ -283,7 +283,10 @@ void installCamera(const Options& options) {
     if (sources.empty()) KIT_LOG(kInfo) << "camera: the machine has none";
     return sources;
   });
-  camera->startUp();
+  // A window may soon offer "拍照": its cameras are looked for now, on the camera's
+  // own thread, so the first photo sheet knows them. A run that only saves a
+  // picture of the first screen uses no camera and never opens GStreamer.
+  if (options.screenshot.empty()) camera->startUp();
   kit::Camera::install(std::move(camera));
 }
 

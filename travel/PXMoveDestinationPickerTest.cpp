@@ -355,7 +355,7 @@ TEST_F(PXMoveChoosingLooksTest, SaysItWaitsForThePositionUntilTheFirstFixOrAFail
     env().fastForwardBy(1s);
     EXPECT_FALSE(shownOnScreen(notice));
     EXPECT_EQ(alerts().size(), fails ? 1u : 0u);
-    if (fails) EXPECT_TRUE(tapAlertButton(1));
+    if (fails) EXPECT_TRUE(tapAlertButton(0));  // "确定", alone where the desktop has no location settings
     navigation().popViewController(false);
     env().fastForwardBy(1s);
   }
