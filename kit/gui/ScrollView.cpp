@@ -105,6 +105,13 @@ void ScrollView::handlePan(GestureRecognizer& pan) {
   const Point t = pan.translation();
   switch (pan.state()) {
     case GestureRecognizer::State::kBegan: {
+      // A finger that lands while the content still settles ends the settling
+      // first, so its delegate hears where the last drag came to rest (a pager
+      // turns its page then) before the new drag starts.
+      if (decelerating_) {
+        settleTimer_.stop();
+        finishDeceleration();
+      }
       const bool canScrollVertically = alwaysBounceVertical_ || contentSize_.height > bounds().height;
       const bool canScrollHorizontally = alwaysBounceHorizontal_ || contentSize_.width > bounds().width;
       if (std::abs(t.x) > std::abs(t.y) && !canScrollHorizontally) {

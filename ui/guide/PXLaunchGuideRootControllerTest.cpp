@@ -131,6 +131,19 @@ TEST_F(PXLaunchGuideRootControllerTest, DragsThroughFourPagesWithoutWrapping) {
   EXPECT_EQ(guide->childViewControllers().size(), 2u);  // the book and its page
 }
 
+// A quick reader drags again while the last page still slides to rest: each
+// drag turns its page all the same.
+TEST_F(PXLaunchGuideRootControllerTest, DragsThatComeBeforeThePageRestsEachTurnIt) {
+  PXLaunchGuideRootController* guide = showGuide();
+  for (int i = 0; i < 3; ++i) {
+    kit::testing::drag(guide->view(), {-200, 0});
+    env().fastForwardBy(std::chrono::milliseconds(50));
+  }
+  env().fastForwardBy(std::chrono::seconds(1));
+  EXPECT_EQ(key(guide), "3");
+  EXPECT_EQ(guide->pageControl()->currentPage(), 3);
+}
+
 TEST_F(PXLaunchGuideRootControllerTest, EndButtonFadesInOnTheLastPageAndTellsTheDelegate) {
   PXLaunchGuideRootController* guide = showGuide();
   EXPECT_TRUE(guide->currentPage()->bottomButton()->isHidden());
