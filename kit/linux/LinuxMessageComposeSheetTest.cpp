@@ -11,6 +11,7 @@
 #include "kit/linux/LinuxMessageComposeSheet.h"
 #include "kit/linux/LinuxSmsComposer.h"
 #include "kit/linux/testing/PrivateBusTestBase.h"
+#include "kit/services/testing/ComposeResults.h"
 #include "kit/testing/EventInjector.h"
 
 namespace kit {
@@ -18,17 +19,7 @@ namespace {
 
 constexpr char kMessagingInterface[] = "org.freedesktop.ModemManager1.Modem.Messaging";
 
-class Finishes final : public MessageComposeViewControllerDelegate {
- public:
-  void messageComposeViewControllerDidFinish(MessageComposeViewController& controller,
-                                             MessageComposeResult result) override {
-    results.push_back(result);
-    deliveries.push_back(controller.delivery());
-  }
-  std::vector<MessageComposeResult> results;
-  std::vector<MessageDelivery> deliveries;
-  WeakPtrFactory<Finishes> weakFactory{this};
-};
+using Finishes = kit::testing::ComposeResults;
 
 // The sheet in front of a ModemManager (a mock on the test's bus) that keeps
 // one of its calls unanswered until the test lets it go.

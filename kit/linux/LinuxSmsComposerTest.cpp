@@ -13,23 +13,14 @@
 #include "kit/base/Log.h"
 #include "kit/linux/LinuxSmsComposer.h"
 #include "kit/linux/SmsOutbox.h"
+#include "kit/services/testing/ComposeResults.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/TestEnvironment.h"
 
 namespace kit {
 namespace {
 
-class Listener final : public MessageComposeViewControllerDelegate {
- public:
-  void messageComposeViewControllerDidFinish(MessageComposeViewController& controller,
-                                             MessageComposeResult result) override {
-    results.push_back(result);
-    deliveries.push_back(controller.delivery());
-  }
-  std::vector<MessageComposeResult> results;
-  std::vector<MessageDelivery> deliveries;
-  WeakPtrFactory<Listener> weakFactory{this};
-};
+using Listener = kit::testing::ComposeResults;
 
 class LinuxSmsComposerTest : public ::testing::Test {
  protected:
