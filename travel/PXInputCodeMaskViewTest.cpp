@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/testing/GoldenImage.h"
+#include "kit/testing/PixelCompare.h"
 #include "testsupport/screen/PXScreenTest.h"
 
 namespace {
@@ -88,13 +89,8 @@ TEST_F(PXInputCodeMaskViewTest, TheCardIsOpaque) {
     navigation().view()->setBackgroundColor(behind);
     shots[i] = screenshot();
   }
-  int differing = 0;
-  for (int y = static_cast<int>(card.y) + 3; y < static_cast<int>(card.maxY()) - 3; ++y) {
-    for (int x = static_cast<int>(card.x) + 3; x < static_cast<int>(card.maxX()) - 3; ++x) {
-      if (shots[0].bitmap()->pixel(x, y) != shots[1].bitmap()->pixel(x, y)) ++differing;
-    }
-  }
-  EXPECT_EQ(differing, 0) << "pixels of the card that change with what lies behind it";
+  EXPECT_EQ(kit::testing::differingPixels(shots[0], shots[1], card), 0)
+      << "pixels of the card that change with what lies behind it";
   const kit::testing::GoldenResult golden = kit::testing::matchesGolden(shots[1], "travel/input_code_sheet");
   EXPECT_TRUE(golden) << golden.message;
 }

@@ -7,6 +7,7 @@
 #include "kit/services/testing/FakeWechatClient.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
+#include "kit/testing/PixelCompare.h"
 #include "testsupport/screen/PXScreenTest.h"
 
 namespace {
@@ -143,13 +144,8 @@ TEST_F(PXSendCodeMaskAlertViewTest, TheSheetIsOpaqueAndItsIconsStandApart) {
     navigation().view()->setBackgroundColor(behind);
     shots[i] = screenshot();
   }
-  int differing = 0;
-  for (int y = static_cast<int>(card.y) + 3; y < static_cast<int>(card.maxY()) - 3; ++y) {
-    for (int x = static_cast<int>(card.x) + 3; x < static_cast<int>(card.maxX()) - 3; ++x) {
-      if (shots[0].bitmap()->pixel(x, y) != shots[1].bitmap()->pixel(x, y)) ++differing;
-    }
-  }
-  EXPECT_EQ(differing, 0) << "pixels of the sheet that change with what lies behind it";
+  EXPECT_EQ(kit::testing::differingPixels(shots[0], shots[1], card), 0)
+      << "pixels of the sheet that change with what lies behind it";
 
   std::vector<kit::Rect> icons;
   for (kit::Button* button : sheet->inviteButtons()) {
