@@ -19,7 +19,7 @@
 # `cmake --preset asan -DPX_UNITY=OFF` compiles every file alone.
 
 option(PX_UNITY "Compile the files of each folder in batches" OFF)
-set(PX_UNITY_BATCH 8 CACHE STRING "Most files in one unity batch")
+set(PX_UNITY_BATCH 16 CACHE STRING "Most files in one unity batch")
 
 set(PX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializers)
 
@@ -141,12 +141,15 @@ function(px_add_library name)
 endfunction()
 
 # PX_TEST_PCH (on in the sanitizer presets): each test program parses GoogleTest,
-# GoogleMock, the standard headers and, for screen tests, the screen fixture once,
-# not once per batch: those headers are about half of a test batch's compile time.
+# the standard headers and, for screen tests, the screen fixture once, not once per
+# batch: those headers are about half of a test batch's compile time. The list
+# holds only headers that (nearly) every test file includes itself, so that
+# scripts/check-alone can parse a test file behind it as if alone: GoogleMock,
+# <algorithm>, <chrono> and <map> are left to the files that use them.
 option(PX_TEST_PCH "Precompile the headers every test batch includes" OFF)
 function(px_test_precompiled_headers name)
-  set(headers <algorithm> <chrono> <functional> <map> <memory> <optional> <string> <string_view>
-              <utility> <vector> <gmock/gmock.h> <gtest/gtest.h>)
+  set(headers <array> <functional> <memory> <optional> <string> <string_view> <unordered_map>
+              <utility> <vector> <gtest/gtest.h>)
   if(testsupport_screen IN_LIST ARGN)
     list(APPEND headers [["testsupport/screen/PXScreenTest.h"]])
   endif()
@@ -182,6 +185,11 @@ function(px_add_test name)
   # expanded macros, and optimising them took half of its compile time. The code under
   # test keeps the preset's optimisation.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  # The fuzzer's coverage hooks (PX_FUZZERS) belong in the code the fuzz targets
+  # run; in a test program's own code they took about a third of its compile.
+  if(PX_FUZZERS)
+    target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   if(PX_TEST_PCH)
     px_test_precompiled_headers(${name} ${ARG_DEPS})
   endif()
@@ -220,6 +228,9 @@ function(px_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   px_target_defaults(${name})
+  if(PX_FUZZERS)
+    target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 

@@ -126,8 +126,11 @@ TEST_F(PXCarBindingListTest, ASummaryWithoutARecordTakesTheOverlayDown) {
     SCOPED_TRACE(body);
     server().reply("violation/record/result", body);
     const size_t before = server().requestCount("violation/record/result");
+    server().stall("violation/record/result");  // held, so the overlay is seen while it waits
     ASSERT_TRUE(tapRow(list, 0));
+    ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == 1; }));
     EXPECT_TRUE(overlayShowing(list));
+    server().release("violation/record/result");
     ASSERT_TRUE(env().runUntil([&] {
       return server().requestCount("violation/record/result") == before + 1 && !overlayShowing(list);
     }));
