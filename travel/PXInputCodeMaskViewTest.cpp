@@ -82,16 +82,10 @@ TEST_F(PXInputCodeMaskViewTest, ConfirmAndTapOutsideTellTheOpenerOnce) {
 // Nothing behind the card shows through its title, field or button.
 TEST_F(PXInputCodeMaskViewTest, TheCardIsOpaque) {
   const kit::Rect card = modal_.backgroundView()->convertRectToView(modal_.backgroundView()->bounds(), nullptr);
-  kit::Image shots[2];
-  for (int i = 0; i < 2; ++i) {
-    const kit::Color behind = i ? kit::Color::white() : kit::Color::black();
-    window().setBackgroundColor(behind);
-    navigation().view()->setBackgroundColor(behind);
-    shots[i] = screenshot();
-  }
-  EXPECT_EQ(kit::testing::differingPixels(shots[0], shots[1], card), 0)
+  const auto [overBlack, overWhite] = screenshotsOverBlackAndWhite();
+  EXPECT_EQ(kit::testing::differingPixels(overBlack, overWhite, card), 0)
       << "pixels of the card that change with what lies behind it";
-  const kit::testing::GoldenResult golden = kit::testing::matchesGolden(shots[1], "travel/input_code_sheet");
+  const kit::testing::GoldenResult golden = kit::testing::matchesGolden(overWhite, "travel/input_code_sheet");
   EXPECT_TRUE(golden) << golden.message;
 }
 

@@ -137,14 +137,8 @@ TEST_F(PXSendCodeMaskAlertViewTest, TheSheetIsOpaqueAndItsIconsStandApart) {
   std::unique_ptr<PXSendCodeMaskAlertView> sheet = showSheet();
   waitForAnswer(*sheet);
   const kit::Rect card = sheet->backgroundView()->convertRectToView(sheet->backgroundView()->bounds(), nullptr);
-  kit::Image shots[2];
-  for (int i = 0; i < 2; ++i) {
-    const kit::Color behind = i ? kit::Color::white() : kit::Color::black();
-    window().setBackgroundColor(behind);
-    navigation().view()->setBackgroundColor(behind);
-    shots[i] = screenshot();
-  }
-  EXPECT_EQ(kit::testing::differingPixels(shots[0], shots[1], card), 0)
+  const auto [overBlack, overWhite] = screenshotsOverBlackAndWhite();
+  EXPECT_EQ(kit::testing::differingPixels(overBlack, overWhite, card), 0)
       << "pixels of the sheet that change with what lies behind it";
 
   std::vector<kit::Rect> icons;

@@ -10,6 +10,7 @@
 #include "kit/base/Files.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/gui/Application.h"
+#include "kit/gui/Color.h"
 #include "kit/gui/Painter.h"
 #include "kit/gui/Renderer.h"
 #include "kit/gui/Screen.h"
@@ -117,6 +118,17 @@ void PXScreenTest::enterForeground() {
   kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillEnterForeground);
   kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidBecomeActive);
   env_.runUntilIdle();
+}
+
+std::pair<kit::Image, kit::Image> PXScreenTest::screenshotsOverBlackAndWhite() {
+  kit::Image shots[2];
+  for (int i = 0; i < 2; ++i) {
+    const kit::Color behind = i ? kit::Color::white() : kit::Color::black();
+    window().setBackgroundColor(behind);
+    navigation().view()->setBackgroundColor(behind);
+    shots[i] = screenshot();
+  }
+  return {shots[0], shots[1]};
 }
 
 kit::Image PXScreenTest::screenshot(double scale) const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kit/gui/Image.h"
@@ -84,6 +85,9 @@ class PXScreenTest : public ::testing::Test {
   kit::NetworkMapComponent& useMapServer(PXFakeMapServer& maps);
   // Every visible window drawn back to front over white, as the screen shows it.
   kit::Image screenshot(double scale = 1) const;
+  // The screen drawn with the window and the navigation's view black, then
+  // white: a pixel that differs between the two shows through from behind.
+  std::pair<kit::Image, kit::Image> screenshotsOverBlackAndWhite();
 
   kit::testing::TestEnvironment& env() { return env_; }
   PXFakeAppServer& server() { return server_; }
