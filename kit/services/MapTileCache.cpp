@@ -254,17 +254,25 @@ void MapTileCache::pump() {
   const size_t maxTransfers = std::max<size_t>(config_.maxTransfers, 1);
   size_t longest = 0;
   for (const auto& [id, tiles] : wanted_) longest = std::max(longest, tiles.size());
+  // A tile still to be looked for on disk may yet need a download: it keeps a
+  // slot from the less wanted tiles behind it, whose reads may end first.
+  size_t unreadAhead = 0;
   for (size_t i = 0; i < longest; ++i) {
     for (const auto& [id, tiles] : wanted_) {
       if (i >= tiles.size()) continue;
       const MapTileKey key = tiles[i];
+      if (fileReads_.contains(key)) {
+        ++unreadAhead;
+        continue;
+      }
       switch (nextStep(key)) {
         case Step::kNothing: break;
         case Step::kReadFile:
           if (fileReads_.size() < kMaxFileReads) readTileFile(key);
+          ++unreadAhead;
           break;
         case Step::kFetch:
-          if (transfers_.size() < maxTransfers) start(key);
+          if (transfers_.size() + unreadAhead < maxTransfers) start(key);
           break;
       }
     }

@@ -207,11 +207,8 @@ TEST_F(MapTileTest, ATricklingTileGivesUpItsSlotAtTheDeadline) {
   slots.maxTransfers = 1;
   MapTileCache cache(slots, http);
   const int client = cache.addClient([] {});
-  // The slow tile first, alone: both files are looked for on disk at once,
-  // and whichever is found missing first would take the one slot.
-  cache.setWanted(client, {slow});
+  cache.setWanted(client, {slow, next});  // the slow one is the more wanted
   ASSERT_TRUE(env_.runUntil([&] { return http.progressReports() > 0; }));
-  cache.setWanted(client, {slow, next});
 
   auto nextAsked = [&] { return requested().contains(next); };
   // A second at a time, each once the latest byte has been seen.
