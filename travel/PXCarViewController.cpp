@@ -222,7 +222,7 @@ void PXCarViewController::uploadText() {
   const std::string text = textField_->text();
   if (text.empty()) return;
   uploadManager_ = std::make_unique<PXUploadManager>();
-  // Safe: the manager belongs to this screen, and destroying it cancels the upload.
+  // Safe: the manager belongs to this screen and reports nothing once it is gone.
   uploadManager_->onComplete = [this](const PXResult&) {
     textField_->setText("");
     PXFastServiceAlertView::show(kTextUploadedText);
@@ -256,6 +256,13 @@ void PXCarViewController::pressUpInside() {
 void PXCarViewController::applicationWillResignActive() {
   PXMoveBaseViewController::applicationWillResignActive();
   pressUpInside();
+}
+
+// A note held while the screen goes (a trip ended, the alarm pushed over it)
+// ends as a release would, so what was said reaches the guardians.
+void PXCarViewController::viewWillDisappear(bool animated) {
+  PXMoveBaseViewController::viewWillDisappear(animated);
+  if (recordingView_->capturing()) pressUpInside();
 }
 
 void PXCarViewController::handleMemoryWarning() {

@@ -52,6 +52,7 @@ class PXCarViewController : public PXMoveBaseViewController {
   void onGetDrivingRouteResult(kit::MapRouteSearch& searcher, const kit::MapRouteResult& result,
                                int errorCode) override;
   void applicationWillResignActive() override;
+  void viewWillDisappear(bool animated) override;
   void handleMemoryWarning() override;
 
   void imTextChange();

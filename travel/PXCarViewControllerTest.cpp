@@ -5,6 +5,7 @@
 
 #include "core/db/PXDBManager.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/gui/Animation.h"
 #include "kit/services/testing/FakeAudioService.h"
@@ -140,15 +141,65 @@ TEST_F(PXCarViewControllerTest, HeldButtonRecordsAndShortOrDraggedPressesUploadN
   }
 }
 
-TEST_F(PXCarViewControllerTest, LeavingTheForegroundWhileHeldActsAsARelease) {
+TEST_F(PXCarViewControllerTest, LeavingTheForegroundOrTheScreenWhileHeldActsAsARelease) {
+  for (const char* left : {"the foreground", "the screen, without animation"}) {
+    SCOPED_TRACE(left);
+    const bool screenLeft = std::string(left) != "the foreground";
+    server().clearRequests();
+    PXCarViewController* screen = open();
+    PXRecordingView* recording = screen->recordingView();
+    screen->press4RecordBtn()->sendActionsForControlEvents(kit::ControlEvent::kTouchDown);
+    env().fastForwardBy(2s);
+    if (screenLeft) {
+      navigation().popViewController(false);
+    } else {
+      kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillResignActive);
+      EXPECT_TRUE(recording->isHidden());
+      ASSERT_TRUE(settled(recording));
+    }
+    ASSERT_TRUE(env().runUntil([&] {
+      env().runUntilIdle();
+      return uploads() == 1 && PXRequestKeeper::sharedInstance().pendingCount() == 0;
+    }));
+    EXPECT_EQ(server().lastRequest("move/77/upload").formValue("duration"), "2");
+    if (!screenLeft) navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+}
+
+TEST_F(PXCarViewControllerTest, AGuardiansRequestWhileANoteIsHeldIsAnsweredByThatNote) {
   PXCarViewController* screen = open();
-  screen->press4RecordBtn()->sendActionsForControlEvents(kit::ControlEvent::kTouchDown);
+  kit::Button* press = screen->press4RecordBtn();
+  press->sendActionsForControlEvents(kit::ControlEvent::kTouchDown);
+  env().fastForwardBy(1s);
+  screen->notifyStartRecord(11);
   env().fastForwardBy(2s);
-  kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillResignActive);
-  EXPECT_TRUE(screen->recordingView()->isHidden());
+  // No prompt waits for a recording the busy microphone cannot make.
+  EXPECT_TRUE(screen->askRecordingView()->isHidden());
+  EXPECT_FALSE(screen->askRecordingView()->recording());
+  press->sendActionsForControlEvents(kit::ControlEvent::kTouchUpInside);
   ASSERT_TRUE(settled(screen->recordingView()));
-  EXPECT_EQ(uploads(), 1u);
-  EXPECT_EQ(server().lastRequest("move/77/upload").formValue("duration"), "2");
+  ASSERT_EQ(uploads(), 1u);
+  EXPECT_EQ(server().lastRequest("move/77/upload").formValue("msg_ids"), "11");
+  EXPECT_EQ(server().lastRequest("move/77/upload").formValue("duration"), "3");
+
+  // The user's next note answers nothing.
+  press->sendActionsForControlEvents(kit::ControlEvent::kTouchDown);
+  env().fastForwardBy(2s);
+  press->sendActionsForControlEvents(kit::ControlEvent::kTouchUpInside);
+  ASSERT_TRUE(settled(screen->recordingView()));
+  ASSERT_EQ(uploads(), 2u);
+  EXPECT_EQ(server().lastRequest("move/77/upload").formValue("msg_ids"), "");
+}
+
+TEST_F(PXCarViewControllerTest, AGuardiansRequestThatCannotRecordSaysSoAndLeavesNoPrompt) {
+  PXCarViewController* screen = open();
+  audio_.setHasInputDevice(false);
+  screen->notifyStartRecord(11);
+  env().fastForwardBy(1s);
+  EXPECT_TRUE(screen->askRecordingView()->isHidden());
+  EXPECT_FALSE(screen->askRecordingView()->recording());
+  EXPECT_EQ(toast(), std::string("  ") + PXRecordingView::kUploadFailedText + "  ");
 }
 
 TEST_F(PXCarViewControllerTest, PanelAndButtonsRiseWithTheKeyboardOnceItReachesThem) {

@@ -299,7 +299,10 @@ void PXMoveBaseViewController::tripRunnerStartDidBegin() {
   picker_.completeChoose();
 }
 
-void PXMoveBaseViewController::tripRunnerStartDidFail() { picker_.startMoveBtn()->setEnabled(true); }
+void PXMoveBaseViewController::tripRunnerStartDidFail() {
+  picker_.startDidFail();
+  picker_.startMoveBtn()->setEnabled(true);
+}
 
 void PXMoveBaseViewController::tripRunnerDidStart() {
   picker_.endChoosing();

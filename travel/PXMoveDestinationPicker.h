@@ -160,6 +160,8 @@ class PXMoveDestinationPicker : public kit::LocationManagerDelegate,
 
   // Hand-over to the route planning.
   bool completeChoose();
+  // The start has failed: later fixes plan no route until the next start.
+  void startDidFail() { fireStarted_ = false; }
   void _chooseDidComplete();
 
   // PXMaskAlertViewDelegate: the answer to the location services alert.

@@ -3,6 +3,7 @@
 #include "core/PXNotification.h"
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXFastServiceRequest.h"
+#include "core/net/PXRequestKeeper.h"
 #include "kit/base/AppContext.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Window.h"
@@ -68,4 +69,18 @@ void PXMoveEndService::realQuitMove() {
   context.postMoveIdChangeNotification();
   kit::NotificationCenter::defaultCenter().post(
       PXNotification::kForceMoveDone, kit::Value{{"move_id", moveId}, {"move_type", type}});
+}
+
+void PXMoveEndService::endStartedTrip(int32_t moveId) {
+  if (moveId <= 0) return;
+  PXMoveContext& context = PXMoveContext::sharedInstance();
+  auto request = PXGenericRequest::create(
+      "move/" + std::to_string(moveId) + "/end",
+      PXParams{{"pos", context.curr_pos().toDictionary()}, {"context", kit::Value::dictionary()}, {"arrived", 0}});
+  PXGenericRequest* raw = request.get();
+  // Safe: a request's callbacks run while it exists.
+  request->onError = [raw](int errNo, const std::string&) {
+    PXFastServiceRequest::sharedInstance().cacheUndeliveredRequest(*raw, errNo, kRetryLevel);
+  };
+  PXRequestKeeper::sendGet(std::move(request));
 }

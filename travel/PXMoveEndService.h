@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +35,12 @@ class PXMoveEndService {
   void sendQuitRequestInBackground(bool inBackground, Completion complete);
   // Ends the trip on the phone and announces it.
   void realQuitMove();
+  // Ends on the server a trip it started that the phone does not run (its
+  // start was answered after another trip had been prepared here). The
+  // phone's own trip is not touched and nothing is announced; the request is
+  // kept until answered, and one that may not have arrived goes to the retry
+  // queue.
+  void endStartedTrip(int32_t moveId);
 
   // The overlay text for a trip of `type`.
   static std::string quitText(int type);

@@ -11,6 +11,7 @@
 #include "core/messages/PXMessageScreen.h"
 #include "core/move/PXMoveContext.h"
 #include "core/move/PXMoveRescheduleService.h"
+#include "core/net/PXRequestKeeper.h"
 #include "kit/base/Time.h"
 #include "kit/gui/Font.h"
 #include "kit/gui/NavigationController.h"
@@ -29,7 +30,8 @@ PXMoveTripRunner::PXMoveTripRunner(PXMoveTripRunnerDelegate& delegate, kit::View
                                    PXMoveContext& context, const PXMoveTripPlaces& places)
     : delegate_(delegate), screen_(screen), context_(context), places_(places) {}
 
-PXMoveTripRunner::~PXMoveTripRunner() = default;
+// A start in flight goes on: its answer is taken up without the screen.
+PXMoveTripRunner::~PXMoveTripRunner() { PXRequestKeeper::keep(std::move(moveStartRequest_)); }
 
 std::string PXMoveTripRunner::filled(const char* format) const {
   char text[256];
@@ -163,21 +165,50 @@ void PXMoveTripRunner::sendMoveRequestWithDuration(long long seconds) {
   if (toForceEndMoveId_ && *toForceEndMoveId_ != "0") params.set("force_end", *toForceEndMoveId_);
   if (moveStartRequest_) return;  // one start at a time
   moveStartRequest_ = PXGenericRequest::create("move/start", std::move(params));
-  // Safe: the request belongs to this part, and destroying it cancels it.
-  moveStartRequest_->onSuccess = [this](const PXResult& result) {
+  const int32_t startTime = context.start_time();
+  // The answer may come after the screen has gone (the request is then kept
+  // to its end): a trip the server made is not left behind.
+  moveStartRequest_->onSuccess = [weak = weakFactory_.weakPtr(), startTime, moveType = kind_.moveType](
+                                     const PXResult& result) {
     const int64_t moveId = result.value()["move_id"].intValue();
-    PXGenericRequest::discard(std::move(moveStartRequest_));
-    if (moveId > 0 && moveId <= INT32_MAX) {
-      moveStartSuccess(static_cast<int32_t>(moveId));
+    const bool started = moveId > 0 && moveId <= INT32_MAX;
+    PXMoveTripRunner* self = weak.get();
+    if (!self) {
+      if (started) takeUpStartedTrip(static_cast<int32_t>(moveId), startTime, moveType);
+      return;
+    }
+    PXGenericRequest::discard(std::move(self->moveStartRequest_));
+    if (started) {
+      self->moveStartSuccess(static_cast<int32_t>(moveId));
     } else {
-      moveStartFailed();
+      self->moveStartFailed();
     }
   };
-  moveStartRequest_->onError = [this](int, const std::string&) {
-    PXGenericRequest::discard(std::move(moveStartRequest_));
-    moveStartFailed();
+  moveStartRequest_->onError = [weak = weakFactory_.weakPtr()](int, const std::string&) {
+    PXMoveTripRunner* self = weak.get();
+    if (!self) return;
+    PXGenericRequest::discard(std::move(self->moveStartRequest_));
+    self->moveStartFailed();
   };
   moveStartRequest_->doGet();
+}
+
+void PXMoveTripRunner::takeUpStartedTrip(int32_t moveId, int32_t startTime, int moveType) {
+  PXMoveContext& context = PXMoveContext::sharedInstance();
+  if (context.move_id() == 0 && context.start_time() == startTime && context.type() == moveType) {
+    // The shared context still holds the trip this start prepared: it runs
+    // as if the answer had come before the screen went, and the trip screen
+    // takes it up when opened again.
+    context.setMove_id(moveId);
+    context.synchronize();
+    kit::MainQueue::post([moveId] {
+      kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveIdChange, kit::Value{{"move_id", moveId}});
+    });
+    return;
+  }
+  // Another trip has been prepared or started since: this one is ended on
+  // the server rather than shown to guardians as running.
+  PXMoveEndService::sharedInstance().endStartedTrip(moveId);
 }
 
 void PXMoveTripRunner::moveStartSuccess(int32_t moveId) {
@@ -252,10 +283,10 @@ void PXMoveTripRunner::sendDelayRequest() {
                   {"delay", seconds},
                   {"context", context.toDictionaryWithKeys({"latest_expect", "delay_times", "time_used",
                                                             "start_time"})}};
-  PXGenericRequest::discard(std::move(delayRequest_));
-  delayRequest_ =
-      PXGenericRequest::create("move/" + std::to_string(context.move_id()) + "/delay", std::move(params));
-  delayRequest_->doGet();
+  // Guardians are owed every delay the phone counts: each request is kept
+  // until the server has answered it, whether or not the screen is still there.
+  PXRequestKeeper::sendGet(
+      PXGenericRequest::create("move/" + std::to_string(context.move_id()) + "/delay", std::move(params)));
   context.setLatest_expect(static_cast<int32_t>(std::min<long long>(context.latest_expect() + seconds, INT32_MAX)));
 }
 
@@ -341,7 +372,10 @@ bool PXMoveTripRunner::canRecord() {
 void PXMoveTripRunner::showStartRecordView(int64_t msgId) {
   PXRemoteAskRecordingView* ask = askRecordingView_;
   const bool permitted = canRecord();
-  if (!PXRecordingView::isRecording(content_)) {
+  // A recording captured now (the guardian's, or the user's own held note)
+  // answers the request; only when none runs is the prompt shown.
+  PXRecordingView* answering = PXRecordingView::capturingView(content_);
+  if (!answering) {
     content_->bringSubviewToFront(ask);
     ask->setHidden(false);
     if (!permitted) {
@@ -350,11 +384,19 @@ void PXMoveTripRunner::showStartRecordView(int64_t msgId) {
       return;
     }
     ask->startRecord();
+    if (!ask->capturing()) {
+      // Nothing records (no microphone could be opened): no prompt is left
+      // waiting for a recording that never comes.
+      ask->setHidden(true);
+      PXFastServiceAlertView::show(PXRecordingView::kUploadFailedText);
+      return;
+    }
+    answering = ask;
   } else if (!permitted) {
     return;
   }
   const std::string id = std::to_string(msgId);
-  std::optional<std::string>& ids = ask->msg_ids;
+  std::optional<std::string>& ids = answering->msg_ids;
   ids = ids && !ids->empty() ? *ids + "," + id : id;
 }
 

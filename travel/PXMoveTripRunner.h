@@ -122,6 +122,10 @@ class PXMoveTripRunner : public PXMaskAlertViewDelegate {
   void sendMoveRequestWithDuration(long long seconds);
   PXMoveContext& updateMoveContext(long long seconds);
   void moveStartSuccess(int32_t moveId);
+  // A start answered with `moveId` after its screen had gone: the trip runs
+  // when the shared context is still the one that start prepared
+  // (`startTime`, `moveType`), else it is ended on the server.
+  static void takeUpStartedTrip(int32_t moveId, int32_t startTime, int moveType);
   // Ends a start that cannot go on: the overlay goes, a toast says so and
   // the start button works again.
   void moveStartFailed();
@@ -186,7 +190,6 @@ class PXMoveTripRunner : public PXMaskAlertViewDelegate {
   std::optional<std::string> toForceEndMoveId_;
   bool arrived_ = false;
   std::unique_ptr<PXGenericRequest> moveStartRequest_;
-  std::unique_ptr<PXGenericRequest> delayRequest_;
   kit::RepeatingTimer countdownTimer_;
   // The delayed steps the back button cancels.
   std::vector<kit::TaskId> pendingTasks_;

@@ -3,12 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "core/PXNotification.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageScreen.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXRequestKeeper.h"
 #include "kit/base/Time.h"
 #include "travel/PXCarViewController.h"
 #include "travel/PXWalkNightViewController.h"
@@ -143,36 +146,86 @@ TEST_F(PXMoveTripRunnerTest, SecondStartWhileOneIsInFlightSendsNothing) {
   EXPECT_EQ(server().requestsTo("move/start").size(), 1u);
 }
 
-TEST_F(PXMoveTripRunnerTest, ScreenLeftWhileItsStartIsPendingHearsNothingMore) {
+TEST_F(PXMoveTripRunnerTest, ScreenLeftWhileItsRouteIsPlannedStartsNothing) {
+  map_.scriptRouteAnswer({.held = true});
+  PXWalkNightViewController* screen = open();
+  choose(screen);
+  pressStart(screen);
+  screen->notifyStartRecord(5);
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  map_.releaseRouteSearch(map_.routeSearches().size() - 1);
+  env().fastForwardBy(2s);
+  EXPECT_TRUE(alerts().empty());
+  EXPECT_TRUE(server().requestsTo("move/start").empty());
+  EXPECT_EQ(PXMoveContext::sharedInstance().move_id(), 0);
+}
+
+TEST_F(PXMoveTripRunnerTest, AFailedStartPlansNoRouteWhenAFixComesLater) {
+  map_.scriptRouteAnswer({.errorCode = 1});
+  PXWalkNightViewController* screen = open();
+  choose(screen);
+  pressStart(screen);
+  EXPECT_EQ(toast(), "  发起走夜路保护模式失败  ");
+  ASSERT_TRUE(screen->startMoveBtn()->isEnabled());
+  const size_t searches = map_.routeSearches().size();
+  // The user asks where they are: a new fix and its place name, and no route.
+  env().fastForwardBy(10s);
+  ASSERT_TRUE(tap(screen->locateMeBtn()));
+  const size_t from = map_.reverseGeoCodes().size();
+  location_.deliver(kHere);
+  env().runUntilIdle();
+  answerGeocodings(from);
+  env().fastForwardBy(1s);
+  EXPECT_EQ(map_.routeSearches().size(), searches);
+  EXPECT_TRUE(server().requestsTo("move/start").empty());
+}
+
+TEST_F(PXMoveTripRunnerTest, AStartAnsweredAfterItsScreenLeftIsNotLeftBehind) {
   struct Case {
     const char* name;
-    bool stallStart;
+    bool otherTripMeanwhile;  // another trip runs on the phone when the answer comes
   };
-  for (const Case& c : {Case{"route search held", false}, Case{"start request stalled", true}}) {
+  for (const Case& c : {Case{"taken up as the running trip", false}, Case{"ended on the server", true}}) {
     SCOPED_TRACE(c.name);
-    if (c.stallStart) {
-      server().stall("move/start");
-      map_.scriptRouteAnswer(RouteAnswer::withDurations({600}));
-    } else {
-      map_.scriptRouteAnswer({.held = true});
-    }
+    PXMoveContext& trip = PXMoveContext::sharedInstance();
+    trip.resetContext();
+    moveIdChanges.clear();
+    server().clearRequests();
+    server().reply("move/42/end", Reply::envelope(0));
+    server().stall("move/start");
+    map_.scriptRouteAnswer(RouteAnswer::withDurations({600}));
     PXWalkNightViewController* screen = open();
     choose(screen);
     pressStart(screen);
-    if (c.stallStart) {
-      ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/start").size() == 1; }));
-    }
-    screen->notifyStartRecord(5);
+    ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/start").size() == 1; }));
     navigation().popViewController(false);
     env().runUntilIdle();
-    if (c.stallStart) {
-      server().release("move/start");
-    } else {
-      map_.releaseRouteSearch(map_.routeSearches().size() - 1);
-    }
+    if (c.otherTripMeanwhile) trip.setMove_id(77);
+    server().release("move/start");
+    ASSERT_TRUE(env().runUntil([&] {
+      env().runUntilIdle();
+      return PXRequestKeeper::sharedInstance().pendingCount() == 0 &&
+             (c.otherTripMeanwhile || trip.move_id() == 42);
+    }));
     env().fastForwardBy(2s);
     EXPECT_TRUE(alerts().empty());
-    server().clearRequests();
+    EXPECT_EQ(toast(), "");  // no failed start
+    if (c.otherTripMeanwhile) {
+      EXPECT_EQ(trip.move_id(), 77);
+      ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/42/end").size() == 1; }));
+      EXPECT_EQ(server().lastRequest("move/42/end").queryValue("arrived"), "0");
+      EXPECT_TRUE(moveIdChanges.empty());
+    } else {
+      // As if the answer had come before the back button: the trip runs, and
+      // the screen opened again shows it running.
+      EXPECT_THAT(moveIdChanges, ElementsAre(42));
+      EXPECT_TRUE(server().requestsTo("move/42/end").empty());
+      screen = open();
+      EXPECT_EQ(screen->currentStatus(), PXMoveBaseViewController::kStatusRunning);
+      navigation().popViewController(false);
+      env().runUntilIdle();
+    }
   }
 }
 
@@ -241,6 +294,62 @@ TEST_F(PXMoveTripRunnerTest, DelayAddsTenMinutesFromTheDeadlineOrFromNowWhenOver
   EXPECT_EQ(trip.latest_expect(), 1900 + 780);
   env().fastForwardBy(2s);
   EXPECT_EQ(screen->countdownLbl()->text(), "约10分钟");
+}
+
+TEST_F(PXMoveTripRunnerTest, DelaysConfirmedAsTheScreenGoesAllReachTheServer) {
+  saveRunningTrip(1, 300);
+  PXWalkNightViewController* screen = open();
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(tap(screen->delayBtn()));
+    ASSERT_TRUE(tapAlertButton(1));
+  }
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  ASSERT_TRUE(env().runUntil([&] {
+    env().runUntilIdle();
+    return server().requestsTo("move/77/delay").size() == 2 && PXRequestKeeper::sharedInstance().pendingCount() == 0;
+  }));
+  std::vector<kit::Value> delayTimes;
+  for (const auto& sent : server().requestsTo("move/77/delay")) delayTimes.push_back(json(sent.queryValue("context"))["delay_times"]);
+  EXPECT_THAT(delayTimes, ::testing::UnorderedElementsAre(kit::Value(1), kit::Value(2)));
+  EXPECT_EQ(PXMoveContext::sharedInstance().latest_expect(), 1300 + 1200);
+}
+
+TEST_F(PXMoveTripRunnerTest, AGuardiansRecordingGoesUpWhenTheTripEndsUnderIt) {
+  saveRunningTrip(1, 1000);
+  // A trip ended elsewhere leaves the context to its end service: trip 77
+  // still runs for the quit that follows.
+  for (const char* end : {"ended elsewhere", "quit at the destination"}) {
+    SCOPED_TRACE(end);
+    const bool quit = std::string(end) == "quit at the destination";
+    server().clearRequests();
+    server().reply("move/77/upload", Reply::envelope(0));
+    server().reply("move/77/end", Reply::envelope(0));
+    push(kit::ViewController::create<PXPlaceholderViewController>("首页"));
+    push(kit::ViewController::create<PXPlaceholderViewController>("安全出行"));
+    PXWalkNightViewController* screen = open();
+    ASSERT_EQ(screen->currentStatus(), PXMoveBaseViewController::kStatusRunning);
+    screen->notifyStartRecord(11);
+    env().fastForwardBy(100ms);  // the request's prompt comes a moment later
+    env().fastForwardBy(3s);
+    ASSERT_TRUE(screen->askRecordingView()->capturing());
+    if (quit) {
+      PXMoveContext::sharedInstance().setCurr_pos(PXUserLocInfo::create(kDestination));
+      ASSERT_TRUE(tap(screen->quitMoveBtn()));
+    } else {
+      kit::NotificationCenter::defaultCenter().post(PXNotification::kForceMoveDone, kit::Value{{"move_type", 1}});
+    }
+    // The screen goes without animation, and its recording with it.
+    ASSERT_TRUE(env().runUntil([&] {
+      env().runUntilIdle();
+      const auto stack = navigation().viewControllers();
+      return std::find(stack.begin(), stack.end(), screen) == stack.end() &&
+             server().requestsTo("move/77/upload").size() == 1 && PXRequestKeeper::sharedInstance().pendingCount() == 0;
+    }));
+    const PXFakeAppServer::Request upload = server().lastRequest("move/77/upload");
+    EXPECT_EQ(upload.formValue("msg_ids"), "11");
+    EXPECT_EQ(upload.formValue("duration"), "3");
+  }
 }
 
 struct QuitCase {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <numbers>
+#include <utility>
 
 #include "core/move/PXMoveContext.h"
+#include "core/move/PXUploadQueue.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 #include "kit/base/Log.h"
@@ -28,7 +30,17 @@ PXRecordingView::PXRecordingView(const kit::Rect& frame) : kit::View(frame) {
   createRecordView();
 }
 
-PXRecordingView::~PXRecordingView() = default;
+PXRecordingView::~PXRecordingView() {
+  // What was recorded is owed to the guardians: a recording still being
+  // captured ends as a release would, and the file being written goes up
+  // without this view. An upload in flight goes on with the request keeper.
+  if (!ownsRecorder_ && !awaitingFinish_) return;
+  kit::AppContext* context = kit::AppContext::currentOrNull();
+  PXAudioRecord* recorder = context ? context->existingSingleton<PXAudioRecord>() : nullptr;
+  if (!recorder || recorder->delegate() != static_cast<PXAudioRecordDelegate*>(this)) return;
+  PXUploadQueue::sharedInstance().uploadWhenFinished(msg_ids, moveId_);
+  if (ownsRecorder_) recorder->stopRecord();
+}
 
 void PXRecordingView::createRecordView() {
   const kit::Rect area = bounds();
@@ -105,6 +117,8 @@ void PXRecordingView::startRecord() {
     return;
   }
   ownsRecorder_ = true;
+  // The note belongs to this trip even when the trip ends before the file is written.
+  moveId_ = PXMoveContext::sharedInstance().move_id();
   setupCountDown();
   recording_ = true;
 }
@@ -136,6 +150,7 @@ void PXRecordingView::showTimeLeft(int secondsLeft) { countLabel_->setText(std::
 void PXRecordingView::stopRecord() {
   if (ownsRecorder_) {
     ownsRecorder_ = false;
+    awaitingFinish_ = true;
     PXAudioRecord::sharedInstance().stopRecord();
   }
   stepTimer_.stop();
@@ -148,6 +163,7 @@ void PXRecordingView::cancelRecord() {
   PXAudioRecord& recorder = PXAudioRecord::sharedInstance();
   if (recorder.delegate() == static_cast<PXAudioRecordDelegate*>(this)) recorder.setDelegate({});
   stopRecord();
+  awaitingFinish_ = false;
   recording_ = false;
 }
 
@@ -159,12 +175,22 @@ bool PXRecordingView::isRecording(const kit::View* view) {
   return false;
 }
 
+PXRecordingView* PXRecordingView::capturingView(const kit::View* view) {
+  if (!view) return nullptr;
+  for (const auto& subview : view->subviews()) {
+    auto* recordingView = dynamic_cast<PXRecordingView*>(subview.get());
+    if (recordingView && recordingView->capturing()) return recordingView;
+  }
+  return nullptr;
+}
+
 void PXRecordingView::audioRecordMeterUpdate(double level) {
   const double clamped = std::clamp(level, kLowestLevel, 0.0);
   setLevelRadius(27.5 + 10 + clamped * 8 / 45);
 }
 
 void PXRecordingView::audioRecordFinished(const std::string& amrPath, float recordLength) {
+  awaitingFinish_ = false;
   PXAudioRecord::sharedInstance().stopUpdateMeters();
   if (!kit::fileExists(amrPath)) {
     // The recording could not be read: nothing will be uploaded, so the
@@ -172,11 +198,14 @@ void PXRecordingView::audioRecordFinished(const std::string& amrPath, float reco
     uploadDidEnd(false);
     return;
   }
+  // The old manager's upload, if any, goes on without reporting here.
   uploadManager_ = std::make_unique<PXUploadManager>();
-  // Safe: the manager belongs to this view, and destroying it cancels the upload.
+  // Safe: the manager belongs to this view and reports nothing once it is gone.
   uploadManager_->onComplete = [this](const PXResult&) { uploadDidEnd(true); };
   uploadManager_->onError = [this](int, const std::string&) { uploadDidEnd(false); };
-  uploadManager_->uploadAudioWithPath(amrPath, recordLength, msg_ids);
+  // The requests this recording answered are answered; a later note of the
+  // user's own goes without them.
+  uploadManager_->uploadAudioWithPath(amrPath, recordLength, std::exchange(msg_ids, std::nullopt), moveId_);
 }
 
 void PXRecordingView::uploadDidEnd(bool success) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +23,10 @@
 // All recording views share the one recorder: a view starts only when the
 // recorder is idle and really starts, and a view leaves the recorder alone
 // when it did not start it. `recording` is YES from a start until the upload
-// of that recording answers, or until a cancel. Main thread only.
+// of that recording answers, or until a cancel. A view that goes before its
+// recording is uploaded (its screen left) leaves the recording to the upload
+// queue, and an upload in flight to the request keeper: a note is never lost
+// with its screen. Main thread only.
 class PXRecordingView : public kit::View, public PXAudioRecordDelegate {
  public:
   static constexpr char kTipText[] = "手指上滑，取消录音";
@@ -38,6 +42,9 @@ class PXRecordingView : public kit::View, public PXAudioRecordDelegate {
   ~PXRecordingView() override;
 
   bool recording() const { return recording_; }
+  // Whether this view's recording is being captured now (started here and
+  // not yet stopped); a guardian's request is answered by such a recording.
+  bool capturing() const { return ownsRecorder_; }
   // The centre of the level circle and the microphone, in the view's coordinates.
   kit::Point recordCenter() const { return recordCenter_; }
   kit::Label* countLabel() const { return countLabel_; }
@@ -67,6 +74,8 @@ class PXRecordingView : public kit::View, public PXAudioRecordDelegate {
 
   // The flag of the first recording view among `view`'s subviews; NO when none.
   static bool isRecording(const kit::View* view);
+  // The recording view among `view`'s subviews that captures now, or null.
+  static PXRecordingView* capturingView(const kit::View* view);
 
   // PXAudioRecordDelegate:
   void audioRecordFinished(const std::string& amrPath, float recordLength) override;
@@ -95,6 +104,8 @@ class PXRecordingView : public kit::View, public PXAudioRecordDelegate {
   double levelRadius_ = kMinRadius;
   bool recording_ = false;
   bool ownsRecorder_ = false;  // this view started the recorder and has not stopped it
+  bool awaitingFinish_ = false;  // stopped here; the recorder's finish report is still to come
+  int32_t moveId_ = 0;           // the trip the last recording was made in
   std::unique_ptr<PXUploadManager> uploadManager_;
   kit::WeakPtrFactory<PXRecordingView> weakFactory_{this};  // Last member.
 };

@@ -5,6 +5,7 @@
 
 #include "core/audio/PXAudioRecord.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXRequestKeeper.h"
 #include "kit/base/AppContext.h"
 #include "kit/services/testing/FakeAudioService.h"
 #include "testsupport/screen/PXScreenTest.h"
@@ -197,6 +198,41 @@ TEST_F(PXRecordingViewTest, RecorderThatCannotStartLeavesTheFlagDown) {
   EXPECT_FALSE(view->recording());
   env().fastForwardBy(61s);
   EXPECT_TRUE(view->countLabel()->isHidden());
+}
+
+TEST_F(PXRecordingViewTest, AViewThatGoesLeavesItsRecordingToBeUploadedWithoutIt) {
+  struct Case {
+    const char* name;
+    bool stoppedFirst;   // stopped by its host before it went, the file still being written
+    bool uploadStarted;  // its upload already in flight
+  };
+  const Case kCases[] = {
+      {"going while it records", false, false},
+      {"going before the file is written", true, false},
+      {"going with its upload in flight", true, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    server().stall("move/57/upload");
+    auto* view = addView<PXRemoteAskRecordingView>();
+    view->startRecord();
+    view->msg_ids = "11";
+    env().fastForwardBy(3s);
+    if (c.stoppedFirst) view->stopRecord();
+    if (c.uploadStarted) {
+      ASSERT_TRUE(env().runUntil([&] { return uploads().size() == 1; }));
+    }
+    view->removeFromSuperview();  // destroyed here, with whatever it still had to do
+    server().release("move/57/upload");
+    ASSERT_TRUE(env().runUntil([&] {
+      env().runUntilIdle();
+      return uploads().size() == 1 && PXRequestKeeper::sharedInstance().pendingCount() == 0;
+    }));
+    EXPECT_EQ(uploads()[0].formValue("msg_ids"), "11");
+    EXPECT_EQ(uploads()[0].formValue("duration"), "3");
+    EXPECT_FALSE(audio_.recorder() && audio_.recorder()->isRecording());
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXRequestKeeper.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
 #include "testsupport/PXRequestTest.h"
@@ -19,6 +20,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Pair;
+using ::testing::UnorderedElementsAre;
 using Reply = PXFakeAppServer::Reply;
 
 class PXUploadManagerTest : public PXRequestTest {
@@ -183,31 +185,40 @@ TEST_F(PXUploadManagerTest, NotesThatMayNotHaveArrivedAreQueuedAtLevelTenThenRep
   EXPECT_EQ(*replay->params()->find("msg_ids"), kit::Value("9"));
 }
 
-TEST_F(PXUploadManagerTest, ASecondUploadCancelsTheFirstAndAGoneManagerHearsNothing) {
-  server().stall("move/0/upload");
-  server().reply("move/0/upload", Reply::envelope(0, "", kit::Value("second")));
+TEST_F(PXUploadManagerTest, OnlyTheNewestUploadReportsButNoNoteIsDropped) {
+  server().reply("move/0/upload", Reply::envelope(0, "", kit::Value("answer")));
+  // The second starts before the first has left: both notes reach the server.
   manager.uploadText("first");
-  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("move/0/upload") == 1; }));
   manager.uploadText("second");
-  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("move/0/upload") == 2; }));
-  server().release("move/0/upload");
-  ASSERT_TRUE(env().runUntil([&] { return answered(); }));
-  env().runUntilIdle();
-  EXPECT_THAT(completed, ElementsAre(kit::Value("second")));
+  auto texts = [&] {
+    std::vector<std::string> sent;
+    for (const auto& request : server().requestsTo("move/0/upload")) sent.push_back(request.formValue("text"));
+    return sent;
+  };
+  auto allAnswered = [&](size_t count) {
+    return env().runUntil([&] {
+      env().runUntilIdle();
+      return server().requestCount("move/0/upload") == count && PXRequestKeeper::sharedInstance().pendingCount() == 0 &&
+             !manager.request()->isInFlight();
+    });
+  };
+  ASSERT_TRUE(allAnswered(2));
+  EXPECT_THAT(texts(), UnorderedElementsAre("first", "second"));
+  EXPECT_THAT(completed, ElementsAre(kit::Value("answer")));
 
-  // A manager released with its upload in flight: the answer reaches nobody.
+  // A manager that goes (its screen left) as its upload starts: the note still
+  // goes, and its answer reaches nobody.
   bool heard = false;
-  server().stall("move/0/upload");
   {
     PXUploadManager gone;
     gone.onComplete = [&](const PXResult&) { heard = true; };
     gone.onError = [&](int, const std::string&) { heard = true; };
     gone.uploadText("third");
-    ASSERT_TRUE(env().runUntil([&] { return server().requestCount("move/0/upload") == 3; }));
   }
-  server().release("move/0/upload");
-  env().runUntilIdle();
+  ASSERT_TRUE(allAnswered(3));
+  EXPECT_THAT(texts(), UnorderedElementsAre("first", "second", "third"));
   EXPECT_FALSE(heard);
+  EXPECT_EQ(completed.size(), 1u);
 }
 
 }  // namespace

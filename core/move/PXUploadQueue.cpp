@@ -1,0 +1,31 @@
+#include "core/move/PXUploadQueue.h"
+
+#include <utility>
+
+#include "core/move/PXUploadManager.h"
+#include "kit/base/AppContext.h"
+
+PXUploadQueue& PXUploadQueue::sharedInstance() { return kit::AppContext::current().singleton<PXUploadQueue>(); }
+
+PXUploadQueue::PXUploadQueue() = default;
+PXUploadQueue::~PXUploadQueue() = default;
+
+void PXUploadQueue::uploadWhenFinished(const std::optional<std::string>& msg_ids, int32_t moveId) {
+  moveId_ = moveId;
+  if (msg_ids && !msg_ids->empty()) {
+    msgIds_ = msgIds_ && !msgIds_->empty() ? *msgIds_ + "," + *msg_ids : *msg_ids;
+  }
+  waiting_ = true;
+  PXAudioRecord::sharedInstance().setDelegate(weakFactory_.weakPtr());
+}
+
+void PXUploadQueue::audioRecordFinished(const std::string& amrPath, float recordLength) {
+  PXAudioRecord& recorder = PXAudioRecord::sharedInstance();
+  recorder.stopUpdateMeters();
+  if (recorder.delegate() == this) recorder.setDelegate({});
+  waiting_ = false;
+  // The manager goes at the end of this block and leaves its upload to the
+  // request keeper; a missing file sends nothing.
+  PXUploadManager manager;
+  manager.uploadAudioWithPath(amrPath, recordLength, std::exchange(msgIds_, std::nullopt), moveId_);
+}
