@@ -14,6 +14,7 @@
 #include "kit/base/MainQueue.h"
 #include "kit/base/Time.h"
 #include "reports/PXAlarmMessage.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
 
 namespace {
 
@@ -45,6 +46,9 @@ PXAlarmEvidence::PXAlarmEvidence() {
   deliveredObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
       PXFastServiceRequest::kDidDeliverFileNotification,
       [](const kit::Notification& n) { removeDeliveredSegment(n.userInfo["file"].stringValue()); });
+  // Safe: the observation is a member of this owner.
+  terminationObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
+      kit::ApplicationNotification::kWillTerminate, [this](const kit::Notification&) { archiveUndeliveredAlarms(); });
 }
 
 // What is still in flight is cancelled with the context: the process ends.
@@ -53,18 +57,46 @@ PXAlarmEvidence::~PXAlarmEvidence() = default;
 void PXAlarmEvidence::sendAlarmRequest(const std::string& content) {
   PXMoveContext& context = PXMoveContext::sharedInstance();
   const int32_t moveId = context.move_id() >= 1 ? context.move_id() : 0;
-  alarmRequests_.push_back(
-      PXGenericRequest::create(kAlarmPath, PXParams{{"pos", context.curr_pos().toDictionary()},
-                                                    {"content", content},
-                                                    {"move_id", moveId},
-                                                    {"type", kAlarmType},
-                                                    {"isme", 1}}));
+  undeliveredAlarms_.push_back({++lastAlarmId_, PXParams{{"pos", context.curr_pos().toDictionary()},
+                                                         {"content", content},
+                                                         {"move_id", moveId},
+                                                         {"type", kAlarmType},
+                                                         {"isme", 1}}});
+  sendAlarmAttempt(lastAlarmId_, kFirstRetryDelay, false);
+}
+
+void PXAlarmEvidence::sendAlarmAttempt(uint64_t id, double retryDelay, bool userTold) {
+  auto alarm = std::find_if(undeliveredAlarms_.begin(), undeliveredAlarms_.end(),
+                            [&](const Alarm& a) { return a.id == id; });
+  if (alarm == undeliveredAlarms_.end()) return;
+  alarmRequests_.push_back(PXGenericRequest::create(kAlarmPath, alarm->params));
   PXGenericRequest* request = alarmRequests_.back().get();
   // Safe: the request belongs to this owner, which outlives it.
-  request->onComplete = [this, request](const PXResult&, int, const std::string&) {
+  request->onComplete = [this, request, id, retryDelay, userTold](const PXResult&, int errNo, const std::string&) {
     requestFinished(request);
+    const bool undelivered = errNo == PXGenericRequest::kNoNetwork || errNo == PXGenericRequest::kUnreadableReply ||
+                             errNo == PXGenericRequest::kTransportFailure;
+    if (!undelivered) {
+      std::erase_if(undeliveredAlarms_, [&](const Alarm& a) { return a.id == id; });
+      return;
+    }
+    if (!userTold) PXFastServiceAlertView::show(kNotDeliveredText);
+    kit::MainQueue::postDelayed(kit::seconds(retryDelay), [weak = weakFactory_.weakPtr(), id, retryDelay] {
+      if (PXAlarmEvidence* self = weak.get()) {
+        self->sendAlarmAttempt(id, std::min(retryDelay * 2, kLongestRetryDelay), true);
+      }
+    });
   };
   request->doPost();
+}
+
+void PXAlarmEvidence::archiveUndeliveredAlarms() {
+  for (const Alarm& alarm : undeliveredAlarms_) {
+    std::unique_ptr<PXGenericRequest> request = PXGenericRequest::create(kAlarmPath, alarm.params);
+    request->setMethod(PXGenericRequest::kPost);
+    PXFastServiceRequest::sharedInstance().cacheFailedRequest(*request, kRetryLevel);
+  }
+  undeliveredAlarms_.clear();
 }
 
 void PXAlarmEvidence::requestFinished(PXGenericRequest* request) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,8 +35,14 @@ class PXAlarmEvidenceDelegate {
 // The owner of an alarm's requests and voice evidence, one per AppContext,
 // made on first use and kept to the end: what it sends reaches the server
 // whether or not the screen that raised the alarm still exists.
-// - The alarm request is kept until it answers; no later alarm and no screen
-//   going cancels it (the answer is not read).
+// - The alarm request is kept until the server has it; no later alarm and no
+//   screen going cancels it. One that fails without an answer from the server
+//   (no network, a reset, a stalled or unreadable answer) is sent again, 5 s
+//   later and then at growing waits up to a minute, for as long as the app
+//   runs; the user is told once per alarm that it has not reached the server
+//   yet. An answer of the server's, whatever its code, ends it. An alarm the
+//   server has not had when the app ends goes to the retry queue, first in
+//   line, for the next run.
 // - It is the recorder's delegate for the recordings it starts: the throw-away
 //   test recording (whose file it removes) and the evidence segments. Every
 //   segment it started that ends is uploaded, each by an upload manager of its
@@ -55,6 +62,13 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
  public:
   static constexpr char kAlarmPath[] = "alarm";
   static constexpr int kAlarmType = 3;
+  static constexpr char kNotDeliveredText[] = "报警信息暂未送达，正在重试";
+  // Alarms replay before anything else in the retry queue.
+  static constexpr int kRetryLevel = 1;
+  // Waits before sending an undelivered alarm again, in seconds: the first,
+  // then doubled up to the last.
+  static constexpr double kFirstRetryDelay = 5;
+  static constexpr double kLongestRetryDelay = 60;
 
   static PXAlarmEvidence& sharedInstance();
   // The context's owner if it was made, else null (for clean-up that must not make one).
@@ -93,7 +107,7 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   bool isRecording() const;
 
   // What is still in flight: alarm requests and segment uploads.
-  size_t pendingAlarmRequests() const { return alarmRequests_.size(); }
+  size_t pendingAlarmRequests() const { return undeliveredAlarms_.size(); }
   size_t pendingUploads() const { return uploads_.size(); }
 
   // "alarmRecord_<time>_<latitude>_<longitude>.caf", each written as "%lf"
@@ -132,9 +146,22 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   void uploadFinished(PXUploadManager* manager, bool succeeded);
   // The retry queue delivered the upload of `path`: removed when it is a segment.
   static void removeDeliveredSegment(const std::string& path);
+  // An alarm the server has not had yet.
+  struct Alarm {
+    uint64_t id;
+    PXParams params;
+  };
+  // Sends one attempt of alarm `id`; `retryDelay` is the wait before the
+  // next attempt should this one fail undelivered.
+  void sendAlarmAttempt(uint64_t id, double retryDelay, bool userTold);
   void requestFinished(PXGenericRequest* request);
+  // The app ends: the alarms not yet delivered go to the retry queue.
+  void archiveUndeliveredAlarms();
 
   std::vector<std::unique_ptr<PXGenericRequest>> alarmRequests_;
+  std::vector<Alarm> undeliveredAlarms_;  // in flight, or waiting to be sent again
+  uint64_t lastAlarmId_ = 0;
+  kit::ObserverToken terminationObservation_;
   // Started, not yet finished; the last one may be recording.
   std::vector<Segment> segments_;
   std::string segmentPath_;  // the last segment's recording

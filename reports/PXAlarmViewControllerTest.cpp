@@ -27,6 +27,7 @@
 #include "reports/PXReportListViewController.h"
 #include "reports/PXReportScreens.h"
 #include "reports/PXReports.h"
+#include "testsupport/PXRetryArchives.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 
@@ -288,6 +289,57 @@ TEST_F(PXAlarmViewControllerTest, TheTestRecordingGoesToTmpAndLeavesNothing) {
   ASSERT_TRUE(uploaded(1));
   EXPECT_THAT(server().lastRequest(kUploadPath).part("data")->fileName,
               ::testing::StartsWith("alarmRecord_"));
+}
+
+TEST_F(PXAlarmViewControllerTest, AnAlarmTheServerHoldsIsSentAgainUntilItArrivesAndTheUserIsTold) {
+  const std::string alarm = PXAlarmEvidence::kAlarmPath;
+  PXAlarmEvidence& evidence = PXAlarmEvidence::sharedInstance();
+  server().stall(alarm);
+  open();
+  raise(Result::kSent);
+  const std::string content = server().lastRequest(alarm).formValue("content");
+  // The alarm is not the screen's: it goes on after the screen.
+  navigation().popViewController(false);
+  env().runUntilIdle();
+
+  env().fastForwardBy(20s);  // the first attempt is given up
+  ASSERT_TRUE(env().runUntil([&] {
+    env().runUntilIdle();
+    return toast() == PXAlarmEvidence::kNotDeliveredText;
+  }));
+  EXPECT_EQ(evidence.pendingAlarmRequests(), 1u);
+  env().fastForwardBy(5s);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(alarm) == 2; }));
+  env().fastForwardBy(20s);  // given up again: the user was told already
+  env().runUntilIdle();
+  EXPECT_EQ(toast(), "");
+  EXPECT_EQ(evidence.pendingAlarmRequests(), 1u);
+
+  // Ten seconds later the server answers; nothing more is sent.
+  server().release(alarm);
+  env().fastForwardBy(10s);
+  ASSERT_TRUE(env().runUntil([&] {
+    env().runUntilIdle();
+    return server().requestCount(alarm) == 3 && evidence.pendingAlarmRequests() == 0;
+  }));
+  EXPECT_EQ(server().lastRequest(alarm).formValue("content"), content);
+  env().fastForwardBy(3min);
+  EXPECT_EQ(server().requestCount(alarm), 3u);
+  EXPECT_TRUE(PXRetryArchiveNames().empty());
+
+  // One the server has not had when the app ends waits in the retry queue,
+  // first in line, for the next run.
+  server().stall(alarm);
+  PXAlarmEvidence::sharedInstance().sendAlarmRequest("second");
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(alarm) == 4; }));
+  kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
+  EXPECT_EQ(evidence.pendingAlarmRequests(), 0u);
+  ASSERT_THAT(PXRetryArchiveLevels(), ::testing::ElementsAre(PXAlarmEvidence::kRetryLevel));
+  const std::unique_ptr<PXGenericRequest> archived = PXRetryArchive(PXRetryArchiveNames()[0]);
+  ASSERT_NE(archived, nullptr);
+  EXPECT_EQ(archived->method(), PXGenericRequest::kPost);
+  EXPECT_EQ(archived->params()->find("content")->stringValue(), "second");
+  server().release(alarm);
 }
 
 TEST_F(PXAlarmViewControllerTest, EverySegmentIsUploadedThoughTheServerStallsThenThePageReturns) {
