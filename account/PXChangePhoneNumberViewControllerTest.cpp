@@ -4,6 +4,7 @@
 
 #include "account/PXChangePhoneVerifyCodeViewController.h"
 #include "core/PXNotification.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/NotificationCenter.h"
 #include "testsupport/screen/PXScreenTest.h"
@@ -181,6 +182,42 @@ TEST_F(PXChangePhoneNumberViewControllerTest, SubmittingTheCode) {
   EXPECT_EQ(navigation().topViewController(), code);
   env().fastForwardBy(1s);
   EXPECT_EQ(navigation().topViewController(), root_);
+}
+
+// The server may take the change after the user has left the code screen
+// (a pop without animation): the change still reaches it, and a number it
+// took is stored and announced all the same.
+TEST_F(PXChangePhoneNumberViewControllerTest, AChangeSentBeforeLeavingIsStillStoredAndAnnounced) {
+  struct Case {
+    const char* name;
+    PXFakeAppServer::Reply answer;
+    bool taken;
+  };
+  const Case kCases[] = {
+      {"taken", PXFakeAppServer::Reply::envelope(0), true},
+      {"refused", PXFakeAppServer::Reply::envelope(1, "验证码错误"), false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PXLiteStorage::sharedInstance().setPhone(kOldPhone);
+    server().clearRequests();
+    PXChangePhoneVerifyCodeViewController* code = reachCodeScreen();
+    ASSERT_NE(code, nullptr);
+    std::vector<kit::Value> posted;
+    kit::ObserverToken observer = kit::NotificationCenter::defaultCenter().addObserver(
+        PXNotification::kChangePhoneNumberSuccess, [&](const kit::Notification& n) { posted.push_back(n.userInfo); });
+    server().reply("user/changephone", c.answer);
+    server().stall("user/changephone");
+    code->verifyCodeTextField()->setText("1234");
+    ASSERT_TRUE(tap(code->confirmButton()));
+    navigation().popToRootViewController(false);
+    env().runUntilIdle();
+    ASSERT_TRUE(outlivesItsScreen("user/changephone"));
+    EXPECT_EQ(PXRequestKeeper::sharedInstance().pendingCount(), 0u);
+    EXPECT_EQ(PXLiteStorage::sharedInstance().phone(), c.taken ? kNewPhone : kOldPhone);
+    ASSERT_EQ(posted.size(), c.taken ? 1u : 0u);
+    if (!posted.empty()) EXPECT_EQ(posted[0]["phone_number"].asString(), kNewPhone);
+  }
 }
 
 }  // namespace

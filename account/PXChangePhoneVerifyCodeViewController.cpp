@@ -2,6 +2,7 @@
 
 #include "account/PXAccountForm.h"
 #include "core/PXNotification.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/gui/NavigationController.h"
@@ -28,6 +29,8 @@ PXChangePhoneVerifyCodeViewController::PXChangePhoneVerifyCodeViewController(std
 
 PXChangePhoneVerifyCodeViewController::~PXChangePhoneVerifyCodeViewController() {
   if (progressHub_) progressHub_->onWasHidden = nullptr;
+  // The server may already have changed the number: its answer is still stored and announced.
+  PXRequestKeeper::keep(std::move(request_));
 }
 
 void PXChangePhoneVerifyCodeViewController::viewDidLoad() {
@@ -114,8 +117,16 @@ void PXChangePhoneVerifyCodeViewController::confirmButtonClicked() {
   }
   if (request_) PXGenericRequest::discard(std::move(request_));
   request_ = PXGenericRequest::create("user/changephone", PXParams{{"phone_number", phoneNumber_}, {"code", code}});
-  // Safe: request_ is a member; destroying it cancels the request.
-  request_->onComplete = [this](const PXResult&, int errNo, const std::string&) { changeFinished(errNo == 0); };
+  // Storing and announcing the number do not need this screen; the rest is for it alone.
+  request_->onComplete = [phone = phoneNumber_, weak = weakFactory_.weakPtr()](const PXResult&, int errNo,
+                                                                              const std::string&) {
+    if (errNo == 0) {
+      kit::NotificationCenter::defaultCenter().post(PXNotification::kChangePhoneNumberSuccess,
+                                                    kit::Value{{"phone_number", phone}});
+    }
+    if (weak) weak->changeFinished(errNo == 0);
+    if (errNo == 0) PXLiteStorage::sharedInstance().setPhone(phone);
+  };
   if (progressHub_) {
     progressHub_->setMode(PXProgressOverlay::Mode::kIndeterminate);
     progressHub_->setLabelText("  加载中  ");
@@ -126,10 +137,6 @@ void PXChangePhoneVerifyCodeViewController::confirmButtonClicked() {
 
 void PXChangePhoneVerifyCodeViewController::changeFinished(bool success) {
   modifySuccess_ = success;
-  if (success) {
-    kit::NotificationCenter::defaultCenter().post(PXNotification::kChangePhoneNumberSuccess,
-                                                  kit::Value{{"phone_number", phoneNumber_}});
-  }
   progressHub_->setMode(PXProgressOverlay::Mode::kText);
   progressHub_->setLabelText(success ? "修改成功" : "修改失败");
   // Safe: the overlay belongs to this screen's view tree; the destructor clears this.
@@ -141,5 +148,4 @@ void PXChangePhoneVerifyCodeViewController::changeFinished(bool success) {
   progressHub_->show(true);
   baseView()->bringSubviewToFront(progressHub_);
   progressHub_->hide(true, 1.5);
-  if (success) PXLiteStorage::sharedInstance().setPhone(phoneNumber_);
 }

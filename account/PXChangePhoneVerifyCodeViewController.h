@@ -5,6 +5,7 @@
 
 #include "account/PXSmsCodeCountdown.h"
 #include "core/net/PXGenericRequest.h"
+#include "kit/base/WeakPtr.h"
 #include "kit/gui/Button.h"
 #include "kit/gui/Label.h"
 #include "kit/gui/TextField.h"
@@ -13,7 +14,8 @@
 
 // "填写验证码": takes the SMS code sent to the new number and submits the
 // change; on success stores the number, announces it and returns to the root
-// of the stack. Resending waits out a 60-second countdown. Main thread only.
+// of the stack. Resending waits out a 60-second countdown. A change sent
+// before the screen goes still ends, and is stored and announced. Main thread only.
 class PXChangePhoneVerifyCodeViewController : public PXBaseViewController {
  public:
   static constexpr char kTitle[] = "填写验证码";
@@ -51,4 +53,5 @@ class PXChangePhoneVerifyCodeViewController : public PXBaseViewController {
   std::unique_ptr<PXGenericRequest> verifyCodeRequest_;
   PXSmsCodeCountdown countdown_;
   bool modifySuccess_ = false;
+  kit::WeakPtrFactory<PXChangePhoneVerifyCodeViewController> weakFactory_{this};  // Last member.
 };

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/model/PXJSONModel.h"
+#include "core/net/PXRequestKeeper.h"
 
 namespace {
 
@@ -25,7 +26,11 @@ int integerValue(const std::string& text) {
 }  // namespace
 
 PXAntiFraudLookup::PXAntiFraudLookup() = default;
-PXAntiFraudLookup::~PXAntiFraudLookup() = default;
+PXAntiFraudLookup::~PXAntiFraudLookup() {
+  // A report or its withdrawal still reaches the server; the lookup hears no more of it.
+  PXRequestKeeper::keep(std::move(fraudMarkRequest_));
+  PXRequestKeeper::keep(std::move(fraudMarkCancelRequest_));
+}
 
 std::string PXAntiFraudLookup::networkTag(const std::string& count) { return "被网友举报" + count + "次"; }
 
@@ -96,8 +101,13 @@ void PXAntiFraudLookup::mark(const std::string& phoneNumber) {
   const bool report = !isMarkedBySelf();
   std::unique_ptr<PXGenericRequest>& slot = report ? fraudMarkRequest_ : fraudMarkCancelRequest_;
   slot = replace(slot, report ? kMarkPath : kUnmarkPath, PXParams{{"phone_number", phoneNumber}, {"reason", ""}});
-  slot->onSuccess = [this, report](const PXResult& result) { markAnswered(report, result); };
-  slot->onError = [this](int code, const std::string& message) { fail(code, message); };
+  // Kept when the lookup goes: its answer reaches the lookup only while it is there.
+  slot->onSuccess = [weak = weakFactory_.weakPtr(), report](const PXResult& result) {
+    if (PXAntiFraudLookup* self = weak.get()) self->markAnswered(report, result);
+  };
+  slot->onError = [weak = weakFactory_.weakPtr()](int code, const std::string& message) {
+    if (PXAntiFraudLookup* self = weak.get()) self->fail(code, message);
+  };
   slot->doPost();
 }
 

@@ -14,8 +14,8 @@
 // while the server answers "not ready yet", the verdict it maps to,
 // and the report and withdrawal of the user's own mark with the mark count.
 // Each kind of request replaces (and so cancels) the previous one of its kind.
-// Destroying the lookup cancels everything, pending polls included. Main
-// thread only.
+// Destroying the lookup cancels the query and its polls; a report or a
+// withdrawal already sent still reaches the server. Main thread only.
 class PXAntiFraudLookup {
  public:
   // The screen states a verdict maps to (identifiers, never shown).

@@ -7,6 +7,7 @@
 #include "core/kit/PXImageResizing.h"
 #include "core/kit/PXImageUploadData.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXRequestKeeper.h"
 #include "identity/PXIdentityNumberField.h"
 #include "identity/PXIdentityRecogViewController.h"
 #include "identity/PXMyIDUploadSuccessViewController.h"
@@ -51,6 +52,8 @@ PXMyIDUploadFacePicViewController::PXMyIDUploadFacePicViewController(std::string
 PXMyIDUploadFacePicViewController::~PXMyIDUploadFacePicViewController() {
   // The example card lives on the navigation controller's view: it goes with the screen.
   if (PXTipsCardView* card = tipsShadowView_.get()) kit::MainQueue::deleteSoon(card->removeFromSuperview());
+  // An application sent before the screen went still reaches the server.
+  PXRequestKeeper::keep(std::move(request_));
 }
 
 kit::Size PXMyIDUploadFacePicViewController::faceImageSize(kit::Size size) {
@@ -207,6 +210,12 @@ void PXMyIDUploadFacePicViewController::confirmButtonClicked() {
                                       weakFactory_.weakPtr(), std::nullopt);
   kit::Value::Array files;
   files.emplace_back(kit::Value(std::move(data)));
+  // While the screen is there it takes the answer as the request's delegate
+  // and announces the success once the check is on top; once it has gone,
+  // the success is still announced.
+  request_->onSuccess = [weak = weakFactory_.weakPtr()](const PXResult&) {
+    if (!weak) kit::NotificationCenter::defaultCenter().post(PXNotification::kIdAuthSuccess);
+  };
   request_->doUploadMultiFiles(std::move(files), "img");
 }
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "core/PXNotification.h"
 #include "core/db/PXDBManager.h"
 #include "core/kit/PXImageUploadData.h"
+#include "core/net/PXRequestKeeper.h"
+#include "identity/PXAntiFraudStatusController.h"
 #include "identity/PXIdentityRecogViewController.h"
 #include "identity/PXMyIDUploadSuccessViewController.h"
 #include "identity/PXMyIdentityRecognizeViewController.h"
@@ -190,6 +193,76 @@ TEST_F(PXMyIDUploadFacePicViewControllerTest, SuccessLeavesTheCheckOrTheRootUnde
     env().fastForwardBy(1s);
     EXPECT_EQ(stackNames(), c.stack);
     EXPECT_EQ(topWhenAnnounced, c.withCheck ? "PXIdentityRecogViewController" : "kit::ViewController");
+  }
+}
+
+// An identity application or unbinding, or a fraud report or its withdrawal,
+// sent just before the screen goes (a pop without animation) still reaches
+// the server and ends without the screen; a change of the user's identity is
+// still announced.
+TEST_F(PXMyIDUploadFacePicViewControllerTest, WhatTheUserSentBeforeLeavingStillReachesTheServer) {
+  constexpr char kNumber[] = "13800138000";
+  int announced = 0;
+  kit::ObserverToken token = kit::NotificationCenter::defaultCenter().addObserver(
+      PXNotification::kIdAuthSuccess, [&](const kit::Notification&) { ++announced; });
+  const auto fraudLookup = [&](const char* verdict) {
+    server().reply("fraud/phone/query", PXFakeAppServer::Reply::envelope(0, "", {{"sid", "S1"}}));
+    server().reply("fraud/phone/result", verdict);
+    auto made = kit::ViewController::create<PXAntiFraudStatusController>();
+    made->setPhoneNumber(kNumber);
+    PXAntiFraudStatusController* screen = push(std::move(made));
+    ASSERT_TRUE(env().runUntil([&] { return screen->phoneTypeLabel()->text() == "无诈骗记录"; }));
+    env().fastForwardBy(1100ms);
+    ASSERT_TRUE(tap(screen->topButton()));
+  };
+  struct Case {
+    const char* name;
+    const char* path;
+    std::function<void()> send;  // opens the screen and sends; the screen is on top
+    int announcements;
+  };
+  const Case kCases[] = {
+      {"identity application", kApply,
+       [&] {
+         open();
+         choosePhoto(FakeImagePickerService::picture(640, 480));
+         ASSERT_TRUE(tap(step_->confirmButton()));
+       },
+       1},
+      {"identity unbinding", "user/idcard/unbind",
+       [&] {
+         PXIdentityItem verified;
+         verified.status = 1;
+         verified.user_info.emplace().name = "张三";
+         auto* card = push(kit::ViewController::create<PXMyIdentityRecognizeViewController>(verified));
+         env().fastForwardBy(1s);
+         ASSERT_TRUE(tap(card->unbindButton()));
+         ASSERT_TRUE(tapAlertButton(1));  // "解绑"
+       },
+       1},
+      {"fraud report", "fraud/phone/mark",
+       [&] { fraudLookup(R"({"error":0,"message":"","data":{"status":"0","mark_count":"0","mark_self":"0","desc":"无诈骗记录"}})"); },
+       0},
+      {"fraud report withdrawn", "fraud/phone/unmark",
+       [&] { fraudLookup(R"({"error":0,"message":"","data":{"status":"0","mark_count":"1","mark_self":"1","desc":"无诈骗记录"}})"); },
+       0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    announced = 0;
+    server().clearRequests();
+    server().reply(c.path, PXFakeAppServer::Reply::envelope(0, "", {{"result", "0"}}));
+    server().stall(c.path);
+    c.send();
+    ASSERT_FALSE(HasFatalFailure());
+    navigation().popViewController(false);
+    env().runUntilIdle();
+    step_ = nullptr;
+    ASSERT_TRUE(outlivesItsScreen(c.path));
+    EXPECT_EQ(server().requestCount(c.path), 1u);
+    EXPECT_EQ(PXRequestKeeper::sharedInstance().pendingCount(), 0u);
+    EXPECT_EQ(announced, c.announcements);
+    env().fastForwardBy(2s);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "core/kit/PXTextMeasure.h"
 #include "core/kit/QKString.h"
 #include "core/model/PXUser.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/storage/PXLiteStorage.h"
 #include "identity/PXMyIDUploadFacePicViewController.h"
 #include "kit/gui/Keyboard.h"
@@ -69,6 +70,8 @@ PXMyIdentityRecognizeViewController::~PXMyIdentityRecognizeViewController() {
   for (kit::TextField* field : {idNumberTextField_, realNameTextField_}) {
     if (field) field->clearCallbacks();
   }
+  // An unbinding the user confirmed still reaches the server, and is announced.
+  PXRequestKeeper::keep(std::move(unbindRequest_));
 }
 
 void PXMyIdentityRecognizeViewController::registerNotifications() {
@@ -386,9 +389,10 @@ void PXMyIdentityRecognizeViewController::maskAlertViewClickedButtonAtIndex(PXMa
   if (&alert != unbindAlertView_.get() || index == 0) return;
   unbindRequest_.reset();
   unbindRequest_ = PXGenericRequest::create("user/idcard/unbind");
-  auto self = weakFactory_.weakPtr();
-  unbindRequest_->onComplete = [self](const PXResult&, int err_no, const std::string& msg) {
-    if (self) self->unbindFinished(err_no, msg);
+  // The announcement does not need this screen; the rest is for it alone.
+  unbindRequest_->onComplete = [weak = weakFactory_.weakPtr()](const PXResult&, int err_no, const std::string& msg) {
+    if (weak) weak->unbindFinished(err_no, msg);
+    if (err_no == 0) kit::NotificationCenter::defaultCenter().post(PXNotification::kIdAuthSuccess);
   };
   showProgressHud();
   unbindRequest_->doGet();
@@ -410,7 +414,6 @@ void PXMyIdentityRecognizeViewController::unbindFinished(int err_no, const std::
     removeRecoView();
     buildEntryForm();
   }
-  kit::NotificationCenter::defaultCenter().post(PXNotification::kIdAuthSuccess);
 }
 
 // MARK: - Keyboard

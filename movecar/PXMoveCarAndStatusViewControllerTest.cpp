@@ -11,7 +11,10 @@
 #include "core/launch/AppDelegate.h"
 #include "core/social/PXSNSOpenHandle.h"
 #include "core/launch/PXScreenRegistry.h"
+#include "core/location/PXUserLocInfo.h"
 #include "core/messages/PXMessageScreen.h"
+#include "core/net/PXRequestKeeper.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/base/Log.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/services/StatisticsClient.h"
@@ -20,7 +23,10 @@
 #include "kit/services/testing/FakeQQClient.h"
 #include "kit/services/testing/FakeWechatClient.h"
 #include "kit/services/testing/FakeWeiboClient.h"
+#include "movecar/PXMoveCarCommentView.h"
 #include "movecar/PXMoveCarScreens.h"
+#include "movecar/PXMoveCarStatusViewController.h"
+#include "movecar/PXMoveCarViewController.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXViewControllerScreen.h"
@@ -493,6 +499,71 @@ TEST_F(PXMoveCarAndStatusViewControllerTest, ACreatedRequestTakesTheStatesAllowa
     EXPECT_EQ(created->tips, withState ? "t" : "");
     navigation().popViewController(false);
     env().runUntilIdle();
+  }
+}
+
+// A move-car request or a reply sent just before the user leaves (a pop
+// without animation, so the pages go at once) still reaches the server and
+// ends without the pages. A reply is stored as unsent as the pages go; once
+// the server has it, it is taken out, so that it is never offered twice; a
+// refused one stays to be offered again.
+TEST_F(PXMoveCarAndStatusViewControllerTest, WhatTheUserSentOutlivesThePages) {
+  constexpr char kApply[] = "car/shift/apply";
+  constexpr char kReply[] = "car/shift/comment";
+  struct Case {
+    const char* name;
+    const char* path;
+    std::string answer;
+    size_t storedAfter;  // replies stored for "s1" once the answer has come
+  };
+  const Case kCases[] = {
+      {"move-car request", kApply, R"({"error":0,"message":"","data":{"sid":"n1"}})", 0},
+      {"reply taken", kReply, kOk, 0},
+      {"reply refused", kReply, R"({"error":60010,"message":"回复失败"})", 1},
+  };
+  const auto stored = [] {
+    const std::optional<kit::Value> replies = PXLiteStorage::sharedInstance().getMoveCarCommentFailedData("s1");
+    return replies && replies->isArray() ? replies->asArray().size() : 0u;
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    server().reply(c.path, c.answer);
+    server().stall(c.path);
+    const bool form = c.path == std::string(kApply);
+    server().reply(kState, stateAnswer(form ? R"({"times":3})" : R"({"times":0,"last":{"sid":"s1","status":3}})"));
+    server().reply(kStatus, statusAnswer(3));
+    open();
+    if (form) {
+      PXMoveCarViewController* page = screen_->moveCarVC();
+      ASSERT_NE(page, nullptr);
+      ASSERT_TRUE(typeText(page->carNumberTextField(), "A12345"));
+      PXUserBaiduLocInfo place = PXUserBaiduLocInfo::create({31.83, 117.23});
+      place.loc_name = "天鹅湖";
+      page->didSelectAddress(&place);
+      ASSERT_TRUE(tap(page->confirmButton()));
+      ASSERT_TRUE(tapAlertButton(1));
+    } else {
+      ASSERT_NE(screen_->statusVC(), nullptr);
+      ASSERT_TRUE(tap(screen_->statusVC()->commentsButton()));
+      PXMoveCarCommentView* panel = screen_->statusVC()->commentView();
+      ASSERT_NE(panel, nullptr);
+      ASSERT_TRUE(env().runUntil([&] { return panel->request() && panel->request()->isFinished(); }));
+      panel->commentTextField()->setText("马上来");
+      panel->sendCommentData();
+      ASSERT_EQ(panel->sendsInFlight(), 1u);
+    }
+    navigation().popViewController(false);
+    env().runUntilIdle();
+    ASSERT_EQ(topScreenAs<Screen>(), nullptr);
+    screen_ = nullptr;
+    if (!form) EXPECT_EQ(stored(), 1u) << "stored as unsent while on its way";
+    ASSERT_TRUE(outlivesItsScreen(c.path));
+    EXPECT_EQ(server().requestCount(c.path), 1u);
+    EXPECT_EQ(PXRequestKeeper::sharedInstance().pendingCount(), 0u);
+    EXPECT_EQ(stored(), c.storedAfter);
+    env().fastForwardBy(std::chrono::seconds(2));
+    PXLiteStorage::sharedInstance().removeMoveCarCommentFailedData("s1");
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/PXNotification.h"
 #include "core/kit/QKDate.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Time.h"
@@ -35,6 +36,26 @@ kit::Image ringImage() {
   kit::ImageContext context({51, 51}, kit::Screen::main().scale());
   context.painter().strokeEllipse({1.5, 1.5, 48, 48}, kit::Color::white(), 3);
   return context.image();
+}
+
+// Takes a reply that has reached the server out of those stored as unsent
+// for `sid`, so that it is not offered again. A reply is known by its time,
+// text and side; its state may have changed since it was stored.
+void forgetStoredReply(const std::string& sid, const PXMoveCarCommentItem& sent) {
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  const std::optional<kit::Value> stored = store.getMoveCarCommentFailedData(sid);
+  if (!stored || !stored->isArray()) return;
+  kit::Value::Array rest;
+  bool found = false;
+  for (const kit::Value& archived : stored->asArray()) {
+    const PXMoveCarCommentItem item = PXMoveCarCommentItem::initWithCoder(archived);
+    if (!found && item.time == sent.time && item.content == sent.content && item.me == sent.me) {
+      found = true;
+      continue;
+    }
+    rest.push_back(archived);
+  }
+  if (found) store.setMoveCarCommentFailedData(std::move(rest), sid);
 }
 
 std::unique_ptr<kit::BasicAnimation> slide(const char* keyPath, kit::AnimationValue from, kit::AnimationValue to,
@@ -82,7 +103,18 @@ PXMoveCarCommentView::PXMoveCarCommentView(const kit::Rect& frame, int64_t sex, 
   showInputViewWithStatus(moveCarStatus_, 0);
 }
 
-PXMoveCarCommentView::~PXMoveCarCommentView() { cancleObserver(); }
+PXMoveCarCommentView::~PXMoveCarCommentView() {
+  cancleObserver();
+  // A reply on its way still reaches the server. It was stored as unsent when
+  // the screen went; once the server has it, it is taken out again. One that
+  // fails stays stored, to be offered again.
+  for (Send& send : sends_) {
+    send.request->onComplete = [sid = sid_, item = *send.item](const PXResult&, int errNo, const std::string&) {
+      if (errNo == 0) forgetStoredReply(sid, item);
+    };
+    PXRequestKeeper::keep(std::move(send.request));
+  }
+}
 
 double PXMoveCarCommentView::screenWidth() const { return kit::Screen::main().bounds().width; }
 double PXMoveCarCommentView::screenHeight() const { return kit::Screen::main().bounds().height; }
@@ -367,6 +399,8 @@ void PXMoveCarCommentView::sendDidFinish(PXGenericRequest& request, std::optiona
   auto failed = std::find(sendFailedArray_.begin(), sendFailedArray_.end(), item);
   if (!errorMessage) {
     item->send_status = Item::kSent;
+    // It may have been stored as unsent as the screen began to go.
+    forgetStoredReply(sid_, *item);
     if (failed != sendFailedArray_.end()) sendFailedArray_.erase(failed);
     writtenOrder_.erase(item.get());
   } else {

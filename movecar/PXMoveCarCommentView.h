@@ -42,7 +42,9 @@ class PXProgressOverlay;
 // marked sent or failed by its own answer. A failed reply is sent again after
 // a confirmation; the failed ones, and any still being sent, are kept in the
 // settings store for this request when the owner says the screen goes away,
-// and come back as failed the next time a panel opens for the request.
+// and come back as failed the next time a panel opens for the request. A
+// reply still being sent when the panel goes is not cancelled: it is taken
+// out of the store again once the server has it.
 //
 // The owner creates it hidden, and on each opening calls refreshView(),
 // unhides it and calls showViewAnimation(); it calls hideViewAnimation() when

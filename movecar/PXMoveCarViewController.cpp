@@ -10,6 +10,7 @@
 #include "core/messages/PXMessageHandler.h"
 #include "core/model/PXUser.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXRequestKeeper.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
 #include "kit/gui/Text.h"
@@ -104,6 +105,9 @@ PXMoveCarViewController::~PXMoveCarViewController() {
   if (PXPickerSheetView* sheet = pickerSheet_.get()) sheet->removeFromSuperview();
   removeTipsCard();
   if (PXMaskAlertView* alert = confirmAlertView_.get()) alert->delegate.reset();
+  // A move-car request sent before the form went still reaches the server;
+  // the next state request shows it. Its answer reaches the form only weakly.
+  PXRequestKeeper::keep(std::move(request_));
 }
 
 kit::NavigationController* PXMoveCarViewController::hostNavigation() const {

@@ -1,6 +1,7 @@
 #include "travel/PXInviteHolderViewController.h"
 
 #include "core/kit/QKBundle.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/net/PXRequestPath.h"
 #include "core/social/PXTencentOpenHandle.h"
 #include "core/social/PXWechatOpenHandle.h"
@@ -32,6 +33,8 @@ PXInviteHolderViewController::PXInviteHolderViewController() = default;
 PXInviteHolderViewController::~PXInviteHolderViewController() {
   PXWechatOpenHandle::sharedInstance().delegate = nullptr;
   PXTencentOpenHandle::sharedInstance().delegate = nullptr;
+  // A connection the user asked for still reaches the server.
+  PXRequestKeeper::keep(std::move(connectRequest_));
 }
 
 std::string PXInviteHolderViewController::qrColour() { return isMale() ? kMaleColour : kFemaleColour; }
@@ -168,11 +171,17 @@ void PXInviteHolderViewController::inputMaskAlertViewClickedButtonAtIndex(PXInpu
 }
 
 void PXInviteHolderViewController::connect(const std::string& code) {
-  // The one slot: this also ends a QR download still running.
-  request_ = PXGenericRequest::create(PXRequestPath::fill("guardian/%@/connect", code));
-  request_->onSuccess = [](const PXResult&) { PXFastServiceAlertView::show(kConnectedText); };
-  request_->onError = [](int, const std::string& message) { PXFastServiceAlertView::show(message); };
-  request_->doGet();
+  // Its own slot: the QR download goes on, and an earlier connection still on its way is not taken back.
+  PXRequestKeeper::keep(std::move(connectRequest_));
+  connectRequest_ = PXGenericRequest::create(PXRequestPath::fill("guardian/%@/connect", code));
+  // The answer is told only while the screen is there.
+  connectRequest_->onSuccess = [weak = weakFactory_.weakPtr()](const PXResult&) {
+    if (weak) PXFastServiceAlertView::show(kConnectedText);
+  };
+  connectRequest_->onError = [weak = weakFactory_.weakPtr()](int, const std::string& message) {
+    if (weak) PXFastServiceAlertView::show(message);
+  };
+  connectRequest_->doGet();
 }
 
 void PXInviteHolderViewController::sendMaskAlertViewClickedButtonAtIndex(PXSendCodeMaskAlertView& /*view*/, long index,

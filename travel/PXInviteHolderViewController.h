@@ -46,8 +46,10 @@ class PXInviteHolderViewController : public PXBaseViewController,
   const std::vector<kit::Button*>& headerButtons() const { return headerButtons_; }
   PXInputCodeMaskView* inputMaskAlertView() const { return inputMaskAlertView_.get(); }
   PXSendCodeMaskAlertView* sendMaskAlertView() const { return sendMaskAlertView_.get(); }
-  // The request in the screen's one slot (QR download or connect), while it runs.
+  // The QR download, while it runs.
   PXGenericRequest* request() const { return request_.get(); }
+  // The latest connection by code; kept when the screen goes.
+  PXGenericRequest* connectRequest() const { return connectRequest_.get(); }
 
   // PXInputCodeMaskViewDelegate / PXSendCodeMaskViewDelegate:
   void inputMaskAlertViewClickedButtonAtIndex(PXInputCodeMaskView& view, long index,
@@ -69,6 +71,7 @@ class PXInviteHolderViewController : public PXBaseViewController,
   kit::ImageView* qrcodeImageView_ = nullptr;
   std::vector<kit::Button*> headerButtons_;
   std::unique_ptr<PXGenericRequest> request_;
+  std::unique_ptr<PXGenericRequest> connectRequest_;
   std::unique_ptr<PXInputCodeMaskView> inputMaskAlertView_;
   std::unique_ptr<PXSendCodeMaskAlertView> sendMaskAlertView_;
   kit::WeakPtrFactory<PXInviteHolderViewController> weakFactory_{this};  // Last member.

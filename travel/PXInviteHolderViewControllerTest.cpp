@@ -26,10 +26,15 @@ class PXInviteHolderViewControllerTest : public PXScreenTest {
     push(kit::ViewController::create<PXBaseViewController>());
   }
   PXInviteHolderViewController* open() { return push(kit::ViewController::create<PXInviteHolderViewController>()); }
-  // Waits until the screen's download or connect request has been answered.
+  // Waits until the screen's QR download has been answered.
   void waitForSlot(PXInviteHolderViewController* screen, const std::string& path, size_t count = 1) {
     ASSERT_TRUE(env().runUntil([&] { return server().requestCount(path) == count; }));
     ASSERT_TRUE(env().runUntil([&] { return !screen->request() || screen->request()->isFinished(); }));
+  }
+  // Waits until the connection by code to `path` has been answered.
+  void waitForConnect(PXInviteHolderViewController* screen, const std::string& path) {
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(path) == 1; }));
+    ASSERT_TRUE(env().runUntil([&] { return screen->connectRequest() && screen->connectRequest()->isFinished(); }));
   }
 };
 
@@ -83,20 +88,24 @@ TEST_F(PXInviteHolderViewControllerTest, AnIdThatIsNoPlainNameNamesNoFile) {
   EXPECT_EQ(server().requestCount("guardian/qrcode"), 0u);
 }
 
-TEST_F(PXInviteHolderViewControllerTest, ConnectingByCodeEndsTheDownloadAndEscapesTheCode) {
+TEST_F(PXInviteHolderViewControllerTest, ConnectingByCodeLeavesTheDownloadAndEscapesTheCode) {
+  replyPicture("guardian/qrcode", 126, 126);
   server().stall("guardian/qrcode");
   PXInviteHolderViewController* screen = open();
   ASSERT_TRUE(env().runUntil([&] { return server().requestCount("guardian/qrcode") == 1; }));
   server().reply("guardian/AB 1/connect", R"({"error":0,"message":"","data":{}})");
   screen->inputMaskAlertViewClickedButtonAtIndex(*std::make_unique<PXInputCodeMaskView>(), 1, "AB 1");
-  waitForSlot(screen, "guardian/AB 1/connect");
+  waitForConnect(screen, "guardian/AB 1/connect");
   EXPECT_EQ(trim(PXFastServiceAlertView::sharedInstance().visibleText()), PXInviteHolderViewController::kConnectedText);
+  // The QR download has its own slot: it goes on.
   server().release("guardian/qrcode");
-  EXPECT_FALSE(std::filesystem::exists(*PXInviteHolderViewController::qrcodeFilePath()));
+  waitForSlot(screen, "guardian/qrcode");
+  EXPECT_TRUE(std::filesystem::exists(*PXInviteHolderViewController::qrcodeFilePath()));
+  EXPECT_EQ(screen->qrcodeImageView()->image().pixelWidth(), 126);
 
   server().reply("guardian/ZZ/connect", R"({"error":40010,"message":"暗号已失效","data":{}})");
   screen->inputMaskAlertViewClickedButtonAtIndex(*std::make_unique<PXInputCodeMaskView>(), 1, "ZZ");
-  waitForSlot(screen, "guardian/ZZ/connect");
+  waitForConnect(screen, "guardian/ZZ/connect");
   EXPECT_EQ(trim(PXFastServiceAlertView::sharedInstance().visibleText()), "暗号已失效");
   // Index 0 sends nothing.
   screen->inputMaskAlertViewClickedButtonAtIndex(*std::make_unique<PXInputCodeMaskView>(), 0, "QQ");

@@ -8,6 +8,7 @@
 #include "core/kit/QKString.h"
 #include "core/location/PXCoorUtil.h"
 #include "core/model/PXUser.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/net/PXRequestPath.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/gui/GestureRecognizer.h"
@@ -71,6 +72,8 @@ PXTrackViewController::~PXTrackViewController() {
     mapView_->setDelegate(nullptr);
   }
   eventList_.stopPlayingIcon();
+  // The other party is asked to record even when the user leaves at once.
+  PXRequestKeeper::keep(std::move(askVolRequest_));
 }
 
 void PXTrackViewController::setTrackInfo(std::shared_ptr<PXTrackInfo> info, bool withPoints) {
@@ -576,19 +579,22 @@ void PXTrackViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& /
 
 void PXTrackViewController::sendAskVolRequest() {
   lastRequestVolTime_ = kit::Time::now().secondsSince1970();
-  askVolRequest_.reset();
+  // An earlier ask still on its way is not taken back.
+  PXRequestKeeper::keep(std::move(askVolRequest_));
   const std::string userId = trackInfo_ && trackInfo_->move_info.target_user
                                  ? trackInfo_->move_info.target_user->user_id
                                  : "";
   PXParams params{{"move_id", moveId_}};
   askVolRequest_ = PXGenericRequest::create(PXRequestPath::fill("ask/%@/rec", userId), std::move(params));
-  // Safe: the request belongs to this screen and never calls back once destroyed.
-  askVolRequest_->onSuccess = [](const PXResult&) {
-    PXFastServiceAlertView::show("远程录音已发送");
+  // Kept when the screen goes: the answer is told only while the screen is there.
+  askVolRequest_->onSuccess = [weak = weakFactory_.weakPtr()](const PXResult&) {
+    if (weak) PXFastServiceAlertView::show("远程录音已发送");
   };
-  askVolRequest_->onError = [this](int, const std::string&) {
+  askVolRequest_->onError = [weak = weakFactory_.weakPtr()](int, const std::string&) {
+    PXTrackViewController* self = weak.get();
+    if (!self) return;
     PXFastServiceAlertView::show("远程录音发送失败");
-    lastRequestVolTime_ = 0;
+    self->lastRequestVolTime_ = 0;
   };
   askVolRequest_->doPost();
 }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "core/launch/PXScreenRegistry.h"
 #include "core/location/PXMapPlaces.h"
 #include "core/messages/PXMessageScreen.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/gui/Application.h"
 #include "kit/services/testing/FakeAudioService.h"
@@ -17,11 +19,13 @@
 #include "testsupport/PXFakeMapServer.h"
 #include "testsupport/PXRawHttpRecorder.h"
 #include "testsupport/screen/PXScreenTest.h"
+#include "travel/PXInviteHolderViewController.h"
 #include "travel/PXTrackManager.h"
 #include "travel/PXTrackViewController.h"
 #include "travel/PXTravel.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/alerts/PXProgressOverlay.h"
+#include "ui/base/PXBaseViewController.h"
 #include "ui/base/PXViewControllerScreen.h"
 
 namespace {
@@ -383,6 +387,48 @@ TEST_F(PXTrackViewControllerTest, RemoteRecordingAtMostOnceIn15Seconds) {
   EXPECT_TRUE(env().runUntil([&] { return toast() == "远程录音发送失败"; }));
   ASSERT_TRUE(tap(track_->askRecBtn()));
   EXPECT_EQ(alerts().size(), 1u);
+}
+
+// What a guardian asks of someone else (a remote recording, a connection by
+// secret code) still reaches the server when the screen is popped at once;
+// its answer is told nowhere, since the screen has gone.
+TEST_F(PXTrackViewControllerTest, AsksSentJustBeforeLeavingStillReachTheServer) {
+  struct Case {
+    const char* name;
+    const char* path;
+    std::function<void()> ask;
+  };
+  const Case kCases[] = {
+      {"remote recording", "ask/7/rec",
+       [this] {
+         open(track({point(now_ - 10, kLat, kLng)}));
+         ASSERT_TRUE(tap(track_->askRecBtn()));
+         ASSERT_TRUE(tapAlertButton(1));
+       }},
+      {"connection by code", "guardian/AB12/connect",
+       [this] {
+         PXLiteStorage::sharedInstance().setUser_id(std::string("1001"));
+         auto* invite = push(kit::ViewController::create<PXInviteHolderViewController>());
+         ASSERT_TRUE(tap(invite->headerButtons()[2]));
+         ASSERT_NE(invite->inputMaskAlertView(), nullptr);
+         invite->inputMaskAlertViewClickedButtonAtIndex(*invite->inputMaskAlertView(), 1, "AB12");
+       }},
+  };
+  push(kit::ViewController::create<PXBaseViewController>());  // the screen the user goes back to
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().reply(c.path, PXFakeAppServer::Reply::envelope(0));
+    server().stall(c.path);
+    c.ask();
+    ASSERT_FALSE(HasFatalFailure());
+    navigation().popViewController(false);
+    env().runUntilIdle();
+    track_ = nullptr;
+    ASSERT_TRUE(outlivesItsScreen(c.path));
+    EXPECT_EQ(server().requestCount(c.path), 1u);
+    EXPECT_EQ(PXRequestKeeper::sharedInstance().pendingCount(), 0u);
+    EXPECT_EQ(toast(), "");
+  }
 }
 
 TEST_F(PXTrackViewControllerTest, CallSheetsAndTheCannotDialAlert) {

@@ -1,5 +1,6 @@
 #include "vehicles/PXAddCarViewController.h"
 
+#include <optional>
 #include <utility>
 
 #include "core/kit/PXColor.h"
@@ -7,6 +8,7 @@
 #include "core/messages/PXMessageHandler.h"
 #include "core/model/PXUser.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXRequestKeeper.h"
 #include "kit/gui/ImageView.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
@@ -43,6 +45,16 @@ void addCaption(kit::View* parent, double y, const char* text) {
 
 void showAlert(const std::string& message) { PXMaskAlertView::showWithTitle("", message, "确定"); }
 
+// The car the server has taken, as the opener's list shows it; none without an answer.
+std::optional<PXVehicleItem> addedCar(const kit::Value& answer, std::string carNo) {
+  if (!answer.isDictionary()) return std::nullopt;
+  PXVehicleItem item;
+  item.car_id = PXDictionaryText(answer, "sid").value_or("");
+  item.car_no = std::move(carNo);
+  item.status = 0;
+  return item;
+}
+
 }  // namespace
 
 PXAddCarViewController::PXAddCarViewController() = default;
@@ -53,6 +65,8 @@ PXAddCarViewController::~PXAddCarViewController() {
     if (field) field->clearCallbacks();
   }
   if (PXTipsCardView* tips = tipsShadowView_.get()) tips->removeFromSuperview();
+  // A car submitted before the form went still reaches the server.
+  PXRequestKeeper::keep(std::move(request_));
 }
 
 void PXAddCarViewController::viewDidLoad() {
@@ -234,27 +248,31 @@ void PXAddCarViewController::submit() {
   if (checksPlate() && provinceLabel_->text().empty()) return showAlert("车牌号前缀不能为空");
   if (checksPlate() && !PXUser::isValidCarNumber(plate)) return showAlert("车牌号不合法");
   showProgressHud();
+  const std::string carNo = provinceLabel_->text() + plate;
   // Replacing the request destroys the one in flight, which cancels it.
   request_ = PXGenericRequest::create(
       "car/attest/apply",
       PXParams{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()},
-               {"carno", provinceLabel_->text() + plate},
+               {"carno", carNo},
                {"engine_no", engineNumberTextField_->text()}},
       weakFactory_.weakPtr(), std::nullopt);
+  // While the form is there, it takes the answer as the request's delegate;
+  // once it has gone, the opener still hears of the car.
+  request_->onSuccess = [weak = weakFactory_.weakPtr(), opener = delegate, carNo](const PXResult& result) {
+    if (weak) return;
+    std::optional<PXVehicleItem> item = addedCar(result.value(), carNo);
+    if (PXAddCarDelegate* told = opener.get(); told && item) told->successAddCar(*item);
+  };
   request_->doPost();
 }
 
 void PXAddCarViewController::requestOnSuccess(PXGenericRequest& /*request*/, const PXResult& result) {
   hideProgressHud(0);
-  const kit::Value& answer = result.value();
-  if (!answer.isDictionary()) return;
-  PXVehicleItem item;
-  item.car_id = PXDictionaryText(answer, "sid").value_or("");
-  item.car_no = provinceLabel_->text() + carNumberTextField_->text();
-  item.status = 0;
+  std::optional<PXVehicleItem> item = addedCar(result.value(), provinceLabel_->text() + carNumberTextField_->text());
+  if (!item) return;
   // Added: the entries are not kept for the next form.
   draft_.reset();
-  if (PXAddCarDelegate* told = delegate.get()) told->successAddCar(item);
+  if (PXAddCarDelegate* told = delegate.get()) told->successAddCar(*item);
   if (kit::NavigationController* navigation = navigationController()) navigation->popViewController(true);
 }
 

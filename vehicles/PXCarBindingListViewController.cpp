@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/kit/PXColor.h"
+#include "core/net/PXRequestKeeper.h"
 #include "kit/base/MainQueue.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
@@ -58,6 +59,9 @@ PXCarBindingListViewController::~PXCarBindingListViewController() {
     tableView_->setDataSource(nullptr);
     tableView_->setTableDelegate(nullptr);
   }
+  // An unbinding the user confirmed still reaches the server; its answer
+  // reaches this screen only through its weak delegate.
+  PXRequestKeeper::keep(std::move(unbindCarRequest_));
 }
 
 std::string PXCarBindingListViewController::displayPlate(const std::string& carNo) {

@@ -6,6 +6,7 @@
 
 #include "core/kit/KFExtension.h"
 #include "core/kit/PXColor.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/MainQueue.h"
 #include "kit/gui/ImageView.h"
@@ -26,6 +27,8 @@ PXDriveLicenseHistoryViewController::~PXDriveLicenseHistoryViewController() {
     tableView_->setDataSource(nullptr);
     tableView_->setTableDelegate(nullptr);
   }
+  // A deletion the user asked for still reaches the server.
+  PXRequestKeeper::keep(std::move(deleteRequest_));
 }
 
 void PXDriveLicenseHistoryViewController::viewDidLoad() {
@@ -114,8 +117,7 @@ void PXDriveLicenseHistoryViewController::commitEditingStyle(kit::TableView& /*t
   qid_ = PXDriveLicenseQueryID((*historyList_)[row]);
   clearProgressHud();
   showProgressHud(std::string("删除中"));
-  deleteRequest_ = PXGenericRequest::create(PXDriveSearchResultViewController::kDeletePath, PXParams{{"qid", qid_}},
-                                            weakFactory_.weakPtr(), std::nullopt);
+  deleteRequest_ = PXDriveSearchResultViewController::deleteRequest(qid_, historyList_, weakFactory_.weakPtr());
   deleteRequest_->doGet();
 }
 
@@ -162,7 +164,7 @@ void PXDriveLicenseHistoryViewController::requestOnSuccess(PXGenericRequest& req
     navigation->pushViewController(std::move(page), /*animated=*/true);
   } else if (&request == deleteRequest_.get()) {
     hideProgressHud(0);
-    PXDriveLicenseRemoveQuery(*historyList_, qid_);
+    // The query leaves the list in the request's own block, after this.
     kit::MainQueue::post([weak = weakFactory_.weakPtr()] {
       PXDriveLicenseHistoryViewController* self = weak.get();
       if (!self) return;

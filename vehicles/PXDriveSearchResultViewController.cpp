@@ -6,6 +6,7 @@
 
 #include "core/kit/KFExtension.h"
 #include "core/kit/PXColor.h"
+#include "core/net/PXRequestKeeper.h"
 #include "kit/gui/ImageView.h"
 #include "kit/gui/Label.h"
 #include "kit/base/MainQueue.h"
@@ -44,6 +45,17 @@ PXDriveSearchResultViewController::~PXDriveSearchResultViewController() {
     tableView_->setDataSource(nullptr);
     tableView_->setTableDelegate(nullptr);
   }
+  // A deletion the user confirmed still reaches the server.
+  PXRequestKeeper::keep(std::move(deleteLicenseHistoryRequest_));
+}
+
+std::unique_ptr<PXGenericRequest> PXDriveSearchResultViewController::deleteRequest(
+    const std::string& qid, PXDriveLicenseQueryList historyList, kit::WeakPtr<PXRequestDelegate> delegate) {
+  auto request = PXGenericRequest::create(kDeletePath, PXParams{{"qid", qid}}, std::move(delegate), std::nullopt);
+  request->onSuccess = [qid, list = std::move(historyList)](const PXResult&) {
+    if (list) PXDriveLicenseRemoveQuery(*list, qid);
+  };
+  return request;
 }
 
 void PXDriveSearchResultViewController::viewDidLoad() {
@@ -99,15 +111,14 @@ void PXDriveSearchResultViewController::rightBarButtonItemPressed(kit::Control& 
 void PXDriveSearchResultViewController::deleteLicense() {
   clearProgressHud();
   showProgressHud(std::string("删除中"));
-  deleteLicenseHistoryRequest_ = PXGenericRequest::create(kDeletePath, PXParams{{"qid", qid_}},
-                                                          weakFactory_.weakPtr(), std::nullopt);
+  deleteLicenseHistoryRequest_ = deleteRequest(qid_, historyList_, weakFactory_.weakPtr());
   deleteLicenseHistoryRequest_->doGet();
 }
 
 void PXDriveSearchResultViewController::requestOnSuccess(PXGenericRequest& request, const PXResult& /*result*/) {
   if (&request != deleteLicenseHistoryRequest_.get()) return;
   hideProgressHud(0);
-  if (historyList_) PXDriveLicenseRemoveQuery(*historyList_, qid_);
+  // The query leaves the list in the request's own block, after this.
   kit::MainQueue::post([weak = weakFactory_.weakPtr()] {
     PXDriveSearchResultViewController* self = weak.get();
     if (!self || !self->navigationController()) return;

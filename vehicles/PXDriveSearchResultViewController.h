@@ -27,6 +27,12 @@ class PXDriveSearchResultViewController : public PXBaseViewController,
   // Deletes a saved query ("qid").
   static constexpr char kDeletePath[] = "user/driver/license/delete";
 
+  // The deletion of the saved query `qid`, answered to `delegate`. Once the
+  // server has taken it, the query goes from `historyList` (when there is
+  // one), whether or not the screen that sent it is still there.
+  static std::unique_ptr<PXGenericRequest> deleteRequest(const std::string& qid, PXDriveLicenseQueryList historyList,
+                                                         kit::WeakPtr<PXRequestDelegate> delegate);
+
   explicit PXDriveSearchResultViewController(PXDriveLicenseInfo licenseDataModel);
   ~PXDriveSearchResultViewController() override;
 

@@ -6,6 +6,7 @@
 #include "core/PXBuildConstants.h"
 #include "core/PXNotification.h"
 #include "core/kit/PXColor.h"
+#include "core/net/PXRequestKeeper.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
@@ -41,7 +42,12 @@ PXVehicleShare::Texts shareTexts() {
 
 PXVehicleListViewController::PXVehicleListViewController() : share_(shareTexts()) {}
 
-PXVehicleListViewController::~PXVehicleListViewController() { dropSpinner(); }
+PXVehicleListViewController::~PXVehicleListViewController() {
+  dropSpinner();
+  // A removal the user confirmed still reaches the server; its answer
+  // reaches this screen only through its weak delegate.
+  PXRequestKeeper::keep(std::move(deleteRequest_));
+}
 
 void PXVehicleListViewController::registerNotifications() {
   // For the whole life of the screen, so that the list is current when the user comes back.

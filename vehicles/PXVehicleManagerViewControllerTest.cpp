@@ -1,19 +1,31 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/PXNotification.h"
+#include "core/net/PXRequestKeeper.h"
 #include "kit/net/testing/FakeReachability.h"
+#include "kit/base/Json.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/gui/AlertView.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/alerts/PXMaskAlertView.h"
 #include "ui/base/PXBaseViewController.h"
 #include "vehicles/PXAddCarViewController.h"
+#include "vehicles/PXCarBindingListCell.h"
+#include "vehicles/PXCarBindingListViewController.h"
+#include "vehicles/PXDriveLicenseBaseController.h"
+#include "vehicles/PXDriveLicenseHistoryViewController.h"
+#include "vehicles/PXDriveSearchResultViewController.h"
+#include "vehicles/PXVehicleListTableViewCell.h"
+#include "vehicles/PXVehicleListViewController.h"
 #include "vehicles/PXVehicleManagerViewController.h"
+#include "vehicles/PXVehicleQueryViewController.h"
 
 namespace {
 
@@ -223,6 +235,123 @@ TEST_F(PXVehicleManagerTest, AnAddedCarComesFirstAmongTheRecordsOnce) {
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->carNumberTextField()->text(), "");
   EXPECT_EQ(form->engineNumberTextField()->text(), "");
+}
+
+// A change to the user's cars or licence queries sent just before the screen
+// goes (a pop without animation) still reaches the server and ends without
+// the screen; what the answer means beyond the screen still follows: the
+// opener hears of an added car, a bound car's check runs and refreshes the
+// list, a deleted query leaves the shared list.
+TEST_F(PXVehicleManagerTest, ChangesSentJustBeforeLeavingStillReachTheServer) {
+  PXVehicleManagerViewController* manager = nullptr;
+  auto list = std::make_shared<std::vector<kit::Value>>();
+  int listRefreshes = 0;
+  kit::ObserverToken refreshes = kit::NotificationCenter::defaultCenter().addObserver(
+      PXNotification::kVehicleListRefresh, [&](const kit::Notification&) { ++listRefreshes; });
+  struct Case {
+    const char* name;
+    const char* path;
+    std::string answer;
+    std::function<void()> send;   // opens the screen and sends; the screen is on top
+    std::function<void()> after;  // what follows the answer without the screen
+  };
+  const Case kCases[] = {
+      {"car added", "car/attest/apply", R"({"error":0,"message":"","data":{"sid":"s-9"}})",
+       [&] {
+         manager = open();
+         ASSERT_TRUE(tap(manager->addCarButton()));
+         PXAddCarViewController* form = topScreenAs<PXAddCarViewController>();
+         ASSERT_NE(form, nullptr);
+         ASSERT_TRUE(typeText(form->carNumberTextField(), "A2"));
+         ASSERT_TRUE(typeText(form->engineNumberTextField(), "E1"));
+         ASSERT_TRUE(typeText(form->engineNumberTextField(), "\n"));
+       },
+       [&] {
+         EXPECT_EQ(posted_, (std::vector<std::string>{"ADD_CAR_SUCCESS 2"}));
+         ASSERT_FALSE(manager->bindRecordArray().empty());
+         EXPECT_EQ(manager->bindRecordArray()[0].car_no, "京A2");
+         EXPECT_EQ(manager->bindRecordArray()[0].car_id, "s-9");
+       }},
+      {"car unbound", "car/mycars/7/unbind", R"({"error":0,"message":""})",
+       [&] {
+         server().reply("v2/car/mycars", R"({"error":0,"message":"","data":[{"car_id":7,"car_no":"沪B12345"}]})");
+         auto* cars = push(kit::ViewController::create<PXCarBindingListViewController>());
+         ASSERT_TRUE(env().runUntil([&] { return cars->bindingList().has_value(); }));
+         env().runUntilIdle();
+         auto* cell = dynamic_cast<PXCarBindingListCell*>(cars->tableView()->cellForRow({0, 0}));
+         ASSERT_TRUE(cell && tap(cell->unbindButton()));
+         ASSERT_TRUE(tapAlertButton(1));
+       },
+       [] {}},
+      {"violation car removed", "violation/user/unbind", R"({"error":0,"message":"","data":{}})",
+       [&] {
+         server().reply("violation/user/status", R"({"error":0,"message":"","data":{"desc":"",
+             "vios":[{"vio_id":"7","hphm":"皖A7","punish_count":0,"punish_money":"0","punish_point":0}]}})");
+         auto* vios = push(kit::ViewController::create<PXVehicleListViewController>());
+         ASSERT_TRUE(env().runUntil([&] { return vios->request() && vios->request()->isFinished(); }));
+         env().runUntilIdle();
+         ASSERT_TRUE(vios->tableView()->showDeleteConfirmation({0, 0}));
+         auto* row = dynamic_cast<PXVehicleListTableViewCell*>(vios->tableView()->cellForRow({0, 0}));
+         ASSERT_TRUE(row && tap(row->deleteConfirmationButton()));
+         ASSERT_TRUE(tapAlertButton(1));
+       },
+       [] {}},
+      {"violation car bound", "violation/user/bind", R"({"error":0,"message":"","data":{"sid":"t-1"}})",
+       [&] {
+         server().reply("violation/user/bindstatus", R"({"error":0,"message":"","data":{"vio_id":"501"}})");
+         auto* query = push(kit::ViewController::create<PXVehicleQueryViewController>());
+         ASSERT_TRUE(typeText(query->carNumberField(), "A12345"));
+         ASSERT_TRUE(typeText(query->idField(), "123X"));
+         ASSERT_TRUE(tap(query->queryButton()));
+       },
+       [&] {
+         ASSERT_TRUE(env().runUntil([&] { return listRefreshes == 1; }));
+         EXPECT_EQ(server().requestCount("violation/user/bindstatus"), 1u);
+       }},
+      {"saved licence query deleted", PXDriveSearchResultViewController::kDeletePath, R"({"error":0,"message":""})",
+       [&] {
+         server().reply("user/driver/licenses", R"({"error":0,"message":"","data":{"lics":[{"qid":"1","name":"张三"}]}})");
+         auto* licences = push(kit::ViewController::create<PXDriveLicenseBaseController>());
+         ASSERT_TRUE(env().runUntil([&] { return licences->hostedController() != nullptr; }));
+         auto* history = dynamic_cast<PXDriveLicenseHistoryViewController*>(licences->hostedController());
+         ASSERT_NE(history, nullptr);
+         history->commitEditingStyle(*history->tableView(), kit::TableViewCellEditingStyle::kDelete, {0, 0});
+       },
+       [] {}},
+      {"licence result deleted", PXDriveSearchResultViewController::kDeletePath, R"({"error":0,"message":""})",
+       [&] {
+         *list = {*kit::Json::parse(R"({"qid":"1"})"), *kit::Json::parse(R"({"qid":"7"})")};
+         auto made = kit::ViewController::create<PXDriveSearchResultViewController>(PXDriveLicenseInfo{});
+         made->setShowRightButton(true);
+         made->setQid("7");
+         made->setHistoryList(list);
+         auto* page = push(std::move(made));
+         ASSERT_TRUE(tap(page->navigationItem().rightBarButtonItem()->customView()));
+         ASSERT_EQ(kit::SystemSheet::visibleSheets().size(), 1u);
+         ASSERT_TRUE(tap(kit::SystemSheet::visibleSheets()[0]->buttonAtIndex(0)));  // "确定"
+       },
+       [&] {
+         ASSERT_EQ(list->size(), 1u);
+         EXPECT_EQ(PXDriveLicenseQueryID(list->at(0)), "1");
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    server().reply(c.path, c.answer);
+    server().stall(c.path);
+    c.send();
+    ASSERT_FALSE(HasFatalFailure());
+    navigation().popViewController(false);
+    env().runUntilIdle();
+    ASSERT_TRUE(outlivesItsScreen(c.path));
+    EXPECT_EQ(server().requestCount(c.path), 1u);
+    EXPECT_EQ(PXRequestKeeper::sharedInstance().pendingCount(), 0u);
+    c.after();
+    ASSERT_FALSE(HasFatalFailure());
+    navigation().popToRootViewController(false);
+    env().fastForwardBy(2s);
+  }
 }
 
 TEST_F(PXVehicleManagerTest, AVerifiedCarStartsTheListsOver) {

@@ -8,6 +8,7 @@
 #include "core/messages/PXMessageHandler.h"
 #include "core/model/PXViolationListItem.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXRequestKeeper.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
 #include "kit/gui/Window.h"
@@ -56,6 +57,9 @@ PXVehicleQueryViewController::~PXVehicleQueryViewController() {
     if (field) field->clearCallbacks();
   }
   removeOverlays();
+  // A binding sent before the form went still reaches the server, and its
+  // check still runs (see queryButtonClicked).
+  PXRequestKeeper::keep(std::move(request_));
 }
 
 void PXVehicleQueryViewController::viewDidLoad() {
@@ -346,6 +350,13 @@ void PXVehicleQueryViewController::queryButtonClicked() {
   // Replacing the request destroys the old one, which cancels it; a check already running goes on.
   request_ = PXGenericRequest::create(PXViolationQueryReault::kBindPath, std::move(params), weakFactory_.weakPtr(),
                                       PXViolationQueryReault::recordClass());
+  // While the form is there, it takes the answer as the request's delegate;
+  // once it has gone, the binding's check starts without it.
+  request_->onSuccess = [weak = weakFactory_.weakPtr(), plate = sentPlate_](const PXResult& result) {
+    if (weak) return;
+    const auto* answer = result.recordAs<PXViolationQueryReault>();
+    if (answer && !answer->sid.empty()) startBindStatusCheck(answer->sid, plate, weak);
+  };
   request_->doPost();
 }
 
@@ -368,15 +379,20 @@ void PXVehicleQueryViewController::requestBindStatus() {
     hideProgressHud(0);
     return;
   }
-  statusCheck_ = PXBindResultCheck::start(
-      PXViolationQueryReault::kBindStatusPath, PXParams{{"sid", queryResult_->sid}}, PXViolationQueryReault::recordClass(),
-      [weak = weakFactory_.weakPtr(), plate = sentPlate_](const PXResult& result) {
+  statusCheck_ = startBindStatusCheck(queryResult_->sid, sentPlate_, weakFactory_.weakPtr());
+}
+
+kit::WeakPtr<PXBindResultCheck> PXVehicleQueryViewController::startBindStatusCheck(
+    const std::string& sid, const std::string& plate, kit::WeakPtr<PXVehicleQueryViewController> form) {
+  return PXBindResultCheck::start(
+      PXViolationQueryReault::kBindStatusPath, PXParams{{"sid", sid}}, PXViolationQueryReault::recordClass(),
+      [weak = form, plate](const PXResult& result) {
         if (PXVehicleQueryViewController* self = weak.get()) self->hideProgressHud(0);
         // The list shows the new car even when the form was left meanwhile.
         kit::NotificationCenter::defaultCenter().post(PXNotification::kVehicleListRefresh);
         if (PXVehicleQueryViewController* self = weak.get()) self->bindStatusSucceeded(result, plate);
       },
-      [weak = weakFactory_.weakPtr()](int err_no, const std::string& msg) {
+      [weak = form](int err_no, const std::string& msg) {
         if (PXVehicleQueryViewController* self = weak.get()) self->hideProgressHud(0);
         PXFastServiceAlertView::show(err_no == kWrongInfo ? std::string(kWrongInfoText) : msg);
       });

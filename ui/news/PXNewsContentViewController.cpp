@@ -1,8 +1,11 @@
 #include "ui/news/PXNewsContentViewController.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "core/kit/KFExtension.h"
+#include "core/net/PXRequestKeeper.h"
 #include "kit/gui/Animation.h"
 #include "kit/gui/NavigationBar.h"
 #include "kit/gui/NavigationController.h"
@@ -35,6 +38,22 @@ bool hasScheme(const std::string& text) {
   return true;
 }
 
+// The like state after a like (or an unlike, when `liked`) has been taken.
+struct LikeState {
+  int64_t liked;
+  int64_t number;
+};
+LikeState toggled(int64_t liked, int64_t number) {
+  return liked != 0 ? LikeState{0, std::max<int64_t>(0, number - 1)} : LikeState{1, number + 1};
+}
+
+kit::Value withLike(kit::Value item, LikeState state) {
+  if (!item.isDictionary()) item = kit::Value::dictionary();
+  item.mutableDictionary().set("like_num", state.number);
+  item.mutableDictionary().set("liked", state.liked);
+  return item;
+}
+
 std::string lowercase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -46,6 +65,8 @@ PXNewsContentViewController::PXNewsContentViewController() = default;
 
 PXNewsContentViewController::~PXNewsContentViewController() {
   if (progressView_ && progressView_->superview()) progressView_->removeFromSuperview();
+  // A like the user gave before leaving still counts.
+  PXRequestKeeper::keep(std::move(likeRequest_));
 }
 
 std::optional<std::string> PXNewsContentViewController::loadableURL(const std::string& address) {
@@ -183,20 +204,23 @@ void PXNewsContentViewController::requestLike() {
   // Replacing the request destroys the old one, which cancels it silently.
   likeRequest_ = PXGenericRequest::create(path);
   likeRequest_->setDelegate(weakFactory_.weakPtr());
+  // While the article is there, its delegate takes the answer; once it has
+  // gone, the opener's copy of the item still follows.
+  likeRequest_->onSuccess = [weak = weakFactory_.weakPtr(), changed = onInfoDicChanged, item = infoDic_,
+                             after = toggled(liked_, likeNumber_)](const PXResult&) {
+    if (!weak && changed) changed(withLike(item, after));
+  };
   likeRequest_->doPost();
 }
 
 void PXNewsContentViewController::requestOnSuccess(PXGenericRequest& request, const PXResult& /*result*/) {
   if (&request != likeRequest_.get()) return;
   likeButton_->setEnabled(true);
+  const LikeState after = toggled(liked_, likeNumber_);
+  liked_ = after.liked;
+  likeNumber_ = after.number;
+  likeButton_->setSelected(liked_ != 0);
   if (liked_ != 0) {
-    likeButton_->setSelected(false);
-    liked_ = 0;
-    likeNumber_ = std::max<int64_t>(0, likeNumber_ - 1);
-  } else {
-    likeButton_->setSelected(true);
-    liked_ = 1;
-    ++likeNumber_;
     // The like picture pops.
     kit::Layer* layer = likeButton_->imageView()->layer();
     layer->removeAllAnimations();
@@ -207,9 +231,7 @@ void PXNewsContentViewController::requestOnSuccess(PXGenericRequest& request, co
     pop->fillMode = kit::FillMode::kForwards;
     layer->addAnimation(std::move(pop), "transform.scale");
   }
-  if (!infoDic_.isDictionary()) infoDic_ = kit::Value::dictionary();
-  infoDic_.mutableDictionary().set("like_num", likeNumber_);
-  infoDic_.mutableDictionary().set("liked", liked_);
+  infoDic_ = withLike(std::move(infoDic_), after);
   if (onInfoDicChanged) onInfoDicChanged(infoDic_);
   showLikeNumber();
 }

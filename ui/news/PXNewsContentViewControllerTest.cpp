@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/net/PXRequestKeeper.h"
 #include "kit/gui/ImageView.h"
 #include "ui/base/PXBaseViewController.h"
 #include "testsupport/screen/PXScreenTest.h"
@@ -86,6 +87,42 @@ TEST_F(PXNewsContentViewControllerTest, UnlikingNeverGoesBelowZeroAndAFailureCha
   settle(article);
   EXPECT_TRUE(article->likeButton()->isEnabled());
   EXPECT_EQ(article->liked(), 0);
+}
+
+// A like or an unlike the user gave just before leaving (a pop without
+// animation) still reaches the server, and the opener's copy of the item
+// follows its answer without the article.
+TEST_F(PXNewsContentViewControllerTest, ALikeGivenBeforeLeavingStillCountsAndReachesTheOpenersItem) {
+  struct Case {
+    const char* name;
+    int liked;
+    int likeNum;
+    const char* path;
+    int likedAfter;
+    int likeNumAfter;
+  };
+  const Case kCases[] = {
+      {"like", 0, 41, "news/9/1", 1, 42},
+      {"unlike", 1, 5, "news/9/0", 0, 4},
+  };
+  push(kit::ViewController::create<PXBaseViewController>());  // the list the user goes back to
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    changedItem_ = kit::Value();
+    server().reply(c.path, R"({"error":0,"message":"","data":{}})");
+    server().stall(c.path);
+    PXNewsContentViewController* article =
+        open(kit::Value{{"news_id", "9"}, {"title", "标题"}, {"liked", c.liked}, {"like_num", c.likeNum}});
+    ASSERT_TRUE(tap(article->likeButton()));
+    navigation().popViewController(false);
+    env().runUntilIdle();
+    ASSERT_TRUE(outlivesItsScreen(c.path));
+    EXPECT_EQ(PXRequestKeeper::sharedInstance().pendingCount(), 0u);
+    ASSERT_TRUE(changedItem_.isDictionary());
+    EXPECT_EQ(changedItem_["liked"].intValue(), c.likedAfter);
+    EXPECT_EQ(changedItem_["like_num"].intValue(), c.likeNumAfter);
+    EXPECT_EQ(changedItem_["title"].stringValue(), "标题");
+  }
 }
 
 TEST_F(PXNewsContentViewControllerTest, LoadsThePageOnceAndAFailureEndsTheBar) {
