@@ -15,6 +15,7 @@
 #include "kit/base/Time.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/net/testing/FakeReachability.h"
+#include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
 #include "kit/testing/PixelCompare.h"
 #include "testsupport/screen/PXScreenTest.h"
@@ -573,7 +574,9 @@ TEST_F(PXMoveCarStatusViewControllerTest, TheConversationFliesInAndOutInOrder) {
   const kit::Point home = button->center();
   EXPECT_EQ(screen_->commentsNumberLabel()->text(), "2条新消息");
 
-  ASSERT_TRUE(tap(button));
+  ASSERT_FALSE(screen_->commentDotRedView()->isHidden());
+  // The red dot is the button's too.
+  kit::testing::tapAt(kit::testing::screenCenterOf(*screen_->commentDotRedView()));
   kit::ImageView* avatar = screen_->commentsAvatarView();
   ASSERT_NE(avatar, nullptr);
   panel = screen_->commentView();

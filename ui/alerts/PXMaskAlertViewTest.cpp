@@ -290,6 +290,17 @@ TEST_F(PXMaskAlertViewTest, NothingBehindShowsThroughTheBox) {
       << "pixels of the box that change with what lies behind it";
 }
 
+// The divider on the cancel button's edge is drawing only: a touch on it
+// is the cancel button's.
+TEST_F(PXMaskAlertViewTest, ATouchOnTheCancelButtonsDividerCancels) {
+  kit::WeakPtr<PXMaskAlertView> alert = showAlert("A");
+  kit::View* divider = alert->cancelButton()->verticalLine();
+  ASSERT_NE(divider, nullptr);
+  kit::testing::tapAt(kit::testing::screenCenterOf(*divider));
+  env().runUntilIdle();
+  EXPECT_EQ(delegate.calls, (std::vector<std::string>{"cancel:A", "A:0"}));
+}
+
 TEST_F(PXMaskAlertViewTest, HighLevelAlertSitsOneLevelAbove) {
   PXMaskAlertView normal("", "", "x", nullptr, "取消");
   PXMaskAlertView::Options options;
