@@ -7,6 +7,7 @@
 #include "core/net/PXRequestKeeper.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/testing/EventInjector.h"
 #include "testsupport/screen/PXScreenTest.h"
 
 namespace {
@@ -82,6 +83,23 @@ TEST_F(PXChangePhoneNumberViewControllerTest, BadOrUnchangedNumbersAreRefusedAnd
   ASSERT_TRUE(tapAlertButton(0));
   env().runUntilIdle();
   EXPECT_EQ(server().requestCount("common/smscode"), 0u);
+}
+
+// Typing while "手机号不正确" is up reaches no field behind it.
+TEST_F(PXChangePhoneNumberViewControllerTest, TheBadNumberAlertKeepsTheKeysFromTheField) {
+  PXChangePhoneNumberViewController* screen = open();
+  kit::TextField* phone = screen->phoneTextField();
+  phone->setText("139");
+  ASSERT_TRUE(phone->becomeFirstResponder());
+  ASSERT_TRUE(tap(screen->rightFinishButton()->superview()));
+  ASSERT_EQ(newestAlertMessage(), "手机号不正确");
+  ASSERT_TRUE(phone->isFirstResponder());
+  EXPECT_FALSE(kit::testing::typeText("12"));
+  kit::testing::pressDelete(2);
+  EXPECT_EQ(phone->text(), "139");
+  ASSERT_TRUE(tapAlertButton(0));
+  EXPECT_TRUE(kit::testing::typeText("0"));
+  EXPECT_EQ(phone->text(), "1390");
 }
 
 TEST_F(PXChangePhoneNumberViewControllerTest, TheLinesShowTheirPartsInTheirOwnColoursFromTheTop) {

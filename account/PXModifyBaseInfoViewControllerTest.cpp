@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/storage/PXLiteStorage.h"
+#include "kit/testing/EventInjector.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXMaskAlertView.h"
 
@@ -31,6 +32,24 @@ class PXModifyBaseInfoViewControllerTest : public PXScreenTest {
 
   PXBaseViewController* root_ = nullptr;
 };
+
+// Typing while "昵称不能为空" is up reaches no field; once it is closed, the
+// name field (which kept its focus) takes the keys again.
+TEST_F(PXModifyBaseInfoViewControllerTest, TheBlankNameAlertKeepsTheKeysFromTheField) {
+  PXModifyBaseInfoViewController* editor = open();
+  kit::TextField* name = editor->nickNameTextField();
+  name->setText("");
+  ASSERT_TRUE(name->becomeFirstResponder());
+  ASSERT_TRUE(tap(editor->confirmButton()));
+  ASSERT_FALSE(alerts().empty());
+  ASSERT_EQ(alerts().back()->message(), "昵称不能为空");
+  ASSERT_TRUE(name->isFirstResponder());
+  EXPECT_FALSE(kit::testing::typeText("abc"));
+  EXPECT_EQ(name->text(), "");
+  ASSERT_TRUE(tapAlertButton(0));
+  EXPECT_TRUE(kit::testing::typeText("小明"));
+  EXPECT_EQ(name->text(), "小明");
+}
 
 TEST_F(PXModifyBaseInfoViewControllerTest, BlankNamesAreRefusedAndTheNameIsSentUntrimmed) {
   PXModifyBaseInfoViewController* editor = open();

@@ -34,6 +34,7 @@ void PXVerifyCodeAlertView::buildViews() {
   window_->setWindowLevel(kit::Window::kLevelAlert + 2);
   window_->setBackgroundColor(kit::Color::fromARGB(0xB3000000));
   window_->setName("verifyCodeAlertWindow");
+  window_->setModal(true);
 
   auto control = std::make_unique<kit::Control>();
   control->setFrame(window_->bounds());
@@ -44,9 +45,9 @@ void PXVerifyCodeAlertView::buildViews() {
   control->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { contentControlPressed(); });
   contentControl_ = window_->addSubview(std::move(control));
 
-  // The panel takes its own touches: a tap on it is not a tap beside it.
-  auto panel = std::make_unique<kit::Control>();
-  panel->setBackgroundColor(kit::Color::fromWhite(1, 0.9f));
+  // Opaque: nothing behind the veil shows through its prompt and code.
+  auto panel = std::make_unique<kit::View>();
+  panel->setBackgroundColor(kit::Color::white());
   panel->layer()->setCornerRadius(5);
   panel->setClipsToBounds(true);
   panel->setName("backgroundView");

@@ -5,6 +5,7 @@
 #include "kit/base/Files.h"
 #include "kit/base/WeakPtr.h"
 #include "kit/testing/EventInjector.h"
+#include "kit/testing/PixelCompare.h"
 #include "testsupport/screen/PXScreenTest.h"
 
 namespace {
@@ -164,6 +165,18 @@ TEST_F(PXVerifyCodeAlertViewTest, ATapBesideThePanelCancelsAndTheNextShowStartsA
   kit::testing::pressReturn();
   EXPECT_FALSE(alert_.inputTextField()->isFirstResponder());
   EXPECT_EQ(alert_.inputTextField()->text(), "34");
+}
+
+// Nothing behind the veil shows through the prompt, the field or the picture.
+TEST_F(PXVerifyCodeAlertViewTest, NothingBehindShowsThroughThePanel) {
+  replyPicture("user/register/code", 59, 40);
+  show();
+  ASSERT_TRUE(fetched());
+  kit::View* panel = alert_.backgroundView();
+  const kit::Rect frame = panel->convertRectToView(panel->bounds(), nullptr);
+  const auto [overBlack, overWhite] = screenshotsOverBlackAndWhite();
+  EXPECT_EQ(kit::testing::differingPixels(overBlack, overWhite, frame), 0)
+      << "pixels of the panel that change with what lies behind it";
 }
 
 }  // namespace

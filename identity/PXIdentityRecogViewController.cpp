@@ -52,6 +52,7 @@ kit::TextField* addRow(kit::View& panel, double y, double height, const std::str
 void addLine(kit::View& panel, double y) {
   auto line = std::make_unique<kit::View>(kit::Rect{0, y, panel.frame().size().width, 1 / kit::Screen::main().scale()});
   line->setBackgroundColor(kit::Color::fromARGB(kLine));
+  line->setUserInteractionEnabled(false);  // a touch on the line is the panel's (a button's)
   panel.addSubview(std::move(line));
 }
 

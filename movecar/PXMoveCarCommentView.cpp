@@ -27,7 +27,8 @@ constexpr double kTopHeight = 80;       // the header and close strip above the 
 constexpr double kArrowHeight = 9;      // the arrow at the top of the body
 constexpr double kInputBarHeight = 55;
 constexpr double kStatusLineHeight = 37;
-constexpr uint32_t kBackdropColor = 0xE0373737;
+// Opaque: the status page's countdown and text must not show through the conversation.
+constexpr uint32_t kBackdropColor = 0xFF373737;
 constexpr char kOpacityKey[] = "opacity";
 constexpr char kPositionKey[] = "position";
 

@@ -732,6 +732,7 @@ void PXMoveCarStatusViewController::createCommnetButton() {
   auto dot = std::make_unique<kit::View>(kit::Rect{35, 3, 8, 8});
   dot->setBackgroundColor(kit::Color::fromARGB(0xFFF23F45));
   dot->layer()->setCornerRadius(4);
+  dot->setUserInteractionEnabled(false);  // a touch on the dot opens the conversation too
   commentDotRedView_ = button->addSubview(std::move(dot));
   auto label = std::make_unique<kit::Label>(kit::Rect{58, 0, 200, 40});
   label->setTextColor(kit::Color::white());

@@ -15,7 +15,9 @@
 #include "kit/base/Time.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/net/testing/FakeReachability.h"
+#include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
+#include "kit/testing/PixelCompare.h"
 #include "testsupport/screen/PXScreenTest.h"
 
 // Stands in for the move-car container: records what the status screen reports.
@@ -572,7 +574,9 @@ TEST_F(PXMoveCarStatusViewControllerTest, TheConversationFliesInAndOutInOrder) {
   const kit::Point home = button->center();
   EXPECT_EQ(screen_->commentsNumberLabel()->text(), "2条新消息");
 
-  ASSERT_TRUE(tap(button));
+  ASSERT_FALSE(screen_->commentDotRedView()->isHidden());
+  // The red dot is the button's too.
+  kit::testing::tapAt(kit::testing::screenCenterOf(*screen_->commentDotRedView()));
   kit::ImageView* avatar = screen_->commentsAvatarView();
   ASSERT_NE(avatar, nullptr);
   panel = screen_->commentView();
@@ -618,6 +622,25 @@ TEST_F(PXMoveCarStatusViewControllerTest, TheConversationFliesInAndOutInOrder) {
   advance(300ms);
   EXPECT_TRUE(avatar->isHidden());
   EXPECT_FALSE(screen_->commentAvatarHolderView()->isHidden());
+}
+
+// The open conversation hides the status page: its countdown and text do not
+// show through the conversation's body.
+TEST_F(PXMoveCarStatusViewControllerTest, NothingOfTheStatusPageShowsThroughTheConversation) {
+  server().reply(kStatus, statusAnswer({3, 100, 200}, 2));
+  open();
+  ASSERT_TRUE(tap(screen_->commentsButton()));
+  advance(1500ms);  // flown in, slid in, the backdrop faded in
+  PXMoveCarCommentView* panel = screen_->commentView();
+  ASSERT_FALSE(panel->isHidden());
+  ASSERT_FALSE(screen_->commentBlurView()->isHidden());
+  kit::TableView* body = panel->tableView();
+  const kit::Rect frame = body->convertRectToView(body->bounds(), nullptr);
+  const kit::Image withPage = screenshot();
+  screen_->baseView()->setHidden(true);
+  const kit::Image withoutPage = screenshot();
+  EXPECT_EQ(kit::testing::differingPixels(withPage, withoutPage, frame), 0)
+      << "pixels of the conversation that change with the page behind it";
 }
 
 TEST_F(PXMoveCarStatusViewControllerTest, ACommentMessageOpensTheConversationAfterTheFirstAnswer) {

@@ -15,6 +15,7 @@
 #include "kit/base/Json.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/gui/Animation.h"
+#include "kit/gui/Application.h"
 #include "kit/services/testing/FakeLocationService.h"
 #include "kit/services/testing/FakeMapComponent.h"
 #include "testsupport/PXFakeMapServer.h"
@@ -439,6 +440,34 @@ TEST_F(PXMoveCarViewControllerTest, ConfirmButtonNeedsEveryPartOfThePlateAndAPla
     EXPECT_EQ(confirmEnabled(), c.enabled);
     close();
   }
+}
+
+// A quick double tap on "确定": the confirmation comes up with its "确认"
+// under the finger, and the second tap must not confirm what nobody read.
+TEST_F(PXMoveCarViewControllerTest, ADoubleTapOnConfirmDoesNotConfirmUnread) {
+  open();
+  chooseKind(kBlueRow);
+  typeNumber("A12345");
+  choosePlace();
+  const kit::Point finger = kit::testing::screenCenterOf(*form_->confirmButton());
+  kit::Application& app = kit::Application::shared();
+  app.sendTouch(kit::TouchPhase::kBegan, finger);
+  app.sendTouch(kit::TouchPhase::kEnded, finger);
+  PXMaskAlertView* alert = topAlert();
+  ASSERT_NE(alert, nullptr);
+  env().fastForwardBy(150ms);
+  app.sendTouch(kit::TouchPhase::kBegan, finger);
+  app.sendTouch(kit::TouchPhase::kEnded, finger);
+  env().runUntilIdle();
+  EXPECT_EQ(server().requestCount(kApply), 0u);
+  ASSERT_EQ(topAlert(), alert);
+  EXPECT_TRUE(alert->isWindowVisible());
+  // It was the alert's "确认" under the finger: read, it answers that tap.
+  env().fastForwardBy(kit::Window::kModalAppearance);
+  ASSERT_TRUE(app.hitTest(finger)->isDescendantOf(alert->buttons().at(1)));
+  app.sendTouch(kit::TouchPhase::kBegan, finger);
+  app.sendTouch(kit::TouchPhase::kEnded, finger);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kApply) == 1; }));
 }
 
 TEST_F(PXMoveCarViewControllerTest, ConfirmationNamesThePlateAndSendsExactlyItsParameters) {

@@ -261,6 +261,7 @@ std::unique_ptr<kit::View> PXReportMyPhotosViewController::viewForHeader(kit::Ta
     const double pixel = 1 / kit::Screen::main().scale();
     auto line = std::make_unique<kit::View>(kit::Rect{0, kHeaderHeight - pixel, width, pixel});
     line->setBackgroundColor(kit::Color::fromARGB(0xFFBFBFBF));
+    line->setUserInteractionEnabled(false);  // a touch on the line is the header's
     header->addSubview(std::move(line));
   }
   return header;

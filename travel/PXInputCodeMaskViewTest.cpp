@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
 #include "kit/testing/PixelCompare.h"
 #include "testsupport/screen/PXScreenTest.h"
@@ -59,6 +60,33 @@ TEST_F(PXInputCodeMaskViewTest, ABlankCodeShowsANoticeForTwoSeconds) {
   EXPECT_FALSE(modal_.progressHub()->isShowing());
   EXPECT_TRUE(modal_.isShown());
   EXPECT_TRUE(opener_.answers.empty());
+}
+
+// A tap on the card (its centre, title, tips line or a margin) is no tap
+// outside: the card stays with the typed code; beside it, it closes with it.
+TEST_F(PXInputCodeMaskViewTest, OnlyATapBesideTheCardClosesIt) {
+  ASSERT_TRUE(typeText(modal_.inputTextField(), "ab12"));
+  kit::View* card = modal_.backgroundView();
+  const kit::Rect cardFrame = card->convertRectToView(card->bounds(), nullptr);
+  const std::pair<const char*, kit::Point> kOnTheCard[] = {
+      {"centre", {cardFrame.midX(), cardFrame.midY()}},
+      {"title", kit::testing::screenCenterOf(*kit::testing::findViewWithText(card, "输入暗号"))},
+      {"tips", kit::testing::screenCenterOf(*kit::testing::findViewWithText(card, "( 暗号有效时间24小时 )"))},
+      {"margin", {cardFrame.x + 5, cardFrame.maxY() - 5}},
+  };
+  for (const auto& [name, point] : kOnTheCard) {
+    SCOPED_TRACE(name);
+    kit::testing::tapAt(point);
+    env().runUntilIdle();
+    EXPECT_TRUE(opener_.answers.empty());
+    EXPECT_TRUE(modal_.isShown());
+  }
+  EXPECT_EQ(modal_.inputTextField()->text(), "AB12");
+  kit::testing::tapAt({cardFrame.midX(), cardFrame.y - 20});
+  env().runUntilIdle();
+  ASSERT_EQ(opener_.answers.size(), 1u);
+  EXPECT_EQ(opener_.answers[0], std::make_pair(0L, std::string("AB12")));
+  EXPECT_FALSE(modal_.isShown());
 }
 
 TEST_F(PXInputCodeMaskViewTest, ConfirmAndTapOutsideTellTheOpenerOnce) {

@@ -42,6 +42,7 @@ ModalCard makeModalCard(double level, const std::string& name, std::function<voi
   parts.window->setWindowLevel(level);
   parts.window->setBackgroundColor(kit::Color::fromARGB(0xb3000000));
   parts.window->setName(name);
+  parts.window->setModal(true);
   parts.window->setHidden(true);
   auto veil = std::make_unique<kit::Control>();
   veil->setFrame(parts.window->bounds());

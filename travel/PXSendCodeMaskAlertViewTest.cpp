@@ -118,10 +118,28 @@ TEST_F(PXSendCodeMaskAlertViewTest, WechatIsOfferedOnlyWithItsClient) {
   EXPECT_EQ(owner_.answers[1].first, 1L);
 }
 
+// Only the dimmed area beside the sheet closes it: the code, the title, the
+// hint and the sheet's margins are the sheet's own.
 TEST_F(PXSendCodeMaskAlertViewTest, TheBackgroundClosesWithIndexZero) {
   PXLiteStorage::sharedInstance().setSignal(std::string("AAA111"));
   server().reply("guardian/signal", R"({"error":0,"message":"","data":{}})");
   std::unique_ptr<PXSendCodeMaskAlertView> sheet = showSheet();
+  kit::View* card = sheet->backgroundView();
+  const kit::Rect cardFrame = card->convertRectToView(card->bounds(), nullptr);
+  const std::pair<const char*, kit::Point> kOnTheSheet[] = {
+      {"code", kit::testing::screenCenterOf(*sheet->secretCodeLabel())},
+      {"title", kit::testing::screenCenterOf(*kit::testing::findViewWithText(card, "我的暗号"))},
+      {"hint", kit::testing::screenCenterOf(*kit::testing::findViewWithText(card, "将暗号通过以下方式邀请好友"))},
+      {"bottom margin", {cardFrame.midX(), cardFrame.maxY() - 5}},
+      {"top corner", {cardFrame.x + 4, cardFrame.y + 6}},
+  };
+  for (const auto& [name, point] : kOnTheSheet) {
+    SCOPED_TRACE(name);
+    kit::testing::tapAt(point);
+    env().runUntilIdle();
+    EXPECT_TRUE(owner_.answers.empty());
+    EXPECT_TRUE(sheet->isShown());
+  }
   kit::testing::tapAt({5, 5});
   env().runUntilIdle();
   ASSERT_EQ(owner_.answers.size(), 1u);

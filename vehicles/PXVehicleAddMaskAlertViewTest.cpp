@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/kit/PXColor.h"
+#include "kit/testing/EventInjector.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "vehicles/PXVehicleAddMaskAlertView.h"
 
@@ -51,7 +52,16 @@ TEST_F(PXVehicleAddMaskAlertViewTest, ATapOnTheDimmedAreaOnlyHides) {
   alert.delegate = listener.weakFactory.weakPtr();
   alert.show();
   env().runUntilIdle();
-  alert.contentControlPressed();
+  // The question and the card's margins are the card's: a tap there leaves it.
+  const kit::Rect card = alert.backgroundView()->convertRectToView(alert.backgroundView()->bounds(), nullptr);
+  for (const kit::Point p : {kit::testing::screenCenterOf(*alert.tipsLabel()), kit::Point{card.x + 5, card.y + 5},
+                             kit::Point{card.midX(), card.maxY() - 5}}) {
+    kit::testing::tapAt(p);
+    env().runUntilIdle();
+    EXPECT_FALSE(alert.window()->isHidden()) << p.x << "," << p.y;
+  }
+  kit::testing::tapAt({5, 5});
+  env().runUntilIdle();
   EXPECT_TRUE(alert.window()->isHidden());
   EXPECT_EQ(listener.calls, 0);
 }

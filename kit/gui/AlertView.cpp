@@ -34,6 +34,7 @@ SystemSheet* SystemSheet::show(std::unique_ptr<SystemSheet> sheet) {
   SystemSheet* raw = sheet.get();
   raw->window_ = std::make_unique<Window>();
   raw->window_->setWindowLevel(Window::kLevelAlert);
+  raw->window_->setModal(true);
   raw->window_->setBackgroundColor(Color::fromARGB(0x66000000));
   raw->buttonViews_.assign(raw->buttons_.size(), nullptr);
   raw->build(*raw->window_);

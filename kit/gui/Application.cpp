@@ -81,9 +81,19 @@ bool Application::sendScroll(Point location, Point delta) {
 }
 
 TextInput* Application::focusedTextInput() const {
+  std::vector<Window*> visible = windows();
+  // A modal window keeps typing from every window behind it.
+  bool behindModal = false;
+  for (size_t i = visible.size(); i-- > 0;) {
+    if (!visible[i]->isModal()) continue;
+    visible.erase(visible.begin(), visible.begin() + static_cast<long>(i));
+    behindModal = true;
+    break;
+  }
   std::vector<Window*> candidates;
-  if (keyWindow_) candidates.push_back(keyWindow_);
-  const std::vector<Window*> visible = windows();
+  if (keyWindow_ && (!behindModal || std::find(visible.begin(), visible.end(), keyWindow_) != visible.end())) {
+    candidates.push_back(keyWindow_);
+  }
   candidates.insert(candidates.end(), visible.rbegin(), visible.rend());
   for (Window* w : candidates) {
     if (auto* input = dynamic_cast<TextInput*>(w->firstResponder())) return input;

@@ -55,7 +55,8 @@ class Application {
   // whole page. False when nothing scrolled.
   bool sendScroll(Point screenLocation, Point delta);
   // Where typing goes: the first responder of the key window, else of the
-  // front-most window that has one (null when no text view has focus).
+  // front-most window that has one (null when no text view has focus). A
+  // shown modal window hides the windows behind it from the keys.
   TextInput* focusedTextInput() const;
 
   StatusBarStyle statusBarStyle() const { return statusBarStyle_; }

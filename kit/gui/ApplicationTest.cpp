@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/gui/Button.h"
 #include "kit/gui/ScrollView.h"
 #include "kit/gui/TextField.h"
 #include "kit/gui/Window.h"
+#include "kit/testing/EventInjector.h"
 #include "kit/testing/TestEnvironment.h"
 
 namespace kit {
@@ -64,6 +66,74 @@ TEST_F(ApplicationTest, TypingGoesToTheFocusedField) {
   input->insertText("12345");
   input->deleteBackward();
   EXPECT_EQ(field->text(), "京A1234");
+}
+
+// A quick double tap: the first shows an alert whose button comes up under
+// the finger; the second lands while the alert appears and goes nowhere.
+TEST_F(ApplicationTest, AModalWindowTakesNoTouchWhileItAppears) {
+  Application& app = Application::shared();
+  Window alert{{0, 0, 320, 568}};
+  alert.setWindowLevel(Window::kLevelAlert);
+  alert.setModal(true);
+  auto* confirm = alert.addSubview(std::make_unique<Button>(Rect{100, 300, 120, 44}));
+  int confirmed = 0;
+  confirm->addAction(ControlEvent::kTouchUpInside, [&](Control&) { ++confirmed; });
+  auto* send = window_.addSubview(std::make_unique<Button>(Rect{100, 300, 120, 44}));
+  int sent = 0;
+  send->addAction(ControlEvent::kTouchUpInside, [&](Control&) {
+    ++sent;
+    alert.setHidden(false);
+  });
+  const Point finger{160, 322};
+  for (int i = 0; i < 2; ++i) {
+    app.sendTouch(TouchPhase::kBegan, finger);
+    app.sendTouch(TouchPhase::kEnded, finger);
+    env_.fastForwardBy(milliseconds(100));
+  }
+  EXPECT_EQ(sent, 1);
+  EXPECT_EQ(confirmed, 0);
+  EXPECT_TRUE(alert.isAppearing());
+
+  // A touch that began while it appeared stays nobody's, even when it ends later.
+  app.sendTouch(TouchPhase::kBegan, finger);
+  env_.fastForwardBy(Window::kModalAppearance);
+  app.sendTouch(TouchPhase::kEnded, finger);
+  EXPECT_EQ(confirmed, 0);
+
+  app.sendTouch(TouchPhase::kBegan, finger);
+  app.sendTouch(TouchPhase::kEnded, finger);
+  EXPECT_EQ(confirmed, 1);
+  EXPECT_EQ(sent, 1);
+}
+
+TEST_F(ApplicationTest, AModalWindowKeepsTheKeysFromTheFieldsBehindIt) {
+  Application& app = Application::shared();
+  auto* field = window_.addSubview(std::make_unique<TextField>(Rect{10, 10, 200, 30}));
+  ASSERT_TRUE(testing::typeText(field, "小"));
+  Window toast{{0, 0, 320, 568}};  // a window that is not modal leaves the keys alone
+  toast.setWindowLevel(Window::kLevelAlert);
+  toast.setHidden(false);
+  EXPECT_TRUE(testing::typeText("明"));
+
+  Window alert{{0, 0, 320, 568}};
+  alert.setWindowLevel(Window::kLevelAlert);
+  alert.setModal(true);
+  alert.makeKeyAndVisible();
+  window_.makeKey();  // even while the window behind is the key window
+  EXPECT_EQ(app.focusedTextInput(), nullptr);
+  EXPECT_FALSE(testing::typeText("abc"));
+  EXPECT_FALSE(testing::typeText(field, "abc"));
+  testing::pressDelete();
+  EXPECT_EQ(field->text(), "小明");
+  EXPECT_TRUE(field->isFirstResponder());  // it keeps its focus for afterwards
+
+  auto* own = alert.addSubview(std::make_unique<TextField>(Rect{10, 100, 200, 30}));
+  EXPECT_TRUE(testing::typeText(own, "1234"));  // the alert's own field takes them
+  EXPECT_EQ(own->text(), "1234");
+
+  alert.setHidden(true);
+  EXPECT_TRUE(testing::typeText(field, "!"));
+  EXPECT_EQ(field->text(), "小明!");
 }
 
 TEST_F(ApplicationTest, CanOpenURLAnswersByScheme) {

@@ -83,12 +83,19 @@ void Control::setContentVerticalAlignment(ContentVerticalAlignment a) {
   setNeedsLayout();
 }
 
+bool Control::ownsTouch(const Touch& touch) const {
+  // A view inside that takes touches has the touch; what it does not handle
+  // travels up the responder chain, but it is no tap of this control.
+  const View* began = touch.view;
+  return !began || began == this || (began->isDescendantOf(this) && !began->isUserInteractionEnabled());
+}
+
 bool Control::insideWithSlack(Point p) const {
   return bounds().insetBy(-kTrackingSlack, -kTrackingSlack).contains(p);
 }
 
 void Control::touchesBegan(const Touch& touch) {
-  if (!enabled_) {
+  if (!enabled_ || !ownsTouch(touch)) {
     View::touchesBegan(touch);
     return;
   }
@@ -102,7 +109,10 @@ void Control::touchesBegan(const Touch& touch) {
 }
 
 void Control::touchesMoved(const Touch& touch) {
-  if (!tracking_) return;
+  if (!tracking_) {
+    if (!ownsTouch(touch)) View::touchesMoved(touch);
+    return;
+  }
   const bool wasInside = touchInside_;
   touchInside_ = insideWithSlack(touch.locationInView(this));
   setHighlighted(touchInside_);
@@ -118,7 +128,7 @@ void Control::touchesMoved(const Touch& touch) {
 
 void Control::touchesEnded(const Touch& touch) {
   if (!tracking_) {
-    if (!enabled_) View::touchesEnded(touch);
+    if (!enabled_ || !ownsTouch(touch)) View::touchesEnded(touch);
     return;
   }
   tracking_ = false;
@@ -132,7 +142,10 @@ void Control::touchesEnded(const Touch& touch) {
 }
 
 void Control::touchesCancelled(const Touch& touch) {
-  if (!tracking_) return;
+  if (!tracking_) {
+    if (!enabled_ || !ownsTouch(touch)) View::touchesCancelled(touch);
+    return;
+  }
   tracking_ = false;
   const std::shared_ptr<bool> alive = alive_;
   cancelTrackingWithTouch(touch);

@@ -44,7 +44,11 @@ enum class ContentVerticalAlignment { kCenter, kTop, kBottom, kFill };
 // them (target-action as lambdas). While a finger is down it is tracked:
 // touch down, drags inside and outside (70 points of slack, as on the
 // platform), then touch up inside or outside, or cancel. Disabled controls
-// track nothing.
+// track nothing. A control acts only on a touch that began on itself (or on a
+// subview that takes no touches, which the hit test passes by); a touch that
+// began on a subview that takes touches, a plain view included, goes on up
+// the responder chain untracked, so a card inside a full-screen control is
+// not the control's tap.
 class Control : public View {
  public:
   using Action = std::function<void(Control& sender)>;
@@ -97,6 +101,7 @@ class Control : public View {
     unsigned events;
     Action action;
   };
+  bool ownsTouch(const Touch& touch) const;
   bool insideWithSlack(Point p) const;
 
   std::vector<Entry> actions_;

@@ -5,6 +5,7 @@
 #include "kit/gui/Application.h"
 #include "kit/gui/Button.h"
 #include "kit/gui/GestureRecognizer.h"
+#include "kit/gui/Label.h"
 #include "kit/gui/Window.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/TestEnvironment.h"
@@ -69,6 +70,52 @@ TEST_F(ControlTest, HiddenDisabledOrCoveredButtonsDoNotReact) {
     EXPECT_FALSE(testing::tap(button));
     EXPECT_EQ(taps, 0);
   }
+}
+
+// Hears the touches that end in it or come up the responder chain to it.
+struct TouchRecorder : View {
+  std::vector<const View*> ended;
+  void touchesEnded(const Touch& touch) override { ended.push_back(touch.view); }
+};
+
+// A control acts on a touch that began on itself or on a subview that takes
+// no touches; one that began on a subview that takes touches (a card on a
+// full-screen veil) travels up the responder chain without being its tap.
+TEST_F(ControlTest, ActsOnlyOnTouchesThatBeganOnItOrOnASubviewThatTakesNone) {
+  auto* host = window_.addSubview(std::make_unique<TouchRecorder>());
+  host->setFrame(window_.bounds());
+  auto* veil = host->addSubview(std::make_unique<Control>());
+  veil->setFrame(window_.bounds());
+  int veilTaps = 0;
+  veil->addAction(ControlEvent::kTouchDown | ControlEvent::kTouchUpInside, [&](Control&) { ++veilTaps; });
+  auto* card = veil->addSubview(std::make_unique<View>(Rect{40, 200, 240, 160}));
+  auto* text = card->addSubview(std::make_unique<Label>(Rect{0, 0, 240, 40}));
+  text->setText("暗号");
+  auto* caption = veil->addSubview(std::make_unique<Label>(Rect{40, 400, 240, 40}));
+  auto* cardButton = card->addSubview(std::make_unique<Button>(Rect{20, 100, 200, 40}));
+  int cardButtonTaps = 0;
+  cardButton->addAction(ControlEvent::kTouchUpInside, [&](Control&) { ++cardButtonTaps; });
+
+  EXPECT_FALSE(testing::isReachable(*veil));  // its centre is the card's
+  EXPECT_TRUE(testing::tap(card));
+  EXPECT_TRUE(testing::tap(text));  // the label passes the touch to the card, which takes it
+  testing::drag(card, {0, 5});
+  EXPECT_EQ(veilTaps, 0);
+  EXPECT_FALSE(veil->isHighlighted());
+  // Not lost either: the touches the card does not handle went on up the chain.
+  EXPECT_EQ(host->ended, (std::vector<const View*>{card, card, card}));
+
+  EXPECT_TRUE(testing::tap(cardButton));
+  EXPECT_EQ(cardButtonTaps, 1);
+  EXPECT_EQ(veilTaps, 0);
+  cardButton->setEnabled(false);  // a disabled button passes its touch on, still not the veil's
+  testing::tapAt(testing::screenCenterOf(*cardButton));
+  EXPECT_EQ(veilTaps, 0);
+
+  EXPECT_TRUE(testing::tap(caption));  // takes no touches: the veil's own
+  EXPECT_EQ(veilTaps, 2);              // touch down and up inside
+  testing::tapAt({10, 10});
+  EXPECT_EQ(veilTaps, 4);
 }
 
 TEST_F(ControlTest, AnActionThatDestroysItsButtonStopsTheRest) {

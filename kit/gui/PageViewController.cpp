@@ -81,6 +81,9 @@ void PageViewController::viewDidLayoutSubviews() {
 void PageViewController::setViewController(ViewController* page, PageDirection direction, bool animated,
                                            std::function<void(bool)> completion) {
   if (incoming_) scrollViewDidEndScrollingAnimation(*scrollView());  // the earlier switch ends first
+  // So does a let-go swipe still settling: the delegate hears of the page it
+  // came to rest on before this switch begins, never after it.
+  scrollView()->endDecelerating();
   if (!animated || !page || !current_ || page == current_) {
     turnTo(page);
     if (completion) completion(true);

@@ -171,6 +171,12 @@ void ScrollView::handlePan(GestureRecognizer& pan) {
   }
 }
 
+void ScrollView::endDecelerating() {
+  if (!decelerating_) return;
+  settleTimer_.stop();
+  finishDeceleration();
+}
+
 void ScrollView::finishDeceleration() {
   decelerating_ = false;
   if (delegate_) delegate_->scrollViewDidEndDecelerating(*this);

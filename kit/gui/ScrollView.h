@@ -81,6 +81,8 @@ class ScrollView : public View {
 
   bool isDragging() const { return dragging_; }
   bool isDecelerating() const { return decelerating_; }
+  // Ends the settling of a let-go drag now: the delegate hears its end at once.
+  void endDecelerating();
   bool isTracking() const { return tracking_; }
 
   // Zooming of the delegate's view for zooming.

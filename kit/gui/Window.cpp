@@ -112,12 +112,22 @@ bool Window::isKeyWindow() const { return Application::shared().keyWindow() == t
 
 void Window::setHidden(bool hidden) {
   if (hidden == isHidden()) return;
-  if (!hidden) showOrder_ = internal::nextStackingOrder();
+  if (!hidden) {
+    showOrder_ = internal::nextStackingOrder();
+    appearedAt_ = TimeTicks::now() + kModalAppearance;
+  }
   if (root_) root_->beginAppearanceTransition(!hidden, false);
   View::setHidden(hidden);
   if (!hidden) layoutIfNeeded();
   if (root_) root_->endAppearanceTransition();
   Application::shared().windowVisibilityChanged(this);
+}
+
+bool Window::isAppearing() const { return appearanceTimeLeft() > TimeDelta::zero(); }
+
+TimeDelta Window::appearanceTimeLeft() const {
+  if (!modal_ || isHidden()) return TimeDelta::zero();
+  return std::max(TimeDelta::zero(), appearedAt_ - TimeTicks::now());
 }
 
 Touch Window::makeTouch(TouchPhase phase, Point location) const {
@@ -133,6 +143,8 @@ Touch Window::makeTouch(TouchPhase phase, Point location) const {
 void Window::sendTouch(TouchPhase phase, Point location) {
   if (phase == TouchPhase::kBegan) {
     if (touchView_) sendTouch(TouchPhase::kCancelled, lastLocation_);
+    // Swallowed whole: the rest of this touch finds no touch view either.
+    if (isAppearing()) return;
     View* hit = hitTest(location);
     if (!hit) return;
     touchView_ = hit;

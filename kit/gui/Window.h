@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/base/Time.h"
 #include "kit/base/Timer.h"
 #include "kit/gui/Touch.h"
 #include "kit/gui/View.h"
@@ -47,6 +48,19 @@ class Window : public View {
   // When this window was last shown (orders windows of the same level).
   uint64_t showOrder() const { return showOrder_; }
 
+  // A modal window (an alert, a card or sheet over a veil) takes no touch
+  // while it appears: for kModalAppearance after it is shown, a touch that
+  // lands on it goes nowhere, so the second tap of a quick double tap cannot
+  // press a button that came up under the finger. While it is shown it also
+  // holds the keyboard: typing reaches its own first responder only, never a
+  // field in a window behind it (which keeps its focus for afterwards).
+  static constexpr TimeDelta kModalAppearance = std::chrono::milliseconds(300);
+  bool isModal() const { return modal_; }
+  void setModal(bool modal) { modal_ = modal; }
+  // Shown as a modal window less than kModalAppearance ago.
+  bool isAppearing() const;
+  TimeDelta appearanceTimeLeft() const;
+
   View* firstResponder() const { return firstResponder_; }
   void clearFirstResponder() { firstResponder_ = nullptr; }
 
@@ -77,6 +91,8 @@ class Window : public View {
   std::unique_ptr<ViewController> root_;
   View* firstResponder_ = nullptr;
   uint64_t showOrder_ = 0;
+  bool modal_ = false;
+  TimeTicks appearedAt_;  // when a modal window has appeared
 
   // The touch in progress.
   View* touchView_ = nullptr;

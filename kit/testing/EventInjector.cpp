@@ -29,6 +29,20 @@ void collect(View* view, const std::function<bool(View&)>& predicate, std::vecto
   for (const auto& child : view->subviews()) collect(child.get(), predicate, out);
 }
 
+// A finger that comes down on a modal window still appearing waits until
+// it has appeared.
+void awaitAppearance(Point screenPoint) {
+  Window* window = nullptr;
+  Application::shared().hitTest(screenPoint, &window);
+  TestEnvironment* env = TestEnvironment::current();
+  if (window && env && window->isAppearing()) env->fastForwardBy(window->appearanceTimeLeft());
+}
+
+void touchDown(Point screenPoint) {
+  awaitAppearance(screenPoint);
+  Application::shared().sendTouch(TouchPhase::kBegan, screenPoint);
+}
+
 }  // namespace
 
 Point screenCenterOf(const View& view) {
@@ -51,7 +65,9 @@ bool isReachable(const View& view) {
   for (const View* v = hit; v; v = v->superview()) {
     if (auto* control = dynamic_cast<const Control*>(v); control && !control->isEnabled()) return false;
   }
-  if (hit->isDescendantOf(&view)) return true;
+  // A control acts only on touches that begin on itself: one that lands on a
+  // subview that takes touches (a plain view, a card) is not its tap.
+  if (hit->isDescendantOf(&view)) return hit == &view || !dynamic_cast<const Control*>(&view);
   // A view that takes no touches itself (a label) passes them to the view around
   // it; a control that takes none is simply missed.
   if (!view.isDescendantOf(hit)) return false;
@@ -63,21 +79,23 @@ bool isReachable(const View& view) {
 
 bool tap(View* view) {
   if (!view) return false;
+  awaitAppearance(screenCenterOf(*view));
   const bool reachable = isReachable(*view);
   tapAt(screenCenterOf(*view));
   return reachable;
 }
 
 void tapAt(Point p) {
-  Application::shared().sendTouch(TouchPhase::kBegan, p);
+  touchDown(p);
   Application::shared().sendTouch(TouchPhase::kEnded, p);
 }
 
 bool longPress(View* view, TestEnvironment& env, double seconds) {
   if (!view) return false;
+  awaitAppearance(screenCenterOf(*view));
   const bool reachable = isReachable(*view);
   const Point p = screenCenterOf(*view);
-  Application::shared().sendTouch(TouchPhase::kBegan, p);
+  touchDown(p);
   env.fastForwardBy(kit::seconds(seconds));
   Application::shared().sendTouch(TouchPhase::kEnded, p);
   return reachable;
@@ -86,7 +104,7 @@ bool longPress(View* view, TestEnvironment& env, double seconds) {
 void drag(View* view, Point delta, bool release, int steps) {
   if (!view) return;
   const Point start = screenCenterOf(*view);
-  Application::shared().sendTouch(TouchPhase::kBegan, start);
+  touchDown(start);
   steps = std::max(1, steps);
   for (int i = 1; i <= steps; ++i) {
     lastTouch = {start.x + delta.x * i / steps, start.y + delta.y * i / steps};
@@ -112,7 +130,7 @@ void swipeFromLeftEdge() {
   Window* key = Application::shared().keyWindow();
   const double y = key ? key->frame().midY() : 300;
   const Point start{5, y};
-  Application::shared().sendTouch(TouchPhase::kBegan, start);
+  touchDown(start);
   for (int i = 1; i <= 4; ++i) {
     lastTouch = {start.x + 40.0 * i, y};
     Application::shared().sendTouch(TouchPhase::kMoved, lastTouch);
@@ -122,7 +140,10 @@ void swipeFromLeftEdge() {
 
 bool typeText(TextField* field, std::string_view text) {
   if (!field || !field->becomeFirstResponder()) return false;
-  field->insertText(text);
+  // The keys go where a keyboard's would: nowhere while a modal window holds them.
+  TextInput* input = focusedInput();
+  if (input != field) return false;
+  input->insertText(text);
   return true;
 }
 

@@ -30,6 +30,9 @@ bool isShownInWindow(const View& view);
 // or the enclosing view that takes its touches).
 bool isReachable(const View& view);
 
+// Every touch these make waits out the appearance of a modal window under
+// the finger (in the current TestEnvironment's virtual time), as a person
+// does; a test of that appearance sends touches through Application itself.
 // Touch down and up at the view's centre; true when the touch reached it.
 bool tap(View* view);
 void tapAt(Point screenPoint);
@@ -45,7 +48,9 @@ void swipe(View* view, SwipeDirection direction);
 void swipeFromLeftEdge();
 
 // Keys, into the key window's first responder (a text field or text view).
-// typeText focuses `field` first (by becoming first responder, like a tap).
+// typeText focuses `field` first (by becoming first responder, like a tap);
+// false, with nothing typed, when the keys would not reach it (a modal window
+// in front holds them).
 bool typeText(TextField* field, std::string_view text);
 bool typeText(std::string_view text);
 void pressDelete(int times = 1);

@@ -17,7 +17,11 @@ std::string makeTempHome() {
   return pattern;
 }
 
+TestEnvironment* currentEnvironment = nullptr;
+
 }  // namespace
+
+TestEnvironment* TestEnvironment::current() { return currentEnvironment; }
 
 TestEnvironment::TestEnvironment() : TestEnvironment(Options{}) {}
 
@@ -30,9 +34,11 @@ TestEnvironment::TestEnvironment(Options options)
   KIT_CHECK(sandbox.has_value());
   context_ = std::make_unique<AppContext>(std::move(*sandbox));
   AppContext::install(context_.get());
+  currentEnvironment = this;
 }
 
 TestEnvironment::~TestEnvironment() {
+  if (currentEnvironment == this) currentEnvironment = nullptr;
   // Let tasks posted by the services' shutdown run while everything exists.
   context_.reset();
   AppContext::install(nullptr);

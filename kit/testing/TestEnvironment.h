@@ -27,6 +27,9 @@ class TestEnvironment {
   TestEnvironment(const TestEnvironment&) = delete;
   TestEnvironment& operator=(const TestEnvironment&) = delete;
 
+  // The environment of the running test (null outside one).
+  static TestEnvironment* current();
+
   VirtualClock& clock() { return clock_; }
   RunLoop& loop() { return loop_; }
   AppContext& context() { return *context_; }

@@ -7,6 +7,7 @@ PXDimmedWindow PXDimmedWindow::make(double windowLevel, kit::Color panelColor, s
   PXDimmedWindow parts;
   parts.window = std::make_unique<kit::Window>(kit::Screen::main().bounds());
   parts.window->setWindowLevel(windowLevel);
+  parts.window->setModal(true);
   parts.window->setBackgroundColor(kit::Color::fromARGB(0xB3000000));
   parts.window->setHidden(true);
 

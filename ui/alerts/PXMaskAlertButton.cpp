@@ -13,5 +13,6 @@ void PXMaskAlertButton::setVerticalLineHidden(bool hidden) {
   const kit::Rect f = frame();
   auto line = std::make_unique<kit::View>(kit::Rect{f.width - pixel, 0, pixel, f.height});
   line->setBackgroundColor(kit::Color::fromARGB(0xFFD4D4D4));
+  line->setUserInteractionEnabled(false);  // a touch on the divider is the button's
   verticalLine_ = addSubview(std::move(line));
 }

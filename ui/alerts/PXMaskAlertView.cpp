@@ -42,6 +42,7 @@ void PXMaskAlertView::buildViews(Options options) {
   window_->setWindowLevel(kit::Window::kLevelAlert + (isHighLevel_ ? 1 : 0));
   window_->setBackgroundColor(kit::Color::fromARGB(0xB3000000));
   window_->setName("maskAlertWindow");
+  window_->setModal(true);
 
   auto control = std::make_unique<kit::Control>();
   control->setFrame(screen);
@@ -53,7 +54,8 @@ void PXMaskAlertView::buildViews(Options options) {
   contentControl_ = window_->addSubview(std::move(control));
 
   auto box = std::make_unique<kit::View>();
-  box->setBackgroundColor(kit::Color::fromFloats(0.957f, 0.957f, 0.957f, 0.92f));
+  // Opaque: nothing behind the veil shows through the message (a QR code would).
+  box->setBackgroundColor(kit::Color::fromFloats(0.957f, 0.957f, 0.957f, 1.0f));
   box->setClipsToBounds(true);
   box->layer()->setCornerRadius(5);
   box->setName("backgroundView");

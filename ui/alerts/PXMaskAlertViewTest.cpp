@@ -14,6 +14,7 @@
 #include "kit/gui/ImageLibrary.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
+#include "kit/testing/PixelCompare.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/alerts/PXMaskAlertViewManager.h"
@@ -276,6 +277,28 @@ TEST_F(PXMaskAlertViewTest, TapsBesideTheBoxAreSwallowed) {
   EXPECT_EQ(appTaps, 0);
   EXPECT_EQ(alerts().size(), 1u);
   EXPECT_TRUE(delegate.calls.empty());
+}
+
+// Nothing behind the veil shows through the box: not a QR code under the
+// message, not a countdown.
+TEST_F(PXMaskAlertViewTest, NothingBehindShowsThroughTheBox) {
+  kit::WeakPtr<PXMaskAlertView> alert = showAlert("A", {"确定"}, "提示", "您没有安装QQ客户端，无法邀请好友");
+  kit::View* box = alert->backgroundView();
+  const kit::Rect frame = box->convertRectToView(box->bounds(), nullptr);
+  const auto [overBlack, overWhite] = screenshotsOverBlackAndWhite();
+  EXPECT_EQ(kit::testing::differingPixels(overBlack, overWhite, frame), 0)
+      << "pixels of the box that change with what lies behind it";
+}
+
+// The divider on the cancel button's edge is drawing only: a touch on it
+// is the cancel button's.
+TEST_F(PXMaskAlertViewTest, ATouchOnTheCancelButtonsDividerCancels) {
+  kit::WeakPtr<PXMaskAlertView> alert = showAlert("A");
+  kit::View* divider = alert->cancelButton()->verticalLine();
+  ASSERT_NE(divider, nullptr);
+  kit::testing::tapAt(kit::testing::screenCenterOf(*divider));
+  env().runUntilIdle();
+  EXPECT_EQ(delegate.calls, (std::vector<std::string>{"cancel:A", "A:0"}));
 }
 
 TEST_F(PXMaskAlertViewTest, HighLevelAlertSitsOneLevelAbove) {

@@ -118,9 +118,10 @@ void PXLaunchGuideRootController::updatePageControl() {
   PXLaunchGuidePageController* page = currentPage();
   if (!page) return;
   const size_t index = modelController().indexOfViewController(*page);
-  if (index == 3) view()->setBackgroundColor(kit::Color::fromARGB(kLastPageColor));
-  if (index == 0) view()->setBackgroundColor(kit::Color::fromARGB(kFirstPageColor));
   if (index == PXLaunchGuideModelController::kNotFound) return;
+  // Each page has its own band, whichever way it was reached: a drag back from
+  // the last page does not leave the last page's green behind it.
+  view()->setBackgroundColor(kit::Color::fromARGB(index == 3 ? kLastPageColor : kFirstPageColor));
   pageControl_->setCurrentPage(static_cast<int>(index));
   const bool redCard = index == 3;
   pageControl_->setCurrentPageIndicatorTintColor(kit::Color::fromARGB(redCard ? kLightDotColor : kDarkDotColor));

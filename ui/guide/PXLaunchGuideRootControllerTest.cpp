@@ -112,14 +112,18 @@ TEST_F(PXLaunchGuideRootControllerTest, DragsThroughFourPagesWithoutWrapping) {
   EXPECT_EQ(guide->currentPage()->titleLabel()->text(), "便捷挪车 简简单单");
   drag(guide, 200);  // back from the first page: nothing
   EXPECT_EQ(key(guide), "0");
-  for (int i = 0; i < 5; ++i) drag(guide, -200);
+  for (int i = 0; i < 2; ++i) drag(guide, -200);
+  EXPECT_EQ(key(guide), "2");
+  const kit::Color thirdPageBand = guide->view()->backgroundColor();
+  EXPECT_EQ(thirdPageBand, kit::Color::fromARGB(0xFF39ACB0));
+  for (int i = 0; i < 3; ++i) drag(guide, -200);
   EXPECT_EQ(key(guide), "3");
   EXPECT_EQ(guide->currentPage()->subTitleLabel()->text(), "为您的财产加一道安全锁");
   EXPECT_EQ(guide->pageControl()->currentPage(), 3);
   EXPECT_EQ(guide->view()->backgroundColor(), kit::Color::fromARGB(0xFF4DD67D));
-  drag(guide, 200);  // reaching page 2 from page 3 keeps the last page's colour
+  drag(guide, 200);  // back from the last page: the page has the band it had going forward
   EXPECT_EQ(key(guide), "2");
-  EXPECT_EQ(guide->view()->backgroundColor(), kit::Color::fromARGB(0xFF4DD67D));
+  EXPECT_EQ(guide->view()->backgroundColor(), thirdPageBand);
   guide->pageControl()->setCurrentPage(0);
   drag(guide, 30);  // a drag that slides back still sets the page control
   EXPECT_EQ(key(guide), "2");

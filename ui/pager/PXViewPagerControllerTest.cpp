@@ -149,6 +149,26 @@ TEST_F(PXViewPagerControllerTest, TabsAndPagesStayInStepThroughTapsAndSwipes) {
   EXPECT_EQ(screen->activeTabIndex(), 0u);
 }
 
+// A tab tapped while a let-go swipe still settles: the swipe ends where it
+// came to rest, then the tapped tab's page comes, and strip and page agree.
+TEST_F(PXViewPagerControllerTest, ATabTappedWhileASwipeSettlesWins) {
+  TabsScreen* screen = open(4, {{PXViewPagerOption::kTabLocation, 1}, {PXViewPagerOption::kTabWidth, 70}});
+  hideBar();
+  for (uint64_t tapped : {3u, 0u, 1u}) {
+    SCOPED_TRACE(tapped);
+    const std::string before = screen->shownPage();
+    kit::testing::swipe(pages(screen), before == "page3" ? kit::testing::SwipeDirection::kRight
+                                                         : kit::testing::SwipeDirection::kLeft);
+    env().fastForwardBy(kit::seconds(0.1));
+    ASSERT_TRUE(pages(screen)->isDecelerating());
+    ASSERT_TRUE(tap(screen->tabViewAtIndex(tapped)->button()));
+    env().fastForwardBy(kit::seconds(1));
+    EXPECT_EQ(screen->shownPage(), "page" + std::to_string(tapped));
+    EXPECT_EQ(screen->activeTabIndex(), tapped);
+    for (uint64_t i = 0; i < 4; ++i) EXPECT_EQ(screen->tabViewAtIndex(i)->selected(), i == tapped) << i;
+  }
+}
+
 TEST_F(PXViewPagerControllerTest, StripFollowsAPageDraggedPartWay) {
   // Four tabs of 88 make a strip wider than the screen.
   TabsScreen* screen = open(5, {{PXViewPagerOption::kTabLocation, 1}, {PXViewPagerOption::kTabOffset, 0}});

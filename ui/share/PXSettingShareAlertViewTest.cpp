@@ -105,6 +105,13 @@ TEST_F(PXSettingShareAlertViewTest, ATargetReportsItsTypeAndHidesTheSheet) {
 
 TEST_F(PXSettingShareAlertViewTest, ATapOutsideThePanelOrADelegateThatDoesNotListenOnlyHides) {
   std::unique_ptr<PXSettingShareAlertView> sheet = showSheet(true, true, true);
+  // The panel's title and the room between its targets are the panel's own.
+  kit::View* panel = sheet->backgroundView();
+  const kit::Rect frame = panel->convertRectToView(panel->bounds(), nullptr);
+  kit::testing::tapAt(kit::testing::screenCenterOf(*kit::testing::findViewWithText(panel, "分享给朋友")));
+  kit::testing::tapAt({frame.midX(), frame.maxY() - 5});
+  env().runUntilIdle();
+  EXPECT_FALSE(sheet->window()->isHidden());
   kit::testing::tapAt({20, 540});  // the dimmed area below the panel
   env().runUntilIdle();
   EXPECT_TRUE(sheet->window()->isHidden());
@@ -130,7 +137,10 @@ TEST_F(PXSettingShareAlertViewTest, TheWechatPromptOpensWechatOnlyFromItsButton)
   EXPECT_EQ(prompt->wechatButton()->currentTitle(), "前往微信");
   EXPECT_EQ(prompt->qrcodeImageView()->image().size(), (kit::Size{270, 415}));
 
-  kit::testing::tapAt({160, 200});  // on the picture, outside the button
+  kit::testing::tapAt({160, 200});  // on the picture, outside the button: the prompt's own
+  env().runUntilIdle();
+  EXPECT_FALSE(prompt->window()->isHidden());
+  kit::testing::tapAt({10, 20});  // the dimmed area
   env().runUntilIdle();
   EXPECT_TRUE(prompt->window()->isHidden());
   EXPECT_EQ(recorder_.wechatOpenings, 0);

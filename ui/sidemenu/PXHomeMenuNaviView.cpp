@@ -51,6 +51,7 @@ PXHomeMenuNaviView::PXHomeMenuNaviView(const kit::Rect& frame) {
   label->setText("关于我们");
   aboutLabel_ = aboutButton_->addSubview(std::move(label));
   auto line = std::make_unique<kit::View>(kit::Rect{0, 0, w, 1 / kit::Screen::main().scale()});
+  line->setUserInteractionEnabled(false);  // a touch on the line is the button's
   line->setBackgroundColor(kit::Color::fromARGB(kAboutLineColor));
   aboutButton_->addSubview(std::move(line));
 }
