@@ -42,6 +42,11 @@ struct PXDriveLicenseNumberInput {
   // (see groupedText); `lastLength` must outlive the token.
   static kit::ObserverToken observeGrouping(kit::TextField& field, int64_t& lastLength);
 
+  // Sets the licence field's font to the largest size, down from its own, at
+  // which a whole grouped number fits beside the clear button, so that the
+  // number is never cut while it is read.
+  static void fitWholeNumber(kit::TextField& field);
+
   // The number as the server and the identity check take it: without blanks.
   static std::string withoutBlanks(const std::string& text);
 };

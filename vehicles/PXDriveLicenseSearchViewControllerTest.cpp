@@ -7,6 +7,7 @@
 
 #include "core/kit/KFExtension.h"
 #include "core/storage/PXLiteStorage.h"
+#include "kit/gui/Text.h"
 #include "kit/testing/EventInjector.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
@@ -82,6 +83,17 @@ TEST_F(PXDriveLicenseSearchViewControllerTest, LicenceNumberShaping) {
   kit::testing::pressDelete();
   ASSERT_TRUE(typeText(form->driveLicenseTextField(), "1980"));
   EXPECT_EQ(form->driveLicenseTextField()->text(), "3201021980");
+}
+
+// A whole number stays readable in the field on the narrowest screen, the
+// clear button beside it: nothing of it is cut off.
+TEST_F(PXDriveLicenseSearchViewControllerTest, TheWholeGroupedNumberFitsTheField) {
+  PXDriveLicenseSearchViewController* form = open();
+  kit::TextField* field = form->driveLicenseTextField();
+  ASSERT_TRUE(typeText(field, "320102198001011238"));
+  ASSERT_EQ(field->text(), "320102 1980 0101 1238");
+  EXPECT_LE(kit::TextMeasure::singleLineWidth(field->text(), field->font()), field->bounds().width - 20);
+  EXPECT_GE(field->font().pointSize(), 11);
 }
 
 TEST_F(PXDriveLicenseSearchViewControllerTest, ValidationOrderAndStoredNumbers) {
