@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "kit/gui/Text.h"
 #include "kit/gui/TextInput.h"
 #include "vehicles/PXLatinCase.h"
 
@@ -59,14 +58,6 @@ kit::ObserverToken PXDriveLicenseNumberInput::observeGrouping(kit::TextField& fi
 }
 
 void PXDriveLicenseNumberInput::fitWholeNumber(kit::TextField& field) {
-  // The widest number: 18 digits in groups of 6-4-4-4.
-  static constexpr char kWidest[] = "888888 8888 8888 8888";
-  static constexpr double kClearButtonWidth = 24;
-  static constexpr double kSmallest = 11;
-  const double room = field.bounds().width - kClearButtonWidth;
-  kit::Font font = field.font();
-  while (font.pointSize() > kSmallest && kit::TextMeasure::singleLineWidth(kWidest, font) > room) {
-    font = font.withSize(font.pointSize() - 0.5);
-  }
-  field.setFont(font);
+  field.setAdjustsFontSizeToFitWidth(true);
+  field.setMinimumFontSize(kSmallestFontSize);
 }

@@ -42,9 +42,9 @@ struct PXDriveLicenseNumberInput {
   // (see groupedText); `lastLength` must outlive the token.
   static kit::ObserverToken observeGrouping(kit::TextField& field, int64_t& lastLength);
 
-  // Sets the licence field's font to the largest size, down from its own, at
-  // which a whole grouped number fits beside the clear button, so that the
-  // number is never cut while it is read.
+  // The licence field draws a number too wide for it in a smaller font, down
+  // to kSmallestFontSize, so that a whole grouped number is never cut.
+  static constexpr double kSmallestFontSize = 11;
   static void fitWholeNumber(kit::TextField& field);
 
   // The number as the server and the identity check take it: without blanks.
