@@ -52,6 +52,8 @@ TEST_F(PXInputCodeMaskViewTest, UpperCasesLettersAndReturnOnlyClosesTheKeyboard)
 
 TEST_F(PXInputCodeMaskViewTest, ABlankCodeShowsANoticeForTwoSeconds) {
   ASSERT_TRUE(typeText(modal_.inputTextField(), "  "));
+  EXPECT_EQ(modal_.inputTextField()->text(), "");  // blanks are no part of a code
+  env().fastForwardBy(2100ms);                      // the rule's notice gone
   ASSERT_TRUE(tap(modal_.confirmButton()));
   ASSERT_NE(modal_.progressHub(), nullptr);
   EXPECT_EQ(modal_.progressHub()->labelText(), PXInputCodeMaskView::kInvalidCodeText);

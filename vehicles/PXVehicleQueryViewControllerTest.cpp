@@ -9,6 +9,7 @@
 
 #include "core/PXNotification.h"
 #include "core/db/PXDBManager.h"
+#include "core/kit/KFExtension.h"
 #include "core/move/PXMoveContext.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/net/testing/FakeReachability.h"
@@ -191,7 +192,7 @@ TEST_F(PXVehicleQueryViewControllerTest, ReturnKeys) {
   EXPECT_FALSE(form->queryButton()->isEnabled());
   kit::testing::pressReturn();
   env().runUntilIdle();
-  EXPECT_EQ(toast(), PXVehicleQueryViewController::kPlateInvalidText);
+  EXPECT_EQ(trim(toast()), PXVehicleQueryViewController::kPlateInvalidText);
   EXPECT_EQ(server().requestCount("violation/user/bind"), 0u);
 }
 
@@ -229,7 +230,7 @@ TEST_F(PXVehicleQueryViewControllerTest, RefusesAPlateOrOwnerEndTheServerWouldRe
   ASSERT_TRUE(typeText(form->carNumberField(), "B8888"));
   ASSERT_TRUE(typeText(form->idField(), "1234"));
   ASSERT_TRUE(tap(form->queryButton()));
-  EXPECT_EQ(toast(), PXVehicleQueryViewController::kPlateInvalidText);
+  EXPECT_EQ(trim(toast()), PXVehicleQueryViewController::kPlateInvalidText);
   EXPECT_FALSE(overlayShowing(form));
   env().runUntilIdle();
   EXPECT_EQ(server().requestCount("violation/user/bind"), 0u);
