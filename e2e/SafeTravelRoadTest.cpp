@@ -427,15 +427,12 @@ TEST_P(DemoNightWalkTest, TheReplayedWalkArrivesAtTheCityCentreAndTheTripEndsAsA
   EXPECT_LT(PXCoorUtil::distanceFromCoordinate(trip.curr_pos().coordinate(), trip.to_pos()->coordinate()), 50);
 
   const std::string end = tripPath(kDemoTripId, "end");
+  // Near the destination the server hears the new estimate once.
+  ASSERT_TRUE(requestSent(tripPath(kDemoTripId, "reschedule")));
   if (inTheBackground) {
-    EXPECT_EQ(server_.requestsTo(tripPath(kDemoTripId, "reschedule")).size(), 1u);
     ASSERT_TRUE(runUntilWithTime([&] { return trip.move_id() == 0 && !server_.requestsTo(end).empty(); }, 10s));
   } else {
-    // In front, the near-destination countdown may show; "继续保护" keeps the trip for the quit button.
-    if (!alerts().empty() && alerts().back()->message().find("接近目的地") != std::string::npos) {
-      ASSERT_TRUE(tapAlertButton(0));
-      pass();
-    }
+    // In front, the quit button ends the trip without asking whether to leave early.
     ASSERT_TRUE(alerts().empty()) << alerts().back()->message();
     ASSERT_TRUE(kit::testing::tap(walk->quitMoveBtn()));
     pass();
@@ -444,6 +441,7 @@ TEST_P(DemoNightWalkTest, TheReplayedWalkArrivesAtTheCityCentreAndTheTripEndsAsA
   }
   const PXFakeAppServer::Request ended = server_.lastRequest(end);
   EXPECT_EQ(ended.queryValue("arrived") + ended.formValue("arrived"), "1");
+  EXPECT_EQ(server_.requestsTo(tripPath(kDemoTripId, "reschedule")).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(InFrontOrBehind, DemoNightWalkTest, ::testing::Values(false, true),
