@@ -402,6 +402,25 @@ TEST_F(CameraPickerRoadTest, ACameraThatFailsAsItStartsIsAMissingCameraNotABlack
 
 // The demo's replies: every fraud lookup waits two rounds before its verdict,
 // a new one again; a clue on a listed person is accepted.
+// Against the demo's replies each check uses up one of the chances the form
+// shows, as the server counts them.
+TEST_F(IdentityAndReportsRoadTest, TheDemoChecksCountDownTheChancesLeft) {
+  ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
+  launch();
+  ASSERT_TRUE(tapAndSettle(homeButton("身份验证")));
+  auto* check = topOfHomeAs<PXIdentityRecogViewController>();
+  ASSERT_NE(check, nullptr);
+  ASSERT_TRUE(runUntilWithTime([&] { return !check->leftTimesLabel()->text().empty(); }));
+  EXPECT_EQ(check->leftTimesLabel()->text(), "（您还有3次验证机会）");
+  check->idNumberTextField()->setText(kValidNumber);
+  check->nameTextField()->setText("王五");
+  ASSERT_TRUE(tapAndSettle(check->verifyButton()));
+  ASSERT_TRUE(env_.runUntil([&] { return !alerts().empty(); }));
+  ASSERT_TRUE(tapAlertButton(0));
+  ASSERT_TRUE(runUntilWithTime([&] { return check->leftTimesLabel()->text() == "（您还有2次验证机会）"; }))
+      << check->leftTimesLabel()->text();
+}
+
 TEST_F(IdentityAndReportsRoadTest, TheDemoRepliesMakeEachLookupWaitAndAcceptAClue) {
   ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
   launch();

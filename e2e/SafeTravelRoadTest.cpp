@@ -6,14 +6,19 @@
 // following the walk on its track; and the demo's replies carrying both.
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
 #include "core/PXNotification.h"
 #include "core/location/PXCoorUtil.h"
 #include "core/location/PXMapPlaces.h"
 #include "core/move/PXMoveContext.h"
 #include "e2e/TollanEndToEndFixture.h"
+#include "kit/base/Files.h"
 #include "kit/base/Json.h"
+#include "kit/linux/LinuxLocationService.h"
 #include "kit/services/LocalNotificationCenter.h"
+#include "kit/services/MapComponent.h"
 #include "kit/services/testing/FakeLocationService.h"
 #include "kit/testing/EventInjector.h"
 #include "travel/PXEndSearchViewController.h"
@@ -41,8 +46,9 @@ std::string tripPath(int tripId, const std::string& what) { return "move/" + std
 
 class SafeTravelRoadTest : public TollanReplayTest {
  protected:
-  SafeTravelRoadTest() : TollanReplayTest(Platform{.fakeMap = false, .cityMap = true}) {
-    location_ = &kit::testing::FakeLocationService::install();
+  SafeTravelRoadTest() : SafeTravelRoadTest(/*fakeLocation=*/true) {}
+  explicit SafeTravelRoadTest(bool fakeLocation) : TollanReplayTest(Platform{.fakeMap = false, .cityMap = true}) {
+    if (fakeLocation) location_ = &kit::testing::FakeLocationService::install();
     server_.reply("move/start", Reply::envelope(0, "", kit::Value{{"move_id", kTripId}}));
     server_.reply("loc", Reply::envelope(0));
     server_.reply(tripPath(kTripId, "reschedule"), Reply::envelope(0));
@@ -367,6 +373,81 @@ TEST_F(SafeTravelRoadTest, DemoRepliesCarryANightWalkToItsEnd) {
       10s));
   EXPECT_EQ(server_.requestsTo(tripPath(9001, "reschedule")).size(), 1u);
 }
+
+// The demo's own walk, as `scripts/run --demo` gives it: the position
+// replayed from resources/demo/night-walk.replay by the desktop's location
+// stand-in and the demo server's replies. A new user who first looks
+// elsewhere still finds the walk at its start; started towards 南京市, it
+// arrives there, in front (the quit button ends the trip as arrived) or
+// behind (the trip ends by itself two minutes after the arrival).
+class DemoNightWalkTest : public SafeTravelRoadTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  DemoNightWalkTest() : SafeTravelRoadTest(/*fakeLocation=*/false) {
+    kit::LocationService::install(std::make_unique<kit::LinuxLocationService>(kit::LinuxLocationService::Config{
+        .replayFile = std::string(TOLLAN_DEMO_REPLIES) + "/night-walk.replay"}));
+  }
+  static constexpr int kDemoTripId = 9001;
+};
+
+TEST_P(DemoNightWalkTest, TheReplayedWalkArrivesAtTheCityCentreAndTheTripEndsAsArrived) {
+  const bool inTheBackground = GetParam();
+  ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
+  seedSignedInUser();
+  launch();
+  const std::vector<kit::LinuxLocationService::ReplayFix> replay = kit::LinuxLocationService::parseReplay(
+      kit::readOutsideFile(std::string(TOLLAN_DEMO_REPLIES) + "/night-walk.replay", kit::kReplayFileCap)
+          .value_or(""));
+  ASSERT_GE(replay.size(), 2u);
+  const kit::LocationCoordinate2D replayStart = replay.front().location.coordinate;
+
+  // Ten minutes on other screens first; the position is looked up now and then meanwhile.
+  pass(10min);
+  PXWalkNightViewController* walk = openWalk();
+  ASSERT_NE(walk, nullptr);
+  ASSERT_TRUE(runUntilWithTime([&] { return walk->start().has_value(); }));
+  const kit::LocationCoordinate2D startOnMap = PXCoorUtil::gcj2bd(PXCoorUtil::wgs2gcj(replayStart));
+  EXPECT_LT(kit::MapComponent::metersBetween(walk->start()->coordinate(), startOnMap), 5);
+  ASSERT_TRUE(searchAndPick(walk, "南京"));
+  EXPECT_EQ(walk->searchTextField()->text(), "南京市");
+  ASSERT_TRUE(kit::testing::tap(walk->startMoveBtn()));
+  ASSERT_TRUE(requestSent("move/start"));
+  ASSERT_TRUE(env_.runUntil([&] {
+    env_.runUntilIdle();
+    return walk->moveStartRequest() == nullptr;
+  }));
+  pass();
+  PXMoveContext& trip = PXMoveContext::sharedInstance();
+  ASSERT_EQ(trip.move_id(), kDemoTripId);
+  if (inTheBackground) enterBackground();
+
+  // The whole replay, a fix every ten seconds.
+  const kit::TimeDelta length = replay.back().offset;
+  for (kit::TimeDelta walked{}; walked <= length; walked += 10s) pass(10s);
+  ASSERT_TRUE(trip.to_pos());
+  EXPECT_LT(PXCoorUtil::distanceFromCoordinate(trip.curr_pos().coordinate(), trip.to_pos()->coordinate()), 50);
+
+  const std::string end = tripPath(kDemoTripId, "end");
+  // Near the destination the server hears the new estimate once.
+  ASSERT_TRUE(requestSent(tripPath(kDemoTripId, "reschedule")));
+  if (inTheBackground) {
+    ASSERT_TRUE(runUntilWithTime([&] { return trip.move_id() == 0 && !server_.requestsTo(end).empty(); }, 10s));
+  } else {
+    // In front, the quit button ends the trip without asking whether to leave early.
+    ASSERT_TRUE(alerts().empty()) << alerts().back()->message();
+    ASSERT_TRUE(kit::testing::tap(walk->quitMoveBtn()));
+    pass();
+    EXPECT_TRUE(alerts().empty()) << alerts().back()->message();
+    ASSERT_TRUE(requestSent(end));
+  }
+  const PXFakeAppServer::Request ended = server_.lastRequest(end);
+  EXPECT_EQ(ended.queryValue("arrived") + ended.formValue("arrived"), "1");
+  EXPECT_EQ(server_.requestsTo(tripPath(kDemoTripId, "reschedule")).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(InFrontOrBehind, DemoNightWalkTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "InTheBackground" : "InFront";
+                         });
 
 // The demo's friend's walk (trip 201), opened from "好友轨迹": its track grows
 // a point with each 30-second poll, then stays as it is while the trip runs.

@@ -28,6 +28,9 @@ class PXAntiFraudController : public PXBaseViewController {
   static constexpr size_t kMaxLength = 20;
   static constexpr char kPlaceholder[] = "请输入要查询的电话号码";
   static constexpr char kSearchTitle[] = "查询";
+  // Said when the box refuses what was typed.
+  static constexpr char kOnlyDigitsText[] = "号码只能由数字和+*#组成";
+  static constexpr char kTooLongText[] = "号码最多20位";
   static constexpr char kSearchingText[] = "正在查询，请稍候…";
   static constexpr char kSearchAgainTitle[] = "再查一个";
   static constexpr char kReportTitle[] = "举报该号码";

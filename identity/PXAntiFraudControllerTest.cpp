@@ -383,6 +383,25 @@ TEST_F(PXAntiFraudControllerTest, NumberEntryKeepsOnlyPhoneCharactersUpToTwenty)
   EXPECT_FALSE(screen->searchButton()->isEnabled());
 }
 
+// What the box refuses is said: a number is never looked up other than typed without a word.
+TEST_F(PXAntiFraudControllerTest, TheBoxSaysWhyItRefusesWhatWasTyped) {
+  PXAntiFraudController* screen = open();
+  kit::TextField* box = screen->searchBox();
+  PXFastServiceAlertView& toast = PXFastServiceAlertView::sharedInstance();
+  ASSERT_TRUE(typeText(box, "12"));
+  EXPECT_EQ(toast.visibleText(), "");
+  ASSERT_TRUE(typeText(box, "ab"));
+  EXPECT_EQ(box->text(), "12");
+  EXPECT_NE(toast.visibleText().find(PXAntiFraudController::kOnlyDigitsText), std::string::npos);
+  env().fastForwardBy(5s);
+  EXPECT_EQ(toast.visibleText(), "");
+
+  box->setText("12345678901234567890");
+  ASSERT_TRUE(typeText(box, "1"));
+  EXPECT_EQ(box->text(), "12345678901234567890");
+  EXPECT_NE(toast.visibleText().find(PXAntiFraudController::kTooLongText), std::string::npos);
+}
+
 TEST_F(PXAntiFraudControllerTest, TheKeyboardLiftsTheEntryOnlyWhenRoomIsShort) {
   struct Case {
     double screenHeight;

@@ -11,6 +11,7 @@
 #include "kit/gui/Image.h"
 #include "kit/gui/Screen.h"
 #include "kit/gui/TextInput.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
 
 namespace PXAntiFraudStyle {
 
@@ -54,9 +55,12 @@ kit::TextField* addNumberBox(kit::View& parent, const std::string& name, std::fu
   box->shouldChangeCharacters = [](kit::TextField& field, kit::TextRange, const std::string& replacement) {
     if (replacement.empty()) return true;
     // The replaced range is not subtracted: a full box takes only deletions.
-    return kit::utf16Length(field.text()) +
-               kit::utf16Length(PXAntiFraudController::clearNumberString(replacement)) <=
-           PXAntiFraudController::kMaxLength;
+    if (kit::utf16Length(field.text()) + kit::utf16Length(PXAntiFraudController::clearNumberString(replacement)) <=
+        PXAntiFraudController::kMaxLength) {
+      return true;
+    }
+    PXFastServiceAlertView::show(PXAntiFraudController::kTooLongText);
+    return false;
   };
   box->shouldReturn = [](kit::TextField& field) {
     field.resignFirstResponder();
@@ -65,7 +69,11 @@ kit::TextField* addNumberBox(kit::View& parent, const std::string& name, std::fu
   // Safe: the action belongs to the box it edits.
   box->addAction(kit::ControlEvent::kEditingChanged, [box, changed = std::move(changed)](kit::Control&) {
     const std::string cleaned = PXAntiFraudController::clearNumberString(box->text());
-    if (cleaned != box->text()) box->setText(cleaned);
+    if (cleaned != box->text()) {
+      // What was dropped is said, so that nobody looks up a number other than the one typed.
+      box->setText(cleaned);
+      PXFastServiceAlertView::show(PXAntiFraudController::kOnlyDigitsText);
+    }
     changed();
   });
   return box;

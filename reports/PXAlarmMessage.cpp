@@ -17,6 +17,17 @@ constexpr std::string_view kCoordinatePairs[] = {
     "{lat},{lng}", "{lat}，{lng}", "{lat}, {lng}", "{lat} {lng}", "{lat}/{lng}", "{lat}、{lng}",
     "{lng},{lat}", "{lng}，{lat}", "{lng}, {lat}", "{lng} {lat}", "{lng}/{lat}", "{lng}、{lat}",
 };
+// The place as templates bring it in; without a place name the phrase goes.
+constexpr std::string_view kPlacePhrases[] = {"在{loc_name}附近", "在{loc_name}", "位于{loc_name}", "于{loc_name}"};
+
+// A place name is a name: one without a letter or an ideograph (blanks,
+// digits and signs alone, such as a pair of coordinates) names no place.
+bool namesAPlace(const std::string& place) {
+  for (unsigned char c : place) {
+    if (c >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -29,9 +40,8 @@ PXAlarmMessage::Facts PXAlarmMessage::currentFacts() {
   facts.text2 = store.alarm_sms_text2();
   facts.userName = store.user_name();
   facts.gender = store.gender();
-  // A place name of blanks names no place.
   const std::string& place = context.curr_pos().loc_name;
-  if (!PXLiteStorage::isEmptyText(place)) facts.placeName = place;
+  if (namesAPlace(place)) facts.placeName = place;
   if (context.location()) facts.location = context.location()->coordinate;
   return facts;
 }
@@ -45,7 +55,11 @@ std::string PXAlarmMessage::body(const Facts& facts) {
     return PXLiteStorage::isEmptyText(facts.text2) ? kDefaultText : *facts.text2;
   }
   if (PXLiteStorage::isEmptyText(facts.text)) return kDefaultText;
-  std::vector<std::pair<std::string_view, std::string>> values = {{"{loc_name}", facts.placeName}};
+  std::vector<std::pair<std::string_view, std::string>> values;
+  if (facts.placeName.empty()) {
+    for (std::string_view phrase : kPlacePhrases) values.emplace_back(phrase, "");
+  }
+  values.emplace_back("{loc_name}", facts.placeName);
   if (facts.location) {
     values.emplace_back("{lat}", decimalText(facts.location->latitude));
     values.emplace_back("{lng}", decimalText(facts.location->longitude));

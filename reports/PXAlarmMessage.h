@@ -30,8 +30,9 @@ class PXAlarmMessage {
     std::optional<std::string> text2;     // alarm_sms_text2: when nothing is known of the user
     std::optional<std::string> userName;  // user_name
     int64_t gender = 0;                   // 1: male
-    std::string placeName;                // the current position's place name, "" when none
-    std::optional<kit::LocationCoordinate2D> location;  // the latest raw fix
+    std::string placeName;  // the current position's place name, "" when it names none
+    // The latest raw fix (WGS-84): the one position the text gives.
+    std::optional<kit::LocationCoordinate2D> location;
   };
 
   // The facts as the settings and the trip context hold them now.
@@ -42,7 +43,8 @@ class PXAlarmMessage {
   // With no place, no location and no user name: text2 as stored (kDefaultText
   // when blank). Otherwise the template filled in (kDefaultText when blank);
   // without a location its coordinates read kUnknownPosition ("{lat},{lng}"
-  // and the like as one).
+  // and the like as one); without a place name the phrase that brings it in
+  // ("在{loc_name}" and the like) is left out.
   static std::string body(const Facts& facts);
 
   // `templateText` with every placeholder of `values` replaced by its value in

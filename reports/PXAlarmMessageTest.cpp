@@ -86,7 +86,7 @@ TEST(PXAlarmMessageTest, RecipientAndBodyFromTheSettingsAndWhereThePhoneIs) {
       {"place of blanks, nothing else known: text2", "110", kTemplate, "t2", std::nullopt, 1,
        " \n ", std::nullopt, "110", "t2"},
       {"place of blanks with a location: no place", "110", kTemplate, "t2", std::nullopt, 1, "  ",
-       shanghai, "110", "(男)在，31.200000,121.500000"},
+       shanghai, "110", "(男)，31.200000,121.500000"},
       {"location only", "110", "{lat}/{lng}", "t2", std::nullopt, 1, "",
        kit::LocationCoordinate2D{-33.8688, 151.2093}, "110", "-33.868800/151.209300"},
       {"blank template", "110", " \n", "t2", "王五", 1, "南京路", shanghai, "110",
@@ -114,6 +114,31 @@ TEST(PXAlarmMessageTest, RecipientAndBodyFromTheSettingsAndWhereThePhoneIs) {
   store(kCases[0]);
   EXPECT_EQ(PXAlarmMessage::body(PXAlarmMessage::currentFacts()),
             "王五(男)在南京路，31.200000,121.500000");
+}
+
+// The demo's template: one position, the device's own, with or without the
+// place's name; a name that is only figures is no name.
+TEST(PXAlarmMessageTest, TheTextGivesOnePositionAndAPlaceOnlyByName) {
+  constexpr char kDemoTemplate[] = "我是{user_name}({gender})，在{loc_name}遇到危险，请求帮助。位置：{lat},{lng}";
+  const kit::LocationCoordinate2D fix{31.927915, 118.8436};
+  const MessageCase kCases[] = {
+      {"a street", "12110", kDemoTemplate, "t2", "王五", 1, "中山路100号", fix, "12110",
+       "我是王五(男)，在中山路100号遇到危险，请求帮助。位置：31.927915,118.843600"},
+      {"no place name", "12110", kDemoTemplate, "t2", "王五", 1, "", fix, "12110",
+       "我是王五(男)，遇到危险，请求帮助。位置：31.927915,118.843600"},
+      {"coordinates for a name", "12110", kDemoTemplate, "t2", "王五", 1, "31.92579, 118.84869", fix, "12110",
+       "我是王五(男)，遇到危险，请求帮助。位置：31.927915,118.843600"},
+      {"no place name, no fix", "12110", kDemoTemplate, "t2", "王五", 1, "", std::nullopt, "12110",
+       "我是王五(男)，遇到危险，请求帮助。位置：未知"},
+      {"other phrasings", "12110", "{user_name}位于{loc_name}，于{loc_name}，在{loc_name}附近", "t2", "王五", 1, "",
+       fix, "12110", "王五，，"},
+  };
+  kit::testing::TestEnvironment env;
+  for (const MessageCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    store(c);
+    EXPECT_EQ(PXAlarmMessage::body(PXAlarmMessage::currentFacts()), c.expectedBody);
+  }
 }
 
 TEST(PXAlarmMessageTest, FillingIsOnePassThatNeverRescansAnInsertedValue) {

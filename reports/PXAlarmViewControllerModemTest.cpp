@@ -190,7 +190,7 @@ TEST_F(PXAlarmViewControllerModemTest,
   PXMoveContext::sharedInstance().setLocation(std::nullopt);
   kit::LinuxMessageComposeSheet* sheet = openSheet();
   ASSERT_NE(sheet, nullptr);
-  const std::string expected = "我是王五(男)，在遇到危险，请求帮助。位置：未知";
+  const std::string expected = "我是王五(男)，遇到危险，请求帮助。位置：未知";
   EXPECT_EQ(sheet->bodyLabel()->text(), expected);
   ASSERT_TRUE(tap(sheet->sendButton()));
   ASSERT_TRUE(env().runUntil([&] { return alarm_->messageController() == nullptr; }));

@@ -15,7 +15,9 @@
 #include "kit/gui/Keyboard.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
+#include "kit/gui/TextInput.h"
 #include "reports/PXReportMyPhotosViewController.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXNavigationController.h"
 
 namespace {
@@ -143,6 +145,15 @@ void PXReportSupportClueViewController::buildForm() {
   phoneTextField_->setName("phoneTextField");
   phoneTextField_->setKeyboardType(kit::KeyboardType::kDecimalPad);
   phoneTextField_->setReturnKeyType(kit::ReturnKeyType::kDone);
+  // A mobile number: eleven digits and nothing else, and the field says so when it refuses.
+  phoneTextField_->shouldChangeCharacters = [](kit::TextField& field, kit::TextRange range, const std::string& text) {
+    if (text == "\n") return false;
+    const bool digits = std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const size_t length = kit::utf16Length(field.text());
+    if (digits && length - std::min(range.length, length) + text.size() <= kPhoneLength) return true;
+    PXFastServiceAlertView::show(digits ? kPhoneTooLong : kPhoneDigitsOnly);
+    return false;
+  };
   addLine(form, 2 * R + 1);
 
   auto desc = std::make_unique<kit::TextView>(kit::Rect{5, 2 * R + 2, W - 10, kDescHeight});
@@ -170,7 +181,13 @@ void PXReportSupportClueViewController::buildForm() {
             if (n.object == editing.notificationObject()) textFieldDidChange();
           });
     };
-    field->didEndEditing = [this](kit::TextField&) { textChangeObservation_.reset(); };
+    field->didEndEditing = [this](kit::TextField& edited) {
+      textChangeObservation_.reset();
+      // "提交" stays grey while the number is not a mobile number: say why.
+      if (&edited == phoneTextField_ && !edited.text().empty() && !PXUser::isValidPhone(edited.text())) {
+        PXFastServiceAlertView::show(kPhoneInvalid);
+      }
+    };
     field->shouldReturn = [](kit::TextField& f) {
       f.resignFirstResponder();
       return false;
@@ -286,9 +303,15 @@ double PXReportSupportClueViewController::pictureRowBottom() const { return pict
 
 void PXReportSupportClueViewController::locationButtonClicked() {
   const PXUserLocInfo pos = PXMoveContext::sharedInstance().curr_pos();
-  descTextView_->setText(descTextView_->text() + "#" + pos.city_name + pos.loc_name + "#");
+  const std::string place = pos.city_name + pos.loc_name;
+  if (qk_isBlank(place)) {
+    // No position named yet: an empty tag would tell the police nothing.
+    PXFastServiceAlertView::show(kNoPlaceText);
+    return;
+  }
+  descTextView_->setText(descTextView_->text() + "#" + place + "#");
   descPlaceHolderLabel_->setHidden(true);
-  locationLabel_->setText(pos.city_name + pos.loc_name);
+  locationLabel_->setText(place);
   const double width = sizeWithFontAlt(locationLabel_->text(), locationLabel_->font(), {0, 20}).width;
   kit::Rect label = locationLabel_->frame();
   locationLabel_->setFrame({label.x, label.y, width, 20});

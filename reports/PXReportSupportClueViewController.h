@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ class PXReportSupportClueViewController : public PXBaseViewController,
   static constexpr char kPlacePrompt[] = "在哪发现？";
   static constexpr char kNameEmpty[] = "真实姓名不能为空";
   static constexpr char kPhoneInvalid[] = "电话号码不正确";
+  static constexpr size_t kPhoneLength = 11;
+  static constexpr char kPhoneDigitsOnly[] = "手机号只能输入数字";
+  static constexpr char kPhoneTooLong[] = "手机号为11位数字";
+  static constexpr char kNoPlaceText[] = "暂时不知道您所在的位置";
   static constexpr char kIncomplete[] = "您的证据还不全，确定要提交吗？";
   static constexpr char kLeaveQuestion[] = "确定放弃提供线索吗？";
   static constexpr char kSending[] = "提交中";

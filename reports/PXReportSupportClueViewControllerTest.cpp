@@ -19,6 +19,7 @@
 #include "reports/PXReportMyPhotosViewController.h"
 #include "testsupport/PXRawHttpRecorder.h"
 #include "testsupport/screen/PXScreenTest.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
 
 namespace {
 
@@ -198,6 +199,57 @@ TEST_F(PXReportSupportClueViewControllerTest, EveryPlaceTapAppendsThePlaceBetwee
   EXPECT_TRUE(form_->descTextView()->isFirstResponder());
   EXPECT_TRUE(form_->locationImageView()->image().isSameObject(
       kit::Image::named("report_support_clue_location_highlight")));
+}
+
+// Not yet placed: the tag stays a question, and the form says why.
+TEST_F(PXReportSupportClueViewControllerTest, APlaceTapBeforeAnyPlaceIsKnownAddsNoEmptyTag) {
+  PXMoveContext::sharedInstance().setCurr_pos(PXUserLocInfo());
+  open();
+  ASSERT_TRUE(tap(form_->locationButton()));
+  EXPECT_EQ(form_->descTextView()->text(), "我发现该嫌疑人行踪");
+  EXPECT_EQ(form_->locationLabel()->text(), PXReportSupportClueViewController::kPlacePrompt);
+  EXPECT_NE(PXFastServiceAlertView::sharedInstance().visibleText().find(PXReportSupportClueViewController::kNoPlaceText),
+            std::string::npos);
+}
+
+// The phone field takes a mobile number's eleven digits; what it refuses, and
+// a number that keeps "提交" grey, it names.
+TEST_F(PXReportSupportClueViewControllerTest, ThePhoneFieldTakesElevenDigitsAndSaysWhy) {
+  struct Case {
+    const char* name;
+    const char* typed;
+    const char* expected;
+    const char* notice;  // "" for none
+  };
+  const Case kCases[] = {
+      {"a mobile number", "13912345678", "13912345678", ""},
+      {"letters", "139abc", "139", PXReportSupportClueViewController::kPhoneDigitsOnly},
+      {"twelve digits", "139123456789", "13912345678", PXReportSupportClueViewController::kPhoneTooLong},
+  };
+  PXLiteStorage::sharedInstance().setPhone(std::string());
+  open();
+  PXFastServiceAlertView& toast = PXFastServiceAlertView::sharedInstance();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    env().fastForwardBy(10s);  // the last notice gone
+    form_->phoneTextField()->becomeFirstResponder();
+    form_->phoneTextField()->setText("");
+    kit::testing::typeText(c.typed);
+    EXPECT_EQ(form_->phoneTextField()->text(), c.expected);
+    if (*c.notice) {
+      EXPECT_NE(toast.visibleText().find(c.notice), std::string::npos) << toast.visibleText();
+    } else {
+      EXPECT_EQ(toast.visibleText(), "");
+    }
+  }
+
+  // Eleven digits that are no mobile number: told when the field is left.
+  env().fastForwardBy(10s);
+  form_->phoneTextField()->setText("");
+  kit::testing::typeText("14712345678");
+  EXPECT_EQ(toast.visibleText(), "");
+  form_->phoneTextField()->resignFirstResponder();
+  EXPECT_NE(toast.visibleText().find(PXReportSupportClueViewController::kPhoneInvalid), std::string::npos);
 }
 
 TEST_F(PXReportSupportClueViewControllerTest, ThePlaceBarRidesOnTheKeyboard) {

@@ -266,11 +266,13 @@ struct Extras {
   std::optional<kit::Value> select;
   // "after": [{"path": PATH, "reply": ..., "set": {"data.x": value}}]: once a
   // request to PATH with this request's ticket came, the reply is "reply"
-  // (when given) with the "set" fields changed.
+  // (when given) with the "set" fields changed; "less": {"data.n": 1} lowers
+  // the number "data.n" by 1 for every request to PATH so far, down to 0.
   struct After {
     std::string path;
     std::optional<Reply> reply;
     kit::Value set;
+    kit::Value less;
   };
   std::vector<After> after;
 };
@@ -291,6 +293,13 @@ Reply answer(Reply reply, const Request& request, const Journal& journal, const 
       kit::Value out = filled(*body, [&](std::string_view name) { return fieldOf(request, name); }, journal, now);
       if (extras.select) select(out, *extras.select, request);
       for (const Extras::After& after : extras.after) {
+        if (after.less.isDictionary()) {
+          const long long asked = static_cast<long long>(journal.to(after.path).size());
+          for (const auto& [path, step] : after.less.asDictionary()) {
+            kit::Value* field = at(out, path);
+            if (field) *field = kit::Value(std::max<long long>(field->intValue() - step.intValue() * asked, 0));
+          }
+        }
         if (!after.set.isDictionary() || !journal.askedFor(after.path, request)) continue;
         for (const auto& [path, value] : after.set.asDictionary()) {
           if (kit::Value* field = at(out, path)) *field = value;
@@ -422,7 +431,7 @@ std::optional<Extras> extrasOf(const kit::Value& json, const std::string& folder
     return std::nullopt;
   }
   for (const kit::Value& rule : json["after"].asArray()) {
-    Extras::After after{rule["path"].stringValue(), std::nullopt, rule["set"]};
+    Extras::After after{rule["path"].stringValue(), std::nullopt, rule["set"], rule["less"]};
     if (after.path.empty()) {
       setError(error, name + ": an \"after\" rule needs a \"path\"");
       return std::nullopt;
@@ -435,6 +444,8 @@ std::optional<Extras> extrasOf(const kit::Value& json, const std::string& folder
   }
   return extras;
 }
+
+constexpr char kOtherFile[] = "_other.json";
 
 std::optional<int> loadBelow(PXFakeAppServer& server, const std::string& folder, const std::string& prefix,
                              const std::string& address, const std::shared_ptr<Journal>& journal,
@@ -467,11 +478,18 @@ std::optional<int> loadBelow(PXFakeAppServer& server, const std::string& folder,
     // "{count}": how many requests the path has had, so that each start of a
     // wait hands out a new ticket.
     auto count = std::make_shared<std::atomic<long>>(0);
-    server.replyBy(prefix + name.substr(0, name.size() - 5),
-                   [chooser = std::move(*chooser), extras = std::move(*extras), journal, count](const Request& request) {
-                     journal->record(request);
-                     return answer(chooser(request), request, *journal, extras, ++*count);
-                   });
+    PXFakeAppServer::Responder responder = [chooser = std::move(*chooser), extras = std::move(*extras), journal,
+                                            count](const Request& request) {
+      journal->record(request);
+      return answer(chooser(request), request, *journal, extras, ++*count);
+    };
+    // "_other.json" answers the paths under its folder that have no file of
+    // their own, as a server answers a name it does not know.
+    if (name == kOtherFile) {
+      server.replyUnder(prefix, std::move(responder));
+    } else {
+      server.replyBy(prefix + name.substr(0, name.size() - 5), std::move(responder));
+    }
     ++loaded;
   }
   return loaded;

@@ -10,7 +10,9 @@
 // server: what `tollan-fake-server --replies DIR` answers with, and what the
 // end-to-end tests load to check that the demo's replies carry a person
 // through the app. The path is the file's place under the folder without
-// ".json" (DIR/common/smscode.json answers "common/smscode"). A file is
+// ".json" (DIR/common/smscode.json answers "common/smscode"); a folder's
+// "_other.json" answers every path under the folder that has no file of its
+// own (DIR/guardian/_other.json answers "guardian/ABC123/connect"). A file is
 //   - the reply body itself, sent as it is with status 200;
 //   - a script object with a "body", "raw" or "file" member (see
 //     replyFromScript);
@@ -32,7 +34,9 @@
 //     "count" becomes the number kept;
 //   - "after": [{"path": "a/b", "reply": ..., "set": {"data.n": 0}}]: once a
 //     request to "a/b" came with this request's ticket ("sid" or "vio_id"),
-//     the reply is "reply" (when given) with the "set" fields changed.
+//     the reply is "reply" (when given) with the "set" fields changed;
+//     "less": {"data.n": 1} lowers the number "data.n" by 1 for every
+//     request to "a/b" so far, down to 0 (chances used up one by one).
 // "{server}" anywhere in a file stands for the server's own address;
 // "{count}" for how many requests its path has had; a quoted "{now}",
 // "{now-N}" or "{now+N}" for the time of the request in seconds since 1970,

@@ -57,6 +57,22 @@ TEST_F(PXReplyFolderTest, FilesAnswerTheirPathsAndASequenceStopsAtItsLastReply) 
   EXPECT_EQ(get("notes").status, 404);
 }
 
+// A folder's "_other.json" answers what its folder has no file for, as a
+// server answers a name it does not know; what has a file, and what lies
+// outside the folder, is not its business.
+TEST_F(PXReplyFolderTest, AFoldersOtherFileAnswersThePathsWithoutAFileOfTheirOwn) {
+  write("guardian/K7Q2XD/connect.json", R"({"error":0,"message":"","data":{}})");
+  write("guardian/_other.json", R"({"error":40010,"message":"unknown","data":{}})");
+  std::string error;
+  ASSERT_EQ(PXReplyFolder::load(server_, folder_, &error), 2) << error;
+  EXPECT_EQ(get("guardian/K7Q2XD/connect").body, R"({"error":0,"message":"","data":{}})");
+  const kit::HttpResponse unknown = get("guardian/ABC123/connect");
+  EXPECT_EQ(unknown.status, 200);
+  EXPECT_EQ(unknown.body, R"({"error":40010,"message":"unknown","data":{}})");
+  EXPECT_EQ(get("guardians").status, 404);
+  EXPECT_EQ(get("common/active").status, 404);
+}
+
 // A wait as the demo plays it: each start hands out a new ticket, and the
 // new ticket waits again.
 TEST_F(PXReplyFolderTest, NumberedTicketsStartTheirSequenceAgain) {
@@ -136,6 +152,23 @@ TEST_F(PXReplyFolderTest, RepliesAreChosenAndListsSelectedByTheRequestsFields) {
     EXPECT_EQ(names, c.names);
     EXPECT_EQ((*body)["data"]["count"].intValue(), static_cast<int64_t>((*body)["data"]["list"].size()));
   }
+}
+
+// Chances that each check uses up: the count goes down with every check and
+// stops at nothing.
+TEST_F(PXReplyFolderTest, ALessRuleLowersANumberForEveryRequestToItsPath) {
+  write("check.json", R"({"error":0,"data":{}})");
+  write("times.json", R"({"body":{"error":0,"data":{"times":2}},"after":[{"path":"check","less":{"data.times":1}}]})");
+  std::string error;
+  ASSERT_EQ(PXReplyFolder::load(server_, folder_, &error), 2) << error;
+  std::vector<int64_t> times;
+  for (int checks = 0; checks < 4; ++checks) {
+    const std::optional<kit::Value> body = kit::Json::parse(get("times").body);
+    ASSERT_TRUE(body);
+    times.push_back((*body)["data"]["times"].intValue());
+    get("check");
+  }
+  EXPECT_EQ(times, (std::vector<int64_t>{2, 1, 0, 0}));
 }
 
 // A conversation that lists what the user sent for its ticket, a status that

@@ -1,25 +1,29 @@
 #include "travel/PXInputCodeMaskView.h"
 
+#include <algorithm>
+
 #include "core/kit/KFExtension.h"
 #include "kit/gui/Screen.h"
+#include "kit/gui/TextInput.h"
 #include "travel/PXInvitationCardParts.h"
 
 namespace {
 
 double baseSize() { return kit::Screen::main().scale() == 3 ? 17 : 15; }
 
-bool hasLowerCase(const std::string& text) {
+// A code is six letters and digits; letters go in as capitals. What else
+// was typed is dropped, and whether anything was.
+std::string codeCharacters(const std::string& text, bool& dropped) {
+  std::string code;
   for (char c : text) {
-    if (c >= 'a' && c <= 'z') return true;
-  }
-  return false;
-}
-
-std::string upperAscii(std::string text) {
-  for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      code += c;
+    } else {
+      dropped = true;
+    }
   }
-  return text;
+  return code;
 }
 
 }  // namespace
@@ -62,14 +66,25 @@ void PXInputCodeMaskView::initViews() {
   field->setAutocapitalizationType(kit::AutocapitalizationType::kAllCharacters);
   field->setPlaceholder("输入6位暗号加对方为好友");
   field->setPlaceholderColor(kit::Color::fromARGB(0xffc8c8c8));
-  // Return only closes the keyboard; lower-case letters go in as capitals.
-  field->shouldChangeCharacters = [](kit::TextField& f, kit::TextRange range, const std::string& replacement) {
+  // Return only closes the keyboard; lower-case letters go in as capitals,
+  // and the field takes six letters and digits, saying so when it refuses.
+  // Safe: the field belongs to this modal's window.
+  field->shouldChangeCharacters = [this](kit::TextField& f, kit::TextRange range, const std::string& replacement) {
     if (replacement == "\n") {
       f.resignFirstResponder();
       return false;
     }
-    if (!hasLowerCase(replacement)) return true;
-    f.replaceRange(range, upperAscii(replacement));
+    bool dropped = false;
+    std::string code = codeCharacters(replacement, dropped);
+    const size_t kept = kit::utf16Length(f.text()) - std::min(range.length, kit::utf16Length(f.text()));
+    const size_t room = kCodeLength > kept ? kCodeLength - kept : 0;
+    if (code.size() > room) {
+      code.resize(room);
+      dropped = true;
+    }
+    if (dropped) showNotice(kCodeRuleText);
+    if (!dropped && code == replacement) return true;
+    if (!code.empty() || range.length > 0) f.replaceRange(range, code);
     return false;
   };
   field->shouldReturn = [](kit::TextField& f) {
@@ -134,19 +149,28 @@ void PXInputCodeMaskView::contentControlPressed() {
 void PXInputCodeMaskView::confirmButtonClicked() {
   const std::string code = inputTextField_->text();
   if (stringIsNullOrEmpty(code)) {
-    if (!progressHub_) {
-      auto hud = std::make_unique<PXProgressOverlay>(*backgroundView_, 0, 0, 0, 0, std::vector<kit::View*>{});
-      hud->setMode(PXProgressOverlay::Mode::kText);
-      progressHub_ = backgroundView_->addSubview(std::move(hud));
-    }
-    progressHub_->setLabelText(kInvalidCodeText);
-    backgroundView_->bringSubviewToFront(progressHub_);
-    progressHub_->show(true);
-    progressHub_->hide(true, 2);
+    showNotice(kInvalidCodeText);
+    return;
+  }
+  // A shorter code is no code: nothing is asked of the server for it.
+  if (kit::utf16Length(code) != kCodeLength) {
+    showNotice(kCodeRuleText);
     return;
   }
   callPressedButtonAtIndex(1);
   hide();
+}
+
+void PXInputCodeMaskView::showNotice(const std::string& text) {
+  if (!progressHub_) {
+    auto hud = std::make_unique<PXProgressOverlay>(*backgroundView_, 0, 0, 0, 0, std::vector<kit::View*>{});
+    hud->setMode(PXProgressOverlay::Mode::kText);
+    progressHub_ = backgroundView_->addSubview(std::move(hud));
+  }
+  progressHub_->setLabelText(text);
+  backgroundView_->bringSubviewToFront(progressHub_);
+  progressHub_->show(true);
+  progressHub_->hide(true, 2);
 }
 
 void PXInputCodeMaskView::callCancelled() { callPressedButtonAtIndex(0); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -24,13 +25,17 @@ class PXInputCodeMaskViewDelegate {
 };
 
 // The secret-code entry: a card in its own window, two levels above alerts,
-// where the user types a friend's code ("输入暗号"). Letters are upper-cased as
-// they are typed; Return only closes the keyboard; a blank code shows
-// "无效的暗号" for 2 s. The opener owns it. Hiding clears the delegate, so a
+// where the user types a friend's code ("输入暗号"). It takes six letters and
+// digits, letters upper-cased as they are typed, and says so on anything
+// else; Return only closes the keyboard; a blank code shows "无效的暗号" for
+// 2 s, a shorter one the rule. The opener owns it. Hiding clears the delegate, so a
 // hidden modal reports nothing more. Main thread only.
 class PXInputCodeMaskView {
  public:
   static constexpr char kInvalidCodeText[] = "无效的暗号";
+  static constexpr size_t kCodeLength = 6;
+  // Said when the field refuses a character or the code is not six long.
+  static constexpr char kCodeRuleText[] = "暗号为6位字母或数字";
 
   PXInputCodeMaskView();
   ~PXInputCodeMaskView();
@@ -46,6 +51,8 @@ class PXInputCodeMaskView {
   void callCancelled();
   void callPressedButtonAtIndex(long index);
   void hideProgressHub();
+  // A short notice on the card for 2 s.
+  void showNotice(const std::string& text);
 
   kit::Window* window() const { return window_.get(); }
   kit::View* backgroundView() const { return backgroundView_; }

@@ -52,6 +52,8 @@ TEST_F(PXInputCodeMaskViewTest, UpperCasesLettersAndReturnOnlyClosesTheKeyboard)
 
 TEST_F(PXInputCodeMaskViewTest, ABlankCodeShowsANoticeForTwoSeconds) {
   ASSERT_TRUE(typeText(modal_.inputTextField(), "  "));
+  EXPECT_EQ(modal_.inputTextField()->text(), "");  // blanks are no part of a code
+  env().fastForwardBy(2100ms);                      // the rule's notice gone
   ASSERT_TRUE(tap(modal_.confirmButton()));
   ASSERT_NE(modal_.progressHub(), nullptr);
   EXPECT_EQ(modal_.progressHub()->labelText(), PXInputCodeMaskView::kInvalidCodeText);
@@ -87,6 +89,42 @@ TEST_F(PXInputCodeMaskViewTest, OnlyATapBesideTheCardClosesIt) {
   ASSERT_EQ(opener_.answers.size(), 1u);
   EXPECT_EQ(opener_.answers[0], std::make_pair(0L, std::string("AB12")));
   EXPECT_FALSE(modal_.isShown());
+}
+
+TEST_F(PXInputCodeMaskViewTest, TakesSixLettersAndDigitsAndSaysWhyItRefusesMore) {
+  struct Case {
+    const char* name;
+    const char* typed;  // key by key
+    const char* pasted;
+    const char* expected;
+    bool notice;
+  };
+  const Case kCases[] = {
+      {"six typed", "k7q2xd", "", "K7Q2XD", false},
+      {"ten typed", "abc1234567", "", "ABC123", true},
+      {"signs and blanks", "a-b c", "", "ABC", true},
+      {"ten pasted", "", "abc1234567", "ABC123", true},
+      {"pasted into a full field", "K7Q2XD", "1", "K7Q2XD", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    modal_.inputTextField()->setText("");
+    modal_.hideProgressHub();
+    ASSERT_TRUE(typeText(modal_.inputTextField(), c.typed));
+    if (*c.pasted) kit::testing::paste(c.pasted);
+    EXPECT_EQ(modal_.inputTextField()->text(), c.expected);
+    EXPECT_EQ(modal_.progressHub() && modal_.progressHub()->isShowing(), c.notice);
+    if (c.notice) EXPECT_EQ(modal_.progressHub()->labelText(), PXInputCodeMaskView::kCodeRuleText);
+  }
+
+  // A code shorter than six is refused with the rule; nothing is asked for it.
+  modal_.inputTextField()->setText("K7Q2X");
+  modal_.hideProgressHub();
+  ASSERT_TRUE(tap(modal_.confirmButton()));
+  ASSERT_NE(modal_.progressHub(), nullptr);
+  EXPECT_EQ(modal_.progressHub()->labelText(), PXInputCodeMaskView::kCodeRuleText);
+  EXPECT_TRUE(opener_.answers.empty());
+  EXPECT_TRUE(modal_.isShown());
 }
 
 TEST_F(PXInputCodeMaskViewTest, ConfirmAndTapOutsideTellTheOpenerOnce) {

@@ -1,5 +1,7 @@
 #include "travel/PXMessageInviteTableViewCell.h"
 
+#include <algorithm>
+
 #include "kit/gui/Screen.h"
 
 namespace {
@@ -30,7 +32,21 @@ PXMessageInviteTableViewCell::PXMessageInviteTableViewCell()
 }
 
 std::string PXMessageInviteTableViewCell::fullName(const kit::AddressBookPerson& person) {
-  return person.familyName + person.middleName + person.givenName;
+  // Chinese names run together, family name first; Latin names are written
+  // given name first, with blanks between their parts.
+  const auto latin = [](const std::string& part) {
+    return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  if (!latin(person.familyName) && !latin(person.givenName)) {
+    return person.familyName + person.middleName + person.givenName;
+  }
+  std::string name;
+  for (const std::string* part : {&person.givenName, &person.middleName, &person.familyName}) {
+    if (part->empty()) continue;
+    if (!name.empty()) name += ' ';
+    name += *part;
+  }
+  return name;
 }
 
 void PXMessageInviteTableViewCell::setData(const kit::AddressBookPerson& person) {

@@ -13,6 +13,7 @@
 #include "kit/gui/Screen.h"
 #include "kit/services/PushService.h"
 #include "travel/PXMessageInviteTableViewCell.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
 
 namespace {
 
@@ -290,6 +291,8 @@ void PXMessageInviteViewController::rightBarButtonItemPressed(kit::Control& /*se
   composer->setRecipients({*selectPhoneNumber_});
   composer->setBody(messageBody(userName_, secretCode_));
   composer->messageComposeDelegate = weakFactory_.weakPtr();
+  // A message still on its way is told of when it has gone, wherever the user is by then.
+  composer->onSendingEnded = [](bool sent) { PXFastServiceAlertView::show(sent ? kSentText : kNotSentText); };
   messageController_ = presentViewController(std::move(composer), true);
 }
 
@@ -299,10 +302,19 @@ void PXMessageInviteViewController::messageComposeViewControllerDidFinish(kit::M
   messageController_ = nullptr;
   dismissViewController(true);
   setTranslucentNavigationBarAppearance();
-  if (result != kit::MessageComposeResult::kSent) {
+  const kit::MessageDelivery delivery = controller.delivery();
+  if (result == kit::MessageComposeResult::kCancelled) {
     hideLoading();
     return;
   }
+  // Nothing went out (the composer failed, or the machine only kept the
+  // message): the user is told and stays, to invite another way.
+  if (result == kit::MessageComposeResult::kFailed || delivery == kit::MessageDelivery::kNotSent) {
+    hideLoading();
+    PXFastServiceAlertView::show(kNotSentText);
+    return;
+  }
+  PXFastServiceAlertView::show(delivery == kit::MessageDelivery::kSending ? kSendingText : kSentText);
   kit::NavigationController* navigation = navigationController();
   if (!navigation) return;
   for (kit::ViewController* screen : navigation->viewControllers()) {

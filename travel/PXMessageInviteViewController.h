@@ -35,6 +35,10 @@ class PXMessageInviteViewController : public PXBaseViewController,
   static constexpr char kNoAccessText[] = "您现在无法访问手机通讯录。请到系统'设置-隐私-通讯录'中开启。";
   static constexpr char kBadNumberText[] = "电话号码不正确";
   static constexpr char kCannotSendText[] = "此设备无法发送短信";
+  // What became of the invitation, told once the composer has gone.
+  static constexpr char kSentText[] = "邀请短信已发送";
+  static constexpr char kSendingText[] = "邀请短信正在发送";
+  static constexpr char kNotSentText[] = "邀请短信发送失败";
   static constexpr char kNumberSheetTitle[] = "用哪个号码邀请";
   static constexpr char kAddFriendScreen[] = "PXInviteHolderViewController";
 

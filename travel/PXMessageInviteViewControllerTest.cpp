@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/kit/KFExtension.h"
 #include "kit/gui/NavigationBar.h"
 #include "kit/services/testing/FakeAddressBook.h"
 #include "kit/services/testing/FakePushService.h"
@@ -9,6 +10,7 @@
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXInviteHolderViewController.h"
 #include "travel/PXMessageInviteTableViewCell.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ class PXMessageInviteViewControllerTest : public PXScreenTest {
 
 TEST_F(PXMessageInviteViewControllerTest, ListsEverybodySortedByFamilyThenGivenName) {
   PXMessageInviteViewController* screen = open();
-  EXPECT_EQ(names(screen->searchResultList()), (std::vector<std::string>{"Ann", "LiAnn", "LiLei", "赵六"}));
+  EXPECT_EQ(names(screen->searchResultList()), (std::vector<std::string>{"Ann", "Ann Li", "Lei Li", "赵六"}));
   EXPECT_EQ(screen->tableView()->numberOfRows(0), 4);
 }
 
@@ -76,8 +78,8 @@ TEST_F(PXMessageInviteViewControllerTest, FiltersByDigitsFromTwoCharactersOn) {
     std::vector<std::string> shown;
   };
   const Step kSteps[] = {
-      {"1", {"Ann", "LiAnn", "LiLei", "赵六"}},  // one character: everybody
-      {"3", {"LiAnn", "LiLei", "赵六"}},         // "13" in 13122223333, 13900001111, +8613812345678
+      {"1", {"Ann", "Ann Li", "Lei Li", "赵六"}},  // one character: everybody
+      {"3", {"Ann Li", "Lei Li", "赵六"}},         // "13" in 13122223333, 13900001111, +8613812345678
       {"8", {"赵六"}},
   };
   for (const Step& step : kSteps) {
@@ -92,7 +94,7 @@ TEST_F(PXMessageInviteViewControllerTest, FiltersByDigitsFromTwoCharactersOn) {
   // Digits typed without the blanks and hyphens of the stored number.
   screen->phoneTextField()->deleteBackward();
   type(screen, "65521");
-  EXPECT_EQ(names(screen->searchResultList()), (std::vector<std::string>{"LiLei"}));
+  EXPECT_EQ(names(screen->searchResultList()), (std::vector<std::string>{"Lei Li"}));
 }
 
 TEST_F(PXMessageInviteViewControllerTest, AnOlderFilteringNeverReplacesANewerOne) {
@@ -116,13 +118,13 @@ TEST_F(PXMessageInviteViewControllerTest, ATypedMobileNumberEnablesNext) {
 
 TEST_F(PXMessageInviteViewControllerTest, AContactWithOneNumberIsShownByNameUntilDeleted) {
   PXMessageInviteViewController* screen = open();
-  chooseRow(screen, 1);  // LiAnn
-  EXPECT_EQ(screen->phoneTextField()->text(), "LiAnn");
+  chooseRow(screen, 1);  // Ann Li
+  EXPECT_EQ(screen->phoneTextField()->text(), "Ann Li");
   EXPECT_EQ(screen->selectPhoneNumber(), "13122223333");
   EXPECT_TRUE(screen->rightFinishButton()->isEnabled());
   // Only a deletion edits the name, and it empties the field.
   screen->phoneTextField()->insertText("5");
-  EXPECT_EQ(screen->phoneTextField()->text(), "LiAnn");
+  EXPECT_EQ(screen->phoneTextField()->text(), "Ann Li");
   screen->phoneTextField()->deleteBackward();
   EXPECT_EQ(screen->phoneTextField()->text(), "");
   EXPECT_FALSE(screen->isSetTextName());
@@ -133,7 +135,7 @@ TEST_F(PXMessageInviteViewControllerTest, AContactWithOneNumberIsShownByNameUnti
 
 TEST_F(PXMessageInviteViewControllerTest, AContactWithTwoNumbersAsksWhichOne) {
   PXMessageInviteViewController* screen = open();
-  chooseRow(screen, 2);  // LiLei
+  chooseRow(screen, 2);  // Lei Li
   std::vector<kit::SystemSheet*> sheets = kit::SystemSheet::visibleSheets();
   ASSERT_EQ(sheets.size(), 1u);
   auto* sheet = dynamic_cast<kit::ActionSheet*>(sheets[0]);
@@ -150,7 +152,7 @@ TEST_F(PXMessageInviteViewControllerTest, AContactWithTwoNumbersAsksWhichOne) {
   chooseRow(screen, 2);
   kit::SystemSheet::visibleSheets()[0]->dismissWithClickedButtonIndex(1, false);
   env().runUntilIdle();
-  EXPECT_EQ(screen->phoneTextField()->text(), "LiLei");
+  EXPECT_EQ(screen->phoneTextField()->text(), "Lei Li");
   EXPECT_EQ(screen->selectPhoneNumber(), "13900001111");
 }
 
@@ -168,12 +170,19 @@ TEST_F(PXMessageInviteViewControllerTest, TheComposerCarriesTheInvitationAndItsE
   struct Case {
     const char* name;
     kit::MessageComposeResult result;
+    kit::MessageDelivery delivery;
     bool staysOnScreen;
+    std::string told;  // the toast, "" for none
   };
   const Case kCases[] = {
-      {"cancelled", kit::MessageComposeResult::kCancelled, true},
-      {"failed", kit::MessageComposeResult::kFailed, true},
-      {"sent", kit::MessageComposeResult::kSent, false},
+      {"cancelled", kit::MessageComposeResult::kCancelled, kit::MessageDelivery::kSent, true, ""},
+      {"failed", kit::MessageComposeResult::kFailed, kit::MessageDelivery::kSent, true,
+       PXMessageInviteViewController::kNotSentText},
+      // No modem: the message only went to the outbox.
+      {"kept, not sent", kit::MessageComposeResult::kSent, kit::MessageDelivery::kNotSent, true,
+       PXMessageInviteViewController::kNotSentText},
+      {"sent", kit::MessageComposeResult::kSent, kit::MessageDelivery::kSent, false,
+       PXMessageInviteViewController::kSentText},
   };
   PXMessageInviteViewController* screen = open();
   chooseRow(screen, 3);  // 赵六
@@ -189,8 +198,10 @@ TEST_F(PXMessageInviteViewControllerTest, TheComposerCarriesTheInvitationAndItsE
     EXPECT_TRUE(screen->progressHud()->isShowing());
     // The composer shows with the platform's own bar, and the application's comes back after it.
     EXPECT_TRUE(kit::NavigationBar::appearance().backgroundImage.isNull());
-    ASSERT_TRUE(sms_.finish(c.result));
+    env().fastForwardBy(10s);  // the last toast gone
+    ASSERT_TRUE(sms_.finish(c.result, c.delivery));
     env().fastForwardBy(1s);
+    EXPECT_EQ(trim(PXFastServiceAlertView::sharedInstance().visibleText()), c.told);
     EXPECT_TRUE(kit::NavigationBar::appearance().backgroundImage.isSameObject(
         kit::Image::named("px_nav_bar_translucent")));
     if (c.staysOnScreen) {

@@ -61,6 +61,7 @@ void PXDriveLicenseInputView::initViews(bool needPreInput) {
   driveLicenseTextField_ = addRow(y1, "驾驶证号", "输入驾驶证号", &tipsButton_);
   driveLicenseTextField_->setKeyboardType(kit::KeyboardType::kNumbersAndPunctuation);
   driveLicenseTextField_->setName("driveLicenseTextField");
+  PXDriveLicenseNumberInput::fitWholeNumber(*driveLicenseTextField_);
   addHairline(0, y1 + kRowHeight);
 
   if (needPreInput) {

@@ -56,3 +56,8 @@ kit::ObserverToken PXDriveLicenseNumberInput::observeGrouping(kit::TextField& fi
         if (grouped != field.text()) field.setText(grouped);
       });
 }
+
+void PXDriveLicenseNumberInput::fitWholeNumber(kit::TextField& field) {
+  field.setAdjustsFontSizeToFitWidth(true);
+  field.setMinimumFontSize(kSmallestFontSize);
+}

@@ -42,6 +42,11 @@ struct PXDriveLicenseNumberInput {
   // (see groupedText); `lastLength` must outlive the token.
   static kit::ObserverToken observeGrouping(kit::TextField& field, int64_t& lastLength);
 
+  // The licence field draws a number too wide for it in a smaller font, down
+  // to kSmallestFontSize, so that a whole grouped number is never cut.
+  static constexpr double kSmallestFontSize = 11;
+  static void fitWholeNumber(kit::TextField& field);
+
   // The number as the server and the identity check take it: without blanks.
   static std::string withoutBlanks(const std::string& text);
 };

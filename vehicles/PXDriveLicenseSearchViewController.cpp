@@ -67,6 +67,7 @@ void PXDriveLicenseSearchViewController::viewDidLoad() {
   driveLicenseTextField_ = addField(numberRow, "输入驾驶证号", kit::ReturnKeyType::kDone);
   driveLicenseTextField_->setKeyboardType(kit::KeyboardType::kNumbersAndPunctuation);
   driveLicenseTextField_->setName("driveLicenseTextField");
+  PXDriveLicenseNumberInput::fitWholeNumber(*driveLicenseTextField_);
   tipsButton_ = addTipsButton(numberRow);
 
   std::unique_ptr<kit::Button> query = PXMakeGreenButton({15, 165, w - 30, 40}, "查询");

@@ -7,11 +7,13 @@
 
 #include "core/kit/KFExtension.h"
 #include "core/storage/PXLiteStorage.h"
+#include "kit/gui/Text.h"
 #include "kit/testing/EventInjector.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXBaseViewController.h"
 #include "ui/alerts/PXProgressOverlay.h"
+#include "vehicles/PXDriveLicenseNumberInput.h"
 #include "vehicles/PXDriveSearchResultViewController.h"
 
 namespace {
@@ -82,6 +84,20 @@ TEST_F(PXDriveLicenseSearchViewControllerTest, LicenceNumberShaping) {
   kit::testing::pressDelete();
   ASSERT_TRUE(typeText(form->driveLicenseTextField(), "1980"));
   EXPECT_EQ(form->driveLicenseTextField()->text(), "3201021980");
+}
+
+// A whole number stays readable in the field on the narrowest screen: it is
+// drawn smaller rather than cut off, and the placeholder keeps its size.
+TEST_F(PXDriveLicenseSearchViewControllerTest, TheWholeGroupedNumberFitsTheField) {
+  PXDriveLicenseSearchViewController* form = open();
+  kit::TextField* field = form->driveLicenseTextField();
+  EXPECT_EQ(field->textFont().pointSize(), field->font().pointSize());
+  ASSERT_TRUE(typeText(field, "320102198001011238"));
+  ASSERT_EQ(field->text(), "320102 1980 0101 1238");
+  ASSERT_TRUE(field->resignFirstResponder());
+  EXPECT_LE(kit::TextMeasure::singleLineWidth(field->text(), field->textFont()), field->bounds().width);
+  EXPECT_LT(field->textFont().pointSize(), field->font().pointSize());
+  EXPECT_GE(field->textFont().pointSize(), PXDriveLicenseNumberInput::kSmallestFontSize);
 }
 
 TEST_F(PXDriveLicenseSearchViewControllerTest, ValidationOrderAndStoredNumbers) {

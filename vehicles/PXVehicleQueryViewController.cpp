@@ -1,5 +1,6 @@
 #include "vehicles/PXVehicleQueryViewController.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/PXNotification.h"
@@ -46,6 +47,29 @@ std::string firstCharacter(const std::string& text) {
 }
 
 bool isBlank(const std::string& text) { return trim(text).empty(); }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetterOrDigit(char c) { return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+// A plate after its province prefix: a letter, then five or six letters and
+// digits (six in all, seven for a new-energy car).
+bool PXVehicleQueryViewController::isPlateAfterPrefix(const std::string& text) {
+  if (text.size() != 6 && text.size() != 7) return false;
+  if (!isLetterOrDigit(text[0]) || isDigit(text[0])) return false;
+  return std::all_of(text.begin(), text.end(), isLetterOrDigit);
+}
+
+// The last four characters of an identity number: three digits, then a digit
+// or the check character X; of an engine number: four letters and digits.
+bool PXVehicleQueryViewController::isOwnerEnd(const std::string& text, unsigned holderType) {
+  if (text.size() != kOwnerDigits) return false;
+  if (holderType == kCompany) return std::all_of(text.begin(), text.end(), isLetterOrDigit);
+  return std::all_of(text.begin(), text.end() - 1, isDigit) && (isDigit(text.back()) || text.back() == 'X');
+}
+
+namespace {
 
 }  // namespace
 
@@ -339,6 +363,15 @@ void PXVehicleQueryViewController::removeOverlays() {
 
 void PXVehicleQueryViewController::queryButtonClicked() {
   endEditing();
+  // Nothing the server would refuse is sent: the form says what is wrong.
+  if (!isPlateAfterPrefix(carNumberField_->text())) {
+    PXFastServiceAlertView::show(kPlateInvalidText);
+    return;
+  }
+  if (!isOwnerEnd(ownerField()->text(), currentHolderType_)) {
+    PXFastServiceAlertView::show(currentHolderType_ == kCompany ? kEngineEndInvalidText : kIdEndInvalidText);
+    return;
+  }
   showProgressHud(std::string(kCheckingText));
   sentPlate_ = provinceLabel_->text() + carNumberField_->text();
   PXParams params{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()}, {"hphm", sentPlate_}};

@@ -35,11 +35,18 @@ class PXVehicleQueryViewController : public PXBaseViewController,
   static constexpr char kTitle[] = "违章查询";
   static constexpr char kCheckingText[] = "校验中";
   static constexpr char kWrongInfoText[] = "信息有误，请重新填写";
+  static constexpr char kPlateInvalidText[] = "车牌号不合法";
+  static constexpr char kIdEndInvalidText[] = "请输入身份证号码的后四位";
+  static constexpr char kEngineEndInvalidText[] = "请输入发动机号的后四位";
   static constexpr char kDefaultProvince[] = "京";
   static constexpr int kWrongInfo = 60402;
   static constexpr unsigned kPerson = 1;
   static constexpr unsigned kCompany = 2;
   static constexpr double kFieldFadeDuration = 0.5;
+
+  // What the form sends: a plate after its prefix, the owner's four characters.
+  static bool isPlateAfterPrefix(const std::string& text);
+  static bool isOwnerEnd(const std::string& text, unsigned holderType);
 
   PXVehicleQueryViewController();
   ~PXVehicleQueryViewController() override;

@@ -9,6 +9,7 @@
 
 #include "core/PXNotification.h"
 #include "core/db/PXDBManager.h"
+#include "core/kit/KFExtension.h"
 #include "core/move/PXMoveContext.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/net/testing/FakeReachability.h"
@@ -185,13 +186,54 @@ TEST_F(PXVehicleQueryViewControllerTest, ReturnKeys) {
   EXPECT_TRUE(form->engineField()->isFirstResponder());
   EXPECT_EQ(form->carNumberField()->text(), "A1");
 
-  // With the plate empty, the return key of a full field still sends, the prefix alone as plate.
+  // With the plate empty, the return key of a full field says what is wrong and sends nothing.
   form->carNumberField()->setText("");
   ASSERT_TRUE(typeText(form->engineField(), "0931"));
   EXPECT_FALSE(form->queryButton()->isEnabled());
   kit::testing::pressReturn();
-  waitForAsks("violation/user/bind", 1);
-  EXPECT_THAT(server().lastRequest("violation/user/bind").form, Contains(Pair("hphm", "京")));
+  env().runUntilIdle();
+  EXPECT_EQ(trim(toast()), PXVehicleQueryViewController::kPlateInvalidText);
+  EXPECT_EQ(server().requestCount("violation/user/bind"), 0u);
+}
+
+// A plate one character short, or an owner end that no identity number has,
+// is refused with what is wrong; nothing goes to the server.
+TEST_F(PXVehicleQueryViewControllerTest, RefusesAPlateOrOwnerEndTheServerWouldRefuseAndSaysWhich) {
+  struct Case {
+    const char* name;
+    const char* plate;
+    const char* owner;
+    bool company;
+    const char* toast;  // "" when sent
+  };
+  const Case kCases[] = {
+      {"one character short", "B8888", "1234", false, PXVehicleQueryViewController::kPlateInvalidText},
+      {"a digit first", "88888B", "1234", false, PXVehicleQueryViewController::kPlateInvalidText},
+      {"letters in an identity end", "B88888", "12AB", false, PXVehicleQueryViewController::kIdEndInvalidText},
+      {"an identity end too short", "B88888", "123", false, PXVehicleQueryViewController::kIdEndInvalidText},
+      {"an engine end too short", "B88888", "A1", true, PXVehicleQueryViewController::kEngineEndInvalidText},
+      {"six characters", "B88888", "123X", false, ""},
+      {"a new-energy plate", "AD12345", "1234", false, ""},
+      {"an engine end of letters", "B88888", "AB1C", true, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string refusal = c.toast;
+    const unsigned holder = c.company ? PXVehicleQueryViewController::kCompany : PXVehicleQueryViewController::kPerson;
+    EXPECT_EQ(PXVehicleQueryViewController::isPlateAfterPrefix(c.plate),
+              refusal != PXVehicleQueryViewController::kPlateInvalidText);
+    EXPECT_EQ(PXVehicleQueryViewController::isOwnerEnd(c.owner, holder),
+              refusal.empty() || refusal == PXVehicleQueryViewController::kPlateInvalidText);
+  }
+  // Through the form: the toast, and no request.
+  PXVehicleQueryViewController* form = open();
+  ASSERT_TRUE(typeText(form->carNumberField(), "B8888"));
+  ASSERT_TRUE(typeText(form->idField(), "1234"));
+  ASSERT_TRUE(tap(form->queryButton()));
+  EXPECT_EQ(trim(toast()), PXVehicleQueryViewController::kPlateInvalidText);
+  EXPECT_FALSE(overlayShowing(form));
+  env().runUntilIdle();
+  EXPECT_EQ(server().requestCount("violation/user/bind"), 0u);
 }
 
 TEST_F(PXVehicleQueryViewControllerTest, ThePrefixComesFromTheCityThenFromThePicker) {
@@ -217,10 +259,10 @@ TEST_F(PXVehicleQueryViewControllerTest, ThePrefixComesFromTheCityThenFromThePic
   EXPECT_EQ(navigation().presentedViewController(), nullptr);
   EXPECT_EQ(form->provinceLabel()->text(), "沪");
 
-  fill(form, "B20");
+  fill(form, "B20000");
   ASSERT_TRUE(tap(form->queryButton()));
   waitForAsks("violation/user/bind", 1);
-  EXPECT_THAT(server().lastRequest("violation/user/bind").form, Contains(Pair("hphm", "沪B20")));
+  EXPECT_THAT(server().lastRequest("violation/user/bind").form, Contains(Pair("hphm", "沪B20000")));
   EXPECT_THAT(server().lastRequest("violation/user/bind").form, Contains(Pair("pos", HasSubstr("重庆市渝中区"))));
 }
 

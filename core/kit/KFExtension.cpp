@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "core/kit/QKDate.h"
 #include "core/kit/QKUTF8.h"
@@ -90,9 +91,19 @@ std::optional<std::u16string> readQuotedText(std::string_view text) {
 }
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size())) {
-    text.replace(pos, from.size(), to);
+  if (from.empty()) return;
+  // Built anew rather than replaced in place: a replacement is never searched
+  // again, and GCC's overlap warnings about an in-place replace stay quiet.
+  std::string out;
+  out.reserve(text.size());
+  size_t start = 0;
+  for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, start)) {
+    out.append(text, start, pos - start);
+    out.append(to);
+    start = pos + from.size();
   }
+  out.append(text, start, std::string::npos);
+  text = std::move(out);
 }
 
 }  // namespace

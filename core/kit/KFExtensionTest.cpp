@@ -153,6 +153,7 @@ TEST(KFExtensionTest, DecodesUnicodeEscapesAndRejectsBrokenText) {
       {"say \"hi\"", "say \"hi\""},
       {"a\\nb\\tc", "a\nb\tc"},
       {"line\\\\r\\\\nnext", "line\nnext"},
+      {"a\\\\r\\\\nb\\\\r\\\\n", "a\nb\n"},       // every one
       {"\\ud83d\\ude00", "\xF0\x9F\x98\x80"},  // a surrogate pair
       {"\\ud83d", "\xEF\xBF\xBD"},              // a lone surrogate
       {"\\u41", "A"},                           // a short escape reads what it has

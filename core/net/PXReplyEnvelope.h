@@ -19,8 +19,8 @@ struct PXReplyEnvelope {
 };
 
 // The message reported with code 89998 for a reply that cannot be read.
-// Screens show it in their toast, so it is the reader's plain sentence in the
-// user's language rather than the parser's technical account of the fault
-// (which names bytes and offsets, and says nothing for a reply that is valid
-// JSON but not an object).
-inline constexpr char kPXUnreadableReplyMessage[] = "未能读取数据，因为它的格式不正确。";
+// Screens show it in their toast. To a person such a reply (a proxy's error
+// page, an empty body, a server that is down) is a request that failed, so it
+// says so in the app's own words for a failed request, never the parser's
+// account of the fault (which names bytes and offsets).
+inline constexpr char kPXUnreadableReplyMessage[] = "网络请求失败";

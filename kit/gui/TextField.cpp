@@ -194,26 +194,43 @@ void TextField::draw(Painter& painter) {
     }
     return;
   }
-  std::string shown = text_;
-  if (secure_) {
-    shown.clear();
-    for (size_t i = 0; i < utf16Length(text_); ++i) shown += "\u2022";
-  }
+  const std::string shown = shownText();
+  const Font font = textFont();
   // While typing, a text wider than the field shows its end, where the typing
   // goes, instead of being cut with an ellipsis.
   if (editing_) {
-    const double width = TextMeasure::singleLineWidth(shown, font_);
+    const double width = TextMeasure::singleLineWidth(shown, font);
     if (width > b.width) {
       painter.save();
       painter.clipRect(b);
       // A little spare width, so that rounding never wraps or cuts the line.
-      painter.drawText(shown, Rect{b.maxX() - width, b.y, width + 4, b.height}, font_, textColor_, TextAlign::kLeft, 1,
+      painter.drawText(shown, Rect{b.maxX() - width, b.y, width + 4, b.height}, font, textColor_, TextAlign::kLeft, 1,
                        VerticalAlignment::kCenter);
       painter.restore();
       return;
     }
   }
-  painter.drawText(shown, b, font_, textColor_, alignment_, 1, VerticalAlignment::kCenter);
+  painter.drawText(shown, b, font, textColor_, alignment_, 1, VerticalAlignment::kCenter);
+}
+
+std::string TextField::shownText() const {
+  if (!secure_) return text_;
+  std::string dots;
+  for (size_t i = 0; i < utf16Length(text_); ++i) dots += "\u2022";
+  return dots;
+}
+
+Font TextField::textFont() const {
+  Font font = font_;
+  if (!adjustsFontSizeToFitWidth_ || text_.empty()) return font;
+  const std::string shown = shownText();
+  const double width = bounds().width;
+  // A little spare width, so that rounding never cuts the fitted line.
+  while (font.pointSize() - 0.5 >= minimumFontSize_ && font.pointSize() > 1 &&
+         TextMeasure::singleLineWidth(shown, font) > width - 2) {
+    font = font.withSize(font.pointSize() - 0.5);
+  }
+  return font;
 }
 
 void TextField::describe(std::vector<std::string>& fields) const {

@@ -50,6 +50,14 @@ class TextField : public Control, public TextInput {
   void setTextColor(Color color) { textColor_ = color; }
   TextAlign textAlignment() const { return alignment_; }
   void setTextAlignment(TextAlign alignment) { alignment_ = alignment; }
+  // A text wider than the field is drawn in a smaller font, down to the
+  // minimum size, rather than cut; the placeholder keeps the font.
+  bool adjustsFontSizeToFitWidth() const { return adjustsFontSizeToFitWidth_; }
+  void setAdjustsFontSizeToFitWidth(bool adjusts) { adjustsFontSizeToFitWidth_ = adjusts; }
+  double minimumFontSize() const { return minimumFontSize_; }
+  void setMinimumFontSize(double size) { minimumFontSize_ = size; }
+  // The font the text is drawn in now: font(), or smaller to fit.
+  Font textFont() const;
 
   KeyboardType keyboardType() const { return keyboardType_; }
   void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
@@ -93,6 +101,8 @@ class TextField : public Control, public TextInput {
 
  private:
   void applyEdit(TextRange range, std::string_view replacement);
+  // The text as drawn: bullets for a secure entry.
+  std::string shownText() const;
 
   std::string text_;
   std::string placeholder_;
@@ -108,6 +118,8 @@ class TextField : public Control, public TextInput {
   ClearButtonMode clearButtonMode_ = ClearButtonMode::kNever;
   bool secure_ = false;
   bool editing_ = false;
+  bool adjustsFontSizeToFitWidth_ = false;
+  double minimumFontSize_ = 0;
 };
 
 // Several lines of editable text (a text view): the same focus and typing

@@ -56,7 +56,7 @@ std::optional<Location> locationOf(std::span<const std::string_view> fields) {
 
 }  // namespace
 
-LinuxLocationService::LinuxLocationService(Config config) : start_(TimeTicks::now()) {
+LinuxLocationService::LinuxLocationService(Config config) {
   if (!config.replayFile.empty()) {
     if (std::optional<std::string> text = readOutsideFile(config.replayFile, kReplayFileCap)) {
       journey_ = parseReplay(*text);
@@ -107,12 +107,16 @@ AuthorizationStatus LinuxLocationService::authorizationStatus() const {
   return enabled_ ? AuthorizationStatus::kAuthorizedAlways : AuthorizationStatus::kNotDetermined;
 }
 
+TimeDelta LinuxLocationService::journeyTime() const {
+  return runningManagers().empty() ? journeyBefore_ : journeyBefore_ + (TimeTicks::now() - runningSince_);
+}
+
 std::optional<Location> LinuxLocationService::currentFix() const {
   std::optional<Location> fix;
   if (fixedPoint_) {
     fix = fixedPoint_;
   } else {
-    const TimeDelta elapsed = TimeTicks::now() - start_;
+    const TimeDelta elapsed = journeyTime();
     auto after = std::upper_bound(journey_.begin(), journey_.end(), elapsed,
                                   [](TimeDelta t, const ReplayFix& f) { return t < f.offset; });
     if (after == journey_.begin()) return std::nullopt;
@@ -123,6 +127,8 @@ std::optional<Location> LinuxLocationService::currentFix() const {
 }
 
 void LinuxLocationService::managerDidStart(LocationManager& manager) {
+  // The manager is already counted: the first one starts the journey's clock.
+  if (runningManagers().size() == 1) runningSince_ = TimeTicks::now();
   if (!isAuthorized()) {
     LocationService::managerDidStart(manager);
     return;
@@ -132,12 +138,14 @@ void LinuxLocationService::managerDidStart(LocationManager& manager) {
 }
 
 void LinuxLocationService::managerDidStop(LocationManager& /*manager*/) {
-  if (runningManagers().empty()) timer_.stop();
+  if (!runningManagers().empty()) return;
+  journeyBefore_ += TimeTicks::now() - runningSince_;
+  timer_.stop();
 }
 
 void LinuxLocationService::scheduleNextFix() {
   if (timer_.isRunning() || runningManagers().empty()) return;
-  const TimeDelta elapsed = TimeTicks::now() - start_;
+  const TimeDelta elapsed = journeyTime();
   while (nextFix_ < journey_.size() && journey_[nextFix_].offset <= elapsed) ++nextFix_;
   if (nextFix_ >= journey_.size()) return;
   // Safe: timer_ is a member and stops in its destructor.
@@ -145,7 +153,7 @@ void LinuxLocationService::scheduleNextFix() {
 }
 
 void LinuxLocationService::deliverDueFixes() {
-  const TimeDelta elapsed = TimeTicks::now() - start_;
+  const TimeDelta elapsed = journeyTime();
   while (nextFix_ < journey_.size() && journey_[nextFix_].offset <= elapsed) {
     Location fix = journey_[nextFix_++].location;
     fix.timestamp = Time::now();

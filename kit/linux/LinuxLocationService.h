@@ -19,8 +19,10 @@ namespace kit {
 // horizontal accuracy in metres, the speed in m/s and the altitude in metres.
 // Blank lines and lines starting with '#' are skipped, and so (with a log
 // line) is any line that does not read as a fix. The journey runs on the main
-// loop's clock from the moment this service is made; a manager that starts
-// gets the position of that moment, then each later fix when it is due.
+// loop's clock while some manager is updating and stands still while none is,
+// as a replayed walk waits for someone to follow it: a position looked up
+// once now and then does not use it up. A manager that starts gets the
+// position of that moment, then each later fix when it is due.
 class LinuxLocationService final : public LocationService {
  public:
   struct Config {
@@ -50,6 +52,8 @@ class LinuxLocationService final : public LocationService {
   void managerDidStop(LocationManager& manager) override;
 
  private:
+  // How far the journey has gone: the time some manager was running.
+  TimeDelta journeyTime() const;
   // The newest fix due by now, if any.
   std::optional<Location> currentFix() const;
   void scheduleNextFix();
@@ -58,7 +62,8 @@ class LinuxLocationService final : public LocationService {
   bool enabled_ = false;
   std::optional<Location> fixedPoint_;
   std::vector<ReplayFix> journey_;
-  TimeTicks start_;
+  TimeDelta journeyBefore_{};  // the journey time up to the last time no manager ran
+  TimeTicks runningSince_;     // when the managers that run now began, while any runs
   size_t nextFix_ = 0;  // the first fix not yet due (as far as delivery knows)
   OneShotTimer timer_;
 };

@@ -61,12 +61,13 @@ constexpr std::string_view kJourney =
     "not a fix\n"
     "30,39.902,116.4,12\n";
 
-TEST_F(LinuxLocationServiceTest, ReplaysTheJourneyOnTheMainLoopClock) {
+TEST_F(LinuxLocationServiceTest, ReplaysTheJourneyOnTheMainLoopClockWhileSomeoneFollowsIt) {
   installWithReplay(kJourney);
   EXPECT_TRUE(LocationManager::locationServicesEnabled());
   EXPECT_EQ(LocationManager::authorizationStatus(), AuthorizationStatus::kAuthorizedAlways);
 
-  env.clock().jumpBy(3s);
+  // Before anyone asks, the journey waits at its start.
+  env.clock().jumpBy(1h);
   const Time started = Time::now();
   auto manager = startedManager();
   EXPECT_TRUE(recorder.fixes.empty());  // never from inside the start
@@ -79,21 +80,34 @@ TEST_F(LinuxLocationServiceTest, ReplaysTheJourneyOnTheMainLoopClock) {
   EXPECT_EQ(first.altitude, 50);
   EXPECT_EQ(first.timestamp, started);
 
-  env.fastForwardBy(6s);
+  env.fastForwardBy(9s);
   EXPECT_EQ(recorder.fixes.size(), 1u);
   env.fastForwardBy(1s);  // 10 s into the journey
   EXPECT_EQ(recorder.latitudes(), (std::vector<double>{39.9, 39.901}));
   EXPECT_EQ(recorder.fixes[1].horizontalAccuracy, 5);
   EXPECT_EQ(recorder.fixes[1].speed, -1);
 
-  manager->stopUpdatingLocation();
-  env.fastForwardBy(30s);  // the last fix passes while nobody listens
-  EXPECT_EQ(recorder.fixes.size(), 2u);
+  // A second manager started and stopped meanwhile changes nothing.
+  auto glance = startedManager();
+  env.runUntilIdle();
+  glance->stopUpdatingLocation();
+  EXPECT_EQ(recorder.latitudes(), (std::vector<double>{39.9, 39.901, 39.901}));
 
-  // A new start gets where the journey is now, and it stays there.
+  // Nobody follows for a while: the journey stands where it was.
+  manager->stopUpdatingLocation();
+  env.fastForwardBy(1h);
+  EXPECT_EQ(recorder.fixes.size(), 3u);
   manager->startUpdatingLocation();
+  env.runUntilIdle();
+  EXPECT_EQ(recorder.latitudes(), (std::vector<double>{39.9, 39.901, 39.901, 39.901}));
+  env.fastForwardBy(19s);
+  EXPECT_EQ(recorder.fixes.size(), 4u);
+  env.fastForwardBy(1s);  // 30 s into the journey
+  EXPECT_EQ(recorder.fixes.back().coordinate.latitude, 39.902);
+
+  // At its end it stays there.
   env.fastForwardBy(60s);
-  EXPECT_EQ(recorder.latitudes(), (std::vector<double>{39.9, 39.901, 39.902}));
+  EXPECT_EQ(recorder.fixes.size(), 5u);
   EXPECT_FALSE(env.loop().hasPendingTasks());
 }
 

@@ -157,10 +157,9 @@ MapReverseGeoCodeResult OfflineMapComponent::reverseGeoCodeResult(LocationCoordi
   for (size_t i = 0; i < count; ++i) result.poiList.push_back(poiOf(*byDistance[i].second));
   if (result.poiList.empty()) return result;  // nothing known: an empty answer
   result.location = point;
+  // Cities are all it knows: no street or district, and never the point's
+  // figures in their place, since a place name is read as a name.
   result.addressDetail.city = result.poiList.front().city;
-  char street[64];
-  std::snprintf(street, sizeof street, "%.5f, %.5f", point.latitude, point.longitude);
-  result.addressDetail.streetName = street;
   return result;
 }
 

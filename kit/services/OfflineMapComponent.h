@@ -12,8 +12,8 @@ namespace kit {
 // The map component without a map service: it knows only the places it is
 // handed (the cities of the application, at their centres) and finds them by
 // nearness and by name. Reverse geocoding answers the nearest places, the
-// nearest first, and an address detail whose city is the nearest place and
-// whose street is the point's latitude and longitude (five decimals); a
+// nearest first, and an address detail that names only the nearest place's
+// city (no street, district or number, and no figures in their place); a
 // keyword search answers the places whose name contains the keyword, a page
 // at a time, in the order they were handed over; each found place is its own
 // city, its address the city and its centre's coordinates. Nothing found: an

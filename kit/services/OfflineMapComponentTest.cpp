@@ -104,8 +104,8 @@ TEST_F(OfflineMapComponentTest, ReverseGeocodingAnswersTheNearestCitiesNearestFi
   EXPECT_EQ(nearby[0], (MapPoiInfo{"上海市", "上海市 31.236000, 121.480000", {31.236, 121.48}, "上海市"}));
   EXPECT_EQ(namesOf(nearby), (std::vector<std::string>{"上海市", "苏州市", "天津市", "石家庄市", "北京市", "广州市",
                                                        "阿拉善盟", "海口市", "海东市", "海西蒙古族藏族自治州"}));
-  // No streets here: the nearest city, and the point itself standing in for the street.
-  EXPECT_EQ(answers.addresses[0], (MapAddressComponent{"上海市", "", "31.24000, 121.30000", ""}));
+  // No streets here: the nearest city, and no figures standing in for a street.
+  EXPECT_EQ(answers.addresses[0], (MapAddressComponent{"上海市", "", "", ""}));
   EXPECT_EQ(answers.geocoded[0], (LocationCoordinate2D{31.24, 121.3}));
 
   // Only the nearest ten.

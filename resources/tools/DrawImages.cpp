@@ -545,24 +545,45 @@ std::function<void(cairo_t*, double, double)> identityBanner(std::function<void(
   };
 }
 
-// A status pill of the trip lists: a coloured capsule with a white mark
-// ('!' alarm, 'c' clock, 'v' done).
-// `text` in white bold, centred in the box (x, y, w, h).
-void centredText(cairo_t* cr, const char* text, double size, double x, double y, double w, double h) {
+// `text` in `colour`, regular or bold, centred in the box (x, y, w, h).
+void textInBox(cairo_t* cr, const char* text, double size, bool bold, Rgba colour, double x, double y, double w,
+               double h) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK SC Bold");
+  PangoFontDescription* font =
+      pango_font_description_from_string(bold ? "Noto Sans CJK SC Bold" : "Noto Sans CJK SC");
   pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
   pango_layout_set_font_description(layout, font);
   pango_layout_set_text(layout, text, -1);
   PangoRectangle ink, logical;
   pango_layout_get_pixel_extents(layout, &ink, &logical);
-  cairo_set_source_rgba(cr, 1, 1, 1, 1);
+  set(cr, colour);
   cairo_move_to(cr, x + (w - logical.width) / 2, y + (h - logical.height) / 2);
   pango_cairo_show_layout(cr, layout);
   pango_font_description_free(font);
   g_object_unref(layout);
 }
 
+// `text` in white bold, centred in the box (x, y, w, h).
+void centredText(cairo_t* cr, const char* text, double size, double x, double y, double w, double h) {
+  textInBox(cr, text, size, true, kWhite, x, y, w, h);
+}
+
+// A tips card: the glyph on its disc above a title and a line saying what it is about.
+std::function<void(cairo_t*, double, double)> tipsCard(Rgba panel, Rgba accent, Glyph g, const char* title,
+                                                       const char* line) {
+  return [=](cairo_t* cr, double w, double h) {
+    fillRounded(cr, 0, 0, w, h, std::min(w, h) * 0.06, panel);
+    const double s = h * 0.32;
+    const double cy = h * 0.3;
+    fillCircle(cr, w / 2, cy, s * 0.75, rgb(0xFFFFFF, 0.6));
+    glyph(cr, g, (w - s) / 2, cy - s / 2, s, accent);
+    textInBox(cr, title, 17, true, rgb(0x5C5C5E), 0, h * 0.56, w, h * 0.16);
+    textInBox(cr, line, 12, false, rgb(0x8E8E93), 0, h * 0.74, w, h * 0.14);
+  };
+}
+
+// A status pill of the trip lists: a coloured capsule with a white mark
+// ('!' alarm, 'c' clock, 'v' done).
 // A trip state: its mark on the left and its word beside it.
 std::function<void(cairo_t*, double, double)> statusPill(Rgba c, char mark, const char* text) {
   return [=](cairo_t* cr, double w, double h) {
@@ -886,7 +907,8 @@ std::vector<Picture> pictures() {
          cairo_fill(cr);
          cairo_pattern_destroy(gradient);
        }},
-      {"home_tips_alert", 240, 160, illustration(rgb(0xFFF4E0), kOrange, Glyph::kCar)},
+      {"home_tips_alert", 240, 160,
+       tipsCard(rgb(0xFFF4E0), kOrange, Glyph::kCar, "驾照查分上线啦", "添加驾驶证，随时查看记分和扣分明细")},
       {"home_menu_icon_home", 18, 18, plainGlyph(Glyph::kHouse, kGrey)},
       {"home_menu_icon_home_pressed", 18, 18, plainGlyph(Glyph::kHouse, kWhite)},
       {"home_menu_icon_circle", 18, 18, plainGlyph(Glyph::kPeople, kGrey)},

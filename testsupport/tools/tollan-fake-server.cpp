@@ -23,7 +23,9 @@ port, printed at start) with canned replies, until interrupted.
 
 DIR holds one JSON file per server path; the path is the file's place under
 DIR without ".json", so DIR/common/smscode.json answers "common/smscode" and
-DIR/news/list/0/1.json answers "news/list/0/1". A file is either
+DIR/news/list/0/1.json answers "news/list/0/1"; a folder's "_other.json"
+answers every path under the folder that has no file of its own
+(DIR/guardian/_other.json answers "guardian/ABC123/connect"). A file is either
   - the reply body itself, sent as it is with status 200, usually an envelope:
       {"error": 0, "message": "", "data": {...}}
   - or a script object with a "body", "raw" or "file" member:
@@ -62,7 +64,9 @@ A script or sequence may add
   "after": [{"path": "car/shift/press", "reply": <reply>},
             {"path": "car/shift/comments", "set": {"data.talk.n": 0}}]
     once a request to that path came with this request's ticket, the reply
-    is "reply" and/or has the "set" fields changed.
+    is "reply" and/or has the "set" fields changed; "less": {"data.n": 1}
+    lowers the number data.n by 1 for every request to that path so far,
+    down to 0.
 "{server}" anywhere in a file stands for the server's own address
 (http://127.0.0.1:N), so replies can link to pages it serves. "{count}" in a
 reply stands for how many requests that path has had, this one included, so
@@ -77,9 +81,10 @@ PATH; an array element
 stands for an item per request to that path (with this request's "sid";
 only the last one with "last": true) that carries every field the item
 names, and "{at}" for when that request came.
-Paths without a file answer 404. Every request is logged to standard output
-as it is answered: method, path and query, HTTP status, and " error N" when
-the reply's envelope carries an error code other than 0.
+Paths without a file (and no "_other.json" above them) answer 404. Every
+request is logged to standard output as it is answered: method, path and
+query, HTTP status, and " error N" when the reply's envelope carries an error
+code other than 0.
 resources/demo holds replies for the launch, sign-in (any number and any
 code sign in as the demo user 10001; 15012345678 is new and registers as user
 10009), account, home, news, message, move-car (the plate and messages sent
@@ -89,7 +94,8 @@ fraud lookup, the wanted persons (filtered and searched by what is asked),
 the alarm, and safe travel: a night walk or car ride (trip 9001), friends'
 trips (王小明's walk, trip 201, grows a point a poll; 李阿姨's car ride, trip
 202, is finished), the guardian circle, its requests (陈静, user 10005, asks
-to watch the user) and invitation codes.
+to watch the user) and invitation codes (K7Q2XD is known; any other is
+refused as the server refuses an unknown code).
 )";
 
 // "GET /news/list/3201/5?last_id=0 200", with " error N" when the reply's

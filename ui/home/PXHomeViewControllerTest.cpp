@@ -362,6 +362,9 @@ TEST_F(PXHomeNoticesTest, TipsOverlayShowsUntilConfirmedAndSwallowsOtherTaps) {
   tips->window()->layoutIfNeeded();
   EXPECT_EQ(confirm->text(), "知道了");
   EXPECT_GE(confirm->frame().width, confirm->sizeThatFits({0, 0}).width);  // the whole title, not cut
+  // The picture says what the tips are about above "知道了".
+  const kit::testing::GoldenResult golden = kit::testing::matchesGolden(screenshot(), "ui/home_tips");
+  EXPECT_TRUE(golden) << golden.message;
   kit::Window* hitWindow = nullptr;
   // The news strip lies beside the panel, on the dimmed area.
   kit::Application::shared().hitTest(kit::testing::screenCenterOf(*home->latestNewsButton()), &hitWindow);

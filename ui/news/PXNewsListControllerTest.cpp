@@ -174,7 +174,7 @@ TEST_F(PXNewsListControllerTest, AnUnreadableReplyIsToldInTheUsersLanguage) {
   PXNewsListController* list = push(kit::ViewController::create<PXNewsListController>());
   settle(list);
   EXPECT_THAT(PXFastServiceAlertView::sharedInstance().visibleText(),
-              ::testing::HasSubstr("未能读取数据，因为它的格式不正确。"));
+              ::testing::HasSubstr("网络请求失败"));
   EXPECT_FALSE(list->indicatorView()->isAnimating());
 }
 

@@ -14,7 +14,7 @@ class FakeSmsComposer::Composer final : public MessageComposeViewController {
     if (FakeSmsComposer* owner = owner_.get())
       owner->compositions_.push_back({recipients(), body()});
   }
-  void end(MessageComposeResult result) { finish(result); }
+  void end(MessageComposeResult result, MessageDelivery delivery) { finish(result, delivery); }
   WeakPtr<Composer> weakPtr() { return weakFactory_.weakPtr(); }
 
  private:
@@ -36,10 +36,10 @@ std::unique_ptr<MessageComposeViewController> FakeSmsComposer::createComposer() 
 
 MessageComposeViewController* FakeSmsComposer::composer() const { return composer_.get(); }
 
-bool FakeSmsComposer::finish(MessageComposeResult result) {
+bool FakeSmsComposer::finish(MessageComposeResult result, MessageDelivery delivery) {
   Composer* composer = composer_.get();
   if (!composer || composer->isFinished()) return false;
-  composer->end(result);
+  composer->end(result, delivery);
   return true;
 }
 

@@ -36,9 +36,9 @@ class FakeSmsComposer final : public SmsComposer {
   const std::vector<Composition>& compositions() const { return compositions_; }
   // The newest composer while it lives.
   MessageComposeViewController* composer() const;
-  // Ends the newest composer's composition with `result`; false when there is
-  // none alive or it has ended already.
-  bool finish(MessageComposeResult result);
+  // Ends the newest composer's composition with `result` (a sent message
+  // with `delivery`); false when there is none alive or it has ended already.
+  bool finish(MessageComposeResult result, MessageDelivery delivery = MessageDelivery::kSent);
 
  private:
   class Composer;
