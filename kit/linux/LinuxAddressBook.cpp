@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -233,11 +234,22 @@ std::vector<AddressBookPerson> LinuxAddressBook::readPeople(const std::string& p
   CardLines lines(path, maxPeople);
   std::vector<char> buffer(64 * 1024);
   std::string problem;
+  size_t total = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (WorkerQueue::isCancelled()) {
+      ::close(fd);
+      return {};  // The app is ending: nobody waits for these people.
+    }
+    if (total >= kMaxFileBytes) {
+      KIT_LOG(kWarning) << path << ": only the first " << (kMaxFileBytes >> 20) << " MB of the file are read";
+      break;
+    }
+    const ssize_t n = ::read(fd, buffer.data(), std::min(buffer.size(), kMaxFileBytes - total));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) problem = std::strerror(errno);
-    if (n <= 0 || !lines.add(std::string_view(buffer.data(), static_cast<size_t>(n)))) break;
+    if (n <= 0) break;
+    total += static_cast<size_t>(n);
+    if (!lines.add(std::string_view(buffer.data(), static_cast<size_t>(n)))) break;
   }
   ::close(fd);
   if (!problem.empty()) return refuse(problem);

@@ -19,7 +19,10 @@ namespace kit {
 // the first kMaxPeople people (unless told otherwise), their pictures while
 // each is at most kMaxPhotoBytes and all at most kPhotoBudget (the rest are
 // left out), no line longer than kMaxLineBytes, and kMaxTextBytes of
-// everything else. Without a file the book is empty; access is always
+// everything else. What is read is bounded as well, to the first
+// kMaxFileBytes, so a file with a huge tail (a sparse one reads as endless
+// zeros) still gives its people at once; the read also stops when the app
+// ends. Without a file the book is empty; access is always
 // granted. A file that cannot be read, and cards in it that cannot, are
 // logged and leave the book without them. Main thread only.
 class LinuxAddressBook final : public AddressBook {
@@ -29,6 +32,7 @@ class LinuxAddressBook final : public AddressBook {
   static constexpr size_t kPhotoBudget = 4u << 20;
   static constexpr size_t kMaxLineBytes = kMaxPhotoBytes + 4096;
   static constexpr size_t kMaxTextBytes = 32u << 20;
+  static constexpr size_t kMaxFileBytes = 128u << 20;
 
   // An empty path: no file.
   explicit LinuxAddressBook(std::string path, size_t maxPeople = kMaxPeople);
