@@ -1,13 +1,13 @@
 #include "kit/gui/Image.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "kit/gui/Painter.h"
+#include "kit/testing/PngOfZeros.h"
 
 namespace kit {
 namespace {
@@ -105,37 +105,6 @@ TEST(ImageTest, AClaimedHugeSizeIsRefused) {
   EXPECT_TRUE(claim(40, 20));        // the true size still decodes
 }
 
-// A PNG written chunk by chunk: an RGBA header of `width` x `height`
-// (interlaced or not) and image data that inflate to `rawBytes` zeros, which
-// are transparent black rows whatever their number.
-std::vector<uint8_t> pngOfZeros(uint32_t width, uint32_t height, bool interlaced, size_t rawBytes) {
-  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  auto put32 = [&](uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
-  };
-  auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
-    put32(static_cast<uint32_t>(data.size()));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    put32(static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
-  };
-  std::vector<uint8_t> header;
-  for (uint32_t v : {width, height}) {
-    for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<uint8_t>(v >> shift));
-  }
-  header.insert(header.end(), {8, 6, 0, 0, static_cast<uint8_t>(interlaced ? 1 : 0)});
-  chunk("IHDR", header);
-  const std::vector<uint8_t> raw(rawBytes, 0);
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<uint8_t> packed(packedSize);
-  EXPECT_EQ(compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9), Z_OK);
-  packed.resize(packedSize);
-  chunk("IDAT", packed);
-  chunk("IEND", {});
-  return out;
-}
-
 // A tile's header promises 256 x 256 pixels; data that inflate far past that
 // (a few hundred kilobytes that inflate to gigabytes keep a thread busy for
 // seconds) are refused once inflating passes the promise, while pictures
@@ -160,7 +129,7 @@ TEST(ImageTest, PngDataInflatingPastWhatTheHeaderPromisesAreRefused) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const std::vector<uint8_t> png = pngOfZeros(c.width, c.height, c.interlaced, c.rawBytes);
+    const std::vector<uint8_t> png = testing::pngOfZeros(c.width, c.height, c.interlaced, c.rawBytes);
     EXPECT_EQ(ImageCodec::pixelSize(png), (std::optional<std::pair<int, int>>(std::pair(int(c.width), int(c.height)))));
     const std::optional<Bitmap> bitmap = ImageCodec::decodePng(png);
     ASSERT_EQ(bitmap.has_value(), c.decodes);

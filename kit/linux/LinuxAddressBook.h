@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +23,8 @@ namespace kit {
 // everything else. What is read is bounded as well, to the first
 // kMaxFileBytes, so a file with a huge tail (a sparse one reads as endless
 // zeros) still gives its people at once; the read also stops when the app
-// ends. Without a file the book is empty; access is always
+// ends. The copy copyAllPeople() returns is made on the worker queue as
+// well, ahead of the call. Without a file the book is empty; access is always
 // granted. A file that cannot be read, and cards in it that cannot, are
 // logged and leave the book without them. Main thread only.
 class LinuxAddressBook final : public AddressBook {
@@ -43,12 +45,19 @@ class LinuxAddressBook final : public AddressBook {
 
  private:
   static std::vector<AddressBookPerson> readPeople(const std::string& path, size_t maxPeople);
-  void didReadPeople(std::vector<AddressBookPerson> people);
+  void didReadPeople(std::vector<AddressBookPerson> people, std::vector<AddressBookPerson> spare);
+  void prepareSpare();
+  void didCopy(std::vector<AddressBookPerson> spare);
 
   std::string path_;
   size_t maxPeople_;
-  std::optional<std::vector<AddressBookPerson>> people_;
+  std::shared_ptr<const std::vector<AddressBookPerson>> people_;
+  // A copy of people_ made on the worker queue, which the next
+  // copyAllPeople() hands out: tens of thousands of people are not copied
+  // on the main loop.
+  std::optional<std::vector<AddressBookPerson>> spare_;
   bool reading_ = false;
+  bool copying_ = false;
   std::vector<std::function<void(bool)>> waiting_;  // access answers held until the file is read
   WeakPtrFactory<LinuxAddressBook> weakFactory_{this};  // Last member.
 };

@@ -29,10 +29,14 @@ TEST(LinuxAddressBookTest, ReadsTheChosenFileAndGrantsAccessWithOrWithoutOne) {
     EXPECT_FALSE(granted);  // answered on the main loop, not at once
     ASSERT_TRUE(env.runUntil([&] { return granted.has_value(); }));
     EXPECT_EQ(granted, true);
-    const std::vector<AddressBookPerson> people = book.copyAllPeople();
-    ASSERT_EQ(people.size(), c.people);
-    if (c.people) {
-      EXPECT_EQ(people[0].phoneNumbers, std::vector<std::string>{"139 0000 1111"});
+    // The first copy was made ahead on the worker queue; later ones are the same.
+    for (int copy = 0; copy < 3; ++copy) {
+      const std::vector<AddressBookPerson> people = book.copyAllPeople();
+      ASSERT_EQ(people.size(), c.people);
+      if (c.people) {
+        EXPECT_EQ(people[0].phoneNumbers, std::vector<std::string>{"139 0000 1111"});
+      }
+      if (copy == 1) env.runUntilIdle();
     }
   }
 }
