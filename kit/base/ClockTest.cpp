@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include "kit/base/MainQueue.h"
 #include "kit/base/WorkerQueue.h"
@@ -43,7 +44,13 @@ TEST(ClockTest, ShutdownReleasesAWaitingWorker) {
   std::atomic<bool> woke{true};
   {
     testing::TestEnvironment env;
-    WorkerQueue::post([&] { woke = sleepOnWorker(3600s); });
+    std::atomic<bool> started{false};
+    WorkerQueue::post([&] {
+      started = true;
+      woke = sleepOnWorker(3600s);
+    });
+    // A task still queued would be dropped: this one must be waiting.
+    while (!started) std::this_thread::yield();
     // Destroying the context joins the worker; wakeUp must release it.
   }
   EXPECT_FALSE(woke);

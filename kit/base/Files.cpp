@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "kit/base/Log.h"
+#include "kit/base/WorkerQueue.h"
 
 namespace kit {
 
@@ -30,13 +31,17 @@ std::optional<std::string> readFile(const std::string& path) {
 
 namespace {
 
-// Reads what `fd` holds, stopping one byte past `cap`; null on a read error.
+// Reads what `fd` holds, stopping one byte past `cap`; null on a read error,
+// or when the worker queue running it is being destroyed (checked between
+// blocks: nobody waits for the file any more).
 std::optional<std::string> readUpTo(int fd, size_t sizeHint, size_t cap) {
+  constexpr size_t kBlock = 1u << 20;
   std::string bytes(std::min(sizeHint, cap) + 1, '\0');
   size_t filled = 0;
   while (filled <= cap) {
+    if (WorkerQueue::isCancelled()) return std::nullopt;
     if (filled == bytes.size()) bytes.resize(std::min(cap + 1, bytes.size() * 2));
-    const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    const ssize_t n = ::read(fd, bytes.data() + filled, std::min(bytes.size() - filled, kBlock));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
     if (n == 0) break;
@@ -65,7 +70,7 @@ std::optional<std::string> readOutsideFile(const std::string& path, OutsideFileC
   } else if (static_cast<uint64_t>(st.st_size) > cap.maxBytes) {
     problem = std::to_string(st.st_size) + " bytes, more than the " + std::to_string(cap.maxBytes) + " it may have";
   } else if (!(bytes = readUpTo(fd, static_cast<size_t>(st.st_size), cap.maxBytes))) {
-    problem = std::strerror(errno);
+    if (!WorkerQueue::isCancelled()) problem = std::strerror(errno);  // the app's end is no problem
   } else if (bytes->size() > cap.maxBytes) {
     problem = "it grew past the " + std::to_string(cap.maxBytes) + " bytes it may have";
   }

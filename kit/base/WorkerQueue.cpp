@@ -6,19 +6,31 @@
 #include "kit/base/Clock.h"
 
 namespace kit {
+namespace {
+
+// The stop flag of the worker queue whose thread this is; null elsewhere.
+thread_local const std::atomic<bool>* t_stopping = nullptr;
+
+}  // namespace
 
 WorkerQueue::WorkerQueue(int threads) {
   for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
 }
 
 WorkerQueue::~WorkerQueue() {
+  std::deque<std::function<void()>> dropped;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    dropped.swap(tasks_);
   }
   available_.notify_all();
+  // Destroyed outside the lock: a capture's destructor may post more work.
+  dropped.clear();
   for (std::thread& t : threads_) t.join();
 }
+
+bool WorkerQueue::isCancelled() { return t_stopping && t_stopping->load(std::memory_order_relaxed); }
 
 WorkerQueue& WorkerQueue::shared() { return AppContext::current().workerQueue(); }
 
@@ -36,12 +48,13 @@ void WorkerQueue::waitUntilIdle() {
 }
 
 void WorkerQueue::work() {
+  t_stopping = &stopping_;
   for (;;) {
     std::function<void()> task;
     {
       std::unique_lock lock(mutex_);
       available_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
-      if (tasks_.empty()) return;  // Stopping, and nothing left to finish.
+      if (stopping_) return;  // What is still queued is dropped.
       task = std::move(tasks_.front());
       tasks_.pop_front();
       ++running_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -11,7 +12,19 @@ namespace kit {
 
 // The platform's global concurrent queue: a few threads that run posted work in
 // any order. Work hands results back with MainQueue::postFromAnyThread or
-// bindToMainQueue. Destroying the queue finishes what was posted, then joins.
+// bindToMainQueue.
+//
+// The app's end must not wait on work nobody will see: destroying the queue
+// drops the tasks still queued (unrun; their captures are destroyed on the
+// destroying thread) and raises a flag that a running task reads between its
+// blocks with isCancelled() and then gives up, so the join is over within one
+// block of each running task. Work someone is owed (an upload, a saved file)
+// does not belong here.
+//
+//   for (size_t done = 0; done < size; done += kBlock) {
+//     if (kit::WorkerQueue::isCancelled()) return std::nullopt;
+//     ...
+//   }
 class WorkerQueue {
  public:
   explicit WorkerQueue(int threads = 4);
@@ -26,8 +39,13 @@ class WorkerQueue {
 
   void postTask(std::function<void()> task);
   size_t threadCount() const { return threads_.size(); }
-  // Blocks until every posted task has finished (tests, shutdown).
+  // Blocks until every posted task has finished (tests).
   void waitUntilIdle();
+
+  // On a thread of a worker queue: whether that queue is being destroyed, so
+  // the task running should stop at its next block. False on any other
+  // thread (work run in place, e.g. a read the main thread asked for).
+  static bool isCancelled();
 
  private:
   void work();
@@ -37,7 +55,7 @@ class WorkerQueue {
   std::condition_variable idle_;
   std::deque<std::function<void()>> tasks_;
   int running_ = 0;
-  bool stopping_ = false;
+  std::atomic<bool> stopping_{false};
   std::vector<std::thread> threads_;
 };
 

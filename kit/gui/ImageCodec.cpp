@@ -1,10 +1,14 @@
 #include <png.h>
 #include <setjmp.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include <jpeglib.h>
 
+#include "kit/base/WorkerQueue.h"
 #include "kit/gui/Image.h"
 
 namespace kit::ImageCodec {
@@ -46,6 +50,112 @@ unsigned scaleDenominator(uint64_t width, uint64_t height, int minSide) {
     if ((shorter + denominator - 1) / denominator >= static_cast<uint64_t>(minSide)) return denominator;
   }
   return 1;
+}
+
+uint32_t bigEndian32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+         p[3];
+}
+
+// The bytes a PNG's image data inflate to when they hold what its header
+// says: each row of each pass with its filter byte. Zero for a header
+// libpng refuses anyway.
+uint64_t pngDataSize(uint64_t width, uint64_t height, int bitDepth, int colorType, bool interlaced) {
+  int channels = 0;
+  switch (colorType) {
+    case 0: channels = 1; break;  // grey
+    case 2: channels = 3; break;  // RGB
+    case 3: channels = 1; break;  // palette
+    case 4: channels = 2; break;  // grey and alpha
+    case 6: channels = 4; break;  // RGBA
+    default: return 0;
+  }
+  if (bitDepth != 1 && bitDepth != 2 && bitDepth != 4 && bitDepth != 8 && bitDepth != 16) return 0;
+  const uint64_t bitsPerPixel = static_cast<uint64_t>(channels) * static_cast<uint64_t>(bitDepth);
+  auto passBytes = [&](uint64_t columns, uint64_t rows) -> uint64_t {
+    if (columns == 0 || rows == 0) return 0;
+    return rows * (1 + (columns * bitsPerPixel + 7) / 8);
+  };
+  if (!interlaced) return passBytes(width, height);
+  // Adam7: where each of the seven passes starts and how far it steps.
+  constexpr uint64_t kStartX[] = {0, 4, 0, 2, 0, 1, 0};
+  constexpr uint64_t kStepX[] = {8, 8, 4, 4, 2, 2, 1};
+  constexpr uint64_t kStartY[] = {0, 0, 4, 0, 2, 0, 1};
+  constexpr uint64_t kStepY[] = {8, 8, 8, 4, 4, 2, 2};
+  uint64_t total = 0;
+  for (int pass = 0; pass < 7; ++pass) {
+    const uint64_t columns = width > kStartX[pass] ? (width - kStartX[pass] + kStepX[pass] - 1) / kStepX[pass] : 0;
+    const uint64_t rows = height > kStartY[pass] ? (height - kStartY[pass] + kStepY[pass] - 1) / kStepY[pass] : 0;
+    total += passBytes(columns, rows);
+  }
+  return total;
+}
+
+// Whether a PNG's image data inflate to no more than its header promises
+// (and a little slack for an encoder's padding). libpng inflates whatever
+// follows the last row to find the end of the stream, so a few megabytes
+// that inflate to gigabytes behind a small header would keep a thread busy
+// for seconds: such data are refused after inflating just past the promise.
+// False too when the app ends meanwhile.
+bool pngDataWithinHeader(std::span<const uint8_t> bytes) {
+  constexpr uint64_t kSlack = 64 * 1024;
+  if (bytes.size() < 8 + 8 + 13) return false;
+  size_t pos = 8;
+  uint64_t limit = 0;
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return false;
+  std::vector<uint8_t> scratch(64 * 1024);
+  bool within = true;
+  bool ended = false;
+  while (!ended && within && pos + 8 <= bytes.size()) {
+    const uint32_t length = bigEndian32(bytes.data() + pos);
+    const uint8_t* type = bytes.data() + pos + 4;
+    const size_t dataStart = pos + 8;
+    if (length > 0x7FFFFFFFu) {
+      within = false;
+      break;
+    }
+    const size_t available = std::min<size_t>(length, bytes.size() - dataStart);
+    if (std::memcmp(type, "IHDR", 4) == 0 && available >= 13) {
+      const uint8_t* h = bytes.data() + dataStart;
+      limit = pngDataSize(bigEndian32(h), bigEndian32(h + 4), h[8], h[9], h[12] == 1) + kSlack;
+    } else if (std::memcmp(type, "IDAT", 4) == 0) {
+      if (limit == 0) {  // image data before a header: damaged
+        within = false;
+        break;
+      }
+      stream.next_in = const_cast<Bytef*>(bytes.data() + dataStart);
+      stream.avail_in = static_cast<uInt>(available);
+      while (stream.avail_in > 0) {
+        if (WorkerQueue::isCancelled()) {
+          within = false;
+          break;
+        }
+        stream.next_out = scratch.data();
+        stream.avail_out = static_cast<uInt>(scratch.size());
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        if (stream.total_out > limit) {
+          within = false;
+          break;
+        }
+        if (result == Z_STREAM_END) {
+          ended = true;
+          break;
+        }
+        // Damaged data are libpng's to report; nothing more is inflated here.
+        if (result != Z_OK) {
+          ended = true;
+          break;
+        }
+      }
+    } else if (std::memcmp(type, "IEND", 4) == 0) {
+      break;
+    }
+    if (available < length) break;  // truncated: libpng says so
+    pos = dataStart + length + 4;    // the data and their CRC
+  }
+  inflateEnd(&stream);
+  return within;
 }
 
 // Straight-alpha RGBA, the PNG order, of one bitmap row.
@@ -143,6 +253,11 @@ bool readJpeg(const uint8_t* data, size_t size, int minSide, Bitmap* bitmap, std
   *bitmap = Bitmap(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
   if (!kDirect) row->resize(static_cast<size_t>(info.output_width) * 3);
   while (info.output_scanline < info.output_height) {
+    // The app is ending: the picture is not wanted any more.
+    if (info.output_scanline % 16 == 0 && WorkerQueue::isCancelled()) {
+      jpeg_destroy_decompress(&info);
+      return false;
+    }
     const int y = static_cast<int>(info.output_scanline);
     uint8_t* target = bitmap->pixels.data() + static_cast<size_t>(y) * bitmap->stride;
     JSAMPROW rows[1] = {kDirect ? target : row->data()};
@@ -244,7 +359,7 @@ std::optional<Bitmap> decodePng(std::span<const uint8_t> bytes) {
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
   image.format = PNG_FORMAT_RGBA;
-  if (!acceptableSize(image.width, image.height)) {
+  if (!acceptableSize(image.width, image.height) || !pngDataWithinHeader(bytes)) {
     png_image_free(&image);
     return std::nullopt;
   }

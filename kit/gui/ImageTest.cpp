@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/gui/Painter.h"
+#include "kit/testing/PngOfZeros.h"
 
 namespace kit {
 namespace {
@@ -102,6 +103,41 @@ TEST(ImageTest, AClaimedHugeSizeIsRefused) {
   EXPECT_FALSE(claim(8000, 8000));   // 64 million pixels
   EXPECT_FALSE(claim(30000, 10));    // one side too long
   EXPECT_TRUE(claim(40, 20));        // the true size still decodes
+}
+
+// A tile's header promises 256 x 256 pixels; data that inflate far past that
+// (a few hundred kilobytes that inflate to gigabytes keep a thread busy for
+// seconds) are refused once inflating passes the promise, while pictures
+// that hold what they promise, interlaced or not, decode.
+TEST(ImageTest, PngDataInflatingPastWhatTheHeaderPromisesAreRefused) {
+  // 1 filter byte and 256 RGBA pixels a row; 33 x 17 interlaced in its seven passes.
+  constexpr size_t kTileData = 256 * (1 + 256 * 4);
+  constexpr size_t kInterlacedData = 3 * (1 + 5 * 4) + 3 * (1 + 4 * 4) + 2 * (1 + 9 * 4) + 5 * (1 + 8 * 4) +
+                                     4 * (1 + 17 * 4) + 9 * (1 + 16 * 4) + 8 * (1 + 33 * 4);
+  struct Case {
+    const char* name;
+    uint32_t width, height;
+    bool interlaced;
+    size_t rawBytes;
+    bool decodes;
+  };
+  const Case kCases[] = {
+      {"tile as promised", 256, 256, false, kTileData, true},
+      {"interlaced as promised", 33, 17, true, kInterlacedData, true},
+      {"tile bomb", 256, 256, false, kTileData + (64u << 20), false},
+      {"interlaced bomb", 33, 17, true, kInterlacedData + (16u << 20), false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> png = testing::pngOfZeros(c.width, c.height, c.interlaced, c.rawBytes);
+    EXPECT_EQ(ImageCodec::pixelSize(png), (std::optional<std::pair<int, int>>(std::pair(int(c.width), int(c.height)))));
+    const std::optional<Bitmap> bitmap = ImageCodec::decodePng(png);
+    ASSERT_EQ(bitmap.has_value(), c.decodes);
+    if (c.decodes) {
+      EXPECT_EQ(bitmap->width, static_cast<int>(c.width));
+      EXPECT_EQ(bitmap->straightPixel(c.width - 1, c.height - 1), 0u);
+    }
+  }
 }
 
 // The size is read from the header alone, so a caller can refuse a picture

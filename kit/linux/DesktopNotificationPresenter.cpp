@@ -21,6 +21,7 @@ DesktopNotificationPresenter::DesktopNotificationPresenter(std::shared_ptr<DBusC
 DesktopNotificationPresenter::~DesktopNotificationPresenter() {
   bus_->unsubscribe(actions_);
   bus_->unsubscribe(closings_);
+  bus_->unsubscribe(presence_);
 }
 
 void DesktopNotificationPresenter::show(size_t index, const LocalNotification& notification) {
@@ -34,6 +35,9 @@ void DesktopNotificationPresenter::show(size_t index, const LocalNotification& n
                                 "NotificationClosed", "(uu)", [weak](const DBusConnection::Signal& s) {
                                   if (DesktopNotificationPresenter* self = weak.get()) self->closed(s);
                                 });
+    presence_ = bus_->watchName(kNotificationServer, [weak](bool hasOwner) {
+      if (DesktopNotificationPresenter* self = weak.get()) self->serverChanged(hasOwner);
+    });
   }
   awaiting_.insert(index);
   GVariantBuilder actions;
@@ -96,6 +100,13 @@ void DesktopNotificationPresenter::actionInvoked(const DBusConnection::Signal& s
   const size_t index = it->second;
   shown_.erase(it);
   if (onOpen) onOpen(index);
+}
+
+void DesktopNotificationPresenter::serverChanged(bool hasOwner) {
+  if (hasOwner || shown_.empty()) return;
+  KIT_LOG(kInfo) << "notifications: the desktop notification server left with " << shown_.size()
+                 << " of them; they wait in the app";
+  shown_.clear();
 }
 
 void DesktopNotificationPresenter::closed(const DBusConnection::Signal& signal) {

@@ -17,7 +17,10 @@ namespace kit {
 // the application is behind is shown there with its action, and the server's
 // ActionInvoked opens it in the application as a tap would. Without a server
 // one log line says so and notifications stay kept in the application, as
-// before. Main thread only.
+// before. The server's name is watched: when it leaves, what it showed is
+// gone with it (the ids it gave are forgotten, so a server that comes next
+// and numbers its own notifications alike opens none of ours), and the next
+// notification goes to whichever server is there then. Main thread only.
 class DesktopNotificationPresenter final : public LocalNotificationPresenter {
  public:
   struct Config {
@@ -37,11 +40,13 @@ class DesktopNotificationPresenter final : public LocalNotificationPresenter {
   void actionInvoked(const DBusConnection::Signal& signal);
   void closed(const DBusConnection::Signal& signal);
   void close(uint32_t id);
+  void serverChanged(bool hasOwner);
 
   std::shared_ptr<DBusConnection> bus_;
   Config config_;
   DBusConnection::SubscriptionId actions_ = 0;
   DBusConnection::SubscriptionId closings_ = 0;
+  DBusConnection::SubscriptionId presence_ = 0;
   std::map<uint32_t, size_t> shown_;  // the server's id → the centre's index
   std::set<size_t> awaiting_;         // shown, the server's answer not yet in
   std::set<size_t> withdrawnEarly_;   // withdrawn before the server answered

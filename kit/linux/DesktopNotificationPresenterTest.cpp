@@ -119,6 +119,32 @@ TEST_F(DesktopNotificationPresenterTest, WithoutAServerOrAfterItLeftNotification
                                                ApplicationNotification::kDidBecomeActive}));
 }
 
+// The server restarts: what the old one showed is gone with it, and the new
+// one, numbering its own notifications from the same start, opens none of
+// ours with its ids; the next notification is shown by the new server, whose
+// action opens it.
+TEST_F(DesktopNotificationPresenterTest, AServerThatLeavesAndComesBackIsUsedAgainWithItsOwnIds) {
+  offerServer();
+  notifyWhileBehind("before");
+  ASSERT_TRUE(env_.runUntil([&] { return server_->callsOf(kNotificationServer, "Notify").size() == 1; }));
+  env_.runUntilIdle();
+  ASSERT_NO_FATAL_FAILURE(leave(*server_));
+
+  lastId_ = 40;
+  offerServer();
+  env_.runUntilIdle();
+  // Another application's notification 41 on the new server.
+  server_->emit(kNotificationsPath, kNotificationServer, "ActionInvoked", g_variant_new("(us)", 41u, "default"));
+  notifyWhileBehind("after");
+  ASSERT_TRUE(env_.runUntil([&] { return server_->callsOf(kNotificationServer, "Notify").size() == 1; }));
+  env_.runUntilIdle();
+  EXPECT_TRUE(events_.empty());
+  server_->emit(kNotificationsPath, kNotificationServer, "ActionInvoked", g_variant_new("(us)", 41u, "default"));
+  ASSERT_TRUE(env_.runUntil([&] { return !events_.empty(); }));
+  EXPECT_EQ(events_, (std::vector<std::string>{ApplicationNotification::kWillEnterForeground, "receive after",
+                                               ApplicationNotification::kDidBecomeActive}));
+}
+
 TEST_F(DesktopNotificationPresenterTest, AServerAnsweringWithAnotherTypeCountsAsNone) {
   int fallbacks = 0;
   const int sink = Log::addSink([&](LogLevel, const std::string& line) {

@@ -41,6 +41,16 @@ TEST_F(FeedbackdVibratorTest, VibratesThroughFeedbackdAndOnlyLogsWithoutIt) {
   vibrator.vibrate();
   ASSERT_TRUE(env_.runUntil([&] { return logged == 3; }));
   EXPECT_EQ(missing, 2);
+
+  // Back again: vibrations go to it, not to the log.
+  feedbackd = std::make_unique<testing::MockBusService>(kFeedbackdName);
+  feedbackd->on(kFeedbackdName, "TriggerFeedback",
+                [](const DBusConnection::MethodCall& call) { call.reply(g_variant_new("(u)", 2u)); });
+  waitUntilOwned(*feedbackd);
+  vibrator.vibrate();
+  ASSERT_TRUE(env_.runUntil([&] { return !feedbackd->calls().empty(); }));
+  env_.runUntilIdle();
+  EXPECT_EQ(logged, 3);
   Log::removeSink(sink);
 }
 

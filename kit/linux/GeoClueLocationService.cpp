@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <chrono>
+#include <utility>
 
 #include "kit/base/Log.h"
 #include "kit/base/MainQueue.h"
@@ -59,14 +60,27 @@ std::optional<Location> locationOf(GVariant* properties) {
 
 GeoClueLocationService::GeoClueLocationService(std::shared_ptr<DBusConnection> systemBus, std::string desktopId)
     : bus_(std::move(systemBus)), desktopId_(std::move(desktopId)) {
+  // Watched before the first call: GeoClue may come, go and come back
+  // whatever it answers.
+  presence_ = bus_->watchName(kGeoClue, [weak = weakFactory_.weakPtr()](bool hasOwner) {
+    if (GeoClueLocationService* self = weak.get()) self->presenceChanged(hasOwner);
+  });
   getClient();
 }
 
+std::function<void(DBusConnection::Reply)> GeoClueLocationService::answerTo(Answer method) {
+  return [weak = weakFactory_.weakPtr(), method, generation = generation_](DBusConnection::Reply reply) {
+    GeoClueLocationService* self = weak.get();
+    if (self && self->generation_ == generation) (self->*method)(std::move(reply));
+  };
+}
+
 void GeoClueLocationService::getClient() {
+  state_ = State::kConnecting;
   // GeoClue may hold the client until its agent is there; asked again, it
   // answers with the client it made for us.
   bus_->call(kGeoClue, kGeoClueManagerPath, kGeoClueManager, "GetClient", nullptr, "(o)",
-             weakFactory_.bind(&GeoClueLocationService::didGetClient), DBusConnection::kNoTimeoutMs);
+             answerTo(&GeoClueLocationService::didGetClient), DBusConnection::kNoTimeoutMs);
   awaitAnswer();
 }
 
@@ -98,8 +112,14 @@ void GeoClueLocationService::managerDidStart(LocationManager& manager) {
       if (lastFix_) postLocationTo(manager, *lastFix_);
       return;
     case State::kDenied:
+      // Position is wanted again: the user may allow now what was refused,
+      // or what GeoClue gave up asking for.
+      KIT_LOG(kInfo) << "location: asking GeoClue again for " << desktopId_;
+      startClient();
+      return;
     case State::kOff:
-      LocationService::managerDidStart(manager);
+      // GeoClue is started by the bus when asked for, and may be back.
+      getClient();
       return;
   }
 }
@@ -148,7 +168,9 @@ void GeoClueLocationService::didGetClient(DBusConnection::Reply reply) {
   if (reply.errorName == kNoReply) {
     keepWaiting();
     // Safe: the timer is a member of this service.
-    retry_.start(kPermissionWait, [this] { getClient(); });
+    retry_.start(kPermissionWait, [this] {
+      if (state_ == State::kConnecting) getClient();
+    });
     return;
   }
   didAnswer();
@@ -163,15 +185,13 @@ void GeoClueLocationService::didGetClient(DBusConnection::Reply reply) {
   // locate the device, by the desktop id; it must be set before Start.
   setClientProperty("DesktopId", g_variant_new_string(desktopId_.c_str()));
   setClientProperty("RequestedAccuracyLevel", g_variant_new_uint32(kAccuracyExact));
-  WeakPtr<GeoClueLocationService> weak = weakFactory_.weakPtr();
+  bus_->unsubscribe(updates_);
   updates_ = bus_->subscribe(kGeoClue, clientPath_, kGeoClueClient, "LocationUpdated", "(oo)",
-                             [weak](const DBusConnection::Signal& signal) {
+                             [weak = weakFactory_.weakPtr()](const DBusConnection::Signal& signal) {
                                if (GeoClueLocationService* self = weak.get()) self->locationUpdated(signal);
                              });
-  presence_ = bus_->watchName(kGeoClue, [weak](bool hasOwner) {
-    GeoClueLocationService* self = weak.get();
-    if (self && !hasOwner) self->turnOff("GeoClue left the bus");
-  });
+  if (reportedOff_) KIT_LOG(kInfo) << "location: GeoClue is available again";
+  reportedOff_ = false;
   state_ = State::kReady;
   if (!runningManagers().empty()) startClient();
 }
@@ -187,7 +207,7 @@ void GeoClueLocationService::startClient() {
   state_ = State::kStarting;
   // Held by GeoClue until its agent allows or refuses, however long that takes.
   bus_->call(kGeoClue, clientPath_, kGeoClueClient, "Start", nullptr, "()",
-             weakFactory_.bind(&GeoClueLocationService::didStart), DBusConnection::kNoTimeoutMs);
+             answerTo(&GeoClueLocationService::didStart), DBusConnection::kNoTimeoutMs);
   awaitAnswer();
 }
 
@@ -222,7 +242,7 @@ void GeoClueLocationService::locationUpdated(const DBusConnection::Signal& signa
   g_variant_get(signal.parameters.get(), "(&o&o)", nullptr, &newPath);
   // Each fix is an object of its own.
   bus_->call(kGeoClue, newPath, kGeoClueProperties, "GetAll", g_variant_new("(s)", kGeoClueLocation), "(a{sv})",
-             weakFactory_.bind(&GeoClueLocationService::didReadLocation));
+             answerTo(&GeoClueLocationService::didReadLocation));
 }
 
 void GeoClueLocationService::didReadLocation(DBusConnection::Reply reply) {
@@ -246,14 +266,42 @@ void GeoClueLocationService::didReadLocation(DBusConnection::Reply reply) {
 
 void GeoClueLocationService::turnOff(const std::string& reason) {
   if (state_ == State::kOff) return;
-  KIT_LOG(kInfo) << "location: GeoClue is not available (" << reason << "); location services are off";
+  // Said once until GeoClue answers again: managers that start meanwhile ask
+  // it again, and a GeoClue still failing need not fill the log.
+  if (!reportedOff_) {
+    KIT_LOG(kInfo) << "location: GeoClue is not available (" << reason << "); location services are off";
+  }
+  reportedOff_ = true;
+  state_ = State::kOff;
+  dropClient();
+  deliverError(LocationError::kDenied);
+}
+
+void GeoClueLocationService::dropClient() {
   permissionWait_.stop();
   retry_.stop();
-  state_ = State::kOff;
+  waitedForPermission_ = false;
   lastFix_.reset();
+  clientPath_.clear();
   bus_->unsubscribe(updates_);
-  bus_->unsubscribe(presence_);
-  deliverError(LocationError::kDenied);
+  updates_ = 0;
+}
+
+void GeoClueLocationService::presenceChanged(bool hasOwner) {
+  const std::optional<bool> before = std::exchange(geoClueThere_, hasOwner);
+  // The first answer only says how things are; the first call decides.
+  if (!before || *before == hasOwner) return;
+  if (!hasOwner) {
+    // Whatever the GeoClue that left still answers is not for the next one.
+    ++generation_;
+    if (state_ == State::kOff) return;
+    turnOff("GeoClue left the bus");
+    return;
+  }
+  if (state_ != State::kOff) return;
+  KIT_LOG(kInfo) << "location: GeoClue is back on the bus";
+  ++generation_;
+  getClient();
 }
 
 }  // namespace kit

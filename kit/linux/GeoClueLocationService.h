@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,9 +25,17 @@ namespace kit {
 // permission agent, which may start much later: such a request is waiting for
 // permission (logged once), not a failure, and the service goes on as soon as
 // GeoClue answers. When GeoClue is missing, answers with something else than
-// its interface says, refuses the application or leaves the bus, one log line
-// says so and location services are off, as on a machine with no source:
-// running managers hear kDenied. Main thread only.
+// its interface says or leaves the bus, one log line says so and location
+// services are off, as on a machine with no source: running managers hear
+// kDenied. A refusal (the user's, or GeoClue ending a held request itself)
+// makes them hear kDenied too, with authorisation denied.
+//
+// Neither is final. GeoClue's name is watched for as long as the service
+// lives: when it comes back (a restart, an upgrade) the service asks it for a
+// client again and the managers still running get its fixes. A manager that
+// starts while location is off or refused asks GeoClue again (GeoClue is
+// started on demand by the bus, and the user may allow now what was refused
+// before). Main thread only.
 class GeoClueLocationService final : public LocationService {
  public:
   GeoClueLocationService(std::shared_ptr<DBusConnection> systemBus, std::string desktopId);
@@ -42,6 +52,11 @@ class GeoClueLocationService final : public LocationService {
  private:
   enum class State { kConnecting, kReady, kStarting, kRunning, kDenied, kOff };
 
+  using Answer = void (GeoClueLocationService::*)(DBusConnection::Reply);
+  // `method`, for an answer of the GeoClue of the moment: an answer from one
+  // that has left since is dropped.
+  std::function<void(DBusConnection::Reply)> answerTo(Answer method);
+  void presenceChanged(bool hasOwner);
   void didGetClient(DBusConnection::Reply reply);
   void startClient();
   void didStart(DBusConnection::Reply reply);
@@ -53,6 +68,7 @@ class GeoClueLocationService final : public LocationService {
   void locationUpdated(const DBusConnection::Signal& signal);
   void didReadLocation(DBusConnection::Reply reply);
   void turnOff(const std::string& reason);
+  void dropClient();
   void setClientProperty(const char* name, GVariant* value);
 
   std::shared_ptr<DBusConnection> bus_;
@@ -65,6 +81,9 @@ class GeoClueLocationService final : public LocationService {
   OneShotTimer permissionWait_;  // runs while GetClient or Start is unanswered
   OneShotTimer retry_;           // asks for the client again after the bus gave up
   bool waitedForPermission_ = false;
+  bool reportedOff_ = false;         // "not available" said, and not answered since
+  std::optional<bool> geoClueThere_;  // whether GeoClue's name has an owner, once known
+  uint64_t generation_ = 0;           // which GeoClue answers are for; moves on when it leaves
   WeakPtrFactory<GeoClueLocationService> weakFactory_{this};  // Last member.
 };
 

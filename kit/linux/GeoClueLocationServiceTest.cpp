@@ -172,23 +172,95 @@ TEST_F(GeoClueLocationServiceTest, MissingOrRefusingGeoClueTurnsLocationOff) {
   }
 }
 
-TEST_F(GeoClueLocationServiceTest, GeoClueLeavingMidWayTurnsLocationOff) {
-  offerGeoClue();
+// GeoClue restarted during a walk (an upgrade, a crash): while it is gone
+// location is off and the running manager hears so; when a new GeoClue owns
+// the name, it is asked for a client again and the same manager's fixes
+// resume, without a restart of the app.
+TEST_F(GeoClueLocationServiceTest, GeoClueLeavingAndComingBackIsUsedAgain) {
+  struct Case {
+    const char* name;
+    bool crash;  // leaves without giving its name up first
+  };
+  const Case kCases[] = {{"quits", false}, {"crashes", true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    env_.restartContext();
+    recorder_.fixes.clear();
+    recorder_.errors.clear();
+    offerGeoClue();
+    LogLines back("location: GeoClue is back on the bus");
+    install();
+    auto manager = managerWithAFix();
+
+    if (c.crash) {
+      geoClue_->vanish();
+    } else {
+      leave(*geoClue_);
+    }
+    ASSERT_TRUE(env_.runUntil([&] { return !recorder_.errors.empty(); }));
+    EXPECT_EQ(recorder_.errors, std::vector<LocationError>{LocationError::kDenied});
+    EXPECT_FALSE(LocationManager::locationServicesEnabled());
+
+    offerGeoClue();
+    ASSERT_TRUE(env_.runUntil([&] { return !geoClue_->callsOf(kGeoClueClient, "Start").empty(); }));
+    EXPECT_EQ(back.count(), 1);
+    env_.runUntilIdle();
+    sendFix(2, 30.5, 120.5);
+    ASSERT_TRUE(env_.runUntil([&] { return recorder_.fixes.size() == 2; }));
+    EXPECT_EQ(recorder_.fixes[1].coordinate.latitude, 30.5);
+    EXPECT_TRUE(LocationManager::locationServicesEnabled());
+    EXPECT_EQ(LocationManager::authorizationStatus(), AuthorizationStatus::kAuthorizedAlways);
+    EXPECT_EQ(recorder_.errors.size(), 1u);
+    manager.reset();
+    geoClue_.reset();
+  }
+}
+
+// A refusal is not for the rest of the run: the user's, or GeoClue ending a
+// request it held too long itself (newer releases do after a few seconds).
+// The next manager that starts asks again, and gets fixes once allowed.
+TEST_F(GeoClueLocationServiceTest, ARefusedPermissionIsAskedAgainWhenPositionIsNextNeeded) {
+  offerGeoClue("org.freedesktop.DBus.Error.AccessDenied");
   install();
-  auto manager = managerWithAFix();
-
-  geoClue_->vanish();
+  auto manager = startedManager();
   ASSERT_TRUE(env_.runUntil([&] { return !recorder_.errors.empty(); }));
-  EXPECT_EQ(recorder_.errors, std::vector<LocationError>{LocationError::kDenied});
-  EXPECT_FALSE(LocationManager::locationServicesEnabled());
-
-  // A manager that starts later is refused like on a machine without a source.
-  FixRecorder later;
-  LocationManager second;
-  second.setDelegate(later.weakFactory.weakPtr());
-  second.startUpdatingLocation();
+  EXPECT_EQ(LocationManager::authorizationStatus(), AuthorizationStatus::kDenied);
+  manager->stopUpdatingLocation();
   env_.runUntilIdle();
-  EXPECT_EQ(later.errors, std::vector<LocationError>{LocationError::kDenied});
+
+  // The user allows it this time.
+  geoClue_->on(kGeoClueClient, "Start", [](const DBusConnection::MethodCall& call) { call.reply(nullptr); });
+  manager = startedManager();
+  ASSERT_TRUE(env_.runUntil([&] { return geoClue_->callsOf(kGeoClueClient, "Start").size() == 2; }));
+  env_.runUntilIdle();
+  sendFix(1, 30.25, 120.125);
+  ASSERT_TRUE(env_.runUntil([&] { return recorder_.fixes.size() == 1; }));
+  EXPECT_EQ(LocationManager::authorizationStatus(), AuthorizationStatus::kAuthorizedAlways);
+  EXPECT_EQ(recorder_.errors, std::vector<LocationError>{LocationError::kDenied});
+}
+
+// GeoClue missing when the app started (not installed yet, or started by the
+// bus only on demand and failing then): a manager that starts later asks
+// again, and finds it.
+TEST_F(GeoClueLocationServiceTest, AMissingGeoClueIsLookedForAgainWhenPositionIsNeeded) {
+  LogLines off("location: GeoClue is not available");
+  install();
+  auto manager = startedManager();
+  ASSERT_TRUE(env_.runUntil([&] { return !recorder_.errors.empty(); }));
+  manager->stopUpdatingLocation();
+  // Each later start asks again; the log says it once.
+  manager = startedManager();
+  ASSERT_TRUE(env_.runUntil([&] { return recorder_.errors.size() == 2; }));
+  EXPECT_EQ(off.count(), 1);
+  manager->stopUpdatingLocation();
+
+  offerGeoClue();
+  env_.runUntilIdle();
+  manager = startedManager();
+  ASSERT_TRUE(env_.runUntil([&] { return !geoClue_->callsOf(kGeoClueClient, "Start").empty(); }));
+  env_.runUntilIdle();
+  sendFix(1, 30.25, 120.125);
+  ASSERT_TRUE(env_.runUntil([&] { return recorder_.fixes.size() == 1; }));
 }
 
 // GeoClue answering with other types than its interface says is GeoClue

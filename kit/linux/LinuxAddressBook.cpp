@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -32,13 +33,18 @@ void LinuxAddressBook::requestAccess(std::function<void(bool granted)> done) {
   reading_ = true;
   WorkerQueue::post([path = path_, maxPeople = maxPeople_,
                      reply = bindToMainQueue(weakFactory_.weakPtr(), &LinuxAddressBook::didReadPeople)] {
-    reply(readPeople(path, maxPeople));
+    std::vector<AddressBookPerson> people = readPeople(path, maxPeople);
+    std::vector<AddressBookPerson> spare = people;
+    reply(std::move(people), std::move(spare));
   });
 }
 
-void LinuxAddressBook::didReadPeople(std::vector<AddressBookPerson> people) {
+void LinuxAddressBook::didReadPeople(std::vector<AddressBookPerson> people, std::vector<AddressBookPerson> spare) {
   reading_ = false;
-  if (!people_) people_ = std::move(people);
+  if (!people_) {
+    people_ = std::make_shared<const std::vector<AddressBookPerson>>(std::move(people));
+    spare_ = std::move(spare);
+  }
   std::vector<std::function<void(bool)>> waiting = std::move(waiting_);
   waiting_.clear();
   for (std::function<void(bool)>& done : waiting) done(true);
@@ -46,8 +52,28 @@ void LinuxAddressBook::didReadPeople(std::vector<AddressBookPerson> people) {
 
 std::vector<AddressBookPerson> LinuxAddressBook::copyAllPeople() {
   // Asked without access first: read here, as there is no answer to wait for.
-  if (!people_) people_ = path_.empty() ? std::vector<AddressBookPerson>{} : readPeople(path_, maxPeople_);
-  return *people_;
+  if (!people_) {
+    people_ = std::make_shared<const std::vector<AddressBookPerson>>(
+        path_.empty() ? std::vector<AddressBookPerson>{} : readPeople(path_, maxPeople_));
+  }
+  if (!spare_) return *people_;
+  std::vector<AddressBookPerson> people = std::move(*spare_);
+  spare_.reset();
+  prepareSpare();
+  return people;
+}
+
+void LinuxAddressBook::prepareSpare() {
+  if (copying_ || spare_ || !people_ || people_->empty()) return;
+  copying_ = true;
+  WorkerQueue::post([people = people_, reply = bindToMainQueue(weakFactory_.weakPtr(), &LinuxAddressBook::didCopy)] {
+    reply(std::vector<AddressBookPerson>(*people));
+  });
+}
+
+void LinuxAddressBook::didCopy(std::vector<AddressBookPerson> spare) {
+  copying_ = false;
+  spare_ = std::move(spare);
 }
 
 namespace {
@@ -233,11 +259,22 @@ std::vector<AddressBookPerson> LinuxAddressBook::readPeople(const std::string& p
   CardLines lines(path, maxPeople);
   std::vector<char> buffer(64 * 1024);
   std::string problem;
+  size_t total = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (WorkerQueue::isCancelled()) {
+      ::close(fd);
+      return {};  // The app is ending: nobody waits for these people.
+    }
+    if (total >= kMaxFileBytes) {
+      KIT_LOG(kWarning) << path << ": only the first " << (kMaxFileBytes >> 20) << " MB of the file are read";
+      break;
+    }
+    const ssize_t n = ::read(fd, buffer.data(), std::min(buffer.size(), kMaxFileBytes - total));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) problem = std::strerror(errno);
-    if (n <= 0 || !lines.add(std::string_view(buffer.data(), static_cast<size_t>(n)))) break;
+    if (n <= 0) break;
+    total += static_cast<size_t>(n);
+    if (!lines.add(std::string_view(buffer.data(), static_cast<size_t>(n)))) break;
   }
   ::close(fd);
   if (!problem.empty()) return refuse(problem);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "kit/base/Files.h"
 #include "kit/testing/TestEnvironment.h"
@@ -28,10 +29,14 @@ TEST(LinuxAddressBookTest, ReadsTheChosenFileAndGrantsAccessWithOrWithoutOne) {
     EXPECT_FALSE(granted);  // answered on the main loop, not at once
     ASSERT_TRUE(env.runUntil([&] { return granted.has_value(); }));
     EXPECT_EQ(granted, true);
-    const std::vector<AddressBookPerson> people = book.copyAllPeople();
-    ASSERT_EQ(people.size(), c.people);
-    if (c.people) {
-      EXPECT_EQ(people[0].phoneNumbers, std::vector<std::string>{"139 0000 1111"});
+    // The first copy was made ahead on the worker queue; later ones are the same.
+    for (int copy = 0; copy < 3; ++copy) {
+      const std::vector<AddressBookPerson> people = book.copyAllPeople();
+      ASSERT_EQ(people.size(), c.people);
+      if (c.people) {
+        EXPECT_EQ(people[0].phoneNumbers, std::vector<std::string>{"139 0000 1111"});
+      }
+      if (copy == 1) env.runUntilIdle();
     }
   }
 }
@@ -135,6 +140,19 @@ TEST(LinuxAddressBookTest, WhatIsKeptIsBoundedByPeopleAndLinesNotByTheFile) {
       EXPECT_EQ(people[1].phoneNumbers, std::vector<std::string>{"2"});
     }
   }
+}
+
+// A small card followed by a sparse tail of 64 GB, which reads as endless
+// zeros: the card is there as soon as the bounded part has been read.
+TEST(LinuxAddressBookTest, AHugeSparseTailIsNotReadToItsEnd) {
+  testing::TestEnvironment env;
+  const std::string path = env.homePath() + "/contacts.vcf";
+  ASSERT_TRUE(writeFileAtomically(path, "BEGIN:VCARD\nN:Li;Lei;;;\nTEL:139 0000 1111\nEND:VCARD\n", 0600));
+  ASSERT_EQ(::truncate(path.c_str(), off_t{64} << 30), 0);
+
+  const std::vector<AddressBookPerson> people = readBook(env, path);
+  ASSERT_EQ(people.size(), 1u);
+  EXPECT_EQ(people[0].phoneNumbers, std::vector<std::string>{"139 0000 1111"});
 }
 
 }  // namespace

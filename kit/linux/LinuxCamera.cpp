@@ -49,7 +49,7 @@ void LinuxCamera::load(const std::string& path) {
   if (!loadingPath_.empty()) return;
   loadingPath_ = path;
   WorkerQueue::post([path, done = bindToMainQueue(weakFactory_.weakPtr(), &LinuxCamera::didLoad)] {
-    done(path, readPictureFile(path));
+    done(path, readPictureFile(path, kFrameMinSide));
   });
 }
 

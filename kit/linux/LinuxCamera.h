@@ -18,6 +18,9 @@ namespace kit {
 class LinuxCamera final : public Camera {
  public:
   static constexpr double kFrameInterval = 1;
+  // A JPEG frame is decoded reduced while its shorter side keeps this many
+  // pixels: about a phone camera's picture, not a 50-megapixel file's.
+  static constexpr int kFrameMinSide = 1280;
 
   explicit LinuxCamera(std::string folder = "");
   ~LinuxCamera() override;

@@ -136,6 +136,22 @@ TEST_F(ModemManagerSmsTest, AModemThatCannotSendOrLeavesMidWayReportsFailed) {
   }
 }
 
+// ModemManager restarted: while it is gone a message goes to the outbox, and
+// once it is back the next one goes through its modem again.
+TEST_F(ModemManagerSmsTest, AModemManagerThatLeavesAndComesBackIsUsedAgain) {
+  offerModemManager(/*messaging=*/true);
+  ASSERT_NO_FATAL_FAILURE(leave(*modems_));
+  showAndSend({"12110"});
+  ASSERT_TRUE(env_.runUntil([&] { return results_.results.size() == 1; }));
+  EXPECT_TRUE(outboxWritten());
+
+  offerModemManager(/*messaging=*/true);
+  showAndSend({"12110"});
+  ASSERT_TRUE(env_.runUntil([&] { return results_.results.size() == 2; }));
+  EXPECT_EQ(results_.results[1], MessageComposeResult::kSent);
+  EXPECT_EQ(modems_->callsOf(kSmsInterface, "Send").size(), 1u);
+}
+
 TEST_F(ModemManagerSmsTest, WithoutAModemThatDoesMessagingTheMessageGoesToTheOutbox) {
   for (bool offered : {false, true}) {
     SCOPED_TRACE(offered ? "no messaging modem" : "no ModemManager");

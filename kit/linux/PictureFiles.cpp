@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <optional>
 #include <span>
 
 #include "kit/base/Files.h"
@@ -36,11 +38,18 @@ std::vector<std::string> pictureFilesIn(const std::string& folder) {
   return paths;
 }
 
-Image readPictureFile(const std::string& path) {
+Image readPictureFile(const std::string& path, int minSide) {
   const std::optional<std::string> bytes = readOutsideFile(path, kPictureFileCap);
   if (!bytes) return {};
   const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
-  const Image image = Image::decode(data);
+  Image image;
+  if (minSide > 0 && data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
+    if (std::optional<Bitmap> reduced = ImageCodec::decodeJpeg(data, minSide)) {
+      image = Image(std::make_shared<const Bitmap>(std::move(*reduced)));
+    }
+  } else {
+    image = Image::decode(data);
+  }
   return image ? image.withOrientation(exifOrientation(data)) : image;
 }
 

@@ -10,6 +10,8 @@
 #include "kit/base/MainQueue.h"
 #include "kit/base/Timer.h"
 #include "kit/base/URLEscaping.h"
+#include "kit/base/WeakPtr.h"
+#include "kit/base/WorkerQueue.h"
 
 namespace kit {
 namespace {
@@ -66,16 +68,23 @@ std::string cityOf(const Dictionary& place) {
   return address ? firstOf(*address, {"city", "town", "village", "municipality", "county", "state"}) : "";
 }
 
-// One GET of a map server whose JSON answer, or failure with its reason,
-// arrives once on the main loop, at the latest when `deadline` has passed.
-// Destroying it cancels it without an answer.
+// One GET of a map server whose answer, read into a result, or failure with
+// its reason, arrives once on the main loop, at the latest when `deadline`
+// has passed. An answer may run to megabytes: it is parsed and read on the
+// worker queue (`read`, which must not touch main-thread state), so the main
+// loop goes on meanwhile and only the small result comes back to it; the
+// time-outs keep running while it is read. Destroying the call cancels it
+// without an answer.
+template <typename Result>
 class MapServiceCall {
  public:
-  using Done = std::function<void(std::optional<Value> answer, const std::string& why)>;
+  using Read = std::function<std::optional<Result>(const Value& answer)>;
+  using Done = std::function<void(std::optional<Result> result, const std::string& why)>;
 
+  // `unreadable`: the reason given when the answer is JSON but `read` finds nothing in it.
   MapServiceCall(HttpClient& http, std::string url, const NetworkMapComponent::Config& config, TimeDelta deadline,
-                 Done done)
-      : url_(std::move(url)), done_(std::move(done)) {
+                 Read read, std::string unreadable, Done done)
+      : url_(std::move(url)), read_(std::move(read)), unreadable_(std::move(unreadable)), done_(std::move(done)) {
     HttpRequest request;
     request.url = url_;
     request.headers = {{"User-Agent", config.userAgent}, {"Accept", "application/json"}};
@@ -101,24 +110,37 @@ class MapServiceCall {
   void didFinish(HttpResponse response) {
     if (!response.succeeded) return finish(std::nullopt, response.error);
     if (response.status != 200) return finish(std::nullopt, "HTTP " + std::to_string(response.status));
-    std::optional<Value> answer = Json::parse(response.body);
-    if (!answer) return finish(std::nullopt, "the answer is not JSON");
-    finish(std::move(answer), "");
+    WorkerQueue::post([body = std::move(response.body), read = read_, unreadable = unreadable_,
+                       done = bindToMainQueue(weakFactory_.weakPtr(), &MapServiceCall::didRead)] {
+      if (WorkerQueue::isCancelled()) return;
+      std::optional<Value> answer = Json::parse(body);
+      if (!answer) return done(std::optional<Result>(), std::string("the answer is not JSON"));
+      std::optional<Result> result = read(*answer);
+      const std::string why = result ? std::string() : unreadable;
+      // The answer itself is freed here, not on the main loop.
+      answer.reset();
+      done(std::move(result), why);
+    });
   }
+  void didRead(std::optional<Result> result, std::string why) { finish(std::move(result), why); }
   // The owner may destroy this call in `done`: nothing touches it afterwards.
-  void finish(std::optional<Value> answer, const std::string& why) {
+  void finish(std::optional<Result> result, const std::string& why) {
     timeout_.stop();
     deadline_.stop();
     transfer_.reset();
     Done done = std::move(done_);
-    if (done) done(std::move(answer), why);
+    done_ = nullptr;
+    if (done) done(std::move(result), why);
   }
 
   std::string url_;
+  Read read_;
+  std::string unreadable_;
   Done done_;
   OneShotTimer timeout_;
   OneShotTimer deadline_;
   std::unique_ptr<HttpTransfer> transfer_;
+  WeakPtrFactory<MapServiceCall> weakFactory_{this};  // Last member.
 };
 
 void logFallback(const std::string& what, const std::string& url, const std::string& why) {
@@ -126,22 +148,26 @@ void logFallback(const std::string& what, const std::string& url, const std::str
 }
 
 // The calls a search object has in flight; each one leaves when it has answered.
+template <typename Result>
 class CallList {
  public:
-  void start(NetworkMapComponent& component, std::string url, std::function<void(std::optional<Value>, const std::string&, const std::string&)> done) {
+  using Read = typename MapServiceCall<Result>::Read;
+  using Done = std::function<void(std::optional<Result>, const std::string& why, const std::string& url)>;
+
+  void start(NetworkMapComponent& component, std::string url, Read read, std::string unreadable, Done done) {
     auto it = calls_.emplace(calls_.end());
     // Safe: the calls belong to this list, whose owner is the search object.
-    *it = std::make_unique<MapServiceCall>(
-        component.http(), std::move(url), component.config(), component.config().deadline,
-        [this, it, done = std::move(done)](std::optional<Value> answer, const std::string& why) {
+    *it = std::make_unique<MapServiceCall<Result>>(
+        component.http(), std::move(url), component.config(), component.config().deadline, std::move(read),
+        std::move(unreadable), [this, it, done = std::move(done)](std::optional<Result> result, const std::string& why) {
           const std::string address = (*it)->url();
           calls_.erase(it);
-          done(std::move(answer), why, address);
+          done(std::move(result), why, address);
         });
   }
 
  private:
-  std::list<std::unique_ptr<MapServiceCall>> calls_;
+  std::list<std::unique_ptr<MapServiceCall<Result>>> calls_;
 };
 
 class NetworkGeoCodeSearch final : public MapGeoCodeSearch {
@@ -161,22 +187,24 @@ class NetworkGeoCodeSearch final : public MapGeoCodeSearch {
       return true;
     }
     // Safe: the call belongs to this search.
-    call_ = std::make_unique<MapServiceCall>(
+    call_ = std::make_unique<MapServiceCall<MapReverseGeoCodeResult>>(
         component->http(), component->reverseAddress(point), component->config(), component->config().reverseDeadline,
-        [this, point](std::optional<Value> answer, const std::string& why) {
-          const std::unique_ptr<MapServiceCall> call = std::move(call_);
-          answered(point, std::move(answer), why, call->url());
+        [datum = component->datum(), point](const Value& answer) {
+          return NetworkMapComponent::resultFromReverse(answer, point, datum);
+        },
+        "the answer is not an address",
+        [this, point](std::optional<MapReverseGeoCodeResult> result, const std::string& why) {
+          const std::unique_ptr<MapServiceCall<MapReverseGeoCodeResult>> call = std::move(call_);
+          answered(point, std::move(result), why, call->url());
         });
     return true;
   }
 
  private:
-  void answered(LocationCoordinate2D point, std::optional<Value> answer, std::string why, const std::string& url) {
+  void answered(LocationCoordinate2D point, std::optional<MapReverseGeoCodeResult> result, const std::string& why,
+                const std::string& url) {
     NetworkMapComponent* component = component_.get();
     if (!component) return;
-    std::optional<MapReverseGeoCodeResult> result;
-    if (answer) result = component->resultFromReverse(*answer, point);
-    if (answer && !result) why = "the answer is not an address";
     if (!result) {
       logFallback("reverse geocoding", url, why);
       result = component->offline().reverseGeoCodeResult(point);
@@ -191,7 +219,7 @@ class NetworkGeoCodeSearch final : public MapGeoCodeSearch {
   }
 
   WeakPtr<NetworkMapComponent> component_;
-  std::unique_ptr<MapServiceCall> call_;
+  std::unique_ptr<MapServiceCall<MapReverseGeoCodeResult>> call_;
   WeakPtrFactory<NetworkGeoCodeSearch> weakFactory_{this};  // Last member.
 };
 
@@ -225,18 +253,19 @@ class NetworkPoiSearch final : public MapPoiSearch {
     waiting_.reset();
     component->searchSent();
     // Safe: the call list belongs to this search.
-    calls_.start(*component, component->searchAddress(option),
-                 [this, option](std::optional<Value> answer, const std::string& why, const std::string& url) {
-                   answered(option, std::move(answer), why, url);
-                 });
+    calls_.start(
+        *component, component->searchAddress(option),
+        [datum = component->datum()](const Value& answer) { return NetworkMapComponent::poisFromSearch(answer, datum); },
+        "the answer is not a list of places",
+        [this, option](std::optional<std::vector<MapPoiInfo>> found, const std::string& why, const std::string& url) {
+          answered(option, std::move(found), why, url);
+        });
   }
 
-  void answered(const MapCitySearchOption& option, std::optional<Value> answer, std::string why,
-                const std::string& url) {
+  void answered(const MapCitySearchOption& option, std::optional<std::vector<MapPoiInfo>> found,
+                const std::string& why, const std::string& url) {
     NetworkMapComponent* component = component_.get();
     if (!component) return;
-    std::optional<std::vector<MapPoiInfo>> found;
-    if (answer) found = component->poisFromSearch(*answer);
     MapPoiResult result;
     if (found) {
       // The server has no pages: it answered the pages up to the asked one.
@@ -246,7 +275,6 @@ class NetworkPoiSearch final : public MapPoiSearch {
         result.poiInfoList.push_back((*found)[i]);
       }
     } else {
-      if (answer) why = "the answer is not a list of places";
       logFallback("search", url, why);
       result.poiInfoList = component->offline().placesNamed(option);
     }
@@ -256,7 +284,7 @@ class NetworkPoiSearch final : public MapPoiSearch {
   WeakPtr<NetworkMapComponent> component_;
   std::optional<MapCitySearchOption> waiting_;
   OneShotTimer turn_;
-  CallList calls_;
+  CallList<std::vector<MapPoiInfo>> calls_;
 };
 
 class NetworkRouteSearch final : public MapRouteSearch {
@@ -271,23 +299,23 @@ class NetworkRouteSearch final : public MapRouteSearch {
     NetworkMapComponent* component = component_.get();
     if (!component || !MapComponent::isValidCoordinate(option.from.pt) || !MapComponent::isValidCoordinate(option.to.pt)) return false;
     // Safe: the call list belongs to this search.
-    calls_.start(*component, component->routeAddress(option, walking),
-                 [this, option, walking](std::optional<Value> answer, const std::string& why, const std::string& url) {
-                   answered(option, walking, std::move(answer), why, url);
-                 });
+    calls_.start(
+        *component, component->routeAddress(option, walking),
+        [datum = component->datum()](const Value& answer) { return NetworkMapComponent::resultFromRoute(answer, datum); },
+        "no route in the answer",
+        [this, option, walking](std::optional<MapRouteResult> result, const std::string& why, const std::string& url) {
+          answered(option, walking, std::move(result), why, url);
+        });
     return true;
   }
 
-  void answered(const MapRoutePlanOption& option, bool walking, std::optional<Value> answer, std::string why,
-                const std::string& url) {
+  void answered(const MapRoutePlanOption& option, bool walking, std::optional<MapRouteResult> result,
+                const std::string& why, const std::string& url) {
     NetworkMapComponent* component = component_.get();
     if (!component) return;
-    std::optional<MapRouteResult> result;
-    if (answer) result = component->resultFromRoute(*answer);
     if (!result) {
       // A way the server cannot find still gets the straight-line estimate:
       // the trip needs a duration to start.
-      if (answer) why = "no route in the answer";
       logFallback("route", url, why);
       result = component->offline().straightRoute(
           option, walking ? OfflineMapComponent::kWalkingSpeed : OfflineMapComponent::kDrivingSpeed);
@@ -301,7 +329,7 @@ class NetworkRouteSearch final : public MapRouteSearch {
   }
 
   WeakPtr<NetworkMapComponent> component_;
-  CallList calls_;
+  CallList<MapRouteResult> calls_;
 };
 
 }  // namespace
@@ -394,10 +422,13 @@ std::string NetworkMapComponent::routeAddress(const MapRoutePlanOption& option, 
          degrees(to.latitude) + "?overview=full&geometries=geojson&alternatives=false";
 }
 
-std::optional<std::vector<MapPoiInfo>> NetworkMapComponent::poisFromSearch(const Value& answer) const {
+std::optional<std::vector<MapPoiInfo>> NetworkMapComponent::poisFromSearch(const Value& answer,
+                                                                           const MapDatum& datum) {
   if (!answer.isArray()) return std::nullopt;
   std::vector<MapPoiInfo> pois;
   for (const Value& item : answer.asArray()) {
+    // No more than a search asks for, however many the server sends.
+    if (pois.size() >= static_cast<size_t>(kMaxSearchResults)) break;
     if (!item.isDictionary()) continue;
     const Dictionary& place = item.asDictionary();
     const std::optional<double> lat = number(place, "lat");
@@ -407,13 +438,14 @@ std::optional<std::vector<MapPoiInfo>> NetworkMapComponent::poisFromSearch(const
     std::string name = text(place, "name");
     // A place without a name of its own goes by the first part of its address.
     if (name.empty()) name = address.substr(0, address.find(','));
-    pois.push_back({name, address, datum_.toMap({*lat, *lon}), cityOf(place)});
+    pois.push_back({name, address, datum.toMap({*lat, *lon}), cityOf(place)});
   }
   return pois;
 }
 
 std::optional<MapReverseGeoCodeResult> NetworkMapComponent::resultFromReverse(const Value& answer,
-                                                                               LocationCoordinate2D asked) const {
+                                                                               LocationCoordinate2D asked,
+                                                                               const MapDatum& datum) {
   if (!answer.isDictionary()) return std::nullopt;
   const Dictionary& place = answer.asDictionary();
   MapReverseGeoCodeResult result;
@@ -424,7 +456,7 @@ std::optional<MapReverseGeoCodeResult> NetworkMapComponent::resultFromReverse(co
   const std::optional<double> lat = number(place, "lat");
   const std::optional<double> lon = number(place, "lon");
   if (!lat || !lon || !MapComponent::isValidCoordinate({*lat, *lon})) return std::nullopt;
-  const LocationCoordinate2D point = datum_.toMap({*lat, *lon});
+  const LocationCoordinate2D point = datum.toMap({*lat, *lon});
   const std::string address = text(place, "display_name");
   std::string name = text(place, "name");
   if (name.empty()) name = address.substr(0, address.find(','));
@@ -438,7 +470,7 @@ std::optional<MapReverseGeoCodeResult> NetworkMapComponent::resultFromReverse(co
   return result;
 }
 
-std::optional<MapRouteResult> NetworkMapComponent::resultFromRoute(const Value& answer) const {
+std::optional<MapRouteResult> NetworkMapComponent::resultFromRoute(const Value& answer, const MapDatum& datum) {
   if (!answer.isDictionary() || text(answer.asDictionary(), "code") != "Ok") return std::nullopt;
   const Value* routes = answer.asDictionary().find("routes");
   if (!routes || !routes->isArray()) return std::nullopt;
@@ -458,7 +490,7 @@ std::optional<MapRouteResult> NetworkMapComponent::resultFromRoute(const Value& 
           continue;
         }
         const LocationCoordinate2D wgs{pair.asArray()[1].doubleValue(), pair.asArray()[0].doubleValue()};
-        if (MapComponent::isValidCoordinate(wgs)) line.points.push_back(datum_.toMap(wgs));
+        if (MapComponent::isValidCoordinate(wgs)) line.points.push_back(datum.toMap(wgs));
       }
     }
     result.routes.push_back(std::move(line));

@@ -82,11 +82,13 @@ class NetworkMapComponent final : public MapComponent {
   std::string routeAddress(const MapRoutePlanOption& option, bool walking) const;
 
   // The records of the servers' answers; nullopt when the answer is none
-  // (which then falls back). Points are converted into the map's datum.
-  std::optional<std::vector<MapPoiInfo>> poisFromSearch(const Value& answer) const;
+  // (which then falls back). Points are converted into `datum`. Any thread:
+  // answers are read on the worker queue.
+  static std::optional<std::vector<MapPoiInfo>> poisFromSearch(const Value& answer, const MapDatum& datum);
   // The result's location is `asked`, the point geocoded.
-  std::optional<MapReverseGeoCodeResult> resultFromReverse(const Value& answer, LocationCoordinate2D asked) const;
-  std::optional<MapRouteResult> resultFromRoute(const Value& answer) const;
+  static std::optional<MapReverseGeoCodeResult> resultFromReverse(const Value& answer, LocationCoordinate2D asked,
+                                                                  const MapDatum& datum);
+  static std::optional<MapRouteResult> resultFromRoute(const Value& answer, const MapDatum& datum);
 
   // How long a keyword search asked now waits before it may go out; zero
   // when it may go at once. searchSent() marks one gone.

@@ -12,6 +12,7 @@
 #include "kit/net/CurlHttpClient.h"
 #include "kit/net/testing/ProgressCountingHttpClient.h"
 #include "kit/testing/TestEnvironment.h"
+#include "kit/testing/WorkerQueueHold.h"
 #include "testsupport/PXFakeMapServer.h"
 
 namespace kit {
@@ -177,6 +178,36 @@ TEST_F(NetworkMapComponentTest, ReverseGeocodingGivesTheAddressOfTheAskedPoint) 
   waitFor(heard, 2);
   EXPECT_EQ(heard.code, kMapSearchResultNotFound);
   EXPECT_TRUE(heard.reverse.poiList.empty());
+  EXPECT_TRUE(mapLog_.empty());
+}
+
+// A search answer of megabytes is parsed off the main loop: while every
+// worker thread is busy the main loop goes on without it (the transfer is
+// over, no answer yet), and once one is free the first places arrive, no
+// more than a search asks for.
+TEST_F(NetworkMapComponentTest, ALargeSearchAnswerIsReadOffTheMainLoop) {
+  std::string answer = "[";
+  for (int i = 0; answer.size() < (4u << 20) - 4096; ++i) {
+    if (i > 0) answer += ",";
+    answer += R"({"lat":"31.8404","lon":"117.2261","name":"天鹅湖)" + std::to_string(i) +
+              R"(","display_name":"天鹅湖, 蜀山区, 合肥市, 安徽省, 中国","address":{"city":"合肥市"}})";
+  }
+  answer += "]";
+  maps_.setSearchAnswer(answer);
+  auto map = component(maps_.baseUrl());
+  Heard heard;
+  auto search = map->createPoiSearch();
+  search->setDelegate(heard.weakFactory.weakPtr());
+  {
+    testing::WorkerQueueHold hold;
+    ASSERT_TRUE(search->poiSearchInCity({0, 10, "合肥市", "天鹅湖"}));
+    ASSERT_TRUE(env_.runUntil([&] { return http_.transfersInFlight() == 0; }));
+    EXPECT_FALSE(env_.runUntil([&] { return heard.answers > 0; }, 300ms));
+  }
+  waitFor(heard);
+  EXPECT_EQ(heard.code, kMapSearchNoError);
+  ASSERT_EQ(heard.places.size(), 10u);
+  EXPECT_EQ(heard.places[9].name, "天鹅湖9");
   EXPECT_TRUE(mapLog_.empty());
 }
 
