@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "core/kit/PXColor.h"
+#include "kit/testing/EventInjector.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "vehicles/PXVehicleAddMaskAlertView.h"
 
@@ -50,8 +53,11 @@ TEST_F(PXVehicleAddMaskAlertViewTest, ATapOnTheDimmedAreaOnlyHides) {
   Listener listener;
   alert.delegate = listener.weakFactory.weakPtr();
   alert.show();
+  env().fastForwardBy(std::chrono::seconds(1));
+  // Above the card, on the dimmed window.
+  ASSERT_FALSE(alert.backgroundView()->frame().contains({160, 60}));
+  kit::testing::tapAt({160, 60});
   env().runUntilIdle();
-  alert.contentControlPressed();
   EXPECT_TRUE(alert.window()->isHidden());
   EXPECT_EQ(listener.calls, 0);
 }
