@@ -107,6 +107,7 @@ TEST_F(PXNewsListControllerTest, APullKeepsTheOldRowsUntilItsNewsAnswerReplacesT
       {"type error", R"({"error":60401,"message":"x"})", page(0, 3), 20},
       {"no type", R"({"error":0,"message":"","data":{"area_code":"3201","news_type":[]}})", page(0, 3), 20},
       {"no area code", R"({"error":0,"message":"","data":{"news_type":[{"id":"5"}]}})", page(0, 3), 20},
+      {"type data not a dictionary", R"({"error":0,"message":"","data":[{"id":"5"}]})", page(0, 3), 20},
       {"news error", kTypes, R"({"error":60401,"message":"x"})", 20},
       {"new first page", kTypes, page(50, 3), 3},
   };
