@@ -107,7 +107,6 @@ TEST_F(PXNewsListControllerTest, APullKeepsTheOldRowsUntilItsNewsAnswerReplacesT
       {"type error", R"({"error":60401,"message":"x"})", page(0, 3), 20},
       {"no type", R"({"error":0,"message":"","data":{"area_code":"3201","news_type":[]}})", page(0, 3), 20},
       {"no area code", R"({"error":0,"message":"","data":{"news_type":[{"id":"5"}]}})", page(0, 3), 20},
-      {"type data not a dictionary", R"({"error":0,"message":"","data":[{"id":"5"}]})", page(0, 3), 20},
       {"news error", kTypes, R"({"error":60401,"message":"x"})", 20},
       {"new first page", kTypes, page(50, 3), 3},
   };
@@ -167,6 +166,37 @@ TEST_F(PXNewsListControllerTest, PullHeaderSaysWhatLettingGoWillDo) {
   env().fastForwardBy(std::chrono::seconds(1));
   EXPECT_EQ(label->text(), "下拉刷新");
   EXPECT_EQ(list->tableView()->contentInset().top, 0);
+  EXPECT_EQ(sections(list), 3);
+}
+
+// A type answer whose data is no dictionary ends the load: the first load's
+// spinner stops, a pull's header closes, and the next pull is taken.
+TEST_F(PXNewsListControllerTest, ATypeAnswerWithoutADictionaryEndsTheLoad) {
+  constexpr char kNoDictionary[] = R"({"error":0,"message":"","data":[{"id":"5"}]})";
+  server().reply("news/type/list", kNoDictionary);
+  PXNewsListController* first = push(kit::ViewController::create<PXNewsListController>());
+  settle(first);
+  EXPECT_FALSE(first->indicatorView()->isAnimating());
+  navigation().popViewController(false);
+
+  PXNewsListController* list = open(page(0, 10));
+  const auto pull = [&] {
+    kit::testing::drag(list->tableView(), {0, 90}, /*release=*/false);
+    env().runUntilIdle();
+    kit::testing::releaseTouch();
+    env().runUntilIdle();
+    settle(list);
+    env().fastForwardBy(std::chrono::seconds(1));
+  };
+  server().reply("news/type/list", kNoDictionary);
+  pull();
+  EXPECT_FALSE(list->header()->isRefreshing());
+  EXPECT_EQ(list->tableView()->contentInset().top, 0);
+  EXPECT_EQ(sections(list), 10);
+
+  server().reply("news/type/list", kTypes);
+  server().reply(kPath, page(50, 3));
+  pull();
   EXPECT_EQ(sections(list), 3);
 }
 
