@@ -4,6 +4,14 @@
 
 #include "e2e/TollanEndToEndFixture.h"
 
+#include <utility>
+
+#include "core/move/PXMoveContextService.h"
+#include "core/net/PXSignInAlert.h"
+#include "core/push/PXServiceXG.h"
+#include "kit/gui/Application.h"
+#include "ui/news/PXNewsShareService.h"
+
 namespace {
 
 using namespace tollan_e2e;
@@ -379,6 +387,80 @@ TEST_F(TollanEndToEndTest, LostSignInShowsOneAlertThenSignIn) {
   // The home screen answers with the sign-in page.
   settle();
   EXPECT_EQ(firstPage(), "PXNavigationController > PXLoginViewController");
+}
+
+
+// A message prompt still up when the sign-in is lost: the way to sign-in
+// takes it down with the home stack, so it never comes back over the sign-in
+// page with a button that would open a screen on a stack that is gone.
+TEST_F(TollanEndToEndTest, LeavingForSignInClearsTheAlertsQueuedOverHome) {
+  seedSignedInUser();
+  launch();
+  ASSERT_NE(push_, nullptr);
+  push_->deliverPayload(kit::Value{{"id", 61}, {"type", 2015}, {"aps", kit::Value{{"alert", "认证结果"}}}});
+  env_.fastForwardBy(1s);
+  ASSERT_EQ(alerts().size(), 1u);
+
+  server_.reply("messages", Reply::envelope(6002, "token invalid"));
+  PXMessageHandler::sharedInstance().pullMessageRequest();
+  ASSERT_TRUE(env_.runUntil([&] { return alerts().size() == 2; }));
+  EXPECT_EQ(alertMessage(), "登陆已失效，请重新登陆");
+  ASSERT_TRUE(tapAlertButton(0));
+  pass();
+  EXPECT_EQ(firstPage(), "PXNavigationController > PXLoginViewController");
+  EXPECT_TRUE(alerts().empty());
+  EXPECT_EQ(PXFastLaunchService::sharedInstance().homeNavi(), nullptr);
+}
+
+// The hooks the services call into and the screens other parts open by name
+// are filled by the application's own wiring (what app/ installs), not only
+// by the tests of each service.
+TEST_F(TollanEndToEndTest, TheApplicationsWiringFillsEveryHookItsServicesCall) {
+  seedSignedInUser();
+  launch();
+  EXPECT_TRUE(PXFastLaunchService::sharedInstance().clearAlertViews);
+  const PXStartUpHooks& hooks = PXFastServiceManager::sharedInstance().hooks();
+  const std::pair<const char*, bool> kStartUp[] = {
+      {"setStatusBarStyle", bool(hooks.setStatusBarStyle)},
+      {"setTranslucentNavigationBar", bool(hooks.setTranslucentNavigationBar)},
+      {"setupXGPush", bool(hooks.setupXGPush)},
+      {"restoreMoveContext", bool(hooks.restoreMoveContext)},
+      {"createCommonRemoteService", bool(hooks.createCommonRemoteService)},
+      {"createLogFile", bool(hooks.createLogFile)},
+      {"swizzleMethods", bool(hooks.swizzleMethods)},
+      {"setupLocationService", bool(hooks.setupLocationService)},
+      {"setupRequest", bool(hooks.setupRequest)},
+      {"setupMainDatabase", bool(hooks.setupMainDatabase)},
+      {"setupConfigDatabase", bool(hooks.setupConfigDatabase)},
+  };
+  for (const auto& [name, set] : kStartUp) EXPECT_TRUE(set) << name;
+  EXPECT_EQ(kit::Application::shared().statusBarStyle(), kit::StatusBarStyle::kLightContent);
+  EXPECT_TRUE(PXMessageHandler::sharedInstance().notifyWillArrive);
+  EXPECT_TRUE(PXMoveContextService::sharedInstance().autoQuitInBackground);
+  // Given to the trip context as start-up restores it.
+  EXPECT_TRUE(PXMoveContext::sharedInstance().onQuitUnknownTrip);
+  EXPECT_TRUE(PXServiceXG::sharedInstance().isNeedShowNotificationAlert);
+  EXPECT_NE(PXNewsShareService::current(), nullptr);
+  // The sign-in alert's presenter answers for the home stack in the window.
+  EXPECT_TRUE(PXSignInAlert::rootIsNavigationStack());
+
+  std::vector<std::string> names;
+  for (const PXHomeModule& module : PXHomeModule::defaultOrder()) names.push_back(module.screen);
+  for (const char* name :
+       {PXMessageScreen::kTrack, PXMessageScreen::kSendInvitation, PXMessageScreen::kWalkNight, PXMessageScreen::kCar,
+        PXMessageScreen::kIdentityResult, PXMessageScreen::kMyIdentityRecognize, PXMessageScreen::kMessageCategory,
+        PXMessageScreen::kMoveCarAndStatus, PXMessageScreen::kMyDriveLicense, PXMessageScreen::kAlarm,
+        // Opened by name from home's menus, settings, the trips and the reports.
+        "PXLoginViewController", "PXLaunchGuideRootController", "PXHomeViewController", "PXMessageBoxViewController",
+        "PXCircleViewController", "PXSettingViewController", "PXModifyUserInfoViewController",
+        "PXModifyBaseInfoViewController", "PXChangePhoneNumberViewController", "PXAboutUSViewController",
+        "PXCarBindingBaseViewController", "PXInviteHolderViewController", "PXTrackListViewController",
+        "PXReportListViewController", "PXReportCluesDetailViewController", "PXReportSupportClueViewController",
+        "PXReportSearchViewController", "PXReportMyCluesViewController", "PXReportCityListViewController",
+        "PXReportLevelFilterViewController"}) {
+    names.emplace_back(name);
+  }
+  for (const std::string& name : names) EXPECT_TRUE(PXScreenRegistry::sharedInstance().hasScreen(name)) << name;
 }
 
 

@@ -1,9 +1,11 @@
 #include "identity/PXIdentityRecogViewController.h"
 
 #include <cstdio>
+#include <string>
 
 #include "core/PXBuildConstants.h"
 #include "core/kit/KFExtension.h"
+#include "core/kit/QKUTF8.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/model/PXIdentityVerifyItem.h"
@@ -226,6 +228,12 @@ void PXIdentityRecogViewController::verifyButtonClicked() {
   request_->doPost();
 }
 
+std::string PXIdentityRecogViewController::maskedIdNumber(const std::string& number) {
+  const std::string trimmed = QKTrimmed(number);
+  if (trimmed.size() == 18) return trimmed.substr(0, 3) + std::string(14, '*') + trimmed.substr(17);
+  return std::string(trimmed.size(), '*');
+}
+
 void PXIdentityRecogViewController::saveCheckRecord(const PXResult& result, const std::string& number,
                                                     const std::string& name) {
   const kit::Value& data = result.value();
@@ -234,8 +242,7 @@ void PXIdentityRecogViewController::saveCheckRecord(const PXResult& result, cons
   std::string sid;
   if (PXJSONType<std::string>::read(data["sid"], sid)) item.sid = trim(sid);
   item.name = name;
-  // Only the first three characters and the check character are kept.
-  item.id_number = number.size() == 18 ? number.substr(0, 3) + std::string(14, '*') + number.substr(17) : number;
+  item.id_number = maskedIdNumber(number);
   item.status = 1;
   PXMessageHandler::sharedInstance().saveIdentityVerifyRecord(item);
 }

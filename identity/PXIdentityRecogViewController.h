@@ -33,6 +33,11 @@ class PXIdentityRecogViewController : public PXBaseViewController, public PXMask
 
   PXIdentityRecogViewController();
   static PXVehicleShare::Texts shareTexts();
+  // The number as the check's record keeps it: of the 18 characters (blanks
+  // around them aside) the first three and the last, the rest asterisks. A
+  // number of another length is kept as asterisks alone: the unmasked number
+  // is never stored.
+  static std::string maskedIdNumber(const std::string& number);
   ~PXIdentityRecogViewController() override;
 
   void registerNotifications() override;

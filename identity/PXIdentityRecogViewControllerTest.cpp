@@ -105,6 +105,19 @@ TEST_F(PXIdentityRecogViewControllerTest, InvalidEntriesToastInOrderAndSendNothi
   EXPECT_TRUE(check->verifyButton()->isEnabled());
 }
 
+TEST(PXIdentityRecogMaskTest, TheStoredNumberIsNeverTheNumberItself) {
+  const std::pair<const char*, const char*> kCases[] = {
+      {"11010519900104001X", "110**************X"},
+      // Validation reads the number trimmed: white space the field keeps around it.
+      {"\t110105199001040017\u3000", "110**************7"},
+      {"110105900104001", "***************"},
+  };
+  for (const auto& [number, stored] : kCases) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(PXIdentityRecogViewController::maskedIdNumber(number), stored);
+  }
+}
+
 TEST_F(PXIdentityRecogViewControllerTest, AnAcceptedCheckIsStoredMaskedAndClearsTheFormWhenConfirmed) {
   server().stall(kApply);
   server().reply(kApply, ok(R"({"sid":90017})"));

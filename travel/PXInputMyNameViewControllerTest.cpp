@@ -134,7 +134,7 @@ TEST_F(PXInputMyNameViewControllerTest, AskingToWatchSendsTheWholeNameAndReturns
 
 // A failure ends the overlay, also one reported inside the send (no network),
 // and the screen stays for another try.
-TEST_F(PXInputMyNameViewControllerTest, AFailedRequestToWatchLeavesTheScreen) {
+TEST_F(PXInputMyNameViewControllerTest, AFailedRequestToWatchEndsTheOverlayAndKeepsTheScreen) {
   server().reply("guardian/apply/42", R"({"error":50000,"message":"x","data":{}})");
   for (const bool online : {true, false}) {
     SCOPED_TRACE(online ? "server error" : "no network");

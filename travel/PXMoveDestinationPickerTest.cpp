@@ -210,7 +210,7 @@ TEST_F(PXMoveDestinationPickerTest, LongPressHintIsShownOncePerInstallation) {
   EXPECT_TRUE(second->tipView()->isHidden());
 }
 
-TEST_F(PXMoveDestinationPickerTest, NoPositionAsksForLocationServicesAndEndsAPendingStart) {
+TEST_F(PXMoveDestinationPickerTest, NoPositionAsksForLocationServicesAndAKnownStartIsLookedUpAgain) {
   // "设置" opens the desktop's location settings where it has them; elsewhere only "确定" is offered.
   kit::Application& application = kit::Application::shared();
   for (const bool settingsPage : {false, true}) {

@@ -11,6 +11,11 @@ namespace {
 
 const kit::Color kPressedColor = kit::Color::fromARGB(0xFFE2E2E2);
 
+// The WeChat and SMS buttons start a shade darker than the grey a press leaves them in.
+kit::Color initialColor(int tag) {
+  return tag == PXSendCodeMaskAlertView::kQQTag ? kit::Color::clear() : kit::Color::fromARGB(0x99E5E5E5);
+}
+
 kit::Color restingColor(int tag) {
   return tag == PXSendCodeMaskAlertView::kQQTag ? kit::Color::clear() : kit::Color::fromARGB(0x99EEEEEE);
 }
@@ -82,7 +87,7 @@ void PXSendCodeMaskAlertView::initViews() {
     if (way.tag == kWechatTag && !wechat) continue;
     auto button = std::make_unique<kit::Button>(kit::Rect(0, y, width, row));
     button->setTag(way.tag);
-    button->setBackgroundColor(restingColor(way.tag));
+    button->setBackgroundColor(initialColor(way.tag));
     auto icon = std::make_unique<kit::ImageView>(kit::Image::named(way.icon));
     icon->setFrame(kit::Rect(5, (row - 43) / 2, 43, 43));
     button->addSubview(std::move(icon));

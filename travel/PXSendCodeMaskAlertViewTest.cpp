@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/storage/PXLiteStorage.h"
+#include "kit/gui/Application.h"
 #include "kit/gui/ImageView.h"
+#include "kit/gui/Touch.h"
 #include "kit/services/testing/FakeWechatClient.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
@@ -116,6 +118,26 @@ TEST_F(PXSendCodeMaskAlertViewTest, WechatIsOfferedOnlyWithItsClient) {
   tap(with->inviteButton(PXSendCodeMaskAlertView::kWechatTag));
   ASSERT_EQ(owner_.answers.size(), 2u);
   EXPECT_EQ(owner_.answers[1].first, 1L);
+}
+
+TEST_F(PXSendCodeMaskAlertViewTest, ButtonsStartPaleGreyAndAPressLeftOutsideLeavesThemLighter) {
+  PXLiteStorage::sharedInstance().setSignal(std::string("AAA111"));
+  kit::testing::FakeWechatClient::install().setInstalled(true);
+  std::unique_ptr<PXSendCodeMaskAlertView> sheet = showSheet();
+  const kit::Color start = kit::Color::fromARGB(0x99E5E5E5);
+  EXPECT_EQ(sheet->inviteButton(PXSendCodeMaskAlertView::kWechatTag)->backgroundColor(), start);
+  EXPECT_EQ(sheet->inviteButton(PXSendCodeMaskAlertView::kSmsTag)->backgroundColor(), start);
+  EXPECT_EQ(sheet->inviteButton(PXSendCodeMaskAlertView::kQQTag)->backgroundColor(), kit::Color::clear());
+
+  kit::Button* sms = sheet->inviteButton(PXSendCodeMaskAlertView::kSmsTag);
+  kit::testing::drag(sms, {0, 0}, /*release=*/false, 1);
+  EXPECT_EQ(sms->backgroundColor(), kit::Color::fromARGB(0xFFE2E2E2));
+  // Moved off the button and let go above the sheet.
+  kit::Application::shared().sendTouch(kit::TouchPhase::kMoved, {160, 20});
+  kit::Application::shared().sendTouch(kit::TouchPhase::kEnded, {160, 20});
+  env().runUntilIdle();
+  EXPECT_EQ(sms->backgroundColor(), kit::Color::fromARGB(0x99EEEEEE));
+  EXPECT_TRUE(owner_.answers.empty());
 }
 
 // Only the dimmed area beside the sheet closes it: the code, the title, the

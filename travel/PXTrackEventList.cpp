@@ -47,6 +47,25 @@ std::unique_ptr<kit::Label> eventLabel(const kit::Rect& frame, const kit::Font& 
   return view;
 }
 
+// An event row: white, pale grey while pressed or selected.
+class EventCell final : public kit::TableViewCell {
+ public:
+  EventCell() : kit::TableViewCell(kit::TableViewCellStyle::kDefault, "EventItem") { showPressed(); }
+  void setSelected(bool selected, bool animated) override {
+    kit::TableViewCell::setSelected(selected, animated);
+    showPressed();
+  }
+  void setHighlighted(bool highlighted, bool animated) override {
+    kit::TableViewCell::setHighlighted(highlighted, animated);
+    showPressed();
+  }
+
+ private:
+  void showPressed() {
+    setBackgroundColor(isSelected() || isHighlighted() ? kit::Color::fromRGB(0xF6F6F6) : kit::Color::white());
+  }
+};
+
 std::string eventPlaceName(const std::optional<PXUserLocInfo>& pos) {
   if (!pos || qk_isBlank(pos->loc_name)) return kUnknownEventPlace;
   return pos->loc_name;
@@ -147,8 +166,7 @@ std::unique_ptr<kit::TableViewCell> PXTrackEventList::getEventListCell(
   const double w = tableView.frame().width;
   std::unique_ptr<kit::TableViewCell> cell = tableView.dequeueReusableCell("EventItem");
   if (!cell) {
-    cell = std::make_unique<kit::TableViewCell>(kit::TableViewCellStyle::kDefault, "EventItem");
-    cell->setBackgroundColor(kit::Color::white());
+    cell = std::make_unique<EventCell>();
     kit::View& content = *cell->contentView();
     auto time = eventLabel({15, 9, 40, 11}, kit::Font::system(11), 0xA1A1A1);
     time->setTag(kTimeTag);
@@ -161,6 +179,7 @@ std::unique_ptr<kit::TableViewCell> PXTrackEventList::getEventListCell(
     content.addSubview(std::move(place));
     auto desc = eventLabel({93, 27, w - 150, 30}, kit::Font::system(12), 0xA1A1A1);
     desc->setNumberOfLines(0);
+    desc->setVerticalAlignment(kit::VerticalAlignment::kTop);
     desc->setTag(kDescTag);
     content.addSubview(std::move(desc));
     auto ele = eventImageView(kit::Rect{180, 27, 20, 11});
@@ -211,8 +230,7 @@ std::unique_ptr<kit::TableViewCell> PXTrackEventList::getEventListCell(
     alarm->setFrame({ele->frame().maxX() + 5, 27, 61, 16});
   }
   auto* icon = static_cast<kit::ImageView*>(content.viewWithTag(kIconTag));
-  const bool playingHere = icon == playing_;
-  if (!playingHere) icon->stopAnimating();
+  icon->stopAnimating();
   if (point.file_type == 4) {
     icon->setImage(kit::Image::named("track_event_file"));
     icon->setAnimationImages({});
@@ -224,6 +242,8 @@ std::unique_ptr<kit::TableViewCell> PXTrackEventList::getEventListCell(
                               kit::Image::named("track_event_vol_3")});
     icon->setAnimationDuration(1.0);
     icon->setHidden(false);
+    // The note playing keeps its animation in whichever row now shows it.
+    if (isPlaying(point) && !playingPaused_) icon->startAnimating();
   } else {
     icon->setHidden(true);
   }
@@ -246,35 +266,37 @@ void PXTrackEventList::onEventTypeBtnClick(int cellTag, kit::ImageView& icon) {
     return;
   }
   if (point.event_type != 105 && point.file_type != 2) return;
-  if (playing_ == &icon) {
+  if (isPlaying(point)) {
     stopPlayingIcon();
     PXFastServiceAudio::sharedInstance().stopAudio();
     return;
   }
   stopPlayingIcon();
   icon.startAnimating();
-  playing_ = &icon;
+  playingFileId_ = point.file_id;
+  playingPaused_ = false;
   PXFastServiceAudio::sharedInstance().playAudioWithUrl(PXRequestPath::fill("file/%@", point.file_id),
                                                         weakFactory_.weakPtr());
 }
 
+bool PXTrackEventList::isPlaying(const PXTrackPosInfo& point) const {
+  return playingFileId_ && (point.event_type == 105 || point.file_type == 2) && point.file_id == *playingFileId_;
+}
+
 kit::ImageView* PXTrackEventList::shownPlayingIcon() const {
-  if (!playing_ || !eventAttachmentsTableView_) return nullptr;
-  // Rows are remade on every reload: the icon is touched only while a row still holds it.
-  std::vector<kit::View*> pending{eventAttachmentsTableView_};
-  while (!pending.empty()) {
-    kit::View* view = pending.back();
-    pending.pop_back();
-    if (view == playing_) return playing_;
-    for (const std::unique_ptr<kit::View>& child : view->subviews())
-      pending.push_back(child.get());
+  if (!playingFileId_ || !eventAttachmentsTableView_) return nullptr;
+  const int count = static_cast<int>(events_.size());
+  for (kit::TableViewCell* cell : eventAttachmentsTableView_->visibleCells()) {
+    const int index = cell->tag() - kEventCellTagBase;
+    if (index < 0 || index >= count || !isPlaying(events_[index]->info.value_or(PXTrackPosInfo()))) continue;
+    return dynamic_cast<kit::ImageView*>(cell->contentView()->viewWithTag(kIconTag));
   }
   return nullptr;
 }
 
 void PXTrackEventList::stopPlayingIcon() {
   if (kit::ImageView* icon = shownPlayingIcon()) icon->stopAnimating();
-  playing_ = nullptr;
+  playingFileId_.reset();
 }
 
 void PXTrackEventList::audioPlayerDidFinishPlaying(kit::AudioPlayer& /*player*/,
@@ -286,10 +308,12 @@ void PXTrackEventList::audioPlayerDidFinishPlaying(kit::AudioPlayer& /*player*/,
 // The note keeps its icon through an interruption: only the animation pauses with it.
 void PXTrackEventList::audioPlayerBeginInterruption(kit::AudioPlayer& player) {
   if (kit::ImageView* icon = shownPlayingIcon()) icon->stopAnimating();
+  playingPaused_ = true;
   player.pause();
 }
 
 void PXTrackEventList::audioPlayerEndInterruption(kit::AudioPlayer& player, int /*options*/) {
+  playingPaused_ = false;
   if (kit::ImageView* icon = shownPlayingIcon()) icon->startAnimating();
   player.play();
 }

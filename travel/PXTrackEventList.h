@@ -9,6 +9,7 @@
 #include "kit/gui/ImageView.h"
 #include "kit/gui/TableView.h"
 #include "kit/services/AudioPlayer.h"
+#include "travel/PXMoveInfo.h"
 #include "travel/PXRouteAnnotation.h"
 
 // What the event panel of a followed trip tells its screen. Main thread only.
@@ -51,7 +52,8 @@ class PXTrackEventList : public kit::TableViewDataSource,
   kit::View* eventListView() const { return eventListView_; }
   kit::View* eventListTableHeaderView() const { return eventListTableHeaderView_; }
   kit::TableView* eventAttachmentsTableView() const { return eventAttachmentsTableView_; }
-  kit::ImageView* playing() const { return playing_; }
+  // The icon of the row that shows the note playing, or null.
+  kit::ImageView* playing() const { return shownPlayingIcon(); }
 
   // A tap on the attachment icon of the event row tagged `cellTag`.
   void onEventTypeBtnClick(int cellTag, kit::ImageView& icon);
@@ -75,13 +77,18 @@ class PXTrackEventList : public kit::TableViewDataSource,
  private:
   void updateEventListHeaderView();
   std::unique_ptr<kit::TableViewCell> getEventListCell(kit::TableView& tableView, int row);
-  // The icon of the note playing, while a row of the table still shows it.
+  // The icon of the note playing, while a row of the table shows that note.
   kit::ImageView* shownPlayingIcon() const;
+  // Whether `point` is the note playing.
+  bool isPlaying(const PXTrackPosInfo& point) const;
 
   PXTrackEventListDelegate& delegate_;
   std::vector<std::shared_ptr<PXRouteAnnotation>> events_;
   std::string startDate_;
-  kit::ImageView* playing_ = nullptr;
+  // The note playing, by its file: rows are reused and remade on every
+  // refresh, so no row or icon stands for it.
+  std::optional<std::string> playingFileId_;
+  bool playingPaused_ = false;  // by an interruption: its icon stands still
   kit::View* eventListView_ = nullptr;
   kit::ImageView* eventListBGView_ = nullptr;
   kit::View* eventListTableHeaderView_ = nullptr;

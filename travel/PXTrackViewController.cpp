@@ -293,7 +293,9 @@ void PXTrackViewController::requestOnComplete(PXGenericRequest& request, const P
   // points, so dropping the held track would lose the older ones.
   const PXTrackInfo* reply = err_no == 0 ? result.recordAs<PXTrackInfo>() : nullptr;
   if (reply) {
-    preTrackInfo_ = hasPoints_ ? trackInfo_ : nullptr;
+    // The trips list's record (a trip without points) counts as held too:
+    // merging with it adds nothing, and the next refresh runs unseen.
+    preTrackInfo_ = trackInfo_;
     trackInfo_ = std::make_shared<PXTrackInfo>(*reply);
     hasPoints_ = true;
     updateViewWithTrackInfo();

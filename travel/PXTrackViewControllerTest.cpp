@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include "core/storage/PXLiteStorage.h"
 #include "kit/gui/Application.h"
 #include "kit/services/testing/FakeAudioService.h"
+#include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
 #include "kit/services/NetworkMapComponent.h"
 #include "testsupport/PXFakeMapServer.h"
@@ -189,6 +193,17 @@ TEST_F(PXTrackViewControllerTest, OnlyTheFirstLoadsShowTheLoadingOverlay) {
   EXPECT_EQ(load(track({point(now_ - 50, kLat + kFar, kLng)}), 2, [&] { env().fastForwardBy(30s); }),
             "正在获取轨迹...");
   EXPECT_EQ(load(track({point(now_ - 10, kLat + 2 * kFar, kLng)}), 3, [&] { env().fastForwardBy(30s); }), "");
+
+  // Opened from the trips list the trip is held from the start: only the
+  // first load shows.
+  auto fromList = kit::ViewController::create<PXTrackViewController>();
+  fromList->setMoveId("130");
+  auto record = std::make_shared<PXTrackInfo>();
+  record->move_info.move_id = "130";
+  fromList->setTrackInfo(std::move(record), /*withPoints=*/false);
+  EXPECT_EQ(load(track({point(now_ - 100, kLat, kLng)}), 4, [&] { track_ = push(std::move(fromList)); }),
+            "正在获取轨迹...");
+  EXPECT_EQ(load(track({point(now_ - 5, kLat + kFar, kLng)}), 5, [&] { env().fastForwardBy(30s); }), "");
 }
 
 TEST_F(PXTrackViewControllerTest, ErrorRepliesNeverReplaceTheHeldTrack) {
@@ -600,6 +615,78 @@ TEST_F(PXTrackViewControllerTest, AnInterruptionPausesTheVoiceNoteAndItsIconUnti
   env().fastForwardBy(1ms);
   EXPECT_FALSE(icon->isAnimating());
   EXPECT_EQ(track_->playing(), nullptr);
+}
+
+// Rows are reused and remade by the 30-s refresh: the note playing keeps its
+// animation in the row that shows it, and a tap there stops it.
+TEST_F(PXTrackViewControllerTest, TheVoiceNotePlayingStaysWithItsRowThroughARefresh) {
+  kit::testing::FakeAudioService::install();
+  server().stall("file/v1");
+  open(track({
+      point(now_ - 300, kLat, kLng),
+      point(now_ - 200, kLat + kFar, kLng, {{"event_type", 105}, {"file_type", 2}, {"file_id", "v1"}}),
+      point(now_ - 100, kLat + 2 * kFar, kLng, {{"event_type", 105}, {"file_type", 2}, {"file_id", "v2"}}),
+  }));
+  ASSERT_TRUE(tap(track_->showEventListBtn()));
+  env().fastForwardBy(1s);
+  kit::TableView* table = track_->eventAttachmentsTableView();
+  // The attachment icon of each shown row, by the note's file.
+  const auto icons = [&] {
+    std::map<std::string, kit::ImageView*> byFile;
+    for (kit::TableViewCell* cell : table->visibleCells()) {
+      const int index = cell->tag() - PXTrackViewController::kEventCellTagBase;
+      if (index < 0 || index >= static_cast<int>(track_->events().size())) continue;
+      const std::string file = track_->events()[index]->info.value_or(PXTrackPosInfo()).file_id;
+      byFile[file.empty() ? "#" + std::to_string(index) : file] =
+          static_cast<kit::ImageView*>(cell->contentView()->viewWithTag(95));
+    }
+    return byFile;
+  };
+  const auto animating = [&] {
+    std::vector<std::string> names;
+    for (const auto& [file, icon] : icons()) {
+      if (icon->isAnimating()) names.push_back(file);
+    }
+    return names;
+  };
+  ASSERT_TRUE(icons().count("v1"));
+  ASSERT_TRUE(tap(icons()["v1"]));
+  EXPECT_EQ(animating(), std::vector<std::string>{"v1"});
+
+  // Two newer events push every row down.
+  server().reply(kPath, track({point(now_ - 50, kLat + 3 * kFar, kLng, {{"event_type", 104}, {"file_type", 4}}),
+                               point(now_ - 20, kLat + 4 * kFar, kLng, {{"event_type", 101}})}));
+  refresh();
+  ASSERT_GT(track_->events().size(), 3u);
+  table->scrollToRow({0, 4}, kit::TableViewScrollPosition::kBottom, false);
+  ASSERT_TRUE(icons().count("v1"));
+  EXPECT_EQ(animating(), std::vector<std::string>{"v1"});
+  EXPECT_EQ(track_->playing(), icons()["v1"]);
+
+  ASSERT_TRUE(tap(icons()["v1"]));
+  EXPECT_TRUE(animating().empty());
+  EXPECT_EQ(track_->playing(), nullptr);
+  server().release("file/v1");
+}
+
+// The description starts at the top of its frame, level with the battery
+// picture beside it; a pressed row shows its pale grey.
+TEST_F(PXTrackViewControllerTest, EventRowsTextAtTheTopAndAPressedRowGrey) {
+  open(track({point(now_ - 200, kLat, kLng, {{"event_type", 101}, {"event_desc", "报警"}}),
+              point(now_ - 100, kLat + kFar, kLng, {{"event_type", 100}})}));
+  ASSERT_TRUE(tap(track_->showEventListBtn()));
+  env().fastForwardBy(1s);
+  kit::TableViewCell* cell = track_->eventAttachmentsTableView()->cellForRow({0, 2});
+  ASSERT_NE(cell, nullptr);
+  auto* desc = static_cast<kit::Label*>(cell->contentView()->viewWithTag(94));
+  EXPECT_EQ(desc->verticalAlignment(), kit::VerticalAlignment::kTop);
+
+  EXPECT_EQ(cell->backgroundColor(), kit::Color::white());
+  kit::testing::drag(desc, {0, 0}, /*release=*/false, 1);
+  EXPECT_EQ(cell->backgroundColor(), kit::Color::fromRGB(0xF6F6F6));
+  kit::testing::releaseTouch();
+  env().runUntilIdle();
+  EXPECT_EQ(cell->backgroundColor(), kit::Color::white());
 }
 
 TEST_F(PXTrackViewControllerTest, OneEventUsesTheOnlyRoutePicture) {

@@ -3,11 +3,14 @@
 #include <memory>
 
 #include "core/launch/PXFastLaunchService.h"
+#include "core/launch/PXFastServiceManager.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageScreen.h"
 #include "core/net/PXSignInAlert.h"
 #include "core/system/PXModalAlert.h"
 #include "kit/base/WeakPtr.h"
+#include "kit/gui/Application.h"
+#include "ui/alerts/PXMaskAlertViewManager.h"
 #include "ui/alerts/PXMaskModalAlertPresenter.h"
 #include "ui/alerts/PXMaskSignInAlertPresenter.h"
 #include "ui/base/PXBaseViewController.h"
@@ -44,6 +47,16 @@ void PXInterfaceKit::install() {
   PXSignInAlert::installPresenter(std::make_unique<PXMaskSignInAlertPresenter>());
   PXModalAlert::installPresenter(std::make_unique<PXMaskModalAlertPresenter>());
   PXBaseViewController::setTranslucentNavigationBarAppearance();
+  // Leaving for sign-in takes every queued alert down with the home stack:
+  // none may come back over the sign-in page and act on screens that are gone.
+  PXFastLaunchService::sharedInstance().clearAlertViews = [] { PXMaskAlertViewManager::sharedInstance().clearAlertView(); };
+  PXStartUpHooks& hooks = PXFastServiceManager::sharedInstance().hooks();
+  hooks.setStatusBarStyle = [](int style) {
+    kit::Application& application = kit::Application::shared();
+    application.setStatusBarStyle(style == 1 ? kit::StatusBarStyle::kLightContent : kit::StatusBarStyle::kBlackOpaque);
+    application.setStatusBarHidden(false);
+  };
+  hooks.setTranslucentNavigationBar = [] { PXBaseViewController::setTranslucentNavigationBarAppearance(); };
 }
 
 void PXInterfaceKit::registerScreens() {

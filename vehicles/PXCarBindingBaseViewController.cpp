@@ -19,7 +19,12 @@ void PXCarBindingBaseViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
   setUpNavigationBar(kTitle);
   view()->setBackgroundColor(kit::Color::white());
-  if (bindingListRequest_ || child_) return;
+  if (child_) {
+    // Back after a memory warning: the list or form went with the old view.
+    PXReattachChildScreen(*this, *child_);
+    return;
+  }
+  if (bindingListRequest_) return;
   indicatorView_ = PXBarSpinner::start(*this);
   requestBindingList();
 }

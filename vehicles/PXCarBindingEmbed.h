@@ -20,3 +20,10 @@ T* PXEmbedChildScreen(kit::ViewController& parent, std::unique_ptr<T> child) {
   if (visible) shown->endAppearanceTransition();
   return shown;
 }
+
+// Back after a memory warning took `parent`'s view (and the child's with it):
+// puts the child embedded before over the parent's new view again.
+inline void PXReattachChildScreen(kit::ViewController& parent, kit::ViewController& child) {
+  child.view()->setFrame(parent.view()->bounds());
+  child.attachView(parent.view(), parent.view()->subviews().size());
+}

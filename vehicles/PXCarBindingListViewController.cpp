@@ -88,6 +88,14 @@ void PXCarBindingListViewController::viewDidLoad() {
   table->setName("tableView");
   tableView_ = view()->addSubview(std::move(table));
   tableView_->setTableFooterView(getTableFooterView());
+  // Back after a memory warning: the form embedded before goes over the table again.
+  if (embeddedForm_) PXReattachChildScreen(*this, *embeddedForm_);
+}
+
+void PXCarBindingListViewController::handleMemoryWarning() {
+  tableView_ = nullptr;
+  footerButton_ = nullptr;
+  footerFrame_ = nullptr;
 }
 
 std::unique_ptr<kit::View> PXCarBindingListViewController::getTableFooterView() {

@@ -63,6 +63,8 @@ class PXCarBindingListViewController : public PXBaseViewController,
   // PXRequestDelegate:
   void requestOnSuccess(PXGenericRequest& request, const PXResult& result) override;
   void requestOnError(PXGenericRequest& request, int err_no, const std::string& msg) override;
+  // The table and its footer go with the view; they are made again as it loads.
+  void handleMemoryWarning() override;
   // kit::TableViewDataSource / kit::TableViewDelegate:
   int numberOfSections(kit::TableView& tableView) override;
   int numberOfRows(kit::TableView& tableView, int section) override;

@@ -353,6 +353,26 @@ TEST_F(PXCarBindingTest, EntryShowsTheListOrTheForm) {
   }
 }
 
+// A memory warning while covered takes the entry's view: coming back, the
+// list is shown again over the new one, not a blank screen under the title.
+TEST_F(PXCarBindingTest, AMemoryWarningWhileCoveredBringsTheListBack) {
+  server().reply("v2/car/mycars", kOneCar);
+  PXCarBindingBaseViewController* entry = push(kit::ViewController::create<PXCarBindingBaseViewController>());
+  ASSERT_TRUE(env().runUntil([&] { return entry->child() != nullptr; }));
+  kit::ViewController* list = entry->child();
+  push(kit::ViewController::create<PXBaseViewController>());
+  entry->didReceiveMemoryWarning();
+  EXPECT_EQ(entry->viewIfLoaded(), nullptr);
+  navigation().popViewController(false);
+  env().fastForwardBy(1s);
+  EXPECT_EQ(entry->child(), list);
+  ASSERT_NE(list->viewIfLoaded(), nullptr);
+  EXPECT_TRUE(list->view()->isDescendantOf(entry->view()));
+  EXPECT_EQ(list->view()->frame(), entry->view()->bounds());
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_TRUE(kit::testing::isShownInWindow(*list->view()));
+}
+
 // The list or form is embedded over the whole entry screen, bar included: it
 // must show the green bar picture itself, also when the cars arrive while
 // the entry is still sliding in.

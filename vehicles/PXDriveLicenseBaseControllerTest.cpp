@@ -155,15 +155,30 @@ TEST_F(PXDriveLicenseBaseControllerTest, SavedQueryRequeryOpensTheResultWithItsD
   EXPECT_EQ(PXDriveLicenseQueryID(screen->historyList()->at(0)), "1");
 }
 
+// The saved-queries screen refreshes the list as it appears; when that
+// answer comes after the deletion's, it is older than the deletion and must
+// not bring the deleted query back under the form.
 TEST_F(PXDriveLicenseBaseControllerTest, DeletingTheLastSavedQueryEmbedsTheForm) {
-  server().reply("user/driver/licenses", R"({"error":0,"message":"","data":{"lics":[{"qid":"1","name":"张三"}]}})");
+  constexpr char kList[] = "user/driver/licenses";
+  server().reply(kList, R"({"error":0,"message":"","data":{"lics":[{"qid":"1","name":"张三"}]}})");
   server().reply("user/driver/license/delete", R"({"error":0,"message":""})");
   PXDriveLicenseBaseController* screen = open();
   auto* history = dynamic_cast<PXDriveLicenseHistoryViewController*>(screen->hostedController());
   ASSERT_TRUE(history);
   ASSERT_TRUE(screen->addButton());
+  // The entry's load and the saved queries' own refresh as they appear.
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kList) == 2; }));
+  ASSERT_TRUE(waitForReplies());
+
+  // Coming back to the saved queries refreshes them again; that answer is held.
+  server().stall(kList);
+  push(kit::ViewController::create<PXBaseViewController>());
+  navigation().popViewController(false);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kList) == 3; }));
   history->commitEditingStyle(*history->tableView(), kit::TableViewCellEditingStyle::kDelete, {0, 0});
   ASSERT_TRUE(env().runUntil([&] { return history->searchController() != nullptr; }));
+  server().release(kList);
+  EXPECT_TRUE(waitForReplies());
   EXPECT_EQ(server().lastRequest("user/driver/license/delete").queryValue("qid"), "1");
   EXPECT_TRUE(screen->historyList()->empty());
   EXPECT_EQ(screen->navigationItem().rightBarButtonItem(), nullptr);

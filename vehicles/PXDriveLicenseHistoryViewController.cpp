@@ -115,6 +115,9 @@ void PXDriveLicenseHistoryViewController::commitEditingStyle(kit::TableView& /*t
   const auto row = static_cast<size_t>(indexPath.section);
   if (row >= historyList_->size()) return;
   qid_ = PXDriveLicenseQueryID((*historyList_)[row]);
+  // A list asked for before the deletion would bring the deleted query back
+  // (and refill the list under the form the last deletion embeds): dropped.
+  listRequest_.reset();
   clearProgressHud();
   showProgressHud(std::string("删除中"));
   deleteRequest_ = PXDriveSearchResultViewController::deleteRequest(qid_, historyList_, weakFactory_.weakPtr());

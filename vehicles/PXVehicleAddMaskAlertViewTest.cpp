@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "core/kit/PXColor.h"
 #include "kit/testing/EventInjector.h"
 #include "testsupport/screen/PXScreenTest.h"
@@ -51,7 +53,7 @@ TEST_F(PXVehicleAddMaskAlertViewTest, ATapOnTheDimmedAreaOnlyHides) {
   Listener listener;
   alert.delegate = listener.weakFactory.weakPtr();
   alert.show();
-  env().runUntilIdle();
+  env().fastForwardBy(std::chrono::seconds(1));
   // The question and the card's margins are the card's: a tap there leaves it.
   const kit::Rect card = alert.backgroundView()->convertRectToView(alert.backgroundView()->bounds(), nullptr);
   for (const kit::Point p : {kit::testing::screenCenterOf(*alert.tipsLabel()), kit::Point{card.x + 5, card.y + 5},
@@ -60,7 +62,9 @@ TEST_F(PXVehicleAddMaskAlertViewTest, ATapOnTheDimmedAreaOnlyHides) {
     env().runUntilIdle();
     EXPECT_FALSE(alert.window()->isHidden()) << p.x << "," << p.y;
   }
-  kit::testing::tapAt({5, 5});
+  // Above the card, on the dimmed window.
+  ASSERT_FALSE(alert.backgroundView()->frame().contains({160, 60}));
+  kit::testing::tapAt({160, 60});
   env().runUntilIdle();
   EXPECT_TRUE(alert.window()->isHidden());
   EXPECT_EQ(listener.calls, 0);

@@ -43,7 +43,15 @@ void PXAudioRecord::startForFilePath(const std::string& filePath, bool needMeter
   recordPath_ = filePath;
   if (kit::fileExists(recordPath_)) kit::removeFile(recordPath_);
 
-  if (recorder_) finishing_.push_back({std::move(recorder_), recordTime_});
+  // A recorder that has reported is done with; one still to report is kept
+  // until it does. Keeping every finished one would hold each recording's
+  // samples for the life of the process.
+  if (recorder_ && recorderReported_) {
+    kit::MainQueue::deleteSoon(std::move(recorder_));
+  } else if (recorder_) {
+    finishing_.push_back({std::move(recorder_), recordTime_});
+  }
+  recorderReported_ = false;
   timer_.stop();
   recorder_ = kit::AudioService::current().createRecorder(recordPath_, recordSettings_);
   if (!recorder_) {
@@ -75,6 +83,7 @@ void PXAudioRecord::updateMeters() {
 void PXAudioRecord::audioRecorderDidFinishRecording(kit::AudioRecorder& recorder, bool /*successfully*/) {
   double wallLength = 0;
   if (&recorder == recorder_.get()) {
+    recorderReported_ = true;
     recordTime_ = nowSeconds() - recordTime_;
     wallLength = recordTime_;
   } else {

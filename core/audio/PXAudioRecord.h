@@ -61,6 +61,8 @@ class PXAudioRecord final : public kit::AudioRecorderDelegate {
   // wall-clock length in seconds.
   double recordTime() const { return recordTime_; }
   bool isUpdatingMeters() const { return timer_.isRunning(); }
+  // Recorders held: the current one and those still to report their finish.
+  size_t recordersHeldForTesting() const { return finishing_.size() + (recorder_ ? 1 : 0); }
 
  private:
   // A stopped recorder whose finish report has not come yet; kept so that a
@@ -73,6 +75,7 @@ class PXAudioRecord final : public kit::AudioRecorderDelegate {
   kit::WeakPtr<PXAudioRecordDelegate> delegate_;
   kit::AudioRecorderSettings recordSettings_;
   std::unique_ptr<kit::AudioRecorder> recorder_;
+  bool recorderReported_ = false;  // recorder_ has reported its finish
   std::string recordPath_;
   double recordTime_ = 0;
   kit::RepeatingTimer timer_;

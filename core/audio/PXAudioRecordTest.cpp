@@ -184,6 +184,25 @@ TEST_F(PXAudioRecordTest, NewRecordingBeforeTheLastReportLosesNeither) {
   EXPECT_EQ(kit::readFile(cachePath("second.amr"))->size(), 6u + 100 * 32);
 }
 
+TEST_F(PXAudioRecordTest, ARecorderThatHasReportedGoesWithTheNextRecording) {
+  for (const char* name : {"a.caf", "b.caf", "c.caf", "d.caf"}) {
+    record_.startForFilePath(cachePath(name), false);
+    env_.fastForwardBy(1s);
+    record_.stopRecord();
+    env_.runUntilIdle();
+  }
+  EXPECT_EQ(delegate_.finished.size(), 4u);
+  EXPECT_EQ(record_.recordersHeldForTesting(), 1u);
+  // One stopped but not yet reported is still kept, and reports.
+  record_.startForFilePath(cachePath("e.caf"), false);
+  record_.stopRecord();
+  record_.startForFilePath(cachePath("f.caf"), false);
+  EXPECT_EQ(record_.recordersHeldForTesting(), 2u);
+  env_.runUntilIdle();
+  EXPECT_EQ(delegate_.finished.size(), 5u);
+  EXPECT_EQ(record_.recordersHeldForTesting(), 1u);
+}
+
 TEST_F(PXAudioRecordTest, UnreadableRecordingReportsTheWallClockLengthAndNoFile) {
   record_.startForFilePath(cachePath("gone.caf"), false);
   env_.fastForwardBy(2s);

@@ -1,6 +1,8 @@
 #include "core/location/PXMapPlaces.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/db/PXDBManager.h"
 #include "core/location/PXCoorUtil.h"
@@ -53,13 +55,45 @@ PXCoordinatePoint bdToGcjExact(PXCoordinatePoint bd) {
   return gcj;
 }
 
+// The box inside which device fixes are shifted to GCJ-02; outside it they
+// are taken as they are.
+constexpr double kBoxWest = 72.004, kBoxEast = 137.8347, kBoxSouth = 0.8293, kBoxNorth = 55.8271;
+
+bool insideBox(PXCoordinatePoint point) {
+  return point.x >= kBoxWest && point.x <= kBoxEast && point.y >= kBoxSouth && point.y <= kBoxNorth;
+}
+
+// The WGS-84 point of the box whose GCJ-02 image is `gcj`, found by moving a
+// guess by what its image misses by; none when no point of the box lands
+// there. The guess stays inside the box, so that points near its edges are
+// found too (a search that steps out of the box fails within a degree of it).
+std::optional<PXCoordinatePoint> wgsInsideBoxFor(PXCoordinatePoint gcj) {
+  constexpr double kInset = 1e-7;      // the box's own edge, safe from rounding
+  constexpr double kTolerance = 1e-6;  // about ten centimetres, above the fixed-point step
+  PXCoordinatePoint wgs = gcj;
+  for (int i = 0; i < 30; ++i) {
+    wgs = {std::clamp(wgs.x, kBoxWest + kInset, kBoxEast - kInset),
+           std::clamp(wgs.y, kBoxSouth + kInset, kBoxNorth - kInset)};
+    PXCoordinatePoint image;
+    if (PXCoordinateConversion::wgsToGcjPointDegrees(wgs, &image) != 0) return std::nullopt;
+    const double dx = gcj.x - image.x;
+    const double dy = gcj.y - image.y;
+    if (std::abs(dx) < kTolerance && std::abs(dy) < kTolerance) return wgs;
+    wgs = {wgs.x + dx, wgs.y + dy};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 kit::LocationCoordinate2D mapToWgs(kit::LocationCoordinate2D point) {
   const PXCoordinatePoint gcj = bdToGcjExact({point.longitude, point.latitude});
-  PXCoordinatePoint wgs;
-  if (PXCoordinateConversion::gcjToWgsIterative(gcj, &wgs) != 0) wgs = gcj;
-  return {wgs.y, wgs.x};
+  // Along the box's east and north edges the shift carries points of the box
+  // out of it, onto map points that points outside the box (taken as they
+  // are) also have: a map point outside the box is read as such a point.
+  std::optional<PXCoordinatePoint> wgs = insideBox(gcj) ? wgsInsideBoxFor(gcj) : std::nullopt;
+  const PXCoordinatePoint result = wgs.value_or(gcj);
+  return {result.y, result.x};
 }
 
 kit::LocationCoordinate2D wgsToMap(kit::LocationCoordinate2D wgs) {

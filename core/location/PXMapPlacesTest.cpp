@@ -107,6 +107,12 @@ TEST(PXMapPlacesTest, MapPointsGoToWgs84AndBackWithinAMetre) {
       {"Urumqi", {43.8256, 87.6168}},
       {"Sanya", {18.2528, 109.5119}},
       {"Paris, outside China", {48.8566, 2.3522}},
+      // Within a degree of each edge of the box in which fixes are shifted.
+      {"east edge", {35.0, 137.80}},
+      {"north edge", {55.5, 100.0}},
+      {"south edge", {0.84, 100.0}},
+      {"south-east", {0.831, 110.0}},
+      {"west edge", {40.0, 72.02}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -9,7 +9,9 @@
 // Reading and writing the position records' fields by hand, until they are
 // declared on the data-model base. Reading follows the base's rules: a
 // missing key, null or a value of the wrong kind leaves the field as it was;
-// numbers and texts convert into each other.
+// numbers and texts convert into each other. A text is read as a number only
+// when it is one whole (" 12", "-3", "1.5"): "soon" or "12abc" leave the
+// field as it was.
 namespace PXRecordFields {
 
 void read(const kit::Value& dictionary, std::string_view key, int32_t& field);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "core/location/PXUserBaiduLocInfo.h"
 #include "kit/base/Json.h"
@@ -107,6 +108,25 @@ TEST_F(PXUserLocInfoTest, ReadingToleratesMissingAndMistypedKeys) {
   EXPECT_EQ(info.time, 1772323509);  // from the new record, not the dictionary
 
   EXPECT_EQ(PXUserLocInfo::infoWithDictionary(Value("not a dictionary")), PXUserLocInfo());
+}
+
+TEST_F(PXUserLocInfoTest, ATextIsANumberOnlyWhenItIsOneWhole) {
+  struct Case {
+    const char* text;
+    std::optional<int32_t> ele;  // none: the field keeps its value
+  };
+  const Case kCases[] = {{"soon", std::nullopt}, {"12abc", std::nullopt}, {"", std::nullopt},
+                         {" ", std::nullopt},    {"1 2", std::nullopt},   {"12", 12},
+                         {" -3 ", -3},           {"+7", 7},               {"1.9", 1},
+                         {"1e12", 2147483647}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    const PXUserLocInfo info =
+        PXUserLocInfo::infoWithDictionary(kit::Value{{"ele", c.text}, {"alt", c.text}});
+    const PXUserLocInfo fresh = PXUserLocInfo::infoWithDictionary(kit::Value::dictionary());
+    EXPECT_EQ(info.ele, c.ele.value_or(fresh.ele));
+    EXPECT_EQ(info.alt, c.ele.value_or(fresh.alt));
+  }
 }
 
 TEST_F(PXUserLocInfoTest, CoordinateIsTruncatedToMillionths) {

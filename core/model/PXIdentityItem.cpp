@@ -1,5 +1,9 @@
 #include "core/model/PXIdentityItem.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 const PXFieldTable& PXIdentityUserItem::fieldTable() const {
   static const PXFieldTable table = PXFieldTable::of<PXIdentityUserItem>({
       {"idcard", &PXIdentityUserItem::idcard},
@@ -23,6 +27,11 @@ const PXFieldTable& PXIdentityItem::fieldTable() const {
 }
 
 int32_t PXIdentityItem::allowance(const std::optional<double>& value) {
-  const auto n = value ? static_cast<int32_t>(*value) : 0;
+  // Converted only within 32 bits: a larger count stands at the largest one.
+  int32_t n = 0;
+  if (value && !std::isnan(*value)) {
+    constexpr double kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();
+    n = static_cast<int32_t>(std::clamp(*value, kMin, kMax));
+  }
   return n == 0 ? kDefaultAllowance : n;
 }

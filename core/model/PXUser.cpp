@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
+#include <optional>
+#include <system_error>
 
 #include "core/kit/KFExtension.h"
 #include "core/kit/QKUTF8.h"
@@ -53,15 +56,24 @@ void PXUser::didReadDictionary(const kit::Value& dictionary) {
     namesUser_ = true;
     return;
   }
+  // An id is a whole number of digits, as a number or a text: "12abc", -5,
+  // 1.5 or a text of digits past 63 bits name nobody (a text read by its
+  // leading digits would sign in as another user).
   const kit::Value* entry = dictionary.isDictionary() ? dictionary.asDictionary().find("user_id") : nullptr;
+  std::optional<int64_t> id;
   if (entry && entry->isString()) {
-    const std::string text = entry->stringValue();
-    namesUser_ = !text.empty() && std::isdigit(static_cast<unsigned char>(text[0]));
-  } else {
-    namesUser_ = entry && entry->isNumber() && !entry->isBool();
+    const std::string& text = entry->asString();
+    int64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) && error == std::errc() &&
+        end == text.data() + text.size()) {
+      id = number;
+    }
+  } else if (entry && entry->isInt() && entry->intValue() >= 0) {
+    id = entry->intValue();
   }
-  // Read whole: ids past 32 bits stay apart instead of folding into one.
-  user_id = std::to_string(longLongValueForKey(dictionary, "user_id", 0));
+  namesUser_ = id.has_value();
+  user_id = std::to_string(id.value_or(0));
 }
 
 kit::Value PXUser::toDictionary() const {

@@ -16,7 +16,11 @@ TEST(PXUserTest, ReadsTheReplyWithItsIdFallbackAndDefaults) {
   const Case kCases[] = {
       {"uid wins", R"({"uid":"L1001","user_id":7})", "L1001"},
       {"empty uid, numeric user_id", R"({"uid":"","user_id":12345})", "12345"},
-      {"user_id text read by its leading number", R"({"user_id":"42abc"})", "42"},
+      {"user_id text that is more than digits", R"({"user_id":"42abc"})", "0"},
+      {"negative user_id", R"({"user_id":-5})", "0"},
+      {"fractional user_id", R"({"user_id":1.5})", "0"},
+      {"user_id past 63 bits", R"({"user_id":99999999999999999999})", "0"},
+      {"user_id text past 63 bits", R"({"user_id":"99999999999999999999"})", "0"},
       {"user_id text without a number", R"({"user_id":"abc"})", "0"},
       {"user_id beyond 32 bits is kept whole", R"({"user_id":99999999999})", "99999999999"},
       {"user_id text beyond 32 bits is kept whole", R"({"user_id":"4294967297"})", "4294967297"},
@@ -34,8 +38,9 @@ TEST(PXUserTest, ReadsTheReplyWithItsIdFallbackAndDefaults) {
   // Whether the reply named anyone, or the "0" stands in for nobody.
   const std::pair<const char*, bool> kNamed[] = {
       {R"({"uid":"L1"})", true},       {R"({"uid":" "})", true},        {R"({"user_id":12345})", true},
-      {R"({"user_id":"42abc"})", true}, {R"({"user_id":"abc"})", false}, {R"({"user_name":"a"})", false},
-      {R"({"uid":"","user_id":null})", false},
+      {R"({"user_id":"42abc"})", false}, {R"({"user_id":"abc"})", false}, {R"({"user_name":"a"})", false},
+      {R"({"uid":"","user_id":null})", false}, {R"({"user_id":"42"})", true}, {R"({"user_id":-5})", false},
+      {R"({"user_id":1.5})", false},         {R"({"user_id":"99999999999999999999"})", false},
   };
   for (const auto& [reply, named] : kNamed) {
     SCOPED_TRACE(reply);

@@ -7,6 +7,7 @@
 #include "kit/base/AppContext.h"
 #include "kit/base/Json.h"
 #include "kit/base/Log.h"
+#include "kit/base/MainQueue.h"
 #include "kit/base/UserDefaults.h"
 
 namespace {
@@ -88,6 +89,7 @@ void PXLiteStorage::setText(TextField field, const Text& value) {
     texts_[field] = value;
   }
   defaults_.setObject(kTextKeys[field], value ? kit::Value(*value) : kit::Value());
+  scheduleFlush();
 }
 
 void PXLiteStorage::setUser_real_name(const Text& value) {
@@ -111,6 +113,7 @@ void PXLiteStorage::setNumber(NumberField field, kit::Value value) {
     numbers_[field] = std::move(value);
   }
   defaults_.setObject(kNumberKeys[field].key, kit::Value(std::move(stored)));
+  scheduleFlush();
 }
 
 std::string PXLiteStorage::domain_server() const {
@@ -134,6 +137,7 @@ void PXLiteStorage::setIs_version_inited(bool value) {
   }
   // Only ever set once the configuration database is in place; the mark is what counts.
   defaults_.setObject(versionInitedKey(), kit::Value("1"));
+  scheduleFlush();
 }
 
 kit::Dictionary PXLiteStorage::globalLiteStorage() const {
@@ -142,8 +146,22 @@ kit::Dictionary PXLiteStorage::globalLiteStorage() const {
 }
 
 void PXLiteStorage::setGlobalLiteStorage(kit::Dictionary value) {
-  std::lock_guard lock(mutex_);
-  globalLiteStorage_ = std::move(value);
+  {
+    std::lock_guard lock(mutex_);
+    globalLiteStorage_ = std::move(value);
+  }
+  scheduleFlush();
+}
+
+void PXLiteStorage::scheduleFlush() {
+  if (flushScheduled_.exchange(true)) return;
+  // Setters run on any thread; the store may be gone with its context when
+  // the task runs, so the task finds the store of the context it was made in.
+  kit::MainQueue::postFromAnyThread([context = kit::AppContext::currentOrNull()] {
+    if (!context || kit::AppContext::currentOrNull() != context) return;
+    PXLiteStorage* store = context->existingSingleton<PXLiteStorage>();
+    if (store && store->flushScheduled_.exchange(false)) store->synchronize();
+  });
 }
 
 void PXLiteStorage::setupLiteStorage() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -17,7 +18,9 @@ class UserDefaults;
 // value lives in memory and under its own key of the user defaults: creation
 // loads them all, getters answer memory, setters write memory and the defaults
 // at once; the defaults reach the disk on synchronize() (after a sign-in, at
-// termination, ...). A stored value of the wrong kind reads as the default.
+// termination, ...) and, for whatever a setter changed, on the main loop's next
+// turn, so that a crash loses no value set before it. A stored value of the
+// wrong kind reads as the default.
 //
 // Getters and setters may be called from any thread (the lazy start-up and the
 // retry queue read and write from the worker queue).
@@ -156,6 +159,8 @@ class PXLiteStorage {
   void setNumber(NumberField field, kit::Value value);
   // A caller-given key that would overwrite one of the store's own settings.
   static bool isReservedKey(const std::string& key);
+  // Asks the main loop for one synchronize() soon; changes meanwhile share it.
+  void scheduleFlush();
 
   kit::UserDefaults& defaults_;
   mutable std::mutex mutex_;  // Guards the values below.
@@ -164,5 +169,6 @@ class PXLiteStorage {
   bool versionInited_ = false;
   kit::Dictionary globalLiteStorage_;
   std::mutex synchronizeMutex_;
+  std::atomic<bool> flushScheduled_{false};
   kit::ObserverToken terminateObservation_;
 };

@@ -81,10 +81,23 @@ TEST_F(PXLiteStorageTest, ValuesSurviveARestartInTheirStoredForms) {
   EXPECT_EQ(s.domain_server(), "http://127.0.0.1:8080/");
 }
 
-TEST_F(PXLiteStorageTest, UnflushedValuesAreLostButWillTerminateFlushes) {
-  store().setupLiteStorage();
+// A value set reaches the disk on the main loop's next turn, without waiting
+// for a synchronize that a crash would never reach; termination flushes too.
+TEST_F(PXLiteStorageTest, SetValuesReachTheDiskSoonAndWillTerminateFlushes) {
   store().setUser_id("u1");
-  EXPECT_FALSE(restart().user_id().has_value());
+  store().setLat(31.5);
+  store().setGlobalLiteStorage({{"k", kit::Value("v")}});
+  env_.runUntilIdle();
+  PXLiteStorage& afterCrash = restart();
+  EXPECT_EQ(afterCrash.user_id(), "u1");
+  EXPECT_EQ(afterCrash.lat(), 31.5);
+  EXPECT_EQ(afterCrash.globalLiteStorage().find("k")->stringValue(), "v");
+
+  // Set from a worker thread, written on the main loop all the same.
+  std::thread worker([&] { store().setUdid("device-7"); });
+  worker.join();
+  env_.runUntilIdle();
+  EXPECT_EQ(restart().udid(), "device-7");
 
   store().setupLiteStorage();
   store().setUser_id("u2");

@@ -384,8 +384,15 @@ void PXHomeViewController::latestNewsButtonClicked() {
   auto article = kit::ViewController::create<PXNewsContentViewController>();
   article->setUrlString(newsURLString_);
   article->setInfoDic(newsDic_);
+  // The strip may have moved on to a newer article while this one was open:
+  // only the article the strip still shows takes the changed copy.
   article->onInfoDicChanged = [weak = weakFactory_.weakPtr()](const kit::Value& item) {
-    if (PXHomeViewController* self = weak.get()) self->newsDic_ = item;
+    PXHomeViewController* self = weak.get();
+    if (!self) return;
+    const auto same = [&](const char* key) {
+      return stringValueForKey(item, key, "") == stringValueForKey(self->newsDic_, key, "");
+    };
+    if (same("news_id") && same("content")) self->newsDic_ = item;
   };
   navigationController()->pushViewController(std::move(article), /*animated=*/true);
 }

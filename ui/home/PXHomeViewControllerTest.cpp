@@ -17,6 +17,7 @@
 #include "ui/PXInterfaceKit.h"
 #include "core/PXNotification.h"
 #include "ui/messages/PXMessageBoxViewController.h"
+#include "ui/news/PXNewsContentViewController.h"
 #include "ui/news/PXNewsListController.h"
 #include "kit/base/UserDefaults.h"
 #include "kit/gui/Screen.h"
@@ -248,6 +249,42 @@ TEST_F(PXHomeNoticesTest, NewsStripShowsTheNewestItemAndKeepsItOnAnEmptyList) {
   settle(home);
   EXPECT_EQ(home->latestNewsTitleLabel()->text(), "标题");
   EXPECT_EQ(home->newsURLString(), "n.example/9");
+}
+
+// The strip's article is open when the strip reloads to a newer one; a like
+// on the older article changes only that article's copy.
+TEST_F(PXHomeNoticesTest, ALikeOnAnOlderArticleLeavesTheStripsNewerOne) {
+  server().reply("news/9/1", PXFakeAppServer::Reply::envelope(0));
+  server().reply("news/10/1", PXFakeAppServer::Reply::envelope(0));
+  PXHomeViewController* home = showHomeWith({{"news/type/list", kTypes}, {"news/list/3201/5", kOneNews}});
+  ASSERT_TRUE(tap(home->latestNewsButton()));
+  env().fastForwardBy(1s);
+  auto* older = topScreenAs<PXNewsContentViewController>();
+  ASSERT_NE(older, nullptr);
+
+  server().reply("news/list/3201/5",
+                 R"({"error":0,"message":"","data":{"news_list":[{"news_id":"10","title":"新标题","keywords":"新",)"
+                 R"("content":"n.example/10","like_num":3,"liked":0}]}})");
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kHomeNewsLoad);
+  settle(home);
+  ASSERT_EQ(home->newsURLString(), "n.example/10");
+  ASSERT_TRUE(tap(older->likeButton()));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("news/9/1") == 1 && older->likeButton()->isEnabled(); }));
+  env().runUntilIdle();
+  EXPECT_EQ(older->infoDic()["liked"].intValue(), 1);
+
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  ASSERT_TRUE(tap(home->latestNewsButton()));
+  env().fastForwardBy(1s);
+  auto* newer = topScreenAs<PXNewsContentViewController>();
+  ASSERT_NE(newer, nullptr);
+  EXPECT_EQ(newer->title(), "新标题");
+  EXPECT_EQ(newer->infoDic()["news_id"].stringValue(), "10");
+  EXPECT_EQ(newer->infoDic()["like_num"].intValue(), 3);
+  ASSERT_TRUE(tap(newer->likeButton()));
+  EXPECT_TRUE(env().runUntil([&] { return server().requestCount("news/10/1") == 1; }));
+  EXPECT_EQ(server().requestCount("news/9/0"), 0u);
 }
 
 TEST_F(PXHomeNoticesTest, CarPanelShowsTheFirstCarWithAnIntegerViolationBinding) {

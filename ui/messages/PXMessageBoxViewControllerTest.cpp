@@ -5,12 +5,18 @@
 
 #include "core/PXNotification.h"
 #include "core/db/PXDBManager.h"
+#include "core/launch/PXFastLaunchService.h"
+#include "core/launch/PXScreen.h"
+#include "core/launch/PXScreenRegistry.h"
+#include "core/launch/PXWindow.h"
+#include "core/messages/PXMessageScreen.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/Time.h"
 #include "kit/testing/GoldenImage.h"
 #include "testsupport/screen/PXScreenTest.h"
+#include "ui/PXInterfaceKit.h"
 #include "core/PXNotification.h"
 #include "ui/messages/PXMessageBoxNoDataCell.h"
 #include "ui/messages/PXMessageBoxTableViewCell.h"
@@ -223,10 +229,17 @@ TEST_F(PXMessageCategoryViewControllerTest, TappingAMessageMarksItRead) {
   EXPECT_EQ(list->messageList()[0].is_read, 1);
 }
 
-TEST_F(PXMessageCategoryViewControllerTest, MessagesWithAScreenOfferTheirDetailLine) {
+TEST_F(PXMessageCategoryViewControllerTest, MessagesWithAScreenOfferTheirDetailLineAndOpenIt) {
+  // The routed screen opens on the home stack.
+  PXInterfaceKit::registerScreens();
+  PXWindow launchWindow;
+  PXFastLaunchService::sharedInstance().setWindow(&launchWindow);
+  PXFastLaunchService::sharedInstance().initHomePage();
+  PXNavigationStack* home = PXFastLaunchService::sharedInstance().homeNavi()->navigationStack();
+  ASSERT_NE(home, nullptr);
   PXPushMessage result;
   result.msg_id = 9;
-  result.msg_type = 2016;  // an identity result opens its screen
+  result.msg_type = 2016;  // the own identity check's result opens its screen
   result.category = 4;
   result.message_user_id = "L1001";
   result.content = "认证成功";
@@ -240,8 +253,13 @@ TEST_F(PXMessageCategoryViewControllerTest, MessagesWithAScreenOfferTheirDetailL
   ASSERT_TRUE(routed && plain);
   EXPECT_FALSE(routed->detailView()->isHidden());
   EXPECT_TRUE(plain->detailView()->isHidden());
+  ASSERT_TRUE(tap(plain));
+  env().fastForwardBy(std::chrono::seconds(1));
+  EXPECT_EQ(home->topScreen()->screenName(), PXScreenRegistry::kHome);
   ASSERT_TRUE(tap(routed));
   EXPECT_EQ(list->messageList()[0].is_read, 1);
+  env().fastForwardBy(std::chrono::seconds(1));
+  EXPECT_EQ(home->topScreen()->screenName(), PXMessageScreen::kMyIdentityRecognize);
 }
 
 // Routing refreshes the list on top with another category: the list and

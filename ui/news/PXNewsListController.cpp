@@ -129,7 +129,11 @@ void PXNewsListController::endLoading() {
 void PXNewsListController::requestOnSuccess(PXGenericRequest& request, const PXResult& result) {
   const kit::Value& data = result.value();
   if (&request == typeListRequest_.get()) {
-    if (!data.isDictionary()) return;
+    if (!data.isDictionary()) {
+      // Nothing to load from: the load ends, so that a new pull is taken.
+      endLoading();
+      return;
+    }
     areaCode_ = stringValueForKey(data, "area_code", "");
     const kit::Value* types = data.asDictionary().find("news_type");
     if (types && types->isArray() && !types->asArray().empty()) {

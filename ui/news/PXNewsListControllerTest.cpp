@@ -169,6 +169,37 @@ TEST_F(PXNewsListControllerTest, PullHeaderSaysWhatLettingGoWillDo) {
   EXPECT_EQ(sections(list), 3);
 }
 
+// A type answer whose data is no dictionary ends the load: the first load's
+// spinner stops, a pull's header closes, and the next pull is taken.
+TEST_F(PXNewsListControllerTest, ATypeAnswerWithoutADictionaryEndsTheLoad) {
+  constexpr char kNoDictionary[] = R"({"error":0,"message":"","data":[{"id":"5"}]})";
+  server().reply("news/type/list", kNoDictionary);
+  PXNewsListController* first = push(kit::ViewController::create<PXNewsListController>());
+  settle(first);
+  EXPECT_FALSE(first->indicatorView()->isAnimating());
+  navigation().popViewController(false);
+
+  PXNewsListController* list = open(page(0, 10));
+  const auto pull = [&] {
+    kit::testing::drag(list->tableView(), {0, 90}, /*release=*/false);
+    env().runUntilIdle();
+    kit::testing::releaseTouch();
+    env().runUntilIdle();
+    settle(list);
+    env().fastForwardBy(std::chrono::seconds(1));
+  };
+  server().reply("news/type/list", kNoDictionary);
+  pull();
+  EXPECT_FALSE(list->header()->isRefreshing());
+  EXPECT_EQ(list->tableView()->contentInset().top, 0);
+  EXPECT_EQ(sections(list), 10);
+
+  server().reply("news/type/list", kTypes);
+  server().reply(kPath, page(50, 3));
+  pull();
+  EXPECT_EQ(sections(list), 3);
+}
+
 TEST_F(PXNewsListControllerTest, AnUnreadableReplyIsToldInTheUsersLanguage) {
   server().reply("news/type/list", PXFakeAppServer::Reply::raw("<html>busy</html>", "text/html", 502));
   PXNewsListController* list = push(kit::ViewController::create<PXNewsListController>());
