@@ -8,6 +8,8 @@
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/Log.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/gui/Application.h"
+#include "kit/gui/Touch.h"
 #include "kit/gui/Screen.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
@@ -182,7 +184,10 @@ TEST_F(PXReportCluesDetailViewControllerTest, TheViewerGrowsOutOfTheTappedPictur
   EXPECT_EQ(screen->markView()->alpha(), 1);
   env().fastForwardBy(400ms);
 
+  // A picture that zooms closes once no second tap can follow.
   ASSERT_TRUE(tap(screen->pages()[2]));
+  EXPECT_EQ(screen->markView()->alpha(), 1);
+  env().fastForwardBy(kit::seconds(kit::kDoubleTapInterval));
   EXPECT_EQ(screen->markView()->alpha(), 0);
   env().fastForwardBy(499ms);
   EXPECT_EQ(panel->alpha(), 1);
@@ -198,7 +203,7 @@ TEST_F(PXReportCluesDetailViewControllerTest, TheViewerGrowsOutOfTheTappedPictur
                                                                         navigation().view());
   EXPECT_EQ(first->initRect(), square);
   ASSERT_TRUE(tap(first));
-  env().fastForwardBy(500ms);
+  env().fastForwardBy(kit::seconds(kit::kDoubleTapInterval) + 500ms);
   EXPECT_EQ(first->imgView()->frame(), square);
   EXPECT_EQ(panel->alpha(), 0);
 
@@ -210,6 +215,69 @@ TEST_F(PXReportCluesDetailViewControllerTest, TheViewerGrowsOutOfTheTappedPictur
   navigation().popViewController(false);
   env().fastForwardBy(1s);
   EXPECT_EQ(panel->superview(), navigation().view());
+}
+
+TEST_F(PXReportCluesDetailViewControllerTest, ThePhotoZoomsByCtrlWheelAndDoubleTapCentredInTheViewer) {
+  replyPicture("warrant/4/file/p0", 40, 30);
+  PXReportCluesDetailViewController* screen = open("4", cluesReply({{"p0"}}));
+  Cell* cell = row(screen, 0);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_TRUE(env().runUntil([&] { return cell->imageViewArray()[0]->image().pixelWidth() == 232; }));
+  ASSERT_TRUE(tap(cell->imageViewArray()[0]));
+  env().fastForwardBy(600ms);
+  PXImageScrollView* page = screen->pages()[0];
+  kit::ImageView* picture = page->imgView();
+  const kit::Rect fitted = picture->frame();
+  const kit::Point middle = kit::testing::screenCenterOf(*page);
+  // The square photo fills the width; it zooms until it fills the height.
+  ASSERT_EQ(fitted.width, 320);
+  ASSERT_NEAR(page->maximumZoomScale(), page->bounds().height / 320, 1e-6);
+  // Where the photo's own middle shows on the screen.
+  const auto photoMiddle = [&] {
+    const kit::Rect b = picture->bounds();
+    return picture->convertPointToView({b.width / 2, b.height / 2}, nullptr);
+  };
+  kit::Application& input = kit::Application::shared();
+
+  // Ctrl with the wheel, one notch in, at the middle: larger, and still centred.
+  ASSERT_TRUE(input.sendZoom(middle, 1.25));
+  EXPECT_DOUBLE_EQ(page->zoomScale(), 1.25);
+  // (The fitted height comes from a single-precision ratio: 320 within a float's step.)
+  EXPECT_DOUBLE_EQ(picture->frame().width, 400);
+  EXPECT_NEAR(picture->frame().height, 400, 1e-3);
+  EXPECT_NEAR(page->contentSize().height, 400, 1e-3);
+  EXPECT_NEAR(photoMiddle().x, middle.x, 1e-3);
+  EXPECT_NEAR(photoMiddle().y, middle.y, 1e-3);
+  // Out past the whole photo: the fitted photo, as it opened.
+  ASSERT_TRUE(input.sendZoom(middle, 0.25));
+  EXPECT_DOUBLE_EQ(page->zoomScale(), 1);
+  EXPECT_EQ(picture->frame(), fitted);
+
+  // A double tap left of the middle zooms all the way in around it; the photo
+  // fills the viewer's height, so it is as high as the viewer and scrolled
+  // to the tapped side.
+  kit::testing::doubleTapAt({middle.x - 80, middle.y});
+  EXPECT_DOUBLE_EQ(page->zoomScale(), page->maximumZoomScale());
+  EXPECT_NEAR(picture->frame().height, page->bounds().height, 1e-3);
+  EXPECT_NEAR(photoMiddle().y, middle.y, 1e-3);
+  EXPECT_GT(photoMiddle().x, middle.x);
+  // The first of the two taps did not close the viewer.
+  env().fastForwardBy(1s);
+  EXPECT_EQ(screen->markView()->alpha(), 1);
+  EXPECT_EQ(screen->scrollPanel()->alpha(), 1);
+  // Another double tap shows the whole photo again.
+  kit::testing::doubleTapAt(middle);
+  EXPECT_DOUBLE_EQ(page->zoomScale(), 1);
+  EXPECT_EQ(picture->frame(), fitted);
+
+  // Zoomed in, one tap closes the viewer: the photo shrinks back into its square.
+  ASSERT_TRUE(input.sendZoom(middle, 1.5));
+  ASSERT_TRUE(tap(page));
+  env().fastForwardBy(kit::seconds(kit::kDoubleTapInterval) + 500ms);
+  EXPECT_DOUBLE_EQ(page->zoomScale(), 1);
+  EXPECT_EQ(page->contentOffset(), (kit::Point{0, 0}));
+  EXPECT_EQ(picture->frame(), page->initRect());
+  EXPECT_EQ(screen->scrollPanel()->alpha(), 0);
 }
 
 TEST_F(PXReportCluesDetailViewControllerTest, AClueOnThisPersonReloadsIt) {

@@ -85,10 +85,11 @@ void PXCirclePopAlertView::updateViews() {
   } else {
     kit::ImageLoader::sharedInstance().setImageWithURL(*avatarImageView_, user.avatar, placeholder);
   }
-  targetUserNameLabel_->setFrame(kit::Rect(0, 95, a, 34));
+  const double nameHeight = PXInvitationCardParts::nameLabelHeight(targetUserNameLabel_->font());
+  targetUserNameLabel_->setFrame(kit::Rect(0, 95, a, nameHeight));
   targetUserNameLabel_->setText(PXInvitationCardParts::displayName(user));
   const kit::AttributedString text(targetUserNameLabel_->text(), targetUserNameLabel_->font());
-  const double t = sizeWithConstrainedToSize(text, kit::Size{a, 34}).width;
+  const double t = sizeWithConstrainedToSize(text, kit::Size{a, nameHeight}).width;
   targetGenderImageView_->setImage(kit::Image::named(male ? "invite_gender_male" : "invite_gender_female"));
   targetGenderImageView_->setFrame(kit::Rect(t + (a - t) / 2 + 5, 95, 13, 13));
   phoneLabel_->setFrame(kit::Rect(0, 119, a, 12));

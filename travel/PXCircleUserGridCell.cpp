@@ -12,7 +12,7 @@ const kit::AffineTransform kShrunk = kit::AffineTransform::scale(0.001, 0.001);
 
 }  // namespace
 
-PXCircleUserGridCell::PXCircleUserGridCell() {
+PXCircleUserGridCell::PXCircleUserGridCell() : kit::CollectionViewCell(kReuseIdentifier) {
   setBackgroundColor(kit::Color::clear());
   contentView()->setBackgroundColor(kit::Color::clear());
   kit::View& content = *contentView();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/PXNotification.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "kit/base/NotificationCenter.h"
@@ -86,6 +88,16 @@ TEST_F(PXCircleViewControllerTest, LoadsTheMembersOrShowsTheEmptyView) {
     navigation().popViewController(false);
     env().runUntilIdle();
   }
+}
+
+TEST_F(PXCircleViewControllerTest, AReloadedListReusesTheMemberCells) {
+  PXCircleViewController* screen = open(listReply({member(1, "甲"), member(2, "乙"), member(3, "丙")}));
+  const std::set<PXCircleUserGridCell*> before{cell(screen, 0), cell(screen, 1), cell(screen, 2)};
+  ASSERT_EQ(before.count(nullptr), 0u);
+  screen->gridView()->reloadData();
+  const std::set<PXCircleUserGridCell*> after{cell(screen, 0), cell(screen, 1), cell(screen, 2)};
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(cell(screen, 2)->userNameLabel()->text(), "丙");
 }
 
 TEST_F(PXCircleViewControllerTest, DeleteModeFollowsLongPressesAndTaps) {
@@ -296,6 +308,19 @@ TEST(PXCirclePopAlertViewTest, IsNarrowerThanTheScreenByTwentyPixelsAScalePoint)
   EXPECT_EQ(card.phoneLabel()->text(), "");
 }
 
+TEST(PXCirclePopAlertViewTest, ALongNameWrapsOntoASecondLine) {
+  kit::testing::TestEnvironment env;
+  PXUserRelation member;
+  member.user_info.emplace();
+  member.user_info->user_name = "欧阳长名字的用户王小明欧阳长名字的用户王小明";
+  PXCirclePopAlertView card(member);
+  card.show();
+  const kit::Label* name = card.targetUserNameLabel();
+  const kit::Size needed = name->sizeThatFits({name->frame().width, 1e6});
+  EXPECT_GT(needed.height, 1.5 * name->font().lineHeight());
+  EXPECT_LE(needed.height, name->frame().height);
+}
+
 TEST(PXCircleUserGridCellTest, ShowsPlaceholdersAndHidesTheDeleteButtonOnlyAfterAFinishedShrink) {
   kit::testing::TestEnvironment env;
   PXCircleUserGridCell cell;
@@ -305,6 +330,16 @@ TEST(PXCircleUserGridCellTest, ShowsPlaceholdersAndHidesTheDeleteButtonOnlyAfter
   cell.setData(user);
   EXPECT_EQ(cell.userNameLabel()->text(), "昵称");
   EXPECT_EQ(cell.phoneLabel()->text(), "手机号");
+  // Gender 0 (not 1) is shown as female; 1 as male.
+  const auto shows = [](const kit::ImageView* view, const char* name) {
+    return view->image().isSameObject(kit::Image::named(name));
+  };
+  EXPECT_TRUE(shows(cell.genderImageView(), "invite_gender_female"));
+  EXPECT_TRUE(shows(cell.avatarUserImageView(), "login_avatar_female"));
+  user.gender = 1;
+  cell.setData(user);
+  EXPECT_TRUE(shows(cell.genderImageView(), "invite_gender_male"));
+  EXPECT_TRUE(shows(cell.avatarUserImageView(), "login_avatar_male"));
   cell.setEdit(true);
   env.fastForwardBy(100ms);
   cell.setEdit(false);

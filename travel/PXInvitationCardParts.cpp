@@ -1,5 +1,8 @@
 #include "travel/PXInvitationCardParts.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/kit/KFExtension.h"
 #include "kit/gui/Screen.h"
 
@@ -64,5 +67,7 @@ std::string displayName(const PXUser& user) {
   if (!stringIsNullOrEmpty(user.user_phone)) return user.user_phone;
   return "";
 }
+
+double nameLabelHeight(const kit::Font& font) { return std::max(34.0, std::ceil(2 * font.lineHeight())); }
 
 }  // namespace PXInvitationCardParts

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/gui/Button.h"
+#include "kit/gui/Font.h"
 #include "kit/gui/ImageView.h"
 #include "kit/gui/View.h"
 #include "kit/gui/Window.h"
@@ -39,5 +40,9 @@ struct ModalCard {
 ModalCard makeModalCard(double level, const std::string& name, std::function<void()> tappedOutside);
 // The name when it is not blank, else the phone when it is not, else "".
 std::string displayName(const PXUser& user);
+// The height of a card's name label: 34 points, or two lines of `font` where
+// those need more, so that a long name wraps onto a second line instead of
+// being cut to one.
+double nameLabelHeight(const kit::Font& font);
 
 }  // namespace PXInvitationCardParts

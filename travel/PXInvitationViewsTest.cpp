@@ -31,9 +31,15 @@ TEST(PXInvitationViewsTest, ShowsTheNameOrThePhone) {
     PXInvitationViews card(kit::Rect(15, 14, 290, PXInvitationViews::kHeight));
     card.setData(relation(c.name, c.phone, 0, 0), true);
     EXPECT_EQ(card.userNameLabel()->text(), c.shown);
-    // The gender mark stands 10 points after the end of the centred name.
-    EXPECT_GE(card.genderImageView()->frame().x, 145 + 10);
+    // The gender mark stands 10 points after the end of the name centred in the 290-point card.
+    const double n = card.userNameLabel()->sizeThatFits({1e6, 1e6}).width;
+    EXPECT_NEAR(card.genderImageView()->frame().x, 145 + n / 2 + 10, 0.5);  // n is rounded up
+    EXPECT_FALSE(card.genderImageView()->isHidden());
   }
+  // Two ideographs of the 13-point name font.
+  PXInvitationViews named(kit::Rect(0, 0, 290, PXInvitationViews::kHeight));
+  named.setData(relation("小王", "", 0, 0), true);
+  EXPECT_DOUBLE_EQ(named.genderImageView()->frame().x, 145 + 13 + 10);
   PXInvitationViews empty(kit::Rect(0, 0, 290, PXInvitationViews::kHeight));
   empty.setData(PXUserRelation(), false);
   EXPECT_EQ(empty.contentLabel()->text(), "");
@@ -54,6 +60,18 @@ TEST(PXRelationViewsTest, TheTrackButtonFollowsWhoWatchesWhom) {
     card.setData(relation("小王", "", step.target, step.observer), true);
     EXPECT_EQ(card.trackButton()->isHidden(), step.hidden);
   }
+}
+
+// A name too long for one line shows whole on two.
+TEST(PXRelationViewsTest, ALongNameWrapsOntoASecondLine) {
+  kit::testing::TestEnvironment env;
+  PXRelationViews card(kit::Rect(15, 14, 290, PXRelationViews::kHeight));
+  card.setData(relation("欧阳长名字的用户王小明欧阳长名字的用户王小明", "", 2, 2), true);
+  const kit::Label* name = card.targetUserNameLabel();
+  const kit::Size needed = name->sizeThatFits({name->frame().width, 1e6});
+  EXPECT_GT(needed.height, 1.5 * name->font().lineHeight());
+  EXPECT_LE(needed.height, name->frame().height);
+  EXPECT_EQ(name->frame().y, 111);
 }
 
 }  // namespace

@@ -12,8 +12,9 @@ PXRelationViews::PXRelationViews(kit::Rect frame) : kit::View(frame) {
   backgroundImageView_ = parts::addBackground(*this);
   avatarImageView_ = parts::addAvatar(*this);
 
-  auto name = std::make_unique<kit::Label>(kit::Rect(0, 111, width, 34));
-  name->setFont(kit::Font::system(14));
+  const kit::Font nameFont = kit::Font::system(14);
+  auto name = std::make_unique<kit::Label>(kit::Rect(0, 111, width, parts::nameLabelHeight(nameFont)));
+  name->setFont(nameFont);
   name->setTextColor(kit::Color::fromARGB(0xFF5C5C5E));
   name->setTextAlignment(kit::TextAlign::kCenter);
   name->setVerticalAlignment(kit::VerticalAlignment::kTop);

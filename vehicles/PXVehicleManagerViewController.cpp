@@ -73,9 +73,13 @@ void PXVehicleManagerViewController::viewDidLoad() {
     addCarButton_->addAction(kit::ControlEvent::kTouchUpInside, [this](kit::Control&) { addCarButtonClicked(); });
   }
   if (!tableView_) {
+    // Built again after a memory warning: the cars are asked for anew, and
+    // the tab chosen meanwhile (a car added shows the records) comes back.
+    const bool myCars = isShowMyCar_;
     buildTabsAndTables();
     isShowMyCar_ = true;
     getInfo();
+    showTab(myCars);
   }
 }
 
@@ -207,8 +211,10 @@ void PXVehicleManagerViewController::requestOnError(PXGenericRequest& request, i
 }
 
 void PXVehicleManagerViewController::showTab(bool myCars) {
-  if (isShowMyCar_ == myCars || !tableView_) return;
+  if (isShowMyCar_ == myCars) return;
   isShowMyCar_ = myCars;
+  // Without its tables the screen shows this tab when it is built again.
+  if (!tableView_) return;
   currentIdicatorView_->setFrame(myCars ? kit::Rect{10, 25, 80, 1} : kit::Rect{118, 25, 55, 1});
   tableView_->setHidden(!myCars);
   bindRecordView_->setHidden(myCars);

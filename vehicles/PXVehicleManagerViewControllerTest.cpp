@@ -356,14 +356,19 @@ TEST_F(PXVehicleManagerTest, ChangesSentJustBeforeLeavingStillReachTheServer) {
 
 TEST_F(PXVehicleManagerTest, AVerifiedCarStartsTheListsOver) {
   PXVehicleManagerViewController* screen = open();
+  const auto tip = [&] { return screen->tipLabel()->text(); };
   server().reply("car/mycars", kEmpty);
-  kit::NotificationCenter::defaultCenter().post(PXNotification::kCarVerifyResult, kit::Value(), kit::Value(1));
-  waitFor("car/mycars", 2);
-  EXPECT_TRUE(screen->vehicleRecordArray().empty());
-  // The reply's tip first, then the verification's: the user has a car now.
-  EXPECT_EQ(screen->tipLabel()->text(), PXVehicleManagerViewController::kInvitationTip);
+  // A result other than 1 asks again and leaves the tip to the reply: no cars now.
   kit::NotificationCenter::defaultCenter().post(PXNotification::kCarVerifyResult, kit::Value(), kit::Value(2));
+  EXPECT_TRUE(screen->vehicleRecordArray().empty());
+  EXPECT_EQ(tip(), PXVehicleManagerViewController::kCongratulationTip);
+  waitFor("car/mycars", 2);
+  EXPECT_EQ(tip(), PXVehicleManagerViewController::kInvitationTip);
+  // A verified car (1) congratulates at once; the reply's tip follows it.
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kCarVerifyResult, kit::Value(), kit::Value(1));
+  EXPECT_EQ(tip(), PXVehicleManagerViewController::kCongratulationTip);
   waitFor("car/mycars", 3);
+  EXPECT_EQ(tip(), PXVehicleManagerViewController::kInvitationTip);
   EXPECT_EQ(server().requestCount("car/myattests"), 0u);
 }
 
@@ -377,6 +382,32 @@ TEST_F(PXVehicleManagerTest, AMemoryWarningOffScreenRebuildsAndAsksAgain) {
   waitFor("car/mycars", 2);
   ASSERT_NE(screen->tableView(), nullptr);
   EXPECT_EQ(texts(screen->tableView()), (std::vector<std::string>{"沪B12345", "京A0001"}));
+}
+
+TEST_F(PXVehicleManagerTest, ACarAddedAfterAMemoryWarningShowsTheRecords) {
+  server().reply("car/attest/apply", R"({"error":0,"message":"","data":{"sid":"s-9"}})");
+  PXVehicleManagerViewController* screen = open();
+  ASSERT_TRUE(tap(screen->addCarButton()));
+  env().fastForwardBy(1s);  // the form has slid in over the screen
+  auto* form = topScreenAs<PXAddCarViewController>();
+  ASSERT_NE(form, nullptr);
+  screen->didReceiveMemoryWarning();
+  ASSERT_EQ(screen->tableView(), nullptr);
+  ASSERT_TRUE(typeText(form->carNumberTextField(), "A9"));
+  ASSERT_TRUE(typeText(form->engineNumberTextField(), "E9"));
+  ASSERT_TRUE(typeText(form->engineNumberTextField(), "\n"));
+  waitFor("car/attest/apply", 1);
+  ASSERT_TRUE(env().runUntil([&] { return topScreenAs<PXVehicleManagerViewController>() == screen; }));
+  // Back on the rebuilt screen, the records tab shows and asks for the records.
+  EXPECT_FALSE(screen->isShowMyCar());
+  waitFor("car/myattests", 1);
+  ASSERT_NE(screen->bindRecordView(), nullptr);
+  EXPECT_FALSE(screen->bindRecordView()->isHidden());
+  EXPECT_TRUE(screen->tableView()->isHidden());
+  // The cars are asked for too; the records' reply may come second.
+  ASSERT_TRUE(env().runUntil([&] { return texts(screen->bindRecordView()).size() == 4; }));
+  EXPECT_EQ(texts(screen->bindRecordView()),
+            (std::vector<std::string>{"正在审核 京A9", "正在审核 苏A1", "审核通过 苏A2", "审核失败 苏A3"}));
 }
 
 }  // namespace

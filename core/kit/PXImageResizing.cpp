@@ -196,7 +196,8 @@ kit::Image PXImageResizing::cutToResize(const kit::Image& image, kit::Size targe
     const double w = target.width * rh;
     band = {(s.width - w) / 2, 0, w, s.height};
   }
-  const kit::Image cut = image.cropped(band);
+  // The band is measured on the picture as shown: crop it from the upright picture.
+  const kit::Image cut = image.upright().cropped(band);
   kit::ImageContext context(target, kit::Screen::main().scale());
   if (!context.isValid()) return {};
   context.painter().drawImage(cut, {0, 0, target.width, target.height});

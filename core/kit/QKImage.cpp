@@ -5,6 +5,7 @@
 #include <numbers>
 #include <random>
 
+#include "core/kit/QKUTF8.h"
 #include "kit/base/Log.h"
 #include "kit/gui/ImageLibrary.h"
 #include "kit/gui/Painter.h"
@@ -129,7 +130,8 @@ kit::Color QKColor::qk_colorWithRGBHex(uint32_t hex, float alpha) {
 }
 
 kit::Color QKColor::qk_colorWithRGBString(const std::string& text, float alpha) {
-  if (text.size() != 7 || text[0] != '#') return kit::Color::clear();
+  // Seven characters, however many bytes each takes.
+  if (QKUTF16FromUTF8(text).size() != 7 || text[0] != '#') return kit::Color::clear();
   uint32_t value = 0;
   for (size_t i = 1; i < text.size(); ++i) {
     const char c = text[i];

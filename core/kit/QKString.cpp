@@ -174,10 +174,17 @@ size_t qk_numberOfOccurrencesOfString(std::string_view text, std::string_view se
 }
 
 std::string qk_stringByRemovingCharactersInSet(std::string_view text, std::string_view characters) {
-  const std::u16string set = QKUTF16FromUTF8(characters);
-  std::u16string units = QKUTF16FromUTF8(text);
-  std::erase_if(units, [&](char16_t unit) { return set.find(unit) != std::u16string::npos; });
-  return QKUTF8FromUTF16(units);
+  // By whole characters: two emoji share the first half of their UTF-16 pair,
+  // so removing by units would break the ones left.
+  std::u32string set;
+  for (size_t i = 0; i < characters.size();) set.push_back(QKNextCodePoint(characters, i));
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const char32_t c = QKNextCodePoint(text, i);
+    if (set.find(c) == std::u32string::npos) QKAppendUTF8(out, c);
+  }
+  return out;
 }
 
 std::string qk_firstLetterCapitalizedString(std::string_view text) {

@@ -70,6 +70,7 @@ TEST(QKStringTest, Transforms) {
   EXPECT_EQ(qk_normalizedString("Éa"), "e\xcc\x81" "a");
   EXPECT_EQ(qk_reverseString("ab汉\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80汉ba");  // the emoji stays whole
   EXPECT_EQ(qk_stringByRemovingCharactersInSet("(0571) 88-99", "() -"), "05718899");
+  EXPECT_EQ(qk_stringByRemovingCharactersInSet("a😀b😁c", "😀"), "ab😁c");
   EXPECT_EQ(qk_componentsSeparatedAtEachCharacter("a汉e\xcc\x81\xF0\x9F\x98\x80"),
             (std::vector<std::string>{"a", "汉", "e\xcc\x81", "\xF0\x9F\x98\x80"}));
   EXPECT_TRUE(qk_componentsSeparatedAtEachCharacter("").empty());

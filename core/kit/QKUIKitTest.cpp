@@ -44,6 +44,7 @@ TEST_F(QKUIKitTest, ColoursFromNumbersAndTexts) {
   const Case kCases[] = {
       {"#FF0000", 0xFFFF0000}, {"#00ff7f", 0xFF00FF7F}, {"#12G456", 0xFF000012}, {"#", 0x00000000},
       {"FF0000", 0x00000000},  {"xFF0000", 0x00000000}, {"#GGGGGG", 0xFF000000},
+      {"#12345é", 0xFF012345}, {"#12345", 0x00000000},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -92,6 +93,13 @@ TEST_F(QKUIKitTest, CutToResizeCropsTheCentredBand) {
   // The band is x 80..560 of the picture: red to the middle, blue after.
   EXPECT_EQ(square.bitmap()->straightPixel(10, 240), 0xFFFF0000u);
   EXPECT_EQ(square.bitmap()->straightPixel(470, 240), 0xFF0000FFu);
+  // Turned a quarter clockwise the 40 x 20 picture shows 20 x 40, red above
+  // blue: the band is cut from the picture as shown, rows 15..25.
+  const kit::Image sideways = halves(40, 20).withOrientation(kit::ImageOrientation::kRight);
+  const kit::Image band = PXImageResizing::cutToResize(sideways, {20, 10});
+  ASSERT_EQ(band.size(), (kit::Size{20, 10}));
+  EXPECT_EQ(band.bitmap()->straightPixel(20, 3), 0xFFFF0000u);
+  EXPECT_EQ(band.bitmap()->straightPixel(20, 16), 0xFF0000FFu);
 }
 
 TEST_F(QKUIKitTest, AspectFillAndFit) {
@@ -120,15 +128,24 @@ TEST_F(QKUIKitTest, Blurs) {
   const kit::Image image = halves(20, 20);
   EXPECT_FALSE(PXImageResizing::gaussianBlur(image, 0));
   const kit::Image kernelBlur = PXImageResizing::gaussianBlur(image, 2);
+  const auto red = [](uint32_t argb) { return (argb >> 16) & 0xFF; };
+  const auto blue = [](uint32_t argb) { return argb & 0xFF; };
   // Positions outside the picture are left out, not made up for: the edge darkens.
-  EXPECT_LT((kernelBlur.bitmap()->straightPixel(0, 10) >> 16) & 0xFF, 0xC0u);
-  EXPECT_GE((kernelBlur.bitmap()->straightPixel(3, 10) >> 16) & 0xFF, 0xFEu);
-  EXPECT_NE(kernelBlur.bitmap()->straightPixel(10, 10), 0xFF0000FFu);
+  EXPECT_LT(red(kernelBlur.bitmap()->straightPixel(0, 10)), 0xC0u);
+  EXPECT_GE(red(kernelBlur.bitmap()->straightPixel(3, 10)), 0xFEu);
+  // Across the seam (red up to x 9, blue from x 10) the colours mix, each
+  // side keeping more of its own, the same amount mirrored.
+  const uint32_t left = kernelBlur.bitmap()->straightPixel(9, 10);
+  const uint32_t right = kernelBlur.bitmap()->straightPixel(10, 10);
+  EXPECT_GT(red(left), blue(left));
+  EXPECT_GT(blue(left), 0x20u);
+  EXPECT_GT(blue(right), red(right));
+  EXPECT_NEAR(double(red(left)), double(blue(right)), 1);
   const kit::Image fixed = PXImageResizing::gaussianBlur(image);
   EXPECT_EQ(fixed.bitmap()->straightPixel(1, 1), image.bitmap()->straightPixel(1, 1));  // edges copied
-  const uint32_t mixed = fixed.bitmap()->straightPixel(10, 10);
-  EXPECT_GT((mixed >> 16) & 0xFF, 0u);
-  EXPECT_GT(mixed & 0xFF, 0u);
+  // The 5 x 5 binomial kernel at x 10: columns 8 and 9 (16 + 64 of 256) red, the rest blue.
+  EXPECT_EQ(fixed.bitmap()->straightPixel(10, 10), 0xFF4F00AFu);
+  EXPECT_EQ(fixed.bitmap()->straightPixel(5, 10), 0xFFFF0000u);
   double sum = 0;
   for (const auto& row : PXImageResizing::makeKernel(3)) {
     for (double v : row) sum += v;
@@ -148,9 +165,33 @@ TEST_F(QKUIKitTest, TitleLeftOfImageByAlignment) {
   setTitleLeftAndImageRightWithSpace(button, 6);  // centred and overflowing: the overflow row
   EXPECT_EQ(button.titleEdgeInsets(), (kit::EdgeInsets{0, -20, 0, 24}));
   EXPECT_EQ(button.imageEdgeInsets(), (kit::EdgeInsets{0, 0, 0, -120}));
-  button.setContentHorizontalAlignment(kit::ContentHorizontalAlignment::kLeft);
+  for (auto alignment : {kit::ContentHorizontalAlignment::kLeft, kit::ContentHorizontalAlignment::kRight}) {
+    SCOPED_TRACE(static_cast<int>(alignment));
+    button.setContentHorizontalAlignment(alignment);
+    setTitleLeftAndImageRightWithSpace(button, 6);
+    EXPECT_EQ(button.titleEdgeInsets(), (kit::EdgeInsets{0, -23, 0, 0}));
+    EXPECT_EQ(button.imageEdgeInsets(), (kit::EdgeInsets{0, 0, 0, -t - 3}));
+  }
+  // Fill leaves the insets as they were.
+  button.setContentHorizontalAlignment(kit::ContentHorizontalAlignment::kFill);
+  button.setTitleEdgeInsets({1, 2, 3, 4});
   setTitleLeftAndImageRightWithSpace(button, 6);
-  EXPECT_EQ(button.titleEdgeInsets(), (kit::EdgeInsets{0, -23, 0, 0}));
+  EXPECT_EQ(button.titleEdgeInsets(), (kit::EdgeInsets{1, 2, 3, 4}));
+
+  // Centred with room: the title moves left by the image and the space, the
+  // image right by the title and the space, and they swap sides.
+  kit::Button wide({0, 0, 200, 30});
+  wide.setTitle("一二", kit::ControlState::kNormal);
+  wide.setImage(kit::Image::filled({20, 20}, kit::Color::red()), kit::ControlState::kNormal);
+  wide.layoutIfNeeded();
+  const double shortTitle = wide.titleLabel()->frame().width;
+  ASSERT_LT(shortTitle + 20, 200);
+  setTitleLeftAndImageRightWithSpace(wide, 6);
+  EXPECT_EQ(wide.titleEdgeInsets(), (kit::EdgeInsets{0, -46, 0, 0}));
+  EXPECT_EQ(wide.imageEdgeInsets(), (kit::EdgeInsets{0, 0, 0, -2 * shortTitle - 6}));
+  wide.setNeedsLayout();
+  wide.layoutIfNeeded();
+  EXPECT_LT(wide.titleLabel()->frame().maxX(), wide.imageView()->frame().x);
 }
 
 TEST_F(QKUIKitTest, FindSuperViewWithClassSkipsTheReceiver) {

@@ -72,10 +72,11 @@ kit::Value qk_parametersFromURLString(std::string_view query) {
 }
 
 kit::Value qk_queryDictionary(std::string_view url) {
+  // A "?" in the fragment belongs to the fragment.
+  url = url.substr(0, url.find('#'));
   const size_t mark = url.find('?');
   if (mark == std::string_view::npos) return {};
-  std::string_view query = url.substr(mark + 1);
-  query = query.substr(0, query.find('#'));
+  const std::string_view query = url.substr(mark + 1);
   kit::Value result = kit::Value::dictionary();
   forEachPiece(query, [&](const std::vector<std::string_view>& parts) {
     if (parts.size() != 2) return;

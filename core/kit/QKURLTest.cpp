@@ -73,4 +73,6 @@ TEST(QKURLTest, QueryDictionaryOfURL) {
   EXPECT_EQ(qk_queryDictionary("http://h/p?a=1&c=3=4"), kit::Value({{"a", "1"}}));
   EXPECT_EQ(qk_queryDictionary("http://h/p?a=&=2&b=%2F#frag"), kit::Value({{"a", ""}, {"", "2"}, {"b", "/"}}));
   EXPECT_EQ(qk_queryDictionary("http://h/p?"), kit::Value::dictionary());
+  EXPECT_TRUE(qk_queryDictionary("http://h/p#part?a=1").isNull());
+  EXPECT_EQ(qk_queryDictionary("http://h/p?a=1#part?b=2"), kit::Value({{"a", "1"}}));
 }

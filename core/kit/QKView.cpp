@@ -105,7 +105,8 @@ kit::Point QKView::qk_offsetFromView(const kit::View& v, const kit::View* ancest
 }
 
 void QKView::qk_addSubviewAndPreservePosition(kit::View& receiver, kit::View* view) {
-  if (!view || view == &receiver) return;
+  // Inside its own subtree the view would own itself, and nothing would free it.
+  if (!view || receiver.isDescendantOf(view)) return;
   kit::View* parent = view->superview();
   const kit::Point center = parent ? parent->convertPointToView(view->center(), &receiver) : view->center();
   std::unique_ptr<kit::View> owned = view->removeFromSuperview();

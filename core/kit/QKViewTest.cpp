@@ -32,6 +32,21 @@ TEST_F(QKViewTest, GeometrySettersKeepWhatTheyDoNotName) {
   EXPECT_EQ(QKView::origin(v), (kit::Point{-25, 60}));
 }
 
+TEST_F(QKViewTest, MovingAViewKeepsItsPlaceButNeverIntoItself) {
+  kit::View root({0, 0, 300, 300});
+  auto* from = root.addSubview(std::make_unique<kit::View>(kit::Rect{10, 10, 100, 100}));
+  auto* moved = from->addSubview(std::make_unique<kit::View>(kit::Rect{20, 20, 10, 10}));
+  auto* to = root.addSubview(std::make_unique<kit::View>(kit::Rect{50, 50, 100, 100}));
+  QKView::qk_addSubviewAndPreservePosition(*to, moved);
+  EXPECT_EQ(moved->superview(), to);
+  EXPECT_EQ(moved->convertPointToView({0, 0}, &root), (kit::Point{30, 30}));
+  // Into a view inside it: it stays where it is (and is freed with its parent).
+  auto* inner = moved->addSubview(std::make_unique<kit::View>(kit::Rect{1, 1, 2, 2}));
+  QKView::qk_addSubviewAndPreservePosition(*inner, moved);
+  EXPECT_EQ(moved->superview(), to);
+  EXPECT_EQ(inner->superview(), moved);
+}
+
 TEST_F(QKViewTest, ScreenPositionsLessScrolling) {
   kit::View root({0, 0, 320, 568});
   auto* table = root.addSubview(std::make_unique<kit::TableView>(kit::Rect{0, 64, 320, 504}));

@@ -2,6 +2,7 @@
 
 #include "core/PXNotification.h"
 #include "core/kit/KFExtension.h"
+#include "core/kit/PXCrashGuard.h"
 #include "core/model/PXUser.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXSystemService.h"
@@ -103,8 +104,6 @@ void PXCommonRemoteService::didActivate(const kit::Value& data) {
   // Without the key the trip context learns nothing: a made-up 0 would end
   // the trip that is running on this phone.
   kit::Value latestMove = kit::Value::dictionary();
-  if (const kit::Value* moveId = data.find("latest_move_id"); moveId && !moveId->isNull()) {
-    latestMove.set("latest_move_id", *moveId);
-  }
+  PXCrashGuard::setObject(latestMove, data["latest_move_id"], "latest_move_id");
   center.postOnMainThread(PXNotification::kGetLatestMoveId, std::move(latestMove));
 }

@@ -44,7 +44,7 @@ void PXSNSOpenHandle::appDidBecomeActive() {
   base.isFromUrlSchema_ = false;
   if (base.shareType_ == kShareTypeNone || fromUrl) return;
   PXSNSOpenHandle* handle = getSNSShareHandleWithSNSTyep(base.shareType_);
-  if (!handle) return;
+  if (!handle || handle->isCompletingAnswer()) return;
   handle->report([handle](PXSNSShareDelegate& d) { d.loginCancel(*handle); });
 }
 

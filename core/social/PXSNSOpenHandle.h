@@ -71,6 +71,9 @@ class PXSNSOpenHandle {
 
   // Tells the delegate, when there is one.
   void report(const std::function<void(PXSNSShareDelegate&)>& call);
+  // The platform answered and this handle is still fetching what the answer
+  // leads to (a token, a profile): an activation meanwhile is no cancel.
+  virtual bool isCompletingAnswer() const { return false; }
   // An operation that leaves for the platform's application starts: only a
   // callback URL that comes back after it counts.
   static void beginOutsideOperation();

@@ -130,8 +130,12 @@ TEST_F(PXSNSOpenHandleTest, AGoneDelegateHearsNothing) {
   }
   PXSNSOpenHandle::sharedInstance().setShareType(PXSNSOpenHandle::kShareTypeWechat);
   wechat.sendAuthRequest();
-  activate();  // nothing to call, nothing crashes
+  activate();  // a cancel for nobody: nothing called, nothing kept for later
   EXPECT_EQ(wechat.delegate.get(), nullptr);
+  // The same activation with a listener reports, once.
+  recorder_.listen(wechat);
+  activate();
+  EXPECT_EQ(recorder_.events, Events{"loginCancel:1"});
 }
 
 }  // namespace

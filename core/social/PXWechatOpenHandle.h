@@ -85,6 +85,7 @@ class PXWechatOpenHandle : public PXSNSOpenHandle, private kit::WechatAnswerRece
 
   // kit::WechatAnswerReceiver:
   void onAnswer(const kit::WechatAnswer& answer) override;
+  bool isCompletingAnswer() const override { return tokenRequest_ || userinfoRequest_; }
 
   std::unique_ptr<WebRequest> startRequest(std::string url);
   void requestFinished(WebRequest* request, const kit::HttpResponse* response);

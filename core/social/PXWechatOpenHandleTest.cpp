@@ -128,6 +128,27 @@ TEST_F(PXWechatOpenHandleTest, ATokenRequestWithoutAnswerFailsAfterTwentySeconds
   server().release(kTokenPath);
 }
 
+TEST_F(PXWechatOpenHandleTest, AnActivationWhileTheTokenIsFetchedIsNoCancel) {
+  server().stall(kTokenPath);
+  server().reply(kTokenPath, kToken);
+  signInWithCode("CODE");
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kTokenPath) == 1; }));
+  // The person leaves the app and comes back while the token is on its way.
+  kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidBecomeActive);
+  EXPECT_TRUE(recorder_.events.empty());
+  server().release(kTokenPath);
+  ASSERT_EQ(nextEvent(), "loginSuccess:1");
+  // Fetching the profile is the same.
+  server().stall(kProfilePath);
+  server().reply(kProfilePath, R"({"openid":"O","nickname":" 小明 ","sex":1,"headimgurl":"http://a/b.png"})");
+  wechat_.requestUserInfo();
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kProfilePath) == 1; }));
+  kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidBecomeActive);
+  server().release(kProfilePath);
+  ASSERT_EQ(nextEvent(), "getUserInfoSuccess:1");
+  EXPECT_EQ(recorder_.events, (Events{"loginSuccess:1", "getUserInfoSuccess:1"}));
+}
+
 TEST_F(PXWechatOpenHandleTest, OnlyTheNewestTokenRequestIsActedOn) {
   server().stall(kTokenPath);
   server().reply(kTokenPath, kToken);

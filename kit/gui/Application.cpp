@@ -39,14 +39,14 @@ View* Application::hitTest(Point location, Window** window) const {
   return nullptr;
 }
 
-void Application::sendTouch(TouchPhase phase, Point location) {
+void Application::sendTouch(TouchPhase phase, Point location, int tapCount) {
   if (phase == TouchPhase::kBegan) {
     hitTest(location, &touchWindow_);
   }
   Window* w = touchWindow_;
   if (!w) return;
   if (phase == TouchPhase::kEnded || phase == TouchPhase::kCancelled) touchWindow_ = nullptr;
-  w->sendTouch(phase, {location.x - w->frame().x, location.y - w->frame().y});
+  w->sendTouch(phase, {location.x - w->frame().x, location.y - w->frame().y}, tapCount);
 }
 
 namespace {
@@ -76,6 +76,19 @@ bool Application::sendScroll(Point location, Point delta) {
     if (target == scroll->contentOffset()) continue;  // at its end: the enclosing one may move
     scroll->setContentOffset(target, false);
     return true;
+  }
+  return false;
+}
+
+bool Application::sendZoom(Point location, double factor) {
+  Window* window = nullptr;
+  View* hit = hitTest(location, &window);
+  const Point inWindow = window ? Point{location.x - window->frame().x, location.y - window->frame().y} : location;
+  for (View* v = hit; v; v = v->superview()) {
+    auto* scroll = dynamic_cast<ScrollView*>(v);
+    if (!scroll || !scroll->canZoom()) continue;
+    // At its limit the zoom stays, and the pinch goes no further out.
+    return scroll->zoomBy(factor, scroll->convertPointFromView(inWindow, nullptr));
   }
   return false;
 }

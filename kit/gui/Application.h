@@ -45,8 +45,10 @@ class Application {
   Window* keyWindow() const { return keyWindow_; }
 
   // Touch input in screen coordinates: the front-most visible window whose
-  // views take the touch receives the whole gesture.
-  void sendTouch(TouchPhase phase, Point screenLocation);
+  // views take the touch receives the whole gesture. `tapCount`, read when a
+  // touch begins, is how many taps in quick succession this one ends (2 for
+  // the second tap of a double tap).
+  void sendTouch(TouchPhase phase, Point screenLocation, int tapCount = 1);
   // The window and view a touch at `screenLocation` would reach (null when none).
   View* hitTest(Point screenLocation, Window** window = nullptr) const;
   // A mouse wheel or touchpad over `screenLocation`: the innermost scroll view
@@ -54,6 +56,10 @@ class Application {
   // is further into the content), within its content; a paging one moves a
   // whole page. False when nothing scrolled.
   bool sendScroll(Point screenLocation, Point delta);
+  // A pinch, or Ctrl with the wheel, around `screenLocation`: the innermost
+  // scroll view there that can zoom multiplies its zoom scale by `factor`
+  // (above 1 zooms in), within its scales. False when nothing zoomed.
+  bool sendZoom(Point screenLocation, double factor);
   // Where typing goes: the first responder of the key window, else of the
   // front-most window that has one (null when no text view has focus). A
   // shown modal window hides the windows behind it from the keys.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "kit/gui/Touch.h"
+
 namespace kit {
 
 ScrollView::ScrollView() {
@@ -90,15 +92,63 @@ void ScrollView::setScrollEnabled(bool enabled) {
   pan_->setEnabled(enabled);
 }
 
+View* ScrollView::zoomingView() const {
+  return delegate_ ? delegate_->viewForZoomingInScrollView(*const_cast<ScrollView*>(this)) : nullptr;
+}
+
+bool ScrollView::canZoom() const { return maximumZoom_ > minimumZoom_ && zoomingView(); }
+
+void ScrollView::applyZoom(View& zoomed, double scale) {
+  zoomScale_ = scale;
+  zoomed.setTransform(AffineTransform::scale(zoomScale_, zoomScale_));
+  const Rect f = zoomed.frame();
+  // The scaled view starts the content; the delegate may centre it next.
+  zoomed.setCenter({f.width / 2, f.height / 2});
+  contentSize_ = {f.width, f.height};
+  setNeedsLayout();
+}
+
 void ScrollView::setZoomScale(double scale, bool /*animated*/) {
   zoomScale_ = std::clamp(scale, minimumZoom_, maximumZoom_);
-  View* zoomed = delegate_ ? delegate_->viewForZoomingInScrollView(*this) : nullptr;
-  if (zoomed) {
-    zoomed->setTransform(AffineTransform::scale(zoomScale_, zoomScale_));
-    const Rect f = zoomed->frame();
-    contentSize_ = {f.width, f.height};
+  if (View* zoomed = zoomingView()) {
+    applyZoom(*zoomed, zoomScale_);
+    // The visible content may have shrunk below the offset.
+    applyOffset(clampedContentOffset(contentOffset()));
   }
   if (delegate_) delegate_->scrollViewDidZoom(*this);
+}
+
+bool ScrollView::zoomTo(double scale, Point location, Point visibleAt) {
+  View* zoomed = zoomingView();
+  if (!zoomed || !std::isfinite(scale)) return false;
+  scale = std::clamp(scale, minimumZoom_, maximumZoom_);
+  if (scale == zoomScale_) return false;
+  const Point inZoomed = zoomed->convertPointFromView(location, this);
+  if (delegate_) delegate_->scrollViewWillBeginZooming(*this, zoomed);
+  applyZoom(*zoomed, scale);
+  if (delegate_) delegate_->scrollViewDidZoom(*this);
+  const Point moved = zoomed->convertPointToView(inZoomed, this);
+  applyOffset(clampedContentOffset(moved - visibleAt));
+  if (delegate_) delegate_->scrollViewDidEndZooming(*this, zoomed, zoomScale_);
+  return true;
+}
+
+bool ScrollView::zoomBy(double factor, Point location) {
+  if (!(factor > 0)) return false;
+  return zoomTo(zoomScale_ * factor, location, location - contentOffset());
+}
+
+void ScrollView::touchesEnded(const Touch& touch) {
+  if (touch.tapCount == 2 && canZoom()) {
+    // Zoomed in at all: back to the whole picture; else all the way in, with
+    // the tapped point brought to the middle.
+    const Point location = touch.locationInView(this);
+    const Rect b = bounds();
+    const bool zoomedIn = zoomScale_ > minimumZoom_;
+    zoomTo(zoomedIn ? minimumZoom_ : maximumZoom_, location, {b.width / 2, b.height / 2});
+    return;
+  }
+  View::touchesEnded(touch);
 }
 
 void ScrollView::handlePan(GestureRecognizer& pan) {

@@ -35,6 +35,13 @@ enum class KeyboardDismissMode { kNone, kOnDrag, kInteractive };
 // moves the content one to one (also past the edges, as a pull); on release
 // the content settles back inside (or onto a page) over 0.3 s, reported as
 // deceleration. The delegate is a plain pointer: its owner owns this view too.
+//
+// Zooming scales the delegate's view for zooming between the minimum and the
+// maximum zoom scale; its scaled frame starts at the content's origin and is
+// the content size. A pinch (or Ctrl with the wheel) keeps the point between
+// the fingers where it is; a double tap zooms to the maximum around the tapped
+// point, or back to the minimum. A delegate centres a view smaller than the
+// scroll view in scrollViewDidZoom.
 class ScrollView : public View {
  public:
   static constexpr double kSettleDuration = 0.3;
@@ -92,11 +99,20 @@ class ScrollView : public View {
   void setMaximumZoomScale(double scale) { maximumZoom_ = scale; }
   double zoomScale() const { return zoomScale_; }
   void setZoomScale(double scale, bool animated = false);
+  // Whether there is a view for zooming and room between the two scales.
+  bool canZoom() const;
+  // A pinch: the zoom scale times `factor` (within the scales), with the
+  // content under `location` (in this view's coordinates) kept where it is.
+  // False when the zoom did not change.
+  bool zoomBy(double factor, Point location);
   bool bouncesZoom() const { return bouncesZoom_; }
   void setBouncesZoom(bool bounces) { bouncesZoom_ = bounces; }
 
   GestureRecognizer* panGestureRecognizer() const { return pan_; }
   void describe(std::vector<std::string>& fields) const override;
+  // A second tap (Touch::tapCount 2) zooms when the view can zoom; every
+  // other touch goes on to the next responder.
+  void touchesEnded(const Touch& touch) override;
 
  protected:
   // Hooks for subclasses (tables lay out their rows when the offset moves).
@@ -109,6 +125,12 @@ class ScrollView : public View {
   void applyOffset(Point offset);
   Point restingOffset(Point offset) const;
   void finishDeceleration();
+  View* zoomingView() const;
+  // Scales the view for zooming and moves the content so that `location` (in
+  // this view's coordinates before the zoom) shows at `visibleAt` (in the
+  // visible area). False when the scale stays.
+  bool zoomTo(double scale, Point location, Point visibleAt);
+  void applyZoom(View& zoomed, double scale);
 
   ScrollViewDelegate* delegate_ = nullptr;
   GestureRecognizer* pan_ = nullptr;

@@ -137,10 +137,11 @@ Touch Window::makeTouch(TouchPhase phase, Point location) const {
   touch.previousWindowLocation = lastLocation_;
   touch.window = const_cast<Window*>(this);
   touch.view = touchView_;
+  touch.tapCount = tapCount_;
   return touch;
 }
 
-void Window::sendTouch(TouchPhase phase, Point location) {
+void Window::sendTouch(TouchPhase phase, Point location, int tapCount) {
   if (phase == TouchPhase::kBegan) {
     if (touchView_) sendTouch(TouchPhase::kCancelled, lastLocation_);
     // Swallowed whole: the rest of this touch finds no touch view either.
@@ -148,6 +149,7 @@ void Window::sendTouch(TouchPhase phase, Point location) {
     View* hit = hitTest(location);
     if (!hit) return;
     touchView_ = hit;
+    tapCount_ = tapCount;
     touchStart_ = lastLocation_ = location;
     movedFar_ = false;
     recognized_ = nullptr;

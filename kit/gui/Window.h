@@ -67,8 +67,9 @@ class Window : public View {
   // One touch event at `location` (window coordinates). Gesture recognizers of
   // the touched view and its ancestors see it first: a recognised tap, long
   // press or pan cancels the view's own touch, as on the platform. Enabled
-  // controls keep taps from their ancestors' tap recognizers.
-  void sendTouch(TouchPhase phase, Point location);
+  // controls keep taps from their ancestors' tap recognizers. `tapCount` (read
+  // when the touch begins) is the touch's Touch::tapCount.
+  void sendTouch(TouchPhase phase, Point location, int tapCount = 1);
   bool isTouchInProgress() const { return touchView_ != nullptr; }
 
   void describe(std::vector<std::string>& fields) const override;
@@ -101,6 +102,7 @@ class Window : public View {
   Point touchStart_;
   Point lastLocation_;
   bool movedFar_ = false;
+  int tapCount_ = 1;
   OneShotTimer longPressTimer_;
 };
 

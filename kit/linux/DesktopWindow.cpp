@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "kit/base/AppContext.h"
 #include "kit/base/Log.h"
@@ -14,6 +17,7 @@
 #include "kit/gui/Renderer.h"
 #include "kit/gui/Screen.h"
 #include "kit/gui/TextInput.h"
+#include "kit/gui/Touch.h"
 #include "kit/gui/View.h"
 #include "kit/gui/Window.h"
 #include "kit/linux/SdlLibrary.h"
@@ -24,6 +28,8 @@ namespace {
 
 // Points one notch of the mouse wheel scrolls.
 constexpr double kWheelStep = 40;
+// How much one notch of the wheel with Ctrl held zooms in.
+constexpr double kWheelZoomStep = 1.25;
 
 }  // namespace
 
@@ -34,6 +40,9 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Config& config, std::st
   }
   // A click that brings the window into focus is a tap too, as a finger's would be.
   sdl().SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Clicks count as a double tap within the time views wait for one.
+  sdl().SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME,
+                std::to_string(static_cast<int>(std::lround(kDoubleTapInterval * 1000))).c_str());
   // Only drivers that show a window on a display: without one SDL would fall
   // back to an offscreen driver, and the app would run where nobody sees it.
   // SDL_VIDEODRIVER in the environment still wins.
@@ -185,6 +194,43 @@ void DesktopWindow::close() {
 
 Point DesktopWindow::toScreen(int x, int y) const { return {x / scale_, y / scale_}; }
 
+namespace {
+
+double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+}  // namespace
+
+void DesktopWindow::handleFinger(const SDL_TouchFingerEvent& finger, uint32_t type) {
+  // A touch screen's fingers come in the window's fractions; the first one
+  // also moves the pointer, which makes the taps and drags. Two fingers
+  // pinch: the pointer's touch is cancelled and their spread zooms.
+  const Size size = Screen::main().bounds().size();
+  const Point at{finger.x * size.width, finger.y * size.height};
+  if (type == SDL_FINGERUP) {
+    fingers_.erase(finger.fingerId);
+    return;
+  }
+  const auto pair = [this] {
+    auto it = fingers_.begin();
+    const Point a = it->second;
+    return std::pair<Point, Point>{a, (++it)->second};
+  };
+  std::optional<std::pair<Point, Point>> before;
+  if (fingers_.size() >= 2) before = pair();
+  fingers_[finger.fingerId] = at;
+  if (fingers_.size() < 2) return;
+  if (mouseDown_) {
+    mouseDown_ = false;
+    Application::shared().sendTouch(TouchPhase::kCancelled, at);
+  }
+  if (type != SDL_FINGERMOTION || !before) return;
+  const auto [a, b] = pair();
+  const double was = distance(before->first, before->second);
+  const double now = distance(a, b);
+  if (was < 1 || now < 1) return;
+  Application::shared().sendZoom({(a.x + b.x) / 2, (a.y + b.y) / 2}, now / was);
+}
+
 void DesktopWindow::handle(const SDL_Event& event) {
   Application& app = Application::shared();
   if (event.type == wakeUpEvent_) {
@@ -194,8 +240,10 @@ void DesktopWindow::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button != SDL_BUTTON_LEFT) return;
+      // A second finger on the screen makes the first one's pointer a pinch.
+      if (fingers_.size() >= 2) return;
       mouseDown_ = true;
-      app.sendTouch(TouchPhase::kBegan, toScreen(event.button.x, event.button.y));
+      app.sendTouch(TouchPhase::kBegan, toScreen(event.button.x, event.button.y), std::max<int>(1, event.button.clicks));
       break;
     case SDL_MOUSEMOTION:
       if (!mouseDown_) return;
@@ -214,6 +262,11 @@ void DesktopWindow::handle(const SDL_Event& event) {
       sdl().GetMouseState(&x, &y);
 #endif
       const double sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+      // Ctrl with the wheel zooms, wheel up zooming in, as pictures do on a desktop.
+      if (sdl().GetModState() & KMOD_CTRL) {
+        if (event.wheel.y != 0) app.sendZoom(toScreen(x, y), std::pow(kWheelZoomStep, sign * event.wheel.y));
+        break;
+      }
       // Wheel up shows what is above: the content offset goes down.
       Point delta{sign * event.wheel.x * kWheelStep, -sign * event.wheel.y * kWheelStep};
       // With shift held, the wheel scrolls sideways.
@@ -221,6 +274,11 @@ void DesktopWindow::handle(const SDL_Event& event) {
       app.sendScroll(toScreen(x, y), delta);
       break;
     }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      handleFinger(event.tfinger, event.type);
+      break;
     case SDL_TEXTINPUT:
       if (TextInput* input = app.focusedTextInput()) input->insertText(event.text.text);
       break;

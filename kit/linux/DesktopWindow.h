@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,13 +12,15 @@
 #include "kit/gui/Geometry.h"
 
 struct SDL_Window;
+struct SDL_TouchFingerEvent;
 union SDL_Event;
 
 namespace kit {
 
 // The application on a desktop: one SDL2 window of the main screen's size
-// that shows the application's windows and feeds mouse, wheel and keyboard
-// input to them as touches, scrolls and typing. It is the main loop's event
+// that shows the application's windows and feeds mouse, wheel, touch-screen
+// and keyboard input to them as touches, scrolls, zooms (Ctrl with the wheel,
+// a two-finger pinch) and typing. It is the main loop's event
 // source, so tasks and input share the main thread, the window redraws only
 // after something ran or happened, and an idle application sleeps.
 //
@@ -73,6 +76,7 @@ class DesktopWindow final : public RunLoop::EventSource {
   void handle(const SDL_Event& event);
   void close();
   Point toScreen(int x, int y) const;
+  void handleFinger(const SDL_TouchFingerEvent& finger, uint32_t type);
 
   SDL_Window* window_;
   double scale_;
@@ -80,6 +84,7 @@ class DesktopWindow final : public RunLoop::EventSource {
   std::atomic<bool> wakeUpPending_{false};
   bool needsDraw_ = true;
   bool mouseDown_ = false;
+  std::map<int64_t, Point> fingers_;  // on a touch screen, by finger id
   bool minimized_ = false;
   bool closed_ = false;
   uint64_t frames_ = 0;

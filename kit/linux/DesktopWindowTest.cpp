@@ -100,6 +100,93 @@ TEST_F(DesktopWindowTest, MouseWheelAndKeysReachTheViewsInPoints) {
   EXPECT_EQ(scroll->contentOffset(), (Point{0, 40}));
 }
 
+// A scroll view over the window's top whose one subview zooms from 1 to 4.
+class ZoomingContent : public ScrollViewDelegate {
+ public:
+  explicit ZoomingContent(Window& window) {
+    scroll = window.addSubview(std::make_unique<ScrollView>(Rect{0, 0, 320, 400}));
+    picture = scroll->addSubview(std::make_unique<View>(Rect{0, 0, 320, 400}));
+    scroll->setContentSize({320, 400});
+    scroll->setDelegate(this);
+    scroll->setMaximumZoomScale(4);
+  }
+  ~ZoomingContent() { scroll->setDelegate(nullptr); }
+  View* viewForZoomingInScrollView(ScrollView& /*scrollView*/) override { return picture; }
+
+  ScrollView* scroll = nullptr;
+  View* picture = nullptr;
+};
+
+TEST_F(DesktopWindowTest, CtrlWheelDoubleClickAndPinchZoom) {
+  ASSERT_NE(desktop_, nullptr) << error_;
+  ZoomingContent content(app_);
+  ScrollView* scroll = content.scroll;
+
+  // Ctrl with the wheel, one notch up at the pixel (320, 400), the point (160, 200).
+  SDL_SetModState(KMOD_LCTRL);
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = 1;
+  wheel.wheel.mouseX = 320;
+  wheel.wheel.mouseY = 400;
+  push(wheel);
+  turn();
+  EXPECT_DOUBLE_EQ(scroll->zoomScale(), 1.25);
+  // The point under the pointer stays there, and nothing scrolled besides.
+  EXPECT_EQ(content.picture->convertPointToView({160, 200}, nullptr), (Point{160, 200}));
+  wheel.wheel.y = -1;
+  push(wheel);
+  turn();
+  EXPECT_DOUBLE_EQ(scroll->zoomScale(), 1);
+  SDL_SetModState(KMOD_NONE);
+
+  // A double click: the second press comes counted as the second click.
+  SDL_Event press{};
+  press.type = SDL_MOUSEBUTTONDOWN;
+  press.button.button = SDL_BUTTON_LEFT;
+  press.button.x = 320;
+  press.button.y = 400;
+  press.button.clicks = 1;
+  SDL_Event release = press;
+  release.type = SDL_MOUSEBUTTONUP;
+  push(press);
+  push(release);
+  press.button.clicks = release.button.clicks = 2;
+  push(press);
+  push(release);
+  turn();
+  EXPECT_DOUBLE_EQ(scroll->zoomScale(), 4);
+  scroll->setZoomScale(1);
+
+  // Two fingers on a touch screen (in fractions of the window) spread from
+  // 160 to 200, then 240 points apart: 1.5 times. The first finger's pointer
+  // press is no tap.
+  const auto finger = [&](uint32_t type, int64_t id, float x) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = 0.25f;
+    push(e);
+  };
+  finger(SDL_FINGERDOWN, 1, 0.25f);
+  press.button.clicks = 1;
+  press.button.x = 160;
+  push(press);
+  finger(SDL_FINGERDOWN, 2, 0.75f);
+  finger(SDL_FINGERMOTION, 2, 0.875f);
+  finger(SDL_FINGERMOTION, 1, 0.125f);
+  turn();
+  EXPECT_NEAR(scroll->zoomScale(), 1.5, 1e-6);
+  finger(SDL_FINGERUP, 1, 0.125f);
+  finger(SDL_FINGERUP, 2, 0.875f);
+  release.button.x = 160;
+  push(release);
+  turn();
+  EXPECT_FALSE(app_.isTouchInProgress());
+  EXPECT_NEAR(scroll->zoomScale(), 1.5, 1e-6);
+}
+
 TEST_F(DesktopWindowTest, CopiedTextReachesTheSystemClipboard) {
   ASSERT_NE(desktop_, nullptr) << error_;
   Pasteboard::general().setString("support@tollan.invalid");

@@ -90,6 +90,12 @@ void tapAt(Point p) {
   Application::shared().sendTouch(TouchPhase::kEnded, p);
 }
 
+void doubleTapAt(Point p) {
+  tapAt(p);
+  Application::shared().sendTouch(TouchPhase::kBegan, p, 2);
+  Application::shared().sendTouch(TouchPhase::kEnded, p);
+}
+
 bool longPress(View* view, TestEnvironment& env, double seconds) {
   if (!view) return false;
   awaitAppearance(screenCenterOf(*view));

@@ -36,6 +36,9 @@ bool isReachable(const View& view);
 // Touch down and up at the view's centre; true when the touch reached it.
 bool tap(View* view);
 void tapAt(Point screenPoint);
+// Two taps at the point, the second counted as a double tap's (as the desktop
+// counts a double click).
+void doubleTapAt(Point screenPoint);
 // Down, hold `seconds` of virtual time, up.
 bool longPress(View* view, TestEnvironment& env, double seconds = 0.6);
 // Down at the view's centre, moves by `delta` in `steps` steps, then up

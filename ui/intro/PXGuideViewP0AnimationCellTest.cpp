@@ -86,8 +86,20 @@ TEST_F(PXGuideViewP0AnimationCellTest, StartAfterAFullRunWithoutReadyKeepsTheCar
   cell_->startAnimations();
   at(11);
   const kit::Point yellow = cell_->yellowCarLayer()->position();
+  const kit::Point red = cell_->redCarLayer()->position();
   cell_->startAnimations();
+  // The chain plays again up to the cars, which move from where they are:
+  // nowhere, off the left edge.
+  at(11 + 5.7);
+  EXPECT_TRUE(animating(cell_->yellowCarLayer()));
+  at(11 + 6.7);
+  EXPECT_TRUE(animating(cell_->redCarLayer()));
+  at(11 + 11);
+  for (const auto& l : cell_->layer()->sublayers()) EXPECT_FALSE(animating(l.get()));
   EXPECT_EQ(cell_->yellowCarLayer()->position(), yellow);
+  EXPECT_EQ(cell_->redCarLayer()->position(), red);
+  EXPECT_LT(cell_->yellowCarLayer()->frame().maxX(), 0.5);
+  EXPECT_LE(cell_->redCarLayer()->frame().maxX(), 0);
 }
 
 TEST_F(PXGuideViewP0AnimationCellTest, LooksLikeTheGoldenWhileTheYellowTextShakes) {

@@ -99,6 +99,8 @@ void PXGuideViewP2AnimationCell::startAnimations() {
 
 void PXGuideViewP2AnimationCell::reverseAnimations() {
   stop = true;
+  // A shake still waiting would run in the next start's chain and drop its text.
+  shakeTimer_.stop();
   removeAllLayerAnimations();
   dropTextView();
 }

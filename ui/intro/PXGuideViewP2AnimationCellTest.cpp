@@ -89,4 +89,17 @@ TEST_F(PXGuideViewP2AnimationCellTest, ReverseWhileTheCardSpringsKeepsTheQuestio
   ASSERT_TRUE(advanceUntil([&] { return shown(cell_->questionLayer()); }));
 }
 
+TEST_F(PXGuideViewP2AnimationCellTest, StartedAgainBeforeTheShakeTheTextIsTyped) {
+  cell_->readyAnimations();
+  cell_->startAnimations();
+  ASSERT_TRUE(advanceUntil([&] { return shown(cell_->rightLayer()); }));
+  // The tick has grown in (0.4 s); the phone's shake is 0.2 s away.
+  env_.fastForwardBy(kit::seconds(0.4));
+  ASSERT_NE(cell_->textView(), nullptr);
+  cell_->reverseAnimations();
+  cell_->readyAnimations();
+  cell_->startAnimations();
+  EXPECT_TRUE(advanceUntil([&] { return cell_->textView() && cell_->textView()->isTyping(); }));
+}
+
 }  // namespace

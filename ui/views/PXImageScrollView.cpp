@@ -1,5 +1,7 @@
 #include "ui/views/PXImageScrollView.h"
 
+#include "kit/gui/Touch.h"
+
 PXImageScrollView::PXImageScrollView(const kit::Rect& frame) : kit::ScrollView(frame) {
   setShowsHorizontalScrollIndicator(false);
   setShowsVerticalScrollIndicator(false);
@@ -60,6 +62,16 @@ void PXImageScrollView::scrollViewDidZoom(kit::ScrollView& /*scrollView*/) {
   imgView_->setCenter({x, y});
 }
 
-void PXImageScrollView::touchesEnded(const kit::Touch& /*touch*/) {
-  if (PXImgScrollViewDelegate* d = i_delegate.get()) d->tapImageViewTappedWithObject(*this);
+void PXImageScrollView::touchesEnded(const kit::Touch& touch) {
+  const auto tell = [this] {
+    if (PXImgScrollViewDelegate* d = i_delegate.get()) d->tapImageViewTappedWithObject(*this);
+  };
+  if (!canZoom()) return tell();
+  if (touch.tapCount > 1) {
+    singleTapTimer_.stop();
+    if (touch.tapCount == 2) kit::ScrollView::touchesEnded(touch);
+    return;
+  }
+  // Safe: the timer belongs to this viewer.
+  singleTapTimer_.start(kit::seconds(kit::kDoubleTapInterval), tell);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/base/Timer.h"
 #include "kit/base/WeakPtr.h"
 #include "kit/gui/ImageView.h"
 #include "kit/gui/ScrollView.h"
@@ -17,7 +18,9 @@ class PXImgScrollViewDelegate {
 // A zooming viewer for one picture. The opener places the picture at the
 // thumbnail's rectangle (setContentWithFrame), sets the image, and animates
 // setAnimationRect(); the closer animates rechangeInitRdct(). A tap tells the
-// delegate. The viewer is its own scroll delegate.
+// delegate; on a picture that can zoom, only once no second tap followed
+// within kit::kDoubleTapInterval, as a double tap zooms. The viewer is its own
+// scroll delegate.
 class PXImageScrollView : public kit::ScrollView, private kit::ScrollViewDelegate {
  public:
   explicit PXImageScrollView(const kit::Rect& frame);
@@ -46,4 +49,5 @@ class PXImageScrollView : public kit::ScrollView, private kit::ScrollViewDelegat
   kit::Rect scaleOriginRect_;
   kit::Size imgSize_;
   kit::Rect initRect_;
+  kit::OneShotTimer singleTapTimer_;
 };
