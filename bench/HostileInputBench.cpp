@@ -116,7 +116,6 @@ void BM_LongestMainLoopStall(benchmark::State& state) {
   const std::string book = addressBook();
   double longest = 0;
   double plain = 0;
-  double screen = 0;
   for (auto _ : state) {
     kit::testing::TestEnvironment env;
     PXFakeMapServer maps;
@@ -146,17 +145,8 @@ void BM_LongestMainLoopStall(benchmark::State& state) {
     env.runUntil([&] { return (heard.answered || !searching) && (people > 0 || !reading); }, std::chrono::seconds(120));
     beat.stop();
     env.runUntilIdle();
-    // What the invitation screen then does on the main loop with the list:
-    // sorts it by name and copies it into the rows it shows.
-    if (reading) {
-      const Clock::time_point sortStart = Clock::now();
-      std::stable_sort(kept.begin(), kept.end(), [](const kit::AddressBookPerson& a, const kit::AddressBookPerson& b) {
-        return std::tie(a.familyName, a.givenName) < std::tie(b.familyName, b.givenName);
-      });
-      std::vector<kit::AddressBookPerson> rows = kept;
-      benchmark::DoNotOptimize(rows);
-      screen = std::max(screen, std::chrono::duration<double, std::milli>(Clock::now() - sortStart).count());
-    }
+    // The invitation screen takes the copy above on the main loop and sorts
+    // it on the worker queue, so the heartbeat already saw all it does there.
     kept.clear();
     if ((searching && heard.places != 10) || (reading && people != static_cast<size_t>(kPeople))) {
       state.SkipWithError("an answer is missing");
@@ -176,7 +166,6 @@ void BM_LongestMainLoopStall(benchmark::State& state) {
   }
   state.counters["longest_stall_ms"] = longest;
   state.counters["on_main_thread_ms"] = plain;
-  state.counters["screen_sort_copy_ms"] = screen;
 }
 BENCHMARK(BM_LongestMainLoopStall)
     ->ArgName("inputs")

@@ -1,7 +1,12 @@
 #include "travel/PXMessageInviteViewController.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <tuple>
+#include <vector>
 
 #include "core/PXBuildConstants.h"
 #include "core/kit/KFExtension.h"
@@ -153,18 +158,43 @@ void PXMessageInviteViewController::maskAlertViewClickedButtonAtIndex(PXMaskAler
 }
 
 void PXMessageInviteViewController::getAddressBookInfo() {
-  std::vector<kit::AddressBookPerson> people = kit::AddressBook::current().copyAllPeople();
-  sortPeople(people);
-  wholeAddressList_ = std::make_shared<const std::vector<kit::AddressBookPerson>>(std::move(people));
-  showAllContacts();
+  // A large book is sorted on the worker queue, not on the main loop.
+  kit::WorkerQueue::post([people = kit::AddressBook::current().copyAllPeople(),
+                          done = kit::bindToMainQueue(weakFactory_.weakPtr(),
+                                                      &PXMessageInviteViewController::didSortPeople)]() mutable {
+    sortPeople(people);
+    done(std::make_shared<const std::vector<kit::AddressBookPerson>>(std::move(people)));
+  });
+}
+
+void PXMessageInviteViewController::didSortPeople(std::shared_ptr<const std::vector<kit::AddressBookPerson>> people) {
+  wholeAddressList_ = std::move(people);
+  // A number typed while the book was being read filters it now.
+  if (QKUTF16FromUTF8(phoneTextField_->text()).size() < 2) {
+    showAllContacts();
+  } else {
+    searchAddressBookWithPhone();
+  }
 }
 
 void PXMessageInviteViewController::showAllContacts() {
   if (!wholeAddressList_) return;
   // A filtering still running is outdated now.
   shownSequence_ = ++filterSequence_;
-  searchResultList_ = *wholeAddressList_;
+  shownIndices_.reset();
   tableView_->reloadData();
+}
+
+const kit::AddressBookPerson* PXMessageInviteViewController::shownPerson(size_t row) const {
+  if (!wholeAddressList_) return nullptr;
+  const size_t index = shownIndices_ ? (row < shownIndices_->size() ? (*shownIndices_)[row] : SIZE_MAX) : row;
+  return index < wholeAddressList_->size() ? &(*wholeAddressList_)[index] : nullptr;
+}
+
+std::vector<kit::AddressBookPerson> PXMessageInviteViewController::searchResultList() const {
+  std::vector<kit::AddressBookPerson> shown;
+  for (size_t row = 0; const kit::AddressBookPerson* person = shownPerson(row); ++row) shown.push_back(*person);
+  return shown;
 }
 
 void PXMessageInviteViewController::textDidChange() {
@@ -196,10 +226,8 @@ void PXMessageInviteViewController::searchAddressBookWithPhone() {
 void PXMessageInviteViewController::didFilter(int sequence, std::vector<size_t> matches) {
   if (sequence != filterSequence_ || !wholeAddressList_) return;
   shownSequence_ = sequence;
-  searchResultList_.clear();
-  for (size_t index : matches) {
-    if (index < wholeAddressList_->size()) searchResultList_.push_back((*wholeAddressList_)[index]);
-  }
+  std::erase_if(matches, [&](size_t index) { return index >= wholeAddressList_->size(); });
+  shownIndices_ = std::move(matches);
   tableView_->reloadData();
 }
 
@@ -217,7 +245,9 @@ void PXMessageInviteViewController::clearTextField() {
 }
 
 int PXMessageInviteViewController::numberOfRows(kit::TableView& /*tableView*/, int /*section*/) {
-  return static_cast<int>(searchResultList_.size());
+  if (!wholeAddressList_) return 0;
+  const size_t rows = shownIndices_ ? shownIndices_->size() : wholeAddressList_->size();
+  return static_cast<int>(std::min<size_t>(rows, INT_MAX));
 }
 
 std::unique_ptr<kit::TableViewCell> PXMessageInviteViewController::cellForRow(kit::TableView& tableView,
@@ -229,7 +259,7 @@ std::unique_ptr<kit::TableViewCell> PXMessageInviteViewController::cellForRow(ki
   } else {
     cell = std::make_unique<PXMessageInviteTableViewCell>();
   }
-  if (static_cast<size_t>(indexPath.row) < searchResultList_.size()) cell->setData(searchResultList_[indexPath.row]);
+  if (const kit::AddressBookPerson* person = shownPerson(static_cast<size_t>(indexPath.row))) cell->setData(*person);
   return cell;
 }
 
@@ -244,8 +274,9 @@ void PXMessageInviteViewController::scrollViewWillBeginDragging(kit::ScrollView&
 
 void PXMessageInviteViewController::didSelectRow(kit::TableView& tableView, kit::IndexPath indexPath) {
   tableView.deselectRow(indexPath, false);
-  if (static_cast<size_t>(indexPath.row) >= searchResultList_.size()) return;
-  const kit::AddressBookPerson person = searchResultList_[indexPath.row];
+  const kit::AddressBookPerson* shown = shownPerson(static_cast<size_t>(indexPath.row));
+  if (!shown) return;
+  const kit::AddressBookPerson person = *shown;
   if (person.phoneNumbers.size() < 2) {
     if (person.phoneNumbers.empty()) {
       selectPhoneNumber_.reset();

@@ -75,8 +75,8 @@ class PXMessageInviteViewController : public PXBaseViewController,
   kit::Control* rightFinishControl() const { return rightFinishControl_; }
   const std::optional<std::string>& selectPhoneNumber() const { return selectPhoneNumber_; }
   bool isSetTextName() const { return isSetTextName_; }
-  // The shown contacts.
-  const std::vector<kit::AddressBookPerson>& searchResultList() const { return searchResultList_; }
+  // The shown contacts (a copy, for tests).
+  std::vector<kit::AddressBookPerson> searchResultList() const;
   bool hasReadContacts() const { return wholeAddressList_ != nullptr; }
   int filterSequence() const { return filterSequence_; }
   // A filtering was started and its matches have not arrived yet.
@@ -101,7 +101,11 @@ class PXMessageInviteViewController : public PXBaseViewController,
 
  private:
   void didAnswerAccess(bool granted);
+  // The book's people, sorted off the main loop.
+  void didSortPeople(std::shared_ptr<const std::vector<kit::AddressBookPerson>> people);
   void showAllContacts();
+  // The person on row `row`, or null.
+  const kit::AddressBookPerson* shownPerson(size_t row) const;
 
   std::string secretCode_;
   std::string userName_;
@@ -110,7 +114,9 @@ class PXMessageInviteViewController : public PXBaseViewController,
   std::optional<kit::AddressBookPerson> selectRef_;
   // Shared with filterings running on the worker queue, which only read it.
   std::shared_ptr<const std::vector<kit::AddressBookPerson>> wholeAddressList_;
-  std::vector<kit::AddressBookPerson> searchResultList_;
+  // The rows shown: indices into the whole list, or every person when unset,
+  // so that no row list of tens of thousands is copied on the main loop.
+  std::optional<std::vector<size_t>> shownIndices_;
   int filterSequence_ = 0;
   // The filtering whose result the list shows.
   int shownSequence_ = 0;

@@ -47,7 +47,11 @@ class PXMessageInviteViewControllerTest : public PXScreenTest {
     auto screen = kit::ViewController::create<PXMessageInviteViewController>("AB12CD");
     screen->setUserName("小明");
     PXMessageInviteViewController* raw = push(std::move(screen));
-    env().runUntilIdle();
+    // The book is sorted on the worker queue.
+    EXPECT_TRUE(env().runUntil([&] {
+      env().runUntilIdle();
+      return raw->hasReadContacts() || !book_.accessGranted();
+    }));
     return raw;
   }
 

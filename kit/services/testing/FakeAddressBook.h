@@ -20,6 +20,7 @@ class FakeAddressBook final : public AddressBook {
   std::vector<AddressBookPerson> copyAllPeople() override;
 
   void setAccessGranted(bool granted) { granted_ = granted; }
+  bool accessGranted() const { return granted_; }
   void setPeople(std::vector<AddressBookPerson> people) { people_ = std::move(people); }
   int accessRequests() const { return accessRequests_; }
 
