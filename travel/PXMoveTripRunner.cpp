@@ -199,11 +199,7 @@ void PXMoveTripRunner::takeUpStartedTrip(int32_t moveId, int32_t startTime, int 
     // The shared context still holds the trip this start prepared: it runs
     // as if the answer had come before the screen went, and the trip screen
     // takes it up when opened again.
-    context.setMove_id(moveId);
-    context.synchronize();
-    kit::MainQueue::post([moveId] {
-      kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveIdChange, kit::Value{{"move_id", moveId}});
-    });
+    runStartedTrip(context, moveId);
     return;
   }
   // Another trip has been prepared or started since: this one is ended on
@@ -211,15 +207,23 @@ void PXMoveTripRunner::takeUpStartedTrip(int32_t moveId, int32_t startTime, int 
   PXMoveEndService::sharedInstance().endStartedTrip(moveId);
 }
 
+void PXMoveTripRunner::runStartedTrip(PXMoveContext& context, int32_t moveId) {
+  context.setMove_id(moveId);
+  context.synchronize();
+  postMoveIdChangeSoon(moveId);
+}
+
+void PXMoveTripRunner::postMoveIdChangeSoon(int32_t moveId) {
+  kit::MainQueue::post([moveId] {
+    kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveIdChange, kit::Value{{"move_id", moveId}});
+  });
+}
+
 void PXMoveTripRunner::moveStartSuccess(int32_t moveId) {
   startPending_ = false;
   PXProgressOverlay::hideAllHUDsForView(*content_, false);
   PXMoveContext& context = context_;
-  context.setMove_id(moveId);
-  context.synchronize();
-  kit::MainQueue::post([moveId] {
-    kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveIdChange, kit::Value{{"move_id", moveId}});
-  });
+  runStartedTrip(context, moveId);
   running_ = true;
   locNameLbl_->setText(context.to_pos() ? context.to_pos()->loc_name : "");
   delegate_.tripRunnerDidStart();
@@ -418,9 +422,7 @@ void PXMoveTripRunner::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& alert,
   } else if (&alert == changeMoveTypeAlertView_.get()) {
     changeMoveTypeAlertView_ = nullptr;
     if (index == 1) {
-      kit::MainQueue::post([] {
-        kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveIdChange, kit::Value{{"move_id", 0}});
-      });
+      postMoveIdChangeSoon(0);
       _doStartMove();
     }
   } else if (&alert == recordPermissionAlertView_.get()) {

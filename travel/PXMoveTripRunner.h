@@ -162,6 +162,10 @@ class PXMoveTripRunner : public PXMaskAlertViewDelegate {
  private:
   // `format` with the trip kind's name filled in.
   std::string filled(const char* format) const;
+  // The server named trip `moveId`: the shared context runs it, saved, and
+  // "MOVE_ID_CHANGE" follows on the next turn.
+  static void runStartedTrip(PXMoveContext& context, int32_t moveId);
+  static void postMoveIdChangeSoon(int32_t moveId);
   kit::WeakPtr<PXMaskAlertView> showAlert(const std::string& title, const std::string& message,
                                           const std::string& cancel, const std::string& other);
 

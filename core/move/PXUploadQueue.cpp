@@ -15,7 +15,6 @@ void PXUploadQueue::uploadWhenFinished(const std::optional<std::string>& msg_ids
   if (msg_ids && !msg_ids->empty()) {
     msgIds_ = msgIds_ && !msgIds_->empty() ? *msgIds_ + "," + *msg_ids : *msg_ids;
   }
-  waiting_ = true;
   PXAudioRecord::sharedInstance().setDelegate(weakFactory_.weakPtr());
 }
 
@@ -23,7 +22,6 @@ void PXUploadQueue::audioRecordFinished(const std::string& amrPath, float record
   PXAudioRecord& recorder = PXAudioRecord::sharedInstance();
   recorder.stopUpdateMeters();
   if (recorder.delegate() == this) recorder.setDelegate({});
-  waiting_ = false;
   // The manager goes at the end of this block and leaves its upload to the
   // request keeper; a missing file sends nothing.
   PXUploadManager manager;

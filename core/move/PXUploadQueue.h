@@ -26,13 +26,11 @@ class PXUploadQueue final : public PXAudioRecordDelegate {
   // to trip `moveId` when its file is written, with `msg_ids` (joined to
   // those of a recording already handed over and not yet finished).
   void uploadWhenFinished(const std::optional<std::string>& msg_ids, int32_t moveId);
-  bool isWaiting() const { return waiting_; }
 
   // PXAudioRecordDelegate:
   void audioRecordFinished(const std::string& amrPath, float recordLength) override;
 
  private:
-  bool waiting_ = false;
   std::optional<std::string> msgIds_;
   int32_t moveId_ = 0;
   kit::WeakPtrFactory<PXUploadQueue> weakFactory_{this};  // Last member.
