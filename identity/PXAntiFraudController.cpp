@@ -81,7 +81,7 @@ void PXAntiFraudController::buildViews() {
   mainIcon_->setName("mainIcon");
   // Safe: the box and the button belong to this screen's view tree.
   searchBox_ = Style::addNumberBox(root, "searchBox", [this] { checkSearchButton(); });
-  searchButton_ = Style::addSearchButton(root, [this] { beginSearch(); });
+  searchButton_ = Style::addSearchButton(root, *searchBox_, [this] { beginSearch(); });
 
   animationIcon_ = root.addSubview(std::make_unique<kit::ImageView>(kit::Image::named("anti_fraud_safe")));
   animationIcon_->setName("animationIcon");

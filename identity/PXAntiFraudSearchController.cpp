@@ -26,7 +26,7 @@ void PXAntiFraudSearchController::viewDidLoad() {
 
   // Safe: the box and the button belong to this screen's view tree.
   phoneNumberBox_ = Style::addNumberBox(*entryView_, "phoneNumberBox", [this] { checkSearchButton(); });
-  searchButton_ = Style::addSearchButton(*entryView_, [this] { beginSearch(); });
+  searchButton_ = Style::addSearchButton(*entryView_, *phoneNumberBox_, [this] { beginSearch(); });
   layoutEntry();
 }
 

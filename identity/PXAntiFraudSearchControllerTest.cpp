@@ -48,6 +48,25 @@ TEST_F(PXAntiFraudSearchControllerTest, PushesTheLookupWithTheCleanedNumberAndIs
   EXPECT_FALSE(entry_->searchButton()->isEnabled());
 }
 
+TEST_F(PXAntiFraudSearchControllerTest, ASearchWithAnEmptyBoxAsksForANumberAndOpensTheBox) {
+  entry_->phoneNumberBox()->resignFirstResponder();
+  ASSERT_FALSE(entry_->searchButton()->isEnabled());
+  EXPECT_EQ(entry_->searchButton()->currentTitleColor(), kit::Color::fromARGB(0x88FFFFFF));
+  tap(entry_->searchButton());
+  EXPECT_EQ(toast(), "请输入要查询的电话号码");
+  EXPECT_TRUE(entry_->phoneNumberBox()->isFirstResponder());
+  EXPECT_EQ(topScreenAs<PXAntiFraudSearchController>(), entry_);
+
+  // With a number the same tap looks it up and asks for nothing.
+  env().fastForwardBy(10s);
+  ASSERT_TRUE(typeText(entry_->phoneNumberBox(), "110"));
+  EXPECT_EQ(entry_->searchButton()->currentTitleColor(), kit::Color::white());
+  ASSERT_TRUE(tap(entry_->searchButton()));
+  EXPECT_EQ(toast(), "");
+  env().fastForwardBy(1s);
+  EXPECT_NE(topScreenAs<PXAntiFraudStatusController>(), nullptr);
+}
+
 TEST_F(PXAntiFraudSearchControllerTest, TheKeyboardLiftsTheEntryAndHidingOrLeavingPutsItBack) {
   struct Case {
     double screenHeight;

@@ -8,6 +8,7 @@
 #include "identity/PXAntiFraudController.h"
 #include "identity/PXAntiFraudLookup.h"
 #include "kit/base/MainQueue.h"
+#include "kit/gui/GestureRecognizer.h"
 #include "kit/gui/Image.h"
 #include "kit/gui/Screen.h"
 #include "kit/gui/TextInput.h"
@@ -79,11 +80,19 @@ kit::TextField* addNumberBox(kit::View& parent, const std::string& name, std::fu
   return box;
 }
 
-kit::Button* addSearchButton(kit::View& parent, std::function<void()> search) {
+kit::Button* addSearchButton(kit::View& parent, kit::TextField& box, std::function<void()> search) {
   kit::Button* button = addButton(parent, PXAntiFraudController::kSearchTitle, "invite_btn_green",
                                   "invite_btn_green_selected", kEntryCaps);
   button->setName("searchButton");
+  button->setTitleColor(kit::Color::fromARGB(kDisabledTitle), kit::ControlState::kDisabled);
   button->addAction(kit::ControlEvent::kTouchUpInside, [search = std::move(search)](kit::Control&) { search(); });
+  // Off while the box is empty, so a tap on it says what it waits for and opens the box.
+  auto offTap = std::make_unique<kit::TapGestureRecognizer>([&box](kit::GestureRecognizer&) {
+    PXFastServiceAlertView::show(PXAntiFraudController::kPlaceholder);
+    box.becomeFirstResponder();
+  });
+  offTap->shouldBegin = [button](kit::GestureRecognizer&) { return !button->isEnabled(); };
+  button->addGestureRecognizer(std::move(offTap));
   return button;
 }
 

@@ -30,6 +30,7 @@ constexpr uint32_t kGreyText = 0xFF8E8E8E;
 constexpr uint32_t kDarkGrey = 0xFF5C5C5E;
 constexpr uint32_t kTipBackground = 0x8F000000;
 constexpr uint32_t kBoxBorder = 0xFFD4D4D4;
+constexpr uint32_t kDisabledTitle = 0x88FFFFFF;
 // The count tag under the verdict: its height and the room either side of its text.
 constexpr double kTagHeight = 22;
 constexpr double kTagPadding = 12;
@@ -69,7 +70,9 @@ kit::Button* addButton(kit::View& parent, const std::string& title, const char* 
 // calls `changed`.
 kit::TextField* addNumberBox(kit::View& parent, const std::string& name, std::function<void()> changed);
 // The green search button, calling `search` when tapped, added to `parent`.
-kit::Button* addSearchButton(kit::View& parent, std::function<void()> search);
+// Its title fades while it is off; a tap on it then asks for a number and
+// opens `box`.
+kit::Button* addSearchButton(kit::View& parent, kit::TextField& box, std::function<void()> search);
 // Gives `button` the `normal` / `pressed` pictures as stretched backgrounds.
 void setBackgrounds(kit::Button& button, const char* normal, const char* pressed, kit::EdgeInsets caps);
 // Dresses the result screen's report button to report the number (green) or,

@@ -5,7 +5,6 @@
 
 #include "core/PXNotification.h"
 #include "core/kit/QKDate.h"
-#include "core/net/PXRequestKeeper.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Time.h"
@@ -39,6 +38,68 @@ kit::Image ringImage() {
   return context.image();
 }
 
+// Replies whose panel went before their answer came, each with its request,
+// so that a panel opened again for the same move-car request shows them as
+// still being sent (not as failed, to be sent twice) and hears their answer.
+// One per AppContext; destroying it cancels what it holds.
+class RepliesOnTheirWay {
+ public:
+  // Posted with the move-car request's sid as its object when one of its
+  // replies held here has been answered; the reply's item carries the outcome.
+  static constexpr char kAnsweredNotification[] = "PXMoveCarReplyOnItsWayAnswered";
+
+  static RepliesOnTheirWay& sharedInstance() { return kit::AppContext::current().singleton<RepliesOnTheirWay>(); }
+
+  // Holds `request`, which sends `item` for `sid`, until it answers.
+  static void adopt(const std::string& sid, std::shared_ptr<PXMoveCarCommentItem> item,
+                    std::unique_ptr<PXGenericRequest> request) {
+    kit::AppContext* context = kit::AppContext::currentOrNull();
+    if (!context || !request->isInFlight()) {
+      PXGenericRequest::discard(std::move(request));
+      return;
+    }
+    context->singleton<RepliesOnTheirWay>().take(sid, std::move(item), std::move(request));
+  }
+
+  // The item of a reply held here that `restored` (read back from the store
+  // for `sid`) stands for, unless it is among `taken`; null when none is.
+  std::shared_ptr<PXMoveCarCommentItem> find(const std::string& sid, const PXMoveCarCommentItem& restored,
+                                             const std::vector<std::shared_ptr<PXMoveCarCommentItem>>& taken) const {
+    for (const Send& send : sends_) {
+      if (send.sid == sid && isSameReply(*send.item, restored) &&
+          std::find(taken.begin(), taken.end(), send.item) == taken.end()) {
+        return send.item;
+      }
+    }
+    return nullptr;
+  }
+
+  size_t count() const { return sends_.size(); }
+
+  static bool isSameReply(const PXMoveCarCommentItem& a, const PXMoveCarCommentItem& b) {
+    return a.time == b.time && a.content == b.content && a.me == b.me;
+  }
+
+ private:
+  struct Send {
+    std::string sid;
+    std::shared_ptr<PXMoveCarCommentItem> item;
+    std::unique_ptr<PXGenericRequest> request;
+  };
+
+  void take(const std::string& sid, std::shared_ptr<PXMoveCarCommentItem> item,
+            std::unique_ptr<PXGenericRequest> request) {
+    PXGenericRequest* raw = request.get();
+    // Safe: the request belongs to this object; destroying it cancels it.
+    raw->onComplete = [this, raw](const PXResult&, int errNo, const std::string&) { answered(raw, errNo == 0); };
+    sends_.push_back({sid, std::move(item), std::move(request)});
+  }
+
+  void answered(PXGenericRequest* request, bool sent);
+
+  std::vector<Send> sends_;
+};
+
 // Takes a reply that has reached the server out of those stored as unsent
 // for `sid`, so that it is not offered again. A reply is known by its time,
 // text and side; its state may have changed since it was stored.
@@ -50,13 +111,26 @@ void forgetStoredReply(const std::string& sid, const PXMoveCarCommentItem& sent)
   bool found = false;
   for (const kit::Value& archived : stored->asArray()) {
     const PXMoveCarCommentItem item = PXMoveCarCommentItem::initWithCoder(archived);
-    if (!found && item.time == sent.time && item.content == sent.content && item.me == sent.me) {
+    if (!found && RepliesOnTheirWay::isSameReply(item, sent)) {
       found = true;
       continue;
     }
     rest.push_back(archived);
   }
   if (found) store.setMoveCarCommentFailedData(std::move(rest), sid);
+}
+
+void RepliesOnTheirWay::answered(PXGenericRequest* request, bool sent) {
+  auto it = std::find_if(sends_.begin(), sends_.end(), [&](const Send& s) { return s.request.get() == request; });
+  if (it == sends_.end()) return;
+  Send done = std::move(*it);
+  sends_.erase(it);
+  done.item->send_status = sent ? PXMoveCarCommentItem::kSent : PXMoveCarCommentItem::kFailed;
+  // One that fails stays stored, to be offered again.
+  if (sent) forgetStoredReply(done.sid, *done.item);
+  // It is calling back right now: destroyed after this task.
+  PXGenericRequest::discard(std::move(done.request));
+  kit::NotificationCenter::defaultCenter().post(kAnsweredNotification, kit::Value(), kit::Value(done.sid));
 }
 
 std::unique_ptr<kit::BasicAnimation> slide(const char* keyPath, kit::AnimationValue from, kit::AnimationValue to,
@@ -90,10 +164,20 @@ PXMoveCarCommentView::PXMoveCarCommentView(const kit::Rect& frame, int64_t sex, 
     observations_.push_back(center.addObserver(name, [this](const kit::Notification&) { refreshViewWhenNoti(); }));
   }
 
+  observations_.push_back(center.addObserver(RepliesOnTheirWay::kAnsweredNotification,
+                                             [this](const kit::Notification& n) { replyOnItsWayAnswered(n); }));
+
   if (std::optional<kit::Value> stored = PXLiteStorage::sharedInstance().getMoveCarCommentFailedData(sid_)) {
+    const RepliesOnTheirWay& onTheirWay = RepliesOnTheirWay::sharedInstance();
     for (Item& item : Item::itemsWithArchivedArray(*stored)) {
-      // Whatever state it was stored in, a restored reply has not been sent,
-      // and only a failed one offers to be sent again.
+      // A reply a panel before this one sent and whose answer has not come
+      // is shown being sent, and follows its answer.
+      if (std::shared_ptr<Item> sending = onTheirWay.find(sid_, item, sendFailedArray_)) {
+        sendFailedArray_.push_back(std::move(sending));
+        continue;
+      }
+      // Any other restored reply has not been sent, whatever state it was
+      // stored in, and only a failed one offers to be sent again.
       item.send_status = Item::kFailed;
       sendFailedArray_.push_back(std::make_shared<Item>(std::move(item)));
     }
@@ -107,14 +191,17 @@ PXMoveCarCommentView::PXMoveCarCommentView(const kit::Rect& frame, int64_t sex, 
 PXMoveCarCommentView::~PXMoveCarCommentView() {
   cancleObserver();
   // A reply on its way still reaches the server. It was stored as unsent when
-  // the screen went; once the server has it, it is taken out again. One that
-  // fails stays stored, to be offered again.
-  for (Send& send : sends_) {
-    send.request->onComplete = [sid = sid_, item = *send.item](const PXResult&, int errNo, const std::string&) {
-      if (errNo == 0) forgetStoredReply(sid, item);
-    };
-    PXRequestKeeper::keep(std::move(send.request));
-  }
+  // the screen went; once the server has it, it is taken out again.
+  for (Send& send : sends_) RepliesOnTheirWay::adopt(sid_, std::move(send.item), std::move(send.request));
+}
+
+size_t PXMoveCarCommentView::sendsOfPanelsGone() { return RepliesOnTheirWay::sharedInstance().count(); }
+
+void PXMoveCarCommentView::replyOnItsWayAnswered(const kit::Notification& notification) {
+  if (!notification.object.isString() || notification.object.asString() != sid_) return;
+  // The answered item is shared with this panel: a sent one is no longer unsent.
+  std::erase_if(sendFailedArray_, [](const auto& item) { return item->send_status == Item::kSent; });
+  tableView_->reloadData();
 }
 
 double PXMoveCarCommentView::screenWidth() const { return kit::Screen::main().bounds().width; }
@@ -440,8 +527,11 @@ void PXMoveCarCommentView::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& al
   const auto* named = std::any_cast<std::shared_ptr<Item>>(&alert.context);
   const std::shared_ptr<Item> item = named ? *named : currentSendComment_;
   if (!item) return;
-  // A reply already on its way is not sent twice.
-  if (std::any_of(sends_.begin(), sends_.end(), [&](const Send& s) { return s.item == item; })) return;
+  // A reply already on its way, from this panel or one before it, is not sent twice.
+  if (item->send_status == Item::kSending ||
+      std::any_of(sends_.begin(), sends_.end(), [&](const Send& s) { return s.item == item; })) {
+    return;
+  }
   item->send_status = Item::kSending;
   tableView_->reloadData();
   delayedFetches_.cancelAll();

@@ -44,7 +44,8 @@ class PXProgressOverlay;
 // settings store for this request when the owner says the screen goes away,
 // and come back as failed the next time a panel opens for the request. A
 // reply still being sent when the panel goes is not cancelled: it is taken
-// out of the store again once the server has it.
+// out of the store again once the server has it, and a panel opened for the
+// request before that shows it as being sent until its answer comes.
 //
 // The owner creates it hidden, and on each opening calls refreshView(),
 // unhides it and calls showViewAnimation(); it calls hideViewAnimation() when
@@ -123,6 +124,8 @@ class PXMoveCarCommentView : public kit::View,
   PXGenericRequest* request() const { return request_.get(); }
   // Replies whose answer has not come yet.
   size_t sendsInFlight() const { return sends_.size(); }
+  // Replies of panels gone since, whose answer has not come yet.
+  static size_t sendsOfPanelsGone();
   bool viewIsShowing() const { return viewIsShowing_; }
   double keyBoardOriginY() const { return keyBoardOriginY_; }
   size_t pendingFetchCount() const { return delayedFetches_.pendingCount(); }
@@ -169,6 +172,8 @@ class PXMoveCarCommentView : public kit::View,
   void sendComment(const std::shared_ptr<Item>& item);
   void sendDidFinish(PXGenericRequest& request, std::optional<std::string> errorMessage);
   void fetchDidSucceed(const PXResult& result);
+  // A reply an earlier panel for this request sent has been answered.
+  void replyOnItsWayAnswered(const kit::Notification& notification);
   // The order in which this panel's replies were written (0 for restored ones).
   uint64_t writtenOrder(const Item* item) const;
   double screenWidth() const;

@@ -375,6 +375,7 @@ TEST_F(PXMoveCarCommentViewTest, StoredRepliesComeBackAsFailedAfterTheServersOne
   panel->removeFromSuperview();
   host_->panel = nullptr;
   server().release(kComment);
+  ASSERT_TRUE(env().runUntil([] { return PXMoveCarCommentView::sendsOfPanelsGone() == 0; }));
 
   server().reply(kComments, answer(1, entry("你好", 0) + "," + entry("一", 1)));
   PXMoveCarCommentView* again = makePanel();
@@ -394,6 +395,44 @@ TEST_F(PXMoveCarCommentViewTest, StoredRepliesComeBackAsFailedAfterTheServersOne
   PXLiteStorage::sharedInstance().setMoveCarCommentFailedData(kit::Value::Array{Item().encodeWithCoder()}, "s2");
   EXPECT_FALSE(PXLiteStorage::sharedInstance().getMoveCarCommentFailedData("s1"));
   EXPECT_EQ(PXLiteStorage::sharedInstance().getMoveCarLastSid(), "s2");
+}
+
+TEST_F(PXMoveCarCommentViewTest, RepliesStillOnTheirWayShowAsSendingInAConversationReopenedBeforeTheirAnswer) {
+  // The server takes "一" and refuses "二", once they are let through.
+  server().replyBy(kComment, [](const PXFakeAppServer::Request& r) {
+    return PXFakeAppServer::Reply::json(r.formValue("text") == "一" ? kSent : kRefused);
+  });
+  PXMoveCarCommentView* panel = openPanel();
+  server().stall(kComment);
+  reply(panel, "一");
+  reply(panel, "二");
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kComment) == 2; }));
+  panel->saveFailedCommentWhenDisappear();
+  panel->cancleObserver();
+  panel->removeFromSuperview();
+  host_->panel = nullptr;
+
+  PXMoveCarCommentView* again = openPanel();
+  ASSERT_EQ(again->dataArray().size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(again->dataArray()[i]->send_status, Item::kSending) << i;
+    EXPECT_TRUE(row(again, i)->sendFailedButton()->isHidden()) << i;
+    EXPECT_TRUE(row(again, i)->indicatorView()->isAnimating()) << i;
+  }
+
+  server().release(kComment);
+  ASSERT_TRUE(env().runUntil([] { return PXMoveCarCommentView::sendsOfPanelsGone() == 0; }));
+  EXPECT_EQ(again->dataArray()[0]->send_status, Item::kSent);
+  EXPECT_TRUE(row(again, 0)->sendFailedButton()->isHidden());
+  EXPECT_EQ(again->dataArray()[1]->send_status, Item::kFailed);
+  EXPECT_FALSE(row(again, 1)->sendFailedButton()->isHidden());
+  ASSERT_EQ(again->sendFailedArray().size(), 1u);
+  EXPECT_EQ(again->sendFailedArray()[0]->content, "二");
+  const std::optional<kit::Value> stored = PXLiteStorage::sharedInstance().getMoveCarCommentFailedData("s1");
+  ASSERT_TRUE(stored && stored->isArray());
+  ASSERT_EQ(stored->asArray().size(), 1u);
+  EXPECT_EQ(Item::initWithCoder(stored->asArray()[0]).content, "二");
+  EXPECT_EQ(sentTexts().size(), 2u);  // each went out once
 }
 
 TEST_F(PXMoveCarCommentViewTest, InputStateFollowsTheRequestsStatusAtCreation) {

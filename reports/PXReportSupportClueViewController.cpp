@@ -12,6 +12,7 @@
 #include "core/net/PXRequestKeeper.h"
 #include "core/net/PXRequestPath.h"
 #include "core/storage/PXLiteStorage.h"
+#include "kit/gui/GestureRecognizer.h"
 #include "kit/gui/Keyboard.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
@@ -90,6 +91,11 @@ void PXReportSupportClueViewController::viewDidLoad() {
   rightButton_ = setRightBarTextButton("提交");
   rightButton_->setName("rightButton");
   rightItemControl_ = dynamic_cast<kit::Control*>(rightButton_->superview());
+  // A grey "提交" takes no press, so a tap on it says what is missing.
+  // Safe: the recognizer belongs to this screen's button.
+  auto greyTap = std::make_unique<kit::TapGestureRecognizer>([this](kit::GestureRecognizer&) { greySubmitTapped(); });
+  greyTap->shouldBegin = [button = rightButton_](kit::GestureRecognizer&) { return !button->isEnabled(); };
+  rightButton_->addGestureRecognizer(std::move(greyTap));
   setSubmitEnabled(false);
   view()->setExclusiveTouch(true);
   view()->setMultipleTouchEnabled(false);
@@ -184,7 +190,8 @@ void PXReportSupportClueViewController::buildForm() {
     field->didEndEditing = [this](kit::TextField& edited) {
       textChangeObservation_.reset();
       // "提交" stays grey while the number is not a mobile number: say why.
-      if (&edited == phoneTextField_ && !edited.text().empty() && !PXUser::isValidPhone(edited.text())) {
+      if (&edited == phoneTextField_ && !checkingNameAndPhone_ && !edited.text().empty() &&
+          !PXUser::isValidPhone(edited.text())) {
         PXFastServiceAlertView::show(kPhoneInvalid);
       }
     };
@@ -373,17 +380,31 @@ void PXReportSupportClueViewController::pictureButtonClicked(int tag) {
 
 // MARK: - Submitting
 
-void PXReportSupportClueViewController::rightBarButtonItemPressed(kit::Control& /*sender*/) {
+bool PXReportSupportClueViewController::checkNameAndPhone() {
+  // The alert below says it; the phone field's own word on leaving it would repeat it.
+  checkingNameAndPhone_ = true;
   userNameTextField_->resignFirstResponder();
   phoneTextField_->resignFirstResponder();
+  checkingNameAndPhone_ = false;
   if (qk_isBlank(userNameTextField_->text())) {
     PXMaskAlertView::showWithTitle("", kNameEmpty, "确定");
-    return;
+    return false;
   }
   if (!PXUser::isValidPhone(phoneTextField_->text())) {
     PXMaskAlertView::showWithTitle("", kPhoneInvalid, "确定");
-    return;
+    return false;
   }
+  return true;
+}
+
+void PXReportSupportClueViewController::greySubmitTapped() {
+  // Grey while a clue is on its way or accepted: nothing to explain.
+  if (!userNameTextField_ || modifySuccess_ || (request_ && request_->isInFlight())) return;
+  checkNameAndPhone();
+}
+
+void PXReportSupportClueViewController::rightBarButtonItemPressed(kit::Control& /*sender*/) {
+  if (!checkNameAndPhone()) return;
   if (qk_isBlank(descTextView_->text()) && selectPhotosArray_.empty()) {
     if (confirmSubmitAlertView_) confirmSubmitAlertView_->hide();
     auto alert = std::make_unique<PXMaskAlertView>("", "", kIncomplete, weakFactory_.weakPtr(), "取消",

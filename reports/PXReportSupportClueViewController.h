@@ -101,6 +101,9 @@ class PXReportSupportClueViewController : public PXBaseViewController,
   void buildForm();
   void textFieldDidChange();
   void setSubmitEnabled(bool enabled);
+  // The name and phone checks of a press, each fault told by an alert; false on the first.
+  bool checkNameAndPhone();
+  void greySubmitTapped();
   void refreshPictureButtons();
   bool isTouched() const;
   void keyboardWillShow(const kit::Notification& notification);
@@ -120,6 +123,7 @@ class PXReportSupportClueViewController : public PXBaseViewController,
   double rowHeight_ = 40;
   bool isEverShowTopView_ = false;
   bool modifySuccess_ = false;
+  bool checkingNameAndPhone_ = false;
   std::unique_ptr<PXGenericRequest> request_;
   kit::WeakPtr<PXMaskAlertView> viewBackAlertView_;
   kit::WeakPtr<PXMaskAlertView> confirmSubmitAlertView_;

@@ -214,6 +214,48 @@ TEST_F(PXReportSupportClueViewControllerTest, APlaceTapBeforeAnyPlaceIsKnownAdds
 
 // The phone field takes a mobile number's eleven digits; what it refuses, and
 // a number that keeps "提交" grey, it names.
+TEST_F(PXReportSupportClueViewControllerTest, ATapOnTheGreySubmitSaysWhatIsMissingAndSendsNothing) {
+  struct Case {
+    const char* name;
+    const char* phone;
+    const char* message;
+  };
+  const Case kCases[] = {{"", "13912345678", "真实姓名不能为空"},
+                         {"赵六", "1391234", "电话号码不正确"},
+                         {"赵六", "14712345678", "电话号码不正确"}};
+  PXLiteStorage::sharedInstance().setPhone(std::string());
+  open();
+  PXFastServiceAlertView& toast = PXFastServiceAlertView::sharedInstance();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.phone);
+    env().fastForwardBy(10s);  // the last notice gone
+    form_->userNameTextField()->setText("");
+    form_->phoneTextField()->setText("");
+    typeText(form_->userNameTextField(), c.name);
+    typeText(form_->phoneTextField(), c.phone);
+    ASSERT_TRUE(form_->phoneTextField()->isFirstResponder());
+    ASSERT_FALSE(form_->rightButton()->isEnabled());
+    tapSubmit();
+    ASSERT_NE(topAlert(), nullptr);
+    EXPECT_EQ(topAlertMessage(), c.message);
+    EXPECT_FALSE(form_->phoneTextField()->isFirstResponder());
+    EXPECT_EQ(toast.visibleText(), "");  // said once, by the alert
+    ASSERT_TRUE(tapAlertButton(0));
+  }
+  EXPECT_EQ(server().requestCount(kPath), 0u);
+
+  // Grey while the clue is on its way: a tap there asks nothing.
+  server().stall(kPath);
+  fillValid();
+  form_->descTextView()->setText("在楼下");
+  ASSERT_TRUE(tapSubmit());
+  waitForRequest();
+  ASSERT_FALSE(form_->rightButton()->isEnabled());
+  tapSubmit();
+  EXPECT_EQ(topAlert(), nullptr);
+  server().release(kPath);
+}
+
 TEST_F(PXReportSupportClueViewControllerTest, ThePhoneFieldTakesElevenDigitsAndSaysWhy) {
   struct Case {
     const char* name;

@@ -163,7 +163,9 @@ void PXInputCodeMaskView::confirmButtonClicked() {
 
 void PXInputCodeMaskView::showNotice(const std::string& text) {
   if (!progressHub_) {
-    auto hud = std::make_unique<PXProgressOverlay>(*backgroundView_, 0, 0, 0, 0, std::vector<kit::View*>{});
+    // Below the field, so the code it speaks of stays in sight.
+    auto hud = std::make_unique<PXProgressOverlay>(*backgroundView_, inputView_->frame().maxY(), 0, 0, 0,
+                                                   std::vector<kit::View*>{});
     hud->setMode(PXProgressOverlay::Mode::kText);
     progressHub_ = backgroundView_->addSubview(std::move(hud));
   }

@@ -64,6 +64,24 @@ TEST_F(PXInputCodeMaskViewTest, ABlankCodeShowsANoticeForTwoSeconds) {
   EXPECT_TRUE(opener_.answers.empty());
 }
 
+TEST_F(PXInputCodeMaskViewTest, NoticesLeaveTheFieldInSight) {
+  for (const char* typed : {"  ", "AB1"}) {
+    SCOPED_TRACE(typed);
+    env().fastForwardBy(2100ms);  // the last notice gone
+    modal_.inputTextField()->setText("");
+    ASSERT_TRUE(typeText(modal_.inputTextField(), typed));
+    ASSERT_TRUE(tap(modal_.confirmButton()));
+    ASSERT_NE(modal_.progressHub(), nullptr);
+    ASSERT_TRUE(modal_.progressHub()->isShowing());
+    modal_.window()->layoutIfNeeded();
+    const kit::View* box = modal_.progressHub()->box();
+    const kit::Rect notice = box->convertRectToView(box->bounds(), modal_.backgroundView());
+    EXPECT_GT(notice.height, 0);
+    EXPECT_GE(notice.y, modal_.inputTextField()->frame().maxY()) << notice.y;
+    EXPECT_LE(notice.maxY(), modal_.backgroundView()->bounds().height);
+  }
+}
+
 // A tap on the card (its centre, title, tips line or a margin) is no tap
 // outside: the card stays with the typed code; beside it, it closes with it.
 TEST_F(PXInputCodeMaskViewTest, OnlyATapBesideTheCardClosesIt) {

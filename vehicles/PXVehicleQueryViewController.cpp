@@ -69,9 +69,12 @@ bool PXVehicleQueryViewController::isOwnerEnd(const std::string& text, unsigned 
   return std::all_of(text.begin(), text.end() - 1, isDigit) && (isDigit(text.back()) || text.back() == 'X');
 }
 
-namespace {
-
-}  // namespace
+const char* PXVehicleQueryViewController::ownerEndRefusal(const std::string& text, unsigned holderType) {
+  if (isOwnerEnd(text, holderType)) return nullptr;
+  const bool company = holderType == kCompany;
+  if (kit::utf16Length(text) != kOwnerDigits) return company ? kEngineEndInvalidText : kIdEndInvalidText;
+  return company ? kEngineEndCharactersText : kIdEndCharactersText;
+}
 
 PXVehicleQueryViewController::PXVehicleQueryViewController() = default;
 
@@ -368,8 +371,8 @@ void PXVehicleQueryViewController::queryButtonClicked() {
     PXFastServiceAlertView::show(kPlateInvalidText);
     return;
   }
-  if (!isOwnerEnd(ownerField()->text(), currentHolderType_)) {
-    PXFastServiceAlertView::show(currentHolderType_ == kCompany ? kEngineEndInvalidText : kIdEndInvalidText);
+  if (const char* refusal = ownerEndRefusal(ownerField()->text(), currentHolderType_)) {
+    PXFastServiceAlertView::show(refusal);
     return;
   }
   showProgressHud(std::string(kCheckingText));

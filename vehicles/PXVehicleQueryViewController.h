@@ -38,6 +38,8 @@ class PXVehicleQueryViewController : public PXBaseViewController,
   static constexpr char kPlateInvalidText[] = "车牌号不合法";
   static constexpr char kIdEndInvalidText[] = "请输入身份证号码的后四位";
   static constexpr char kEngineEndInvalidText[] = "请输入发动机号的后四位";
+  static constexpr char kIdEndCharactersText[] = "身份证号码后四位为数字，末位可为X";
+  static constexpr char kEngineEndCharactersText[] = "发动机号后四位为字母或数字";
   static constexpr char kDefaultProvince[] = "京";
   static constexpr int kWrongInfo = 60402;
   static constexpr unsigned kPerson = 1;
@@ -47,6 +49,9 @@ class PXVehicleQueryViewController : public PXBaseViewController,
   // What the form sends: a plate after its prefix, the owner's four characters.
   static bool isPlateAfterPrefix(const std::string& text);
   static bool isOwnerEnd(const std::string& text, unsigned holderType);
+  // Why `text` is no owner end of `holderType`: too short or long, or which
+  // characters it may hold; null for an owner end.
+  static const char* ownerEndRefusal(const std::string& text, unsigned holderType);
 
   PXVehicleQueryViewController();
   ~PXVehicleQueryViewController() override;

@@ -209,7 +209,7 @@ TEST_F(PXVehicleQueryViewControllerTest, RefusesAPlateOrOwnerEndTheServerWouldRe
   const Case kCases[] = {
       {"one character short", "B8888", "1234", false, PXVehicleQueryViewController::kPlateInvalidText},
       {"a digit first", "88888B", "1234", false, PXVehicleQueryViewController::kPlateInvalidText},
-      {"letters in an identity end", "B88888", "12AB", false, PXVehicleQueryViewController::kIdEndInvalidText},
+      {"letters in an identity end", "B88888", "12AB", false, PXVehicleQueryViewController::kIdEndCharactersText},
       {"an identity end too short", "B88888", "123", false, PXVehicleQueryViewController::kIdEndInvalidText},
       {"an engine end too short", "B88888", "A1", true, PXVehicleQueryViewController::kEngineEndInvalidText},
       {"six characters", "B88888", "123X", false, ""},
@@ -232,6 +232,37 @@ TEST_F(PXVehicleQueryViewControllerTest, RefusesAPlateOrOwnerEndTheServerWouldRe
   ASSERT_TRUE(tap(form->queryButton()));
   EXPECT_EQ(trim(toast()), PXVehicleQueryViewController::kPlateInvalidText);
   EXPECT_FALSE(overlayShowing(form));
+  env().runUntilIdle();
+  EXPECT_EQ(server().requestCount("violation/user/bind"), 0u);
+}
+
+TEST_F(PXVehicleQueryViewControllerTest, AnOwnerEndOfTheWrongCharactersIsToldWhichItMayHold) {
+  struct Case {
+    const char* name;
+    const char* owner;
+    bool company;
+    const char* toast;
+  };
+  const Case kCases[] = {
+      {"letters in an identity end", "12AB", false, PXVehicleQueryViewController::kIdEndCharactersText},
+      {"an identity end too short", "123", false, PXVehicleQueryViewController::kIdEndInvalidText},
+      {"a sign in an engine end", "A1-B", true, PXVehicleQueryViewController::kEngineEndCharactersText},
+      {"an engine end too short", "A1", true, PXVehicleQueryViewController::kEngineEndInvalidText},
+  };
+  PXVehicleQueryViewController* form = open();
+  ASSERT_TRUE(typeText(form->carNumberField(), "B88888"));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    env().fastForwardBy(10s);  // the last toast gone
+    chooseOwner(form, c.company ? 1 : 0);
+    env().fastForwardBy(1s);  // the rows' fade
+    kit::TextField* field = c.company ? form->engineField() : form->idField();
+    field->setText("");
+    ASSERT_TRUE(typeText(field, c.owner));
+    ASSERT_EQ(field->text(), c.owner);
+    ASSERT_TRUE(tap(form->queryButton()));
+    EXPECT_EQ(trim(toast()), c.toast);
+  }
   env().runUntilIdle();
   EXPECT_EQ(server().requestCount("violation/user/bind"), 0u);
 }

@@ -39,6 +39,21 @@ TEST(TextTest, FontNamesMapToTheTwoInstalledFaces) {
   EXPECT_NEAR(Font::system(30).lineHeight(), 2 * Font::system(15).lineHeight(), 0.01);
 }
 
+TEST(TextTest, EmojiDrawFromAFontNotAsBoxesOfTheirCode) {
+  // What a person may type into a reply or a name: a car, a face, a flag, a
+  // sequence joined by zero-width joiners, beside Chinese text.
+  for (const char* text : {"🚗", "😀", "🚓🚨", "🇨🇳", "👨‍👩‍👧", "挪车🚗了"}) {
+    SCOPED_TRACE(text);
+    PangoLayout* layout = pango_layout_new(internal::textContext());
+    pango_layout_set_text(layout, text, -1);
+    PangoFontDescription* d = internal::newFontDescription(Font::system(16));
+    pango_layout_set_font_description(layout, d);
+    pango_font_description_free(d);
+    EXPECT_EQ(pango_layout_get_unknown_glyphs_count(layout), 0);
+    g_object_unref(layout);
+  }
+}
+
 TEST(TextTest, SingleLineWidthIsPangos) {
   const Font font = Font::named("STHeitiSC-Light", 18);
   for (const std::string text : {"汉", "开始体验", "Tollan 110", ""}) {

@@ -54,6 +54,7 @@ class PXProgressOverlay : public kit::View {
   void setLabelFont(kit::Font font) { label_->setFont(std::move(font)); }
   void setBoxColor(kit::Color color) { box_->setBackgroundColor(color); }
   kit::Color boxColor() const { return box_->backgroundColor(); }
+  kit::View* box() const { return box_; }
   Mode mode() const { return mode_; }
   void setMode(Mode mode);
 
