@@ -159,6 +159,15 @@ void NavigationController::setViewControllers(std::vector<std::unique_ptr<ViewCo
   transition(from, std::move(gone), animated);
 }
 
+TimeDelta NavigationController::barTransitionTimeLeft(const View& view) {
+  for (const View* v = &view; v; v = v->superview()) {
+    const auto* nav = dynamic_cast<const NavigationController*>(v->viewController());
+    if (!nav || !nav->isTransitioning() || !nav->bar_ || !view.isDescendantOf(nav->bar_)) continue;
+    return std::max(TimeDelta::zero(), nav->transitionTimer_.desiredRunTime() - TimeTicks::now());
+  }
+  return TimeDelta::zero();
+}
+
 void NavigationController::transition(ViewController* from, std::vector<std::unique_ptr<ViewController>> gone,
                                       bool animated) {
   if (transitionTimer_.isRunning()) {

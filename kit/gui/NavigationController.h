@@ -40,6 +40,10 @@ class NavigationController : public ViewController {
   ViewController* topViewController() const { return stack_.empty() ? nullptr : stack_.back().get(); }
   ViewController* rootViewController() const { return stack_.empty() ? nullptr : stack_.front().get(); }
   bool isTransitioning() const { return transitionTimer_.isRunning(); }
+  // How long the bar of the stack holding `view` still slides, when `view`
+  // is in that bar: a bar takes no touch while it slides, so that a second
+  // tap on a back button cannot press what comes up under it.
+  static TimeDelta barTransitionTimeLeft(const View& view);
 
   NavigationBar* navigationBar() { view(); return bar_; }
   bool isNavigationBarHidden() const { return barHidden_; }

@@ -98,6 +98,39 @@ TEST_F(NavigationControllerTest, AButtonThatPopsItsOwnScreenReturnsSafely) {
   EXPECT_EQ(log_.back(), "B:destroyed");
 }
 
+// A quick second tap on "back" lands while the bar slides: it must not press
+// the button the screen below has at the same place.
+TEST_F(NavigationControllerTest, TheBarTakesNoTouchWhileItSlides) {
+  NavigationController* nav = showStack();
+  int menuPresses = 0;
+  auto menu = std::make_unique<Button>(Rect{0, 0, 44, 44});
+  menu->addAction(ControlEvent::kTouchUpInside, [&menuPresses](Control&) { ++menuPresses; });
+  nav->topViewController()->navigationItem().setLeftBarButtonItem(std::make_unique<BarButtonItem>(std::move(menu)));
+  auto* b = nav->pushViewController(ViewController::create<Screen>("B", &log_), false);
+  auto back = std::make_unique<Button>(Rect{0, 0, 44, 44});
+  Button* backButton = back.get();
+  back->addAction(ControlEvent::kTouchUpInside, [nav](Control&) { nav->popViewController(true); });
+  b->navigationItem().setLeftBarButtonItem(std::make_unique<BarButtonItem>(std::move(back)));
+  window_.layoutIfNeeded();
+
+  const Point at = testing::screenCenterOf(*backButton);
+  ASSERT_TRUE(testing::tap(backButton));
+  ASSERT_TRUE(nav->isTransitioning());
+  for (int i = 0; i < 2; ++i) {  // the second tap of a double tap, and one just before the bar stops
+    Application::shared().sendTouch(TouchPhase::kBegan, at);
+    Application::shared().sendTouch(TouchPhase::kEnded, at);
+    env_.fastForwardBy(std::chrono::milliseconds(300));
+  }
+  EXPECT_FALSE(nav->isTransitioning());
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_EQ(menuPresses, 0);
+
+  // Once still, the bar's button works.
+  Application::shared().sendTouch(TouchPhase::kBegan, at);
+  Application::shared().sendTouch(TouchPhase::kEnded, at);
+  EXPECT_EQ(menuPresses, 1);
+}
+
 TEST_F(NavigationControllerTest, SwipeBackOnlyWhenTheGestureAgrees) {
   NavigationController* nav = showStack();
   testing::swipeFromLeftEdge();

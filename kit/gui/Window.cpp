@@ -9,6 +9,7 @@
 #include "kit/gui/Application.h"
 #include "kit/gui/Control.h"
 #include "kit/gui/GestureRecognizer.h"
+#include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
 #include "kit/gui/ViewController.h"
 
@@ -147,7 +148,7 @@ void Window::sendTouch(TouchPhase phase, Point location, int tapCount) {
     // Swallowed whole: the rest of this touch finds no touch view either.
     if (isAppearing()) return;
     View* hit = hitTest(location);
-    if (!hit) return;
+    if (!hit || NavigationController::barTransitionTimeLeft(*hit) > TimeDelta::zero()) return;
     touchView_ = hit;
     tapCount_ = tapCount;
     touchStart_ = lastLocation_ = location;

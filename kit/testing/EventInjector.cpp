@@ -4,6 +4,7 @@
 #include "kit/gui/Button.h"
 #include "kit/gui/Control.h"
 #include "kit/gui/Label.h"
+#include "kit/gui/NavigationController.h"
 #include "kit/gui/TextField.h"
 #include "kit/gui/TextInput.h"
 #include "kit/gui/Window.h"
@@ -29,13 +30,17 @@ void collect(View* view, const std::function<bool(View&)>& predicate, std::vecto
   for (const auto& child : view->subviews()) collect(child.get(), predicate, out);
 }
 
-// A finger that comes down on a modal window still appearing waits until
-// it has appeared.
+// A finger that comes down on a modal window still appearing, or on a
+// navigation bar still sliding, waits until it has settled.
 void awaitAppearance(Point screenPoint) {
   Window* window = nullptr;
   Application::shared().hitTest(screenPoint, &window);
   TestEnvironment* env = TestEnvironment::current();
   if (window && env && window->isAppearing()) env->fastForwardBy(window->appearanceTimeLeft());
+  View* hit = Application::shared().hitTest(screenPoint, &window);
+  if (!hit || !env) return;
+  const TimeDelta sliding = NavigationController::barTransitionTimeLeft(*hit);
+  if (sliding > TimeDelta::zero()) env->fastForwardBy(sliding);
 }
 
 void touchDown(Point screenPoint) {
