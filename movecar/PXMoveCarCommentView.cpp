@@ -5,6 +5,7 @@
 
 #include "core/PXNotification.h"
 #include "core/kit/QKDate.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Time.h"
@@ -38,10 +39,10 @@ kit::Image ringImage() {
   return context.image();
 }
 
-// Replies whose panel went before their answer came, each with its request,
-// so that a panel opened again for the same move-car request shows them as
-// still being sent (not as failed, to be sent twice) and hears their answer.
-// One per AppContext; destroying it cancels what it holds.
+// Replies whose panel went before their answer came, so that a panel opened
+// again for the same move-car request shows them as still being sent (not as
+// failed, to be sent twice) and hears their answer. Their requests are with
+// the request keeper. One per AppContext.
 class RepliesOnTheirWay {
  public:
   // Posted with the move-car request's sid as its object when one of its
@@ -50,15 +51,22 @@ class RepliesOnTheirWay {
 
   static RepliesOnTheirWay& sharedInstance() { return kit::AppContext::current().singleton<RepliesOnTheirWay>(); }
 
-  // Holds `request`, which sends `item` for `sid`, until it answers.
+  // Hands `request`, which sends `item` for `sid`, to the request keeper and
+  // follows it until it answers.
   static void adopt(const std::string& sid, std::shared_ptr<PXMoveCarCommentItem> item,
                     std::unique_ptr<PXGenericRequest> request) {
-    kit::AppContext* context = kit::AppContext::currentOrNull();
-    if (!context || !request->isInFlight()) {
-      PXGenericRequest::discard(std::move(request));
-      return;
+    if (kit::AppContext* context = kit::AppContext::currentOrNull(); context && request->isInFlight()) {
+      RepliesOnTheirWay& replies = context->singleton<RepliesOnTheirWay>();
+      const uint64_t id = ++replies.lastId_;
+      replies.sends_.push_back({id, sid, std::move(item)});
+      request->onComplete = [id](const PXResult&, int errNo, const std::string&) {
+        kit::AppContext* now = kit::AppContext::currentOrNull();
+        if (RepliesOnTheirWay* held = now ? now->existingSingleton<RepliesOnTheirWay>() : nullptr) {
+          held->answered(id, errNo == 0);
+        }
+      };
     }
-    context->singleton<RepliesOnTheirWay>().take(sid, std::move(item), std::move(request));
+    PXRequestKeeper::keep(std::move(request));
   }
 
   // The item of a reply held here that `restored` (read back from the store
@@ -74,30 +82,21 @@ class RepliesOnTheirWay {
     return nullptr;
   }
 
-  size_t count() const { return sends_.size(); }
-
   static bool isSameReply(const PXMoveCarCommentItem& a, const PXMoveCarCommentItem& b) {
     return a.time == b.time && a.content == b.content && a.me == b.me;
   }
 
  private:
   struct Send {
+    uint64_t id;
     std::string sid;
     std::shared_ptr<PXMoveCarCommentItem> item;
-    std::unique_ptr<PXGenericRequest> request;
   };
 
-  void take(const std::string& sid, std::shared_ptr<PXMoveCarCommentItem> item,
-            std::unique_ptr<PXGenericRequest> request) {
-    PXGenericRequest* raw = request.get();
-    // Safe: the request belongs to this object; destroying it cancels it.
-    raw->onComplete = [this, raw](const PXResult&, int errNo, const std::string&) { answered(raw, errNo == 0); };
-    sends_.push_back({sid, std::move(item), std::move(request)});
-  }
-
-  void answered(PXGenericRequest* request, bool sent);
+  void answered(uint64_t id, bool sent);
 
   std::vector<Send> sends_;
+  uint64_t lastId_ = 0;
 };
 
 // Takes a reply that has reached the server out of those stored as unsent
@@ -120,16 +119,14 @@ void forgetStoredReply(const std::string& sid, const PXMoveCarCommentItem& sent)
   if (found) store.setMoveCarCommentFailedData(std::move(rest), sid);
 }
 
-void RepliesOnTheirWay::answered(PXGenericRequest* request, bool sent) {
-  auto it = std::find_if(sends_.begin(), sends_.end(), [&](const Send& s) { return s.request.get() == request; });
+void RepliesOnTheirWay::answered(uint64_t id, bool sent) {
+  auto it = std::find_if(sends_.begin(), sends_.end(), [&](const Send& s) { return s.id == id; });
   if (it == sends_.end()) return;
-  Send done = std::move(*it);
+  const Send done = std::move(*it);
   sends_.erase(it);
   done.item->send_status = sent ? PXMoveCarCommentItem::kSent : PXMoveCarCommentItem::kFailed;
   // One that fails stays stored, to be offered again.
   if (sent) forgetStoredReply(done.sid, *done.item);
-  // It is calling back right now: destroyed after this task.
-  PXGenericRequest::discard(std::move(done.request));
   kit::NotificationCenter::defaultCenter().post(kAnsweredNotification, kit::Value(), kit::Value(done.sid));
 }
 
@@ -194,8 +191,6 @@ PXMoveCarCommentView::~PXMoveCarCommentView() {
   // the screen went; once the server has it, it is taken out again.
   for (Send& send : sends_) RepliesOnTheirWay::adopt(sid_, std::move(send.item), std::move(send.request));
 }
-
-size_t PXMoveCarCommentView::sendsOfPanelsGone() { return RepliesOnTheirWay::sharedInstance().count(); }
 
 void PXMoveCarCommentView::replyOnItsWayAnswered(const kit::Notification& notification) {
   if (!notification.object.isString() || notification.object.asString() != sid_) return;

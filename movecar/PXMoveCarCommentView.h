@@ -124,8 +124,6 @@ class PXMoveCarCommentView : public kit::View,
   PXGenericRequest* request() const { return request_.get(); }
   // Replies whose answer has not come yet.
   size_t sendsInFlight() const { return sends_.size(); }
-  // Replies of panels gone since, whose answer has not come yet.
-  static size_t sendsOfPanelsGone();
   bool viewIsShowing() const { return viewIsShowing_; }
   double keyBoardOriginY() const { return keyBoardOriginY_; }
   size_t pendingFetchCount() const { return delayedFetches_.pendingCount(); }

@@ -8,6 +8,7 @@
 
 #include "core/PXNotification.h"
 #include "core/kit/PXTextMeasure.h"
+#include "core/net/PXRequestKeeper.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/NotificationCenter.h"
@@ -375,7 +376,7 @@ TEST_F(PXMoveCarCommentViewTest, StoredRepliesComeBackAsFailedAfterTheServersOne
   panel->removeFromSuperview();
   host_->panel = nullptr;
   server().release(kComment);
-  ASSERT_TRUE(env().runUntil([] { return PXMoveCarCommentView::sendsOfPanelsGone() == 0; }));
+  ASSERT_TRUE(env().runUntil([] { return PXRequestKeeper::sharedInstance().pendingCount() == 0; }));
 
   server().reply(kComments, answer(1, entry("你好", 0) + "," + entry("一", 1)));
   PXMoveCarCommentView* again = makePanel();
@@ -421,7 +422,7 @@ TEST_F(PXMoveCarCommentViewTest, RepliesStillOnTheirWayShowAsSendingInAConversat
   }
 
   server().release(kComment);
-  ASSERT_TRUE(env().runUntil([] { return PXMoveCarCommentView::sendsOfPanelsGone() == 0; }));
+  ASSERT_TRUE(env().runUntil([] { return PXRequestKeeper::sharedInstance().pendingCount() == 0; }));
   EXPECT_EQ(again->dataArray()[0]->send_status, Item::kSent);
   EXPECT_TRUE(row(again, 0)->sendFailedButton()->isHidden());
   EXPECT_EQ(again->dataArray()[1]->send_status, Item::kFailed);
