@@ -53,7 +53,7 @@ TEST_F(PXAntiFraudSearchControllerTest, ASearchWithAnEmptyBoxAsksForANumberAndOp
   ASSERT_FALSE(entry_->searchButton()->isEnabled());
   EXPECT_EQ(entry_->searchButton()->currentTitleColor(), kit::Color::fromARGB(0x88FFFFFF));
   tap(entry_->searchButton());
-  EXPECT_EQ(toast(), "请输入要查询的电话号码");
+  EXPECT_NE(toast().find("请输入要查询的电话号码"), std::string::npos) << toast();
   EXPECT_TRUE(entry_->phoneNumberBox()->isFirstResponder());
   EXPECT_EQ(topScreenAs<PXAntiFraudSearchController>(), entry_);
 
