@@ -94,8 +94,10 @@ void PXReportSupportClueViewController::viewDidLoad() {
   // A grey "提交" takes no press, so a tap on it says what is missing.
   // Safe: the recognizer belongs to this screen's button.
   auto greyTap = std::make_unique<kit::TapGestureRecognizer>([this](kit::GestureRecognizer&) { greySubmitTapped(); });
-  greyTap->shouldBegin = [button = rightButton_](kit::GestureRecognizer&) { return !button->isEnabled(); };
-  rightButton_->addGestureRecognizer(std::move(greyTap));
+  // On the bar's wrapper, which takes the touches for the button inside.
+  kit::Control* target = rightItemControl_ ? rightItemControl_ : rightButton_;
+  greyTap->shouldBegin = [target](kit::GestureRecognizer&) { return !target->isEnabled(); };
+  target->addGestureRecognizer(std::move(greyTap));
   setSubmitEnabled(false);
   view()->setExclusiveTouch(true);
   view()->setMultipleTouchEnabled(false);
