@@ -113,6 +113,16 @@ std::string contentTypeForPath(const std::string& path) {
   return "application/octet-stream";
 }
 
+namespace {
+
+std::atomic<size_t> transfersOnTheirWayInProcess{0};
+
+}  // namespace
+
+size_t HttpClient::transfersOnTheirWay() { return transfersOnTheirWayInProcess.load(); }
+void HttpClient::transferSetOut() { ++transfersOnTheirWayInProcess; }
+void HttpClient::transferArrived(size_t count) { transfersOnTheirWayInProcess -= count; }
+
 HttpClient& HttpClient::current() {
   return AppContext::current().singleton<HttpClient, CurlHttpClient>();
 }
@@ -456,6 +466,8 @@ CurlHttpClient::~CurlHttpClient() {
     waker_->multi = nullptr;
   }
   curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  // What was still in flight is dropped without an outcome.
+  transferArrived(inFlight_);
 }
 
 std::unique_ptr<HttpTransfer> CurlHttpClient::start(HttpRequest request, Handlers handlers) {
@@ -464,6 +476,7 @@ std::unique_ptr<HttpTransfer> CurlHttpClient::start(HttpRequest request, Handler
   job->handlers = std::move(handlers);
   std::shared_ptr<HttpTransfer::State> state = job->state;
   ++inFlight_;
+  transferSetOut();
   {
     std::lock_guard lock(mutex_);
     incoming_.push_back(std::move(job));
@@ -486,12 +499,16 @@ HttpResponse CurlHttpClient::send(const HttpRequest& request, TimeDelta inactivi
   job.inactivityTimeout = inactivityTimeout;
   job.callerCancelled = cancelled;
   job.lastActivity = TimeTicks::now();
+  transferSetOut();
   configure(job, nullptr);
   const CURLcode code = job.setupError.empty() ? curl_easy_perform(job.easy) : CURLE_OK;
-  return job.finish(code);
+  HttpResponse response = job.finish(code);
+  transferArrived();
+  return response;
 }
 
 void CurlHttpClient::transferLeft() {
+  transferArrived();
   if (--inFlight_ == 0) RunLoop::postToMainFromAnyThread([] {});
 }
 
