@@ -283,6 +283,7 @@ void PXMoveCarStatusViewController::pollDidFail() {
 }
 
 void PXMoveCarStatusViewController::pollDidSucceed(const PXResult& result) {
+  // Later polls ask from the status shown, not for the full state.
   isEverProgress_ = true;
   const bool firstAnswer = !isEverAnswered_;
   isEverAnswered_ = true;

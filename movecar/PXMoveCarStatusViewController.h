@@ -223,7 +223,6 @@ class PXMoveCarStatusViewController : public PXBaseViewController,
   kit::WeakPtr<PXMaskAlertView> retryAlertView_;
   kit::WeakPtr<PXMaskAlertView> outoftimeAlertView_;
   int requestProgreddCount_ = 0;
-  // A poll has been answered: later polls ask from the status shown, not for the full state.
   bool isEverProgress_ = false;
   // An answer (or a failure) to a poll has come. The rules of the first poll
   // go by this, not by the polls sent: a refresh notice may cancel the first

@@ -15,6 +15,7 @@
 #include "kit/base/AppContext.h"
 #include "kit/base/Log.h"
 #include "kit/base/RunLoop.h"
+#include "kit/net/HttpTransfersOnTheirWay.h"
 
 namespace kit {
 namespace {
@@ -119,9 +120,9 @@ std::atomic<size_t> transfersOnTheirWayInProcess{0};
 
 }  // namespace
 
-size_t HttpClient::transfersOnTheirWay() { return transfersOnTheirWayInProcess.load(); }
-void HttpClient::transferSetOut() { ++transfersOnTheirWayInProcess; }
-void HttpClient::transferArrived(size_t count) { transfersOnTheirWayInProcess -= count; }
+size_t httpTransfersOnTheirWay() { return transfersOnTheirWayInProcess.load(); }
+void httpTransferSetOut() { ++transfersOnTheirWayInProcess; }
+void httpTransfersArrived(size_t count) { transfersOnTheirWayInProcess -= count; }
 
 HttpClient& HttpClient::current() {
   return AppContext::current().singleton<HttpClient, CurlHttpClient>();
@@ -467,7 +468,7 @@ CurlHttpClient::~CurlHttpClient() {
   }
   curl_multi_cleanup(static_cast<CURLM*>(multi_));
   // What was still in flight is dropped without an outcome.
-  transferArrived(inFlight_);
+  httpTransfersArrived(inFlight_);
 }
 
 std::unique_ptr<HttpTransfer> CurlHttpClient::start(HttpRequest request, Handlers handlers) {
@@ -476,7 +477,7 @@ std::unique_ptr<HttpTransfer> CurlHttpClient::start(HttpRequest request, Handler
   job->handlers = std::move(handlers);
   std::shared_ptr<HttpTransfer::State> state = job->state;
   ++inFlight_;
-  transferSetOut();
+  httpTransferSetOut();
   {
     std::lock_guard lock(mutex_);
     incoming_.push_back(std::move(job));
@@ -499,16 +500,16 @@ HttpResponse CurlHttpClient::send(const HttpRequest& request, TimeDelta inactivi
   job.inactivityTimeout = inactivityTimeout;
   job.callerCancelled = cancelled;
   job.lastActivity = TimeTicks::now();
-  transferSetOut();
+  httpTransferSetOut();
   configure(job, nullptr);
   const CURLcode code = job.setupError.empty() ? curl_easy_perform(job.easy) : CURLE_OK;
   HttpResponse response = job.finish(code);
-  transferArrived();
+  httpTransfersArrived();
   return response;
 }
 
 void CurlHttpClient::transferLeft() {
-  transferArrived();
+  httpTransfersArrived();
   if (--inFlight_ == 0) RunLoop::postToMainFromAnyThread([] {});
 }
 

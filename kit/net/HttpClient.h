@@ -121,12 +121,6 @@ class HttpClient {
   // Transfers started and not done yet. Once it reads 0, the outcomes of the
   // finished ones are already posted to the main loop.
   virtual size_t transfersInFlight() const = 0;
-  // Transfers on their way in this process, over every client, synchronous
-  // sends included: counted from a transfer's start until its outcome is
-  // posted to the main loop (or it is dropped). Only counted, never acted on
-  // here: a test moves virtual time once each of these has arrived or is held
-  // by its server on purpose, so a client time-out never overtakes a reply.
-  static size_t transfersOnTheirWay();
 
   // Sends on the calling thread (not the main thread) and returns the outcome.
   // Fails when no byte moves for `inactivityTimeout` of the installed clock;
@@ -139,11 +133,6 @@ class HttpClient {
   static HttpClient& current();
   // Installs `client` unless the context has one already; returns the installed one.
   static HttpClient& install(std::unique_ptr<HttpClient> client);
-
- protected:
-  // For transports: a transfer set out, and one whose outcome is posted or dropped.
-  static void transferSetOut();
-  static void transferArrived(size_t count = 1);
 };
 
 // The text of a transport failure that ran out of time.

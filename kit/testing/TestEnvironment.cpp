@@ -7,7 +7,7 @@
 #include "kit/base/Clock.h"
 #include "kit/base/Files.h"
 #include "kit/base/Log.h"
-#include "kit/net/HttpClient.h"
+#include "kit/net/HttpTransfersOnTheirWay.h"
 #include "kit/net/testing/HeldRequest.h"
 
 namespace kit::testing {
@@ -28,7 +28,7 @@ constexpr std::chrono::seconds kReplyGuard{30};
 
 void waitBeforeMovingTime() {
   if (waitForTransfersOnTheirWay(kReplyGuard)) return;
-  KIT_LOG(kWarning) << "test: virtual time moves on past " << HttpClient::transfersOnTheirWay()
+  KIT_LOG(kWarning) << "test: virtual time moves on past " << httpTransfersOnTheirWay()
                     << " transfers on their way (" << HeldRequest::count() << " held by a server)";
 }
 
@@ -90,7 +90,7 @@ bool TestEnvironment::waitForReplies(std::chrono::milliseconds realTimeout) {
   // wake the loop.
   while (!runUntil(onlyHeldTransfersInFlight, std::chrono::milliseconds(5))) {
     if (std::chrono::steady_clock::now() >= until) {
-      KIT_LOG(kWarning) << "test: " << HttpClient::transfersOnTheirWay() << " transfers still on their way ("
+      KIT_LOG(kWarning) << "test: " << httpTransfersOnTheirWay() << " transfers still on their way ("
                         << HeldRequest::count() << " held by a server)";
       return false;
     }

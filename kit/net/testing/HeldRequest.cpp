@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "kit/net/HttpClient.h"
+#include "kit/net/HttpTransfersOnTheirWay.h"
 
 namespace kit::testing {
 namespace {
@@ -17,7 +17,7 @@ HeldRequest::~HeldRequest() { --heldRequests; }
 
 size_t HeldRequest::count() { return heldRequests.load(); }
 
-bool onlyHeldTransfersInFlight() { return HttpClient::transfersOnTheirWay() <= HeldRequest::count(); }
+bool onlyHeldTransfersInFlight() { return httpTransfersOnTheirWay() <= HeldRequest::count(); }
 
 bool waitForTransfersOnTheirWay(std::chrono::milliseconds realTimeout) {
   if (onlyHeldTransfersInFlight()) return true;

@@ -9,7 +9,7 @@ namespace kit::testing {
 // a delayed answer, the pause between two bytes of a trickle, an address that
 // takes the request and never answers), for as long as this object lives.
 // Moving virtual time waits for every transfer on its way
-// (HttpClient::transfersOnTheirWay()) but for held ones, so a client time-out
+// (httpTransfersOnTheirWay()) but for held ones, so a client time-out
 // in a test can only fire for a request a server really holds. Any thread;
 // the server makes one when it starts holding and destroys it when it lets go
 // (or when the client has gone away).
