@@ -38,7 +38,6 @@
 #include "kit/linux/LinuxPushService.h"
 #include "reports/PXAlarmViewController.h"
 #include "reports/PXReportListViewController.h"
-#include "kit/net/HttpClient.h"
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/services/testing/FakeAudioService.h"
 #include "kit/services/OfflineMapComponent.h"
