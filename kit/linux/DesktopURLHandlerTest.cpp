@@ -30,6 +30,16 @@ const std::string& desktopRoot() {
   return *root;
 }
 
+// Before any test runs: another test of the process may make GLib read the
+// user's folders first (a camera's registry, a notification), and GLib then
+// keeps what it read. Pointing them at this desktop from the start also keeps
+// the other tests off the real user's folders.
+[[maybe_unused]] const bool kUserFoldersSet = [] {
+  setenv("XDG_DATA_HOME", joinPath(desktopRoot(), "data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", joinPath(desktopRoot(), "config").c_str(), 1);
+  return true;
+}();
+
 // A desktop whose only handler is a "dialer" for tel: that writes each
 // number it is given to a file. The private bus is the session bus GIO looks
 // at while launching.
