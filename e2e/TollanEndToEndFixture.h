@@ -38,7 +38,6 @@
 #include "kit/linux/LinuxPushService.h"
 #include "reports/PXAlarmViewController.h"
 #include "reports/PXReportListViewController.h"
-#include "kit/net/HttpClient.h"
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/services/testing/FakeAudioService.h"
 #include "kit/services/OfflineMapComponent.h"
@@ -338,32 +337,20 @@ class TollanEndToEndTest : public ::testing::Test {
   // Runs the loop, moving virtual time in steps of `step`, until `done` holds
   // (for work that waits on both other threads and main-loop timers).
   // Time moves on even when no other thread posts anything, since another
-  // thread may itself be waiting for virtual time; but only once the replies
-  // on their way have arrived, so a slow machine cannot make a client
-  // time-out overtake one.
+  // thread may itself be waiting for virtual time; each step waits for the
+  // replies on their way first (as every move of virtual time does).
   bool runUntilWithTime(const std::function<bool()>& done, kit::TimeDelta step = 100ms) {
     const auto until = std::chrono::steady_clock::now() + kGuard;
     while (!done()) {
-      if (std::chrono::steady_clock::now() > until || !waitForReplies(done, until)) return false;
-      if (done()) return true;
+      if (std::chrono::steady_clock::now() > until) return false;
       env_.fastForwardBy(step);
       env_.runUntil(done, 5ms);
     }
     return true;
   }
   // Runs the loop (virtual time standing still) until every request in flight
-  // is answered, but for those the server holds on purpose, or `done` holds.
-  bool waitForReplies(const std::function<bool()>& done = [] { return false; },
-                      std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + kGuard) {
-    const auto answered = [&] {
-      return done() || kit::HttpClient::current().transfersInFlight() <= server_.heldRequests();
-    };
-    // Short waits in a row: not every transfer that ends wakes the loop.
-    while (!env_.runUntil(answered, 5ms)) {
-      if (std::chrono::steady_clock::now() > until) return false;
-    }
-    return true;
-  }
+  // is answered, but for those a server holds on purpose.
+  bool waitForReplies() { return env_.waitForReplies(); }
   // Only against a hang: a passing test never waits this long.
   static constexpr std::chrono::seconds kGuard{30};
 

@@ -83,6 +83,9 @@ TEST_F(TollanEndToEndTest, SignedInStartShowsHomeInTheServersOrderAndEachButtonO
                 R"({"name":"驾照查分"},{"name":"电话防诈骗"},{"name":"安全出行"}]}]})");
   launch();
   EXPECT_EQ(firstPage(), "PXNavigationController > PXHomeViewController");
+  // Sent on the network thread: it reaches the server a little later, once.
+  EXPECT_TRUE(env_.runUntil([&] { return server_.requestCount("common/active") >= 1; }));
+  EXPECT_TRUE(waitForReplies());
   EXPECT_EQ(server_.requestCount("common/active"), 1u);
   PXHomeViewController* home = homeScreen();
   ASSERT_NE(home, nullptr);
@@ -677,13 +680,15 @@ TEST_F(TollanEndToEndTest, MoveCarMessagesOpenTheContainerOnceAndItsConversation
   ASSERT_NE(container->statusVC(), nullptr);
   EXPECT_EQ(container->title(), "挪车详情");
   answered(container);
-  // The server records requests as they arrive: a later poll replacing the
-  // first may arrive before it, so the first is found by its content.
+  // The message also asks the page to poll at once, which replaces its first
+  // poll (which may or may not have reached the server): every poll up to the
+  // first answer asks for the full state.
   const auto statusPolls = server_.requestsTo("v2/car/shift/status");
   ASSERT_FALSE(statusPolls.empty());
-  EXPECT_TRUE(std::any_of(statusPolls.begin(), statusPolls.end(), [](const auto& poll) {
-    return poll.queryValue("sid") == "A" && poll.queryValue("last_status") == "-1";
-  }));
+  for (const auto& poll : statusPolls) {
+    EXPECT_EQ(poll.queryValue("sid"), "A");
+    EXPECT_EQ(poll.queryValue("last_status"), "-1");
+  }
   EXPECT_EQ(container->statusVC()->commentView(), nullptr);
 
   // With the container on top: a status change pushes nothing and the page polls at once.

@@ -238,11 +238,10 @@ void PXMoveCarStatusViewController::requestProgress() {
   // Loading the view starts polling; an answer needs the status area.
   if (!shift || !isViewLoaded()) return;
   ++requestProgreddCount_;
-  int64_t lastStatus = shift->status.value_or(0);
-  if (!isEverProgress_) {
-    isEverProgress_ = true;
-    lastStatus = -1;
-  }
+  // The first ask is for the full state, and so is every poll until one of
+  // them is answered: a status message arriving as the page opens replaces
+  // the first poll at once, and the replacement must still ask for it.
+  const int64_t lastStatus = isEverProgress_ ? shift->status.value_or(0) : -1;
   // The sid comes from the server or a push message and goes into the path: escaped.
   const std::string path = std::string(kStatusPath) + "?sid=" + qk_URLEncodedString(shift->sid) +
                            "&last_status=" + std::to_string(lastStatus);
@@ -284,6 +283,8 @@ void PXMoveCarStatusViewController::pollDidFail() {
 }
 
 void PXMoveCarStatusViewController::pollDidSucceed(const PXResult& result) {
+  // Later polls ask from the status shown, not for the full state.
+  isEverProgress_ = true;
   const bool firstAnswer = !isEverAnswered_;
   isEverAnswered_ = true;
   if (firstAnswer) reportFinishRequestProgress();

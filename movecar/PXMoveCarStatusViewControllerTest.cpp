@@ -484,6 +484,8 @@ TEST_F(PXMoveCarStatusViewControllerTest, ARefreshDuringTheFirstPollLeavesItsAns
   ASSERT_TRUE(env().runUntil([&] { return polls() == 1; }));
   kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveCarStatusRefresh);
   ASSERT_TRUE(env().runUntil([&] { return polls() == 2; }));
+  // The replacement still asks for the full state: nothing has answered yet.
+  EXPECT_EQ(lastStatuses(), (std::vector<std::string>{"-1", "-1"}));
   server().release(kStatus);
   settle();
   EXPECT_EQ(screen_->requestProgreddCount(), 2);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "core/PXNotification.h"
@@ -303,7 +304,12 @@ TEST_F(PXReportCluesDetailViewControllerTest, AClueWithThreePicturesLooksLikeThe
   PXReportCluesDetailViewController* screen = open("5", cluesReply({{"p0", "p1", "p2"}}));
   Cell* cell = row(screen, 0);
   ASSERT_NE(cell, nullptr);
-  ASSERT_TRUE(env().runUntil([&] { return cell->imageViewArray()[2]->image().pixelWidth() == 232; }));
+  // The pictures arrive in any order: each one is waited for.
+  ASSERT_TRUE(env().runUntil([&] {
+    return cell->imageViewArray().size() == 3 &&
+           std::all_of(cell->imageViewArray().begin(), cell->imageViewArray().end(),
+                       [](const auto* view) { return view->image().pixelWidth() == 232; });
+  }));
   env().fastForwardBy(1s);
   const kit::testing::GoldenResult result = kit::testing::matchesGolden(screenshot(), "reports/clue_row_three_pictures");
   EXPECT_TRUE(result) << result.message;

@@ -360,10 +360,14 @@ TEST_F(PXReportSupportClueViewControllerTest, FourPhotosGoAsMultipartPartsEachRe
                           photo(kit::Image::filled({640, 480}, kit::Color::fromRGB(0x808080))),
                           photo(noise(300, 3))});
   EXPECT_FALSE(form_->pictureView()->isHidden());
+  // Held at the server, so that the sending state is still there to be seen.
+  server().stall(kPath);
   ASSERT_TRUE(tapSubmit());
   EXPECT_FALSE(form_->rightButton()->isEnabled());
   EXPECT_EQ(form_->progressHuds()->labelText(), "  提交中  ");
   waitForRequest();
+  server().release(kPath);
+  EXPECT_TRUE(waitForReplies());
   const auto sent = server().lastRequest(kPath);
   EXPECT_EQ(sent.method, "POST");
   for (const char* field : {"pos", "real_name", "phone_number", "text"}) {

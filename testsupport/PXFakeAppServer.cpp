@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <strings.h>
 
 #include "kit/base/Json.h"
 #include "kit/base/RunLoop.h"
+#include "kit/net/testing/HeldRequest.h"
 
 namespace {
 
@@ -73,6 +76,19 @@ void resetConnection(int localPort, int remotePort) {
       close(devNull);
     }
   });
+}
+
+// Whether the client of the connection between the two ports has closed it
+// (or reset it, or it is no longer there).
+bool clientGone(int localPort, int remotePort) {
+  bool found = false, gone = false;
+  forEachConnection(localPort, remotePort, [&](int fd) {
+    found = true;
+    char byte = 0;
+    const ssize_t peeked = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) gone = true;
+  });
+  return !found || gone;
 }
 
 // The server library listens with a backlog of 5: a client opening more
@@ -260,6 +276,31 @@ void PXFakeAppServer::releaseAll() {
   released_.notify_all();
 }
 
+void PXFakeAppServer::holdWhile(std::unique_lock<std::mutex>& lock, const Client& client,
+                                const std::function<bool()>& holding) {
+  if (!holding()) return;
+  std::optional<kit::testing::HeldRequest> held(std::in_place);
+  ++held_;
+  // Wake a test waiting in env.runUntil() for this request, or for it to be held.
+  if (wakesOnArrival_) kit::RunLoop::postToMainFromAnyThread([] {});
+  while (holding()) {
+    released_.wait_for(lock, std::chrono::milliseconds(20));
+    if (!held || !holding()) continue;
+    // A client that gave up (its time-out, its screen gone) has closed the
+    // connection: the request is no longer one a transfer waits for, so it
+    // must not stand in for another that is on its way.
+    lock.unlock();
+    const bool gone = clientGone(client.localPort, client.remotePort);
+    lock.lock();
+    if (gone) {
+      held.reset();
+      --held_;
+      if (wakesOnArrival_) kit::RunLoop::postToMainFromAnyThread([] {});
+    }
+  }
+  if (held) --held_;
+}
+
 size_t PXFakeAppServer::heldRequests() const {
   std::lock_guard lock(mutex_);
   return held_;
@@ -369,18 +410,17 @@ void PXFakeAppServer::handle(const httplib::Request& request, httplib::Response&
     std::unique_lock lock(mutex_);
     const std::string path = recorded.path;
     requests_.push_back(recorded);
-    const bool stalled = stalled_[path] || stalledAll_;
-    if (stalled) ++held_;
-    // Wake a test waiting in env.runUntil() for this request.
-    if (wakesOnArrival_) kit::RunLoop::postToMainFromAnyThread([] {});
-    released_.wait(lock, [&] { return stopping_ || (!stalled_[path] && !stalledAll_); });
-    if (stalled) --held_;
+    const Client client{request.local_port, request.remote_port};
+    if (stalled_[path] || stalledAll_) {
+      holdWhile(lock, client, [&] { return !stopping_ && (stalled_[path] || stalledAll_); });
+    } else if (wakesOnArrival_) {
+      // Wake a test waiting in env.runUntil() for this request.
+      kit::RunLoop::postToMainFromAnyThread([] {});
+    }
     reply = nextReply(recorded);
     if (reply.delay.count() > 0) {
-      ++held_;
-      kit::RunLoop::postToMainFromAnyThread([] {});
-      released_.wait_for(lock, reply.delay, [&] { return stopping_; });
-      --held_;
+      const auto until = std::chrono::steady_clock::now() + reply.delay;
+      holdWhile(lock, client, [&] { return !stopping_ && std::chrono::steady_clock::now() < until; });
     }
   }
   {
@@ -412,6 +452,7 @@ void PXFakeAppServer::handle(const httplib::Request& request, httplib::Response&
             {
               std::unique_lock lock(mutex_);
               ++held_;
+              const kit::testing::HeldRequest held;
               kit::RunLoop::postToMainFromAnyThread([] {});
               const bool stopping = released_.wait_for(lock, interval, [&] { return stopping_; });
               --held_;

@@ -126,10 +126,10 @@ class PXFakeAppServer {
   // Every request waits, whatever its path, until releaseAll().
   void stallAll();
   void releaseAll();
-  // Requests the server holds on purpose right now: stalled, delayed, or
-  // between two bytes of a trickle. A test that moves virtual time can wait
-  // until every transfer in flight is one of these, so a reply on its way is
-  // never overtaken by the client's time-out.
+  // Requests the server holds on purpose right now, their clients still
+  // connected: stalled, delayed, or between two bytes of a trickle. Each is
+  // also a kit::testing::HeldRequest, so moving virtual time waits for every
+  // other transfer on its way; a held request's time-out fires as it would.
   size_t heldRequests() const;
 
   // Requests are recorded as they arrive, stalled ones included. Recording
@@ -148,7 +148,14 @@ class PXFakeAppServer {
   void stopWakingOnArrival() { wakesOnArrival_ = false; }
 
  private:
+  struct Client {
+    int localPort = 0;
+    int remotePort = 0;
+  };
   void handle(const httplib::Request& request, httplib::Response& response);
+  // Holds the request while `holding` (checked under the lock) and its client
+  // is still connected; counted in heldRequests() and kit::testing::HeldRequest.
+  void holdWhile(std::unique_lock<std::mutex>& lock, const Client& client, const std::function<bool()>& holding);
   Reply nextReply(const Request& request);
 
   std::unique_ptr<httplib::Server> server_;

@@ -34,6 +34,7 @@ void VirtualClock::resume() {
 }
 
 void VirtualClock::advanceTo(TimeTicks ticks) {
+  if (beforeMove_ && ticks > nowTicks()) beforeMove_();
   {
     std::lock_guard lock(mutex_);
     if (ticks <= ticks_) return;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <utility>
 
 #include "kit/base/Clock.h"
 
@@ -26,6 +28,10 @@ class VirtualClock : public Clock {
   void jumpBy(TimeDelta delta);
   // Moves only the wall clock (the user changed the device's time).
   void setWallTime(Time time);
+  // Runs on the moving thread before every move forward of the ticks (the
+  // test environment waits there for the replies on their way). Set it while
+  // nothing else uses the clock.
+  void setBeforeMove(std::function<void()> hook) { beforeMove_ = std::move(hook); }
 
  private:
   mutable std::mutex mutex_;
@@ -33,6 +39,7 @@ class VirtualClock : public Clock {
   TimeTicks ticks_ = TimeTicks::fromInternal(std::chrono::hours(1));
   Time wall_;
   bool wokenUp_ = false;
+  std::function<void()> beforeMove_;
 };
 
 }  // namespace kit

@@ -1,7 +1,12 @@
 #include "kit/linux/DesktopURLHandler.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "kit/base/Files.h"
 #include "kit/gui/LocationSettingsURL.h"
@@ -10,6 +15,31 @@
 namespace kit {
 namespace {
 
+// The desktop's folders, the same for every test of the process: GLib reads
+// the XDG folders once and keeps them, so a folder of each test's own would be
+// seen by the first test only. Removed when the process ends.
+const std::string& desktopRoot() {
+  static const std::string* root = [] {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tollan-desktop-XXXXXX";
+    if (!mkdtemp(pattern.data())) pattern.clear();
+    auto* made = new std::string(pattern);
+    std::atexit([] { removeTree(desktopRoot()); });
+    return made;
+  }();
+  return *root;
+}
+
+// Before any test runs: another test of the process may make GLib read the
+// user's folders first (a camera's registry, a notification), and GLib then
+// keeps what it read. Pointing them at this desktop from the start also keeps
+// the other tests off the real user's folders.
+[[maybe_unused]] const bool kUserFoldersSet = [] {
+  setenv("XDG_DATA_HOME", joinPath(desktopRoot(), "data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", joinPath(desktopRoot(), "config").c_str(), 1);
+  return true;
+}();
+
 // A desktop whose only handler is a "dialer" for tel: that writes each
 // number it is given to a file. The private bus is the session bus GIO looks
 // at while launching.
@@ -17,8 +47,12 @@ class DesktopURLHandlerTest : public testing::PrivateBusTestBase {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(PrivateBusTestBase::SetUp());
-    const std::string root = joinPath(env_.homePath(), "desktop");
+    const std::string& root = desktopRoot();
+    ASSERT_FALSE(root.empty());
     dialed_ = joinPath(root, "dialed");
+    panelEntry_ = joinPath(root, "data/applications/gnome-location-panel.desktop");
+    removeFile(dialed_);
+    removeFile(panelEntry_);
     const std::string dialer = joinPath(root, "dial.sh");
     ASSERT_TRUE(makeDirectories(joinPath(root, "data/applications")));
     ASSERT_TRUE(makeDirectories(joinPath(root, "config")));
@@ -34,6 +68,16 @@ class DesktopURLHandlerTest : public testing::PrivateBusTestBase {
     setenv("XDG_CONFIG_HOME", joinPath(root, "config").c_str(), 1);
     setenv("XDG_CONFIG_DIRS", joinPath(root, "none").c_str(), 1);
     Application::shared().setURLHandler(std::make_unique<DesktopURLHandler>());
+    // GIO learns of a removed entry (an earlier test's panel) from a file
+    // monitor, a moment later.
+    ASSERT_TRUE(eventually([] { return !Application::shared().canOpenURL(kOpenLocationSettingsURLString); }));
+  }
+
+  // Whether `holds` comes true within 30 s, looking again every 50 ms (what
+  // GIO sees of the desktop's files changes on its own thread; nothing is posted).
+  bool eventually(const std::function<bool()>& holds) {
+    for (int i = 0; i < 600 && !holds(); ++i) env_.runUntil([] { return false; }, std::chrono::milliseconds(50));
+    return holds();
   }
 
   // What the dialer got, once it has written a whole line (real time: it is
@@ -41,16 +85,15 @@ class DesktopURLHandlerTest : public testing::PrivateBusTestBase {
   // the file being there is not yet the number.
   std::string waitForDialed() {
     std::string dialed;
-    const auto lineWritten = [&] {
+    eventually([&] {
       dialed = readFile(dialed_).value_or("");
       return !dialed.empty() && dialed.back() == '\n';
-    };
-    // Nothing is posted when the dialer writes: look again every 50 ms, for at most 30 s.
-    for (int i = 0; i < 600 && !lineWritten(); ++i) env_.runUntil([] { return false; }, std::chrono::milliseconds(50));
+    });
     return dialed;
   }
 
   std::string dialed_;
+  std::string panelEntry_;
 };
 
 TEST_F(DesktopURLHandlerTest, ACallGoesToTheDesktopsTelHandler) {
@@ -74,13 +117,13 @@ TEST_F(DesktopURLHandlerTest, SchemesWithoutAHandlerAnswerAsBefore) {
 // installed (where none is, they are not offered: see the test above).
 TEST_F(DesktopURLHandlerTest, LocationSettingsOpenTheDesktopsPanelWhereThereIsOne) {
   Application& application = Application::shared();
-  const std::string panel = joinPath(env_.homePath(), "desktop/panel.sh");
+  const std::string panel = joinPath(desktopRoot(), "panel.sh");
   ASSERT_TRUE(writeFileAtomically(panel, "#!/bin/sh\necho location-panel >> '" + dialed_ + "'\n"));
   ASSERT_EQ(chmod(panel.c_str(), 0755), 0);
-  ASSERT_TRUE(writeFileAtomically(joinPath(env_.homePath(), "desktop/data/applications/gnome-location-panel.desktop"),
+  ASSERT_TRUE(writeFileAtomically(panelEntry_,
                                   "[Desktop Entry]\nType=Application\nName=Location\nNoDisplay=true\nExec=" + panel +
                                       "\n"));
-  EXPECT_TRUE(application.canOpenURL(kOpenLocationSettingsURLString));
+  EXPECT_TRUE(eventually([&] { return application.canOpenURL(kOpenLocationSettingsURLString); }));
   EXPECT_TRUE(application.openURL(kOpenLocationSettingsURLString));
   EXPECT_EQ(waitForDialed(), "location-panel\n");
 }

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "kit/testing/TestEnvironment.h"
@@ -11,21 +12,29 @@
 namespace kit {
 namespace {
 
-class TerminationSignalsTest : public ::testing::Test {
- protected:
-  // The environment's worker threads start after the signals are blocked, so a
-  // signal sent to the process reaches only the watcher.
-  std::vector<int> received_;
-  TerminationSignals signals_{[this](int signal) { received_.push_back(signal); }};
-  testing::TestEnvironment env_;
-};
+// Sends SIGTERM then SIGINT to the process and ends it with 0 when both
+// arrived on the main loop in that order. The environment's worker threads
+// start after the signals are blocked, so a signal sent to the process reaches
+// only the watcher.
+[[noreturn]] void sendBothAndExit() {
+  bool inOrder = false;
+  {
+    std::vector<int> received;
+    TerminationSignals signals{[&](int signal) { received.push_back(signal); }};
+    testing::TestEnvironment env;
+    const bool first = kill(getpid(), SIGTERM) == 0 && env.runUntil([&] { return received.size() == 1; });
+    const bool second = first && kill(getpid(), SIGINT) == 0 && env.runUntil([&] { return received.size() == 2; });
+    inOrder = second && received == std::vector<int>{SIGTERM, SIGINT};
+  }
+  std::_Exit(inOrder ? 0 : 1);
+}
 
-TEST_F(TerminationSignalsTest, SignalsArriveOnTheMainLoopInOrder) {
-  ASSERT_EQ(kill(getpid(), SIGTERM), 0);
-  ASSERT_TRUE(env_.runUntil([&] { return received_.size() == 1; }));
-  ASSERT_EQ(kill(getpid(), SIGINT), 0);
-  ASSERT_TRUE(env_.runUntil([&] { return received_.size() == 2; }));
-  EXPECT_EQ(received_, (std::vector<int>{SIGTERM, SIGINT}));
+// In a process of its own: a signal sent to a process goes to any thread that
+// does not block it, and threads that other tests of this process started
+// (a D-Bus connection's, say) block nothing.
+TEST(TerminationSignalsTest, SignalsArriveOnTheMainLoopInOrder) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(sendBothAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

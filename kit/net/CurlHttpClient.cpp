@@ -15,6 +15,7 @@
 #include "kit/base/AppContext.h"
 #include "kit/base/Log.h"
 #include "kit/base/RunLoop.h"
+#include "kit/net/HttpTransfersOnTheirWay.h"
 
 namespace kit {
 namespace {
@@ -112,6 +113,16 @@ std::string contentTypeForPath(const std::string& path) {
   }
   return "application/octet-stream";
 }
+
+namespace {
+
+std::atomic<size_t> transfersOnTheirWayInProcess{0};
+
+}  // namespace
+
+size_t httpTransfersOnTheirWay() { return transfersOnTheirWayInProcess.load(); }
+void httpTransferSetOut() { ++transfersOnTheirWayInProcess; }
+void httpTransfersArrived(size_t count) { transfersOnTheirWayInProcess -= count; }
 
 HttpClient& HttpClient::current() {
   return AppContext::current().singleton<HttpClient, CurlHttpClient>();
@@ -456,6 +467,8 @@ CurlHttpClient::~CurlHttpClient() {
     waker_->multi = nullptr;
   }
   curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  // What was still in flight is dropped without an outcome.
+  httpTransfersArrived(inFlight_);
 }
 
 std::unique_ptr<HttpTransfer> CurlHttpClient::start(HttpRequest request, Handlers handlers) {
@@ -464,6 +477,7 @@ std::unique_ptr<HttpTransfer> CurlHttpClient::start(HttpRequest request, Handler
   job->handlers = std::move(handlers);
   std::shared_ptr<HttpTransfer::State> state = job->state;
   ++inFlight_;
+  httpTransferSetOut();
   {
     std::lock_guard lock(mutex_);
     incoming_.push_back(std::move(job));
@@ -486,12 +500,16 @@ HttpResponse CurlHttpClient::send(const HttpRequest& request, TimeDelta inactivi
   job.inactivityTimeout = inactivityTimeout;
   job.callerCancelled = cancelled;
   job.lastActivity = TimeTicks::now();
+  httpTransferSetOut();
   configure(job, nullptr);
   const CURLcode code = job.setupError.empty() ? curl_easy_perform(job.easy) : CURLE_OK;
-  return job.finish(code);
+  HttpResponse response = job.finish(code);
+  httpTransfersArrived();
+  return response;
 }
 
 void CurlHttpClient::transferLeft() {
+  httpTransfersArrived();
   if (--inFlight_ == 0) RunLoop::postToMainFromAnyThread([] {});
 }
 

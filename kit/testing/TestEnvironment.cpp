@@ -6,6 +6,9 @@
 #include "kit/base/Check.h"
 #include "kit/base/Clock.h"
 #include "kit/base/Files.h"
+#include "kit/base/Log.h"
+#include "kit/net/HttpTransfersOnTheirWay.h"
+#include "kit/net/testing/HeldRequest.h"
 
 namespace kit::testing {
 namespace {
@@ -19,6 +22,16 @@ std::string makeTempHome() {
 
 TestEnvironment* currentEnvironment = nullptr;
 
+// Only against a hang: a reply on loopback comes in milliseconds even under a
+// sanitizer on a busy two-core machine.
+constexpr std::chrono::seconds kReplyGuard{30};
+
+void waitBeforeMovingTime() {
+  if (waitForTransfersOnTheirWay(kReplyGuard)) return;
+  KIT_LOG(kWarning) << "test: virtual time moves on past " << httpTransfersOnTheirWay()
+                    << " transfers on their way (" << HeldRequest::count() << " held by a server)";
+}
+
 }  // namespace
 
 TestEnvironment* TestEnvironment::current() { return currentEnvironment; }
@@ -28,6 +41,7 @@ TestEnvironment::TestEnvironment() : TestEnvironment(Options{}) {}
 TestEnvironment::TestEnvironment(Options options)
     : home_(makeTempHome()),
       bundle_(options.bundlePath.empty() ? std::string(KIT_TEST_BUNDLE_DIR) : options.bundlePath) {
+  clock_.setBeforeMove(waitBeforeMovingTime);
   Clock::install(&clock_);
   RunLoop::setMain(&loop_);
   std::optional<Sandbox> sandbox = Sandbox::create(home_, bundle_);
@@ -59,14 +73,29 @@ void TestEnvironment::runUntilIdle() { loop_.runUntilIdle(); }
 
 void TestEnvironment::fastForwardBy(TimeDelta delta) {
   const TimeTicks end = clock_.nowTicks() + delta;
-  loop_.runUntilIdle();
+  // Each step first takes in the replies to what the previous one sent.
+  waitForReplies();
   while (std::optional<TimeTicks> due = loop_.nextDueTime()) {
     if (*due > end) break;
     clock_.advanceTo(*due);
-    loop_.runUntilIdle();
+    waitForReplies();
   }
   clock_.advanceTo(end);
-  loop_.runUntilIdle();
+  waitForReplies();
+}
+
+bool TestEnvironment::waitForReplies(std::chrono::milliseconds realTimeout) {
+  const auto until = std::chrono::steady_clock::now() + realTimeout;
+  // Short waits in a row: a server that starts holding a request need not
+  // wake the loop.
+  while (!runUntil(onlyHeldTransfersInFlight, std::chrono::milliseconds(5))) {
+    if (std::chrono::steady_clock::now() >= until) {
+      KIT_LOG(kWarning) << "test: " << httpTransfersOnTheirWay() << " transfers still on their way ("
+                        << HeldRequest::count() << " held by a server)";
+      return false;
+    }
+  }
+  return true;
 }
 
 bool TestEnvironment::runUntil(const std::function<bool()>& done, std::chrono::milliseconds realTimeout) {

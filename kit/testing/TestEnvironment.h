@@ -40,6 +40,18 @@ class TestEnvironment {
   // Runs every task due within `delta`, in due order, moving the clock to each
   // due time in turn; ends with the clock `delta` later.
   void fastForwardBy(TimeDelta delta);
+  // Every way of moving virtual time (fastForwardBy, clock().advanceTo and
+  // clock().jumpBy) first waits, in real time, for the replies on their way:
+  // until every HTTP transfer in flight has its outcome posted to the main
+  // loop or is held by its server on purpose (kit::testing::HeldRequest: a
+  // stalled path, a delay, a trickle). A client time-out then fires only for
+  // a request a server really holds, however slow the machine. fastForwardBy
+  // also runs those outcomes before the clock moves.
+  //
+  // Runs tasks, virtual time standing still, until no transfer is on its way
+  // but held ones; false when one still is after `realTimeout`.
+  bool waitForReplies(std::chrono::milliseconds realTimeout = std::chrono::seconds(30));
+
   // Runs tasks as posts from other threads arrive until `done` holds or
   // `realTimeout` of real time passes (generous: sanitizer builds on a busy
   // two-core machine are slow; a passing test returns as soon as `done` holds).

@@ -14,7 +14,6 @@
 #include "kit/gui/Painter.h"
 #include "kit/gui/Renderer.h"
 #include "kit/gui/Screen.h"
-#include "kit/net/HttpClient.h"
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/services/testing/FakeWeiboClient.h"
 #include "kit/testing/EventInjector.h"
@@ -108,8 +107,7 @@ bool PXScreenTest::outlivesItsScreen(const std::string& path) {
 }
 
 bool PXScreenTest::waitForReplies() {
-  // The client wakes the main loop when its last transfer ends.
-  const bool answered = env_.runUntil([] { return kit::HttpClient::current().transfersInFlight() == 0; });
+  const bool answered = env_.waitForReplies();
   env_.runUntilIdle();
   return answered;
 }

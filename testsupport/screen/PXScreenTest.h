@@ -74,8 +74,8 @@ class PXScreenTest : public ::testing::Test {
   // released, is answered and let go, with its late callbacks run.
   bool outlivesItsScreen(const std::string& path);
   // Lets every request on its way be answered and its callbacks run (real
-  // time; virtual time stands still, so no client time-out can overtake a
-  // reply). False when one is still unanswered after a generous wait.
+  // time; virtual time stands still), but for those the server holds. False
+  // when one is still unanswered after a generous wait.
   bool waitForReplies();
   // Scripts `path` to answer a PNG of `width` x `height` pixels in one colour;
   // returns the picture's full URL.
