@@ -752,13 +752,12 @@ void PXMoveCarViewController::showConfirmAlert() {
   const std::string kind = carTypeButton_->currentTitle();
   std::string message;
   if (carType_ == 2) {
-    message = "确认向 " + provinceButton_->currentTitle() + carNumberText() + "(" + kind + "-" +
+    message = "确认向 " + plateText() + "(" + kind + "-" +
               yellowNumberExtraInfoButton_->currentTitle() + ")发起挪车请求吗？";
   } else if (carType_ == 3) {
     message = "确认向 " + carNumberText() + "(" + kind + ")发起挪车请求吗？";
   } else {
-    message = "确认向 " + provinceButton_->currentTitle() + carNumberText() + "(" + kind +
-              ")发起挪车请求吗？";
+    message = "确认向 " + plateText() + "(" + kind + ")发起挪车请求吗？";
   }
   PXMaskAlertView::Options options;
   options.isHighLevel = true;
