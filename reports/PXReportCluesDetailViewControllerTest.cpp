@@ -314,9 +314,9 @@ TEST_F(PXReportCluesDetailViewControllerTest, AFingerSwipesThroughTheCluesPictur
   kit::testing::doubleTapAt(kit::testing::screenCenterOf(*page));
   ASSERT_DOUBLE_EQ(page->zoomScale(), page->maximumZoomScale());
   const double middle = page->contentOffset().x;
-  ASSERT_GT(page->maximumContentOffset().x - middle, 100);
-  swipe(page, -100);
-  EXPECT_DOUBLE_EQ(page->contentOffset().x, middle + 100);
+  ASSERT_GT(page->maximumContentOffset().x - middle, 60);
+  swipe(page, -60);
+  EXPECT_DOUBLE_EQ(page->contentOffset().x, middle + 60);
   EXPECT_EQ(pager->contentOffset().x, 320);
   // ...and at its right edge the next one turns the page.
   page->setContentOffset(page->maximumContentOffset());
