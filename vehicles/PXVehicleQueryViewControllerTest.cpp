@@ -268,6 +268,7 @@ TEST_F(PXVehicleQueryViewControllerTest, RealPlatesAreSentWithoutBlanks) {
     ASSERT_EQ(form->carNumberField()->text(), c.pasted);
     ASSERT_TRUE(tap(form->queryButton()));
     waitForAsks("violation/user/bind", ++sent);
+    if (HasFatalFailure()) return;
     EXPECT_THAT(server().lastRequest("violation/user/bind").form, Contains(Pair("hphm", c.sent)));
     ASSERT_TRUE(env().runUntil([&] { return !overlayShowing(form); }));
   }
