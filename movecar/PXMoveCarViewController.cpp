@@ -6,6 +6,7 @@
 #include "core/PXNotification.h"
 #include "core/kit/KFExtension.h"
 #include "core/kit/PXViewHelpers.h"
+#include "core/kit/QKUTF8.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/model/PXUser.h"
@@ -677,7 +678,8 @@ std::string PXMoveCarViewController::carNumberText() const { return carNumberTex
 std::string PXMoveCarViewController::extraWordText() const { return extraWordTextField_->text(); }
 
 std::string PXMoveCarViewController::plateText() const {
-  return carType_ == 3 ? carNumberText() : provinceButton_->currentTitle() + carNumberText();
+  // The plate's check looks past blanks around it (a paste brings them); they are not sent.
+  return carType_ == 3 ? carNumberText() : provinceButton_->currentTitle() + QKTrimmed(carNumberText());
 }
 
 void PXMoveCarViewController::checkConfirmButtonStatus() {
@@ -750,13 +752,12 @@ void PXMoveCarViewController::showConfirmAlert() {
   const std::string kind = carTypeButton_->currentTitle();
   std::string message;
   if (carType_ == 2) {
-    message = "确认向 " + provinceButton_->currentTitle() + carNumberText() + "(" + kind + "-" +
+    message = "确认向 " + plateText() + "(" + kind + "-" +
               yellowNumberExtraInfoButton_->currentTitle() + ")发起挪车请求吗？";
   } else if (carType_ == 3) {
     message = "确认向 " + carNumberText() + "(" + kind + ")发起挪车请求吗？";
   } else {
-    message = "确认向 " + provinceButton_->currentTitle() + carNumberText() + "(" + kind +
-              ")发起挪车请求吗？";
+    message = "确认向 " + plateText() + "(" + kind + ")发起挪车请求吗？";
   }
   PXMaskAlertView::Options options;
   options.isHighLevel = true;

@@ -281,6 +281,76 @@ TEST_F(PXReportCluesDetailViewControllerTest, ThePhotoZoomsByCtrlWheelAndDoubleT
   EXPECT_EQ(screen->scrollPanel()->alpha(), 0);
 }
 
+// A finger on a picture turns the pages; zoomed in, it moves the picture
+// until the picture's edge, and past the edge turns the page.
+TEST_F(PXReportCluesDetailViewControllerTest, AFingerSwipesThroughTheCluesPictures) {
+  for (int i = 0; i < 3; ++i) replyPicture("warrant/5/file/p" + std::to_string(i), 40, 30);
+  PXReportCluesDetailViewController* screen = open("5", cluesReply({{"p0", "p1", "p2"}}));
+  Cell* cell = row(screen, 0);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_TRUE(env().runUntil([&] { return cell->imageViewArray()[2]->image().pixelWidth() == 232; }));
+  ASSERT_TRUE(tap(cell->imageViewArray()[0]));
+  env().fastForwardBy(600ms);
+  kit::ScrollView* pager = screen->imageScrollView();
+  ASSERT_EQ(screen->pages().size(), 3u);
+  const auto swipe = [&](kit::View* page, double dx) {
+    kit::testing::drag(page, {dx, 0});
+    env().fastForwardBy(kit::seconds(kit::ScrollView::kSettleDuration));
+  };
+
+  swipe(screen->pages()[0], -200);
+  EXPECT_EQ(pager->contentOffset().x, 320);
+  swipe(screen->pages()[1], -200);
+  EXPECT_EQ(pager->contentOffset().x, 640);
+  // Past the last picture nothing turns.
+  swipe(screen->pages()[2], -200);
+  EXPECT_EQ(pager->contentOffset().x, 640);
+  swipe(screen->pages()[2], 200);
+  EXPECT_EQ(pager->contentOffset().x, 320);
+  // The viewer is still open.
+  EXPECT_EQ(screen->scrollPanel()->alpha(), 1);
+
+  // Zoomed in on the second picture, a drag moves the picture...
+  PXImageScrollView* page = screen->pages()[1];
+  kit::testing::doubleTapAt(kit::testing::screenCenterOf(*page));
+  ASSERT_DOUBLE_EQ(page->zoomScale(), page->maximumZoomScale());
+  const double middle = page->contentOffset().x;
+  ASSERT_GT(page->maximumContentOffset().x - middle, 60);
+  swipe(page, -60);
+  EXPECT_DOUBLE_EQ(page->contentOffset().x, middle + 60);
+  EXPECT_EQ(pager->contentOffset().x, 320);
+  // ...and at its right edge the next one turns the page.
+  page->setContentOffset(page->maximumContentOffset());
+  swipe(page, -200);
+  EXPECT_EQ(pager->contentOffset().x, 640);
+}
+
+// Two clicks 330 ms apart are a double click to the desktop: the picture
+// zooms and the viewer stays, though the second is let go after the wait for
+// it has run out.
+TEST_F(PXReportCluesDetailViewControllerTest, ASlowDoubleClickZoomsWithoutClosing) {
+  replyPicture("warrant/4/file/p0", 40, 30);
+  PXReportCluesDetailViewController* screen = open("4", cluesReply({{"p0"}}));
+  Cell* cell = row(screen, 0);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_TRUE(env().runUntil([&] { return cell->imageViewArray()[0]->image().pixelWidth() == 232; }));
+  ASSERT_TRUE(tap(cell->imageViewArray()[0]));
+  env().fastForwardBy(600ms);
+  PXImageScrollView* page = screen->pages()[0];
+  const kit::Point middle = kit::testing::screenCenterOf(*page);
+  kit::Application& input = kit::Application::shared();
+
+  kit::testing::tapAt(middle);
+  env().fastForwardBy(330ms);
+  input.sendTouch(kit::TouchPhase::kBegan, middle, 2);
+  env().fastForwardBy(100ms);
+  input.sendTouch(kit::TouchPhase::kEnded, middle);
+  EXPECT_DOUBLE_EQ(page->zoomScale(), page->maximumZoomScale());
+  env().fastForwardBy(1s);
+  EXPECT_EQ(screen->markView()->alpha(), 1);
+  EXPECT_EQ(screen->scrollPanel()->alpha(), 1);
+}
+
 TEST_F(PXReportCluesDetailViewControllerTest, AClueOnThisPersonReloadsIt) {
   open("7", cluesReply({{}}));
   EXPECT_EQ(server().requestCount("warrant/7/grouped"), 1u);

@@ -5,6 +5,7 @@
 
 #include "core/kit/PXColor.h"
 #include "core/kit/PXDictionaryText.h"
+#include "core/kit/QKUTF8.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/model/PXUser.h"
 #include "core/move/PXMoveContext.h"
@@ -248,7 +249,8 @@ void PXAddCarViewController::submit() {
   if (checksPlate() && provinceLabel_->text().empty()) return showAlert("车牌号前缀不能为空");
   if (checksPlate() && !PXUser::isValidCarNumber(plate)) return showAlert("车牌号不合法");
   showProgressHud();
-  const std::string carNo = provinceLabel_->text() + plate;
+  // The plate's check looks past blanks around it (a paste brings them); they are not sent.
+  const std::string carNo = provinceLabel_->text() + (checksPlate() ? QKTrimmed(plate) : plate);
   // Replacing the request destroys the one in flight, which cancels it.
   request_ = PXGenericRequest::create(
       "car/attest/apply",

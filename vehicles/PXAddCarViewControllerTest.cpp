@@ -115,6 +115,18 @@ TEST_F(PXAddCarTest, AnAcceptedCarIsHandedBackUnderReview) {
   EXPECT_EQ(navigation().viewControllers().size(), 1u);
 }
 
+// A checked plate may end in the character of its use; blanks a paste brings are not sent.
+TEST_F(PXAddCarTest, ACheckedPlateOfARealCarIsSentWithoutBlanks) {
+  server().reply("car/attest/apply", R"({"error":0,"message":"","data":{"sid":78}})");
+  PXAddCarViewController* form = open(2);
+  ASSERT_TRUE(typeText(form->carNumberTextField(), ""));
+  ASSERT_TRUE(kit::testing::paste("A123挂 "));
+  ASSERT_TRUE(typeText(form->engineNumberTextField(), "E1"));
+  ASSERT_TRUE(typeText(form->engineNumberTextField(), "\n"));
+  ASSERT_TRUE(env().runUntil([&] { return opener_.added.has_value(); }));
+  EXPECT_THAT(server().lastRequest("car/attest/apply").form, Contains(Pair("carno", "京A123挂")));
+}
+
 TEST_F(PXAddCarTest, AnswersWithoutSidOrWithAnErrorAsTheyShould) {
   server().reply("car/attest/apply", R"({"error":3,"message":"车辆已绑定"})");
   PXAddCarViewController* form = open();

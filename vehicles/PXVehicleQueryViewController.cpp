@@ -7,11 +7,13 @@
 #include "core/kit/KFExtension.h"
 #include "core/kit/PXColor.h"
 #include "core/messages/PXMessageHandler.h"
+#include "core/model/PXUser.h"
 #include "core/model/PXViolationListItem.h"
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXRequestKeeper.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
+#include "kit/gui/Text.h"
 #include "kit/gui/Window.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXNavigationController.h"
@@ -53,12 +55,14 @@ bool isLetterOrDigit(char c) { return isDigit(c) || (c >= 'A' && c <= 'Z') || (c
 
 }  // namespace
 
-// A plate after its province prefix: a letter, then five or six letters and
-// digits (six in all, seven for a new-energy car).
+// A plate after its province prefix, blanks around it aside: a letter, then
+// five or six letters and digits (six in all, seven for a new-energy car); the
+// sixth may be the character of the plate's use (a driving school's car, a
+// trailer, a car registered for Hong Kong or Macao).
 bool PXVehicleQueryViewController::isPlateAfterPrefix(const std::string& text) {
-  if (text.size() != 6 && text.size() != 7) return false;
-  if (!isLetterOrDigit(text[0]) || isDigit(text[0])) return false;
-  return std::all_of(text.begin(), text.end(), isLetterOrDigit);
+  const std::string plate = kit::upperCased(trim(text));
+  if (plate.empty() || plate[0] < 'A' || plate[0] > 'Z') return false;
+  return PXUser::isPlateText(plate, 6, 7);
 }
 
 // The last four characters of an identity number: three digits, then a digit
@@ -376,7 +380,8 @@ void PXVehicleQueryViewController::queryButtonClicked() {
     return;
   }
   showProgressHud(std::string(kCheckingText));
-  sentPlate_ = provinceLabel_->text() + carNumberField_->text();
+  // A pasted plate may bring a blank along; no plate has one.
+  sentPlate_ = provinceLabel_->text() + trim(carNumberField_->text());
   PXParams params{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()}, {"hphm", sentPlate_}};
   if (currentHolderType_ == kCompany) {
     params.set("fdjh4", engineField_->text());

@@ -209,6 +209,10 @@ TEST_F(PXVehicleQueryViewControllerTest, RefusesAPlateOrOwnerEndTheServerWouldRe
   const Case kCases[] = {
       {"one character short", "B8888", "1234", false, PXVehicleQueryViewController::kPlateInvalidText},
       {"a digit first", "88888B", "1234", false, PXVehicleQueryViewController::kPlateInvalidText},
+      {"a use character inside", "A12学34", "1234", false, PXVehicleQueryViewController::kPlateInvalidText},
+      {"a use character after seven", "AD12345学", "1234", false, PXVehicleQueryViewController::kPlateInvalidText},
+      {"a blank inside", "A12 345", "1234", false, PXVehicleQueryViewController::kPlateInvalidText},
+      {"not a use character", "A1234中", "1234", false, PXVehicleQueryViewController::kPlateInvalidText},
       {"letters in an identity end", "B88888", "12AB", false, PXVehicleQueryViewController::kIdEndCharactersText},
       {"an identity end too short", "B88888", "123", false, PXVehicleQueryViewController::kIdEndInvalidText},
       {"an engine end too short", "B88888", "A1", true, PXVehicleQueryViewController::kEngineEndInvalidText},
@@ -265,6 +269,41 @@ TEST_F(PXVehicleQueryViewControllerTest, AnOwnerEndOfTheWrongCharactersIsToldWhi
   }
   env().runUntilIdle();
   EXPECT_EQ(server().requestCount("violation/user/bind"), 0u);
+}
+
+// Plates of real cars go to the server: those that end in the character of
+// their use, and one pasted with a blank around it (which is not sent).
+TEST_F(PXVehicleQueryViewControllerTest, RealPlatesAreSentWithoutBlanks) {
+  server().reply("violation/user/bind", R"({"error":0,"message":"","data":{}})");  // no check to run
+  struct Case {
+    const char* name;
+    const char* pasted;
+    const char* sent;
+  };
+  const Case kCases[] = {
+      {"a driving school's car", "A1234学", "京A1234学"},
+      {"a trailer", "A1234挂", "京A1234挂"},
+      {"Hong Kong", "Z1234港", "京Z1234港"},
+      {"Macao", "Z1234澳", "京Z1234澳"},
+      {"a trailing blank", "A12345 ", "京A12345"},
+      {"a new-energy plate with blanks", " AD12345 ", "京AD12345"},
+  };
+  PXVehicleQueryViewController* form = open();
+  ASSERT_TRUE(typeText(form->idField(), "123X"));
+  size_t sent = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    form->carNumberField()->setText("");
+    ASSERT_TRUE(form->carNumberField()->becomeFirstResponder());
+    ASSERT_TRUE(kit::testing::paste(c.pasted));
+    ASSERT_EQ(form->carNumberField()->text(), c.pasted);
+    ASSERT_TRUE(tap(form->queryButton()));
+    waitForAsks("violation/user/bind", ++sent);
+    if (HasFatalFailure()) return;
+    EXPECT_THAT(server().lastRequest("violation/user/bind").form, Contains(Pair("hphm", c.sent)));
+    ASSERT_TRUE(env().runUntil([&] { return !overlayShowing(form); }));
+  }
+  EXPECT_EQ(toast(), "");
 }
 
 TEST_F(PXVehicleQueryViewControllerTest, ThePrefixComesFromTheCityThenFromThePicker) {

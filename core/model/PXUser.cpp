@@ -102,9 +102,20 @@ bool PXUser::isValidPhone(std::string_view text) {
   return phone[1] == '3' || phone[1] == '5' || phone[1] == '7' || phone[1] == '8';
 }
 
-bool PXUser::isValidCarNumber(std::string_view text) {
-  const std::string plate = QKTrimmed(text);
-  if (plate.size() < 5 || plate.size() > 6) return false;
+bool PXUser::isValidCarNumber(std::string_view text) { return isPlateText(QKTrimmed(text), 5, 6); }
+
+bool PXUser::isPlateText(std::string_view plate, size_t minCharacters, size_t maxCharacters) {
+  static constexpr std::string_view kUseCharacters[] = {"学", "挂", "港", "澳", "警", "领", "试"};
+  size_t characters = 0;
+  for (std::string_view use : kUseCharacters) {
+    if (plate.size() > use.size() && plate.ends_with(use)) {
+      plate.remove_suffix(use.size());
+      characters = 1;
+      break;
+    }
+  }
+  characters += plate.size();
+  if (characters < minCharacters || characters > maxCharacters) return false;
   for (char c : plate) {
     if (!isDigit(c) && !(c >= 'A' && c <= 'Z')) return false;
   }

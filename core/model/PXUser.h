@@ -50,7 +50,14 @@ struct PXUser : PXJSONModel {
   // 11 digits beginning 13, 15, 17 or 18.
   static bool isValidPhone(std::string_view text);
   // A plate without its province character: 5 or 6 digits and capital letters.
+  // The last may be the character of the plate's use (see isPlateText).
   static bool isValidCarNumber(std::string_view text);
+  // Whether `plate` (already trimmed) is `minCharacters` to `maxCharacters`
+  // characters, each a digit or a capital letter, except that the last may be
+  // the character some plates end in for their use: 学 (a driving school's
+  // car), 挂 (a trailer), 港 and 澳 (a car that crosses to Hong Kong or
+  // Macao), 警 (police), 领 (a consulate) or 试 (a car on test).
+  static bool isPlateText(std::string_view plate, size_t minCharacters, size_t maxCharacters);
   // 18 characters, 17 digits and a check character ("x" or "X" for 10) that
   // matches their ISO 7064 MOD 11-2 sum.
   static bool isValidPersonIDNumber(std::string_view text);

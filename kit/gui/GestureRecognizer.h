@@ -24,6 +24,12 @@ class GestureRecognizer {
   std::function<void(GestureRecognizer&)> action;
   // Asked before the gesture begins; false stops it (the platform's delegate).
   std::function<bool(GestureRecognizer&)> shouldBegin;
+  // For a pan: whether its view can use a drag that began at `windowStart`
+  // and has moved by `translation` when the pan would begin. A pan that
+  // cannot leaves the drag to a pan further out that can (a page inside a
+  // pager hands a sideways drag to the pager); when none can, the innermost
+  // pan that may begin takes it. Unset: every drag.
+  std::function<bool(Point windowStart, Point translation)> canUseDrag;
 
   Kind kind() const { return kind_; }
   State state() const { return state_; }

@@ -1,6 +1,5 @@
 #include <png.h>
 #include <setjmp.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +36,9 @@ void silentJpegMessage(j_common_ptr) {}
 constexpr uint64_t kMaxSide = 20000;
 constexpr uint64_t kMaxPixels = 50'000'000;
 
+// What libjpeg may take for one picture, its coefficients included.
+constexpr size_t kMaxJpegDecoderMemory = size_t{512} << 20;
+
 bool acceptableSize(uint64_t width, uint64_t height) {
   return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
 }
@@ -50,112 +52,6 @@ unsigned scaleDenominator(uint64_t width, uint64_t height, int minSide) {
     if ((shorter + denominator - 1) / denominator >= static_cast<uint64_t>(minSide)) return denominator;
   }
   return 1;
-}
-
-uint32_t bigEndian32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-         p[3];
-}
-
-// The bytes a PNG's image data inflate to when they hold what its header
-// says: each row of each pass with its filter byte. Zero for a header
-// libpng refuses anyway.
-uint64_t pngDataSize(uint64_t width, uint64_t height, int bitDepth, int colorType, bool interlaced) {
-  int channels = 0;
-  switch (colorType) {
-    case 0: channels = 1; break;  // grey
-    case 2: channels = 3; break;  // RGB
-    case 3: channels = 1; break;  // palette
-    case 4: channels = 2; break;  // grey and alpha
-    case 6: channels = 4; break;  // RGBA
-    default: return 0;
-  }
-  if (bitDepth != 1 && bitDepth != 2 && bitDepth != 4 && bitDepth != 8 && bitDepth != 16) return 0;
-  const uint64_t bitsPerPixel = static_cast<uint64_t>(channels) * static_cast<uint64_t>(bitDepth);
-  auto passBytes = [&](uint64_t columns, uint64_t rows) -> uint64_t {
-    if (columns == 0 || rows == 0) return 0;
-    return rows * (1 + (columns * bitsPerPixel + 7) / 8);
-  };
-  if (!interlaced) return passBytes(width, height);
-  // Adam7: where each of the seven passes starts and how far it steps.
-  constexpr uint64_t kStartX[] = {0, 4, 0, 2, 0, 1, 0};
-  constexpr uint64_t kStepX[] = {8, 8, 4, 4, 2, 2, 1};
-  constexpr uint64_t kStartY[] = {0, 0, 4, 0, 2, 0, 1};
-  constexpr uint64_t kStepY[] = {8, 8, 8, 4, 4, 2, 2};
-  uint64_t total = 0;
-  for (int pass = 0; pass < 7; ++pass) {
-    const uint64_t columns = width > kStartX[pass] ? (width - kStartX[pass] + kStepX[pass] - 1) / kStepX[pass] : 0;
-    const uint64_t rows = height > kStartY[pass] ? (height - kStartY[pass] + kStepY[pass] - 1) / kStepY[pass] : 0;
-    total += passBytes(columns, rows);
-  }
-  return total;
-}
-
-// Whether a PNG's image data inflate to no more than its header promises
-// (and a little slack for an encoder's padding). libpng inflates whatever
-// follows the last row to find the end of the stream, so a few megabytes
-// that inflate to gigabytes behind a small header would keep a thread busy
-// for seconds: such data are refused after inflating just past the promise.
-// False too when the app ends meanwhile.
-bool pngDataWithinHeader(std::span<const uint8_t> bytes) {
-  constexpr uint64_t kSlack = 64 * 1024;
-  if (bytes.size() < 8 + 8 + 13) return false;
-  size_t pos = 8;
-  uint64_t limit = 0;
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) return false;
-  std::vector<uint8_t> scratch(64 * 1024);
-  bool within = true;
-  bool ended = false;
-  while (!ended && within && pos + 8 <= bytes.size()) {
-    const uint32_t length = bigEndian32(bytes.data() + pos);
-    const uint8_t* type = bytes.data() + pos + 4;
-    const size_t dataStart = pos + 8;
-    if (length > 0x7FFFFFFFu) {
-      within = false;
-      break;
-    }
-    const size_t available = std::min<size_t>(length, bytes.size() - dataStart);
-    if (std::memcmp(type, "IHDR", 4) == 0 && available >= 13) {
-      const uint8_t* h = bytes.data() + dataStart;
-      limit = pngDataSize(bigEndian32(h), bigEndian32(h + 4), h[8], h[9], h[12] == 1) + kSlack;
-    } else if (std::memcmp(type, "IDAT", 4) == 0) {
-      if (limit == 0) {  // image data before a header: damaged
-        within = false;
-        break;
-      }
-      stream.next_in = const_cast<Bytef*>(bytes.data() + dataStart);
-      stream.avail_in = static_cast<uInt>(available);
-      while (stream.avail_in > 0) {
-        if (WorkerQueue::isCancelled()) {
-          within = false;
-          break;
-        }
-        stream.next_out = scratch.data();
-        stream.avail_out = static_cast<uInt>(scratch.size());
-        const int result = inflate(&stream, Z_NO_FLUSH);
-        if (stream.total_out > limit) {
-          within = false;
-          break;
-        }
-        if (result == Z_STREAM_END) {
-          ended = true;
-          break;
-        }
-        // Damaged data are libpng's to report; nothing more is inflated here.
-        if (result != Z_OK) {
-          ended = true;
-          break;
-        }
-      }
-    } else if (std::memcmp(type, "IEND", 4) == 0) {
-      break;
-    }
-    if (available < length) break;  // truncated: libpng says so
-    pos = dataStart + length + 4;    // the data and their CRC
-  }
-  inflateEnd(&stream);
-  return within;
 }
 
 // Straight-alpha RGBA, the PNG order, of one bitmap row.
@@ -178,6 +74,119 @@ void flushNothing(png_structp) {}
 
 void onPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void silentPngWarning(png_structp, png_const_charp) {}
+
+// Adam7: where each of the seven passes starts and how far it steps.
+constexpr uint32_t kPassStartX[] = {0, 4, 0, 2, 0, 1, 0};
+constexpr uint32_t kPassStepX[] = {8, 8, 4, 4, 2, 2, 1};
+constexpr uint32_t kPassStartY[] = {0, 0, 4, 0, 2, 0, 1};
+constexpr uint32_t kPassStepY[] = {8, 8, 8, 4, 4, 2, 2};
+
+uint32_t passExtent(uint32_t size, uint32_t start, uint32_t step) {
+  return size > start ? (size - start + step - 1) / step : 0;
+}
+
+// One PNG read as libpng hands its rows over. The pixels are straight RGBA
+// in `bitmap` until the reading is done.
+struct PngRead {
+  Bitmap* bitmap = nullptr;
+  bool interlaced = false;
+  uint64_t rowsExpected = 0;  // every row of every pass that has pixels
+  uint64_t rowsRead = 0;
+  bool extraData = false;
+};
+
+// Data inflating past the last row: libpng stops inflating there and says so.
+void onPngReadWarning(png_structp png, png_const_charp message) {
+  constexpr char kExtra[] = "Extra compressed data";
+  if (std::strncmp(message, kExtra, sizeof kExtra - 1) == 0) {
+    static_cast<PngRead*>(png_get_error_ptr(png))->extraData = true;
+  }
+}
+
+void onPngInfo(png_structp png, png_infop info) {
+  auto* read = static_cast<PngRead*>(png_get_progressive_ptr(png));
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  if (!acceptableSize(width, height)) png_error(png, "too large");
+  // Every kind of PNG becomes 8-bit RGBA: palettes and low bit depths
+  // expanded, transparency as alpha, 16 bits scaled to 8, grey as RGB.
+  png_set_expand(png);
+  png_set_scale_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_filler(png, 0xFFFF, PNG_FILLER_AFTER);
+  // Colours are sRGB on the screen. A file that says nothing of its gamma is
+  // taken as sRGB too (16-bit ones included), so only a file that says it
+  // was made for another gamma is corrected.
+  double fileGamma = PNG_DEFAULT_sRGB;
+  if (!png_get_valid(png, info, PNG_INFO_sRGB) && png_get_valid(png, info, PNG_INFO_gAMA)) {
+    double gamma = 0;
+    if (png_get_gAMA(png, info, &gamma) && gamma > 0) fileGamma = gamma;
+  }
+  png_set_gamma(png, PNG_DEFAULT_sRGB, fileGamma);
+  // No png_set_interlace_handling: the rows of each pass arrive as they are
+  // and go straight to their pixels (onPngRow).
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) png_error(png, "unexpected row size");
+  read->interlaced = png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7;
+  read->rowsExpected = 0;
+  for (int pass = 0; pass < (read->interlaced ? 7 : 1); ++pass) {
+    const uint32_t columns = read->interlaced ? passExtent(width, kPassStartX[pass], kPassStepX[pass]) : width;
+    const uint32_t rows = read->interlaced ? passExtent(height, kPassStartY[pass], kPassStepY[pass]) : height;
+    if (columns > 0) read->rowsExpected += rows;
+  }
+  Bitmap& bitmap = *read->bitmap;
+  bitmap.width = static_cast<int>(width);
+  bitmap.height = static_cast<int>(height);
+  bitmap.stride = bitmap.width * 4;
+  bitmap.pixels.resize(static_cast<size_t>(bitmap.stride) * static_cast<size_t>(bitmap.height));
+}
+
+void onPngRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
+  auto* read = static_cast<PngRead*>(png_get_progressive_ptr(png));
+  if (!row || pass < 0 || pass > 6) return;
+  // The app is ending: the picture is not wanted any more.
+  if (read->rowsRead % 16 == 0 && WorkerQueue::isCancelled()) png_error(png, "cancelled");
+  ++read->rowsRead;
+  Bitmap& bitmap = *read->bitmap;
+  const uint32_t width = static_cast<uint32_t>(bitmap.width);
+  if (!read->interlaced) {
+    if (rowNumber >= static_cast<uint32_t>(bitmap.height)) return;
+    std::memcpy(bitmap.pixels.data() + static_cast<size_t>(rowNumber) * bitmap.stride, row, size_t{width} * 4);
+    return;
+  }
+  const uint64_t y = kPassStartY[pass] + uint64_t{rowNumber} * kPassStepY[pass];
+  if (y >= static_cast<uint64_t>(bitmap.height)) return;
+  uint8_t* out = bitmap.pixels.data() + static_cast<size_t>(y) * bitmap.stride;
+  const uint32_t columns = passExtent(width, kPassStartX[pass], kPassStepX[pass]);
+  for (uint32_t i = 0; i < columns; ++i) {
+    std::memcpy(out + (size_t{kPassStartX[pass]} + size_t{i} * kPassStepX[pass]) * 4, row + size_t{i} * 4, 4);
+  }
+}
+
+// Reads a PNG into straight RGBA with libpng's progressive reader, which
+// inflates the image data only as far as the rows the header promises: data
+// that inflate on past the last row (a few kilobytes can hold gigabytes) are
+// not inflated, and the picture is refused. Truncated rows, damaged data and
+// the app's end (checked between rows and blocks) are refusals too. Kept free
+// of objects with destructors because of the longjmp.
+bool readPng(const uint8_t* data, size_t size, PngRead* read) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, read, onPngError, onPngReadWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_progressive_read_fn(png, read, onPngInfo, onPngRow, nullptr);
+  constexpr size_t kBlock = 64 * 1024;
+  for (size_t pos = 0; pos < size; pos += kBlock) {
+    if (WorkerQueue::isCancelled()) png_error(png, "cancelled");
+    png_process_data(png, info, const_cast<uint8_t*>(data) + pos, std::min(kBlock, size - pos));
+    if (read->extraData) break;
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return read->rowsExpected > 0 && read->rowsRead == read->rowsExpected && !read->extraData;
+}
 
 // Writes `bitmap` as an sRGB RGBA PNG onto `out`, one row at a time through
 // `row` (a row's bytes): one compression pass and no second full-size
@@ -231,27 +240,38 @@ bool readJpeg(const uint8_t* data, size_t size, int minSide, Bitmap* bitmap, std
     jpeg_destroy_decompress(&info);
     return true;
   }
-  if (!acceptableSize(info.image_width, info.image_height)) {
+  // A photo larger than a picture may be is still read reduced, when the
+  // reduction brings it within bounds.
+  if (info.image_width > kMaxSide || info.image_height > kMaxSide) {
     jpeg_destroy_decompress(&info);
     return false;
   }
   info.scale_num = 1;
   info.scale_denom = scaleDenominator(info.image_width, info.image_height, minSide);
+  // Inks: libjpeg passes them on as they are, and they are turned into light
+  // here. Photoshop's files (with an Adobe marker) store them inverted.
+  const bool inks = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  const bool invertedInks = inks && info.saw_Adobe_marker;
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   // Opaque BGRA is cairo's premultiplied ARGB32 in memory: rows go straight in.
-  constexpr bool kDirect = true;
-  info.out_color_space = JCS_EXT_BGRA;
+  const bool direct = !inks;
+  info.out_color_space = inks ? JCS_CMYK : JCS_EXT_BGRA;
 #else
-  constexpr bool kDirect = false;
-  info.out_color_space = JCS_RGB;
+  const bool direct = false;
+  info.out_color_space = inks ? JCS_CMYK : JCS_RGB;
 #endif
-  jpeg_start_decompress(&info);
+  jpeg_calc_output_dimensions(&info);
   if (!acceptableSize(info.output_width, info.output_height)) {
     jpeg_destroy_decompress(&info);
     return false;
   }
+  // A progressive file keeps all its coefficients while it is read: beyond
+  // this, libjpeg reports an error instead of taking the memory.
+  info.mem->max_memory_to_use = kMaxJpegDecoderMemory;
+  jpeg_start_decompress(&info);
   *bitmap = Bitmap(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
-  if (!kDirect) row->resize(static_cast<size_t>(info.output_width) * 3);
+  const int components = info.output_components;
+  if (!direct) row->resize(static_cast<size_t>(info.output_width) * static_cast<size_t>(components));
   while (info.output_scanline < info.output_height) {
     // The app is ending: the picture is not wanted any more.
     if (info.output_scanline % 16 == 0 && WorkerQueue::isCancelled()) {
@@ -260,12 +280,22 @@ bool readJpeg(const uint8_t* data, size_t size, int minSide, Bitmap* bitmap, std
     }
     const int y = static_cast<int>(info.output_scanline);
     uint8_t* target = bitmap->pixels.data() + static_cast<size_t>(y) * bitmap->stride;
-    JSAMPROW rows[1] = {kDirect ? target : row->data()};
+    JSAMPROW rows[1] = {direct ? target : row->data()};
     jpeg_read_scanlines(&info, rows, 1);
-    if (kDirect) continue;
+    if (direct) continue;
     for (int x = 0; x < bitmap->width; ++x) {
-      const uint8_t* p = row->data() + x * 3;
-      bitmap->setPixel(x, y, premultiplied(p[0], p[1], p[2], 255));
+      const uint8_t* p = row->data() + x * components;
+      if (!inks) {
+        bitmap->setPixel(x, y, premultiplied(p[0], p[1], p[2], 255));
+        continue;
+      }
+      // How much light each ink and the black leave: (1 - ink) (1 - black).
+      const auto light = [&](uint8_t ink) -> uint8_t {
+        const uint32_t inkLeft = invertedInks ? ink : 255u - ink;
+        const uint32_t blackLeft = invertedInks ? p[3] : 255u - p[3];
+        return static_cast<uint8_t>((inkLeft * blackLeft + 127) / 255);
+      };
+      bitmap->setPixel(x, y, premultiplied(light(p[0]), light(p[1]), light(p[2]), 255));
     }
   }
   jpeg_finish_decompress(&info);
@@ -354,31 +384,16 @@ std::optional<std::pair<int, int>> pixelSize(std::span<const uint8_t> bytes) {
 }
 
 std::optional<Bitmap> decodePng(std::span<const uint8_t> bytes) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
-  image.format = PNG_FORMAT_RGBA;
-  if (!acceptableSize(image.width, image.height) || !pngDataWithinHeader(bytes)) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  // An ARGB32 row is as long as an RGBA one, so the pixels are turned over
-  // where they lie and the buffer becomes the bitmap's: no second picture.
   Bitmap bitmap;
-  bitmap.width = static_cast<int>(image.width);
-  bitmap.height = static_cast<int>(image.height);
-  bitmap.stride = bitmap.width * 4;
-  for (uint8_t* p = rgba.data(); p != rgba.data() + rgba.size(); p += 4) {
+  PngRead read;
+  read.bitmap = &bitmap;
+  if (!readPng(bytes.data(), bytes.size(), &read)) return std::nullopt;
+  // An ARGB32 row is as long as an RGBA one, so the pixels are turned over
+  // where they lie: no second picture.
+  for (uint8_t* p = bitmap.pixels.data(); p != bitmap.pixels.data() + bitmap.pixels.size(); p += 4) {
     const uint32_t argb = premultiplied(p[0], p[1], p[2], p[3]);
     std::memcpy(p, &argb, 4);
   }
-  bitmap.pixels = std::move(rgba);
   return bitmap;
 }
 

@@ -1,11 +1,20 @@
 #include "kit/gui/Image.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
+// jpeglib.h needs size_t and FILE declared first.
+#include <cstdio>
+#include <jpeglib.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "kit/base/WorkerQueue.h"
 #include "kit/gui/Painter.h"
 #include "kit/testing/PngOfZeros.h"
 
@@ -18,6 +27,53 @@ Image twoHalves(double scale = 1) {
   context.painter().fillRect({0, 0, 20 / scale, 20 / scale}, Color::red());
   context.painter().fillRect({20 / scale, 0, 20 / scale, 20 / scale}, Color::blue().withAlpha(0.5f));
   return context.image();
+}
+
+
+void appendBytes(png_structp png, png_bytep data, size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+// A PNG written by libpng from `sample(x, y, channel)` (a value of the bit
+// depth), with a gAMA chunk when `gamma` is not 0.
+std::vector<uint8_t> writePng(int width, int height, int bitDepth, int colorType, bool interlaced,
+                              const std::function<unsigned(int, int, int)>& sample, double gamma = 0,
+                              const std::vector<png_color>& palette = {}, const std::vector<uint8_t>& alphas = {}) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, appendBytes, nullptr);
+  png_set_IHDR(png, info, width, height, bitDepth, colorType,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (gamma > 0) png_set_gAMA(png, info, gamma);
+  if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  if (!alphas.empty()) png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
+  png_write_info(png, info);
+  const int channels = png_get_channels(png, info);
+  const int bytes = bitDepth / 8;
+  std::vector<std::vector<uint8_t>> rows(height, std::vector<uint8_t>(static_cast<size_t>(width * channels * bytes)));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      for (int c = 0; c < channels; ++c) {
+        const unsigned v = sample(x, y, c);
+        uint8_t* p = rows[y].data() + (x * channels + c) * bytes;
+        if (bytes == 2) {
+          p[0] = static_cast<uint8_t>(v >> 8);
+          p[1] = static_cast<uint8_t>(v);
+        } else {
+          p[0] = static_cast<uint8_t>(v);
+        }
+      }
+    }
+  }
+  std::vector<png_bytep> pointers;
+  for (auto& row : rows) pointers.push_back(row.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
 }
 
 TEST(ImageTest, PngRoundTripKeepsPixelsAndAlpha) {
@@ -103,6 +159,14 @@ TEST(ImageTest, AClaimedHugeSizeIsRefused) {
   EXPECT_FALSE(claim(8000, 8000));   // 64 million pixels
   EXPECT_FALSE(claim(30000, 10));    // one side too long
   EXPECT_TRUE(claim(40, 20));        // the true size still decodes
+  // A camera's 60 million pixels, read at a quarter for a picture of at least
+  // 1000 pixels a side, are within bounds; read whole they are not.
+  claim(10000, 6000);
+  const std::optional<Bitmap> quarter = ImageCodec::decodeJpeg(jpeg, 1000);
+  ASSERT_TRUE(quarter);
+  EXPECT_EQ(quarter->width, 2500);
+  EXPECT_EQ(quarter->height, 1500);
+  EXPECT_FALSE(ImageCodec::decodeJpeg(jpeg, 0));
 }
 
 // A tile's header promises 256 x 256 pixels; data that inflate far past that
@@ -138,6 +202,133 @@ TEST(ImageTest, PngDataInflatingPastWhatTheHeaderPromisesAreRefused) {
       EXPECT_EQ(bitmap->straightPixel(c.width - 1, c.height - 1), 0u);
     }
   }
+}
+
+// Every kind of PNG comes out as the same 8-bit colours wherever its rows lie:
+// 16-bit samples without a word on their gamma are sRGB like 8-bit ones (a
+// value c * 257 is c), and interlaced rows go to their own places.
+TEST(ImageTest, PngsOfEveryDepthAndInterlaceGiveTheirColoursInPlace) {
+  // Straight RGBA of pixel (x, y), distinct along both axes.
+  const auto expected = [](int x, int y) -> uint32_t {
+    return 0xFF000000u | static_cast<uint32_t>(20 * x + 10) << 16 | static_cast<uint32_t>(30 * y + 5) << 8 | 0x80u;
+  };
+  const auto channel = [&](int x, int y, int c) -> unsigned {
+    const uint32_t p = expected(x, y);
+    return c == 3 ? 255 : (p >> (16 - 8 * c)) & 0xFF;
+  };
+  struct Case {
+    const char* name;
+    int bitDepth;
+    int colorType;
+    bool interlaced;
+  };
+  const Case kCases[] = {
+      {"16-bit RGB", 16, PNG_COLOR_TYPE_RGB, false},
+      {"16-bit RGBA interlaced", 16, PNG_COLOR_TYPE_RGB_ALPHA, true},
+      {"8-bit RGB interlaced", 8, PNG_COLOR_TYPE_RGB, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> png = writePng(9, 7, c.bitDepth, c.colorType, c.interlaced, [&](int x, int y, int ch) {
+      return channel(x, y, ch) * (c.bitDepth == 16 ? 257 : 1);
+    });
+    const std::optional<Bitmap> bitmap = ImageCodec::decodePng(png);
+    ASSERT_TRUE(bitmap);
+    ASSERT_EQ(bitmap->width, 9);
+    ASSERT_EQ(bitmap->height, 7);
+    for (int y = 0; y < 7; ++y) {
+      for (int x = 0; x < 9; ++x) ASSERT_EQ(bitmap->straightPixel(x, y), expected(x, y)) << x << "," << y;
+    }
+  }
+
+  // 16-bit grey with alpha, interlaced: grey is the same in all three colours.
+  const std::vector<uint8_t> grey = writePng(5, 5, 16, PNG_COLOR_TYPE_GRAY_ALPHA, true, [](int x, int y, int ch) {
+    return (ch == 0 ? 40u * x + 10 * y : 255u - 20 * y) * 257;
+  });
+  std::optional<Bitmap> bitmap = ImageCodec::decodePng(grey);
+  ASSERT_TRUE(bitmap);
+  const uint32_t greyPixel = bitmap->straightPixel(3, 4);
+  EXPECT_EQ(greyPixel >> 24, 255u - 80);
+  EXPECT_NEAR(static_cast<int>(greyPixel & 0xFF), 160, 1);  // through premultiplied alpha
+  EXPECT_EQ((greyPixel >> 16) & 0xFF, greyPixel & 0xFF);
+  EXPECT_EQ((greyPixel >> 8) & 0xFF, greyPixel & 0xFF);
+  // A palette with transparent entries, interlaced.
+  const std::vector<uint8_t> indexed =
+      writePng(6, 3, 8, PNG_COLOR_TYPE_PALETTE, true, [](int x, int, int) { return static_cast<unsigned>(x % 2); },
+               0, {{255, 0, 0}, {0, 0, 255}}, {255, 0});
+  bitmap = ImageCodec::decodePng(indexed);
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->straightPixel(4, 2), 0xFFFF0000u);
+  EXPECT_EQ(bitmap->straightPixel(5, 2) >> 24, 0u);
+  // A file made for a linear display still has its gamma corrected for the screen.
+  const std::vector<uint8_t> linear =
+      writePng(2, 2, 8, PNG_COLOR_TYPE_GRAY, false, [](int, int, int) { return 128u; }, 1.0);
+  bitmap = ImageCodec::decodePng(linear);
+  ASSERT_TRUE(bitmap);
+  EXPECT_GT(bitmap->straightPixel(1, 1) & 0xFF, 180u);
+}
+
+// The app's end stops a picture being read on a worker: it gives no picture.
+TEST(ImageTest, APngReadOnAnEndingWorkerGivesNoPicture) {
+  const std::vector<uint8_t> png = twoHalves().pngData();
+  std::atomic<bool> started{false};
+  std::optional<bool> decoded;
+  {
+    WorkerQueue queue(1);
+    queue.postTask([&] {
+      started = true;
+      while (!WorkerQueue::isCancelled()) std::this_thread::yield();
+      decoded = ImageCodec::decodePng(png).has_value();
+    });
+    while (!started) std::this_thread::yield();
+  }
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_FALSE(*decoded);
+  EXPECT_TRUE(ImageCodec::decodePng(png));
+}
+
+// A JPEG in inks (CMYK, inverted as Photoshop stores them, which libjpeg
+// marks with an Adobe marker) shows its colours.
+TEST(ImageTest, ACmykJpegShowsItsColours) {
+  constexpr int kWidth = 32;
+  constexpr int kHeight = 16;
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = kWidth;
+  info.image_height = kHeight;
+  info.input_components = 4;
+  info.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  // Left red (magenta and yellow ink), right black (black ink), stored inverted.
+  std::vector<uint8_t> row(kWidth * 4);
+  for (int x = 0; x < kWidth; ++x) {
+    const uint8_t ink[4] = {0, x < kWidth / 2 ? uint8_t{255} : uint8_t{0}, x < kWidth / 2 ? uint8_t{255} : uint8_t{0},
+                            x < kWidth / 2 ? uint8_t{0} : uint8_t{255}};
+    for (int c = 0; c < 4; ++c) row[x * 4 + c] = static_cast<uint8_t>(255 - ink[c]);
+  }
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  const std::vector<uint8_t> jpeg(buffer, buffer + size);
+  std::free(buffer);
+
+  const Image image = Image::decode(jpeg);
+  ASSERT_TRUE(image);
+  const uint32_t red = image.bitmap()->straightPixel(4, 8);
+  EXPECT_GT((red >> 16) & 0xFF, 0xF0u) << std::hex << red;
+  EXPECT_LT((red >> 8) & 0xFF, 0x10u) << std::hex << red;
+  EXPECT_LT(red & 0xFF, 0x10u) << std::hex << red;
+  EXPECT_LT(image.bitmap()->straightPixel(28, 8) & 0xFFFFFF, 0x101010u);
 }
 
 // The size is read from the header alone, so a caller can refuse a picture

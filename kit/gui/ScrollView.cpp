@@ -14,6 +14,10 @@ ScrollView::ScrollView() {
   // Safe: the recognizer belongs to this view.
   pan->action = [this](GestureRecognizer& g) { handlePan(g); };
   pan->setCancelsTouchesInView(true);
+  // Safe: the recognizer belongs to this view.
+  pan->canUseDrag = [this](Point windowStart, Point translation) {
+    return canUseDrag(convertPointFromView(windowStart, nullptr), translation);
+  };
   pan_ = addGestureRecognizer(std::move(pan));
 }
 
@@ -85,6 +89,19 @@ void ScrollView::scrollRectToVisible(Rect rect, bool animated) {
   if (rect.maxY() > b.maxY()) offset.y = rect.maxY() - b.height;
   if (rect.y < offset.y) offset.y = rect.y;
   setContentOffset(clampedContentOffset(offset), animated);
+}
+
+bool ScrollView::canUseDrag(Point /*start*/, Point translation) {
+  // Less than this from an edge counts as at it (offsets come from scaled sizes).
+  constexpr double kEdge = 0.5;
+  const Point offset = contentOffset();
+  const Point min = minimumContentOffset();
+  const Point max = maximumContentOffset();
+  // A finger moving left shows content further right, so the offset grows.
+  if (std::abs(translation.x) > std::abs(translation.y)) {
+    return translation.x < 0 ? offset.x < max.x - kEdge : offset.x > min.x + kEdge;
+  }
+  return translation.y < 0 ? offset.y < max.y - kEdge : offset.y > min.y + kEdge;
 }
 
 void ScrollView::setScrollEnabled(bool enabled) {

@@ -119,6 +119,11 @@ class ScrollView : public View {
   virtual void contentOffsetDidChange() {}
   // A horizontal swipe that a vertical scroller does not use (table rows use it for delete).
   virtual void horizontalSwipe(Point /*start*/, double /*dx*/) {}
+  // Whether a drag that began at `start` (in this view) and has moved by
+  // `translation` can move the content: it can scroll along the drag's main
+  // axis and is not already at the edge the drag pushes toward. A drag this
+  // view cannot use goes to a scroll view around it, if one can.
+  virtual bool canUseDrag(Point start, Point translation);
 
  private:
   void handlePan(GestureRecognizer& pan);

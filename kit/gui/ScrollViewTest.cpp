@@ -117,5 +117,65 @@ TEST_F(ZoomingScrollViewTest, ZoomingOutBringsTheOffsetInsideTheSmallerContent) 
   EXPECT_EQ(scroll_->contentOffset(), (Point{0, 0}));
 }
 
+
+// A pager of three 300 x 100 pages, each a scroll view of its own (as a
+// picture viewer's pages are).
+class NestedScrollViewTest : public ::testing::Test {
+ protected:
+  NestedScrollViewTest() {
+    window_.makeKeyAndVisible();
+    pager_ = window_.addSubview(std::make_unique<ScrollView>(Rect{0, 0, 300, 100}));
+    pager_->setPagingEnabled(true);
+    pager_->setContentSize({900, 100});
+    for (int i = 0; i < 3; ++i) {
+      ScrollView* page = pager_->addSubview(std::make_unique<ScrollView>(Rect{300.0 * i, 0, 300, 100}));
+      page->setContentSize({300, 100});
+      pages_.push_back(page);
+    }
+  }
+
+  testing::TestEnvironment env_;
+  Window window_;
+  ScrollView* pager_ = nullptr;
+  std::vector<ScrollView*> pages_;
+};
+
+TEST_F(NestedScrollViewTest, ADragThePageCannotUseTurnsThePager) {
+  // A page that cannot move sideways: the pager follows the finger and settles on the next page.
+  testing::drag(pages_[0], {-200, 0});
+  EXPECT_EQ(pager_->contentOffset(), (Point{300, 0}));
+  env_.fastForwardBy(seconds(ScrollView::kSettleDuration));
+  EXPECT_FALSE(pager_->isDecelerating());
+
+  // A page that can (a zoomed picture): the drag moves the page's content first.
+  ScrollView* page = pages_[1];
+  page->setContentSize({600, 200});
+  testing::drag(page, {-200, 0});
+  EXPECT_EQ(page->contentOffset(), (Point{200, 0}));
+  EXPECT_EQ(pager_->contentOffset(), (Point{300, 0}));
+  // Up and down it moves the page too.
+  testing::drag(page, {0, -60});
+  EXPECT_EQ(page->contentOffset(), (Point{200, 60}));
+
+  // At its right edge, a drag further left is the pager's; back right, the page's again.
+  page->setContentOffset({300, 0});
+  testing::drag(page, {-200, 0});
+  EXPECT_EQ(page->contentOffset(), (Point{300, 0}));
+  EXPECT_EQ(pager_->contentOffset(), (Point{600, 0}));
+  env_.fastForwardBy(seconds(ScrollView::kSettleDuration));
+  pager_->setContentOffset({300, 0});
+  testing::drag(page, {100, 0});
+  EXPECT_EQ(page->contentOffset(), (Point{200, 0}));
+  EXPECT_EQ(pager_->contentOffset(), (Point{300, 0}));
+
+  // A drag nobody can use stays with the innermost (it bounces there).
+  pages_[2]->setAlwaysBounceVertical(true);
+  pager_->setContentOffset({600, 0});
+  testing::drag(pages_[2], {0, 40}, /*release=*/false);
+  EXPECT_TRUE(pages_[2]->isDragging());
+  EXPECT_FALSE(pager_->isDragging());
+  testing::releaseTouch();
+}
+
 }  // namespace
 }  // namespace kit

@@ -1,6 +1,7 @@
 #include "kit/gui/TableView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "kit/base/MainQueue.h"
@@ -479,6 +480,15 @@ void TableView::hideDeleteConfirmation() {
   }
   deleting_.reset();
   editing_ = false;
+}
+
+bool TableView::canUseDrag(Point start, Point translation) {
+  if (std::abs(translation.x) > std::abs(translation.y)) {
+    if (deleting_) return true;
+    const std::optional<IndexPath> path = indexPathForRowAtPoint(start);
+    if (path && dataSource_ && dataSource_->canEditRow(*this, *path)) return true;
+  }
+  return ScrollView::canUseDrag(start, translation);
 }
 
 void TableView::horizontalSwipe(Point start, double dx) {

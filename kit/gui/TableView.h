@@ -214,6 +214,9 @@ class TableView : public ScrollView {
   void layoutSubviews() override;
   void contentOffsetDidChange() override { layoutVisibleRows(); }
   void horizontalSwipe(Point start, double dx) override;
+  // A sideways drag on a row that can be deleted (or while a delete button
+  // shows) is this table's, even where it cannot scroll sideways.
+  bool canUseDrag(Point start, Point translation) override;
 
  private:
   struct Section {

@@ -190,14 +190,26 @@ void Window::sendTouch(TouchPhase phase, Point location, int tapCount) {
       return;
     }
     if (movedFar_) {
+      // The innermost pan that can use the drag takes it; a scroll view that
+      // cannot move that way (or is at its edge) leaves it to the one around it.
+      GestureRecognizer* innermost = nullptr;
+      GestureRecognizer* taker = nullptr;
       for (GestureRecognizer* r : candidates_) {
         const bool pan = r->kind() == GestureRecognizer::Kind::kPan ||
                          (r->kind() == GestureRecognizer::Kind::kScreenEdgePan && touchStart_.x <= 20);
         if (!pan || !stillAttached(r, r->view())) continue;
         if (r->shouldBegin && !r->shouldBegin(*r)) continue;
-        recognized_ = r;
-        r->transition(GestureRecognizer::State::kBegan, location, delta);
-        if (touchView_ && r->cancelsTouchesInView()) view->touchesCancelled(touch);
+        if (!innermost) innermost = r;
+        if (!r->canUseDrag || r->canUseDrag(touchStart_, delta)) {
+          taker = r;
+          break;
+        }
+      }
+      if (!taker) taker = innermost;
+      if (taker) {
+        recognized_ = taker;
+        taker->transition(GestureRecognizer::State::kBegan, location, delta);
+        if (touchView_ && taker->cancelsTouchesInView()) view->touchesCancelled(touch);
         return;
       }
     }

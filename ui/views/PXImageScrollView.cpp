@@ -62,6 +62,13 @@ void PXImageScrollView::scrollViewDidZoom(kit::ScrollView& /*scrollView*/) {
   imgView_->setCenter({x, y});
 }
 
+void PXImageScrollView::touchesBegan(const kit::Touch& touch) {
+  // A slow double tap's second press can come just before the wait for it
+  // runs out; it is not a tap of its own to close on.
+  if (touch.tapCount > 1) singleTapTimer_.stop();
+  kit::ScrollView::touchesBegan(touch);
+}
+
 void PXImageScrollView::touchesEnded(const kit::Touch& touch) {
   const auto tell = [this] {
     if (PXImgScrollViewDelegate* d = i_delegate.get()) d->tapImageViewTappedWithObject(*this);

@@ -19,7 +19,8 @@ class PXImgScrollViewDelegate {
 // thumbnail's rectangle (setContentWithFrame), sets the image, and animates
 // setAnimationRect(); the closer animates rechangeInitRdct(). A tap tells the
 // delegate; on a picture that can zoom, only once no second tap followed
-// within kit::kDoubleTapInterval, as a double tap zooms. The viewer is its own
+// within kit::kDoubleTapInterval, as a double tap zooms (the second tap's
+// press already rules the single tap out, however long it is held). The viewer is its own
 // scroll delegate.
 class PXImageScrollView : public kit::ScrollView, private kit::ScrollViewDelegate {
  public:
@@ -39,6 +40,7 @@ class PXImageScrollView : public kit::ScrollView, private kit::ScrollViewDelegat
   kit::Size imgSize() const { return imgSize_; }
   kit::Rect initRect() const { return initRect_; }
 
+  void touchesBegan(const kit::Touch& touch) override;
   void touchesEnded(const kit::Touch& touch) override;
 
  private:
