@@ -291,6 +291,15 @@ void GeoClueLocationService::ownerChanged(const std::string& owner) {
   const std::optional<std::string> before = std::exchange(geoClueOwner_, owner);
   // The first answer only says how things are; the first call decides.
   if (!before || *before == owner) return;
+  if (before->empty()) {
+    // A call made meanwhile (a manager started) may already be on its way
+    // to the GeoClue that came: its answer counts.
+    if (state_ != State::kOff) return;
+    KIT_LOG(kInfo) << "location: GeoClue is back on the bus";
+    ++generation_;
+    getClient();
+    return;
+  }
   // Whatever the GeoClue of before still answers is not for the next one.
   ++generation_;
   if (owner.empty()) {
@@ -298,17 +307,11 @@ void GeoClueLocationService::ownerChanged(const std::string& owner) {
     turnOff("GeoClue left the bus");
     return;
   }
-  if (!before->empty()) {
-    // Handed straight to a GeoClue that waited for the name: the client and
-    // the permission were the old one's. The new one is asked for its own,
-    // and the managers running go on without hearing of it.
-    KIT_LOG(kInfo) << "location: another GeoClue took over the bus name; asking it for a client";
-    dropClient();
-    getClient();
-    return;
-  }
-  if (state_ != State::kOff) return;
-  KIT_LOG(kInfo) << "location: GeoClue is back on the bus";
+  // Handed straight to a GeoClue that waited for the name: the client and
+  // the permission were the old one's. The new one is asked for its own,
+  // and the managers running go on without hearing of it.
+  KIT_LOG(kInfo) << "location: another GeoClue took over the bus name; asking it for a client";
+  dropClient();
   getClient();
 }
 
