@@ -114,7 +114,9 @@ void PXAntiFraudLookup::mark(const std::string& phoneNumber) {
 void PXAntiFraudLookup::markAnswered(bool report, const PXResult& result) {
   if (onMarkAnswered) onMarkAnswered();
   if (textOf(result.value(), "result") != "0") return;
-  markSelf_ = report ? "1" : "0";
+  // One character, not a C string: g++ 12 mistakes the copy of a short
+  // literal into the string for an overlapping one (-Wrestrict).
+  markSelf_.assign(1, report ? '1' : '0');
   if (onMarkDone) onMarkDone(report, report ? textOf(result.value(), "desc") : std::string(kWithdrawnTip));
 }
 

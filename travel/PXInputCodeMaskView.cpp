@@ -117,16 +117,17 @@ void PXInputCodeMaskView::updateViews() {
   const double d = baseSize();
   const kit::Rect screen = kit::Screen::main().bounds();
   const double a = screen.width - 20 * kit::Screen::main().scale();
-  secretCodeLabel_->setFrame(kit::Rect(0, 15, a, d + 2));
   const double top = d + 27;
+  const double buttonY = top + 50 + (d - 3) + 10;
+  const double height = buttonY + 55;
+  // The card first, above a 216-point keyboard: the field grows with the
+  // card's width, so a card sized after it would stretch it by all of it.
+  backgroundView_->setFrame(kit::Rect((screen.width - a) / 2, screen.height - height - 216 - 75, a, height));
+  secretCodeLabel_->setFrame(kit::Rect(0, 15, a, d + 2));
   inputView_->setFrame(kit::Rect(15, top, a - 30, 40));
   inputTextField_->setFrame(kit::Rect(30, top, a - 60, 40));
   tipsLabel_->setFrame(kit::Rect(0, top + 50, a, d - 3));
-  const double buttonY = top + 50 + (d - 3) + 10;
   confirmButton_->setFrame(kit::Rect(78, buttonY, a - 155, 40));
-  const double height = buttonY + 55;
-  // Above a 216-point keyboard.
-  backgroundView_->setFrame(kit::Rect((screen.width - a) / 2, screen.height - height - 216 - 75, a, height));
 }
 
 void PXInputCodeMaskView::show() {

@@ -37,6 +37,13 @@ TEST_F(PXInputCodeMaskViewTest, ShowsAboveAlertsWithTheFieldFocused) {
   EXPECT_TRUE(modal_.inputTextField()->isFirstResponder());
   // 320 wide at scale 2: the card is 280 wide and sits above the keyboard.
   EXPECT_EQ(modal_.backgroundView()->frame(), kit::Rect(20, 568 - 169 - 216 - 75, 280, 169));
+  // The field lies inside its grey box, the same on every showing.
+  for (int shown = 1; shown <= 2; ++shown) {
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(modal_.inputTextField()->frame(), kit::Rect(30, 42, 220, 40));
+    modal_.hide();
+    modal_.show();
+  }
 }
 
 TEST_F(PXInputCodeMaskViewTest, UpperCasesLettersAndReturnOnlyClosesTheKeyboard) {

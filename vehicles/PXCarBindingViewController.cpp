@@ -55,8 +55,21 @@ void PXCarBindingViewController::viewDidLoad() {
   PXBaseViewController::viewDidLoad();
   setUpNavigationBar(kTitle);
   view()->setBackgroundColor(PXColor::colorWithHex(0xFFFAFAFA));
-  if (bindButton_) return;
+  if (keptForm_) {
+    // Back after a memory warning: the same form, with what was typed into it.
+    baseView()->setHidden(true);
+    keptForm_->setFrame(baseView()->frame());
+    view()->addSubview(std::move(keptForm_));
+    return;
+  }
   initUI();
+}
+
+void PXCarBindingViewController::handleMemoryWarning() {
+  // The view goes with everything in it; the form is small and holds what
+  // the user typed, so it is kept aside for the next load (its fields and
+  // buttons stay the ones this screen points to).
+  if (form_ && form_->superview()) keptForm_ = form_->removeFromSuperview();
 }
 
 kit::TextField* PXCarBindingViewController::addField(kit::View* box, const char* caption,
@@ -98,6 +111,7 @@ void PXCarBindingViewController::initUI() {
   auto form = std::make_unique<kit::View>(baseView()->frame());
   form->setName("form");
   kit::View* formView = content->addSubview(std::move(form));
+  form_ = formView;
 
   auto boxOn = [&](double y) {
     auto box =

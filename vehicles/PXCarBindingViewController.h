@@ -54,6 +54,7 @@ class PXCarBindingViewController : public PXBaseViewController,
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void touchesBegan(const kit::Touch& touch) override;
+  void handleMemoryWarning() override;
 
   void provinceSelectButtonClicked();
   void engineTipButtonClicked();
@@ -103,6 +104,8 @@ class PXCarBindingViewController : public PXBaseViewController,
   kit::WeakPtr<PXBindResultCheck> stateCheck_;
   kit::OneShotTimer leaveTimer_;
 
+  kit::View* form_ = nullptr;            // in the view, or kept in keptForm_
+  std::unique_ptr<kit::View> keptForm_;  // between a memory warning and the next load
   kit::Button* provinceSelectButton_ = nullptr;
   kit::TextField* carNumberTextField_ = nullptr;
   kit::TextField* engineNumberTextField_ = nullptr;

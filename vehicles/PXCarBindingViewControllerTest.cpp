@@ -373,6 +373,39 @@ TEST_F(PXCarBindingTest, AMemoryWarningWhileCoveredBringsTheListBack) {
   EXPECT_TRUE(kit::testing::isShownInWindow(*list->view()));
 }
 
+// A memory warning while covered takes the form's view: coming back, the form
+// is there with what was typed, it still sends, and leaving it is clean.
+TEST_F(PXCarBindingTest, AMemoryWarningWhileCoveredKeepsWhatWasTyped) {
+  server().reply("v2/car/myattest", R"({"error":0,"message":"","data":{"status":0}})");
+  PXCarBindingViewController* form = open();
+  form->didSelectSimpleProvince("皖");
+  fill(form);
+  ASSERT_TRUE(tap(form->myCarSwitch()));
+  push(kit::ViewController::create<PXBaseViewController>());
+  form->didReceiveMemoryWarning();
+  EXPECT_EQ(form->viewIfLoaded(), nullptr);
+
+  navigation().popViewController(false);
+  env().fastForwardBy(1s);
+  for (kit::View* view :
+       std::initializer_list<kit::View*>{form->carNumberTextField(), form->engineNumberTextField(),
+                                         form->myCarSwitch(), form->bindButton()}) {
+    EXPECT_TRUE(kit::testing::isShownInWindow(*view)) << view->name();
+  }
+  EXPECT_EQ(form->carNumberTextField()->text(), "A12345");
+  EXPECT_EQ(form->engineNumberTextField()->text(), "E0931");
+  EXPECT_TRUE(form->myCarSwitch()->isOn());
+  ASSERT_TRUE(tap(form->bindButton()));
+  waitForAsks("v2/car/attest/apply", 1);
+  const PXFakeAppServer::Request apply = server().lastRequest("v2/car/attest/apply");
+  EXPECT_THAT(apply.form, Contains(Pair("carno", "皖A12345")));
+  EXPECT_THAT(apply.form, Contains(Pair("engine_no", "E0931")));
+  EXPECT_THAT(apply.form, Contains(Pair("is_owner", "1")));
+  waitForChecks(1);
+  env().fastForwardBy(2s);  // the form leaves after its binding
+  EXPECT_EQ(navigation().viewControllers().size(), 1u);
+}
+
 // The list or form is embedded over the whole entry screen, bar included: it
 // must show the green bar picture itself, also when the cars arrive while
 // the entry is still sliding in.

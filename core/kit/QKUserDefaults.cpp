@@ -1,5 +1,6 @@
 #include "core/kit/QKUserDefaults.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -24,7 +25,8 @@ std::vector<double> numbersIn(std::string_view key, size_t wanted) {
     if (end == p) {
       ++p;
     } else {
-      numbers.push_back(d);
+      // "{nan, inf}" is no place on the screen.
+      numbers.push_back(std::isfinite(d) ? d : 0);
       p = end;
     }
   }

@@ -1,12 +1,11 @@
 #include "core/location/PXRecordFields.h"
 
-#include <charconv>
 #include <cmath>
 #include <ctime>
 #include <limits>
 #include <optional>
-#include <system_error>
 
+#include "kit/base/NumberText.h"
 #include "kit/base/Time.h"
 #include "kit/services/Battery.h"
 
@@ -17,18 +16,15 @@ bool isScalar(const kit::Value& value) { return value.isNumber() || value.isStri
 
 // The number `value` is, or the number its text is whole; none otherwise.
 std::optional<double> numberIn(const kit::Value& value) {
-  if (value.isDouble()) return value.doubleValue();
+  // JSON has no form for a number that is not finite; an archive might.
+  if (value.isDouble())
+    return std::isfinite(value.doubleValue()) ? std::optional(value.doubleValue()) : std::nullopt;
   if (value.isNumber()) return static_cast<double>(value.intValue());
   if (!value.isString()) return std::nullopt;
   std::string_view text = value.asString();
   const size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return std::nullopt;
-  text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-  if (text.starts_with('+')) text.remove_prefix(1);
-  double number = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return number;
+  return kit::finiteNumberOfText(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
 }
 
 }  // namespace
@@ -38,7 +34,6 @@ void read(const kit::Value& dictionary, std::string_view key, int32_t& field) {
   if (!read) return;
   // A number beyond 32 bits saturates rather than wrapping into nonsense.
   const double number = *read;
-  if (std::isnan(number)) return;
   if (number >= std::numeric_limits<int32_t>::max()) {
     field = std::numeric_limits<int32_t>::max();
   } else if (number <= std::numeric_limits<int32_t>::min()) {

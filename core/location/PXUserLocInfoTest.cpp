@@ -115,16 +115,19 @@ TEST_F(PXUserLocInfoTest, ATextIsANumberOnlyWhenItIsOneWhole) {
     const char* text;
     std::optional<int32_t> ele;  // none: the field keeps its value
   };
-  const Case kCases[] = {{"soon", std::nullopt}, {"12abc", std::nullopt}, {"", std::nullopt},
-                         {" ", std::nullopt},    {"1 2", std::nullopt},   {"12", 12},
-                         {" -3 ", -3},           {"+7", 7},               {"1.9", 1},
-                         {"1e12", 2147483647}};
+  const Case kCases[] = {{"soon", std::nullopt},  {"12abc", std::nullopt},  {"", std::nullopt},
+                         {" ", std::nullopt},     {"1 2", std::nullopt},    {"12", 12},
+                         {" -3 ", -3},            {"+7", 7},                {"1.9", 1},
+                         {"1e12", 2147483647},    {"inf", std::nullopt},    {"-inf", std::nullopt},
+                         {"nan", std::nullopt},   {"Infinity", std::nullopt}, {"+-3", std::nullopt},
+                         {"1e999", std::nullopt}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
-    const PXUserLocInfo info =
-        PXUserLocInfo::infoWithDictionary(kit::Value{{"ele", c.text}, {"alt", c.text}});
+    const PXUserLocInfo info = PXUserLocInfo::infoWithDictionary(
+        kit::Value{{"ele", c.text}, {"alt", c.text}, {"lat", c.text}});
     const PXUserLocInfo fresh = PXUserLocInfo::infoWithDictionary(kit::Value::dictionary());
     EXPECT_EQ(info.ele, c.ele.value_or(fresh.ele));
+    EXPECT_EQ(info.lat, c.ele.value_or(fresh.lat));
     EXPECT_EQ(info.alt, c.ele.value_or(fresh.alt));
   }
 }

@@ -6,18 +6,9 @@
 #include <cstdlib>
 
 #include "kit/base/Json.h"
+#include "kit/base/NumberText.h"
 
 namespace {
-
-// The number a whole text holds ("12", "-3.5", "1e3"); nullopt for anything else.
-std::optional<double> numberOfText(const std::string& text) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const double number = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(number)) return std::nullopt;
-  return number;
-}
 
 std::optional<int64_t> integerOfDouble(double number) {
   // Outside this range the conversion would be undefined.
@@ -84,7 +75,7 @@ std::optional<int64_t> PXJSONReadInteger(const kit::Value& value) {
         }
         return number;
       }
-      std::optional<double> number = numberOfText(text);
+      std::optional<double> number = kit::finiteNumberOfText(text);
       return number ? integerOfDouble(*number) : std::nullopt;
     }
     default:
@@ -121,7 +112,7 @@ bool PXJSONType<double>::read(const kit::Value& value, double& out) {
     return true;
   }
   if (!value.isString()) return false;
-  std::optional<double> number = numberOfText(value.asString());
+  std::optional<double> number = kit::finiteNumberOfText(value.asString());
   if (!number) return false;
   out = *number;
   return true;

@@ -85,10 +85,12 @@ PXLiteStorage::Text PXLiteStorage::text(TextField field) const {
 
 void PXLiteStorage::setText(TextField field, const Text& value) {
   {
+    // Memory and the defaults change under one lock: two threads setting the
+    // same value at once must leave both with the same one.
     std::lock_guard lock(mutex_);
     texts_[field] = value;
+    defaults_.setObject(kTextKeys[field], value ? kit::Value(*value) : kit::Value());
   }
-  defaults_.setObject(kTextKeys[field], value ? kit::Value(*value) : kit::Value());
   scheduleFlush();
 }
 
@@ -109,10 +111,11 @@ kit::Value PXLiteStorage::number(NumberField field) const {
 void PXLiteStorage::setNumber(NumberField field, kit::Value value) {
   std::string stored = value.stringValue();
   {
+    // As in setText().
     std::lock_guard lock(mutex_);
     numbers_[field] = std::move(value);
+    defaults_.setObject(kNumberKeys[field].key, kit::Value(std::move(stored)));
   }
-  defaults_.setObject(kNumberKeys[field].key, kit::Value(std::move(stored)));
   scheduleFlush();
 }
 
@@ -174,7 +177,10 @@ void PXLiteStorage::onAppTerminal() { synchronize(); }
 
 void PXLiteStorage::synchronize() {
   std::lock_guard lock(synchronizeMutex_);
-  defaults_.setObject(kGlobalStorageKey, kit::Value(globalLiteStorage()));
+  {
+    std::lock_guard values(mutex_);
+    defaults_.setObject(kGlobalStorageKey, kit::Value(globalLiteStorage_));
+  }
   defaults_.synchronize();
 }
 

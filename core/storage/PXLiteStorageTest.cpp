@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <thread>
 
 #include "core/PXBuildConstants.h"
@@ -307,6 +308,39 @@ TEST_F(PXLiteStorageTest, WorkerThreadsMayReadAndWrite) {
   worker.join();
   EXPECT_TRUE(s.is_version_inited());
   EXPECT_EQ(s.udid(), "device-199");
+}
+
+// Two threads setting the same value at once: whichever is last, memory, the
+// defaults and then the file hold the same one.
+TEST_F(PXLiteStorageTest, OneValueSetByTwoThreadsAtOnceIsTheSameInMemoryAndOnDisk) {
+  PXLiteStorage& s = store();
+  constexpr int kRounds = 2000;
+  std::barrier<> together(3);
+  auto setter = [&](const std::string& city, double lat) {
+    for (int i = 0; i < kRounds; ++i) {
+      together.arrive_and_wait();
+      s.setCity_name(city);
+      s.setLat(lat);
+      together.arrive_and_wait();
+    }
+  };
+  std::thread first(setter, "合肥", 31.5);
+  std::thread second(setter, "芜湖", 30.25);
+  int apart = 0;
+  for (int i = 0; i < kRounds; ++i) {
+    together.arrive_and_wait();
+    together.arrive_and_wait();
+    apart += defaults().stringForKey("last_city") != s.city_name() ||
+             defaults().stringForKey("last_lat") != kit::Value(s.lat()).stringValue();
+  }
+  first.join();
+  second.join();
+  EXPECT_EQ(apart, 0);
+
+  s.synchronize();
+  kit::UserDefaults onDisk(defaults().filePath());
+  EXPECT_EQ(onDisk.stringForKey("last_city"), s.city_name());
+  EXPECT_EQ(onDisk.stringForKey("last_lat"), kit::Value(s.lat()).stringValue());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "kit/base/Check.h"
+#include "kit/base/NumberText.h"
 
 namespace kit {
 namespace {
@@ -123,31 +124,9 @@ int64_t integerValueOfText(std::string_view text) {
 double doubleValueOfText(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && isBlank(text[i])) ++i;
-  const size_t start = i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  const size_t digitsStart = i;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-  }
-  if (i == digitsStart || (i == digitsStart + 1 && text[digitsStart] == '.')) return 0;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    size_t j = i + 1;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-    if (j < text.size() && text[j] >= '0' && text[j] <= '9') {
-      while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
-      i = j;
-    }
-  }
-  std::string_view number = text.substr(start, i - start);
-  if (!number.empty() && number[0] == '+') number.remove_prefix(1);
-  double value = 0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
-    return number.starts_with('-') ? -HUGE_VAL : HUGE_VAL;
-  }
-  return value;
+  text.remove_prefix(i);
+  // A number too large for a double reads as no number: never infinite.
+  return decimalNumberValue(text.substr(0, decimalNumberLength(text))).value_or(0);
 }
 
 bool boolValueOfText(std::string_view text) {

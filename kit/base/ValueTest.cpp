@@ -46,6 +46,11 @@ TEST(ValueTest, TextAndNumberConversionsFollowThePlatformRules) {
       {Value("+0002"), 2, 2, true, "+0002"},
       {Value("1e3"), 1, 1000, true, "1e3"},
       {Value("99999999999999999999"), INT64_MAX, 1e20, true, "99999999999999999999"},
+      // Never infinite: too large is no number, too small is 0.
+      {Value("1e999"), 1, 0, true, "1e999"},
+      {Value("-1e-999"), -1, 0, true, "-1e-999"},
+      {Value("inf"), 0, 0, false, "inf"},
+      {Value("+-3"), 0, 0, false, "+-3"},
       {Value(42), 42, 42, true, "42"},
       {Value(3.5), 3, 3.5, true, "3.5"},
       {Value(-2.0), -2, -2, true, "-2"},

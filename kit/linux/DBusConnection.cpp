@@ -422,24 +422,25 @@ void DBusConnection::unsubscribe(SubscriptionId id) {
 }
 
 DBusConnection::SubscriptionId DBusConnection::watchName(const std::string& name,
-                                                         std::function<void(bool hasOwner)> onChange) {
+                                                         std::function<void(const std::string& owner)> onChange) {
   const SubscriptionId id = subscribe(
       "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged", "(sss)",
       [onChange](const Signal& signal) {
         const char* newOwner = "";
         g_variant_get(signal.parameters.get(), "(&s&s&s)", nullptr, nullptr, &newOwner);
-        onChange(*newOwner != '\0');
+        onChange(newOwner);
       },
       name);
-  // Asked after subscribing, so that no change falls between the answer and the signals.
+  // Asked after subscribing, so that no change falls between the answer and
+  // the signals. A name without an owner answers with an error.
   std::weak_ptr<Handlers> handlers = handlers_;
-  call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-       g_variant_new("(s)", name.c_str()), "(b)", [handlers, id, onChange](Reply reply) {
+  call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+       g_variant_new("(s)", name.c_str()), "(s)", [handlers, id, onChange](Reply reply) {
          std::shared_ptr<Handlers> alive = handlers.lock();
          if (!alive || !alive->signals.contains(id)) return;
-         gboolean hasOwner = FALSE;
-         if (reply.ok()) g_variant_get(reply.body.get(), "(b)", &hasOwner);
-         onChange(hasOwner);
+         const char* owner = "";
+         if (reply.ok()) g_variant_get(reply.body.get(), "(&s)", &owner);
+         onChange(owner);
        });
   return id;
 }

@@ -103,9 +103,13 @@ class DBusConnection {
                            const std::string& member, const std::string& parameterType,
                            std::function<void(const Signal&)> handler, const std::string& arg0 = {});
   void unsubscribe(SubscriptionId id);
-  // Tells onChange whether `name` has an owner: once when that is known, then
-  // at every change. Dropped with unsubscribe().
-  SubscriptionId watchName(const std::string& name, std::function<void(bool hasOwner)> onChange);
+  // Tells onChange the unique name of `name`'s owner ("" for none): once when
+  // that is known, then at every change, including a name handed straight
+  // from its owner to the next one in the bus's queue, which is another
+  // service that knows nothing of what the one before was told. Dropped with
+  // unsubscribe().
+  SubscriptionId watchName(const std::string& name,
+                           std::function<void(const std::string& owner)> onChange);
 
   void emitSignal(const std::string& path, const std::string& interface, const std::string& member,
                   GVariant* parameters);

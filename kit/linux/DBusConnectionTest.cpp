@@ -70,7 +70,7 @@ TEST_F(DBusConnectionTest, SignalsAndNameChangesArriveUntilUnsubscribed) {
     values.push_back(value);
   });
   std::vector<bool> owned;
-  connection.watchName(kPeer, [&](bool hasOwner) { owned.push_back(hasOwner); });
+  connection.watchName(kPeer, [&](const std::string& owner) { owned.push_back(!owner.empty()); });
   ASSERT_TRUE(env_.runUntil([&] { return owned.size() == 1; }));
   EXPECT_TRUE(owned[0]);
 

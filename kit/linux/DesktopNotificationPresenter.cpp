@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include <utility>
+
 #include "kit/base/Log.h"
 
 namespace kit {
@@ -35,8 +37,8 @@ void DesktopNotificationPresenter::show(size_t index, const LocalNotification& n
                                 "NotificationClosed", "(uu)", [weak](const DBusConnection::Signal& s) {
                                   if (DesktopNotificationPresenter* self = weak.get()) self->closed(s);
                                 });
-    presence_ = bus_->watchName(kNotificationServer, [weak](bool hasOwner) {
-      if (DesktopNotificationPresenter* self = weak.get()) self->serverChanged(hasOwner);
+    presence_ = bus_->watchName(kNotificationServer, [weak](const std::string& owner) {
+      if (DesktopNotificationPresenter* self = weak.get()) self->serverChanged(owner);
     });
   }
   awaiting_.insert(index);
@@ -102,10 +104,15 @@ void DesktopNotificationPresenter::actionInvoked(const DBusConnection::Signal& s
   if (onOpen) onOpen(index);
 }
 
-void DesktopNotificationPresenter::serverChanged(bool hasOwner) {
-  if (hasOwner || shown_.empty()) return;
-  KIT_LOG(kInfo) << "notifications: the desktop notification server left with " << shown_.size()
-                 << " of them; they wait in the app";
+void DesktopNotificationPresenter::serverChanged(const std::string& owner) {
+  const std::optional<std::string> before = std::exchange(server_, owner);
+  if (!before || before->empty() || *before == owner || shown_.empty()) return;
+  // The ids were the server's before: the one there now, if any, numbers its
+  // own notifications and may give another application's the same id.
+  KIT_LOG(kInfo) << "notifications: "
+                 << (owner.empty() ? "the desktop notification server left"
+                                   : "another desktop notification server took over")
+                 << " with " << shown_.size() << " of them; they wait in the app";
   shown_.clear();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -17,10 +18,11 @@ namespace kit {
 // the application is behind is shown there with its action, and the server's
 // ActionInvoked opens it in the application as a tap would. Without a server
 // one log line says so and notifications stay kept in the application, as
-// before. The server's name is watched: when it leaves, what it showed is
-// gone with it (the ids it gave are forgotten, so a server that comes next
-// and numbers its own notifications alike opens none of ours), and the next
-// notification goes to whichever server is there then. Main thread only.
+// before. The server's name is watched: when it leaves, or hands the name
+// straight to another server waiting for it, what it showed is gone with it
+// (the ids it gave are forgotten, so a server that comes next and numbers its
+// own notifications alike opens none of ours), and the next notification goes
+// to whichever server is there then. Main thread only.
 class DesktopNotificationPresenter final : public LocalNotificationPresenter {
  public:
   struct Config {
@@ -40,7 +42,7 @@ class DesktopNotificationPresenter final : public LocalNotificationPresenter {
   void actionInvoked(const DBusConnection::Signal& signal);
   void closed(const DBusConnection::Signal& signal);
   void close(uint32_t id);
-  void serverChanged(bool hasOwner);
+  void serverChanged(const std::string& owner);
 
   std::shared_ptr<DBusConnection> bus_;
   Config config_;
@@ -51,6 +53,7 @@ class DesktopNotificationPresenter final : public LocalNotificationPresenter {
   std::set<size_t> awaiting_;         // shown, the server's answer not yet in
   std::set<size_t> withdrawnEarly_;   // withdrawn before the server answered
   bool reportedMissing_ = false;
+  std::optional<std::string> server_;  // the unique name owning the server's name ("": none), once known
   WeakPtrFactory<DesktopNotificationPresenter> weakFactory_{this};  // Last member.
 };
 

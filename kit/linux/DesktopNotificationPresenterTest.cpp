@@ -29,12 +29,19 @@ class DesktopNotificationPresenterTest : public testing::PrivateBusTestBase {
   }
 
   void offerServer() {
-    server_ = std::make_unique<testing::MockBusService>(kNotificationServer);
-    server_->on(kNotificationServer, "Notify", [this](const DBusConnection::MethodCall& call) {
+    server_ = makeServer();
+    waitUntilOwned(*server_);
+  }
+
+  // A server on the bus, the name's owner or in its queue, numbering from lastId_.
+  std::unique_ptr<testing::MockBusService> makeServer() {
+    auto server = std::make_unique<testing::MockBusService>(kNotificationServer);
+    server->on(kNotificationServer, "Notify", [this](const DBusConnection::MethodCall& call) {
       call.reply(g_variant_new("(u)", ++lastId_));
     });
-    server_->on(kNotificationServer, "CloseNotification", [](const DBusConnection::MethodCall& call) { call.reply(nullptr); });
-    waitUntilOwned(*server_);
+    server->on(kNotificationServer, "CloseNotification",
+               [](const DBusConnection::MethodCall& call) { call.reply(nullptr); });
+    return server;
   }
 
   void notifyWhileBehind(const std::string& body) {
@@ -143,6 +150,39 @@ TEST_F(DesktopNotificationPresenterTest, AServerThatLeavesAndComesBackIsUsedAgai
   ASSERT_TRUE(env_.runUntil([&] { return !events_.empty(); }));
   EXPECT_EQ(events_, (std::vector<std::string>{ApplicationNotification::kWillEnterForeground, "receive after",
                                                ApplicationNotification::kDidBecomeActive}));
+}
+
+// A server started while another runs waits in the bus's queue and takes the
+// name the moment the running one gives it up: the ids were the old server's,
+// and the new one, numbering its own alike, opens none of ours with them.
+TEST_F(DesktopNotificationPresenterTest, AServerHandingItsNameStraightToTheNextForgetsItsIds) {
+  offerServer();
+  notifyWhileBehind("before");
+  ASSERT_TRUE(
+      env_.runUntil([&] { return server_->callsOf(kNotificationServer, "Notify").size() == 1; }));
+  env_.runUntilIdle();
+  std::unique_ptr<testing::MockBusService> first = std::move(server_);
+  lastId_ = 40;
+  server_ = makeServer();
+  ASSERT_TRUE(env_.runUntil([&] { return server_->isQueued(); }));
+
+  ASSERT_NO_FATAL_FAILURE(leave(*first));
+  waitUntilOwned(*server_);
+  env_.runUntilIdle();
+  // Another application's notification 41 on the new server.
+  server_->emit(kNotificationsPath, kNotificationServer, "ActionInvoked",
+                g_variant_new("(us)", 41u, "default"));
+  notifyWhileBehind("after");
+  ASSERT_TRUE(
+      env_.runUntil([&] { return server_->callsOf(kNotificationServer, "Notify").size() == 1; }));
+  env_.runUntilIdle();
+  server_->emit(kNotificationsPath, kNotificationServer, "ActionInvoked",
+                g_variant_new("(us)", 41u, "default"));
+  ASSERT_TRUE(env_.runUntil([&] { return !events_.empty(); }));
+  EXPECT_EQ(events_,
+            (std::vector<std::string>{ApplicationNotification::kWillEnterForeground,
+                                      "receive after", ApplicationNotification::kDidBecomeActive}));
+  EXPECT_TRUE(LocalNotificationCenter::current().delivered()[0].shown);
 }
 
 TEST_F(DesktopNotificationPresenterTest, AServerAnsweringWithAnotherTypeCountsAsNone) {

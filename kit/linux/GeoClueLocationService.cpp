@@ -62,8 +62,8 @@ GeoClueLocationService::GeoClueLocationService(std::shared_ptr<DBusConnection> s
     : bus_(std::move(systemBus)), desktopId_(std::move(desktopId)) {
   // Watched before the first call: GeoClue may come, go and come back
   // whatever it answers.
-  presence_ = bus_->watchName(kGeoClue, [weak = weakFactory_.weakPtr()](bool hasOwner) {
-    if (GeoClueLocationService* self = weak.get()) self->presenceChanged(hasOwner);
+  presence_ = bus_->watchName(kGeoClue, [weak = weakFactory_.weakPtr()](const std::string& owner) {
+    if (GeoClueLocationService* self = weak.get()) self->ownerChanged(owner);
   });
   getClient();
 }
@@ -287,20 +287,31 @@ void GeoClueLocationService::dropClient() {
   updates_ = 0;
 }
 
-void GeoClueLocationService::presenceChanged(bool hasOwner) {
-  const std::optional<bool> before = std::exchange(geoClueThere_, hasOwner);
+void GeoClueLocationService::ownerChanged(const std::string& owner) {
+  const std::optional<std::string> before = std::exchange(geoClueOwner_, owner);
   // The first answer only says how things are; the first call decides.
-  if (!before || *before == hasOwner) return;
-  if (!hasOwner) {
-    // Whatever the GeoClue that left still answers is not for the next one.
+  if (!before || *before == owner) return;
+  if (before->empty()) {
+    // A call made meanwhile (a manager started) may already be on its way
+    // to the GeoClue that came: its answer counts.
+    if (state_ != State::kOff) return;
+    KIT_LOG(kInfo) << "location: GeoClue is back on the bus";
     ++generation_;
+    getClient();
+    return;
+  }
+  // Whatever the GeoClue of before still answers is not for the next one.
+  ++generation_;
+  if (owner.empty()) {
     if (state_ == State::kOff) return;
     turnOff("GeoClue left the bus");
     return;
   }
-  if (state_ != State::kOff) return;
-  KIT_LOG(kInfo) << "location: GeoClue is back on the bus";
-  ++generation_;
+  // Handed straight to a GeoClue that waited for the name: the client and
+  // the permission were the old one's. The new one is asked for its own,
+  // and the managers running go on without hearing of it.
+  KIT_LOG(kInfo) << "location: another GeoClue took over the bus name; asking it for a client";
+  dropClient();
   getClient();
 }
 

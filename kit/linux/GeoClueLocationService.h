@@ -56,7 +56,7 @@ class GeoClueLocationService final : public LocationService {
   // `method`, for an answer of the GeoClue of the moment: an answer from one
   // that has left since is dropped.
   std::function<void(DBusConnection::Reply)> answerTo(Answer method);
-  void presenceChanged(bool hasOwner);
+  void ownerChanged(const std::string& owner);
   void didGetClient(DBusConnection::Reply reply);
   void startClient();
   void didStart(DBusConnection::Reply reply);
@@ -82,7 +82,7 @@ class GeoClueLocationService final : public LocationService {
   OneShotTimer retry_;           // asks for the client again after the bus gave up
   bool waitedForPermission_ = false;
   bool reportedOff_ = false;         // "not available" said, and not answered since
-  std::optional<bool> geoClueThere_;  // whether GeoClue's name has an owner, once known
+  std::optional<std::string> geoClueOwner_;  // the unique name owning GeoClue's ("": none), once known
   uint64_t generation_ = 0;           // which GeoClue answers are for; moves on when it leaves
   WeakPtrFactory<GeoClueLocationService> weakFactory_{this};  // Last member.
 };

@@ -53,18 +53,26 @@ class FixRecorder : public LocationManagerDelegate {
 class GeoClueLocationServiceTest : public testing::PrivateBusTestBase {
  protected:
   void offerGeoClue(std::string startError = {}) {
-    geoClue_ = std::make_unique<testing::MockBusService>(kGeoClue);
-    geoClue_->on(kGeoClueManager, "GetClient",
-                 [](const DBusConnection::MethodCall& call) { call.reply(g_variant_new("(o)", kGeoClueClientPath)); });
-    geoClue_->on(kGeoClueClient, "Start", [startError](const DBusConnection::MethodCall& call) {
+    geoClue_ = makeGeoClue(std::move(startError));
+    waitUntilOwned(*geoClue_);
+  }
+
+  // A GeoClue on the bus, the name's owner or in its queue.
+  static std::unique_ptr<testing::MockBusService> makeGeoClue(std::string startError = {}) {
+    auto geoClue = std::make_unique<testing::MockBusService>(kGeoClue);
+    geoClue->on(kGeoClueManager, "GetClient", [](const DBusConnection::MethodCall& call) {
+      call.reply(g_variant_new("(o)", kGeoClueClientPath));
+    });
+    geoClue->on(kGeoClueClient, "Start", [startError](const DBusConnection::MethodCall& call) {
       if (startError.empty()) {
         call.reply(nullptr);
       } else {
         call.replyError(startError, "the user said no");
       }
     });
-    geoClue_->on(kGeoClueClient, "Stop", [](const DBusConnection::MethodCall& call) { call.reply(nullptr); });
-    waitUntilOwned(*geoClue_);
+    geoClue->on(kGeoClueClient, "Stop",
+                [](const DBusConnection::MethodCall& call) { call.reply(nullptr); });
+    return geoClue;
   }
 
   void sendFix(int n, double latitude, double longitude) {
@@ -214,6 +222,30 @@ TEST_F(GeoClueLocationServiceTest, GeoClueLeavingAndComingBackIsUsedAgain) {
     manager.reset();
     geoClue_.reset();
   }
+}
+
+// A GeoClue started while another runs waits in the bus's queue for the name
+// and owns it the moment the running one gives it up: the name is never
+// without an owner, but the new GeoClue knows nothing of our client. It is
+// asked for one of its own, and the running manager's fixes go on from it
+// without an error in between.
+TEST_F(GeoClueLocationServiceTest, AGeoClueTakingTheNameStraightOverIsAskedForAClient) {
+  offerGeoClue();
+  install();
+  auto manager = managerWithAFix();
+  std::unique_ptr<testing::MockBusService> next = makeGeoClue();
+  ASSERT_TRUE(env_.runUntil([&] { return next->isQueued(); }));
+
+  ASSERT_NO_FATAL_FAILURE(leave(*geoClue_));
+  geoClue_ = std::move(next);
+  ASSERT_TRUE(env_.runUntil([&] { return !geoClue_->callsOf(kGeoClueClient, "Start").empty(); }));
+  EXPECT_EQ(geoClue_->callsOf(kGeoClueManager, "GetClient").size(), 1u);
+  env_.runUntilIdle();
+  sendFix(2, 30.5, 120.5);
+  ASSERT_TRUE(env_.runUntil([&] { return recorder_.fixes.size() == 2; }));
+  EXPECT_EQ(recorder_.fixes[1].coordinate.latitude, 30.5);
+  EXPECT_TRUE(recorder_.errors.empty());
+  EXPECT_EQ(LocationManager::authorizationStatus(), AuthorizationStatus::kAuthorizedAlways);
 }
 
 // A refusal is not for the rest of the run: the user's, or GeoClue ending a

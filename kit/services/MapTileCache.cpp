@@ -294,6 +294,9 @@ void MapTileCache::readTileFile(MapTileKey key) {
       read->image = decodeTile(bytesOf(std::string_view(*file).substr(newline + 1)), read->why);
     }
     if (read->image.isNull()) {
+      // A read cut short by the app's end says nothing of the file, which
+      // stays for the next start.
+      if (WorkerQueue::isCancelled()) return;
       // Missing, or damaged: asked for again from the server.
       if (file) removeFile(path);
       done(read);

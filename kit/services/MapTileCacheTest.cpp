@@ -373,6 +373,53 @@ TEST_F(MapTileTest, TilesAreDecodedOnTheWorkerQueueNotTheMainLoop) {
   EXPECT_EQ(requested(), inView(layer));
 }
 
+// The app's end cuts the reads under way; the files they were reading are
+// sound and stay for the next start.
+TEST_F(MapTileTest, TheAppsEndDeletesNoTileFile) {
+  MapTileCache::Config disk = config();
+  ASSERT_TRUE(makeDirectories(disk.folder));
+  const std::string meta = R"({"expires":)" +
+                           std::to_string((Time::now() + seconds(3600)).microsecondsSince1970()) +
+                           "}\n";
+  const std::vector<uint8_t> small = PXFakeMapServer::tilePng(16, 0, 0);
+  Bitmap noise(MapTileCache::kMaxTileSide, MapTileCache::kMaxTileSide);
+  uint32_t seed = 1;
+  for (int y = 0; y < noise.height; ++y) {
+    for (int x = 0; x < noise.width; ++x)
+      noise.setPixel(x, y, 0xFF000000 | (seed = seed * 1103515245 + 12345) >> 8);
+  }
+  const std::vector<uint8_t> large = ImageCodec::encodePng(noise);
+  // Small tiles first, one per worker: once they are in, the workers are on the large ones.
+  const size_t workers = WorkerQueue::shared().threadCount();
+  std::vector<MapTileKey> keys;
+  std::vector<std::string> files;
+  for (size_t i = 0; i < 2 * workers && i < MapTileCache::kMaxFileReads; ++i) {
+    const std::vector<uint8_t>& png = i < workers ? small : large;
+    keys.push_back({16, static_cast<int>(i), 0});
+    files.push_back(joinPath(disk.folder, "16-" + std::to_string(i) + "-0.tile"));
+    ASSERT_TRUE(writeFileAtomically(files.back(), meta + std::string(png.begin(), png.end())));
+  }
+  {
+    MapTileCache cache(disk, http_);
+    ASSERT_EQ(cache.pathFor(keys.back()), files.back());
+    cache.setWanted(cache.addClient([] {}), keys);
+    ASSERT_TRUE(env_.runUntil([&] {
+      for (size_t i = 0; i < workers; ++i) {
+        if (cache.imageInMemory(keys[i]).isNull()) return false;
+      }
+      return true;
+    }));
+    env_.restartContext();  // the worker queue goes, as at the app's end
+  }
+  for (const std::string& file : files) EXPECT_TRUE(fileExists(file)) << file;
+
+  MapTileCache next(disk, http_);
+  next.setWanted(next.addClient([] {}), keys);
+  ASSERT_TRUE(env_.runUntil([&] { return next.transfersInFlight() == 0; }));
+  for (const MapTileKey& key : keys) EXPECT_FALSE(next.imageInMemory(key).isNull());
+  EXPECT_TRUE(maps_.tileRequests().empty());
+}
+
 TEST_F(MapTileTest, TheMemoryKeepsItsLimitInBytesButNeverTheViewsOwnTiles) {
   MapTileCache::Config small = config();
   const uint64_t tileBytes = 256 * 256 * 4;

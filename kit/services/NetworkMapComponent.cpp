@@ -8,6 +8,7 @@
 #include "kit/base/Json.h"
 #include "kit/base/Log.h"
 #include "kit/base/MainQueue.h"
+#include "kit/base/NumberText.h"
 #include "kit/base/Timer.h"
 #include "kit/base/URLEscaping.h"
 #include "kit/base/WeakPtr.h"
@@ -38,11 +39,7 @@ std::optional<double> number(const Dictionary& object, std::string_view key) {
   if (!value) return std::nullopt;
   if (value->isNumber()) return value->doubleValue();
   if (!value->isString()) return std::nullopt;
-  const std::string& text = value->asString();
-  char* end = nullptr;
-  const double parsed = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !std::isfinite(parsed)) return std::nullopt;
-  return parsed;
+  return finiteNumberOfText(value->asString());
 }
 
 std::string text(const Dictionary& object, std::string_view key) {

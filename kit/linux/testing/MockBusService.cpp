@@ -25,9 +25,19 @@ MockBusService::MockBusService(std::string name)
   // The bus says NameAcquired once the name is ours: at once, or when an
   // owner that is leaving (the previous test case's) has gone.
   connection_->subscribe("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameAcquired", "(s)",
-                         [this](const DBusConnection::Signal&) { owner_ = true; }, name_);
+                         [this](const DBusConnection::Signal&) {
+                           owner_ = true;
+                           queued_ = false;
+                         },
+                         name_);
+  // Safe: as above.
   connection_->call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-                    g_variant_new("(su)", name_.c_str(), 0u), "(u)", [](DBusConnection::Reply) {});
+                    g_variant_new("(su)", name_.c_str(), 0u), "(u)", [this](DBusConnection::Reply reply) {
+                      constexpr guint32 kInQueue = 2;
+                      guint32 answer = 0;
+                      if (reply.ok()) g_variant_get(reply.body.get(), "(u)", &answer);
+                      queued_ = answer == kInQueue && !owner_;
+                    });
 }
 
 MockBusService::~MockBusService() = default;

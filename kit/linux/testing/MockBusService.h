@@ -27,6 +27,9 @@ class MockBusService {
   ~MockBusService();
 
   bool isOwner() const { return owner_; }
+  // Whether the bus has put it in the queue for a name another service owns:
+  // it becomes the owner the moment that one gives the name up.
+  bool isQueued() const { return queued_; }
 
   using Handler = std::function<void(const DBusConnection::MethodCall&)>;
   void on(const std::string& interface, const std::string& method, Handler handler);
@@ -59,6 +62,7 @@ class MockBusService {
   std::string name_;
   std::unique_ptr<DBusConnection> connection_;
   bool owner_ = false;
+  bool queued_ = false;
   std::map<std::string, Handler> handlers_;  // by "interface.method"
   std::map<std::string, std::map<std::string, GVariantRef>> properties_;  // by "path interface", then name
   std::vector<Call> calls_;
