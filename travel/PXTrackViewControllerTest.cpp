@@ -430,7 +430,7 @@ TEST_F(PXTrackViewControllerTest, AsksSentJustBeforeLeavingStillReachTheServer) 
          ASSERT_NE(invite->inputMaskAlertView(), nullptr);
          invite->inputMaskAlertViewClickedButtonAtIndex(*invite->inputMaskAlertView(), 1, "AB12");
        },
-       std::string("  ") + PXInviteHolderViewController::kConnectedText + "  "},
+       PXInviteHolderViewController::kConnectedText},
   };
   push(kit::ViewController::create<PXBaseViewController>());  // the screen the user goes back to
   for (const Case& c : kCases) {
