@@ -78,7 +78,7 @@ const PXMessageHandler::TypeRule& PXMessageHandler::ruleFor(int32_t type) {
   static const TypeRule kRunningTrip{false, true, S::kNever, true};             // 901, 902
   // Dispatched at once in the foreground too: the countdown to the automatic
   // end is the reminder, and without it the trip would run on past its due time.
-  static const TypeRule kWillArrive{false, false, S::kAlways, true};             // 1001
+  static const TypeRule kWillArrive{false, true, S::kAlways, true};            // 1001
   static const TypeRule kTripReminder{false, true, S::kOtherTripOrTripOnTop, true};  // 1002, 1003
   static const TypeRule kIdentityResult{true, true, S::kNever, true};           // 2015
   switch (type) {
