@@ -4,6 +4,7 @@
 #include "core/PXBuildConstants.h"
 #include "core/launch/PXFastLaunchService.h"
 #include "core/launch/PXScreenRegistry.h"
+#include "core/move/PXMoveContext.h"
 #include "core/net/PXRequestKeeper.h"
 #include "core/social/PXSNSOpenHandle.h"
 #include "core/social/PXTencentOpenHandle.h"
@@ -203,6 +204,8 @@ void PXSettingViewController::sheetDismissed(int tag, int buttonIndex, int cance
   // Local sign-out happens at once; the server hears of it on its own time.
   // The request is built now, so it still carries the stored user id and token.
   PXRequestKeeper::sendGet(PXGenericRequest::create("user/logout"));
+  // A trip of this person's ends with the sign-in, told to the server as them.
+  PXMoveContext::sharedInstance().willSignOut();
   PXLiteStorage& store = PXLiteStorage::sharedInstance();
   store.setUser_id(std::nullopt);
   store.setToken(std::nullopt);

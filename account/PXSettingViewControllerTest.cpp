@@ -1,5 +1,6 @@
 #include "account/PXSettingViewController.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "account/PXAccount.h"
@@ -8,6 +9,7 @@
 #include "core/launch/PXFastLaunchService.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/launch/PXWindow.h"
+#include "core/move/PXMoveContext.h"
 #include "core/social/PXWeiboOpenHandle.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
@@ -23,6 +25,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using ::testing::ElementsAre;
 
 class PXSettingViewControllerTest : public PXScreenTest {
  protected:
@@ -133,10 +136,14 @@ TEST_F(PXSettingViewControllerTest, LogOutReachesTheServerAfterTheScreenIsGone) 
         name, [&](const kit::Notification&) { ++notifications; }));
   }
   server().stall("user/logout");
+  // The person's trip is told of the sign-out while their sign-in is still there to end it with.
+  std::vector<std::optional<std::string>> tripSignOuts;
+  PXMoveContext::sharedInstance().onSignOut = [&] { tripSignOuts.push_back(store.token()); };
 
   PXSettingViewController* screen = open();
   ASSERT_TRUE(tap(screen->logoutButton()));
   answerSheet(true);
+  EXPECT_THAT(tripSignOuts, ElementsAre("T-secret"));
   // The screen goes with the stack it was on.
   navigation().popViewController(false);
   env().runUntilIdle();

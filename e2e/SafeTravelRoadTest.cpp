@@ -25,6 +25,7 @@
 #include "travel/PXMoveHomeViewController.h"
 #include "travel/PXTrackViewController.h"
 #include "travel/PXWalkNightViewController.h"
+#include "travel/PXWillArriveHandler.h"
 
 namespace {
 
@@ -444,10 +445,65 @@ TEST_P(DemoNightWalkTest, TheReplayedWalkArrivesAtTheCityCentreAndTheTripEndsAsA
   EXPECT_EQ(server_.requestsTo(tripPath(kDemoTripId, "reschedule")).size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(InFrontOrBehind, DemoNightWalkTest, ::testing::Values(false, true),
+// In front the walk ends by the near-destination countdown: DemoWalkInFrontCountsDownToItsEnd.
+INSTANTIATE_TEST_SUITE_P(InFrontOrBehind, DemoNightWalkTest, ::testing::Values(true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "InTheBackground" : "InFront";
                          });
+
+// The demo walk in front, as a person sees it: near 南京市 the bar drops to
+// two minutes and the countdown dialog comes; left alone it ends the walk as
+// arrived, and the bar never calls the walker overdue meanwhile.
+TEST_F(DemoNightWalkTest, DemoWalkInFrontCountsDownToItsEnd) {
+  ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
+  seedSignedInUser();
+  launch();
+  PXWalkNightViewController* walk = openWalk();
+  ASSERT_NE(walk, nullptr);
+  ASSERT_TRUE(runUntilWithTime([&] { return walk->start().has_value(); }));
+  ASSERT_TRUE(searchAndPick(walk, "南京"));
+  ASSERT_TRUE(kit::testing::tap(walk->startMoveBtn()));
+  ASSERT_TRUE(requestSent("move/start"));
+  ASSERT_TRUE(env_.runUntil([&] {
+    env_.runUntilIdle();
+    return walk->moveStartRequest() == nullptr;
+  }));
+  pass();
+  PXMoveContext& trip = PXMoveContext::sharedInstance();
+  ASSERT_EQ(trip.move_id(), kDemoTripId);
+
+  // The replayed walk, a fix every ten seconds, until the countdown comes.
+  PXWillArriveHandler& arriving = PXWillArriveHandler::sharedInstance();
+  for (kit::TimeDelta walked{}; walked < 10min && !arriving.dialog(); walked += 10s) {
+    pass(10s);
+    ASSERT_NE(walk->countdownLbl()->text(), "已超时");
+  }
+  ASSERT_NE(arriving.dialog(), nullptr);
+  EXPECT_EQ(alertMessage(), "您已接近目的地, 倒计时完成将自动结束本次保护模式。");
+  ASSERT_EQ(arriving.dialog()->buttons().size(), 2u);
+  EXPECT_EQ(arriving.dialog()->buttons()[0]->currentTitle(), "继续保护");
+  EXPECT_EQ(arriving.dialog()->buttons()[1]->currentTitle(), "好的");
+  ASSERT_TRUE(requestSent(tripPath(kDemoTripId, "reschedule")));
+  EXPECT_EQ(server_.lastRequest(tripPath(kDemoTripId, "reschedule")).queryValue("expect"), "120");
+  EXPECT_EQ(walk->countdownLbl()->text(), "约2分钟");
+
+  // Left alone: the count runs down while the walk reaches the pin, and ends it as arrived.
+  const std::string end = tripPath(kDemoTripId, "end");
+  for (kit::TimeDelta waited{}; waited < 3min && server_.requestsTo(end).empty(); waited += 5s) {
+    pass(5s);
+    if (trip.move_id() == kDemoTripId && server_.requestsTo(end).empty()) {
+      ASSERT_NE(walk->countdownLbl()->text(), "已超时");
+    }
+  }
+  ASSERT_TRUE(runUntilWithTime([&] { return trip.move_id() == 0 && !server_.requestsTo(end).empty(); }, 10s));
+  const PXFakeAppServer::Request ended = server_.lastRequest(end);
+  EXPECT_EQ(ended.queryValue("arrived") + ended.formValue("arrived"), "1");
+  EXPECT_EQ(server_.requestsTo(end).size(), 1u);
+  pass();
+  EXPECT_EQ(arriving.dialog(), nullptr);
+  EXPECT_EQ(topOfHomeAs<PXWalkNightViewController>(), nullptr);
+  EXPECT_EQ(topOfHome(), kSafeTravelHome);
+}
 
 // The demo's friend's walk (trip 201), opened from "好友轨迹": its track grows
 // a point with each 30-second poll, then stays as it is while the trip runs.

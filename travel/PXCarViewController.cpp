@@ -1,5 +1,7 @@
 #include "travel/PXCarViewController.h"
 
+#include <utility>
+
 #include "kit/base/Time.h"
 #include "kit/gui/Font.h"
 #include "kit/gui/Image.h"
@@ -234,23 +236,36 @@ void PXCarViewController::uploadText() {
 // ---- Voice notes ----
 
 void PXCarViewController::pressDownInside() {
-  recordingView_->setHidden(false);
   startRecordingTime_ = kit::Time::now().secondsSince1970();
   recordingView_->startRecord();
+  if (!recordingView_->capturing()) {
+    // The microphone is taken (a guardian's recording runs) or cannot open:
+    // no overlay pretends to record.
+    recordingView_->setHidden(true);
+    const bool askRecording = askRecordingView() && askRecordingView()->capturing();
+    PXFastServiceAlertView::show(askRecording ? kRecorderBusyText : PXMoveTripRunner::kCannotRecordText);
+    return;
+  }
+  recordingView_->setHidden(false);
 }
 
-void PXCarViewController::pressDragOutside() {
-  recordingView_->cancelRecord();
-  recordingView_->setHidden(true);
-}
+void PXCarViewController::pressDragOutside() { cancelHeldNote(); }
 
 void PXCarViewController::pressUpInside() {
   if (kit::Time::now().secondsSince1970() - startRecordingTime_ < kMinimumPress) {
-    recordingView_->cancelRecord();
-  } else {
-    recordingView_->stopRecord();
+    cancelHeldNote();
+    return;
   }
+  recordingView_->stopRecord();
   recordingView_->setHidden(true);
+}
+
+void PXCarViewController::cancelHeldNote() {
+  // Requests the held note was to answer go to the guardian's own prompt.
+  std::optional<std::string> asked = std::exchange(recordingView_->msg_ids, std::nullopt);
+  recordingView_->cancelRecord();
+  recordingView_->setHidden(true);
+  if (asked) tripRunner().answerRequests(*asked);
 }
 
 void PXCarViewController::applicationWillResignActive() {

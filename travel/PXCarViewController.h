@@ -25,6 +25,7 @@ class PXCarViewController : public PXMoveBaseViewController {
   static constexpr char kPlaceholder[] = "记下车牌号/司机信息等";
   static constexpr char kTextUploadedText[] = "文本上传完成";
   static constexpr char kTextFailedText[] = "文本上传失败";
+  static constexpr char kRecorderBusyText[] = "正在为守护人录音，请稍后再按";
   static constexpr int kCarType = 2;
   static constexpr double kDrivingFactor = 1.2;
   static constexpr double kNotePanelHeight = 74;
@@ -62,6 +63,9 @@ class PXCarViewController : public PXMoveBaseViewController {
   void pressDownInside();
   void pressDragOutside();
   void pressUpInside();
+  // Ends the held note without upload; the requests it was to answer go to
+  // the guardian's own prompt.
+  void cancelHeldNote();
   void keyboardDidShow(const kit::Notification& notification);
   void keyboardDidHide(const kit::Notification& notification);
 

@@ -192,6 +192,76 @@ TEST_F(PXCarViewControllerTest, AGuardiansRequestWhileANoteIsHeldIsAnsweredByTha
   EXPECT_EQ(server().lastRequest("move/77/upload").formValue("msg_ids"), "");
 }
 
+TEST_F(PXCarViewControllerTest, ARequestTakenByAHeldNoteThatIsCancelledGetsItsOwnRecording) {
+  struct Case {
+    const char* name;
+    unsigned release;
+  };
+  const Case kCases[] = {
+      {"let go before a second", kit::ControlEvent::kTouchUpInside},
+      {"slid off the button", kit::ControlEvent::kTouchDragOutside},
+  };
+  PXCarViewController* screen = open();
+  kit::Button* press = screen->press4RecordBtn();
+  int64_t request = 11;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    press->sendActionsForControlEvents(kit::ControlEvent::kTouchDown);
+    env().fastForwardBy(300ms);
+    screen->notifyStartRecord(request);
+    env().fastForwardBy(200ms);  // the held note takes the request
+    press->sendActionsForControlEvents(c.release);
+    if (c.release == kit::ControlEvent::kTouchDragOutside) {
+      press->sendActionsForControlEvents(kit::ControlEvent::kTouchUpOutside);
+    }
+    // The guardian's own prompt records for them instead.
+    EXPECT_FALSE(screen->askRecordingView()->isHidden());
+    EXPECT_TRUE(screen->askRecordingView()->capturing());
+    env().fastForwardBy(11s);
+    ASSERT_TRUE(settled(screen->askRecordingView()));
+    ASSERT_TRUE(settled(screen->recordingView()));
+    ASSERT_EQ(uploads(), 1u);
+    EXPECT_EQ(server().lastRequest("move/77/upload").formValue("msg_ids"), std::to_string(request));
+
+    // The user's next note goes without the request.
+    press->sendActionsForControlEvents(kit::ControlEvent::kTouchDown);
+    env().fastForwardBy(2s);
+    press->sendActionsForControlEvents(kit::ControlEvent::kTouchUpInside);
+    ASSERT_TRUE(settled(screen->recordingView()));
+    ASSERT_EQ(uploads(), 2u);
+    EXPECT_EQ(server().lastRequest("move/77/upload").formValue("msg_ids"), "");
+    ++request;
+  }
+}
+
+TEST_F(PXCarViewControllerTest, APressThatCannotRecordSaysSoInsteadOfShowingARecording) {
+  PXCarViewController* screen = open();
+  kit::Button* press = screen->press4RecordBtn();
+  // A guardian's recording holds the microphone.
+  screen->notifyStartRecord(11);
+  env().fastForwardBy(1s);
+  ASSERT_TRUE(screen->askRecordingView()->capturing());
+  press->sendActionsForControlEvents(kit::ControlEvent::kTouchDown);
+  EXPECT_TRUE(screen->recordingView()->isHidden());
+  EXPECT_EQ(toast(), std::string("  ") + PXCarViewController::kRecorderBusyText + "  ");
+  env().fastForwardBy(2s);
+  press->sendActionsForControlEvents(kit::ControlEvent::kTouchUpInside);
+  env().fastForwardBy(10s);
+  ASSERT_TRUE(settled(screen->askRecordingView()));
+  ASSERT_EQ(uploads(), 1u);
+  EXPECT_EQ(server().lastRequest("move/77/upload").formValue("msg_ids"), "11");
+
+  // No microphone at all.
+  audio_.setHasInputDevice(false);
+  press->sendActionsForControlEvents(kit::ControlEvent::kTouchDown);
+  EXPECT_TRUE(screen->recordingView()->isHidden());
+  EXPECT_EQ(toast(), std::string("  ") + PXMoveTripRunner::kCannotRecordText + "  ");
+  press->sendActionsForControlEvents(kit::ControlEvent::kTouchUpInside);
+  env().fastForwardBy(2s);
+  EXPECT_EQ(uploads(), 1u);
+}
+
 TEST_F(PXCarViewControllerTest, AGuardiansRequestThatCannotRecordSaysSoAndLeavesNoPrompt) {
   PXCarViewController* screen = open();
   audio_.setHasInputDevice(false);
@@ -199,7 +269,8 @@ TEST_F(PXCarViewControllerTest, AGuardiansRequestThatCannotRecordSaysSoAndLeaves
   env().fastForwardBy(1s);
   EXPECT_TRUE(screen->askRecordingView()->isHidden());
   EXPECT_FALSE(screen->askRecordingView()->recording());
-  EXPECT_EQ(toast(), std::string("  ") + PXRecordingView::kUploadFailedText + "  ");
+  // Nothing was recorded, so nothing failed to upload.
+  EXPECT_EQ(toast(), std::string("  ") + PXMoveTripRunner::kCannotRecordText + "  ");
 }
 
 TEST_F(PXCarViewControllerTest, PanelAndButtonsRiseWithTheKeyboardOnceItReachesThem) {

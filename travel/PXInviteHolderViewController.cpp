@@ -174,12 +174,12 @@ void PXInviteHolderViewController::connect(const std::string& code) {
   // Its own slot: the QR download goes on, and an earlier connection still on its way is not taken back.
   PXRequestKeeper::keep(std::move(connectRequest_));
   connectRequest_ = PXGenericRequest::create(PXRequestPath::fill("guardian/%@/connect", code));
-  // The answer is told only while the screen is there.
-  connectRequest_->onSuccess = [weak = weakFactory_.weakPtr()](const PXResult&) {
-    if (weak) PXFastServiceAlertView::show(kConnectedText);
+  // The answer is told wherever the person is by then: the toast needs no screen.
+  connectRequest_->onSuccess = [](const PXResult&) {
+    PXFastServiceAlertView::show(kConnectedText);
   };
-  connectRequest_->onError = [weak = weakFactory_.weakPtr()](int, const std::string& message) {
-    if (weak) PXFastServiceAlertView::show(message);
+  connectRequest_->onError = [](int, const std::string& message) {
+    PXFastServiceAlertView::show(message);
   };
   connectRequest_->doGet();
 }

@@ -113,6 +113,34 @@ TEST_F(PXInviteHolderViewControllerTest, ConnectingByCodeLeavesTheDownloadAndEsc
   EXPECT_EQ(server().requestCount("guardian/QQ/connect"), 0u);
 }
 
+TEST_F(PXInviteHolderViewControllerTest, TheConnectionsAnswerIsToldAfterTheScreenHasGone) {
+  struct Case {
+    const char* code;
+    const char* reply;
+    const char* told;
+  };
+  const Case kCases[] = {
+      {"OK1", R"({"error":0,"message":"","data":{}})", PXInviteHolderViewController::kConnectedText},
+      {"OLD", R"({"error":40010,"message":"暗号已失效","data":{}})", "暗号已失效"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.code);
+    const std::string path = std::string("guardian/") + c.code + "/connect";
+    server().reply(path, c.reply);
+    server().stall(path);
+    PXInviteHolderViewController* screen = open();
+    screen->inputMaskAlertViewClickedButtonAtIndex(*std::make_unique<PXInputCodeMaskView>(), 1, c.code);
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(path) == 1; }));
+    navigation().popViewController(false);
+    env().runUntilIdle();
+    server().release(path);
+    ASSERT_TRUE(env().runUntil([&] {
+      env().runUntilIdle();
+      return trim(PXFastServiceAlertView::sharedInstance().visibleText()) == c.told;
+    }));
+  }
+}
+
 TEST_F(PXInviteHolderViewControllerTest, TheCodeSheetLeadsToNameEntryWithTheChosenWay) {
   PXInviteHolderViewController* screen = open();
   screen->sendMaskAlertViewClickedButtonAtIndex(*std::make_unique<PXSendCodeMaskAlertView>(), 0, "AB12CD");

@@ -216,6 +216,7 @@ void PXMoveBaseViewController::registerNotifications() {
   PXBaseViewController::registerNotifications();
   observe(PXNotification::kLocationUpdate, [this](const kit::Notification&) { onLocationUpdate(); });
   observe(PXNotification::kForceMoveDone, [this](const kit::Notification& n) { runner_.onForceMoveDone(n); });
+  observe(PXNotification::kMoveIdChange, [this](const kit::Notification&) { runner_.followStartedTrip(); });
   observe(PXNotification::kMoveReschedule, [this](const kit::Notification&) {
     if (runner_.isRunning() && isAppear_) runner_.timeUse();
   });

@@ -4,7 +4,9 @@
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXFastServiceRequest.h"
 #include "core/net/PXRequestKeeper.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
+#include "kit/base/Log.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Window.h"
 #include "ui/alerts/PXProgressOverlay.h"
@@ -71,12 +73,45 @@ void PXMoveEndService::realQuitMove() {
       PXNotification::kForceMoveDone, kit::Value{{"move_id", moveId}, {"move_type", type}});
 }
 
-void PXMoveEndService::endStartedTrip(int32_t moveId) {
+PXMoveEndService::SignIn PXMoveEndService::SignIn::current() {
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  return {store.user_id(), store.token()};
+}
+
+void PXMoveEndService::endStartedTrip(int32_t moveId, const SignIn& signIn) {
   if (moveId <= 0) return;
   PXMoveContext& context = PXMoveContext::sharedInstance();
-  auto request = PXGenericRequest::create(
-      "move/" + std::to_string(moveId) + "/end",
-      PXParams{{"pos", context.curr_pos().toDictionary()}, {"context", kit::Value::dictionary()}, {"arrived", 0}});
+  if (moveId == context.move_id()) {
+    KIT_LOG(kWarning) << "a late start named trip " << moveId << ", which this phone runs: it is not ended";
+    return;
+  }
+  sendKeptEnd(moveId,
+              PXParams{{"pos", context.curr_pos().toDictionary()}, {"context", kit::Value::dictionary()}, {"arrived", 0}},
+              signIn);
+}
+
+void PXMoveEndService::endForSignOut() {
+  PXMoveContext& context = PXMoveContext::sharedInstance();
+  const int32_t moveId = context.move_id();
+  if (moveId <= 0) {
+    // No trip runs; a start in flight must not find its trip prepared here.
+    context.resetContext();
+    return;
+  }
+  // An end in flight answers for a sign-in about to go: this one replaces it.
+  PXGenericRequest::discard(std::move(quitRequest_));
+  context.setIs_arrived(false);
+  sendKeptEnd(moveId,
+              PXParams{{"pos", context.curr_pos().toDictionary()},
+                       {"context", context.toDictionaryWithKeys({"latest_expect", "delay_times", "time_used"})},
+                       {"arrived", 0}},
+              SignIn::current());
+  realQuitMove();
+}
+
+void PXMoveEndService::sendKeptEnd(int32_t moveId, PXParams params, const SignIn& signIn) {
+  auto request = PXGenericRequest::create("move/" + std::to_string(moveId) + "/end", std::move(params));
+  request->setSignIn(signIn.uid, signIn.token);
   PXGenericRequest* raw = request.get();
   // Safe: a request's callbacks run while it exists.
   request->onError = [raw](int errNo, const std::string&) {

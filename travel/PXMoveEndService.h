@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/net/PXGenericRequest.h"
@@ -17,6 +18,16 @@ class PXMoveEndService {
  public:
   // Trip ends replay before anything else in the retry queue.
   static constexpr int kRetryLevel = 2;
+
+  // The sign-in a request about a trip goes with: the one the trip was
+  // started with, which may be gone from the phone by the time it is sent.
+  struct SignIn {
+    std::optional<std::string> uid;
+    std::optional<std::string> token;
+    // The sign-in stored now.
+    static SignIn current();
+    bool operator==(const SignIn&) const = default;
+  };
 
   using Completion =
       std::function<void(const PXResult& result, int err_no, const std::string& msg)>;
@@ -35,17 +46,26 @@ class PXMoveEndService {
   void sendQuitRequestInBackground(bool inBackground, Completion complete);
   // Ends the trip on the phone and announces it.
   void realQuitMove();
-  // Ends on the server a trip it started that the phone does not run (its
-  // start was answered after another trip had been prepared here). The
-  // phone's own trip is not touched and nothing is announced; the request is
-  // kept until answered, and one that may not have arrived goes to the retry
-  // queue.
-  void endStartedTrip(int32_t moveId);
+  // Ends on the server, as `signIn`, a trip it started that the phone does
+  // not run (its start was answered after another trip had been prepared
+  // here, or after a sign-out). The phone's own trip is never ended this way
+  // (a server naming it twice), nor touched, and nothing is announced; the
+  // request is kept until answered, and one that may not have arrived goes
+  // to the retry queue.
+  void endStartedTrip(int32_t moveId, const SignIn& signIn);
+  // The person signs out: a running trip ends now, on the phone and (as not
+  // arrived, with the person's sign-in) on the server, so guardians never
+  // follow a trip nobody can end; a start still in flight finds the trip
+  // context changed and ends its trip when answered.
+  void endForSignOut();
 
   // The overlay text for a trip of `type`.
   static std::string quitText(int type);
   PXGenericRequest* quitRequest() const { return quitRequest_.get(); }
 
  private:
+  // Sends an end that nobody waits for, kept until answered.
+  static void sendKeptEnd(int32_t moveId, PXParams params, const SignIn& signIn);
+
   std::unique_ptr<PXGenericRequest> quitRequest_;
 };

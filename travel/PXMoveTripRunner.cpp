@@ -12,6 +12,7 @@
 #include "core/move/PXMoveContext.h"
 #include "core/move/PXMoveRescheduleService.h"
 #include "core/net/PXRequestKeeper.h"
+#include "kit/base/AppContext.h"
 #include "kit/base/Time.h"
 #include "kit/gui/Font.h"
 #include "kit/gui/NavigationController.h"
@@ -22,6 +23,7 @@
 #include "travel/PXMoveEndService.h"
 #include "travel/PXRecordingView.h"
 #include "travel/PXWatcherListViewController.h"
+#include "travel/PXWillArriveHandler.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/alerts/PXProgressOverlay.h"
 #include "ui/base/PXViewControllerScreen.h"
@@ -108,6 +110,19 @@ bool PXMoveTripRunner::resumeRunningTrip() {
   return true;
 }
 
+bool PXMoveTripRunner::followStartedTrip() {
+  if (running_ || !content_ || context_.move_id() <= 0 || context_.type() != kind_.moveType) return false;
+  if (startPending_) {
+    // This screen's own start in flight prepared the context: its answer decides.
+    if (moveStartRequest_) return false;
+    startPending_ = false;
+    PXProgressOverlay::hideAllHUDsForView(*content_, false);
+  }
+  resumeRunningTrip();
+  delegate_.tripRunnerDidStart();
+  return true;
+}
+
 // ---- Starting a trip ----
 
 void PXMoveTripRunner::startMove() {
@@ -167,18 +182,21 @@ void PXMoveTripRunner::sendMoveRequestWithDuration(long long seconds) {
   moveStartRequest_ = PXGenericRequest::create("move/start", std::move(params));
   const int32_t startTime = context.start_time();
   // The answer may come after the screen has gone (the request is then kept
-  // to its end): a trip the server made is not left behind.
-  moveStartRequest_->onSuccess = [weak = weakFactory_.weakPtr(), startTime, moveType = kind_.moveType](
-                                     const PXResult& result) {
+  // to its end), or after a sign-out: a trip the server made is not left behind.
+  moveStartRequest_->onSuccess = [weak = weakFactory_.weakPtr(), startTime, moveType = kind_.moveType,
+                                  signIn = PXMoveEndService::SignIn::current()](const PXResult& result) {
     const int64_t moveId = result.value()["move_id"].intValue();
     const bool started = moveId > 0 && moveId <= INT32_MAX;
     PXMoveTripRunner* self = weak.get();
     if (!self) {
-      if (started) takeUpStartedTrip(static_cast<int32_t>(moveId), startTime, moveType);
+      if (started) takeUpStartedTrip(static_cast<int32_t>(moveId), startTime, moveType, signIn);
       return;
     }
     PXGenericRequest::discard(std::move(self->moveStartRequest_));
-    if (started) {
+    if (started && !isPreparedFor(startTime, moveType, signIn)) {
+      PXMoveEndService::sharedInstance().endStartedTrip(static_cast<int32_t>(moveId), signIn);
+      self->moveStartFailed();
+    } else if (started) {
       self->moveStartSuccess(static_cast<int32_t>(moveId));
     } else {
       self->moveStartFailed();
@@ -193,18 +211,25 @@ void PXMoveTripRunner::sendMoveRequestWithDuration(long long seconds) {
   moveStartRequest_->doGet();
 }
 
-void PXMoveTripRunner::takeUpStartedTrip(int32_t moveId, int32_t startTime, int moveType) {
-  PXMoveContext& context = PXMoveContext::sharedInstance();
-  if (context.move_id() == 0 && context.start_time() == startTime && context.type() == moveType) {
-    // The shared context still holds the trip this start prepared: it runs
-    // as if the answer had come before the screen went, and the trip screen
-    // takes it up when opened again.
-    runStartedTrip(context, moveId);
+bool PXMoveTripRunner::isPreparedFor(int32_t startTime, int moveType, const PXMoveEndService::SignIn& signIn) {
+  const PXMoveContext& context = PXMoveContext::sharedInstance();
+  return context.move_id() == 0 && context.start_time() == startTime && context.type() == moveType &&
+         PXMoveEndService::SignIn::current() == signIn;
+}
+
+void PXMoveTripRunner::takeUpStartedTrip(int32_t moveId, int32_t startTime, int moveType,
+                                         const PXMoveEndService::SignIn& signIn) {
+  if (isPreparedFor(startTime, moveType, signIn)) {
+    // The shared context still holds the trip this start prepared, for the
+    // same person: it runs as if the answer had come before the screen
+    // went, and a trip screen of its kind takes it up.
+    runStartedTrip(PXMoveContext::sharedInstance(), moveId);
     return;
   }
-  // Another trip has been prepared or started since: this one is ended on
-  // the server rather than shown to guardians as running.
-  PXMoveEndService::sharedInstance().endStartedTrip(moveId);
+  // Another trip has been prepared or started since, or the person signed
+  // out: this one is ended on the server, as the person who started it,
+  // rather than shown to guardians as running.
+  PXMoveEndService::sharedInstance().endStartedTrip(moveId, signIn);
 }
 
 void PXMoveTripRunner::runStartedTrip(PXMoveContext& context, int32_t moveId) {
@@ -247,7 +272,13 @@ void PXMoveTripRunner::timeUse() {
 void PXMoveTripRunner::updateCountDownView() {
   const PXMoveContext& context = context_;
   const long long now = kit::Time::now().wholeSecondsSince1970();
-  const long long remaining = static_cast<long long>(context.start_time()) + context.latest_expect() - now;
+  long long remaining = static_cast<long long>(context.start_time()) + context.latest_expect() - now;
+  // Near the destination the walker has arrived and the trip ends by itself:
+  // the bar follows that countdown and never calls them overdue meanwhile.
+  const PXWillArriveHandler* arriving = kit::AppContext::current().existingSingleton<PXWillArriveHandler>();
+  if (arriving && arriving->isCountingDown()) {
+    remaining = std::max<long long>({remaining, arriving->willArriveRemainTime(), 1});
+  }
   countdownLbl_->setText(countdownText(remaining));
   countdownLbl_->sizeToFit();
 }
@@ -373,7 +404,10 @@ bool PXMoveTripRunner::canRecord() {
   return answer->value_or(true);
 }
 
-void PXMoveTripRunner::showStartRecordView(int64_t msgId) {
+void PXMoveTripRunner::showStartRecordView(int64_t msgId) { answerRequests(std::to_string(msgId)); }
+
+void PXMoveTripRunner::answerRequests(const std::string& msgIds) {
+  if (msgIds.empty()) return;
   PXRemoteAskRecordingView* ask = askRecordingView_;
   const bool permitted = canRecord();
   // A recording captured now (the guardian's, or the user's own held note)
@@ -392,16 +426,15 @@ void PXMoveTripRunner::showStartRecordView(int64_t msgId) {
       // Nothing records (no microphone could be opened): no prompt is left
       // waiting for a recording that never comes.
       ask->setHidden(true);
-      PXFastServiceAlertView::show(PXRecordingView::kUploadFailedText);
+      PXFastServiceAlertView::show(kCannotRecordText);
       return;
     }
     answering = ask;
   } else if (!permitted) {
     return;
   }
-  const std::string id = std::to_string(msgId);
   std::optional<std::string>& ids = answering->msg_ids;
-  ids = ids && !ids->empty() ? *ids + "," + id : id;
+  ids = ids && !ids->empty() ? *ids + "," + msgIds : msgIds;
 }
 
 void PXMoveTripRunner::stopAskRecording() {

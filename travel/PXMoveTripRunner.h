@@ -16,6 +16,7 @@
 #include "kit/gui/Label.h"
 #include "kit/gui/ViewController.h"
 #include "kit/services/MapRouteSearch.h"
+#include "travel/PXMoveEndService.h"
 #include "travel/PXMoveTripPlaces.h"
 #include "travel/PXRemoteAskRecordingView.h"
 #include "ui/alerts/PXMaskAlertView.h"
@@ -60,6 +61,7 @@ class PXMoveTripRunner : public PXMaskAlertViewDelegate {
   static constexpr char kQuitMessage[] = "您还没有到达目的地，您确认提前退出%s保护模式吗？";
   static constexpr char kNoMicrophoneText[] = "您现在无法使用录音功能。请到系统”设置”-“Tollan”-“麦克风”开启";
   static constexpr char kOverdueText[] = "已超时";
+  static constexpr char kCannotRecordText[] = "无法开始录音";
   static constexpr char kHomeScreen[] = "PXMoveHomeViewController";
   // Within this many map units of the destination a quit counts as arrived.
   static constexpr double kArrivedDistance = 150;
@@ -89,6 +91,11 @@ class PXMoveTripRunner : public PXMaskAlertViewDelegate {
   void buildAskRecordingView();
   // Takes up the shared trip when one of this screen's kind runs; true then.
   bool resumeRunningTrip();
+  // On "MOVE_ID_CHANGE": a trip of this kind that started without this
+  // screen (a start answered after its screen had gone) is entered as when
+  // the screen is opened; a start of this screen still waiting for its
+  // route gives way to it. True when the screen turns to running.
+  bool followStartedTrip();
 
   bool isRunning() const { return running_; }
   // Whether a start was pressed and has not yet succeeded or failed.
@@ -124,8 +131,10 @@ class PXMoveTripRunner : public PXMaskAlertViewDelegate {
   void moveStartSuccess(int32_t moveId);
   // A start answered with `moveId` after its screen had gone: the trip runs
   // when the shared context is still the one that start prepared
-  // (`startTime`, `moveType`), else it is ended on the server.
-  static void takeUpStartedTrip(int32_t moveId, int32_t startTime, int moveType);
+  // (`startTime`, `moveType`) for the person who started it (`signIn`),
+  // else it is ended on the server as that person.
+  static void takeUpStartedTrip(int32_t moveId, int32_t startTime, int moveType,
+                                const PXMoveEndService::SignIn& signIn);
   // Ends a start that cannot go on: the overlay goes, a toast says so and
   // the start button works again.
   void moveStartFailed();
@@ -152,6 +161,10 @@ class PXMoveTripRunner : public PXMaskAlertViewDelegate {
   void notifyStartRecord(int64_t msgId);
   bool canRecord();
   void showStartRecordView(int64_t msgId);
+  // Answers the requests `msgIds` (comma-separated) with a recording: the
+  // one being captured now, else the guardian's own prompt. A recording
+  // that cannot start says so and leaves no prompt waiting.
+  void answerRequests(const std::string& msgIds);
   void stopAskRecording();
 
   // PXMaskAlertViewDelegate: the answers to this part's alerts.
@@ -165,6 +178,7 @@ class PXMoveTripRunner : public PXMaskAlertViewDelegate {
   // The server named trip `moveId`: the shared context runs it, saved, and
   // "MOVE_ID_CHANGE" follows on the next turn.
   static void runStartedTrip(PXMoveContext& context, int32_t moveId);
+  static bool isPreparedFor(int32_t startTime, int moveType, const PXMoveEndService::SignIn& signIn);
   static void postMoveIdChangeSoon(int32_t moveId);
   kit::WeakPtr<PXMaskAlertView> showAlert(const std::string& title, const std::string& message,
                                           const std::string& cancel, const std::string& other);

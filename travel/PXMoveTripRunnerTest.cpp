@@ -13,9 +13,12 @@
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXRequestKeeper.h"
 #include "kit/base/Time.h"
+#include "core/storage/PXLiteStorage.h"
 #include "travel/PXCarViewController.h"
+#include "travel/PXMoveEndService.h"
 #include "travel/PXWalkNightViewController.h"
 #include "travel/PXWatcherListViewController.h"
+#include "travel/PXWillArriveHandler.h"
 #include "travel/testing/PXSavedTrip.h"
 #include "travel/testing/PXTripScreenTest.h"
 #include "ui/base/PXPlaceholderViewController.h"
@@ -184,9 +187,15 @@ TEST_F(PXMoveTripRunnerTest, AFailedStartPlansNoRouteWhenAFixComesLater) {
 TEST_F(PXMoveTripRunnerTest, AStartAnsweredAfterItsScreenLeftIsNotLeftBehind) {
   struct Case {
     const char* name;
-    bool otherTripMeanwhile;  // another trip runs on the phone when the answer comes
+    int32_t meanwhile;  // the trip the phone runs when the answer comes; 0 for none
   };
-  for (const Case& c : {Case{"taken up as the running trip", false}, Case{"ended on the server", true}}) {
+  const Case kCases[] = {
+      {"taken up as the running trip", 0},
+      {"ended on the server", 77},
+      // A server naming the trip the phone runs: that trip is not ended.
+      {"the running trip named again", 42},
+  };
+  for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     PXMoveContext& trip = PXMoveContext::sharedInstance();
     trip.resetContext();
@@ -201,20 +210,23 @@ TEST_F(PXMoveTripRunnerTest, AStartAnsweredAfterItsScreenLeftIsNotLeftBehind) {
     ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/start").size() == 1; }));
     navigation().popViewController(false);
     env().runUntilIdle();
-    if (c.otherTripMeanwhile) trip.setMove_id(77);
+    if (c.meanwhile) trip.setMove_id(c.meanwhile);
     server().release("move/start");
     ASSERT_TRUE(env().runUntil([&] {
       env().runUntilIdle();
-      return PXRequestKeeper::sharedInstance().pendingCount() == 0 &&
-             (c.otherTripMeanwhile || trip.move_id() == 42);
+      return PXRequestKeeper::sharedInstance().pendingCount() == 0 && (c.meanwhile || trip.move_id() == 42);
     }));
     env().fastForwardBy(2s);
     EXPECT_TRUE(alerts().empty());
     EXPECT_EQ(toast(), "");  // no failed start
-    if (c.otherTripMeanwhile) {
+    if (c.meanwhile == 77) {
       EXPECT_EQ(trip.move_id(), 77);
       ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/42/end").size() == 1; }));
       EXPECT_EQ(server().lastRequest("move/42/end").queryValue("arrived"), "0");
+      EXPECT_TRUE(moveIdChanges.empty());
+    } else if (c.meanwhile == 42) {
+      EXPECT_EQ(trip.move_id(), 42);
+      EXPECT_TRUE(server().requestsTo("move/42/end").empty());
       EXPECT_TRUE(moveIdChanges.empty());
     } else {
       // As if the answer had come before the back button: the trip runs, and
@@ -227,6 +239,93 @@ TEST_F(PXMoveTripRunnerTest, AStartAnsweredAfterItsScreenLeftIsNotLeftBehind) {
       env().runUntilIdle();
     }
   }
+}
+
+TEST_F(PXMoveTripRunnerTest, AScreenOpenedAgainWhileTheFirstStartIsInFlightEntersTheTripItBrings) {
+  PXMoveContext& trip = PXMoveContext::sharedInstance();
+  server().stall("move/start");
+  map_.scriptRouteAnswer(RouteAnswer::withDurations({600}));
+  PXWalkNightViewController* first = open();
+  choose(first);
+  pressStart(first);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/start").size() == 1; }));
+  navigation().popViewController(false);
+  env().runUntilIdle();
+
+  PXWalkNightViewController* again = open();
+  ASSERT_EQ(again->currentStatus(), PXMoveBaseViewController::kStatusChoosing);
+  server().release("move/start");
+  ASSERT_TRUE(env().runUntil([&] {
+    env().runUntilIdle();
+    return PXRequestKeeper::sharedInstance().pendingCount() == 0 && trip.move_id() == 42;
+  }));
+  env().fastForwardBy(2s);
+  EXPECT_EQ(again->currentStatus(), PXMoveBaseViewController::kStatusRunning);
+  EXPECT_FALSE(again->movingView()->isHidden());
+  EXPECT_EQ(again->locNameLbl()->text(), "大蜀山");
+  EXPECT_NE(again->countdownLbl()->text(), "");
+  EXPECT_TRUE(server().requestsTo("move/42/end").empty());
+}
+
+TEST_F(PXMoveTripRunnerTest, ASignOutEndsThePersonsTripsOnTheServerAsThatPerson) {
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  PXMoveContext& trip = PXMoveContext::sharedInstance();
+  // As the application wires it.
+  trip.onSignOut = [] { PXMoveEndService::sharedInstance().endForSignOut(); };
+  auto signIn = [&](const char* uid, const char* token) {
+    store.setUser_id(std::string(uid));
+    store.setToken(std::string(token));
+  };
+  auto signOut = [&] {
+    trip.willSignOut();
+    store.setUser_id(std::nullopt);
+    store.setToken(std::nullopt);
+  };
+  server().reply("move/42/end", Reply::envelope(0));
+  server().reply("move/43/end", Reply::envelope(0));
+
+  // A start in flight: answered after the sign-out and the next person's
+  // sign-in, its trip is ended as the person who started it, never run.
+  signIn("U1", "T-one");
+  server().stall("move/start");
+  map_.scriptRouteAnswer(RouteAnswer::withDurations({600}));
+  PXWalkNightViewController* screen = open();
+  choose(screen);
+  pressStart(screen);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/start").size() == 1; }));
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  signOut();
+  signIn("U2", "T-two");
+  server().release("move/start");
+  ASSERT_TRUE(env().runUntil([&] {
+    env().runUntilIdle();
+    return server().requestsTo("move/42/end").size() == 1;
+  }));
+  EXPECT_EQ(trip.move_id(), 0);
+  EXPECT_TRUE(moveIdChanges.empty());
+  EXPECT_EQ(server().lastRequest("move/42/end").header("uid"), "U1");
+  EXPECT_EQ(server().lastRequest("move/42/end").header("token"), "T-one");
+  EXPECT_EQ(server().lastRequest("move/42/end").queryValue("arrived"), "0");
+
+  // A running trip ends with the sign-out, on the phone at once and on the
+  // server as its person, not arrived; its screen leaves.
+  trip.setType(1);
+  trip.setStart_time(static_cast<int32_t>(now()) - 100);
+  trip.setLatest_expect(1800);
+  trip.setMove_id(77);
+  screen = open();
+  ASSERT_EQ(screen->currentStatus(), PXMoveBaseViewController::kStatusRunning);
+  server().reply("move/77/end", Reply::envelope(0));
+  signOut();
+  EXPECT_EQ(trip.move_id(), 0);
+  EXPECT_THAT(moveIdChanges, ElementsAre(0));
+  ASSERT_TRUE(env().runUntil([&] {
+    env().runUntilIdle();
+    return server().requestsTo("move/77/end").size() == 1;
+  }));
+  EXPECT_EQ(server().lastRequest("move/77/end").header("token"), "T-two");
+  EXPECT_EQ(server().lastRequest("move/77/end").queryValue("arrived"), "0");
 }
 
 TEST_F(PXMoveTripRunnerTest, TripOfTheOtherKindIsEndedByTheNewOneAfterAQuestion) {
@@ -264,6 +363,32 @@ TEST_F(PXMoveTripRunnerTest, CountdownTexts) {
     SCOPED_TRACE(c.seconds);
     EXPECT_EQ(PXMoveTripRunner::countdownText(c.seconds), c.text);
   }
+}
+
+TEST_F(PXMoveTripRunnerTest, AnArrivedWalkerIsNeverOverdueWhileTheCountdownToTheEndRuns) {
+  PXMoveContext& trip = PXMoveContext::sharedInstance();
+  trip.setType(1);
+  trip.setStart_time(static_cast<int32_t>(now()) - 300);
+  trip.setLatest_expect(120);  // due three minutes ago
+  trip.setMove_id(77);
+  server().reply("move/77/end", Reply::envelope(0));
+  PXWalkNightViewController* screen = open();
+  EXPECT_EQ(screen->countdownLbl()->text(), "已超时");
+
+  // A near-destination reminder that came late: ten seconds to the automatic end.
+  PXPushMessage reminder;
+  reminder.msg_type = 1001;
+  reminder.move_id = 77;
+  reminder.time = now() - 200;
+  PXWillArriveHandler::sharedInstance().notifyWillArrive(reminder);
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveReschedule);
+  EXPECT_EQ(screen->countdownLbl()->text(), "约1分钟");
+  env().fastForwardBy(9s);
+  screen->timeUse();
+  EXPECT_EQ(screen->countdownLbl()->text(), "约1分钟");
+  env().fastForwardBy(2s);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/77/end").size() == 1; }));
+  EXPECT_EQ(server().lastRequest("move/77/end").queryValue("arrived"), "1");
 }
 
 TEST_F(PXMoveTripRunnerTest, DelayAddsTenMinutesFromTheDeadlineOrFromNowWhenOverdue) {

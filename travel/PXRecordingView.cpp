@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <numbers>
+#include <set>
 #include <utility>
 
 #include "core/move/PXMoveContext.h"
@@ -109,7 +110,7 @@ void PXRecordingView::startRecord() {
   PXAudioRecord& recorder = PXAudioRecord::sharedInstance();
   // The recorder ignores a start while it records: another view owns it then.
   if (recorder.recorder() && recorder.recorder()->isRecording()) return;
-  const std::string path = fullPathAtCache(recordFileName());
+  const std::string path = unusedPath(fullPathAtCache(recordFileName()));
   recorder.setDelegate(weakFactory_.weakPtr());
   recorder.startForFilePath(path, true);
   if (!recorder.recorder() || !recorder.recorder()->isRecording() || recorder.recordPath() != path) {
@@ -117,6 +118,7 @@ void PXRecordingView::startRecord() {
     return;
   }
   ownsRecorder_ = true;
+  amrPath_ = PXAudioRecord::amrPathForRecordPath(path);
   // The note belongs to this trip even when the trip ends before the file is written.
   moveId_ = PXMoveContext::sharedInstance().move_id();
   setupCountDown();
@@ -159,12 +161,36 @@ void PXRecordingView::stopRecord() {
   countLabel_->setHidden(true);
 }
 
+std::set<std::string>& PXRecordingView::cancelledRecordings() {
+  static std::set<std::string> paths;
+  return paths;
+}
+
 void PXRecordingView::cancelRecord() {
   PXAudioRecord& recorder = PXAudioRecord::sharedInstance();
   if (recorder.delegate() == static_cast<PXAudioRecordDelegate*>(this)) recorder.setDelegate({});
+  if (ownsRecorder_ || awaitingFinish_) cancelledRecordings().insert(amrPath_);
   stopRecord();
   awaitingFinish_ = false;
   recording_ = false;
+  // The requests it was to answer are the host's to answer otherwise: they
+  // never ride on a later note.
+  msg_ids.reset();
+}
+
+std::string PXRecordingView::unusedPath(const std::string& path) {
+  // Two recordings started within one second at one place would share a
+  // name, and the second would delete the first's file before it is read.
+  auto inUse = [](const std::string& candidate) {
+    return candidate == PXAudioRecord::sharedInstance().recordPath() || kit::fileExists(candidate) ||
+           kit::fileExists(PXAudioRecord::amrPathForRecordPath(candidate));
+  };
+  if (!inUse(path) || !path.ends_with(".caf")) return path;
+  const std::string stem = path.substr(0, path.size() - 4);
+  for (int n = 1;; ++n) {
+    std::string candidate = stem + "_" + std::to_string(n) + ".caf";
+    if (!inUse(candidate)) return candidate;
+  }
 }
 
 bool PXRecordingView::isRecording(const kit::View* view) {
@@ -190,11 +216,18 @@ void PXRecordingView::audioRecordMeterUpdate(double level) {
 }
 
 void PXRecordingView::audioRecordFinished(const std::string& amrPath, float recordLength) {
+  if (cancelledRecordings().erase(amrPath) > 0) {
+    // A cancelled recording whose report reaches the view that records now:
+    // it is nobody's to upload, and never that recording's answer.
+    kit::removeFile(amrPath);
+    return;
+  }
   awaitingFinish_ = false;
   PXAudioRecord::sharedInstance().stopUpdateMeters();
   if (!kit::fileExists(amrPath)) {
     // The recording could not be read: nothing will be uploaded, so the
     // recording ends here rather than never.
+    msg_ids.reset();
     uploadDidEnd(false);
     return;
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "core/audio/PXAudioRecord.h"
@@ -63,6 +64,9 @@ class PXRecordingView : public kit::View, public PXAudioRecordDelegate {
   static std::string fullPathAtCache(const std::string& fileName);
   // "imRecord_<seconds>_<lat>_<lng>.caf" for now and the trip's position.
   static std::string recordFileName();
+  // `path`, or when a recording already uses that name, the first free
+  // "<name>_<n>.caf" beside it.
+  static std::string unusedPath(const std::string& path);
 
   virtual void startRecord();
   virtual void setupCountDown();
@@ -96,6 +100,8 @@ class PXRecordingView : public kit::View, public PXAudioRecordDelegate {
   void createRecordView();
   void setLevelRadius(double radius);
   void uploadDidEnd(bool success);
+  // The files of recordings cancelled before their recorder reported.
+  static std::set<std::string>& cancelledRecordings();
 
   kit::Point recordCenter_;
   kit::ImageView* bgView_ = nullptr;
@@ -106,6 +112,7 @@ class PXRecordingView : public kit::View, public PXAudioRecordDelegate {
   bool ownsRecorder_ = false;  // this view started the recorder and has not stopped it
   bool awaitingFinish_ = false;  // stopped here; the recorder's finish report is still to come
   int32_t moveId_ = 0;           // the trip the last recording was made in
+  std::string amrPath_;          // the file the last recording started here becomes
   std::unique_ptr<PXUploadManager> uploadManager_;
   kit::WeakPtrFactory<PXRecordingView> weakFactory_{this};  // Last member.
 };

@@ -412,6 +412,7 @@ TEST_F(PXTrackViewControllerTest, AsksSentJustBeforeLeavingStillReachTheServer) 
     const char* name;
     const char* path;
     std::function<void()> ask;
+    std::string told;  // the toast once the answer has come, wherever the person is
   };
   const Case kCases[] = {
       {"remote recording", "ask/7/rec",
@@ -419,7 +420,8 @@ TEST_F(PXTrackViewControllerTest, AsksSentJustBeforeLeavingStillReachTheServer) 
          open(track({point(now_ - 10, kLat, kLng)}));
          ASSERT_TRUE(tap(track_->askRecBtn()));
          ASSERT_TRUE(tapAlertButton(1));
-       }},
+       },
+       ""},
       {"connection by code", "guardian/AB12/connect",
        [this] {
          PXLiteStorage::sharedInstance().setUser_id(std::string("1001"));
@@ -427,7 +429,8 @@ TEST_F(PXTrackViewControllerTest, AsksSentJustBeforeLeavingStillReachTheServer) 
          ASSERT_TRUE(tap(invite->headerButtons()[2]));
          ASSERT_NE(invite->inputMaskAlertView(), nullptr);
          invite->inputMaskAlertViewClickedButtonAtIndex(*invite->inputMaskAlertView(), 1, "AB12");
-       }},
+       },
+       PXInviteHolderViewController::kConnectedText},
   };
   push(kit::ViewController::create<PXBaseViewController>());  // the screen the user goes back to
   for (const Case& c : kCases) {
@@ -442,7 +445,7 @@ TEST_F(PXTrackViewControllerTest, AsksSentJustBeforeLeavingStillReachTheServer) 
     ASSERT_TRUE(outlivesItsScreen(c.path));
     EXPECT_EQ(server().requestCount(c.path), 1u);
     EXPECT_EQ(PXRequestKeeper::sharedInstance().pendingCount(), 0u);
-    EXPECT_EQ(toast(), "");
+    EXPECT_EQ(toast(), c.told);
   }
 }
 

@@ -30,6 +30,7 @@ void PXTravel::install() {
     PXMoveContext::sharedInstance().onQuitUnknownTrip = [] {
       PXMoveEndService::sharedInstance().sendQuitRequestInBackground(false, nullptr);
     };
+    PXMoveContext::sharedInstance().onSignOut = [] { PXMoveEndService::sharedInstance().endForSignOut(); };
   };
   // The near-destination countdown: a 1001 message opened by the user, and
   // the automatic end planned by a fix near the destination in the background.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -122,7 +123,10 @@ void PXWillArriveHandler::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& ale
 
 void PXWillArriveHandler::quitMoveInBackground() {
   stopCountdown();
-  PXMoveContext::sharedInstance().setIs_arrived(true);
+  PXMoveContext& context = PXMoveContext::sharedInstance();
+  // Ended unseen: the person hears of it when the application comes back.
+  if (inBackground_ && context.isMoving()) endedBehindType_ = context.type();
+  context.setIs_arrived(true);
   PXMoveEndService::sharedInstance().sendQuitRequestInBackground(inBackground_, nullptr);
   backgroundOneTaskComplete();
 }
@@ -199,6 +203,7 @@ void PXWillArriveHandler::applicationDidBecomeActive() {
 }
 
 void PXWillArriveHandler::resumeAfterBecomingActive() {
+  if (endedBehindType_ != 0) showEndedNotice();
   if (!deadline_ || fromClick_) return;
   if (viewShowed_) {
     const int64_t remain = *deadline_ - nowSeconds();
@@ -215,6 +220,16 @@ void PXWillArriveHandler::resumeAfterBecomingActive() {
   const int64_t now = nowSeconds();
   deadline_ = now + std::max(*deadline_ - now, kMinimumDialogSeconds);
   showWillArriveDialog();
+}
+
+void PXWillArriveHandler::showEndedNotice() {
+  const char* kind = endedBehindType_ == 1 ? "走夜路" : "搭夜车";
+  endedBehindType_ = 0;
+  char text[160];
+  std::snprintf(text, sizeof text, kEndedBehindText, kind);
+  if (PXMaskAlertView* old = endedNotice_.get()) old->hide();
+  endedNotice_ = PXMaskAlertView::show(
+      std::make_unique<PXMaskAlertView>("", "", text, nullptr, kEndedBehindButton, std::vector<std::string>{}));
 }
 
 void PXWillArriveHandler::moveIdChange(const kit::Notification& notification) {

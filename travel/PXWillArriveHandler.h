@@ -27,6 +27,9 @@ class PXWillArriveHandler final : public PXMaskAlertViewDelegate {
  public:
   static constexpr int64_t kWillArriveSeconds = 120;
   static constexpr int64_t kMinimumDialogSeconds = 10;
+  // Told when the application comes back after the trip ended by itself behind.
+  static constexpr char kEndedBehindText[] = "您已到达目的地，本次%s保护模式已自动结束。";
+  static constexpr char kEndedBehindButton[] = "好的";
 
   static PXWillArriveHandler& sharedInstance();
 
@@ -47,10 +50,14 @@ class PXWillArriveHandler final : public PXMaskAlertViewDelegate {
 
   // Seconds left before the automatic end; 0 when none is planned.
   int64_t willArriveRemainTime() const;
+  // Whether an automatic end is counted down (shown or not) and not yet done.
+  bool isCountingDown() const { return deadline_.has_value(); }
   bool viewShowed() const { return viewShowed_; }
   bool fromClick() const { return fromClick_; }
   bool holdsBackgroundTask() const { return bgTask_ != 0; }
   PXMaskAlertView* dialog() const { return willArriveAlertView_.get(); }
+  // The word shown after a trip ended by itself behind, while it is up.
+  PXMaskAlertView* endedNotice() const { return endedNotice_.get(); }
   kit::Label* countDownLabel() const { return willArriveCountDownView_; }
 
   // PXMaskAlertViewDelegate:
@@ -71,9 +78,13 @@ class PXWillArriveHandler final : public PXMaskAlertViewDelegate {
   void applicationDidEnterBackground();
   void applicationDidBecomeActive();
   void resumeAfterBecomingActive();
+  void showEndedNotice();
   void moveIdChange(const kit::Notification& notification);
 
   kit::WeakPtr<PXMaskAlertView> willArriveAlertView_;
+  kit::WeakPtr<PXMaskAlertView> endedNotice_;
+  // The kind of trip (1 walk, 2 car) that ended by itself behind and is not yet told.
+  int endedBehindType_ = 0;
   kit::Label* willArriveCountDownView_ = nullptr;  // owned by the dialog
   uint64_t bgTask_ = 0;
   int32_t bgTaskNumber_ = 0;

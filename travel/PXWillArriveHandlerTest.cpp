@@ -169,6 +169,16 @@ TEST_F(PXWillArriveHandlerTest, BackgroundAbsenceCarriesTheRemainingTime) {
   EXPECT_EQ(kit::Application::shared().backgroundTaskCount(), 0u);
   toForeground();
   EXPECT_EQ(handler().dialog(), nullptr);
+  // Back in front, the person is told that the trip ended by itself, once.
+  ASSERT_NE(handler().endedNotice(), nullptr);
+  EXPECT_EQ(handler().endedNotice()->message(), "您已到达目的地，本次搭夜车保护模式已自动结束。");
+  handler().endedNotice()->buttons().at(0)->sendActionsForControlEvents(
+      static_cast<unsigned>(kit::ControlEvent::kTouchUpInside));
+  env().runUntilIdle();
+  EXPECT_EQ(handler().endedNotice(), nullptr);
+  toBackground();
+  toForeground();
+  EXPECT_EQ(handler().endedNotice(), nullptr);
 }
 
 TEST_F(PXWillArriveHandlerTest, BackgroundTaskHeldOnlyWhileAnEndIsPending) {
@@ -213,7 +223,7 @@ TEST_F(PXWillArriveHandlerTest, TripEndedElsewhereClosesTheDialog) {
   EXPECT_EQ(ends(), 0u);
 }
 
-TEST_F(PXWillArriveHandlerTest, NearDestinationNoticeIsSilentWhileActiveAndOpensTheDialogFromTheBackground) {
+TEST_F(PXWillArriveHandlerTest, NearDestinationNoticeOpensTheDialogInFrontAndWhenOpenedFromTheBackground) {
   PXDBManager::sharedInstance().setupDatabase();
   PXLiteStorage::sharedInstance().setUser_id("L1001");
   server().reply("common/ack", Reply::envelope(0));
@@ -224,10 +234,16 @@ TEST_F(PXWillArriveHandlerTest, NearDestinationNoticeIsSilentWhileActiveAndOpens
   kit::LocalNotificationCenter& notifications = kit::LocalNotificationCenter::current();
   post(kit::ApplicationNotification::kDidBecomeActive);
 
+  // In front the countdown starts at once: left alone, it ends the trip.
   PXMoveContextService::sharedInstance().pushLocalNotification("您已接近目的地", 1001, "查看");
   env().fastForwardBy(1s);
-  EXPECT_EQ(vibrations, 1);
+  ASSERT_NE(handler().dialog(), nullptr);
+  EXPECT_EQ(handler().dialog()->message(), "您已接近目的地, 倒计时完成将自动结束本次保护模式。");
+  EXPECT_TRUE(shown() == "02:00" || shown().starts_with("01:5")) << shown();
+  EXPECT_TRUE(PXMoveContext::sharedInstance().is_arrived());
+  press(0);  // "继续保护"
   EXPECT_EQ(handler().dialog(), nullptr);
+  EXPECT_EQ(vibrations, 0);
 
   toBackground();
   PXMoveContextService::sharedInstance().pushLocalNotification("您已接近目的地", 1001, "查看");
@@ -235,7 +251,7 @@ TEST_F(PXWillArriveHandlerTest, NearDestinationNoticeIsSilentWhileActiveAndOpens
   EXPECT_EQ(handler().dialog(), nullptr);
   ASSERT_TRUE(notifications.open(notifications.delivered().size() - 1));
   env().fastForwardBy(200ms);
-  EXPECT_EQ(vibrations, 1);
+  EXPECT_EQ(vibrations, 0);
   ASSERT_NE(handler().dialog(), nullptr);
   EXPECT_EQ(shown(), "01:30");
 }

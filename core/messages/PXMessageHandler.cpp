@@ -76,7 +76,9 @@ const PXMessageHandler::TypeRule& PXMessageHandler::ruleFor(int32_t type) {
   static const TypeRule kSavedUnread{true, false, S::kAlways, false};           // 300, 303-305, 2017, 2019
   static const TypeRule kSavedUnreadOpens{true, false, S::kAlways, true};       // 301, 302, 306, 2016, 2018, 2021, 2022
   static const TypeRule kRunningTrip{false, true, S::kNever, true};             // 901, 902
-  static const TypeRule kWillArrive{false, false, S::kAlways, true};            // 1001
+  // Dispatched at once in the foreground too: the countdown to the automatic
+  // end is the reminder, and without it the trip would run on past its due time.
+  static const TypeRule kWillArrive{false, true, S::kAlways, true};            // 1001
   static const TypeRule kTripReminder{false, true, S::kOtherTripOrTripOnTop, true};  // 1002, 1003
   static const TypeRule kIdentityResult{true, true, S::kNever, true};           // 2015
   switch (type) {
@@ -288,6 +290,11 @@ void PXMessageHandler::realDispatchMessage(const PXPushMessage& message) {
       openRunningTrip(message);
       return;
     case 1001:
+      if (!PXMoveContext::sharedInstance().isMoving() || message.move_id != PXMoveContext::sharedInstance().move_id()) {
+        // A late reminder of a trip that has ended: nothing is near, nothing counts down.
+        KIT_LOG(kInfo) << "message: near-destination reminder of trip " << message.move_id << " that does not run";
+        return;
+      }
       if (notifyWillArrive) {
         notifyWillArrive(message);
       } else {

@@ -172,7 +172,7 @@ const TypeCase kTypeCases[] = {
     {"TargetInvitation", 306, true, false, "", PXMessageScreen::kSendInvitation, "announce"},
     {"RecordingRequest", 901, false, true, "", PXMessageScreen::kWalkNight, "record"},
     {"RunningTrip", 902, false, true, "", PXMessageScreen::kWalkNight, "view"},
-    {"WillArrive", 1001, false, false, "", "", "announce"},
+    {"WillArrive", 1001, false, true, "", "", "quiet"},
     {"TripReminder", 1003, false, true, "", PXMessageScreen::kWalkNight, "view"},
     {"IdentityResult", 2015, true, true, "", PXMessageScreen::kIdentityResult, "view"},
     {"IdentityAuthenticated", 2016, true, false, "ID_AUTH_SUCCESS", PXMessageScreen::kMyIdentityRecognize,
@@ -328,12 +328,22 @@ TEST_F(PXMessageHandlerTest, TripRemindersOfAnotherTripOrWithTheTripOnTopAreQuie
   EXPECT_EQ(stack().pushedScreens().size(), 1u);
 }
 
-TEST_F(PXMessageHandlerTest, WillArriveOpensTheDialogAndMarksTheTripArrived) {
+TEST_F(PXMessageHandlerTest, WillArriveOpensTheDialogInFrontOrOpenedAndMarksTheTripArrived) {
   std::vector<int64_t> dialogs;
   handler().notifyWillArrive = [&](const PXPushMessage& m) { dialogs.push_back(m.msg_id); };
   dispatch(payload(51, 1001), true);
   EXPECT_THAT(dialogs, ElementsAre(51));
   EXPECT_TRUE(PXMoveContext::sharedInstance().is_arrived());
+  // Arriving in the foreground: the countdown starts there too.
+  dispatch(payload(52, 1001), false);
+  EXPECT_THAT(dialogs, ElementsAre(51, 52));
+  // A reminder of another trip, or with no trip running, counts nothing down.
+  PXMoveContext::sharedInstance().setIs_arrived(false);
+  dispatch(payload(53, 1001, {{"mid", 8}}), false);
+  PXMoveContext::sharedInstance().setMove_id(0);
+  dispatch(payload(54, 1001, {{"mid", 0}}), true);
+  EXPECT_THAT(dialogs, ElementsAre(51, 52));
+  EXPECT_FALSE(PXMoveContext::sharedInstance().is_arrived());
 }
 
 TEST_F(PXMessageHandlerTest, SignedInElsewhere) {

@@ -102,6 +102,17 @@ class PXMoveContext {
   // Ends a trip the server runs and this phone did not know, at once and in
   // the foreground; the trip-end service fills it in.
   std::function<void()> onQuitUnknownTrip;
+  // The person signs out (called while the sign-in is still stored): the
+  // trip-end service fills it in to end a running trip for that person.
+  // Without it the trip is only forgotten here.
+  std::function<void()> onSignOut;
+  void willSignOut() {
+    if (onSignOut) {
+      onSignOut();
+    } else {
+      resetContext();
+    }
+  }
 
  private:
   void restore();

@@ -253,8 +253,10 @@ std::optional<kit::HttpRequest> PXGenericRequest::buildHttpRequest() const {
 
   http.headers.push_back({"User-Agent", PXSystemService::sharedInstance().userAgent()});
   http.headers.push_back({"pid", "appstore"});
-  if (PXLiteStorage::Text uid = store.user_id()) http.headers.push_back({"uid", *uid});
-  if (PXLiteStorage::Text token = store.token()) http.headers.push_back({"token", *token});
+  const std::optional<std::string> uid = signIn_ ? signIn_->uid : store.user_id();
+  const std::optional<std::string> token = signIn_ ? signIn_->token : store.token();
+  if (uid) http.headers.push_back({"uid", *uid});
+  if (token) http.headers.push_back({"token", *token});
   if (std::optional<std::string> signature = PXSignature::headerValue()) {
     http.headers.push_back({"signature", *signature});
   }
@@ -417,6 +419,7 @@ void PXGenericRequest::notifyError(int code, const std::string& message, const k
 }
 
 void PXGenericRequest::handleSignInLoss(int code, const std::string& message) {
+  if (signIn_) return;  // not the stored sign-in's request
   if (code != 6001 && code != 6002 && code != 6015) return;
   if (code == 6001) {
     kit::NotificationCenter::defaultCenter().post(PXNotification::kUserInvalid);

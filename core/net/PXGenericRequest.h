@@ -95,6 +95,13 @@ class PXGenericRequest {
   // A synchronous send ends soon after `*cancelled` becomes true (set from any
   // thread), and then, as after cancel(), nobody hears of it. Not archived.
   void setSyncCancelFlag(const std::atomic<bool>* cancelled) { syncCancelled_ = cancelled; }
+  // Sends with this sign-in instead of the stored one: work owed for a
+  // person who has signed out since (or signed in as someone else) still
+  // goes as that person, and an answer that the sign-in is lost does not end
+  // the sign-in stored now. Not archived.
+  void setSignIn(std::optional<std::string> uid, std::optional<std::string> token) {
+    signIn_ = SignIn{std::move(uid), std::move(token)};
+  }
   const std::string& filePath() const { return filePath_; }
   const kit::Value& uploadObject() const { return uploadObject_; }
   const std::string& uploadKey() const { return uploadKey_; }
@@ -138,6 +145,11 @@ class PXGenericRequest {
   std::optional<PXParams> params_;
   kit::WeakPtr<PXRequestDelegate> delegate_;
   std::optional<PXRecordClass> clz_;
+  struct SignIn {
+    std::optional<std::string> uid;
+    std::optional<std::string> token;
+  };
+  std::optional<SignIn> signIn_;
   Method method_ = kGet;
   double timeOutSeconds_ = kDefaultTimeOut;
   bool sync_ = false;
