@@ -269,11 +269,21 @@ void PXFakeAppServer::stallAll() {
 }
 
 void PXFakeAppServer::releaseAll() {
-  {
-    std::lock_guard lock(mutex_);
-    stalledAll_ = false;
-  }
+  std::unique_lock lock(mutex_);
+  stalledAll_ = false;
+  letGoOfReleased(lock);
+}
+
+void PXFakeAppServer::letGoOfReleased(std::unique_lock<std::mutex>& lock) {
+  // The requests let go of stop counting as held before this returns: a test
+  // that releases and then moves virtual time must find them on their way
+  // (and wait for their answers), not still held.
+  const uint64_t epoch = ++releaseEpoch_;
   released_.notify_all();
+  holdersCaughtUp_.wait_for(lock, std::chrono::seconds(10), [&] {
+    return std::all_of(holderEpochs_.begin(), holderEpochs_.end(),
+                       [epoch](const auto& holder) { return holder.second >= epoch; });
+  });
 }
 
 void PXFakeAppServer::holdWhile(std::unique_lock<std::mutex>& lock, const Client& client,
@@ -281,9 +291,15 @@ void PXFakeAppServer::holdWhile(std::unique_lock<std::mutex>& lock, const Client
   if (!holding()) return;
   std::optional<kit::testing::HeldRequest> held(std::in_place);
   ++held_;
+  const uint64_t holder = nextHolder_++;
   // Wake a test waiting in env.runUntil() for this request, or for it to be held.
   if (wakesOnArrival_) kit::RunLoop::postToMainFromAnyThread([] {});
-  while (holding()) {
+  while (true) {
+    const uint64_t epoch = releaseEpoch_;
+    if (!holding()) break;
+    // Still held after the latest release: tell a releasing test it may go on.
+    holderEpochs_[holder] = epoch;
+    holdersCaughtUp_.notify_all();
     released_.wait_for(lock, std::chrono::milliseconds(20));
     if (!held || !holding()) continue;
     // A client that gave up (its time-out, its screen gone) has closed the
@@ -298,7 +314,12 @@ void PXFakeAppServer::holdWhile(std::unique_lock<std::mutex>& lock, const Client
       if (wakesOnArrival_) kit::RunLoop::postToMainFromAnyThread([] {});
     }
   }
-  if (held) --held_;
+  if (held) {
+    held.reset();
+    --held_;
+  }
+  holderEpochs_.erase(holder);
+  holdersCaughtUp_.notify_all();
 }
 
 size_t PXFakeAppServer::heldRequests() const {
@@ -312,11 +333,9 @@ void PXFakeAppServer::replyUnder(const std::string& prefix, Responder responder)
 }
 
 void PXFakeAppServer::release(const std::string& path) {
-  {
-    std::lock_guard lock(mutex_);
-    stalled_[path] = false;
-  }
-  released_.notify_all();
+  std::unique_lock lock(mutex_);
+  stalled_[path] = false;
+  letGoOfReleased(lock);
 }
 
 std::vector<PXFakeAppServer::Request> PXFakeAppServer::requests() const {

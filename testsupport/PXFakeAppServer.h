@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -156,6 +157,8 @@ class PXFakeAppServer {
   // Holds the request while `holding` (checked under the lock) and its client
   // is still connected; counted in heldRequests() and kit::testing::HeldRequest.
   void holdWhile(std::unique_lock<std::mutex>& lock, const Client& client, const std::function<bool()>& holding);
+  // Wakes the holders and waits until each has seen the release.
+  void letGoOfReleased(std::unique_lock<std::mutex>& lock);
   Reply nextReply(const Request& request);
 
   std::unique_ptr<httplib::Server> server_;
@@ -164,6 +167,12 @@ class PXFakeAppServer {
 
   mutable std::mutex mutex_;
   std::condition_variable released_;
+  // Each holder's view of releaseEpoch_, so that release() returns only once
+  // the requests it let go of no longer count as held.
+  std::condition_variable holdersCaughtUp_;
+  uint64_t releaseEpoch_ = 0;
+  uint64_t nextHolder_ = 0;
+  std::map<uint64_t, uint64_t> holderEpochs_;
   bool stopping_ = false;
   std::map<std::string, Reply> standing_;
   std::map<std::string, Responder> responders_;

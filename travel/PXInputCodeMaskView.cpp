@@ -168,6 +168,8 @@ void PXInputCodeMaskView::showNotice(const std::string& text) {
     auto hud = std::make_unique<PXProgressOverlay>(*backgroundView_, inputView_->frame().maxY(), 0, 0, 0,
                                                    std::vector<kit::View*>{});
     hud->setMode(PXProgressOverlay::Mode::kText);
+    // A notice only speaks: the card's buttons under it still take the finger.
+    hud->setUserInteractionEnabled(false);
     progressHub_ = backgroundView_->addSubview(std::move(hud));
   }
   progressHub_->setLabelText(text);

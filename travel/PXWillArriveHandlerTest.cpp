@@ -87,9 +87,11 @@ TEST_F(PXWillArriveHandlerTest, DialogCountsFromTheMessageTimeAndEndsTheTripArri
   env().fastForwardBy(89s);
   EXPECT_EQ(shown(), "00:01");
   EXPECT_EQ(ends(), 0u);
+  server().stall(kEnd);  // the trip as the end leaves, before its answer resets it
   env().fastForwardBy(1s);
   EXPECT_EQ(shown(), "(no dialog)");
   EXPECT_TRUE(PXMoveContext::sharedInstance().is_arrived());
+  server().release(kEnd);
   waitForEnd();
   EXPECT_EQ(handler().willArriveRemainTime(), 0);
 }
