@@ -11,6 +11,7 @@
 #include "core/messages/PXMessageScreen.h"
 #include "core/move/PXMoveContext.h"
 #include "core/move/PXMoveRescheduleService.h"
+#include "core/net/PXOwedRequests.h"
 #include "core/net/PXRequestKeeper.h"
 #include "kit/base/Time.h"
 #include "kit/gui/Font.h"
@@ -287,10 +288,11 @@ void PXMoveTripRunner::sendDelayRequest() {
                   {"delay", seconds},
                   {"context", context.toDictionaryWithKeys({"latest_expect", "delay_times", "time_used",
                                                             "start_time"})}};
-  // Guardians are owed every delay the phone counts: each request is kept
-  // until the server has answered it, whether or not the screen is still there.
-  PXRequestKeeper::sendGet(
-      PXGenericRequest::create("move/" + std::to_string(context.move_id()) + "/delay", std::move(params)));
+  // Guardians are owed every delay the phone counts: each is stored before it
+  // is sent and sent again until the server has it, whatever the screen does.
+  PXOwedRequests::sharedInstance().send(
+      PXGenericRequest::create("move/" + std::to_string(context.move_id()) + "/delay", std::move(params)),
+      PXOwedRequests::kTripChangeLevel);
   context.setLatest_expect(static_cast<int32_t>(std::min<long long>(context.latest_expect() + seconds, INT32_MAX)));
 }
 

@@ -104,6 +104,35 @@ class PXGenericRequest {
   bool isFinished() const { return finished_; }
   // Sent and not yet answered, failed or cancelled.
   bool isInFlight() const { return sent_ && !finished_; }
+  // The HTTP status of the last reply; 0 when none arrived.
+  int httpStatus() const { return httpStatus_; }
+
+  // Who the request is sent as. Unset, it is whoever is signed in when it is
+  // first sent, and stays so from then on (also in its archive): work a person
+  // was owed goes as that person, whoever signs in before it is delivered.
+  struct Identity {
+    std::optional<std::string> uid;
+    std::optional<std::string> token;
+    bool operator==(const Identity&) const = default;
+  };
+  const std::optional<Identity>& identity() const { return identity_; }
+  void setIdentity(Identity identity) { identity_ = std::move(identity); }
+  // Takes the signed-in person as the identity unless one is set already.
+  void captureIdentity();
+  // On a connection of its own, closed after it: the transport never sends it
+  // a second time on its own (as it may on a reused connection that died).
+  // For requests whose repeats the app decides.
+  bool freshConnection() const { return freshConnection_; }
+  void setFreshConnection(bool fresh) { freshConnection_ = fresh; }
+  // A copy to send again: the same address, parameters, method, upload,
+  // identity and connection rule; no delegate, no blocks.
+  std::unique_ptr<PXGenericRequest> copyForResend() const;
+
+  // Whether an outcome leaves open that the server had the request: no
+  // network, a transport failure (a reset, a time-out), 408, 429, a 5xx, or an
+  // unreadable reply that is not a refusal. Any envelope, and a 4xx page other
+  // than 408 and 429, prove the server had it.
+  static bool isDeliveryOpen(int errNo, int httpStatus);
 
   // The archived form, for the retry queue. Decoding restores no delegate or
   // blocks and makes a new identifier; nullptr for anything that is not a
@@ -141,6 +170,9 @@ class PXGenericRequest {
   Method method_ = kGet;
   double timeOutSeconds_ = kDefaultTimeOut;
   bool sync_ = false;
+  bool freshConnection_ = false;
+  std::optional<Identity> identity_;
+  int httpStatus_ = 0;
   const std::atomic<bool>* syncCancelled_ = nullptr;
   std::string filePath_;
   kit::Value uploadObject_;
