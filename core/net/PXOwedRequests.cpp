@@ -128,3 +128,9 @@ size_t PXOwedRequests::pendingCount(const std::string& url) const {
   return static_cast<size_t>(
       std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.prototype->url() == url; }));
 }
+
+size_t PXOwedRequests::attemptsInFlight() const {
+  return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) {
+    return e.attempt && e.attempt->isInFlight();
+  }));
+}

@@ -67,6 +67,8 @@ class PXOwedRequests {
   // Requests not yet ended, all or those to `url`.
   size_t pendingCount() const { return entries_.size(); }
   size_t pendingCount(const std::string& url) const;
+  // Attempts on their way now (the others wait for their next attempt).
+  size_t attemptsInFlight() const;
 
  private:
   struct Entry {
