@@ -42,6 +42,8 @@ void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion
     PXProgressOverlay::showHUDAddedTo(*window, true)->setLabelText(quitText(context.type()));
   }
 
+  // Never repeated by the transport on its own: the app decides what goes again.
+  quitRequest_->setFreshConnection(true);
   PXGenericRequest* request = quitRequest_.get();
   // Safe: the request belongs to this service, which lives as long as the
   // context, and a cancelled or destroyed request never calls back.
@@ -82,5 +84,6 @@ void PXMoveEndService::endStartedTrip(int32_t moveId) {
   request->onError = [raw](int errNo, const std::string&) {
     PXFastServiceRequest::sharedInstance().cacheUndeliveredRequest(*raw, errNo, kRetryLevel);
   };
+  request->setFreshConnection(true);
   PXRequestKeeper::sendGet(std::move(request));
 }

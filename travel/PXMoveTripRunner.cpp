@@ -166,6 +166,8 @@ void PXMoveTripRunner::sendMoveRequestWithDuration(long long seconds) {
   if (toForceEndMoveId_ && *toForceEndMoveId_ != "0") params.set("force_end", *toForceEndMoveId_);
   if (moveStartRequest_) return;  // one start at a time
   moveStartRequest_ = PXGenericRequest::create("move/start", std::move(params));
+  // A start repeated by the transport could make the server start two trips.
+  moveStartRequest_->setFreshConnection(true);
   const int32_t startTime = context.start_time();
   // The answer may come after the screen has gone (the request is then kept
   // to its end): a trip the server made is not left behind.
