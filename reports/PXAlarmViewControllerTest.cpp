@@ -5,7 +5,9 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "core/messages/PXMessageScreen.h"
@@ -395,19 +397,39 @@ TEST_F(PXAlarmViewControllerTest, OfflineTheFailedTextMessageIsToldBeforeTheRetr
     for (const auto& sent : server().requestsTo(alarm)) ids.insert(sent.formValue(PXAlarmEvidence::kAlarmIdParam));
     return ids.size();
   };
+  // The retry queue's pass sends the evidence again meanwhile: between "send"
+  // and its next event it has a request on the way.
+  struct Pass {
+    std::mutex mutex;
+    bool sending = false;
+  };
+  auto pass = std::make_shared<Pass>();
+  PXFastServiceRequest::sharedInstance().setPassObserverForTesting([pass](const std::string& event) {
+    std::lock_guard lock(pass->mutex);
+    pass->sending = event.starts_with("send");
+  });
+  auto quiet = [&] {
+    std::lock_guard lock(pass->mutex);
+    return !pass->sending && server().heldRequests() == owed.attemptsInFlight();
+  };
+  // Time moves only while every request on its way is held at the server,
+  // and from one timer to the next, so that none is sent while it moves.
+  auto stepUntil = [&](const std::function<bool()>& done) {
+    const kit::TimeTicks giveUp = env().clock().nowTicks() + kit::seconds(5 * 60);
+    for (;;) {
+      if (!env().runUntil(quiet)) return false;
+      if (done()) return true;
+      const std::optional<kit::TimeTicks> due = env().loop().nextDueTime();
+      if (!due || *due > giveUp) return false;
+      env().fastForwardBy(*due - env().clock().nowTicks());
+    }
+  };
   server().stall(alarm);
   network().setStatus(kit::NetworkStatus::kReachableViaWiFi);
-  for (int i = 0; i < 120 && alarmsSeen() < 2; ++i) {
-    env().fastForwardBy(1s);
-    // Time moves only while every attempt on its way is held at the server.
-    ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == owed.attemptsInFlight(); }));
-  }
-  EXPECT_EQ(alarmsSeen(), 2u);
+  EXPECT_TRUE(stepUntil([&] { return alarmsSeen() == 2; }));
   server().release(alarm);
-  ASSERT_TRUE(env().runUntil([&] {
-    env().runUntilIdle();
-    return PXAlarmEvidence::sharedInstance().pendingAlarmRequests() == 0;
-  }));
+  EXPECT_TRUE(stepUntil([&] { return PXAlarmEvidence::sharedInstance().pendingAlarmRequests() == 0; }));
+  PXFastServiceRequest::sharedInstance().setPassObserverForTesting(nullptr);
 }
 
 // What an answer proves: a refusal ends the alarm and the person is told;

@@ -7,9 +7,10 @@
 
 #include "core/net/PXGenericRequest.h"
 
-// Ends the running protected trip: tells the server the trip is over (a
-// request that may not have arrived goes to the retry queue), then ends it on
-// the phone whatever the answer, and announces the end with
+// Ends the running protected trip: tells the server the trip is over (an end
+// is in the retry store before its first attempt, and one whose attempt may
+// not have arrived is sent again by PXOwedRequests), then ends it on the
+// phone whatever the answer, and announces the end with
 // "MOVE_ID_CHANGE" {0} and "FORCE_MOVE_DONE" {move_id, move_type}. While the
 // request runs, a progress overlay covers the key window. One per AppContext;
 // main thread only.
@@ -38,8 +39,7 @@ class PXMoveEndService {
   // Ends on the server a trip it started that the phone does not run (its
   // start was answered after another trip had been prepared here). The
   // phone's own trip is not touched and nothing is announced; the request is
-  // kept until answered, and one that may not have arrived goes to the retry
-  // queue.
+  // owed work (PXOwedRequests), sent until the server has it.
   void endStartedTrip(int32_t moveId);
 
   // The overlay text for a trip of `type`.
@@ -47,5 +47,9 @@ class PXMoveEndService {
   PXGenericRequest* quitRequest() const { return quitRequest_.get(); }
 
  private:
+  // Removes the archive of an end not sent again (answered, or replaced).
+  void forgetQuitArchive();
+
   std::unique_ptr<PXGenericRequest> quitRequest_;
+  std::string quitArchive_;  // the stored end of quitRequest_, until its answer
 };

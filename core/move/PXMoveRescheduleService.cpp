@@ -112,12 +112,14 @@ void PXMoveRescheduleService::sendMoveReschedule(int64_t seconds) {
       PXParams{{"pos", context.curr_pos().toDictionary()},
                {"expect", seconds},
                {"context", context.toDictionaryWithKeys({"time_used", "start_time"})}});
+  // The due time the server now has: counted from when the estimate was
+  // made, however many attempts it took to get there.
+  const int64_t latest = int64_t{context.time_used()} + seconds;
   PXOwedRequests::Handlers handlers;
-  handlers.onEnded = [moveId, seconds](const PXResult&, int errNo, const std::string&) {
+  handlers.onEnded = [moveId, latest](const PXResult&, int errNo, const std::string&) {
     PXMoveContext& current = PXMoveContext::sharedInstance();
     // The answer for a trip that has ended since must not move another trip's due time.
     if (errNo != 0 || current.move_id() != moveId) return;
-    const int64_t latest = int64_t{current.time_used()} + seconds;
     current.setLatest_expect(static_cast<int32_t>(std::clamp<int64_t>(
         latest, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
     kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveReschedule);

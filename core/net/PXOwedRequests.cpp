@@ -28,6 +28,20 @@ uint64_t PXOwedRequests::send(std::unique_ptr<PXGenericRequest> request, int lev
   return start(std::move(request), std::move(path), std::move(handlers));
 }
 
+uint64_t PXOwedRequests::sendAgainLater(std::unique_ptr<PXGenericRequest> request, std::string archivePath,
+                                        Handlers handlers) {
+  if (!request) return 0;
+  request->setFreshConnection(true);
+  Entry& entry = entries_.emplace_back();
+  entry.key = ++lastKey_;
+  entry.prototype = std::move(request);
+  entry.archivePath = std::move(archivePath);
+  entry.handlers = std::move(handlers);
+  entry.attempts = 1;
+  scheduleRetry(entry);
+  return entry.key;
+}
+
 size_t PXOwedRequests::adopt(int level, const std::function<bool(const PXGenericRequest&)>& matches,
                              const Handlers& handlers) {
   PXFastServiceRequest& store = PXFastServiceRequest::sharedInstance();
@@ -95,19 +109,22 @@ void PXOwedRequests::attemptFinished(uint64_t key, const PXResult& result, int e
     if (handlers.onEnded) handlers.onEnded(result, errNo, msg);
     return;
   }
-  KIT_LOG(kInfo) << "owed request " << entry.prototype->url() << " not delivered (" << errNo << "), sent again in "
-                 << entry.retryDelay << " s";
-  const double delay = entry.retryDelay;
-  entry.retryDelay = std::min(entry.retryDelay * 2, kLongestRetryDelay);
-  // Safe: the timer belongs to the entry, which this owner holds.
-  entry.retryTimer.start(kit::seconds(delay), [this, key] {
-    auto again = find(key);
-    if (again != entries_.end()) sendAttempt(*again);
-  });
+  KIT_LOG(kInfo) << "owed request " << entry.prototype->url() << " not delivered (" << errNo << ")";
+  scheduleRetry(entry);
   if (entry.attempts == 1 && entry.handlers.onRetrying) {
     const auto retrying = entry.handlers.onRetrying;
     retrying();
   }
+}
+
+void PXOwedRequests::scheduleRetry(Entry& entry) {
+  const double delay = entry.retryDelay;
+  entry.retryDelay = std::min(entry.retryDelay * 2, kLongestRetryDelay);
+  // Safe: the timer belongs to the entry, which this owner holds.
+  entry.retryTimer.start(kit::seconds(delay), [this, key = entry.key] {
+    auto again = find(key);
+    if (again != entries_.end()) sendAttempt(*again);
+  });
 }
 
 void PXOwedRequests::drop(uint64_t key) {

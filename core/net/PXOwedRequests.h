@@ -56,6 +56,12 @@ class PXOwedRequests {
   // `level` of the retry store, then sends it. Returns a key for drop(); the
   // request is sent even when its archive cannot be written.
   uint64_t send(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers = {});
+  // Takes over a request its maker stored (cacheClaimedRequest, identity
+  // captured) and sent once itself, that attempt having left delivery open:
+  // sent again after the first wait, then like one given to send(). The
+  // archive at `archivePath` is now this owner's.
+  uint64_t sendAgainLater(std::unique_ptr<PXGenericRequest> request, std::string archivePath,
+                          Handlers handlers = {});
   // Stops sending `key` and removes its archive: a newer request replaces it.
   void drop(uint64_t key);
   // Takes up the archives at `level` whose request `matches` (left by an
@@ -84,6 +90,7 @@ class PXOwedRequests {
 
   uint64_t start(std::unique_ptr<PXGenericRequest> prototype, std::string archivePath, Handlers handlers);
   void sendAttempt(Entry& entry);
+  void scheduleRetry(Entry& entry);
   void attemptFinished(uint64_t key, const PXResult& result, int errNo, const std::string& msg);
   std::list<Entry>::iterator find(uint64_t key);
   void end(std::list<Entry>::iterator it);
