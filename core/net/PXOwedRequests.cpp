@@ -32,14 +32,7 @@ uint64_t PXOwedRequests::sendAgainLater(std::unique_ptr<PXGenericRequest> reques
                                         Handlers handlers) {
   if (!request) return 0;
   request->setFreshConnection(true);
-  Entry& entry = entries_.emplace_back();
-  entry.key = ++lastKey_;
-  entry.prototype = std::move(request);
-  entry.archivePath = std::move(archivePath);
-  entry.handlers = std::move(handlers);
-  entry.attempts = 1;
-  scheduleRetry(entry);
-  return entry.key;
+  return start(std::move(request), std::move(archivePath), std::move(handlers), /*sentOnce=*/true);
 }
 
 size_t PXOwedRequests::adopt(int level, const std::function<bool(const PXGenericRequest&)>& matches,
@@ -69,14 +62,19 @@ size_t PXOwedRequests::adopt(int level, const std::function<bool(const PXGeneric
 }
 
 uint64_t PXOwedRequests::start(std::unique_ptr<PXGenericRequest> prototype, std::string archivePath,
-                               Handlers handlers) {
+                               Handlers handlers, bool sentOnce) {
   Entry& entry = entries_.emplace_back();
   entry.key = ++lastKey_;
   entry.prototype = std::move(prototype);
   entry.archivePath = std::move(archivePath);
   entry.handlers = std::move(handlers);
   const uint64_t key = entry.key;
-  sendAttempt(entry);
+  if (sentOnce) {
+    entry.attempts = 1;
+    scheduleRetry(entry);
+  } else {
+    sendAttempt(entry);
+  }
   return key;
 }
 
@@ -109,7 +107,7 @@ void PXOwedRequests::attemptFinished(uint64_t key, const PXResult& result, int e
     if (handlers.onEnded) handlers.onEnded(result, errNo, msg);
     return;
   }
-  KIT_LOG(kInfo) << "owed request " << entry.prototype->url() << " not delivered (" << errNo << ")";
+  KIT_LOG(kInfo) << "owed request " << entry.prototype->url() << " not delivered (" << errNo << " " << msg << ")";
   scheduleRetry(entry);
   if (entry.attempts == 1 && entry.handlers.onRetrying) {
     const auto retrying = entry.handlers.onRetrying;

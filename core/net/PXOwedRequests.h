@@ -88,7 +88,9 @@ class PXOwedRequests {
     kit::OneShotTimer retryTimer;
   };
 
-  uint64_t start(std::unique_ptr<PXGenericRequest> prototype, std::string archivePath, Handlers handlers);
+  // `sentOnce`: its first attempt was its maker's; the next waits for the first delay.
+  uint64_t start(std::unique_ptr<PXGenericRequest> prototype, std::string archivePath, Handlers handlers,
+                 bool sentOnce = false);
   void sendAttempt(Entry& entry);
   void scheduleRetry(Entry& entry);
   void attemptFinished(uint64_t key, const PXResult& result, int errNo, const std::string& msg);
