@@ -850,6 +850,8 @@ TEST_F(PXAlarmViewControllerTest, WithoutAnInputDeviceNothingRecordsAndMessagesA
     server().clearRequests();
     open();
     raise(c.result);
+    // Its answer is in before virtual time moves.
+    ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().attemptsInFlight() == 0; }));
     env().fastForwardBy(1499ms);
     EXPECT_NE(toast(), c.toast);
     env().fastForwardBy(1ms);
@@ -863,8 +865,8 @@ TEST_F(PXAlarmViewControllerTest, WithoutAnInputDeviceNothingRecordsAndMessagesA
     EXPECT_FALSE(alarm_->isRecording());
     EXPECT_EQ(audio_.recordersCreated(), 0);
     EXPECT_EQ(uploads(), 0u);
-    // The alarm itself went out.
-    ASSERT_TRUE(env().runUntil([&] { return server().requestCount("alarm") == 1; }));
+    // The alarm itself went out, once.
+    EXPECT_EQ(server().requestCount("alarm"), 1u);
     navigation().popViewController(false);
     env().runUntilIdle();
   }
