@@ -232,15 +232,18 @@ TEST_F(SafeTravelRoadTest, EndWithoutNetworkIsArchivedAndReachesTheServerOnceItR
   ASSERT_TRUE(runUntilWithTime([&] { return trip.move_id() == 0; }, 10s));
   const std::string end = tripPath(kTripId, "end");
   EXPECT_TRUE(server_.requestsTo(end).empty());
-  ASSERT_EQ(archives().size(), 1u) << ::testing::PrintToString(archives());
-  EXPECT_TRUE(archives()[0].starts_with("2_")) << archives()[0];
+  // The end, and the new estimate before it, are on disk and kept by the app.
+  std::vector<std::string> kept = archives();
+  std::sort(kept.begin(), kept.end());
+  ASSERT_EQ(kept.size(), 2u) << ::testing::PrintToString(kept);
+  EXPECT_TRUE(kept[0].starts_with("1_")) << kept[0];
+  EXPECT_TRUE(kept[1].starts_with("2_")) << kept[1];
 
   observePasses();
   network_->setStatus(kit::NetworkStatus::kReachableViaWiFi);
-  const std::vector<std::string> sent = followPass();
-  ASSERT_EQ(sent.size(), 1u);
-  ASSERT_TRUE(requestSent(end));
-  EXPECT_TRUE(archives().empty());
+  // A replay pass leaves them to the app, which sends them again itself.
+  EXPECT_TRUE(followPass().empty());
+  ASSERT_TRUE(runUntilWithTime([&] { return !server_.requestsTo(end).empty() && archives().empty(); }, 1s));
   activate();
   EXPECT_TRUE(followPass().empty());
   EXPECT_EQ(server_.requestsTo(end).size(), 1u);
@@ -423,7 +426,12 @@ TEST_P(DemoNightWalkTest, TheReplayedWalkArrivesAtTheCityCentreAndTheTripEndsAsA
 
   // The whole replay, a fix every ten seconds.
   const kit::TimeDelta length = replay.back().offset;
-  for (kit::TimeDelta walked{}; walked <= length; walked += 10s) pass(10s);
+  // Each step waits for the replies on their way: the new estimate is sent
+  // again when its attempt times out.
+  for (kit::TimeDelta walked{}; walked <= length; walked += 10s) {
+    ASSERT_TRUE(waitForReplies());
+    pass(10s);
+  }
   ASSERT_TRUE(trip.to_pos());
   EXPECT_LT(PXCoorUtil::distanceFromCoordinate(trip.curr_pos().coordinate(), trip.to_pos()->coordinate()), 50);
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
 
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXFastServiceRequest.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 #include "kit/base/Log.h"
@@ -46,9 +48,7 @@ PXAlarmEvidence::PXAlarmEvidence() {
   deliveredObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
       PXFastServiceRequest::kDidDeliverFileNotification,
       [](const kit::Notification& n) { removeDeliveredSegment(n.userInfo["file"].stringValue()); });
-  // Safe: the observation is a member of this owner.
-  terminationObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
-      kit::ApplicationNotification::kWillTerminate, [this](const kit::Notification&) { archiveUndeliveredAlarms(); });
+  adoptSavedAlarms();
 }
 
 // What is still in flight is cancelled with the context: the process ends.
@@ -57,55 +57,60 @@ PXAlarmEvidence::~PXAlarmEvidence() = default;
 void PXAlarmEvidence::sendAlarmRequest(const std::string& content) {
   PXMoveContext& context = PXMoveContext::sharedInstance();
   const int32_t moveId = context.move_id() >= 1 ? context.move_id() : 0;
-  undeliveredAlarms_.push_back({++lastAlarmId_, PXParams{{"pos", context.curr_pos().toDictionary()},
-                                                         {"content", content},
-                                                         {"move_id", moveId},
-                                                         {"type", kAlarmType},
-                                                         {"isme", 1}}});
-  sendAlarmAttempt(lastAlarmId_, kFirstRetryDelay, false);
+  auto request = PXGenericRequest::create(kAlarmPath, PXParams{{"pos", context.curr_pos().toDictionary()},
+                                                               {"content", content},
+                                                               {"move_id", moveId},
+                                                               {"type", kAlarmType},
+                                                               {"isme", 1},
+                                                               {kAlarmIdParam, newAlarmId()}});
+  request->setMethod(PXGenericRequest::kPost);
+  PXOwedRequests::sharedInstance().send(std::move(request), kRetryLevel, alarmHandlers());
 }
 
-void PXAlarmEvidence::sendAlarmAttempt(uint64_t id, double retryDelay, bool userTold) {
-  auto alarm = std::find_if(undeliveredAlarms_.begin(), undeliveredAlarms_.end(),
-                            [&](const Alarm& a) { return a.id == id; });
-  if (alarm == undeliveredAlarms_.end()) return;
-  alarmRequests_.push_back(PXGenericRequest::create(kAlarmPath, alarm->params));
-  PXGenericRequest* request = alarmRequests_.back().get();
-  // Safe: the request belongs to this owner, which outlives it.
-  request->onComplete = [this, request, id, retryDelay, userTold](const PXResult&, int errNo, const std::string&) {
-    requestFinished(request);
-    const bool undelivered = errNo == PXGenericRequest::kNoNetwork || errNo == PXGenericRequest::kUnreadableReply ||
-                             errNo == PXGenericRequest::kTransportFailure;
-    if (!undelivered) {
-      std::erase_if(undeliveredAlarms_, [&](const Alarm& a) { return a.id == id; });
-      return;
-    }
-    if (!userTold) PXFastServiceAlertView::show(kNotDeliveredText);
-    kit::MainQueue::postDelayed(kit::seconds(retryDelay), [weak = weakFactory_.weakPtr(), id, retryDelay] {
-      if (PXAlarmEvidence* self = weak.get()) {
-        self->sendAlarmAttempt(id, std::min(retryDelay * 2, kLongestRetryDelay), true);
-      }
-    });
+std::string PXAlarmEvidence::newAlarmId() {
+  // The installation, the moment and a count: unique across runs and phones.
+  static uint64_t count = 0;
+  char stamp[32];
+  std::snprintf(stamp, sizeof(stamp), "%.6f", kit::Time::now().secondsSince1970());
+  return PXLiteStorage::sharedInstance().udid().value_or("") + "-" + stamp + "-" + std::to_string(++count);
+}
+
+PXOwedRequests::Handlers PXAlarmEvidence::alarmHandlers() {
+  PXOwedRequests::Handlers handlers;
+  handlers.onRetrying = [] { tellSoon(kNotDeliveredText); };
+  handlers.onEnded = [](const PXResult&, int errNo, const std::string& message) {
+    if (errNo == 0) return;
+    // The person must know nobody acts on it, and call instead.
+    tellSoon(message.empty() || errNo == PXGenericRequest::kUnreadableReply
+                 ? std::string(kRefusedText)
+                 : std::string(kRefusedText) + "：" + message);
   };
-  request->doPost();
+  return handlers;
 }
 
-void PXAlarmEvidence::archiveUndeliveredAlarms() {
-  for (const Alarm& alarm : undeliveredAlarms_) {
-    std::unique_ptr<PXGenericRequest> request = PXGenericRequest::create(kAlarmPath, alarm.params);
-    request->setMethod(PXGenericRequest::kPost);
-    PXFastServiceRequest::sharedInstance().cacheFailedRequest(*request, kRetryLevel);
+void PXAlarmEvidence::tellSoon(const std::string& text) {
+  // A toast replaces the one shown: a notice still on screen (the text
+  // message that failed) is left its time first.
+  PXFastServiceAlertView& toast = PXFastServiceAlertView::sharedInstance();
+  const std::string shown = toast.visibleText();
+  if (shown.empty() || shown.find(text) != std::string::npos) {
+    PXFastServiceAlertView::show(text);
+    return;
   }
-  undeliveredAlarms_.clear();
+  const double wait = PXFastServiceAlertView::displayDuration(shown) + PXFastServiceAlertView::kFadeDuration;
+  kit::MainQueue::postDelayed(kit::seconds(wait), [text] { PXFastServiceAlertView::show(text); });
 }
 
-void PXAlarmEvidence::requestFinished(PXGenericRequest* request) {
-  auto it = std::find_if(alarmRequests_.begin(), alarmRequests_.end(),
-                         [&](const auto& kept) { return kept.get() == request; });
-  if (it == alarmRequests_.end()) return;
-  // It is inside its own callback: destroyed once that has returned.
-  kit::MainQueue::deleteSoon(std::move(*it));
-  alarmRequests_.erase(it);
+void PXAlarmEvidence::adoptSavedAlarms() {
+  // Alarms an earlier run had not delivered are sent again in this run, as
+  // long as delivery stays open, like new ones.
+  const size_t adopted = PXOwedRequests::sharedInstance().adopt(
+      kRetryLevel, [](const PXGenericRequest& request) { return request.url() == kAlarmPath; }, alarmHandlers());
+  if (adopted > 0) KIT_LOG(kInfo) << "alarm: " << adopted << " saved alarm(s) sent again";
+}
+
+size_t PXAlarmEvidence::pendingAlarmRequests() const {
+  return PXOwedRequests::sharedInstance().pendingCount(kAlarmPath);
 }
 
 std::string PXAlarmEvidence::testRecordingPath() {
@@ -157,7 +162,9 @@ bool PXAlarmEvidence::startSegment(kit::WeakPtr<PXAlarmEvidenceDelegate> delegat
     return false;
   }
   segmentPath_ = path;
-  segments_.push_back({PXAudioRecord::amrPathForRecordPath(path), std::move(delegate)});
+  // The trip may end while this segment records; its evidence still belongs to it.
+  const int32_t moveId = std::max(PXMoveContext::sharedInstance().move_id(), 0);
+  segments_.push_back({PXAudioRecord::amrPathForRecordPath(path), std::move(delegate), moveId});
   return true;
 }
 
@@ -202,10 +209,10 @@ void PXAlarmEvidence::audioRecordFinished(const std::string& amrPath, float reco
   // The screen may start the next segment from here, before this one is uploaded.
   if (PXAlarmEvidenceDelegate* delegate = segment.delegate.get())
     report = delegate->alarmEvidenceSegmentFinished();
-  upload(amrPath, recordLength, segment.delegate, report);
+  upload(amrPath, recordLength, segment.moveId, segment.delegate, report);
 }
 
-void PXAlarmEvidence::upload(const std::string& amrPath, float recordLength,
+void PXAlarmEvidence::upload(const std::string& amrPath, float recordLength, int32_t moveId,
                              kit::WeakPtr<PXAlarmEvidenceDelegate> delegate,
                              PXAlarmEvidenceDelegate::UploadReport report) {
   uploads_.push_back({std::make_unique<PXUploadManager>(), amrPath, std::move(delegate), report});
@@ -213,7 +220,7 @@ void PXAlarmEvidence::upload(const std::string& amrPath, float recordLength,
   // Safe: the manager belongs to this owner, which outlives it.
   manager->onComplete = [this, manager](const PXResult&) { uploadFinished(manager, true); };
   manager->onError = [this, manager](int, const std::string&) { uploadFinished(manager, false); };
-  manager->uploadAudioWithPath(amrPath, recordLength, std::nullopt);
+  manager->uploadAudioWithPath(amrPath, recordLength, std::nullopt, moveId);
   if (!manager->request()) {
     // No file to send (the recording could not be read): a screen waiting for
     // this answer hears of a failed upload rather than waiting for ever.

@@ -9,6 +9,7 @@
 #include "core/audio/PXAudioRecord.h"
 #include "core/move/PXUploadManager.h"
 #include "core/net/PXGenericRequest.h"
+#include "core/net/PXOwedRequests.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/WeakPtr.h"
 #include "kit/services/LocationCoordinate2D.h"
@@ -35,14 +36,15 @@ class PXAlarmEvidenceDelegate {
 // The owner of an alarm's requests and voice evidence, one per AppContext,
 // made on first use and kept to the end: what it sends reaches the server
 // whether or not the screen that raised the alarm still exists.
-// - The alarm request is kept until the server has it; no later alarm and no
-//   screen going cancels it. One that fails without an answer from the server
-//   (no network, a reset, a stalled or unreadable answer) is sent again, 5 s
-//   later and then at growing waits up to a minute, for as long as the app
-//   runs; the user is told once per alarm that it has not reached the server
-//   yet. An answer of the server's, whatever its code, ends it. An alarm the
-//   server has not had when the app ends goes to the retry queue, first in
-//   line, for the next run.
+// - The alarm request is owed work (PXOwedRequests): in the retry store before
+//   its first attempt, sent as the person who raised it, with an id of its own
+//   ("alarm_id", the same in every attempt, so that a server that got it twice
+//   can keep one), and sent again while delivery is open (no answer, a reset,
+//   a time-out, 408, 429, 5xx, an unreadable 200), for as long as the app runs
+//   and in the next run when it ends first. An envelope or a refusal page ends
+//   it; the user is told once per alarm that it has not reached the server
+//   yet, and that it was refused (with the server's words when there are any).
+//   Neither notice hides one already on screen (the text message that failed).
 // - It is the recorder's delegate for the recordings it starts: the throw-away
 //   test recording (whose file it removes) and the evidence segments. Every
 //   segment it started that ends is uploaded, each by an upload manager of its
@@ -63,12 +65,11 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   static constexpr char kAlarmPath[] = "alarm";
   static constexpr int kAlarmType = 3;
   static constexpr char kNotDeliveredText[] = "报警信息暂未送达，正在重试";
+  static constexpr char kRefusedText[] = "报警信息未被受理，请直接拨打报警电话";
+  // A field the server may ignore: the same in every attempt of one alarm.
+  static constexpr char kAlarmIdParam[] = "alarm_id";
   // Alarms replay before anything else in the retry queue.
   static constexpr int kRetryLevel = 1;
-  // Waits before sending an undelivered alarm again, in seconds: the first,
-  // then doubled up to the last.
-  static constexpr double kFirstRetryDelay = 5;
-  static constexpr double kLongestRetryDelay = 60;
 
   static PXAlarmEvidence& sharedInstance();
   // The context's owner if it was made, else null (for clean-up that must not make one).
@@ -107,7 +108,7 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   bool isRecording() const;
 
   // What is still in flight: alarm requests and segment uploads.
-  size_t pendingAlarmRequests() const { return undeliveredAlarms_.size(); }
+  size_t pendingAlarmRequests() const;
   size_t pendingUploads() const { return uploads_.size(); }
 
   // "alarmRecord_<time>_<latitude>_<longitude>.caf", each written as "%lf"
@@ -130,6 +131,7 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   struct Segment {
     std::string amrPath;
     kit::WeakPtr<PXAlarmEvidenceDelegate> delegate;
+    int32_t moveId = 0;  // the trip it was recorded in (0: none)
   };
   struct Upload {
     std::unique_ptr<PXUploadManager> manager;
@@ -140,28 +142,18 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
 
   // The recorder records into `path` now.
   static bool recordsInto(const std::string& path);
-  void upload(const std::string& amrPath, float recordLength,
+  void upload(const std::string& amrPath, float recordLength, int32_t moveId,
               kit::WeakPtr<PXAlarmEvidenceDelegate> delegate,
               PXAlarmEvidenceDelegate::UploadReport report);
   void uploadFinished(PXUploadManager* manager, bool succeeded);
   // The retry queue delivered the upload of `path`: removed when it is a segment.
   static void removeDeliveredSegment(const std::string& path);
-  // An alarm the server has not had yet.
-  struct Alarm {
-    uint64_t id;
-    PXParams params;
-  };
-  // Sends one attempt of alarm `id`; `retryDelay` is the wait before the
-  // next attempt should this one fail undelivered.
-  void sendAlarmAttempt(uint64_t id, double retryDelay, bool userTold);
-  void requestFinished(PXGenericRequest* request);
-  // The app ends: the alarms not yet delivered go to the retry queue.
-  void archiveUndeliveredAlarms();
-
-  std::vector<std::unique_ptr<PXGenericRequest>> alarmRequests_;
-  std::vector<Alarm> undeliveredAlarms_;  // in flight, or waiting to be sent again
-  uint64_t lastAlarmId_ = 0;
-  kit::ObserverToken terminationObservation_;
+  static std::string newAlarmId();
+  static PXOwedRequests::Handlers alarmHandlers();
+  // Shows `text` as a toast once the one on screen, if another, has had its time.
+  static void tellSoon(const std::string& text);
+  // Takes up the alarms an earlier run stored and had not delivered.
+  static void adoptSavedAlarms();
   // Started, not yet finished; the last one may be recording.
   std::vector<Segment> segments_;
   std::string segmentPath_;  // the last segment's recording

@@ -5,12 +5,15 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "core/messages/PXMessageScreen.h"
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXFastServiceRequest.h"
+#include "core/net/PXOwedRequests.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
@@ -18,7 +21,12 @@
 #include "kit/base/RunLoop.h"
 #include "kit/base/UserDefaults.h"
 #include "kit/base/WorkerQueue.h"
+#include "core/system/PXFastServiceNetWorkState.h"
 #include "kit/gui/NavigationBar.h"
+#include "kit/gui/Screen.h"
+#include "kit/testing/TestEnvironment.h"
+#include "testsupport/PXFakeAppServer.h"
+#include "kit/net/testing/FakeReachability.h"
 #include "kit/services/testing/FakeAudioService.h"
 #include "kit/services/testing/FakeSmsComposer.h"
 #include "kit/testing/GoldenImage.h"
@@ -327,19 +335,244 @@ TEST_F(PXAlarmViewControllerTest, AnAlarmTheServerHoldsIsSentAgainUntilItArrives
   EXPECT_EQ(server().requestCount(alarm), 3u);
   EXPECT_TRUE(PXRetryArchiveNames().empty());
 
-  // One the server has not had when the app ends waits in the retry queue,
-  // first in line, for the next run.
+  // However many attempts, the server can tell they are one alarm.
+  std::set<std::string> ids;
+  for (const auto& sent : server().requestsTo(alarm)) ids.insert(sent.formValue(PXAlarmEvidence::kAlarmIdParam));
+  EXPECT_EQ(ids.size(), 1u);
+  EXPECT_FALSE(ids.begin()->empty());
+
+  // A later alarm is on disk, first in line, before its first attempt.
   server().stall(alarm);
   PXAlarmEvidence::sharedInstance().sendAlarmRequest("second");
-  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(alarm) == 4; }));
-  kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
-  EXPECT_EQ(evidence.pendingAlarmRequests(), 0u);
   ASSERT_THAT(PXRetryArchiveLevels(), ::testing::ElementsAre(PXAlarmEvidence::kRetryLevel));
   const std::unique_ptr<PXGenericRequest> archived = PXRetryArchive(PXRetryArchiveNames()[0]);
   ASSERT_NE(archived, nullptr);
   EXPECT_EQ(archived->method(), PXGenericRequest::kPost);
   EXPECT_EQ(archived->params()->find("content")->stringValue(), "second");
+  EXPECT_NE(archived->params()->find(PXAlarmEvidence::kAlarmIdParam)->stringValue(), *ids.begin());
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(alarm) == 4; }));
   server().release(alarm);
+  ASSERT_TRUE(env().runUntil([&] {
+    env().runUntilIdle();
+    return evidence.pendingAlarmRequests() == 0;
+  }));
+  EXPECT_TRUE(PXRetryArchiveNames().empty());
+}
+
+// Raised with the composer's result, without waiting for the server.
+TEST_F(PXAlarmViewControllerTest, OfflineTheFailedTextMessageIsToldBeforeTheRetrying) {
+  struct Case {
+    const char* name;
+    Result result;
+    kit::MessageDelivery delivery;
+  };
+  const Case kCases[] = {{"failed", Result::kFailed, kit::MessageDelivery::kSent},
+                         {"not sent", Result::kSent, kit::MessageDelivery::kNotSent}};
+  network().setStatus(kit::NetworkStatus::kNotReachable);
+  env().runUntilIdle();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    open();
+    ASSERT_TRUE(tap(alarm_->alarmButton()));
+    env().fastForwardBy(300ms);
+    ASSERT_TRUE(sms_.finish(c.result, c.delivery));
+    env().runUntilIdle();
+    // The person reads that the text message failed, so that they call...
+    EXPECT_EQ(toast(), PXAlarmViewController::kSendFailedText);
+    env().fastForwardBy(1s);
+    EXPECT_EQ(toast(), PXAlarmViewController::kSendFailedText);
+    // ...and then, apart, that the network alarm is being retried.
+    env().fastForwardBy(1500ms);
+    EXPECT_EQ(toast(), PXAlarmEvidence::kNotDeliveredText);
+    EXPECT_GE(PXAlarmEvidence::sharedInstance().pendingAlarmRequests(), 1u);
+    navigation().popViewController(false);
+    env().fastForwardBy(10s);
+  }
+  EXPECT_EQ(server().requestCount(PXAlarmEvidence::kAlarmPath), 0u);
+  // Both are sent once the network is back; the server holds them until both came.
+  const std::string alarm = PXAlarmEvidence::kAlarmPath;
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  auto alarmsSeen = [&] {
+    std::set<std::string> ids;
+    for (const auto& sent : server().requestsTo(alarm)) ids.insert(sent.formValue(PXAlarmEvidence::kAlarmIdParam));
+    return ids.size();
+  };
+  // The retry queue's pass sends the evidence again meanwhile: between "send"
+  // and its next event it has a request on the way.
+  struct Pass {
+    std::mutex mutex;
+    bool sending = false;
+  };
+  auto pass = std::make_shared<Pass>();
+  PXFastServiceRequest::sharedInstance().setPassObserverForTesting([pass](const std::string& event) {
+    std::lock_guard lock(pass->mutex);
+    pass->sending = event.starts_with("send");
+  });
+  auto quiet = [&] {
+    std::lock_guard lock(pass->mutex);
+    return !pass->sending && server().heldRequests() == owed.attemptsInFlight();
+  };
+  // Time moves only while every request on its way is held at the server,
+  // and from one timer to the next, so that none is sent while it moves.
+  auto stepUntil = [&](const std::function<bool()>& done) {
+    const kit::TimeTicks giveUp = env().clock().nowTicks() + kit::seconds(5 * 60);
+    for (;;) {
+      if (!env().runUntil(quiet)) return false;
+      if (done()) return true;
+      const std::optional<kit::TimeTicks> due = env().loop().nextDueTime();
+      if (!due || *due > giveUp) return false;
+      env().fastForwardBy(*due - env().clock().nowTicks());
+    }
+  };
+  server().stall(alarm);
+  network().setStatus(kit::NetworkStatus::kReachableViaWiFi);
+  EXPECT_TRUE(stepUntil([&] { return alarmsSeen() == 2; }));
+  server().release(alarm);
+  EXPECT_TRUE(stepUntil([&] { return PXAlarmEvidence::sharedInstance().pendingAlarmRequests() == 0; }));
+  PXFastServiceRequest::sharedInstance().setPassObserverForTesting(nullptr);
+}
+
+// What an answer proves: a refusal ends the alarm and the person is told;
+// anything that leaves delivery open sends it again.
+TEST_F(PXAlarmViewControllerTest, ARefusedAlarmEndsWithTheServersWordsAnOpenOneIsSentAgain) {
+  struct Case {
+    const char* name;
+    Reply reply;
+    bool refused;
+    std::string told;
+  };
+  const std::string refused = PXAlarmEvidence::kRefusedText;
+  const Case kCases[] = {
+      {"403 page", Reply::raw("<html>forbidden</html>", "text/html", 403), true, refused},
+      {"empty 404", Reply::raw("", "text/plain", 404), true, refused},
+      {"413 page", Reply::raw("<html>too large</html>", "text/html", 413), true, refused},
+      {"refusal envelope", Reply::envelope(7001, "重复报警"), true, refused + "：重复报警"},
+      {"500 page", Reply::raw("<html>oops</html>", "text/html", 500), false, ""},
+      {"503 envelope", Reply::json(R"({"error":1,"message":"busy"})", 503), false, ""},
+      {"429", Reply::raw("", "text/plain", 429), false, ""},
+      {"408", Reply::raw("", "text/plain", 408), false, ""},
+      {"unreadable 200", Reply::raw("<html></html>", "text/html", 200), false, ""},
+      {"reset", Reply::reset(), false, ""},
+  };
+  PXAlarmEvidence& evidence = PXAlarmEvidence::sharedInstance();
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  const std::string alarm = PXAlarmEvidence::kAlarmPath;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    server().reply(alarm, c.reply);
+    evidence.sendAlarmRequest(c.name);
+    ASSERT_TRUE(env().runUntil([&] {
+      env().runUntilIdle();
+      return server().requestCount(alarm) == 1 && owed.attemptsInFlight() == 0;
+    }));
+    if (c.refused) {
+      EXPECT_EQ(evidence.pendingAlarmRequests(), 0u);
+      EXPECT_TRUE(PXRetryArchiveNames().empty());
+      EXPECT_EQ(toast(), c.told);
+      env().fastForwardBy(5min);
+      EXPECT_EQ(server().requestCount(alarm), 1u);
+      continue;
+    }
+    EXPECT_EQ(evidence.pendingAlarmRequests(), 1u);
+    EXPECT_EQ(PXRetryArchiveNames().size(), 1u);
+    env().fastForwardBy(5s);
+    ASSERT_TRUE(env().runUntil([&] {
+      env().runUntilIdle();
+      return server().requestCount(alarm) == 2 && owed.attemptsInFlight() == 0;
+    }));
+    server().reply(alarm, Reply::envelope(0));
+    env().fastForwardBy(10s);
+    ASSERT_TRUE(env().runUntil([&] {
+      env().runUntilIdle();
+      return evidence.pendingAlarmRequests() == 0;
+    }));
+    EXPECT_TRUE(PXRetryArchiveNames().empty());
+  }
+}
+
+// The transport must not repeat an alarm on its own: a server that reads it
+// and drops the connection sees it once per attempt the app makes.
+TEST_F(PXAlarmViewControllerTest, AConnectionDroppedAfterTheAlarmWasReadIsNotResentByTheTransport) {
+  const std::string alarm = PXAlarmEvidence::kAlarmPath;
+  // A kept-alive connection to the server first.
+  server().reply("warm", Reply::envelope(0));
+  bool warmed = false;
+  auto warm = PXGenericRequest::create("warm");
+  warm->onComplete = [&](const PXResult&, int, const std::string&) { warmed = true; };
+  warm->doGet();
+  ASSERT_TRUE(env().runUntil([&] { return warmed; }));
+
+  server().reply(alarm, Reply::reset());
+  PXAlarmEvidence::sharedInstance().sendAlarmRequest("dropped");
+  ASSERT_TRUE(env().runUntil([&] {
+    env().runUntilIdle();
+    return PXOwedRequests::sharedInstance().attemptsInFlight() == 0;
+  }));
+  EXPECT_EQ(server().requestCount(alarm), 1u);
+  server().reply(alarm, Reply::envelope(0));
+  env().fastForwardBy(5s);
+  ASSERT_TRUE(env().runUntil([&] {
+    env().runUntilIdle();
+    return PXAlarmEvidence::sharedInstance().pendingAlarmRequests() == 0;
+  }));
+  EXPECT_EQ(server().requestCount(alarm), 2u);
+}
+
+// Raised by one person offline; another signs in before the network returns.
+TEST_F(PXAlarmViewControllerTest, AResentAlarmGoesAsThePersonWhoRaisedIt) {
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  store.setUser_id("L1001");
+  store.setToken("t-1001");
+  network().setStatus(kit::NetworkStatus::kNotReachable);
+  env().runUntilIdle();
+  PXAlarmEvidence::sharedInstance().sendAlarmRequest("raised by L1001");
+  store.endSignIn();
+  // Sent after the sign-out alone, then after another sign-in.
+  network().setStatus(kit::NetworkStatus::kReachableViaWiFi);
+  server().stall(PXAlarmEvidence::kAlarmPath);
+  env().fastForwardBy(5s);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(PXAlarmEvidence::kAlarmPath) == 1; }));
+  store.setUser_id("L2002");
+  store.setToken("t-2002");
+  server().reply(PXAlarmEvidence::kAlarmPath, Reply::raw("", "text/plain", 502));
+  server().release(PXAlarmEvidence::kAlarmPath);
+  ASSERT_TRUE(env().runUntil([&] {
+    env().runUntilIdle();
+    return PXOwedRequests::sharedInstance().attemptsInFlight() == 0;
+  }));
+  server().reply(PXAlarmEvidence::kAlarmPath, Reply::envelope(0));
+  env().fastForwardBy(10s);
+  ASSERT_TRUE(env().runUntil([&] {
+    env().runUntilIdle();
+    return PXAlarmEvidence::sharedInstance().pendingAlarmRequests() == 0;
+  }));
+  const auto sent = server().requestsTo(PXAlarmEvidence::kAlarmPath);
+  ASSERT_EQ(sent.size(), 2u);
+  for (const auto& request : sent) {
+    EXPECT_EQ(request.header("uid"), "L1001");
+    EXPECT_EQ(request.header("token"), "t-1001");
+  }
+  EXPECT_EQ(store.user_id(), "L2002");
+}
+
+// A trip that ends while a segment records: its evidence still goes to that trip.
+TEST_F(PXAlarmViewControllerTest, EvidenceRecordedInATripGoesToThatTripThoughItEndsMidRecording) {
+  server().reply("move/77/upload", Reply::envelope(0));
+  PXMoveContext& context = PXMoveContext::sharedInstance();
+  context.setMove_id(77);
+  open(false);
+  raiseAndRecord();
+  EXPECT_EQ(server().lastRequest(PXAlarmEvidence::kAlarmPath).formValue("move_id"), "77");
+  env().fastForwardBy(3s);
+  context.resetContext();
+  ASSERT_TRUE(tap(alarm_->recordFinishButton()));
+  ASSERT_TRUE(env().runUntil([&] {
+    env().runUntilIdle();
+    return server().requestCount("move/77/upload") == 1 &&
+           PXAlarmEvidence::sharedInstance().pendingUploads() == 0;
+  }));
+  EXPECT_EQ(server().requestCount(kUploadPath), 0u);
 }
 
 TEST_F(PXAlarmViewControllerTest, EverySegmentIsUploadedThoughTheServerStallsThenThePageReturns) {
@@ -617,6 +850,8 @@ TEST_F(PXAlarmViewControllerTest, WithoutAnInputDeviceNothingRecordsAndMessagesA
     server().clearRequests();
     open();
     raise(c.result);
+    // Its answer is in before virtual time moves.
+    ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().attemptsInFlight() == 0; }));
     env().fastForwardBy(1499ms);
     EXPECT_NE(toast(), c.toast);
     env().fastForwardBy(1ms);
@@ -630,8 +865,8 @@ TEST_F(PXAlarmViewControllerTest, WithoutAnInputDeviceNothingRecordsAndMessagesA
     EXPECT_FALSE(alarm_->isRecording());
     EXPECT_EQ(audio_.recordersCreated(), 0);
     EXPECT_EQ(uploads(), 0u);
-    // The alarm itself went out.
-    ASSERT_TRUE(env().runUntil([&] { return server().requestCount("alarm") == 1; }));
+    // The alarm itself went out, once.
+    EXPECT_EQ(server().requestCount("alarm"), 1u);
     navigation().popViewController(false);
     env().runUntilIdle();
   }
@@ -649,6 +884,56 @@ TEST_F(PXAlarmViewControllerTest, PageAndRecordingViewLookLikeTheGoldens) {
   env().fastForwardBy(12s);
   result = kit::testing::matchesGolden(screenshot(), "reports/alarm_recording");
   EXPECT_TRUE(result) << result.message;
+}
+
+
+// A run killed (no orderly end) while its alarm was on the way, started again
+// with the server down: the alarm is sent again during the run until the
+// server has it, as the one alarm it was.
+TEST(PXAlarmEvidenceRestartTest, AnAlarmAKillInterruptedIsSentInTheNextRunUntilItArrives) {
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+  const std::string alarm = PXAlarmEvidence::kAlarmPath;
+  auto start = [&] {
+    kit::Screen::main().configure({320, 568}, 2);
+    kit::testing::FakeReachabilityProvider::install();
+    PXFastServiceNetWorkState::sharedInstance().addNetWorkListener();
+    PXLiteStorage::sharedInstance().setDomain_server(server.baseUrl());
+    env.runUntilIdle();
+  };
+  start();
+  server.stall(alarm);
+  PXAlarmEvidence::sharedInstance().sendAlarmRequest("help");
+  ASSERT_TRUE(env.runUntil([&] { return server.requestCount(alarm) == 1; }));
+  const std::string id = server.lastRequest(alarm).formValue(PXAlarmEvidence::kAlarmIdParam);
+
+  env.restartContext();  // killed: nothing of the orderly end runs
+  server.reply(alarm, Reply::reset());  // the server is down
+  server.release(alarm);
+  start();
+  PXAlarmEvidence& evidence = PXAlarmEvidence::sharedInstance();  // made at launch
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  const auto attemptAnswered = [&](size_t count) {
+    return env.runUntil([&] {
+      env.runUntilIdle();
+      return server.requestCount(alarm) == count && owed.attemptsInFlight() == 0;
+    });
+  };
+  ASSERT_TRUE(attemptAnswered(2));
+  EXPECT_EQ(evidence.pendingAlarmRequests(), 1u);
+  env.fastForwardBy(5s);
+  ASSERT_TRUE(attemptAnswered(3));
+  server.reply(alarm, Reply::envelope(0));  // back up
+  env.fastForwardBy(10s);
+  ASSERT_TRUE(attemptAnswered(4));
+  EXPECT_EQ(evidence.pendingAlarmRequests(), 0u);
+  EXPECT_TRUE(PXRetryArchiveNames().empty());
+  for (const auto& sent : server.requestsTo(alarm)) {
+    EXPECT_EQ(sent.formValue(PXAlarmEvidence::kAlarmIdParam), id);
+    EXPECT_EQ(sent.formValue("content"), "help");
+  }
+  env.fastForwardBy(3min);
+  EXPECT_EQ(server.requestCount(alarm), 4u);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "travel/PXMoveEndService.h"
 
+#include <utility>
+
 #include "core/PXNotification.h"
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXFastServiceRequest.h"
-#include "core/net/PXRequestKeeper.h"
+#include "core/net/PXOwedRequests.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
+#include "kit/base/Files.h"
 #include "kit/base/Log.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Window.h"
@@ -33,6 +36,7 @@ void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion
   if (!context.isMoving()) return;
   // A callback of the old request may be what ends the trip again.
   PXGenericRequest::discard(std::move(quitRequest_));
+  forgetQuitArchive();
   quitRequest_ = PXGenericRequest::create(
       "move/" + std::to_string(context.move_id()) + "/end",
       PXParams{
@@ -44,13 +48,24 @@ void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion
     PXProgressOverlay::showHUDAddedTo(*window, true)->setLabelText(quitText(context.type()));
   }
 
+  // Guardians are owed the end: it is stored before its first attempt, goes
+  // as the person who ran the trip, and is never repeated by the transport
+  // on its own (the app decides what goes again).
+  quitRequest_->captureIdentity();
+  quitRequest_->setFreshConnection(true);
+  quitArchive_ = PXFastServiceRequest::sharedInstance().cacheClaimedRequest(*quitRequest_, kRetryLevel);
   PXGenericRequest* request = quitRequest_.get();
   // Safe: the request belongs to this service, which lives as long as the
   // context, and a cancelled or destroyed request never calls back.
   quitRequest_->onComplete = [this, request, complete = std::move(complete)](
                                  const PXResult& result, int errNo, const std::string& message) {
     if (complete) complete(result, errNo, message);
-    PXFastServiceRequest::sharedInstance().cacheUndeliveredRequest(*request, errNo, kRetryLevel);
+    if (PXGenericRequest::isDeliveryOpen(errNo, request->httpStatus())) {
+      // Sent again until the server has it, whatever becomes of the trip here.
+      PXOwedRequests::sharedInstance().sendAgainLater(request->copyForResend(), std::exchange(quitArchive_, {}));
+    } else {
+      forgetQuitArchive();
+    }
     realQuitMove();
   };
   if (inBackground) {
@@ -100,6 +115,7 @@ void PXMoveEndService::endForSignOut() {
   }
   // An end in flight answers for a sign-in about to go: this one replaces it.
   PXGenericRequest::discard(std::move(quitRequest_));
+  forgetQuitArchive();
   context.setIs_arrived(false);
   sendKeptEnd(moveId,
               PXParams{{"pos", context.curr_pos().toDictionary()},
@@ -111,11 +127,12 @@ void PXMoveEndService::endForSignOut() {
 
 void PXMoveEndService::sendKeptEnd(int32_t moveId, PXParams params, const SignIn& signIn) {
   auto request = PXGenericRequest::create("move/" + std::to_string(moveId) + "/end", std::move(params));
-  request->setSignIn(signIn.uid, signIn.token);
-  PXGenericRequest* raw = request.get();
-  // Safe: a request's callbacks run while it exists.
-  request->onError = [raw](int errNo, const std::string&) {
-    PXFastServiceRequest::sharedInstance().cacheUndeliveredRequest(*raw, errNo, kRetryLevel);
-  };
-  PXRequestKeeper::sendGet(std::move(request));
+  request->setIdentity({signIn.uid, signIn.token});
+  PXOwedRequests::sharedInstance().send(std::move(request), kRetryLevel);
+}
+
+void PXMoveEndService::forgetQuitArchive() {
+  if (quitArchive_.empty()) return;
+  kit::removeFile(quitArchive_);
+  PXFastServiceRequest::sharedInstance().release(std::exchange(quitArchive_, {}));
 }

@@ -8,9 +8,10 @@
 
 #include "core/net/PXGenericRequest.h"
 
-// Ends the running protected trip: tells the server the trip is over (a
-// request that may not have arrived goes to the retry queue), then ends it on
-// the phone whatever the answer, and announces the end with
+// Ends the running protected trip: tells the server the trip is over (an end
+// is in the retry store before its first attempt, and one whose attempt may
+// not have arrived is sent again by PXOwedRequests), then ends it on the
+// phone whatever the answer, and announces the end with
 // "MOVE_ID_CHANGE" {0} and "FORCE_MOVE_DONE" {move_id, move_type}. While the
 // request runs, a progress overlay covers the key window. One per AppContext;
 // main thread only.
@@ -66,6 +67,9 @@ class PXMoveEndService {
  private:
   // Sends an end that nobody waits for, kept until answered.
   static void sendKeptEnd(int32_t moveId, PXParams params, const SignIn& signIn);
+  // Removes the archive of an end not sent again (answered, or replaced).
+  void forgetQuitArchive();
 
   std::unique_ptr<PXGenericRequest> quitRequest_;
+  std::string quitArchive_;  // the stored end of quitRequest_, until its answer
 };

@@ -10,6 +10,8 @@
 #include "core/PXNotification.h"
 #include "core/launch/PXFastServiceManager.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXOwedRequests.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/base/Json.h"
 #include "kit/net/testing/FakeReachability.h"
 #include "testsupport/PXRetryArchives.h"
@@ -171,7 +173,7 @@ TEST_F(PXMoveEndServiceTest, FailuresEndTheTripAndOnlyUndeliveredRequestsAreQueu
        PXGenericRequest::kUnreadableReply,
        {2}},
       {"server error", false, Reply::envelope(60001, "行程不存在"), 60001, {}},
-      {"transport failure", false, Reply::reset(), PXGenericRequest::kTransportFailure, {}},
+      {"transport failure", false, Reply::reset(), PXGenericRequest::kTransportFailure, {2}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -198,6 +200,51 @@ TEST_F(PXMoveEndServiceTest, FailuresEndTheTripAndOnlyUndeliveredRequestsAreQueu
   }
 }
 
+// The guardians are owed the end: stored before its first attempt, sent again
+// as the person who ran the trip until the server has it, though the trip has
+// ended on the phone and someone else has signed in.
+TEST_F(PXMoveEndServiceTest, AnEndLostOnTheWayIsSentAgainAsItsMakerUntilTheServerHasIt) {
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  for (const bool timedOut : {false, true}) {
+    SCOPED_TRACE(timedOut ? "time-out" : "reset");
+    events.clear();
+    server().clearRequests();
+    store.setUser_id("L1001");
+    store.setToken("t-1001");
+    startTrip(57, 1);
+    server().stall("move/57/end");
+    if (!timedOut) server().reply("move/57/end", Reply::reset());
+    quit();
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount("move/57/end") == 1; }));
+    EXPECT_THAT(PXRetryArchiveLevels(), ElementsAre(PXMoveEndService::kRetryLevel));
+    EXPECT_THAT(events, IsEmpty());
+    if (timedOut) {
+      // Held at the server while the phone gives up.
+      env().fastForwardBy(kit::seconds(PXGenericRequest::kDefaultTimeOut));
+    } else {
+      server().release("move/57/end");
+    }
+    ASSERT_TRUE(env().runUntil([&] { return events.size() == 3; }));
+    EXPECT_EQ(events, ended(PXGenericRequest::kTransportFailure, 57, 1));
+    EXPECT_THAT(PXRetryArchiveLevels(), ElementsAre(PXMoveEndService::kRetryLevel));
+
+    store.setUser_id("L2002");
+    store.setToken("t-2002");
+    server().reply("move/57/end", Reply::envelope(0));
+    server().release("move/57/end");
+    env().fastForwardBy(kit::seconds(PXOwedRequests::kFirstRetryDelay));
+    ASSERT_TRUE(env().runUntil([&] {
+      env().runUntilIdle();
+      return server().requestCount("move/57/end") == 2 && PXOwedRequests::sharedInstance().pendingCount() == 0;
+    }));
+    for (const auto& sent : server().requestsTo("move/57/end")) {
+      EXPECT_EQ(sent.header("uid"), "L1001");
+      EXPECT_EQ(sent.header("token"), "t-1001");
+    }
+    EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
+  }
+}
+
 TEST_F(PXMoveEndServiceTest, ASecondCallCancelsTheFirst) {
   startTrip(57, 2);
   server().stall("move/57/end");
@@ -215,6 +262,7 @@ TEST_F(PXMoveEndServiceTest, ASecondCallCancelsTheFirst) {
   EXPECT_THAT(completions, ElementsAre("second"));
   EXPECT_EQ(events, notices(57, 2));
   EXPECT_FALSE(hasOverlay());  // both overlays gone
+  EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());  // the replaced end's archive too
 }
 
 TEST_F(PXMoveEndServiceTest, InTheBackgroundTheRequestIsSentBeforeTheCallReturns) {

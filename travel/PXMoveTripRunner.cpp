@@ -11,6 +11,7 @@
 #include "core/messages/PXMessageScreen.h"
 #include "core/move/PXMoveContext.h"
 #include "core/move/PXMoveRescheduleService.h"
+#include "core/net/PXOwedRequests.h"
 #include "core/net/PXRequestKeeper.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Time.h"
@@ -180,6 +181,8 @@ void PXMoveTripRunner::sendMoveRequestWithDuration(long long seconds) {
   if (toForceEndMoveId_ && *toForceEndMoveId_ != "0") params.set("force_end", *toForceEndMoveId_);
   if (moveStartRequest_) return;  // one start at a time
   moveStartRequest_ = PXGenericRequest::create("move/start", std::move(params));
+  // A start repeated by the transport could make the server start two trips.
+  moveStartRequest_->setFreshConnection(true);
   const int32_t startTime = context.start_time();
   // The answer may come after the screen has gone (the request is then kept
   // to its end), or after a sign-out: a trip the server made is not left behind.
@@ -318,10 +321,11 @@ void PXMoveTripRunner::sendDelayRequest() {
                   {"delay", seconds},
                   {"context", context.toDictionaryWithKeys({"latest_expect", "delay_times", "time_used",
                                                             "start_time"})}};
-  // Guardians are owed every delay the phone counts: each request is kept
-  // until the server has answered it, whether or not the screen is still there.
-  PXRequestKeeper::sendGet(
-      PXGenericRequest::create("move/" + std::to_string(context.move_id()) + "/delay", std::move(params)));
+  // Guardians are owed every delay the phone counts: each is stored before it
+  // is sent and sent again until the server has it, whatever the screen does.
+  PXOwedRequests::sharedInstance().send(
+      PXGenericRequest::create("move/" + std::to_string(context.move_id()) + "/delay", std::move(params)),
+      PXOwedRequests::kTripChangeLevel);
   context.setLatest_expect(static_cast<int32_t>(std::min<long long>(context.latest_expect() + seconds, INT32_MAX)));
 }
 

@@ -11,7 +11,10 @@
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageScreen.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXOwedRequests.h"
 #include "core/net/PXRequestKeeper.h"
+#include "kit/net/testing/FakeReachability.h"
+#include "testsupport/PXRetryArchives.h"
 #include "kit/base/Time.h"
 #include "core/storage/PXLiteStorage.h"
 #include "travel/PXCarViewController.h"
@@ -432,12 +435,48 @@ TEST_F(PXMoveTripRunnerTest, DelaysConfirmedAsTheScreenGoesAllReachTheServer) {
   env().runUntilIdle();
   ASSERT_TRUE(env().runUntil([&] {
     env().runUntilIdle();
-    return server().requestsTo("move/77/delay").size() == 2 && PXRequestKeeper::sharedInstance().pendingCount() == 0;
+    return server().requestsTo("move/77/delay").size() == 2 && PXOwedRequests::sharedInstance().pendingCount() == 0;
   }));
   std::vector<kit::Value> delayTimes;
   for (const auto& sent : server().requestsTo("move/77/delay")) delayTimes.push_back(json(sent.queryValue("context"))["delay_times"]);
   EXPECT_THAT(delayTimes, ::testing::UnorderedElementsAre(kit::Value(1), kit::Value(2)));
   EXPECT_EQ(PXMoveContext::sharedInstance().latest_expect(), 1300 + 1200);
+}
+
+// The phone's deadline moved at once: the server must hear of the delay,
+// however its first attempt failed.
+TEST_F(PXMoveTripRunnerTest, AConfirmedDelayWhoseAttemptFailsIsSentAgainUntilTheServerHasIt) {
+  saveRunningTrip(1, 300);
+  PXWalkNightViewController* screen = open();
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  for (const bool offline : {true, false}) {
+    SCOPED_TRACE(offline ? "no network" : "a reset");
+    server().clearRequests();
+    if (offline) {
+      network().setStatus(kit::NetworkStatus::kNotReachable);
+      env().runUntilIdle();
+    } else {
+      server().reply("move/77/delay", Reply::reset());
+    }
+    ASSERT_TRUE(tap(screen->delayBtn()));
+    ASSERT_TRUE(tapAlertButton(1));
+    ASSERT_TRUE(env().runUntil([&] {
+      env().runUntilIdle();
+      return owed.attemptsInFlight() == 0 && server().requestCount("move/77/delay") == (offline ? 0u : 1u);
+    }));
+    EXPECT_EQ(owed.pendingCount("move/77/delay"), 1u);
+    EXPECT_THAT(PXRetryArchiveLevels(), ::testing::ElementsAre(PXOwedRequests::kTripChangeLevel));
+
+    network().setStatus(kit::NetworkStatus::kReachableViaWiFi);
+    server().reply("move/77/delay", Reply::envelope(0));
+    env().fastForwardBy(5s);
+    ASSERT_TRUE(env().runUntil([&] {
+      env().runUntilIdle();
+      return owed.pendingCount() == 0;
+    }));
+    EXPECT_EQ(server().requestCount("move/77/delay"), offline ? 1u : 2u);
+    EXPECT_TRUE(PXRetryArchiveNames().empty());
+  }
 }
 
 TEST_F(PXMoveTripRunnerTest, AGuardiansRecordingGoesUpWhenTheTripEndsUnderIt) {

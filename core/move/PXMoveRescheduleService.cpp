@@ -6,6 +6,7 @@
 
 #include "core/PXNotification.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXOwedRequests.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
 #include "kit/services/MapComponent.h"
@@ -102,22 +103,26 @@ void PXMoveRescheduleService::sendMoveReschedule(int64_t seconds) {
   // A route answer may come after the trip has ended: there is nothing left to reschedule.
   if (!context.isMoving()) return;
   const int32_t moveId = context.move_id();
-  // A callback of the old request may be what starts this one.
-  PXGenericRequest::discard(std::move(rescheduleRequest_));
-  rescheduleRequest_ = PXGenericRequest::create(
+  // Guardians are owed the newest estimate: stored before it is sent, sent
+  // again until the server has it; a newer one replaces one not yet delivered.
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  owed.drop(rescheduleKey_);
+  auto request = PXGenericRequest::create(
       "move/" + std::to_string(moveId) + "/reschedule",
       PXParams{{"pos", context.curr_pos().toDictionary()},
                {"expect", seconds},
                {"context", context.toDictionaryWithKeys({"time_used", "start_time"})}});
-  rescheduleRequest_->onComplete = [moveId, seconds](const PXResult&, int errNo,
-                                                     const std::string&) {
+  // The due time the server now has: counted from when the estimate was
+  // made, however many attempts it took to get there.
+  const int64_t latest = int64_t{context.time_used()} + seconds;
+  PXOwedRequests::Handlers handlers;
+  handlers.onEnded = [moveId, latest](const PXResult&, int errNo, const std::string&) {
     PXMoveContext& current = PXMoveContext::sharedInstance();
     // The answer for a trip that has ended since must not move another trip's due time.
     if (errNo != 0 || current.move_id() != moveId) return;
-    const int64_t latest = int64_t{current.time_used()} + seconds;
     current.setLatest_expect(static_cast<int32_t>(std::clamp<int64_t>(
         latest, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
     kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveReschedule);
   };
-  rescheduleRequest_->doGet();
+  rescheduleKey_ = owed.send(std::move(request), PXOwedRequests::kTripChangeLevel, std::move(handlers));
 }

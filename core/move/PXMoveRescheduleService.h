@@ -55,7 +55,7 @@ class PXMoveRescheduleService final : public kit::MapRouteSearchDelegate {
 
  private:
   std::unique_ptr<kit::MapRouteSearch> routeSearch_;
-  std::unique_ptr<PXGenericRequest> rescheduleRequest_;
+  uint64_t rescheduleKey_ = 0;  // the newest estimate not yet delivered (PXOwedRequests)
   std::optional<PXUserBaiduLocInfo> start_;
   std::optional<PXUserBaiduLocInfo> end_;
   kit::WeakPtrFactory<PXMoveRescheduleService> weakFactory_{this};  // Last member.

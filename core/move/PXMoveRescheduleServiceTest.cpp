@@ -15,7 +15,9 @@
 #include "kit/services/NetworkMapComponent.h"
 #include "kit/services/OfflineMapComponent.h"
 #include "kit/services/testing/FakeMapComponent.h"
+#include "core/net/PXOwedRequests.h"
 #include "testsupport/PXFakeMapServer.h"
+#include "testsupport/PXRetryArchives.h"
 #include "testsupport/PXRequestTest.h"
 
 namespace {
@@ -203,6 +205,31 @@ TEST_F(PXMoveRescheduleServiceTest, ANewRescheduleCancelsTheOneInFlightAndAnEnde
   service().sendMoveReschedule(120);
   flush();
   EXPECT_EQ(server().requestCount("move/0/reschedule"), 0u);
+}
+
+// A new estimate is owed to the guardians: lost on the way, it is sent
+// again; the phone's due time moves only once the server has it.
+TEST_F(PXMoveRescheduleServiceTest, AnEstimateLostOnTheWayIsSentAgainUntilTheServerHasIt) {
+  startTrip(57, 1, /*secondsAgo=*/900);
+  server().reply(path(57), Reply::reset());
+  service().sendMoveReschedule(120);
+  ASSERT_TRUE(env().runUntil([&] {
+    env().runUntilIdle();
+    return server().requestCount(path(57)) == 1 && PXOwedRequests::sharedInstance().attemptsInFlight() == 0;
+  }));
+  EXPECT_EQ(reschedules, 0);
+  EXPECT_EQ(context().latest_expect(), 1800);
+  EXPECT_EQ(PXRetryArchiveNames().size(), 1u);
+
+  server().reply(path(57), Reply::envelope(0));
+  env().fastForwardBy(5s);
+  ASSERT_TRUE(env().runUntil([&] {
+    env().runUntilIdle();
+    return reschedules == 1;
+  }));
+  EXPECT_EQ(server().requestCount(path(57)), 2u);
+  EXPECT_EQ(context().latest_expect(), 900 + 120);
+  EXPECT_TRUE(PXRetryArchiveNames().empty());
 }
 
 // On a map server: a route the server fails to give is answered with the

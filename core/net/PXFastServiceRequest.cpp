@@ -87,9 +87,27 @@ int PXFastServiceRequest::levelOfFile(const std::string& path) {
 }
 
 bool PXFastServiceRequest::cacheFailedRequest(const PXGenericRequest& request, int level) {
+  return !writeArchive(request, level, /*claimed=*/false).empty();
+}
+
+std::string PXFastServiceRequest::cacheClaimedRequest(const PXGenericRequest& request, int level) {
+  return writeArchive(request, level, /*claimed=*/true);
+}
+
+bool PXFastServiceRequest::claim(const std::string& path) {
+  std::lock_guard lock(claimMutex_);
+  return claimed_.insert(fileNameOf(path)).second;
+}
+
+void PXFastServiceRequest::release(const std::string& path) {
+  std::lock_guard lock(claimMutex_);
+  claimed_.erase(fileNameOf(path));
+}
+
+std::string PXFastServiceRequest::writeArchive(const PXGenericRequest& request, int level, bool claimed) {
   if (level > kHighestLevel) {
     KIT_LOG(kWarning) << "retry queue: not archiving " << request.url() << " above level " << kHighestLevel;
-    return false;
+    return {};
   }
   const std::string folder = cacheDirectoryName();
   const std::string stem = kit::joinPath(folder, std::to_string(level) + "_" + request.uniqueIdentifier() + "_");
@@ -102,21 +120,25 @@ bool PXFastServiceRequest::cacheFailedRequest(const PXGenericRequest& request, i
   static std::atomic<uint64_t> sequence{0};
   const std::string temporary =
       kit::joinPath(partial, std::to_string(getpid()) + "-" + std::to_string(sequence++));
-  if (!kit::writeFileAtomically(temporary, request.archive())) {
+  // An archive may carry the sign-in token of the person who made the request.
+  if (!kit::writeFileAtomically(temporary, request.archive(), 0600)) {
     KIT_LOG(kWarning) << "retry queue: cannot write an archive for " << request.url();
-    return false;
+    return {};
   }
-  bool written = false;
+  std::string written;
   for (int n = 1; n < 100000; ++n) {
     const std::string path = stem + std::to_string(n) + ".110";
+    // Claimed before it appears, so that no pass ever sees it unclaimed.
+    if (claimed && !claim(path)) continue;
     if (link(temporary.c_str(), path.c_str()) == 0) {
-      written = true;
+      written = path;
       break;
     }
+    if (claimed) release(path);
     if (errno != EEXIST) break;
   }
   kit::removeFile(temporary);
-  if (!written) KIT_LOG(kWarning) << "retry queue: cannot name an archive for " << request.url();
+  if (written.empty()) KIT_LOG(kWarning) << "retry queue: cannot name an archive for " << request.url();
   return written;
 }
 
@@ -171,15 +193,20 @@ void PXFastServiceRequest::checkAndRestoreFailedRequest() {
     if (PXFastServiceNetWorkState::getNetWorkState() == 0) break;  // the rest stay for a later pass
     previous = std::max(previous, level);
     const std::string path = kit::joinPath(folder, name);
+    // Its owner sends it in this run.
+    if (!claim(path)) continue;
     const std::optional<std::string> text = kit::readFile(path);
     std::unique_ptr<PXGenericRequest> request = text ? PXGenericRequest::unarchive(*text) : nullptr;
     if (!request) {
       KIT_LOG(kWarning) << "retry queue: removed " << name << ", which is not a request's archive";
       kit::removeFile(path);
+      release(path);
       continue;
     }
     report("send " + name);
-    if (!replay(std::move(request), level, path)) break;
+    const bool goOn = replay(std::move(request), level, path);
+    release(path);
+    if (!goOn) break;
   }
   checking_ = false;
   report("end");
@@ -187,8 +214,9 @@ void PXFastServiceRequest::checkAndRestoreFailedRequest() {
 
 bool PXFastServiceRequest::cacheUndeliveredRequest(const PXGenericRequest& request, int code,
                                                    int level) {
-  if (code != PXGenericRequest::kUnreadableReply && code != PXGenericRequest::kNoNetwork)
-    return false;
+  if (code != PXGenericRequest::kUnreadableReply && code != PXGenericRequest::kNoNetwork) return false;
+  // A refusal page proves the server had it: sending it again changes nothing.
+  if (!PXGenericRequest::isDeliveryOpen(code, request.httpStatus())) return false;
   return cacheFailedRequest(request, level);
 }
 
@@ -201,9 +229,7 @@ bool PXFastServiceRequest::replay(std::unique_ptr<PXGenericRequest> request, int
   request->onError = [this, replayed, level, outcome](int code, const std::string&) {
     // A reset or a time-out may have lost the request on the way, like an
     // unreadable reply: only a server's own answer ends an archived request.
-    if ((code == PXGenericRequest::kUnreadableReply || code == PXGenericRequest::kNoNetwork ||
-         code == PXGenericRequest::kTransportFailure) &&
-        level + kLevelStep <= kHighestLevel) {
+    if (PXGenericRequest::isDeliveryOpen(code, replayed->httpStatus()) && level + kLevelStep <= kHighestLevel) {
       cacheFailedRequest(*replayed, level + kLevelStep);
     }
     std::lock_guard lock(outcome->mutex);

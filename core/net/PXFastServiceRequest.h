@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "kit/base/NotificationCenter.h"
@@ -48,6 +49,14 @@ class PXFastServiceRequest {
   // Archives `request` at `level`; false when it could not be written (or the
   // level is above the highest).
   bool cacheFailedRequest(const PXGenericRequest& request, int level);
+  // Archives `request` at `level` for an owner that sends it itself: the path
+  // of the archive, empty when it could not be written. Passes leave a claimed
+  // archive alone until release(); the owner removes it once it is delivered.
+  std::string cacheClaimedRequest(const PXGenericRequest& request, int level);
+  // Claims an archive an earlier run left (a pass may hold it right now:
+  // false then); releases a claim.
+  bool claim(const std::string& path);
+  void release(const std::string& path);
   // Archives `request` at `level` when its error `code` leaves open whether
   // the server got it (no network, an unreadable reply); true when archived.
   bool cacheUndeliveredRequest(const PXGenericRequest& request, int code, int level);
@@ -79,7 +88,11 @@ class PXFastServiceRequest {
   std::atomic<bool> ending_{false};  // the application is terminating
   std::once_flag folderOnce_;
   std::string folder_;
+  std::string writeArchive(const PXGenericRequest& request, int level, bool claimed);
+
   std::mutex writeMutex_;
+  std::mutex claimMutex_;
+  std::set<std::string> claimed_;  // file names owned by a sender or a pass right now
   std::mutex observerMutex_;
   std::function<void(const std::string&)> passObserver_;
   kit::ObserverToken reachabilityObservation_;

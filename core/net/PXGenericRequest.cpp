@@ -253,16 +253,16 @@ std::optional<kit::HttpRequest> PXGenericRequest::buildHttpRequest() const {
 
   http.headers.push_back({"User-Agent", PXSystemService::sharedInstance().userAgent()});
   http.headers.push_back({"pid", "appstore"});
-  const std::optional<std::string> uid = signIn_ ? signIn_->uid : store.user_id();
-  const std::optional<std::string> token = signIn_ ? signIn_->token : store.token();
-  if (uid) http.headers.push_back({"uid", *uid});
-  if (token) http.headers.push_back({"token", *token});
+  const Identity who = identity_ ? *identity_ : Identity{store.user_id(), store.token()};
+  if (who.uid) http.headers.push_back({"uid", *who.uid});
+  if (who.token) http.headers.push_back({"token", *who.token});
   if (std::optional<std::string> signature = PXSignature::headerValue()) {
     http.headers.push_back({"signature", *signature});
   }
   http.headers.push_back({"nettype", PXFastServiceNetWorkState::getNetWorkType()});
 
   http.downloadPath = filePath_;
+  http.freshConnection = freshConnection_;
   // The time-out restarts whenever a byte moves; a reply trickling in slower
   // than the floor for as long still ends as a time-out.
   http.lowSpeedTime = kit::seconds(saneTimeOut(timeOutSeconds_));
@@ -292,6 +292,7 @@ void PXGenericRequest::sendRequest() {
     return;
   }
   sent_ = true;
+  captureIdentity();
   requestTime_ = static_cast<double>(kit::Time::now().wholeSecondsSince1970());
   const double timeOut = saneTimeOut(timeOutSeconds_);
 
@@ -317,6 +318,7 @@ void PXGenericRequest::sendRequest() {
 
 void PXGenericRequest::didFinish(kit::HttpResponse response) {
   timeout_.stop();
+  httpStatus_ = response.status;
   if (!response.succeeded) {
     requestFailed(response.error);
     return;
@@ -419,13 +421,15 @@ void PXGenericRequest::notifyError(int code, const std::string& message, const k
 }
 
 void PXGenericRequest::handleSignInLoss(int code, const std::string& message) {
-  if (signIn_) return;  // not the stored sign-in's request
   if (code != 6001 && code != 6002 && code != 6015) return;
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  // A request sent as someone who has signed out since speaks for nobody
+  // signed in now: its refusal must not sign the present user out.
+  if (identity_ && identity_->uid != store.user_id()) return;
   if (code == 6001) {
     kit::NotificationCenter::defaultCenter().post(PXNotification::kUserInvalid);
     return;
   }
-  PXLiteStorage& store = PXLiteStorage::sharedInstance();
   if (code == 6015) {
     if (!store.token()) return;
     if (!store.is_user_kicked()) PXSignInAlert::show(message);
@@ -448,7 +452,34 @@ kit::Value PXGenericRequest::encode() const {
   archived.set("method", static_cast<int>(method_));
   // The request's own time-out: a replay must not wait for ever.
   archived.set("timeOutSeconds", timeOutSeconds_);
+  if (freshConnection_) archived.set("fresh_connection", true);
+  if (identity_) {
+    kit::Value who = kit::Value::dictionary();
+    if (identity_->uid) who.set("uid", *identity_->uid);
+    if (identity_->token) who.set("token", *identity_->token);
+    archived.set("identity", who);
+  }
   return archived;
+}
+
+void PXGenericRequest::captureIdentity() {
+  if (identity_) return;
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  identity_ = Identity{store.user_id(), store.token()};
+}
+
+std::unique_ptr<PXGenericRequest> PXGenericRequest::copyForResend() const {
+  std::unique_ptr<PXGenericRequest> copy = decode(encode());
+  if (copy) copy->sync_ = false;
+  return copy;
+}
+
+bool PXGenericRequest::isDeliveryOpen(int errNo, int httpStatus) {
+  if (errNo == kNoNetwork || errNo == kTransportFailure) return true;
+  if (httpStatus == 408 || httpStatus == 429 || httpStatus >= 500) return true;
+  // A page without an envelope proves the server had it only as a refusal.
+  if (errNo == kUnreadableReply) return httpStatus < 400;
+  return false;
 }
 
 std::string PXGenericRequest::archive() const { return kit::Archive::encode(encode()); }
@@ -475,6 +506,13 @@ std::unique_ptr<PXGenericRequest> PXGenericRequest::decode(const kit::Value& arc
   request->method_ = archived["method"].intValue() == kPost ? kPost : kGet;
   const kit::Value* timeOut = archived.find("timeOutSeconds");
   request->timeOutSeconds_ = timeOut && timeOut->isNumber() ? saneTimeOut(timeOut->doubleValue()) : kDefaultTimeOut;
+  request->freshConnection_ = archived["fresh_connection"].boolValue();
+  if (const kit::Value* who = archived.find("identity"); who && who->isDictionary()) {
+    Identity identity;
+    if (const kit::Value* uid = who->find("uid"); uid && uid->isString()) identity.uid = uid->asString();
+    if (const kit::Value* token = who->find("token"); token && token->isString()) identity.token = token->asString();
+    request->identity_ = std::move(identity);
+  }
   return request;
 }
 

@@ -95,13 +95,6 @@ class PXGenericRequest {
   // A synchronous send ends soon after `*cancelled` becomes true (set from any
   // thread), and then, as after cancel(), nobody hears of it. Not archived.
   void setSyncCancelFlag(const std::atomic<bool>* cancelled) { syncCancelled_ = cancelled; }
-  // Sends with this sign-in instead of the stored one: work owed for a
-  // person who has signed out since (or signed in as someone else) still
-  // goes as that person, and an answer that the sign-in is lost does not end
-  // the sign-in stored now. Not archived.
-  void setSignIn(std::optional<std::string> uid, std::optional<std::string> token) {
-    signIn_ = SignIn{std::move(uid), std::move(token)};
-  }
   const std::string& filePath() const { return filePath_; }
   const kit::Value& uploadObject() const { return uploadObject_; }
   const std::string& uploadKey() const { return uploadKey_; }
@@ -111,6 +104,35 @@ class PXGenericRequest {
   bool isFinished() const { return finished_; }
   // Sent and not yet answered, failed or cancelled.
   bool isInFlight() const { return sent_ && !finished_; }
+  // The HTTP status of the last reply; 0 when none arrived.
+  int httpStatus() const { return httpStatus_; }
+
+  // Who the request is sent as. Unset, it is whoever is signed in when it is
+  // first sent, and stays so from then on (also in its archive): work a person
+  // was owed goes as that person, whoever signs in before it is delivered.
+  struct Identity {
+    std::optional<std::string> uid;
+    std::optional<std::string> token;
+    bool operator==(const Identity&) const = default;
+  };
+  const std::optional<Identity>& identity() const { return identity_; }
+  void setIdentity(Identity identity) { identity_ = std::move(identity); }
+  // Takes the signed-in person as the identity unless one is set already.
+  void captureIdentity();
+  // On a connection of its own, closed after it: the transport never sends it
+  // a second time on its own (as it may on a reused connection that died).
+  // For requests whose repeats the app decides.
+  bool freshConnection() const { return freshConnection_; }
+  void setFreshConnection(bool fresh) { freshConnection_ = fresh; }
+  // A copy to send again: the same address, parameters, method, upload,
+  // identity and connection rule; no delegate, no blocks.
+  std::unique_ptr<PXGenericRequest> copyForResend() const;
+
+  // Whether an outcome leaves open that the server had the request: no
+  // network, a transport failure (a reset, a time-out), 408, 429, a 5xx, or an
+  // unreadable reply that is not a refusal. Any envelope, and a 4xx page other
+  // than 408 and 429, prove the server had it.
+  static bool isDeliveryOpen(int errNo, int httpStatus);
 
   // The archived form, for the retry queue. Decoding restores no delegate or
   // blocks and makes a new identifier; nullptr for anything that is not a
@@ -145,14 +167,12 @@ class PXGenericRequest {
   std::optional<PXParams> params_;
   kit::WeakPtr<PXRequestDelegate> delegate_;
   std::optional<PXRecordClass> clz_;
-  struct SignIn {
-    std::optional<std::string> uid;
-    std::optional<std::string> token;
-  };
-  std::optional<SignIn> signIn_;
   Method method_ = kGet;
   double timeOutSeconds_ = kDefaultTimeOut;
   bool sync_ = false;
+  bool freshConnection_ = false;
+  std::optional<Identity> identity_;
+  int httpStatus_ = 0;
   const std::atomic<bool>* syncCancelled_ = nullptr;
   std::string filePath_;
   kit::Value uploadObject_;

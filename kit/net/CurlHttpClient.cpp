@@ -326,6 +326,12 @@ void CurlHttpClient::configure(Job& job, void* reusedEasy) {
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Job::progress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
   curl_easy_setopt(easy, CURLOPT_PRIVATE, &job);
+  // libcurl sends a request again by itself when a reused connection turns
+  // out dead, even after the server may have read it; a request whose repeats
+  // the caller decides goes on a connection of its own, never reused.
+  const long fresh = request.freshConnection ? 1L : 0L;
+  curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, fresh);
+  curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, fresh);
   if (request.lowSpeedTime.count() > 0) {
     // A reply that trickles in a byte now and then would otherwise restart
     // the caller's inactivity time-out for ever.

@@ -54,6 +54,10 @@ struct HttpRequest {
   // passes the limit; zero: the transport's own limit (64 MB for a body kept
   // in memory, none for a download).
   size_t maxBodyBytes = 0;
+  // On a new connection, closed afterwards: the transport then never sends
+  // the request a second time on its own (it may, on a reused connection that
+  // died under it). For requests that must not be repeated blindly.
+  bool freshConnection = false;
 };
 
 // The floor on a transfer's speed that lowSpeedTime enforces.

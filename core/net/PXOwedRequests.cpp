@@ -1,0 +1,151 @@
+#include "core/net/PXOwedRequests.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "core/net/PXFastServiceRequest.h"
+#include "kit/base/AppContext.h"
+#include "kit/base/Files.h"
+#include "kit/base/Log.h"
+#include "kit/base/MainQueue.h"
+
+PXOwedRequests& PXOwedRequests::sharedInstance() { return kit::AppContext::current().singleton<PXOwedRequests>(); }
+
+PXOwedRequests::PXOwedRequests() = default;
+
+// What is in flight is cancelled with the context (the process ends); the
+// archives stay for the next run.
+PXOwedRequests::~PXOwedRequests() = default;
+
+uint64_t PXOwedRequests::send(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers) {
+  if (!request) return 0;
+  // It goes as the person who made it, in every attempt and after a restart.
+  request->captureIdentity();
+  request->setFreshConnection(true);
+  std::string path = PXFastServiceRequest::sharedInstance().cacheClaimedRequest(*request, level);
+  if (path.empty()) KIT_LOG(kWarning) << "owed request " << request->url() << " is not stored; sent all the same";
+  return start(std::move(request), std::move(path), std::move(handlers));
+}
+
+uint64_t PXOwedRequests::sendAgainLater(std::unique_ptr<PXGenericRequest> request, std::string archivePath,
+                                        Handlers handlers) {
+  if (!request) return 0;
+  request->setFreshConnection(true);
+  return start(std::move(request), std::move(archivePath), std::move(handlers), /*sentOnce=*/true);
+}
+
+size_t PXOwedRequests::adopt(int level, const std::function<bool(const PXGenericRequest&)>& matches,
+                             const Handlers& handlers) {
+  PXFastServiceRequest& store = PXFastServiceRequest::sharedInstance();
+  const std::string folder = store.cacheDirectoryName();
+  std::vector<std::string> paths;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file(error) || !name.ends_with(".110")) continue;
+    if (PXFastServiceRequest::levelOfFile(name) == level) paths.push_back(entry.path().string());
+  }
+  // Oldest first: the names carry the second they were made.
+  std::sort(paths.begin(), paths.end());
+  size_t adopted = 0;
+  for (const std::string& path : paths) {
+    const std::optional<std::string> text = kit::readFile(path);
+    std::unique_ptr<PXGenericRequest> request = text ? PXGenericRequest::unarchive(*text) : nullptr;
+    if (!request || !matches(*request)) continue;
+    if (!store.claim(path)) continue;  // a replay pass sends it now
+    request->setFreshConnection(true);
+    start(std::move(request), path, handlers);
+    ++adopted;
+  }
+  return adopted;
+}
+
+uint64_t PXOwedRequests::start(std::unique_ptr<PXGenericRequest> prototype, std::string archivePath,
+                               Handlers handlers, bool sentOnce) {
+  Entry& entry = entries_.emplace_back();
+  entry.key = ++lastKey_;
+  entry.prototype = std::move(prototype);
+  entry.archivePath = std::move(archivePath);
+  entry.handlers = std::move(handlers);
+  const uint64_t key = entry.key;
+  if (sentOnce) {
+    entry.attempts = 1;
+    scheduleRetry(entry);
+  } else {
+    sendAttempt(entry);
+  }
+  return key;
+}
+
+void PXOwedRequests::sendAttempt(Entry& entry) {
+  ++entry.attempts;
+  // A request object is sent once: each attempt is a copy.
+  entry.attempt = entry.prototype->copyForResend();
+  PXGenericRequest& attempt = *entry.attempt;
+  // Safe: the attempt belongs to this owner, and a destroyed request never calls back.
+  attempt.onComplete = [this, key = entry.key](const PXResult& result, int errNo, const std::string& msg) {
+    attemptFinished(key, result, errNo, msg);
+  };
+  attempt.sendRequest();
+}
+
+std::list<PXOwedRequests::Entry>::iterator PXOwedRequests::find(uint64_t key) {
+  return std::find_if(entries_.begin(), entries_.end(), [key](const Entry& e) { return e.key == key; });
+}
+
+void PXOwedRequests::attemptFinished(uint64_t key, const PXResult& result, int errNo, const std::string& msg) {
+  auto it = find(key);
+  if (it == entries_.end()) return;
+  Entry& entry = *it;
+  const int status = entry.attempt ? entry.attempt->httpStatus() : 0;
+  // It is inside its own callback: destroyed once that has returned.
+  PXGenericRequest::discard(std::move(entry.attempt));
+  if (!PXGenericRequest::isDeliveryOpen(errNo, status)) {
+    const Handlers handlers = entry.handlers;
+    end(it);
+    if (handlers.onEnded) handlers.onEnded(result, errNo, msg);
+    return;
+  }
+  KIT_LOG(kInfo) << "owed request " << entry.prototype->url() << " not delivered (" << errNo << " " << msg << ")";
+  scheduleRetry(entry);
+  if (entry.attempts == 1 && entry.handlers.onRetrying) {
+    const auto retrying = entry.handlers.onRetrying;
+    retrying();
+  }
+}
+
+void PXOwedRequests::scheduleRetry(Entry& entry) {
+  const double delay = entry.retryDelay;
+  entry.retryDelay = std::min(entry.retryDelay * 2, kLongestRetryDelay);
+  // Safe: the timer belongs to the entry, which this owner holds.
+  entry.retryTimer.start(kit::seconds(delay), [this, key = entry.key] {
+    auto again = find(key);
+    if (again != entries_.end()) sendAttempt(*again);
+  });
+}
+
+void PXOwedRequests::drop(uint64_t key) {
+  auto it = find(key);
+  if (it != entries_.end()) end(it);
+}
+
+void PXOwedRequests::end(std::list<Entry>::iterator it) {
+  if (!it->archivePath.empty()) {
+    kit::removeFile(it->archivePath);
+    PXFastServiceRequest::sharedInstance().release(it->archivePath);
+  }
+  PXGenericRequest::discard(std::move(it->attempt));
+  entries_.erase(it);
+}
+
+size_t PXOwedRequests::pendingCount(const std::string& url) const {
+  return static_cast<size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.prototype->url() == url; }));
+}
+
+size_t PXOwedRequests::attemptsInFlight() const {
+  return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) {
+    return e.attempt && e.attempt->isInFlight();
+  }));
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "core/net/PXGenericRequest.h"
+#include "kit/base/Timer.h"
+#include "kit/base/WeakPtr.h"
+
+// Sends work another person is owed (the alarm, a confirmed delay, a new
+// estimate of a trip's end) until the server has it, whatever becomes of the
+// screen that started it. One per AppContext, main thread only.
+// - Before its first attempt the request is in the retry store (an archive
+//   claimed by this owner), so a kill or a crash does not lose it; it is
+//   removed once an answer ends it.
+// - It carries the identity of whoever was signed in when it was handed over,
+//   in every attempt and in its archive.
+// - It is sent again, 5 s after a failure and then at doubling waits up to a
+//   minute, only while delivery is open (PXGenericRequest::isDeliveryOpen);
+//   any envelope or a refusal page ends it. Each attempt goes on a connection
+//   of its own, so the transport never repeats it by itself.
+// - Archives an earlier run left can be taken up (adopt()) and are then sent
+//   like new ones.
+//
+//   PXOwedRequests::Handlers handlers;
+//   handlers.onEnded = [weak](const PXResult&, int errNo, const std::string& msg) { ... };
+//   PXOwedRequests::sharedInstance().send(std::move(request), /*level=*/1, std::move(handlers));
+class PXOwedRequests {
+ public:
+  static constexpr double kFirstRetryDelay = 5;
+  static constexpr double kLongestRetryDelay = 60;
+  // The level of a trip's delays and new estimates: replayed before its end (2).
+  static constexpr int kTripChangeLevel = 1;
+
+  struct Handlers {
+    // The first attempt of this request ended with delivery open; it is being
+    // sent again.
+    std::function<void()> onRetrying;
+    // An answer proved the server had it: code 0 when accepted, else the
+    // refusal's code (89998 for a page without an envelope) and its words.
+    std::function<void(const PXResult& result, int errNo, const std::string& msg)> onEnded;
+  };
+
+  static PXOwedRequests& sharedInstance();
+
+  PXOwedRequests();
+  ~PXOwedRequests();
+  PXOwedRequests(const PXOwedRequests&) = delete;
+  PXOwedRequests& operator=(const PXOwedRequests&) = delete;
+
+  // Stores `request` (its method as set: setMethod(kPost) for a POST) at
+  // `level` of the retry store, then sends it. Returns a key for drop(); the
+  // request is sent even when its archive cannot be written.
+  uint64_t send(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers = {});
+  // Takes over a request its maker stored (cacheClaimedRequest, identity
+  // captured) and sent once itself, that attempt having left delivery open:
+  // sent again after the first wait, then like one given to send(). The
+  // archive at `archivePath` is now this owner's.
+  uint64_t sendAgainLater(std::unique_ptr<PXGenericRequest> request, std::string archivePath,
+                          Handlers handlers = {});
+  // Stops sending `key` and removes its archive: a newer request replaces it.
+  void drop(uint64_t key);
+  // Takes up the archives at `level` whose request `matches` (left by an
+  // earlier run, not held by a replay pass now) and sends them as new ones,
+  // with `handlers` each. Returns how many.
+  size_t adopt(int level, const std::function<bool(const PXGenericRequest&)>& matches,
+               const Handlers& handlers = {});
+
+  // Requests not yet ended, all or those to `url`.
+  size_t pendingCount() const { return entries_.size(); }
+  size_t pendingCount(const std::string& url) const;
+  // Attempts on their way now (the others wait for their next attempt).
+  size_t attemptsInFlight() const;
+
+ private:
+  struct Entry {
+    uint64_t key = 0;
+    std::unique_ptr<PXGenericRequest> prototype;
+    std::string archivePath;
+    Handlers handlers;
+    double retryDelay = kFirstRetryDelay;
+    int attempts = 0;
+    std::unique_ptr<PXGenericRequest> attempt;
+    kit::OneShotTimer retryTimer;
+  };
+
+  // `sentOnce`: its first attempt was its maker's; the next waits for the first delay.
+  uint64_t start(std::unique_ptr<PXGenericRequest> prototype, std::string archivePath, Handlers handlers,
+                 bool sentOnce = false);
+  void sendAttempt(Entry& entry);
+  void scheduleRetry(Entry& entry);
+  void attemptFinished(uint64_t key, const PXResult& result, int errNo, const std::string& msg);
+  std::list<Entry>::iterator find(uint64_t key);
+  void end(std::list<Entry>::iterator it);
+
+  std::list<Entry> entries_;
+  uint64_t lastKey_ = 0;
+  kit::WeakPtrFactory<PXOwedRequests> weakFactory_{this};  // Last member.
+};
