@@ -391,6 +391,21 @@ class DemoNightWalkTest : public SafeTravelRoadTest, public ::testing::WithParam
         .replayFile = std::string(TOLLAN_DEMO_REPLIES) + "/night-walk.replay"}));
   }
   static constexpr int kDemoTripId = 9001;
+
+  // Picks 南京市 on the open walk screen, starts the walk and returns once
+  // the demo server's trip runs.
+  void startTheWalkToNanjing(PXWalkNightViewController* walk) {
+    ASSERT_TRUE(searchAndPick(walk, "南京"));
+    EXPECT_EQ(walk->searchTextField()->text(), "南京市");
+    ASSERT_TRUE(kit::testing::tap(walk->startMoveBtn()));
+    ASSERT_TRUE(requestSent("move/start"));
+    ASSERT_TRUE(env_.runUntil([&] {
+      env_.runUntilIdle();
+      return walk->moveStartRequest() == nullptr;
+    }));
+    pass();
+    ASSERT_EQ(PXMoveContext::sharedInstance().move_id(), kDemoTripId);
+  }
 };
 
 TEST_P(DemoNightWalkTest, TheReplayedWalkArrivesAtTheCityCentreAndTheTripEndsAsArrived) {
@@ -411,17 +426,8 @@ TEST_P(DemoNightWalkTest, TheReplayedWalkArrivesAtTheCityCentreAndTheTripEndsAsA
   ASSERT_TRUE(runUntilWithTime([&] { return walk->start().has_value(); }));
   const kit::LocationCoordinate2D startOnMap = PXCoorUtil::gcj2bd(PXCoorUtil::wgs2gcj(replayStart));
   EXPECT_LT(kit::MapComponent::metersBetween(walk->start()->coordinate(), startOnMap), 5);
-  ASSERT_TRUE(searchAndPick(walk, "南京"));
-  EXPECT_EQ(walk->searchTextField()->text(), "南京市");
-  ASSERT_TRUE(kit::testing::tap(walk->startMoveBtn()));
-  ASSERT_TRUE(requestSent("move/start"));
-  ASSERT_TRUE(env_.runUntil([&] {
-    env_.runUntilIdle();
-    return walk->moveStartRequest() == nullptr;
-  }));
-  pass();
+  ASSERT_NO_FATAL_FAILURE(startTheWalkToNanjing(walk));
   PXMoveContext& trip = PXMoveContext::sharedInstance();
-  ASSERT_EQ(trip.move_id(), kDemoTripId);
   if (inTheBackground) enterBackground();
 
   // The whole replay, a fix every ten seconds.
@@ -469,16 +475,8 @@ TEST_F(DemoNightWalkTest, DemoWalkInFrontCountsDownToItsEnd) {
   PXWalkNightViewController* walk = openWalk();
   ASSERT_NE(walk, nullptr);
   ASSERT_TRUE(runUntilWithTime([&] { return walk->start().has_value(); }));
-  ASSERT_TRUE(searchAndPick(walk, "南京"));
-  ASSERT_TRUE(kit::testing::tap(walk->startMoveBtn()));
-  ASSERT_TRUE(requestSent("move/start"));
-  ASSERT_TRUE(env_.runUntil([&] {
-    env_.runUntilIdle();
-    return walk->moveStartRequest() == nullptr;
-  }));
-  pass();
+  ASSERT_NO_FATAL_FAILURE(startTheWalkToNanjing(walk));
   PXMoveContext& trip = PXMoveContext::sharedInstance();
-  ASSERT_EQ(trip.move_id(), kDemoTripId);
 
   // The replayed walk, a fix every ten seconds, until the countdown comes.
   PXWillArriveHandler& arriving = PXWillArriveHandler::sharedInstance();

@@ -44,6 +44,16 @@ class PXCarViewControllerTest : public PXScreenTest {
     return out;
   }
   size_t uploads() { return server().requestsTo("move/77/upload").size(); }
+  // The user's own note after a guardian's request: uploaded without its id.
+  void holdANoteThatAnswersNothing(PXCarViewController* screen, size_t uploadsAfter) {
+    kit::Button* press = screen->press4RecordBtn();
+    press->sendActionsForControlEvents(kit::ControlEvent::kTouchDown);
+    env().fastForwardBy(2s);
+    press->sendActionsForControlEvents(kit::ControlEvent::kTouchUpInside);
+    ASSERT_TRUE(settled(screen->recordingView()));
+    ASSERT_EQ(uploads(), uploadsAfter);
+    EXPECT_EQ(server().lastRequest("move/77/upload").formValue("msg_ids"), "");
+  }
   bool settled(PXRecordingView* view) {
     return env().runUntil([&] {
       env().runUntilIdle();
@@ -184,12 +194,7 @@ TEST_F(PXCarViewControllerTest, AGuardiansRequestWhileANoteIsHeldIsAnsweredByTha
   EXPECT_EQ(server().lastRequest("move/77/upload").formValue("duration"), "3");
 
   // The user's next note answers nothing.
-  press->sendActionsForControlEvents(kit::ControlEvent::kTouchDown);
-  env().fastForwardBy(2s);
-  press->sendActionsForControlEvents(kit::ControlEvent::kTouchUpInside);
-  ASSERT_TRUE(settled(screen->recordingView()));
-  ASSERT_EQ(uploads(), 2u);
-  EXPECT_EQ(server().lastRequest("move/77/upload").formValue("msg_ids"), "");
+  ASSERT_NO_FATAL_FAILURE(holdANoteThatAnswersNothing(screen, 2));
 }
 
 TEST_F(PXCarViewControllerTest, ARequestTakenByAHeldNoteThatIsCancelledGetsItsOwnRecording) {
@@ -225,12 +230,7 @@ TEST_F(PXCarViewControllerTest, ARequestTakenByAHeldNoteThatIsCancelledGetsItsOw
     EXPECT_EQ(server().lastRequest("move/77/upload").formValue("msg_ids"), std::to_string(request));
 
     // The user's next note goes without the request.
-    press->sendActionsForControlEvents(kit::ControlEvent::kTouchDown);
-    env().fastForwardBy(2s);
-    press->sendActionsForControlEvents(kit::ControlEvent::kTouchUpInside);
-    ASSERT_TRUE(settled(screen->recordingView()));
-    ASSERT_EQ(uploads(), 2u);
-    EXPECT_EQ(server().lastRequest("move/77/upload").formValue("msg_ids"), "");
+    ASSERT_NO_FATAL_FAILURE(holdANoteThatAnswersNothing(screen, 2));
     ++request;
   }
 }

@@ -39,7 +39,19 @@ using px_testing::saveRunningTrip;
 
 int64_t now() { return kit::Time::now().wholeSecondsSince1970(); }
 
-class PXMoveTripRunnerTest : public px_testing::PXTripScreenTest {};
+class PXMoveTripRunnerTest : public px_testing::PXTripScreenTest {
+ protected:
+  // Opens the walk screen and starts a walk whose start the server holds;
+  // true once that start has reached the server.
+  [[nodiscard]] bool startHeld(PXWalkNightViewController*& screen) {
+    server().stall("move/start");
+    map_.scriptRouteAnswer(RouteAnswer::withDurations({600}));
+    screen = open();
+    choose(screen);
+    pressStart(screen);
+    return env().runUntil([&] { return server().requestsTo("move/start").size() == 1; });
+  }
+};
 
 TEST_F(PXMoveTripRunnerTest, StartPlansAWalkAndRunsTheTripTheServerNames) {
   PXWalkNightViewController* screen = open();
@@ -139,12 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(PXMoveTripRunnerTest, SecondStartWhileOneIsInFlightSendsNothing) {
-  server().stall("move/start");
-  map_.scriptRouteAnswer(RouteAnswer::withDurations({600}));
-  PXWalkNightViewController* screen = open();
-  choose(screen);
-  pressStart(screen);
-  ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/start").size() == 1; }));
+  PXWalkNightViewController* screen = nullptr;
+  ASSERT_TRUE(startHeld(screen));
   EXPECT_FALSE(tap(screen->startMoveBtn()));  // disabled meanwhile
   screen->sendMoveRequestWithDuration(600);
   server().release("move/start");
@@ -205,12 +213,8 @@ TEST_F(PXMoveTripRunnerTest, AStartAnsweredAfterItsScreenLeftIsNotLeftBehind) {
     moveIdChanges.clear();
     server().clearRequests();
     server().reply("move/42/end", Reply::envelope(0));
-    server().stall("move/start");
-    map_.scriptRouteAnswer(RouteAnswer::withDurations({600}));
-    PXWalkNightViewController* screen = open();
-    choose(screen);
-    pressStart(screen);
-    ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/start").size() == 1; }));
+    PXWalkNightViewController* screen = nullptr;
+    ASSERT_TRUE(startHeld(screen));
     navigation().popViewController(false);
     env().runUntilIdle();
     if (c.meanwhile) trip.setMove_id(c.meanwhile);
@@ -246,12 +250,8 @@ TEST_F(PXMoveTripRunnerTest, AStartAnsweredAfterItsScreenLeftIsNotLeftBehind) {
 
 TEST_F(PXMoveTripRunnerTest, AScreenOpenedAgainWhileTheFirstStartIsInFlightEntersTheTripItBrings) {
   PXMoveContext& trip = PXMoveContext::sharedInstance();
-  server().stall("move/start");
-  map_.scriptRouteAnswer(RouteAnswer::withDurations({600}));
-  PXWalkNightViewController* first = open();
-  choose(first);
-  pressStart(first);
-  ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/start").size() == 1; }));
+  PXWalkNightViewController* first = nullptr;
+  ASSERT_TRUE(startHeld(first));
   navigation().popViewController(false);
   env().runUntilIdle();
 
@@ -290,12 +290,8 @@ TEST_F(PXMoveTripRunnerTest, ASignOutEndsThePersonsTripsOnTheServerAsThatPerson)
   // A start in flight: answered after the sign-out and the next person's
   // sign-in, its trip is ended as the person who started it, never run.
   signIn("U1", "T-one");
-  server().stall("move/start");
-  map_.scriptRouteAnswer(RouteAnswer::withDurations({600}));
-  PXWalkNightViewController* screen = open();
-  choose(screen);
-  pressStart(screen);
-  ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/start").size() == 1; }));
+  PXWalkNightViewController* screen = nullptr;
+  ASSERT_TRUE(startHeld(screen));
   navigation().popViewController(false);
   env().runUntilIdle();
   signOut();
