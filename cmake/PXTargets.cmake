@@ -166,6 +166,36 @@ function(px_test_precompiled_headers name)
   endif()
 endfunction()
 
+# PX_TESTS_PER_PROCESS (the sanitizer presets): a test program runs as a few
+# processes of about that many tests each (GoogleTest's shards), not one process
+# a test. Starting a sanitizer program costs about 0.4 CPU-s, and with ~1,800
+# tests that was most of the CI's test time. The tests must then not depend on
+# what the ones before them in the process left; ctest names a shard
+# `program/shard-K-of-N`, and its log names each failing test. 0 (the default)
+# gives each test a process and a ctest name of its own.
+set(PX_TESTS_PER_PROCESS 0 CACHE STRING "Tests a process runs (0: one process per test)")
+function(px_add_test_shards name)
+  # The test count comes from the sources, as the program is not built yet when
+  # ctest's list is made; a parameterised or typed test counts once.
+  set(count 0)
+  foreach(source IN LISTS ARGN)
+    file(STRINGS ${source} tests REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+    list(LENGTH tests found)
+    math(EXPR count "${count} + ${found}")
+  endforeach()
+  math(EXPR shards "(${count} + ${PX_TESTS_PER_PROCESS} - 1) / ${PX_TESTS_PER_PROCESS}")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    set(test ${name}/shard-${index}-of-${shards})
+    add_test(NAME ${test} COMMAND ${name})
+    set_tests_properties(${test} PROPERTIES LABELS ${name}
+      ENVIRONMENT "${PX_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+  endforeach()
+endfunction()
+
 function(px_add_test name)
   if(NOT PX_TESTS OR PX_FUZZ)
     return()
@@ -193,24 +223,28 @@ function(px_add_test name)
   if(PX_TEST_PCH)
     px_test_precompiled_headers(${name} ${ARG_DEPS})
   endif()
-  # Every test is a process of its own, and a position-independent sanitizer
-  # build has over a million relative relocations (the sanitizers' descriptors
-  # of globals, types and source places) that each start-up applied.
+  # A position-independent sanitizer build has over a million relative
+  # relocations (the sanitizers' descriptors of globals, types and source
+  # places) that each start-up applied.
   target_link_options(${name} PRIVATE -no-pie)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  # The listing runs as ctest starts; on a loaded machine a sanitizer binary
-  # can take longer than the default five seconds to print it.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES LABELS ${name})
-  # The tests pin their own environment, so that a preset, a plain ctest and
-  # any other way of running them agree. Set after discovery: the discovery's
-  # PROPERTIES cannot carry a list such as ENVIRONMENT.
-  set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
-  file(CONFIGURE OUTPUT ${environment_file} @ONLY CONTENT [=[
+  if(PX_TESTS_PER_PROCESS GREATER 0)
+    px_add_test_shards(${name} ${sources})
+  else()
+    # The listing runs as ctest starts; on a loaded machine a sanitizer binary
+    # can take longer than the default five seconds to print it.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES LABELS ${name})
+    # The tests pin their own environment, so that a preset, a plain ctest and
+    # any other way of running them agree. Set after discovery: the discovery's
+    # PROPERTIES cannot carry a list such as ENVIRONMENT.
+    set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+    file(CONFIGURE OUTPUT ${environment_file} @ONLY CONTENT [=[
 foreach(test IN LISTS @name@_TESTS)
   set_tests_properties("${test}" PROPERTIES ENVIRONMENT "@PX_TEST_ENVIRONMENT@")
 endforeach()
 ]=])
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
+  endif()
   # The thread-sanitizer stage builds and runs only the kit and core tests.
   if(name MATCHES "^(kit_|core_)")
     if(NOT TARGET px_kit_core_tests)
