@@ -391,7 +391,6 @@ TEST_F(PXAlarmViewControllerTest, OfflineTheFailedTextMessageIsToldBeforeTheRetr
   EXPECT_EQ(server().requestCount(PXAlarmEvidence::kAlarmPath), 0u);
   // Both are sent once the network is back; the server holds them until both came.
   const std::string alarm = PXAlarmEvidence::kAlarmPath;
-  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
   auto alarmsSeen = [&] {
     std::set<std::string> ids;
     for (const auto& sent : server().requestsTo(alarm)) ids.insert(sent.formValue(PXAlarmEvidence::kAlarmIdParam));
@@ -408,16 +407,16 @@ TEST_F(PXAlarmViewControllerTest, OfflineTheFailedTextMessageIsToldBeforeTheRetr
     std::lock_guard lock(pass->mutex);
     pass->sending = event.starts_with("send");
   });
-  auto quiet = [&] {
+  auto passQuiet = [&] {
     std::lock_guard lock(pass->mutex);
-    return !pass->sending && server().heldRequests() == owed.attemptsInFlight();
+    return !pass->sending;
   };
   // Time moves only while every request on its way is held at the server,
   // and from one timer to the next, so that none is sent while it moves.
   auto stepUntil = [&](const std::function<bool()>& done) {
     const kit::TimeTicks giveUp = env().clock().nowTicks() + kit::seconds(5 * 60);
     for (;;) {
-      if (!env().runUntil(quiet)) return false;
+      if (!env().runUntil(passQuiet) || !env().waitForReplies()) return false;
       if (done()) return true;
       const std::optional<kit::TimeTicks> due = env().loop().nextDueTime();
       if (!due || *due > giveUp) return false;
@@ -455,17 +454,14 @@ TEST_F(PXAlarmViewControllerTest, ARefusedAlarmEndsWithTheServersWordsAnOpenOneI
       {"reset", Reply::reset(), false, ""},
   };
   PXAlarmEvidence& evidence = PXAlarmEvidence::sharedInstance();
-  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
   const std::string alarm = PXAlarmEvidence::kAlarmPath;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     server().clearRequests();
     server().reply(alarm, c.reply);
     evidence.sendAlarmRequest(c.name);
-    ASSERT_TRUE(env().runUntil([&] {
-      env().runUntilIdle();
-      return server().requestCount(alarm) == 1 && owed.attemptsInFlight() == 0;
-    }));
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(alarm) == 1; }));
+    ASSERT_TRUE(waitForReplies());
     if (c.refused) {
       EXPECT_EQ(evidence.pendingAlarmRequests(), 0u);
       EXPECT_TRUE(PXRetryArchiveNames().empty());
@@ -477,10 +473,8 @@ TEST_F(PXAlarmViewControllerTest, ARefusedAlarmEndsWithTheServersWordsAnOpenOneI
     EXPECT_EQ(evidence.pendingAlarmRequests(), 1u);
     EXPECT_EQ(PXRetryArchiveNames().size(), 1u);
     env().fastForwardBy(5s);
-    ASSERT_TRUE(env().runUntil([&] {
-      env().runUntilIdle();
-      return server().requestCount(alarm) == 2 && owed.attemptsInFlight() == 0;
-    }));
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(alarm) == 2; }));
+    ASSERT_TRUE(waitForReplies());
     server().reply(alarm, Reply::envelope(0));
     env().fastForwardBy(10s);
     ASSERT_TRUE(env().runUntil([&] {
@@ -505,10 +499,8 @@ TEST_F(PXAlarmViewControllerTest, AConnectionDroppedAfterTheAlarmWasReadIsNotRes
 
   server().reply(alarm, Reply::reset());
   PXAlarmEvidence::sharedInstance().sendAlarmRequest("dropped");
-  ASSERT_TRUE(env().runUntil([&] {
-    env().runUntilIdle();
-    return PXOwedRequests::sharedInstance().attemptsInFlight() == 0;
-  }));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(alarm) == 1; }));
+  ASSERT_TRUE(waitForReplies());
   EXPECT_EQ(server().requestCount(alarm), 1u);
   server().reply(alarm, Reply::envelope(0));
   env().fastForwardBy(5s);
@@ -537,10 +529,7 @@ TEST_F(PXAlarmViewControllerTest, AResentAlarmGoesAsThePersonWhoRaisedIt) {
   store.setToken("t-2002");
   server().reply(PXAlarmEvidence::kAlarmPath, Reply::raw("", "text/plain", 502));
   server().release(PXAlarmEvidence::kAlarmPath);
-  ASSERT_TRUE(env().runUntil([&] {
-    env().runUntilIdle();
-    return PXOwedRequests::sharedInstance().attemptsInFlight() == 0;
-  }));
+  ASSERT_TRUE(waitForReplies());
   server().reply(PXAlarmEvidence::kAlarmPath, Reply::envelope(0));
   env().fastForwardBy(10s);
   ASSERT_TRUE(env().runUntil([&] {
@@ -851,7 +840,7 @@ TEST_F(PXAlarmViewControllerTest, WithoutAnInputDeviceNothingRecordsAndMessagesA
     open();
     raise(c.result);
     // Its answer is in before virtual time moves.
-    ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().attemptsInFlight() == 0; }));
+    ASSERT_TRUE(waitForReplies());
     env().fastForwardBy(1499ms);
     EXPECT_NE(toast(), c.toast);
     env().fastForwardBy(1ms);
@@ -912,12 +901,10 @@ TEST(PXAlarmEvidenceRestartTest, AnAlarmAKillInterruptedIsSentInTheNextRunUntilI
   server.release(alarm);
   start();
   PXAlarmEvidence& evidence = PXAlarmEvidence::sharedInstance();  // made at launch
-  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
   const auto attemptAnswered = [&](size_t count) {
-    return env.runUntil([&] {
-      env.runUntilIdle();
-      return server.requestCount(alarm) == count && owed.attemptsInFlight() == 0;
-    });
+    if (!env.runUntil([&] { return server.requestCount(alarm) == count; }) || !env.waitForReplies()) return false;
+    env.runUntilIdle();
+    return true;
   };
   ASSERT_TRUE(attemptAnswered(2));
   EXPECT_EQ(evidence.pendingAlarmRequests(), 1u);
