@@ -269,7 +269,9 @@ void PXAlarmEvidence::removeLeftSegments(const std::string& cachesPath) {
   // The retry queue's archives name the files their uploads send.
   std::string archives;
   for (const auto& entry : std::filesystem::directory_iterator(kit::joinPath(cachesPath, "network"), error)) {
-    if (!entry.is_regular_file(error)) continue;
+    // An upload's archive names its file in a few hundred bytes; an oversize
+    // one is no archive of ours and is not read.
+    if (!entry.is_regular_file(error) || entry.file_size(error) > PXOwedRequests::kLargestArchive) continue;
     if (std::optional<std::string> text = kit::readFile(entry.path().string())) archives += *text;
   }
   for (const std::string& name : segments) {

@@ -660,31 +660,39 @@ std::set<std::string> segmentFiles() {
   return names;
 }
 
-TEST_F(PXAlarmViewControllerTest, ASegmentTheServerHasIsRemovedOneThatMayNotHaveArrivedStaysForTheRetryQueue) {
+// A segment is owed: its upload is in the retry store before its first
+// attempt, is sent again while delivery is open, and its file stays until the
+// server has it, then goes.
+TEST_F(PXAlarmViewControllerTest, ASegmentIsStoredFirstSentAgainUntilTheServerHasItThenRemoved) {
   open();
   raiseAndRecord();
   env().fastForwardBy(10s);
   ASSERT_TRUE(uploaded(1));
   EXPECT_THAT(segmentFiles(), ::testing::IsEmpty());
 
-  // An unreadable answer: the retry queue archives the upload, which needs the file.
-  server().reply(kUploadPath, Reply::raw("<html>", "text/html"));
+  server().stall(kUploadPath);
   env().fastForwardBy(10s);
-  ASSERT_TRUE(uploaded(2));
-  const std::set<std::string> kept = segmentFiles();
-  ASSERT_EQ(kept.size(), 1u);
-  EXPECT_TRUE(isSegmentWithoutPosition(*kept.begin()));
-  EXPECT_EQ(server().requestsTo(kUploadPath).back().part("data")->fileName, *kept.begin());
+  ASSERT_TRUE(env().runUntil([&] { return uploads() == 2; }));
+  EXPECT_THAT(PXRetryArchiveLevels(), ::testing::ElementsAre(PXUploadManager::kRetryLevel));
+  const std::string sentName = server().requestsTo(kUploadPath).back().part("data")->fileName;
+  EXPECT_TRUE(segmentFiles().contains(sentName));
+  EXPECT_TRUE(isSegmentWithoutPosition(sentName));
 
-  // The queue's replay reaches the server: the segment goes at once, not at the next launch.
+  // Dropped after it was read: it may not have arrived.
+  server().reply(kUploadPath, Reply::reset());
+  server().release(kUploadPath);
+  ASSERT_TRUE(waitForReplies());
+  EXPECT_TRUE(segmentFiles().contains(sentName));
+  EXPECT_EQ(PXRetryArchiveNames().size(), 1u);
   server().reply(kUploadPath, Reply::envelope(0));
-  replayRetryQueue(env());
+  env().fastForwardBy(5s);
+  ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
   const auto sent = server().requestsTo(kUploadPath);
   EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
-                          [&](const auto& upload) { return upload.part("data")->fileName == *kept.begin(); }),
+                          [&](const auto& upload) { return upload.part("data")->fileName == sentName; }),
             2);
-  // The alarm recorded on meanwhile; those segments went straight away as well.
-  EXPECT_FALSE(segmentFiles().contains(*kept.begin()));
+  EXPECT_FALSE(segmentFiles().contains(sentName));
+  EXPECT_THAT(PXRetryArchiveNames(), ::testing::IsEmpty());
 }
 
 // What a run killed during an alarm leaves: a segment the server has, one the
@@ -921,6 +929,44 @@ TEST(PXAlarmEvidenceRestartTest, AnAlarmAKillInterruptedIsSentInTheNextRunUntilI
   }
   env.fastForwardBy(3min);
   EXPECT_EQ(server.requestCount(alarm), 4u);
+}
+
+// A segment whose upload a kill interrupted is in the retry store: the next
+// run keeps its file at launch, its retry queue sends it, and the file goes
+// once the server has it.
+TEST(PXAlarmEvidenceRestartTest, ASegmentAKillInterruptedIsSentByTheNextRunAndThenRemoved) {
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+  auto start = [&] {
+    kit::testing::FakeReachabilityProvider::install();
+    PXFastServiceNetWorkState::sharedInstance().addNetWorkListener();
+    PXLiteStorage::sharedInstance().setDomain_server(server.baseUrl());
+    env.runUntilIdle();
+  };
+  start();
+  const std::string caches = kit::AppContext::current().sandbox().cachesPath();
+  ASSERT_TRUE(kit::makeDirectories(caches));
+  const std::string segment = kit::joinPath(caches, "alarmRecord_100.000000_0.000000_0.000000.amr");
+  ASSERT_TRUE(kit::writeFileAtomically(segment, "#!AMR\n0123"));
+  server.stall(kUploadPath);
+  {
+    PXUploadManager manager;
+    manager.removesFileWhenEnded = true;
+    ASSERT_TRUE(manager.uploadAudioWithPath(segment, 10, std::nullopt, 0));
+  }
+  ASSERT_TRUE(env.runUntil([&] { return server.requestCount(kUploadPath) == 1; }));
+
+  env.restartContext();  // killed: nothing of the orderly end runs
+  server.reply(kUploadPath, Reply::envelope(0));
+  server.release(kUploadPath);
+  start();
+  PXAlarmEvidence::removeLeftSegments(caches);  // at launch
+  EXPECT_TRUE(kit::fileExists(segment));
+  PXAlarmEvidence::sharedInstance();
+  replayRetryQueue(env);
+  EXPECT_EQ(server.requestCount(kUploadPath), 2u);
+  EXPECT_FALSE(kit::fileExists(segment));
+  EXPECT_TRUE(PXRetryArchiveNames().empty());
 }
 
 }  // namespace
