@@ -189,7 +189,8 @@ TEST_F(PXUploadManagerTest, ANoteIsStoredFirstAndSentAgainUntilTheServerHasIt) {
     env().fastForwardBy(5s);
     ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
     const size_t attempts = c.networkOff ? 1 : 2;
-    EXPECT_EQ(server().requestCount("move/57/upload"), attempts);
+    ASSERT_EQ(server().requestCount("move/57/upload"), attempts);
+    ASSERT_NE(server().lastRequest("move/57/upload").part("data"), nullptr);
     EXPECT_EQ(server().lastRequest("move/57/upload").part("data")->content, "#!AMR\n0123456789");
     EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
     EXPECT_EQ(errors.size(), 1u);
