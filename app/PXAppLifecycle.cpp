@@ -6,12 +6,15 @@
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/Value.h"
 #include "reports/PXAlarmEvidence.h"
+#include "travel/PXMoveEndService.h"
 
 void PXAppLaunch(AppDelegate& delegate) {
   // Before the retry queue's first pass and before anything records.
   PXAlarmEvidence::removeLeftSegments(kit::AppContext::current().sandbox().cachesPath());
-  // Made now so that it hears of the segments the retry queue delivers.
+  // Made now so that it hears of the segments the retry queue delivers; it
+  // takes up the alarms an earlier run had not delivered.
   PXAlarmEvidence::sharedInstance();
+  PXMoveEndService::adoptSavedRequests();
   delegate.didFinishLaunchingWithOptions(kit::Value());
   KIT_LOG(kInfo) << "first page: " << delegate.window()->rootViewController()->describe();
   kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidFinishLaunching);

@@ -77,7 +77,7 @@ std::string PXAlarmEvidence::newAlarmId() {
 
 PXOwedRequests::Handlers PXAlarmEvidence::alarmHandlers() {
   PXOwedRequests::Handlers handlers;
-  handlers.onRetrying = [] { tellSoon(kNotDeliveredText); };
+  handlers.onRetrying = [](int, const std::string&) { tellSoon(kNotDeliveredText); };
   handlers.onEnded = [](const PXResult&, int errNo, const std::string& message) {
     if (errNo == 0) return;
     // The person must know nobody acts on it, and call instead.
@@ -104,9 +104,8 @@ void PXAlarmEvidence::tellSoon(const std::string& text) {
 void PXAlarmEvidence::adoptSavedAlarms() {
   // Alarms an earlier run had not delivered are sent again in this run, as
   // long as delivery stays open, like new ones.
-  const size_t adopted = PXOwedRequests::sharedInstance().adopt(
+  PXOwedRequests::sharedInstance().adopt(
       kRetryLevel, [](const PXGenericRequest& request) { return request.url() == kAlarmPath; }, alarmHandlers());
-  if (adopted > 0) KIT_LOG(kInfo) << "alarm: " << adopted << " saved alarm(s) sent again";
 }
 
 size_t PXAlarmEvidence::pendingAlarmRequests() const {
@@ -217,11 +216,12 @@ void PXAlarmEvidence::upload(const std::string& amrPath, float recordLength, int
                              PXAlarmEvidenceDelegate::UploadReport report) {
   uploads_.push_back({std::make_unique<PXUploadManager>(), amrPath, std::move(delegate), report});
   PXUploadManager* manager = uploads_.back().manager.get();
+  // Nothing else keeps a segment: it goes once the server has it (or refused it).
+  manager->removesFileWhenEnded = true;
   // Safe: the manager belongs to this owner, which outlives it.
   manager->onComplete = [this, manager](const PXResult&) { uploadFinished(manager, true); };
   manager->onError = [this, manager](int, const std::string&) { uploadFinished(manager, false); };
-  manager->uploadAudioWithPath(amrPath, recordLength, std::nullopt, moveId);
-  if (!manager->request()) {
+  if (!manager->uploadAudioWithPath(amrPath, recordLength, std::nullopt, moveId)) {
     // No file to send (the recording could not be read): a screen waiting for
     // this answer hears of a failed upload rather than waiting for ever.
     KIT_LOG(kWarning) << "alarm evidence: no recording at " << amrPath;
@@ -235,8 +235,6 @@ void PXAlarmEvidence::uploadFinished(PXUploadManager* manager, bool succeeded) {
   if (it == uploads_.end()) return;
   const kit::WeakPtr<PXAlarmEvidenceDelegate> delegate = it->delegate;
   const PXAlarmEvidenceDelegate::UploadReport report = it->report;
-  // The server has it; a failed upload's file stays for the retry queue.
-  if (succeeded) kit::removeFile(it->amrPath);
   // It may be inside its own callback: destroyed once that has returned.
   kit::MainQueue::deleteSoon(std::move(it->manager));
   uploads_.erase(it);
@@ -271,7 +269,9 @@ void PXAlarmEvidence::removeLeftSegments(const std::string& cachesPath) {
   // The retry queue's archives name the files their uploads send.
   std::string archives;
   for (const auto& entry : std::filesystem::directory_iterator(kit::joinPath(cachesPath, "network"), error)) {
-    if (!entry.is_regular_file(error)) continue;
+    // An upload's archive names its file in a few hundred bytes; an oversize
+    // one is no archive of ours and is not read.
+    if (!entry.is_regular_file(error) || entry.file_size(error) > PXOwedRequests::kLargestArchive) continue;
     if (std::optional<std::string> text = kit::readFile(entry.path().string())) archives += *text;
   }
   for (const std::string& name : segments) {

@@ -47,11 +47,13 @@ class PXAlarmEvidenceDelegate {
 //   Neither notice hides one already on screen (the text message that failed).
 // - It is the recorder's delegate for the recordings it starts: the throw-away
 //   test recording (whose file it removes) and the evidence segments. Every
-//   segment it started that ends is uploaded, each by an upload manager of its
-//   own kept until that upload has answered; several may be in flight at once.
-//   A segment the server has is removed; one that failed stays for the retry
-//   queue, and is removed once a replay of it has reached the server (the
-//   owner is made at launch so that it hears of those replays).
+//   segment it started that ends is uploaded as owed work (PXUploadManager):
+//   on disk before its first attempt, to the trip it was recorded in, as the
+//   person signed in, sent again while delivery is open; several may be in
+//   flight at once. A segment is removed once an answer has ended its upload;
+//   one a killed run left goes with the next run's retry queue and is removed
+//   once a replay of it has reached the server (the owner is made at launch
+//   so that it hears of those replays).
 // - The screen that started a segment hears its level, its end and, when it
 //   asks, its upload's outcome, through a weak pointer: a screen that has gone
 //   hears nothing, and its segments are uploaded all the same.
@@ -107,7 +109,8 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // A segment started here records now.
   bool isRecording() const;
 
-  // What is still in flight: alarm requests and segment uploads.
+  // Alarm requests not yet ended; segment uploads whose first outcome has
+  // not come yet.
   size_t pendingAlarmRequests() const;
   size_t pendingUploads() const { return uploads_.size(); }
 

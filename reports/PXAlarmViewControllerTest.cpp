@@ -391,7 +391,6 @@ TEST_F(PXAlarmViewControllerTest, OfflineTheFailedTextMessageIsToldBeforeTheRetr
   EXPECT_EQ(server().requestCount(PXAlarmEvidence::kAlarmPath), 0u);
   // Both are sent once the network is back; the server holds them until both came.
   const std::string alarm = PXAlarmEvidence::kAlarmPath;
-  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
   auto alarmsSeen = [&] {
     std::set<std::string> ids;
     for (const auto& sent : server().requestsTo(alarm)) ids.insert(sent.formValue(PXAlarmEvidence::kAlarmIdParam));
@@ -408,16 +407,16 @@ TEST_F(PXAlarmViewControllerTest, OfflineTheFailedTextMessageIsToldBeforeTheRetr
     std::lock_guard lock(pass->mutex);
     pass->sending = event.starts_with("send");
   });
-  auto quiet = [&] {
+  auto passQuiet = [&] {
     std::lock_guard lock(pass->mutex);
-    return !pass->sending && server().heldRequests() == owed.attemptsInFlight();
+    return !pass->sending;
   };
   // Time moves only while every request on its way is held at the server,
   // and from one timer to the next, so that none is sent while it moves.
   auto stepUntil = [&](const std::function<bool()>& done) {
     const kit::TimeTicks giveUp = env().clock().nowTicks() + kit::seconds(5 * 60);
     for (;;) {
-      if (!env().runUntil(quiet)) return false;
+      if (!env().runUntil(passQuiet) || !env().waitForReplies()) return false;
       if (done()) return true;
       const std::optional<kit::TimeTicks> due = env().loop().nextDueTime();
       if (!due || *due > giveUp) return false;
@@ -455,17 +454,14 @@ TEST_F(PXAlarmViewControllerTest, ARefusedAlarmEndsWithTheServersWordsAnOpenOneI
       {"reset", Reply::reset(), false, ""},
   };
   PXAlarmEvidence& evidence = PXAlarmEvidence::sharedInstance();
-  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
   const std::string alarm = PXAlarmEvidence::kAlarmPath;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     server().clearRequests();
     server().reply(alarm, c.reply);
     evidence.sendAlarmRequest(c.name);
-    ASSERT_TRUE(env().runUntil([&] {
-      env().runUntilIdle();
-      return server().requestCount(alarm) == 1 && owed.attemptsInFlight() == 0;
-    }));
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(alarm) == 1; }));
+    ASSERT_TRUE(waitForReplies());
     if (c.refused) {
       EXPECT_EQ(evidence.pendingAlarmRequests(), 0u);
       EXPECT_TRUE(PXRetryArchiveNames().empty());
@@ -477,10 +473,8 @@ TEST_F(PXAlarmViewControllerTest, ARefusedAlarmEndsWithTheServersWordsAnOpenOneI
     EXPECT_EQ(evidence.pendingAlarmRequests(), 1u);
     EXPECT_EQ(PXRetryArchiveNames().size(), 1u);
     env().fastForwardBy(5s);
-    ASSERT_TRUE(env().runUntil([&] {
-      env().runUntilIdle();
-      return server().requestCount(alarm) == 2 && owed.attemptsInFlight() == 0;
-    }));
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(alarm) == 2; }));
+    ASSERT_TRUE(waitForReplies());
     server().reply(alarm, Reply::envelope(0));
     env().fastForwardBy(10s);
     ASSERT_TRUE(env().runUntil([&] {
@@ -505,10 +499,8 @@ TEST_F(PXAlarmViewControllerTest, AConnectionDroppedAfterTheAlarmWasReadIsNotRes
 
   server().reply(alarm, Reply::reset());
   PXAlarmEvidence::sharedInstance().sendAlarmRequest("dropped");
-  ASSERT_TRUE(env().runUntil([&] {
-    env().runUntilIdle();
-    return PXOwedRequests::sharedInstance().attemptsInFlight() == 0;
-  }));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(alarm) == 1; }));
+  ASSERT_TRUE(waitForReplies());
   EXPECT_EQ(server().requestCount(alarm), 1u);
   server().reply(alarm, Reply::envelope(0));
   env().fastForwardBy(5s);
@@ -537,10 +529,7 @@ TEST_F(PXAlarmViewControllerTest, AResentAlarmGoesAsThePersonWhoRaisedIt) {
   store.setToken("t-2002");
   server().reply(PXAlarmEvidence::kAlarmPath, Reply::raw("", "text/plain", 502));
   server().release(PXAlarmEvidence::kAlarmPath);
-  ASSERT_TRUE(env().runUntil([&] {
-    env().runUntilIdle();
-    return PXOwedRequests::sharedInstance().attemptsInFlight() == 0;
-  }));
+  ASSERT_TRUE(waitForReplies());
   server().reply(PXAlarmEvidence::kAlarmPath, Reply::envelope(0));
   env().fastForwardBy(10s);
   ASSERT_TRUE(env().runUntil([&] {
@@ -671,31 +660,39 @@ std::set<std::string> segmentFiles() {
   return names;
 }
 
-TEST_F(PXAlarmViewControllerTest, ASegmentTheServerHasIsRemovedOneThatMayNotHaveArrivedStaysForTheRetryQueue) {
+// A segment is owed: its upload is in the retry store before its first
+// attempt, is sent again while delivery is open, and its file stays until the
+// server has it, then goes.
+TEST_F(PXAlarmViewControllerTest, ASegmentIsStoredFirstSentAgainUntilTheServerHasItThenRemoved) {
   open();
   raiseAndRecord();
   env().fastForwardBy(10s);
   ASSERT_TRUE(uploaded(1));
   EXPECT_THAT(segmentFiles(), ::testing::IsEmpty());
 
-  // An unreadable answer: the retry queue archives the upload, which needs the file.
-  server().reply(kUploadPath, Reply::raw("<html>", "text/html"));
+  server().stall(kUploadPath);
   env().fastForwardBy(10s);
-  ASSERT_TRUE(uploaded(2));
-  const std::set<std::string> kept = segmentFiles();
-  ASSERT_EQ(kept.size(), 1u);
-  EXPECT_TRUE(isSegmentWithoutPosition(*kept.begin()));
-  EXPECT_EQ(server().requestsTo(kUploadPath).back().part("data")->fileName, *kept.begin());
+  ASSERT_TRUE(env().runUntil([&] { return uploads() == 2; }));
+  EXPECT_THAT(PXRetryArchiveLevels(), ::testing::ElementsAre(PXUploadManager::kRetryLevel));
+  const std::string sentName = server().requestsTo(kUploadPath).back().part("data")->fileName;
+  EXPECT_TRUE(segmentFiles().contains(sentName));
+  EXPECT_TRUE(isSegmentWithoutPosition(sentName));
 
-  // The queue's replay reaches the server: the segment goes at once, not at the next launch.
+  // Dropped after it was read: it may not have arrived.
+  server().reply(kUploadPath, Reply::reset());
+  server().release(kUploadPath);
+  ASSERT_TRUE(waitForReplies());
+  EXPECT_TRUE(segmentFiles().contains(sentName));
+  EXPECT_EQ(PXRetryArchiveNames().size(), 1u);
   server().reply(kUploadPath, Reply::envelope(0));
-  replayRetryQueue(env());
+  env().fastForwardBy(5s);
+  ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
   const auto sent = server().requestsTo(kUploadPath);
   EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
-                          [&](const auto& upload) { return upload.part("data")->fileName == *kept.begin(); }),
+                          [&](const auto& upload) { return upload.part("data")->fileName == sentName; }),
             2);
-  // The alarm recorded on meanwhile; those segments went straight away as well.
-  EXPECT_FALSE(segmentFiles().contains(*kept.begin()));
+  EXPECT_FALSE(segmentFiles().contains(sentName));
+  EXPECT_THAT(PXRetryArchiveNames(), ::testing::IsEmpty());
 }
 
 // What a run killed during an alarm leaves: a segment the server has, one the
@@ -851,7 +848,7 @@ TEST_F(PXAlarmViewControllerTest, WithoutAnInputDeviceNothingRecordsAndMessagesA
     open();
     raise(c.result);
     // Its answer is in before virtual time moves.
-    ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().attemptsInFlight() == 0; }));
+    ASSERT_TRUE(waitForReplies());
     env().fastForwardBy(1499ms);
     EXPECT_NE(toast(), c.toast);
     env().fastForwardBy(1ms);
@@ -912,12 +909,10 @@ TEST(PXAlarmEvidenceRestartTest, AnAlarmAKillInterruptedIsSentInTheNextRunUntilI
   server.release(alarm);
   start();
   PXAlarmEvidence& evidence = PXAlarmEvidence::sharedInstance();  // made at launch
-  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
   const auto attemptAnswered = [&](size_t count) {
-    return env.runUntil([&] {
-      env.runUntilIdle();
-      return server.requestCount(alarm) == count && owed.attemptsInFlight() == 0;
-    });
+    if (!env.runUntil([&] { return server.requestCount(alarm) == count; }) || !env.waitForReplies()) return false;
+    env.runUntilIdle();
+    return true;
   };
   ASSERT_TRUE(attemptAnswered(2));
   EXPECT_EQ(evidence.pendingAlarmRequests(), 1u);
@@ -934,6 +929,44 @@ TEST(PXAlarmEvidenceRestartTest, AnAlarmAKillInterruptedIsSentInTheNextRunUntilI
   }
   env.fastForwardBy(3min);
   EXPECT_EQ(server.requestCount(alarm), 4u);
+}
+
+// A segment whose upload a kill interrupted is in the retry store: the next
+// run keeps its file at launch, its retry queue sends it, and the file goes
+// once the server has it.
+TEST(PXAlarmEvidenceRestartTest, ASegmentAKillInterruptedIsSentByTheNextRunAndThenRemoved) {
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+  auto start = [&] {
+    kit::testing::FakeReachabilityProvider::install();
+    PXFastServiceNetWorkState::sharedInstance().addNetWorkListener();
+    PXLiteStorage::sharedInstance().setDomain_server(server.baseUrl());
+    env.runUntilIdle();
+  };
+  start();
+  const std::string caches = kit::AppContext::current().sandbox().cachesPath();
+  ASSERT_TRUE(kit::makeDirectories(caches));
+  const std::string segment = kit::joinPath(caches, "alarmRecord_100.000000_0.000000_0.000000.amr");
+  ASSERT_TRUE(kit::writeFileAtomically(segment, "#!AMR\n0123"));
+  server.stall(kUploadPath);
+  {
+    PXUploadManager manager;
+    manager.removesFileWhenEnded = true;
+    ASSERT_TRUE(manager.uploadAudioWithPath(segment, 10, std::nullopt, 0));
+  }
+  ASSERT_TRUE(env.runUntil([&] { return server.requestCount(kUploadPath) == 1; }));
+
+  env.restartContext();  // killed: nothing of the orderly end runs
+  server.reply(kUploadPath, Reply::envelope(0));
+  server.release(kUploadPath);
+  start();
+  PXAlarmEvidence::removeLeftSegments(caches);  // at launch
+  EXPECT_TRUE(kit::fileExists(segment));
+  PXAlarmEvidence::sharedInstance();
+  replayRetryQueue(env);
+  EXPECT_EQ(server.requestCount(kUploadPath), 2u);
+  EXPECT_FALSE(kit::fileExists(segment));
+  EXPECT_TRUE(PXRetryArchiveNames().empty());
 }
 
 }  // namespace

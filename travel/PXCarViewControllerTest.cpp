@@ -5,12 +5,13 @@
 
 #include "core/db/PXDBManager.h"
 #include "core/move/PXMoveContext.h"
-#include "core/net/PXRequestKeeper.h"
+#include "core/net/PXOwedRequests.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/gui/Animation.h"
 #include "kit/services/testing/FakeAudioService.h"
 #include "kit/services/testing/FakeLocationService.h"
 #include "kit/services/testing/FakeMapComponent.h"
+#include "testsupport/PXRetryArchives.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXDelayAnimation.h"
 #include "travel/testing/PXSavedTrip.h"
@@ -119,6 +120,31 @@ TEST_F(PXCarViewControllerTest, TextNotesGoUpAndStayWhenTheyFail) {
   EXPECT_EQ(screen->textField()->text(), "司机姓王");
 }
 
+// A note is owed to the guardians: a reset tells the person it failed, as
+// ever, and the note goes on being sent after its screen has gone.
+TEST_F(PXCarViewControllerTest, ATextNoteLostOnTheWayIsSentAgainAfterItsScreenHasGone) {
+  PXCarViewController* screen = open();
+  EXPECT_TRUE(tap(screen->alt2KeyboardBtn()));
+  server().reply("move/77/upload", Reply::reset());
+  EXPECT_TRUE(typeText(screen->textField(), "司机姓王"));
+  ASSERT_TRUE(tap(screen->sendTextBtn()));
+  ASSERT_TRUE(env().runUntil([&] {
+    env().runUntilIdle();
+    return toast() == "  文本上传失败  ";
+  }));
+  EXPECT_THAT(PXRetryArchiveLevels(), ::testing::ElementsAre(PXUploadManager::kRetryLevel));
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  server().reply("move/77/upload", Reply::envelope(0));
+  env().fastForwardBy(kit::seconds(PXOwedRequests::kFirstRetryDelay));
+  ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+  const auto sent = server().requestsTo("move/77/upload");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].formValue("text"), "司机姓王");
+  EXPECT_EQ(sent[1].formValue("move_id"), "77");
+  EXPECT_THAT(PXRetryArchiveNames(), ::testing::IsEmpty());
+}
+
 TEST_F(PXCarViewControllerTest, HeldButtonRecordsAndShortOrDraggedPressesUploadNothing) {
   struct Case {
     const char* name;
@@ -169,7 +195,7 @@ TEST_F(PXCarViewControllerTest, LeavingTheForegroundOrTheScreenWhileHeldActsAsAR
     }
     ASSERT_TRUE(env().runUntil([&] {
       env().runUntilIdle();
-      return uploads() == 1 && PXRequestKeeper::sharedInstance().pendingCount() == 0;
+      return uploads() == 1 && PXOwedRequests::sharedInstance().pendingCount() == 0;
     }));
     EXPECT_EQ(server().lastRequest("move/77/upload").formValue("duration"), "2");
     if (!screenLeft) navigation().popViewController(false);

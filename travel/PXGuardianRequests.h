@@ -13,6 +13,10 @@
 // current time (only the time when no position is known). The caller sends:
 // doGet for the fetch, doPost for the others.
 struct PXGuardianRequests {
+  // Where an answer to a guardian (audit, deny) waits in the retry store: with
+  // the trips' ends, after the alarms and the trips' changes.
+  static constexpr int kAnswerLevel = 2;
+
   // "user/<id>": the user with the relations, read as a PXUserRelation.
   static std::unique_ptr<PXGenericRequest> fetchUser(std::string_view userID);
   // "guardian/audit/<id>": lets the user who asked watch the signed-in user.

@@ -131,6 +131,28 @@ void PXMoveEndService::sendKeptEnd(int32_t moveId, PXParams params, const SignIn
   PXOwedRequests::sharedInstance().send(std::move(request), kRetryLevel);
 }
 
+void PXMoveEndService::adoptSavedRequests() {
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  for (int level : {PXOwedRequests::kTripChangeLevel, kRetryLevel}) {
+    owed.adopt(level, [](const PXGenericRequest& request) { return isOwedToGuardians(request.url()); });
+  }
+}
+
+bool PXMoveEndService::isOwedToGuardians(std::string_view url) {
+  for (std::string_view answer : {"guardian/audit/", "guardian/deny/"}) {
+    if (url.starts_with(answer) && url.size() > answer.size()) return true;
+  }
+  // "move/<id>/delay", "move/<id>/reschedule", "move/<id>/end"
+  constexpr std::string_view kMove = "move/";
+  if (!url.starts_with(kMove)) return false;
+  url.remove_prefix(kMove.size());
+  const size_t slash = url.find('/');
+  if (slash == 0 || slash == std::string_view::npos) return false;
+  if (url.substr(0, slash).find_first_not_of("0123456789") != std::string_view::npos) return false;
+  const std::string_view what = url.substr(slash + 1);
+  return what == "delay" || what == "reschedule" || what == "end";
+}
+
 void PXMoveEndService::forgetQuitArchive() {
   if (quitArchive_.empty()) return;
   kit::removeFile(quitArchive_);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/net/PXGenericRequest.h"
 
@@ -59,6 +60,14 @@ class PXMoveEndService {
   // follow a trip nobody can end; a start still in flight finds the trip
   // context changed and ends its trip when answered.
   void endForSignOut();
+
+  // Takes up what an earlier run (killed, or ended before an answer) owed
+  // guardians and had not delivered: a trip's delays and new estimates, its
+  // end, an answer to a guardian. Each is sent again in this run while
+  // delivery is open, like a new one. Once at launch.
+  static void adoptSavedRequests();
+  // Whether `url` is one of those.
+  static bool isOwedToGuardians(std::string_view url);
 
   // The overlay text for a trip of `type`.
   static std::string quitText(int type);

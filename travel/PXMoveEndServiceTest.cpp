@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,10 +13,12 @@
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXOwedRequests.h"
 #include "core/storage/PXLiteStorage.h"
+#include "core/system/PXFastServiceNetWorkState.h"
 #include "kit/base/Json.h"
 #include "kit/net/testing/FakeReachability.h"
 #include "testsupport/PXRetryArchives.h"
 #include "testsupport/screen/PXScreenTest.h"
+#include "travel/PXGuardianRequests.h"
 #include "travel/PXTravel.h"
 #include "ui/alerts/PXProgressOverlay.h"
 
@@ -291,6 +294,63 @@ TEST_F(PXMoveEndServiceTest, AnUnknownServerTripIsEndedAtStartUpWithAnEmptyConte
   EXPECT_EQ(sent.queryValue("arrived"), "0");
   EXPECT_EQ(events, notices(57, 0));
   EXPECT_FALSE(context().isMoving());
+}
+
+// What a killed run owed guardians (a delay, an end, an answer) is taken up
+// at the next launch and sent again during that run, while the server is
+// down and after, as the person who made it, until the server has it.
+TEST(PXMoveEndServiceRestartTest, WhatAKilledRunOwedGuardiansIsSentInTheNextRunUntilItArrives) {
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+  const std::vector<std::string> paths{"move/57/delay", "move/58/end", "guardian/deny/7"};
+  auto start = [&](const std::string& uid) {
+    kit::testing::FakeReachabilityProvider::install();
+    PXFastServiceNetWorkState::sharedInstance().addNetWorkListener();
+    PXLiteStorage& store = PXLiteStorage::sharedInstance();
+    store.setDomain_server(server.baseUrl());
+    store.setUser_id(uid);
+    store.setToken("t-" + uid);
+    env.runUntilIdle();
+  };
+  auto allArrived = [&](size_t count) {
+    const bool arrived = env.runUntil([&] {
+      return std::all_of(paths.begin(), paths.end(), [&](const std::string& p) { return server.requestCount(p) == count; });
+    });
+    return arrived && env.waitForReplies();
+  };
+  start("L1001");
+  for (const std::string& path : paths) server.stall(path);
+  auto delay = PXGenericRequest::create(paths[0], PXParams{{"delay", 600}});
+  delay->setMethod(PXGenericRequest::kPost);
+  PXOwedRequests::sharedInstance().send(std::move(delay), PXOwedRequests::kTripChangeLevel);
+  PXMoveEndService::sharedInstance().endStartedTrip(58, PXMoveEndService::SignIn::current());
+  auto answer = PXGuardianRequests::refuse("7");
+  answer->setMethod(PXGenericRequest::kPost);
+  PXOwedRequests::sharedInstance().send(std::move(answer), PXGuardianRequests::kAnswerLevel);
+  ASSERT_TRUE(allArrived(1));
+
+  env.restartContext();  // killed: nothing of the orderly end runs
+  for (const std::string& path : paths) {
+    server.reply(path, Reply::reset());  // the server is down
+    server.release(path);
+  }
+  start("L2002");
+  PXMoveEndService::adoptSavedRequests();  // at launch
+  ASSERT_TRUE(allArrived(2));
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  EXPECT_EQ(owed.pendingCount(), 3u);
+  for (const std::string& path : paths) server.reply(path, Reply::envelope(0));  // back up
+  env.fastForwardBy(kit::seconds(PXOwedRequests::kFirstRetryDelay));
+  ASSERT_TRUE(allArrived(3));
+  env.runUntilIdle();
+  EXPECT_EQ(owed.pendingCount(), 0u);
+  EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    for (const auto& sent : server.requestsTo(path)) EXPECT_EQ(sent.header("uid"), "L1001");
+  }
+  env.fastForwardBy(kit::seconds(3 * 60));
+  for (const std::string& path : paths) EXPECT_EQ(server.requestCount(path), 3u);
 }
 
 }  // namespace

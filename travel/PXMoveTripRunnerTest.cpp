@@ -456,10 +456,8 @@ TEST_F(PXMoveTripRunnerTest, AConfirmedDelayWhoseAttemptFailsIsSentAgainUntilThe
     }
     ASSERT_TRUE(tap(screen->delayBtn()));
     ASSERT_TRUE(tapAlertButton(1));
-    ASSERT_TRUE(env().runUntil([&] {
-      env().runUntilIdle();
-      return owed.attemptsInFlight() == 0 && server().requestCount("move/77/delay") == (offline ? 0u : 1u);
-    }));
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount("move/77/delay") == (offline ? 0u : 1u); }));
+    ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(owed.pendingCount("move/77/delay"), 1u);
     EXPECT_THAT(PXRetryArchiveLevels(), ::testing::ElementsAre(PXOwedRequests::kTripChangeLevel));
 
@@ -504,7 +502,7 @@ TEST_F(PXMoveTripRunnerTest, AGuardiansRecordingGoesUpWhenTheTripEndsUnderIt) {
       env().runUntilIdle();
       const auto stack = navigation().viewControllers();
       return std::find(stack.begin(), stack.end(), screen) == stack.end() &&
-             server().requestsTo("move/77/upload").size() == 1 && PXRequestKeeper::sharedInstance().pendingCount() == 0;
+             server().requestsTo("move/77/upload").size() == 1 && PXOwedRequests::sharedInstance().pendingCount() == 0;
     }));
     const PXFakeAppServer::Request upload = server().lastRequest("move/77/upload");
     EXPECT_EQ(upload.formValue("msg_ids"), "11");

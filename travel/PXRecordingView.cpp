@@ -34,7 +34,7 @@ PXRecordingView::PXRecordingView(const kit::Rect& frame) : kit::View(frame) {
 PXRecordingView::~PXRecordingView() {
   // What was recorded is owed to the guardians: a recording still being
   // captured ends as a release would, and the file being written goes up
-  // without this view. An upload in flight goes on with the request keeper.
+  // without this view. An upload handed over goes on without it.
   if (!ownsRecorder_ && !awaitingFinish_) return;
   kit::AppContext* context = kit::AppContext::currentOrNull();
   PXAudioRecord* recorder = context ? context->existingSingleton<PXAudioRecord>() : nullptr;

@@ -26,7 +26,7 @@
 // when it did not start it. `recording` is YES from a start until the upload
 // of that recording answers, or until a cancel. A view that goes before its
 // recording is uploaded (its screen left) leaves the recording to the upload
-// queue, and an upload in flight to the request keeper: a note is never lost
+// queue, and an upload handed over goes on as owed work: a note is never lost
 // with its screen. Main thread only.
 class PXRecordingView : public kit::View, public PXAudioRecordDelegate {
  public:

@@ -5,7 +5,7 @@
 
 #include "core/audio/PXAudioRecord.h"
 #include "core/move/PXMoveContext.h"
-#include "core/net/PXRequestKeeper.h"
+#include "core/net/PXOwedRequests.h"
 #include "kit/base/AppContext.h"
 #include "kit/services/testing/FakeAudioService.h"
 #include "testsupport/screen/PXScreenTest.h"
@@ -227,7 +227,7 @@ TEST_F(PXRecordingViewTest, AViewThatGoesLeavesItsRecordingToBeUploadedWithoutIt
     server().release("move/57/upload");
     ASSERT_TRUE(env().runUntil([&] {
       env().runUntilIdle();
-      return uploads().size() == 1 && PXRequestKeeper::sharedInstance().pendingCount() == 0;
+      return uploads().size() == 1 && PXOwedRequests::sharedInstance().pendingCount() == 0;
     }));
     EXPECT_EQ(uploads()[0].formValue("msg_ids"), "11");
     EXPECT_EQ(uploads()[0].formValue("duration"), "3");

@@ -1,6 +1,9 @@
 #include "travel/PXSendInvitationViewController.h"
 
+#include <utility>
+
 #include "core/launch/PXScreenRegistry.h"
+#include "core/net/PXOwedRequests.h"
 #include "core/net/PXRequestKeeper.h"
 #include "kit/gui/NavigationController.h"
 #include "travel/PXGuardianRequests.h"
@@ -30,7 +33,6 @@ PXSendInvitationViewController::~PXSendInvitationViewController() {
   if (relationViews_) relationViews_->delegate = nullptr;
   // Requests in flight are not taken back by leaving; their answers reach this screen weakly.
   PXRequestKeeper::keep(std::move(request_));
-  PXRequestKeeper::keep(std::move(inviteRequest_));
 }
 
 void PXSendInvitationViewController::viewDidLoad() {
@@ -157,23 +159,43 @@ void PXSendInvitationViewController::didClickCancelButton() {
 
 void PXSendInvitationViewController::sendAnswer(bool accept) {
   if (!userID_) return;
-  // Dropping the previous request cancels it: only the newest answer counts.
-  inviteRequest_.reset();
+  // Only the newest answer counts: an earlier one not yet delivered is dropped.
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  owed.drop(std::exchange(answerKey_, 0));
   backTimer_.stop();
-  inviteRequest_ = accept ? PXGuardianRequests::accept(*userID_) : PXGuardianRequests::refuse(*userID_);
-  auto weak = weakFactory_.weakPtr();
-  inviteRequest_->onSuccess = [weak](const PXResult&) {
+  std::unique_ptr<PXGenericRequest> answer =
+      accept ? PXGuardianRequests::accept(*userID_) : PXGuardianRequests::refuse(*userID_);
+  answer->setMethod(PXGenericRequest::kPost);
+  // The screen hears the first outcome of its newest answer; the answer is
+  // owed to the one who asked and goes on being sent, as the person who gave
+  // it, while delivery is open, whatever becomes of this screen.
+  const uint64_t serial = ++answerSerial_;
+  auto reportsTo = [weak = weakFactory_.weakPtr(), serial,
+                    told = std::make_shared<bool>(false)]() -> PXSendInvitationViewController* {
     PXSendInvitationViewController* self = weak.get();
+    if (!self || self->answerSerial_ != serial || *told) return nullptr;
+    *told = true;
+    return self;
+  };
+  PXOwedRequests::Handlers handlers;
+  handlers.onRetrying = [reportsTo](int, const std::string&) {
+    if (PXSendInvitationViewController* self = reportsTo()) self->hideProgressHud(0);
+  };
+  handlers.onEnded = [reportsTo](const PXResult&, int errNo, const std::string&) {
+    PXSendInvitationViewController* self = reportsTo();
     if (!self) return;
+    if (errNo != 0) {
+      self->hideProgressHud(0);
+      return;
+    }
     self->hideProgressHud(1);
     // Safe: the timer is a member of this screen.
     self->backTimer_.start(kit::seconds(1.1), [self] { self->viewBack(); });
   };
-  inviteRequest_->onError = [weak](int, const std::string&) {
-    if (PXSendInvitationViewController* self = weak.get()) self->hideProgressHud(0);
-  };
   showProgressHud("");
-  inviteRequest_->doPost();
+  const uint64_t key = owed.send(std::move(answer), PXGuardianRequests::kAnswerLevel, std::move(handlers));
+  // An answer whose first attempt already ended has nothing left to drop.
+  if (owed.isPending(key)) answerKey_ = key;
 }
 
 void PXSendInvitationViewController::didClickTrackButton() {

@@ -1,9 +1,13 @@
 #include "travel/PXSendInvitationViewController.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "core/launch/PXScreenRegistry.h"
+#include "core/net/PXOwedRequests.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/base/Json.h"
+#include "testsupport/PXRetryArchives.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXGuardianRequests.h"
 #include "travel/PXInputMyNameViewController.h"
@@ -163,6 +167,51 @@ TEST_F(PXSendInvitationViewControllerTest, AFailedAnswerKeepsTheCard) {
   EXPECT_NE(screen->invitationView(), nullptr);
 }
 
+// An answer is owed to the one who asked: a stalled attempt that times out
+// leaves the card as a failure does, and the answer goes on being sent, as
+// the person who gave it, after the screen has gone; a refusal ends it.
+TEST_F(PXSendInvitationViewControllerTest, AnAnswerLostOnTheWayIsSentAgainAsItsMakerUntilTheServerHasIt) {
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  store.setUser_id("L1001");
+  store.setToken("t-1001");
+  PXSendInvitationViewController* screen = openLoaded(userReply(R"({"observer_status":0})"), false);
+  const std::string audit = "guardian/audit/7";
+  server().stall(audit);
+  ASSERT_TRUE(tap(screen->invitationView()->comfirmButton()));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(audit) == 1; }));
+  EXPECT_THAT(PXRetryArchiveLevels(), ::testing::ElementsAre(PXGuardianRequests::kAnswerLevel));
+  env().fastForwardBy(kit::seconds(PXGenericRequest::kDefaultTimeOut));
+  EXPECT_FALSE(screen->progressHud()->isShowing());
+  EXPECT_FALSE(screen->isGoingBack());
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  store.endSignIn();
+  store.setUser_id("L2002");
+  store.setToken("t-2002");
+
+  server().reply(audit, PXFakeAppServer::Reply::raw("<html>busy</html>", "text/html", 503));
+  server().release(audit);
+  env().fastForwardBy(5s);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(audit) == 2; }));
+  ASSERT_TRUE(waitForReplies());
+  server().reply(audit, PXFakeAppServer::Reply::envelope(0));
+  env().fastForwardBy(10s);
+  ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+  ASSERT_EQ(server().requestCount(audit), 3u);
+  for (const auto& sent : server().requestsTo(audit)) EXPECT_EQ(sent.header("uid"), "L1001");
+  EXPECT_THAT(PXRetryArchiveNames(), ::testing::IsEmpty());
+
+  // A refusal page proves the server had it: nothing more goes.
+  screen = openLoaded(userReply(R"({"observer_status":0})"), false);
+  server().reply("guardian/deny/7", PXFakeAppServer::Reply::raw("<html>forbidden</html>", "text/html", 403));
+  ASSERT_TRUE(tap(screen->invitationView()->cancelButton()));
+  ASSERT_TRUE(env().runUntil([&] { return !screen->progressHud()->isShowing(); }));
+  env().fastForwardBy(2min);
+  EXPECT_EQ(server().requestCount("guardian/deny/7"), 1u);
+  EXPECT_THAT(PXRetryArchiveNames(), ::testing::IsEmpty());
+  EXPECT_EQ(navigation().topViewController(), screen);
+}
+
 TEST_F(PXSendInvitationViewControllerTest, AskingSideConfirmsThroughNameEntryAndCancelsWithoutSending) {
   PXSendInvitationViewController* screen = openLoaded(userReply(R"({"target_status":0})"), true);
   ASSERT_TRUE(tap(screen->invitationView()->comfirmButton()));
@@ -217,7 +266,9 @@ TEST_F(PXSendInvitationViewControllerTest, LeavingWhileRequestsRunIsQuiet) {
   env().runUntilIdle();
   // Neither is taken back; their answers find no screen.
   server().release("user/8");
-  EXPECT_TRUE(outlivesItsScreen("guardian/audit/7"));
+  server().release("guardian/audit/7");
+  EXPECT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+  EXPECT_TRUE(waitForReplies());
   env().fastForwardBy(std::chrono::seconds(3));
   EXPECT_EQ(navigation().viewControllers().size(), 1u);
 }

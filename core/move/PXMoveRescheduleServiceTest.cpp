@@ -213,10 +213,9 @@ TEST_F(PXMoveRescheduleServiceTest, AnEstimateLostOnTheWayIsSentAgainUntilTheSer
   startTrip(57, 1, /*secondsAgo=*/900);
   server().reply(path(57), Reply::reset());
   service().sendMoveReschedule(120);
-  ASSERT_TRUE(env().runUntil([&] {
-    env().runUntilIdle();
-    return server().requestCount(path(57)) == 1 && PXOwedRequests::sharedInstance().attemptsInFlight() == 0;
-  }));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(path(57)) == 1; }));
+  ASSERT_TRUE(env().waitForReplies());
+  env().runUntilIdle();
   EXPECT_EQ(reschedules, 0);
   EXPECT_EQ(context().latest_expect(), 1800);
   EXPECT_EQ(PXRetryArchiveNames().size(), 1u);

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "core/move/PXMoveContext.h"
-#include "core/net/PXFastServiceRequest.h"
-#include "core/net/PXRequestKeeper.h"
+#include "core/net/PXOwedRequests.h"
+#include "kit/base/Files.h"
 #include "kit/base/Log.h"
 
 namespace {
@@ -28,13 +30,14 @@ int wholeSeconds(double seconds) {
 
 PXUploadManager::PXUploadManager() = default;
 
-PXUploadManager::~PXUploadManager() { PXRequestKeeper::keep(std::move(request_)); }
+// The notes handed over go on without this manager.
+PXUploadManager::~PXUploadManager() = default;
 
-void PXUploadManager::uploadAudioWithPath(const std::string& path, double duration,
+bool PXUploadManager::uploadAudioWithPath(const std::string& path, double duration,
                                           const std::optional<std::string>& msg_ids,
                                           std::optional<int32_t> moveId) {
   struct stat info {};
-  if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   KIT_LOG(kInfo) << "voice note of " << info.st_size << " bytes";
   PXMoveContext& context = PXMoveContext::sharedInstance();
   const int32_t trip = moveId.value_or(context.move_id());
@@ -42,7 +45,10 @@ void PXUploadManager::uploadAudioWithPath(const std::string& path, double durati
   params.set("type", kVoiceNoteType);
   params.set("duration", wholeSeconds(duration));
   if (msg_ids) params.set("msg_ids", *msg_ids);
-  setupUploadRequest(trip, std::move(params)).doUploadFile(kit::Value(path), "data");
+  std::unique_ptr<PXGenericRequest> request = setupUploadRequest(trip, std::move(params));
+  request->setUpload(kit::Value(path), "data");
+  send(std::move(request), removesFileWhenEnded ? path : std::string());
+  return true;
 }
 
 void PXUploadManager::uploadText(const std::string& text) {
@@ -50,27 +56,39 @@ void PXUploadManager::uploadText(const std::string& text) {
   PXParams params = noteParams(context, context.move_id());
   params.set("text", text);
   params.set("type", kTextNoteType);
-  setupUploadRequest(context.move_id(), std::move(params)).doPost();
+  std::unique_ptr<PXGenericRequest> request = setupUploadRequest(context.move_id(), std::move(params));
+  request->setMethod(PXGenericRequest::kPost);
+  send(std::move(request), {});
 }
 
-PXGenericRequest& PXUploadManager::setupUploadRequest(int32_t moveId, PXParams params) {
-  // The old note still goes; the keeper drops it at once when it has ended
-  // (a callback of the old request may be what starts this one).
-  PXRequestKeeper::keep(std::move(request_));
-  request_ = PXGenericRequest::create("move/" + std::to_string(moveId) + "/upload", std::move(params));
-  PXGenericRequest* request = request_.get();
-  // The manager may be gone, or busy with a newer note, when the answer comes.
-  auto reportsTo = [weak = weakFactory_.weakPtr(), request]() -> PXUploadManager* {
+std::unique_ptr<PXGenericRequest> PXUploadManager::setupUploadRequest(int32_t moveId, PXParams params) {
+  return PXGenericRequest::create("move/" + std::to_string(moveId) + "/upload", std::move(params));
+}
+
+void PXUploadManager::send(std::unique_ptr<PXGenericRequest> request, std::string removeWhenEnded) {
+  const uint64_t note = ++newest_;
+  // The manager may be gone, busy with a newer note, or told already when an
+  // outcome comes: it hears the first outcome of its newest note.
+  auto reportsTo = [weak = weakFactory_.weakPtr(), note, told = std::make_shared<bool>(false)]() -> PXUploadManager* {
     PXUploadManager* self = weak.get();
-    return self && self->request_.get() == request ? self : nullptr;
+    if (!self || self->newest_ != note || *told) return nullptr;
+    *told = true;
+    return self;
   };
-  request_->onSuccess = [reportsTo](const PXResult& result) {
-    if (PXUploadManager* self = reportsTo(); self && self->onComplete) self->onComplete(result);
-  };
-  // Safe: a request's callbacks run while it exists.
-  request_->onError = [reportsTo, request](int code, const std::string& message) {
-    PXFastServiceRequest::sharedInstance().cacheUndeliveredRequest(*request, code, kRetryLevel);
+  PXOwedRequests::Handlers handlers;
+  handlers.onRetrying = [reportsTo](int code, const std::string& message) {
     if (PXUploadManager* self = reportsTo(); self && self->onError) self->onError(code, message);
   };
-  return *request_;
+  handlers.onEnded = [reportsTo, file = std::move(removeWhenEnded)](const PXResult& result, int code,
+                                                                    const std::string& message) {
+    if (!file.empty()) kit::removeFile(file);
+    PXUploadManager* self = reportsTo();
+    if (!self) return;
+    if (code == 0) {
+      if (self->onComplete) self->onComplete(result);
+    } else if (self->onError) {
+      self->onError(code, message);
+    }
+  };
+  PXOwedRequests::sharedInstance().send(std::move(request), kRetryLevel, std::move(handlers));
 }

@@ -14,12 +14,15 @@ class PXMoveContext;
 // Sends a note of the running trip to the server, where guardians find it on
 // the trip's track: a voice recording (an AMR file) or a short text. Without
 // a trip the note goes to trip 0. Not shared: each user keeps its own manager
-// to hear how its upload ends. A note is never dropped once started: a new
-// upload on the same manager, or the manager going (its screen left), hands
-// the one in flight to the request keeper, which sees it to its end and tells
-// nobody. A note that may not have reached the server (no network, an
-// unreadable reply) goes to the retry queue before onError hears of it, kept
-// or not. Main thread only.
+// to hear how its upload ends.
+// A note is owed to the guardians (PXOwedRequests): it is in the retry store
+// (level 10) before its first attempt, goes as the person signed in when it
+// was handed over, and is sent again while delivery is open until an answer
+// proves the server had it, whatever becomes of the manager; a recording's
+// file must stay on disk until then. The manager hears the first outcome of
+// its newest note only: onComplete when the server took it, onError when it
+// refused it or when the first attempt failed (the note then goes on being
+// sent, silently). Main thread only.
 //
 //   uploadManager_ = std::make_unique<PXUploadManager>();
 //   uploadManager_->onComplete = [this](const PXResult&) { ... };
@@ -40,24 +43,27 @@ class PXUploadManager {
   std::function<void(const PXResult& result)> onComplete;
   std::function<void(int err_no, const std::string& msg)> onError;
 
-  // Nothing happens, nothing is reported, when no file is at `path`. The
+  // The recording is removed once an answer has ended its upload (delivered
+  // or refused), for files nothing else keeps (the alarm's evidence).
+  bool removesFileWhenEnded = false;
+
+  // Nothing happens, nothing is reported, when no file is at `path`: false
+  // then, true when the note was handed over. The
   // duration goes as whole seconds; `msg_ids` (the guardians' recording
   // requests it answers, joined by commas) only when given. The note goes to
   // the running trip, or to `moveId` when given: the trip it was recorded
   // in, which may have ended while its file was written.
-  void uploadAudioWithPath(const std::string& path, double duration,
+  bool uploadAudioWithPath(const std::string& path, double duration,
                            const std::optional<std::string>& msg_ids,
                            std::optional<int32_t> moveId = std::nullopt);
   void uploadText(const std::string& text);
 
-  // The upload in flight (or the last one); null before the first.
-  PXGenericRequest* request() const { return request_.get(); }
-
  private:
-  // Hands the upload in flight to the request keeper and makes the request
-  // for `params`; only the newest upload reports.
-  PXGenericRequest& setupUploadRequest(int32_t moveId, PXParams params);
+  // The request for `params` to trip `moveId`, not yet sent.
+  static std::unique_ptr<PXGenericRequest> setupUploadRequest(int32_t moveId, PXParams params);
+  // Hands `request` over as owed work; only the newest note reports here.
+  void send(std::unique_ptr<PXGenericRequest> request, std::string removeWhenEnded);
 
-  std::unique_ptr<PXGenericRequest> request_;
+  uint64_t newest_ = 0;  // the count of the note that reports
   kit::WeakPtrFactory<PXUploadManager> weakFactory_{this};  // Last member.
 };

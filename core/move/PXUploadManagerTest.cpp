@@ -3,13 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/move/PXMoveContext.h"
-#include "core/net/PXRequestKeeper.h"
+#include "core/net/PXOwedRequests.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
 #include "testsupport/PXRequestTest.h"
@@ -22,6 +24,7 @@ using ::testing::IsEmpty;
 using ::testing::Pair;
 using ::testing::UnorderedElementsAre;
 using Reply = PXFakeAppServer::Reply;
+using namespace std::chrono_literals;
 
 class PXUploadManagerTest : public PXRequestTest {
  protected:
@@ -118,71 +121,114 @@ TEST_F(PXUploadManagerTest, TextNoteGoesAsFormFieldsToTripZeroWithoutATrip) {
 }
 
 TEST_F(PXUploadManagerTest, MissingFileSendsAndReportsNothing) {
-  manager.uploadAudioWithPath(kit::joinPath(env().homePath(), "gone.amr"), 3, std::nullopt);
-  manager.uploadAudioWithPath(env().homePath(), 3, std::nullopt);  // a folder is no recording
+  EXPECT_FALSE(manager.uploadAudioWithPath(kit::joinPath(env().homePath(), "gone.amr"), 3, std::nullopt));
+  // A folder is no recording.
+  EXPECT_FALSE(manager.uploadAudioWithPath(env().homePath(), 3, std::nullopt));
   env().runUntilIdle();
   EXPECT_THAT(server().requests(), IsEmpty());
   EXPECT_FALSE(answered());
-  EXPECT_EQ(manager.request(), nullptr);
+  EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
 }
 
-TEST_F(PXUploadManagerTest, NotesThatMayNotHaveArrivedAreQueuedAtLevelTenThenReported) {
+// A note is owed to the guardians: on disk before its first attempt, told
+// as failed when that attempt may not have arrived, and sent again, silently,
+// until an answer proves the server had it; a refusal ends it.
+TEST_F(PXUploadManagerTest, ANoteIsStoredFirstAndSentAgainUntilTheServerHasIt) {
   struct Case {
     const char* name;
     bool networkOff;
     Reply reply;
     int code;
-    std::string message;
-    std::vector<int> archived;
+    bool refused;
   };
   const Case kCases[] = {
-      {"no network",
-       true,
-       Reply::envelope(0),
-       PXGenericRequest::kNoNetwork,
-       PXGenericRequest::kNoNetworkMessage,
-       {10}},
-      {"reply not JSON",
-       false,
-       Reply::raw("<html>", "text/html"),
-       PXGenericRequest::kUnreadableReply,
-       "",
-       {10}},
-      {"transport failure", false, Reply::reset(), PXGenericRequest::kTransportFailure, "", {}},
-      {"server error", false, Reply::envelope(60001, "不可上传"), 60001, "不可上传", {}},
+      {"no network", true, Reply::envelope(0), PXGenericRequest::kNoNetwork, false},
+      {"reply not JSON", false, Reply::raw("<html>", "text/html"), PXGenericRequest::kUnreadableReply, false},
+      {"reset", false, Reply::reset(), PXGenericRequest::kTransportFailure, false},
+      {"502 page", false, Reply::raw("<html>bad gateway</html>", "text/html", 502),
+       PXGenericRequest::kUnreadableReply, false},
+      {"server error", false, Reply::envelope(60001, "不可上传"), 60001, true},
+      {"403 page", false, Reply::raw("<html>forbidden</html>", "text/html", 403), PXGenericRequest::kUnreadableReply,
+       true},
   };
   startTrip(57);
   const std::string path = recording("note.amr");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    PXRemoveRetryArchives();
     errors.clear();
+    server().clearRequests();
     server().reply("move/57/upload", c.reply);
-    network().setStatus(c.networkOff ? kit::NetworkStatus::kNotReachable
-                                     : kit::NetworkStatus::kReachableViaWiFi);
+    network().setStatus(c.networkOff ? kit::NetworkStatus::kNotReachable : kit::NetworkStatus::kReachableViaWiFi);
+    server().stall("move/57/upload");
     manager.uploadAudioWithPath(path, 5, "9");
-    EXPECT_EQ(answered(), c.networkOff);  // without network, before the upload call returned
+    // In the retry store, whole, before its first attempt has an answer.
+    ASSERT_THAT(PXRetryArchiveLevels(), ElementsAre(PXUploadManager::kRetryLevel));
+    auto archived = PXRetryArchive(PXRetryArchiveNames()[0]);
+    ASSERT_TRUE(archived);
+    EXPECT_EQ(archived->url(), "move/57/upload");
+    EXPECT_EQ(archived->uploadKey(), "data");
+    EXPECT_EQ(archived->uploadObject(), kit::Value(path));
+    EXPECT_EQ(*archived->params()->find("msg_ids"), kit::Value("9"));
+    if (!c.networkOff) ASSERT_TRUE(env().runUntil([&] { return server().requestCount("move/57/upload") == 1; }));
+    server().release("move/57/upload");
     ASSERT_TRUE(env().runUntil([&] { return answered(); }));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].first, c.code);
-    if (!c.message.empty()) {
-      EXPECT_EQ(errors[0].second, c.message);
+    ASSERT_TRUE(env().waitForReplies());
+    env().runUntilIdle();
+    if (c.refused) {
+      EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
+      env().fastForwardBy(5min);
+      EXPECT_EQ(server().requestCount("move/57/upload"), 1u);
+      continue;
     }
-    EXPECT_EQ(PXRetryArchiveLevels(), c.archived);
+    // Sent again once the server can take it; the manager has been told.
+    EXPECT_EQ(PXRetryArchiveNames().size(), 1u);
+    network().setStatus(kit::NetworkStatus::kReachableViaWiFi);
+    server().reply("move/57/upload", Reply::envelope(0));
+    env().fastForwardBy(5s);
+    ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+    const size_t attempts = c.networkOff ? 1 : 2;
+    ASSERT_EQ(server().requestCount("move/57/upload"), attempts);
+    ASSERT_NE(server().lastRequest("move/57/upload").part("data"), nullptr);
+    EXPECT_EQ(server().lastRequest("move/57/upload").part("data")->content, "#!AMR\n0123456789");
+    EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
+    EXPECT_EQ(errors.size(), 1u);
+    env().fastForwardBy(5min);
+    EXPECT_EQ(server().requestCount("move/57/upload"), attempts);
   }
   EXPECT_THAT(completed, IsEmpty());
+  // A trip's note stays where the recorder left it.
+  EXPECT_TRUE(kit::fileExists(path));
+}
 
-  // The archive is the whole upload, file and parameters, ready for a replay.
-  network().setStatus(kit::NetworkStatus::kNotReachable);
-  manager.uploadAudioWithPath(path, 5, "9");
-  const std::vector<std::string> names = PXRetryArchiveNames();
-  ASSERT_EQ(names.size(), 1u);
-  auto replay = PXRetryArchive(names[0]);
-  ASSERT_TRUE(replay);
-  EXPECT_EQ(replay->url(), "move/57/upload");
-  EXPECT_EQ(replay->uploadKey(), "data");
-  EXPECT_EQ(replay->uploadObject(), kit::Value(path));
-  EXPECT_EQ(*replay->params()->find("msg_ids"), kit::Value("9"));
+// The note goes as the person who recorded it, whoever is signed in when it
+// finally reaches the server; a file nothing else keeps goes once it has.
+TEST_F(PXUploadManagerTest, ANoteSentAgainGoesAsItsMakerAndItsFileStaysUntilTheEnd) {
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  store.setUser_id("L1001");
+  store.setToken("t-1001");
+  startTrip(57);
+  const std::string path = recording("evidence.amr");
+  manager.removesFileWhenEnded = true;
+  server().reply("move/57/upload", Reply::reset());
+  manager.uploadAudioWithPath(path, 5, std::nullopt);
+  ASSERT_TRUE(env().runUntil([&] { return answered(); }));
+  store.endSignIn();
+  store.setUser_id("L2002");
+  store.setToken("t-2002");
+  EXPECT_TRUE(kit::fileExists(path));
+  server().reply("move/57/upload", Reply::envelope(0));
+  env().fastForwardBy(5s);
+  ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+  const auto sent = server().requestsTo("move/57/upload");
+  ASSERT_EQ(sent.size(), 2u);
+  for (const auto& request : sent) {
+    EXPECT_EQ(request.header("uid"), "L1001");
+    EXPECT_EQ(request.header("token"), "t-1001");
+    ASSERT_NE(request.part("data"), nullptr);
+  }
+  EXPECT_FALSE(kit::fileExists(path));
 }
 
 TEST_F(PXUploadManagerTest, OnlyTheNewestUploadReportsButNoNoteIsDropped) {
@@ -198,8 +244,7 @@ TEST_F(PXUploadManagerTest, OnlyTheNewestUploadReportsButNoNoteIsDropped) {
   auto allAnswered = [&](size_t count) {
     return env().runUntil([&] {
       env().runUntilIdle();
-      return server().requestCount("move/0/upload") == count && PXRequestKeeper::sharedInstance().pendingCount() == 0 &&
-             !manager.request()->isInFlight();
+      return server().requestCount("move/0/upload") == count && PXOwedRequests::sharedInstance().pendingCount() == 0;
     });
   };
   ASSERT_TRUE(allAnswered(2));

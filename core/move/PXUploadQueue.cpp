@@ -22,8 +22,8 @@ void PXUploadQueue::audioRecordFinished(const std::string& amrPath, float record
   PXAudioRecord& recorder = PXAudioRecord::sharedInstance();
   recorder.stopUpdateMeters();
   if (recorder.delegate() == this) recorder.setDelegate({});
-  // The manager goes at the end of this block and leaves its upload to the
-  // request keeper; a missing file sends nothing.
+  // The manager goes at the end of this block; its upload goes on as owed
+  // work. A missing file sends nothing.
   PXUploadManager manager;
   manager.uploadAudioWithPath(amrPath, recordLength, std::exchange(msgIds_, std::nullopt), moveId_);
 }

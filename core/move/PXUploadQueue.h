@@ -10,8 +10,8 @@
 // Sees a trip's voice note to the server after the view that recorded it has
 // gone (its screen left while the recorder was still writing the file): it
 // takes the recorder's finish report and uploads the file, answering the
-// guardians' requests the note was for. The upload itself is then kept by
-// the request keeper until it has been answered. One per AppContext; main
+// guardians' requests the note was for. The upload itself is then owed work
+// (PXOwedRequests), sent until the server has it. One per AppContext; main
 // thread only.
 class PXUploadQueue final : public PXAudioRecordDelegate {
  public:

@@ -212,14 +212,6 @@ void PXFastServiceRequest::checkAndRestoreFailedRequest() {
   report("end");
 }
 
-bool PXFastServiceRequest::cacheUndeliveredRequest(const PXGenericRequest& request, int code,
-                                                   int level) {
-  if (code != PXGenericRequest::kUnreadableReply && code != PXGenericRequest::kNoNetwork) return false;
-  // A refusal page proves the server had it: sending it again changes nothing.
-  if (!PXGenericRequest::isDeliveryOpen(code, request.httpStatus())) return false;
-  return cacheFailedRequest(request, level);
-}
-
 bool PXFastServiceRequest::replay(std::unique_ptr<PXGenericRequest> request, int level, const std::string& path) {
   auto outcome = std::make_shared<Outcome>();
   PXGenericRequest* replayed = request.get();

@@ -13,9 +13,10 @@
 class PXGenericRequest;
 
 // The retry queue of requests that must reach the server even when they fail
-// at first (a trip's end, its uploads). A feature archives a request that
-// failed for want of network (89999) or with an unreadable reply (89998); the
-// queue replays the archives when the network comes back and at every
+// at first (a trip's end, its uploads). Work someone is owed is archived
+// before its first attempt by its sender (PXOwedRequests), which claims the
+// archive while it sends it in this run; what a run left unclaimed (a kill, a
+// crash) is replayed by the queue when the network comes back and at every
 // activation, lowest level first, waiting `level` seconds from the start of
 // the pass, and re-archives a replay that fails the same way, or in transport
 // (a reset, a time-out), at level + 5, up to 120; a server's error code drops it.
@@ -57,9 +58,6 @@ class PXFastServiceRequest {
   // false then); releases a claim.
   bool claim(const std::string& path);
   void release(const std::string& path);
-  // Archives `request` at `level` when its error `code` leaves open whether
-  // the server got it (no network, an unreadable reply); true when archived.
-  bool cacheUndeliveredRequest(const PXGenericRequest& request, int code, int level);
   // With some network, hands a pass to the worker queue.
   void networkChanged(const kit::Notification& notification);
   // One replay pass on the calling (worker) thread; returns at once while

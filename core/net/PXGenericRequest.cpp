@@ -183,11 +183,15 @@ void PXGenericRequest::doDownloadFile(const std::string& path, bool cacheable) {
 }
 
 void PXGenericRequest::doUploadFile(kit::Value object, const std::string& key) {
+  setUpload(std::move(object), key);
+  sendRequest();
+}
+
+void PXGenericRequest::setUpload(kit::Value object, const std::string& key) {
   uploadObject_ = std::move(object);
   uploadKey_ = key;
   method_ = kPost;
   timeOutSeconds_ = kTransferTimeOut;
-  sendRequest();
 }
 
 void PXGenericRequest::doUploadMultiFiles(kit::Value::Array objects, const std::string& key) {

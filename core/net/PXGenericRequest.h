@@ -72,6 +72,8 @@ class PXGenericRequest {
   // `object`: a file path (text), data, or an array of them (parts key1, key2, ...).
   void doUploadFile(kit::Value object, const std::string& key);
   void doUploadMultiFiles(kit::Value::Array objects, const std::string& key);
+  // Makes it a multipart POST of `object` under `key` (as doUploadFile does), not sent.
+  void setUpload(kit::Value object, const std::string& key);
   // Silent: neither the delegate nor any block hears of it.
   void cancel();
   // Cancels `request` now and destroys it after the current task: for one

@@ -2,17 +2,28 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "core/net/PXFastServiceRequest.h"
+#include "core/system/PXFastServiceNetWorkState.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 #include "kit/base/Log.h"
 #include "kit/base/MainQueue.h"
+#include "kit/base/WorkerQueue.h"
+#include "kit/net/Reachability.h"
 
 PXOwedRequests& PXOwedRequests::sharedInstance() { return kit::AppContext::current().singleton<PXOwedRequests>(); }
 
-PXOwedRequests::PXOwedRequests() = default;
+PXOwedRequests::PXOwedRequests() {
+  // Safe: the token is a member; destroying this owner ends the observation.
+  reachabilityObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
+      kit::Reachability::kChangedNotification, [this](const kit::Notification&) {
+        // After the network state has taken the change (another observer of it).
+        kit::MainQueue::post(weakFactory_.bind(&PXOwedRequests::sendWaitingNow));
+      });
+}
 
 // What is in flight is cancelled with the context (the process ends); the
 // archives stay for the next run.
@@ -35,30 +46,69 @@ uint64_t PXOwedRequests::sendAgainLater(std::unique_ptr<PXGenericRequest> reques
   return start(std::move(request), std::move(archivePath), std::move(handlers), /*sentOnce=*/true);
 }
 
-size_t PXOwedRequests::adopt(int level, const std::function<bool(const PXGenericRequest&)>& matches,
-                             const Handlers& handlers) {
+void PXOwedRequests::adopt(int level, Match matches, Handlers handlers, std::function<void(size_t)> done) {
+  const std::string folder = PXFastServiceRequest::sharedInstance().cacheDirectoryName();
+  // Safe: the worker queue finishes before the context destroys this owner,
+  // and the result reaches it only while it lives.
+  auto takeUp = kit::bindToMainQueue(
+      weakFactory_.weakPtr(),
+      [this, matches = std::move(matches), handlers = std::move(handlers), done = std::move(done)](
+          std::vector<Found> found) { this->takeUp(std::move(found), matches, handlers, done); });
+  kit::WorkerQueue::post([folder, level, takeUp = std::move(takeUp)] {
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      const std::string name = entry.path().filename().string();
+      if (!entry.is_regular_file(error) || !name.ends_with(".110")) continue;
+      if (PXFastServiceRequest::levelOfFile(name) == level) paths.push_back(entry.path().string());
+    }
+    // Oldest first: the names carry the second they were made.
+    std::sort(paths.begin(), paths.end());
+    std::vector<Found> found;
+    for (const std::string& path : paths) {
+      if (kit::WorkerQueue::isCancelled()) return;
+      const std::uintmax_t size = std::filesystem::file_size(path, error);
+      if (error || size > kLargestArchive) {
+        KIT_LOG(kWarning) << "owed requests: " << path << " left aside ("
+                          << (error ? error.message() : std::to_string(size) + " bytes") << ")";
+        continue;
+      }
+      const std::optional<std::string> text = kit::readFile(path);
+      std::unique_ptr<PXGenericRequest> request =
+          text && text->size() <= kLargestArchive ? PXGenericRequest::unarchive(*text) : nullptr;
+      if (!request) {
+        KIT_LOG(kWarning) << "owed requests: " << path << " left aside (not a request's archive)";
+        continue;
+      }
+      found.push_back({path, std::shared_ptr<PXGenericRequest>(std::move(request))});
+    }
+    takeUp(std::move(found));
+  });
+}
+
+void PXOwedRequests::takeUp(std::vector<Found> found, const Match& matches, const Handlers& handlers,
+                            const std::function<void(size_t)>& done) {
   PXFastServiceRequest& store = PXFastServiceRequest::sharedInstance();
-  const std::string folder = store.cacheDirectoryName();
-  std::vector<std::string> paths;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file(error) || !name.ends_with(".110")) continue;
-    if (PXFastServiceRequest::levelOfFile(name) == level) paths.push_back(entry.path().string());
-  }
-  // Oldest first: the names carry the second they were made.
-  std::sort(paths.begin(), paths.end());
   size_t adopted = 0;
-  for (const std::string& path : paths) {
-    const std::optional<std::string> text = kit::readFile(path);
-    std::unique_ptr<PXGenericRequest> request = text ? PXGenericRequest::unarchive(*text) : nullptr;
-    if (!request || !matches(*request)) continue;
-    if (!store.claim(path)) continue;  // a replay pass sends it now
+  for (Found& item : found) {
+    if (!matches(*item.request)) continue;
+    if (!store.claim(item.path)) continue;  // a replay pass sends it now
+    // A pass may have sent it, and let it go, while it was read.
+    if (!kit::fileExists(item.path)) {
+      store.release(item.path);
+      continue;
+    }
+    std::unique_ptr<PXGenericRequest> request = item.request->copyForResend();
+    if (!request) {
+      store.release(item.path);
+      continue;
+    }
     request->setFreshConnection(true);
-    start(std::move(request), path, handlers);
+    start(std::move(request), item.path, handlers);
     ++adopted;
   }
-  return adopted;
+  if (adopted > 0) KIT_LOG(kInfo) << "owed requests: " << adopted << " left by an earlier run sent again";
+  if (done) done(adopted);
 }
 
 uint64_t PXOwedRequests::start(std::unique_ptr<PXGenericRequest> prototype, std::string archivePath,
@@ -111,7 +161,7 @@ void PXOwedRequests::attemptFinished(uint64_t key, const PXResult& result, int e
   scheduleRetry(entry);
   if (entry.attempts == 1 && entry.handlers.onRetrying) {
     const auto retrying = entry.handlers.onRetrying;
-    retrying();
+    retrying(errNo, msg);
   }
 }
 
@@ -144,8 +194,21 @@ size_t PXOwedRequests::pendingCount(const std::string& url) const {
       std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.prototype->url() == url; }));
 }
 
-size_t PXOwedRequests::attemptsInFlight() const {
-  return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) {
-    return e.attempt && e.attempt->isInFlight();
-  }));
+bool PXOwedRequests::isPending(uint64_t key) const {
+  return std::any_of(entries_.begin(), entries_.end(), [key](const Entry& e) { return e.key == key; });
+}
+
+void PXOwedRequests::sendWaitingNow() {
+  if (PXFastServiceNetWorkState::getNetWorkState() == 0) return;
+  std::vector<uint64_t> waiting;
+  for (Entry& entry : entries_) {
+    if (entry.retryTimer.isRunning() && !entry.attempt) waiting.push_back(entry.key);
+  }
+  // An attempt may end at once (and end its entry): each is looked up again.
+  for (uint64_t key : waiting) {
+    auto it = find(key);
+    if (it == entries_.end() || !it->retryTimer.isRunning()) continue;
+    it->retryTimer.stop();
+    sendAttempt(*it);
+  }
 }

@@ -6,8 +6,10 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/net/PXGenericRequest.h"
+#include "kit/base/NotificationCenter.h"
 #include "kit/base/Timer.h"
 #include "kit/base/WeakPtr.h"
 
@@ -24,7 +26,10 @@
 //   any envelope or a refusal page ends it. Each attempt goes on a connection
 //   of its own, so the transport never repeats it by itself.
 // - Archives an earlier run left can be taken up (adopt()) and are then sent
-//   like new ones.
+//   like new ones. They are listed and read on the worker queue, each up to
+//   kLargestArchive bytes; one that is larger or unreadable is left aside.
+// - When the network comes back, the requests waiting for their next attempt
+//   are sent at once.
 //
 //   PXOwedRequests::Handlers handlers;
 //   handlers.onEnded = [weak](const PXResult&, int errNo, const std::string& msg) { ... };
@@ -35,11 +40,13 @@ class PXOwedRequests {
   static constexpr double kLongestRetryDelay = 60;
   // The level of a trip's delays and new estimates: replayed before its end (2).
   static constexpr int kTripChangeLevel = 1;
+  // Archives above this size are not taken up: the app's own are a few kilobytes.
+  static constexpr std::uintmax_t kLargestArchive = 256 * 1024;
 
   struct Handlers {
-    // The first attempt of this request ended with delivery open; it is being
-    // sent again.
-    std::function<void()> onRetrying;
+    // The first attempt of this request ended with delivery open (its code
+    // and message); it is being sent again.
+    std::function<void(int errNo, const std::string& msg)> onRetrying;
     // An answer proved the server had it: code 0 when accepted, else the
     // refusal's code (89998 for a page without an envelope) and its words.
     std::function<void(const PXResult& result, int errNo, const std::string& msg)> onEnded;
@@ -66,15 +73,15 @@ class PXOwedRequests {
   void drop(uint64_t key);
   // Takes up the archives at `level` whose request `matches` (left by an
   // earlier run, not held by a replay pass now) and sends them as new ones,
-  // with `handlers` each. Returns how many.
-  size_t adopt(int level, const std::function<bool(const PXGenericRequest&)>& matches,
-               const Handlers& handlers = {});
+  // with `handlers` each. The folder is read on the worker queue: they are
+  // taken up on the main loop later, and `done` hears how many (tests).
+  using Match = std::function<bool(const PXGenericRequest&)>;
+  void adopt(int level, Match matches, Handlers handlers = {}, std::function<void(size_t)> done = {});
 
   // Requests not yet ended, all or those to `url`.
   size_t pendingCount() const { return entries_.size(); }
   size_t pendingCount(const std::string& url) const;
-  // Attempts on their way now (the others wait for their next attempt).
-  size_t attemptsInFlight() const;
+  bool isPending(uint64_t key) const;
 
  private:
   struct Entry {
@@ -96,8 +103,18 @@ class PXOwedRequests {
   void attemptFinished(uint64_t key, const PXResult& result, int errNo, const std::string& msg);
   std::list<Entry>::iterator find(uint64_t key);
   void end(std::list<Entry>::iterator it);
+  struct Found {
+    std::string path;
+    std::shared_ptr<PXGenericRequest> request;
+  };
+  // On the main loop: what the worker read for adopt().
+  void takeUp(std::vector<Found> found, const Match& matches, const Handlers& handlers,
+              const std::function<void(size_t)>& done);
+  // The network is back: every request waiting for its timer goes now.
+  void sendWaitingNow();
 
   std::list<Entry> entries_;
   uint64_t lastKey_ = 0;
+  kit::ObserverToken reachabilityObservation_;
   kit::WeakPtrFactory<PXOwedRequests> weakFactory_{this};  // Last member.
 };
