@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "core/audio/PXFastServiceAudio.h"
 #include "core/kit/PXTextMeasure.h"
@@ -427,7 +428,7 @@ PXTrackViewController::Framing PXTrackViewController::framingFor(
                          map.maxY() - kGap - top};
   // Mercator draws a degree of latitude 1/cos(latitude) times as long as one
   // of longitude; scales are counted in degrees of longitude per point.
-  const double stretch = 1 / std::max(0.01, std::cos(pins.center.latitude * M_PI / 180));
+  const double stretch = 1 / std::max(0.01, std::cos(pins.center.latitude * std::numbers::pi / 180));
   const auto scale = [&](const kit::Rect& free) {
     if (free.width <= 0 || free.height <= 0) return std::numeric_limits<double>::infinity();
     return std::max(pins.span.longitudeDelta / free.width,
