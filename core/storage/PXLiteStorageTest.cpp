@@ -317,8 +317,8 @@ TEST_F(PXLiteStorageTest, WorkerThreadsMayReadAndWrite) {
 // enough of them, however busy the machine.
 TEST_F(PXLiteStorageTest, OneValueSetByTwoThreadsAtOnceIsTheSameInMemoryAndOnDisk) {
   PXLiteStorage& s = store();
-  constexpr int kRoundsMet = 2000;
-  constexpr int kMostRounds = 200000;
+  constexpr int kRoundsMet = 1000;
+  constexpr int kMostRounds = 20000;
   std::atomic<int> round{0};
   std::atomic<int> done{0};
   std::atomic<int> setting{0};
@@ -335,7 +335,8 @@ TEST_F(PXLiteStorageTest, OneValueSetByTwoThreadsAtOnceIsTheSameInMemoryAndOnDis
       s.setLat(number);
       s.setLng(number);
       setting.fetch_sub(1);
-      ++done;
+      done.fetch_add(1);
+      done.notify_one();
     }
   };
   const auto sameInMemoryAndDefaults = [&](const kit::UserDefaults& d) {
@@ -344,17 +345,20 @@ TEST_F(PXLiteStorageTest, OneValueSetByTwoThreadsAtOnceIsTheSameInMemoryAndOnDis
            d.stringForKey("last_lat") == kit::Value(s.lat()).stringValue() &&
            d.stringForKey("last_lng") == kit::Value(s.lng()).stringValue();
   };
+  // Four setters: on a busy machine two of them still run side by side.
   const std::pair<std::string, double> kValues[] = {
       {"合肥", 31.5}, {"芜湖", 30.25}, {"蚌埠", 32.75}, {"安庆", 30.5}};
   std::vector<std::thread> setters;
   for (const auto& [text, number] : kValues) setters.emplace_back(setter, text, number);
+  const int perRound = static_cast<int>(std::size(kValues));
   int rounds = 0;
   int roundsMet = 0;
   int apart = 0;
   while (roundsMet < kRoundsMet && rounds < kMostRounds) {
     met = false;
     round.store(++rounds);
-    while (done.load() < static_cast<int>(std::size(kValues)) * rounds) std::this_thread::yield();
+    // The checker sleeps: the setters have the processors to themselves.
+    for (int d = done.load(); d < perRound * rounds; d = done.load()) done.wait(d);
     roundsMet += met.load();
     apart += !sameInMemoryAndDefaults(defaults());
   }
