@@ -234,7 +234,9 @@ TEST_F(PXChangePhoneNumberViewControllerTest, AChangeSentBeforeLeavingIsStillSto
     EXPECT_EQ(PXRequestKeeper::sharedInstance().pendingCount(), 0u);
     EXPECT_EQ(PXLiteStorage::sharedInstance().phone(), c.taken ? kNewPhone : kOldPhone);
     ASSERT_EQ(posted.size(), c.taken ? 1u : 0u);
-    if (!posted.empty()) EXPECT_EQ(posted[0]["phone_number"].asString(), kNewPhone);
+    if (!posted.empty()) {
+      EXPECT_EQ(posted[0]["phone_number"].asString(), kNewPhone);
+    }
   }
 }
 

@@ -321,7 +321,9 @@ class CameraPickerRoadTest : public IdentityAndReportsRoadTest {
         kit::ViewController::create<PXMyIDUploadFacePicViewController>("王五", kValidNumber), false);
     settle();
     auto* step = topOfHomeAs<PXMyIDUploadFacePicViewController>();
-    if (step) EXPECT_TRUE(tapAndSettle(step->tipsShadowView(), 2s));
+    if (step) {
+      EXPECT_TRUE(tapAndSettle(step->tipsShadowView(), 2s));
+    }
     return step;
   }
   // The titles of the photo button's sheet; taps the one titled `choice` when there is one.

@@ -25,13 +25,13 @@ void check(const PXTrackInfo& track, int64_t lastSeen) {
     ++kept;
   }
   if (kept != track.simple_pos_track.size()) std::abort();
-  if (plan.region) {
-    const kit::CoordinateRegion& r = *plan.region;
+  if (plan.trackRegion) {
+    const kit::CoordinateRegion& r = *plan.trackRegion;
     for (double v :
          {r.center.latitude, r.center.longitude, r.span.latitudeDelta, r.span.longitudeDelta}) {
       if (!std::isfinite(v)) std::abort();
     }
-    if (r.span.latitudeDelta < 0.006 || r.span.longitudeDelta < 0.006) std::abort();
+    if (r.span.latitudeDelta < 0 || r.span.longitudeDelta < 0) std::abort();
   }
   if (plan.seenLine.size() == 1 || plan.newLine.size() == 1) std::abort();
 }

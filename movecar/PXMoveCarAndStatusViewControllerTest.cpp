@@ -557,7 +557,9 @@ TEST_F(PXMoveCarAndStatusViewControllerTest, WhatTheUserSentOutlivesThePages) {
     env().runUntilIdle();
     ASSERT_EQ(topScreenAs<Screen>(), nullptr);
     screen_ = nullptr;
-    if (!form) EXPECT_EQ(stored(), 1u) << "stored as unsent while on its way";
+    if (!form) {
+      EXPECT_EQ(stored(), 1u) << "stored as unsent while on its way";
+    }
     ASSERT_TRUE(outlivesItsScreen(c.path));
     EXPECT_EQ(server().requestCount(c.path), 1u);
     EXPECT_EQ(PXRequestKeeper::sharedInstance().pendingCount(), 0u);

@@ -139,7 +139,9 @@ TEST_F(PXInputCodeMaskViewTest, TakesSixLettersAndDigitsAndSaysWhyItRefusesMore)
     if (*c.pasted) kit::testing::paste(c.pasted);
     EXPECT_EQ(modal_.inputTextField()->text(), c.expected);
     EXPECT_EQ(modal_.progressHub() && modal_.progressHub()->isShowing(), c.notice);
-    if (c.notice) EXPECT_EQ(modal_.progressHub()->labelText(), PXInputCodeMaskView::kCodeRuleText);
+    if (c.notice) {
+      EXPECT_EQ(modal_.progressHub()->labelText(), PXInputCodeMaskView::kCodeRuleText);
+    }
   }
 
   // A code shorter than six is refused with the rule; nothing is asked for it.

@@ -227,7 +227,9 @@ TEST_F(PXMoveDestinationPickerTest, NoPositionAsksForLocationServicesAndAKnownSt
     const size_t opened = application.openedURLs().size();
     EXPECT_TRUE(tapAlertButton(0));
     EXPECT_EQ(application.openedURLs().size(), opened + (settingsPage ? 1 : 0));
-    if (settingsPage) EXPECT_EQ(application.openedURLs().back(), kit::kOpenLocationSettingsURLString);
+    if (settingsPage) {
+      EXPECT_EQ(application.openedURLs().back(), kit::kOpenLocationSettingsURLString);
+    }
     EXPECT_EQ(push_.settingsOpened(), 0) << "the notification settings are not the location settings";
     EXPECT_FALSE(screen->locationPermissionAlertView());
     navigation().popViewController(false);
@@ -355,7 +357,9 @@ TEST_F(PXMoveChoosingLooksTest, SaysItWaitsForThePositionUntilTheFirstFixOrAFail
     env().fastForwardBy(1s);
     EXPECT_FALSE(shownOnScreen(notice));
     EXPECT_EQ(alerts().size(), fails ? 1u : 0u);
-    if (fails) EXPECT_TRUE(tapAlertButton(0));  // "确定", alone where the desktop has no location settings
+    if (fails) {
+      EXPECT_TRUE(tapAlertButton(0));  // "确定", alone where the desktop has no location settings
+    }
     navigation().popViewController(false);
     env().fastForwardBy(1s);
   }

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr double kMinSpan = 0.006;
-
 PXUserLocInfo positionOf(const PXTrackPosInfo& point) {
   return point.pos.value_or(PXUserLocInfo::unstamped());
 }
@@ -60,7 +58,7 @@ PXTrackPlan PXTrackPlan::make(const PXTrackInfo& track, int64_t lastSeen) {
     Pin destination;
     destination.type = 1;
     destination.locInfo = move.to_pos->toUserBaiduLocInfo();
-    widen(destination.locInfo);
+    plan.destination = destination.locInfo.coordinate();
     plan.pins.push_back(destination);
   }
 
@@ -105,9 +103,9 @@ PXTrackPlan PXTrackPlan::make(const PXTrackInfo& track, int64_t lastSeen) {
   if (count > 0) {
     kit::CoordinateRegion region;
     region.center = {(maxLat + minLat) / 2, (maxLng + minLng) / 2};
-    region.span.latitudeDelta = std::max(kMinSpan, maxLat - minLat);
-    region.span.longitudeDelta = std::max(kMinSpan, maxLng - minLng);
-    plan.region = region;
+    region.span.latitudeDelta = maxLat - minLat;
+    region.span.longitudeDelta = maxLng - minLng;
+    plan.trackRegion = region;
   }
   return plan;
 }

@@ -28,9 +28,12 @@ struct PXTrackPlan {
   // the last seen point when there is one). Shorter than 2: no line.
   std::vector<kit::LocationCoordinate2D> seenLine;
   std::vector<kit::LocationCoordinate2D> newLine;
-  // The pins' extent (at least 0.006 degrees each way) around their centre;
-  // none without kept points. The screen frames it clear of what floats over the map.
-  std::optional<kit::CoordinateRegion> region;
+  // The extent of the kept points' pins (the walked track and the user's
+  // newest position) around its centre, without the destination; none without
+  // kept points. A single spot has no span: the screen sets the least one.
+  std::optional<kit::CoordinateRegion> trackRegion;
+  // The destination pin's place, when it is drawn.
+  std::optional<kit::LocationCoordinate2D> destination;
 
   // Appends `track`'s points (the reply's new ones) to what `previous` held
   // and keeps a pin only for points that moved away from the last kept one:

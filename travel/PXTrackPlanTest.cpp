@@ -82,11 +82,13 @@ TEST_F(PXTrackPlanTest, MergesNearPlainPointsAndTypesThePins) {
   EXPECT_EQ(plan.seenLine.size(), 4u);
   ASSERT_EQ(plan.newLine.size(), 4u);
   EXPECT_EQ(plan.newLine.front().latitude, plan.seenLine.back().latitude);
-  ASSERT_TRUE(plan.region);
-  EXPECT_GE(plan.region->span.latitudeDelta, 0.006);
-  EXPECT_GE(plan.region->span.longitudeDelta, 0.006);
-  // Four thousandths of latitude between the destination and the newest point: the least span.
-  EXPECT_NEAR(plan.region->span.latitudeDelta, 0.006, 0.0001);
+  // The walked track's extent leaves the destination out: three thousandths
+  // of latitude from the start to the newest point, due north.
+  ASSERT_TRUE(plan.trackRegion);
+  EXPECT_NEAR(plan.trackRegion->span.latitudeDelta, 0.003, 0.00001);
+  EXPECT_NEAR(plan.trackRegion->span.longitudeDelta, 0, 0.00001);
+  ASSERT_TRUE(plan.destination);
+  EXPECT_EQ(*plan.destination, plan.pins.front().locInfo.coordinate());
 }
 
 TEST_F(PXTrackPlanTest, AReplyIsJoinedToWhatWasHeldWithoutMergingAcrossReplies) {
@@ -126,10 +128,10 @@ TEST_F(PXTrackPlanTest, EdgeCases) {
   // Nothing kept: no region; points without a position are read as zeros.
   PXTrackInfo empty = trip({});
   PXTrackPlan::mergeTrackPosPoints(nullptr, empty, 0);
-  EXPECT_FALSE(PXTrackPlan::make(empty, 0).region);
+  EXPECT_FALSE(PXTrackPlan::make(empty, 0).trackRegion);
   PXTrackInfo bare = trip({PXTrackPosInfo(), PXTrackPosInfo()});
   PXTrackPlan::mergeTrackPosPoints(nullptr, bare, 0);
-  EXPECT_TRUE(PXTrackPlan::make(bare, 0).region);
+  EXPECT_TRUE(PXTrackPlan::make(bare, 0).trackRegion);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "travel/PXTrackViewController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "core/audio/PXFastServiceAudio.h"
 #include "core/kit/PXTextMeasure.h"
@@ -32,6 +34,7 @@ std::unique_ptr<kit::ImageView> imageViewIn(const kit::Rect& frame) {
 
 constexpr auto kRefreshInterval = std::chrono::seconds(30);
 constexpr double kAskVolWindow = 15;  // seconds between remote-recording requests
+constexpr double kLeastSpan = 0.006;  // degrees each way the map shows at least
 constexpr double kButtonSide = 64;
 constexpr double kHeaderHeight = 65;
 constexpr char kUnknownPlace[] = "未知地点";
@@ -390,16 +393,17 @@ void PXTrackViewController::addMapOverlays(int64_t lastSeen) {
     newLine_ = std::make_shared<kit::Polyline>(plan.newLine);
     mapView_->addOverlay(newLine_);
   }
-  if (plan.region) fitMapToPins(*plan.region);
+  if (plan.trackRegion) fitMapToTrack(*plan.trackRegion, plan.destination);
 }
 
 // The header, the locate button and the round call buttons float over the
-// map, and a pin's picture stands above its point: the pins are framed in the
-// part of the map those leave free, either the band between the header and
-// the lower buttons or the column between the lower buttons, whichever shows
-// the track larger. Pins keep a gap from the buttons, so that a pin in the
-// corner of that part still reads as apart from them.
-void PXTrackViewController::fitMapToPins(const kit::CoordinateRegion& pins) {
+// map, and a pin's picture stands above its point: pins are framed in the part
+// of the map those leave free, either the band between the header and the
+// lower buttons or the column between the lower buttons, whichever shows them
+// larger. Pins keep a gap from the buttons, so that a pin in the corner of
+// that part still reads as apart from them.
+PXTrackViewController::Framing PXTrackViewController::framingFor(
+    const kit::CoordinateRegion& pins) const {
   constexpr double kPinHeight = 45;
   constexpr double kPinHalfWidth = 20;
   constexpr double kGap = 16;
@@ -422,26 +426,58 @@ void PXTrackViewController::fitMapToPins(const kit::CoordinateRegion& pins) {
   const double columnMargin = kPinHalfWidth + kGap;
   const kit::Rect column{leftColumn + columnMargin, top, rightColumn - leftColumn - 2 * columnMargin,
                          map.maxY() - kGap - top};
-  // The smaller of the two scales (degrees per point) the free part needs.
+  // Mercator draws a degree of latitude 1/cos(latitude) times as long as one
+  // of longitude; scales are counted in degrees of longitude per point.
+  const double stretch = 1 / std::max(0.01, std::cos(pins.center.latitude * std::numbers::pi / 180));
   const auto scale = [&](const kit::Rect& free) {
     if (free.width <= 0 || free.height <= 0) return std::numeric_limits<double>::infinity();
-    return std::max(pins.span.longitudeDelta / free.width, pins.span.latitudeDelta / free.height);
+    return std::max(pins.span.longitudeDelta / free.width,
+                    pins.span.latitudeDelta * stretch / free.height);
   };
-  const kit::Rect free = scale(column) < scale(band) ? column : band;
-  if (free.width <= 0 || free.height <= 0 || map.width <= 0 || map.height <= 0) {
-    mapView_->setRegion(pins, false);
+  Framing framing;
+  framing.free = scale(column) < scale(band) ? column : band;
+  // Never closer than the whole map showing the least span each way.
+  const double closest = map.width > 0 && map.height > 0
+                             ? std::max(kLeastSpan / map.width, kLeastSpan * stretch / map.height)
+                             : std::numeric_limits<double>::infinity();
+  framing.scale = std::max(scale(framing.free), closest);
+  return framing;
+}
+
+// A guardian follows where the friend walked and where they are now: that is
+// framed and centred, never shrunk to a dot at the edge. The destination joins
+// the frame while the track keeps at least half the size it has alone (one
+// zoom level out); farther, it lies off the map (the footer names it, a drag
+// shows it) rather than leaving a short walk small in a corner under its pins.
+void PXTrackViewController::fitMapToTrack(const kit::CoordinateRegion& track,
+                                          std::optional<kit::LocationCoordinate2D> destination) {
+  kit::CoordinateRegion framed = track;
+  Framing framing = framingFor(track);
+  if (destination) {
+    kit::CoordinateRegion withDestination = track;
+    withDestination.span.latitudeDelta =
+        std::max(track.span.latitudeDelta, 2 * std::abs(destination->latitude - track.center.latitude));
+    withDestination.span.longitudeDelta = std::max(
+        track.span.longitudeDelta, 2 * std::abs(destination->longitude - track.center.longitude));
+    const Framing wider = framingFor(withDestination);
+    if (wider.scale <= 2 * framing.scale) {
+      framed = withDestination;
+      framing = wider;
+    }
+  }
+  const kit::Rect map = mapView_->frame();
+  if (!std::isfinite(framing.scale) || framing.scale <= 0) {
+    framed.span.latitudeDelta = std::max(kLeastSpan, framed.span.latitudeDelta);
+    framed.span.longitudeDelta = std::max(kLeastSpan, framed.span.longitudeDelta);
+    mapView_->setRegion(framed, false);
     return;
   }
-  kit::CoordinateRegion whole = pins;
-  whole.span.longitudeDelta = pins.span.longitudeDelta * map.width / free.width;
-  whole.span.latitudeDelta = pins.span.latitudeDelta * map.height / free.height;
-  mapView_->setRegion(whole, false);
-  // Move the map so that the pins' centre lands in the middle of the free part.
-  const kit::CoordinateRegion shown = mapView_->region();
-  const double latPerPoint = shown.span.latitudeDelta / map.height;
-  const double lngPerPoint = shown.span.longitudeDelta / map.width;
-  mapView_->setCenterCoordinate({pins.center.latitude + (free.midY() - map.height / 2) * latPerPoint,
-                                 pins.center.longitude - (free.midX() - map.width / 2) * lngPerPoint},
+  // The map's width in degrees of longitude alone sets the zoom.
+  mapView_->setRegion({framed.center, {0, framing.scale * map.width}}, false);
+  // Then move the map so that the framed centre lands in the middle of the free part.
+  const kit::Point middle{map.width / 2, map.height / 2};
+  mapView_->setCenterCoordinate(mapView_->convertPoint({2 * middle.x - framing.free.midX(),
+                                                        2 * middle.y - framing.free.midY()}),
                                 false);
 }
 

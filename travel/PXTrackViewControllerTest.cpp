@@ -741,40 +741,65 @@ TEST_F(PXTrackViewControllerTest, PinsStandClearOfTheHeaderAndTheFloatingButtons
   }
 }
 
-// A short track with its destination well off to one side: the track, its
-// start and the friend's position are framed with the destination in the part
-// of the map the buttons leave free, each pin some way clear of the floating
-// buttons rather than pressed against them, in window coordinates.
-TEST_F(PXTrackViewControllerTest, AShortTrackFarFromItsDestinationStandsClearOfTheButtons) {
+// A guardian opening a friend's short walk sees the walk and where the friend
+// is now large and in the middle of the map, with every pin in view clear of
+// the floating buttons, wherever the destination lies: a near one is in view
+// too; a far one is left off the map rather than shrinking the walk to a dot
+// in a corner under its pins. In window coordinates.
+TEST_F(PXTrackViewControllerTest, AShortWalkIsFramedLargeAndCentredWhereverItsDestinationIs) {
   struct Case {
     const char* name;
     int32_t toLat;
     int32_t toLng;
+    bool destinationInView;
   };
-  const Case kCases[] = {{"north-east", 6 * kFar, 6 * kFar}, {"south-west", -6 * kFar, -6 * kFar},
-                         {"north-west", 6 * kFar, -6 * kFar}};
+  const Case kCases[] = {{"north-east", 6 * kFar, 6 * kFar, false},
+                         {"south-west", -6 * kFar, -6 * kFar, false},
+                         {"north-west", 6 * kFar, -6 * kFar, false},
+                         {"far north-east", 30 * kFar, 40 * kFar, false},
+                         {"near", 300, 200, true},
+                         {"just past the friend", 2400, 1000, true}};
   constexpr double kClearance = 12;
+  constexpr double kPlainLength = 80;  // twice a pin's picture: the walk shows beside its pins
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    open(track({point(now_ - 1560, kLat, kLng), point(now_ - 1260, kLat + 900, kLng + 400)},
+    open(track({point(now_ - 1560, kLat, kLng), point(now_ - 1260, kLat + 900, kLng + 400),
+                point(now_ - 960, kLat + 1800, kLng + 800)},
                {{"to_pos", position(0, kLat + c.toLat, kLng + c.toLng, 0, "合肥火车站")}}));
     kit::MapView* map = track_->mapView();
-    ASSERT_EQ(map->annotations().size(), 3u);
+    ASSERT_EQ(map->annotations().size(), 4u);
     const kit::Rect shown = map->convertRectToView(map->bounds(), nullptr);
-    for (const auto& pin : map->annotations()) {
-      const kit::Point at = map->convertCoordinate(pin->coordinate);
-      const kit::Rect picture = map->convertRectToView({at.x - 15, at.y - 40, 30, 40}, nullptr);
+    const auto pointOf = [&](const std::shared_ptr<kit::PointAnnotation>& pin) {
+      return map->convertPointToView(map->convertCoordinate(pin->coordinate), nullptr);
+    };
+    const auto standsClear = [&](const std::shared_ptr<kit::PointAnnotation>& pin) {
+      const kit::Point at = pointOf(pin);
+      const kit::Rect picture{at.x - 15, at.y - 40, 30, 40};
       EXPECT_TRUE(picture.x >= shown.x && picture.y >= shown.y && picture.maxX() <= shown.maxX() &&
                   picture.maxY() <= shown.maxY())
           << picture.x << "," << picture.y;
       for (const kit::View* over : std::initializer_list<const kit::View*>{
-               track_->call110Btn(), track_->callBabyBtn(), track_->askRecBtn(), track_->lastLocBtn()}) {
+               track_->headerView(), track_->call110Btn(), track_->callBabyBtn(), track_->askRecBtn(),
+               track_->lastLocBtn()}) {
         kit::Rect around = over->convertRectToView(over->bounds(), nullptr);
         around = {around.x - kClearance, around.y - kClearance, around.width + 2 * kClearance,
                   around.height + 2 * kClearance};
         EXPECT_FALSE(around.intersects(picture)) << over->name() << " by " << picture.x << "," << picture.y;
       }
-    }
+    };
+    // The destination is added first, then the start, a point and the friend.
+    const auto& pins = map->annotations();
+    for (size_t i = 1; i < pins.size(); ++i) standsClear(pins[i]);
+    if (c.destinationInView) standsClear(pins.front());
+
+    const kit::Point start = pointOf(pins[1]);
+    const kit::Point friendAt = pointOf(pins.back());
+    EXPECT_GE(std::hypot(friendAt.x - start.x, friendAt.y - start.y), kPlainLength);
+    // Centred in the map below the header.
+    const kit::Rect header = track_->headerView()->convertRectToView(track_->headerView()->bounds(), nullptr);
+    const kit::Point middle{(start.x + friendAt.x) / 2, (start.y + friendAt.y) / 2};
+    EXPECT_NEAR(middle.x, shown.midX(), 16);
+    EXPECT_NEAR(middle.y, (header.maxY() + shown.maxY()) / 2, 48);
     navigation().popViewController(false);
     env().fastForwardBy(1s);
   }

@@ -111,7 +111,9 @@ TEST_F(PXCarBindingListTest, LostBindingsCountAcrossTapsWhenEveryRebindingFails)
     ASSERT_TRUE(env().runUntil([&] {
       return server().requestCount("violation/record/result") == tapNo && !overlayShowing(list);
     }));
-    if (tapNo < 4) EXPECT_THAT(toast(), HasSubstr("绑定失败"));
+    if (tapNo < 4) {
+      EXPECT_THAT(toast(), HasSubstr("绑定失败"));
+    }
   }
   EXPECT_EQ(server().requestCount("violation/user/bind"), 3u);
   EXPECT_THAT(toast(), HasSubstr(PXCarBindingListViewController::kRebindText));

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <barrier>
+#include <atomic>
 #include <thread>
 
 #include "core/PXBuildConstants.h"
@@ -310,37 +310,64 @@ TEST_F(PXLiteStorageTest, WorkerThreadsMayReadAndWrite) {
   EXPECT_EQ(s.udid(), "device-199");
 }
 
-// Two threads setting the same value at once: whichever is last, memory, the
-// defaults and then the file hold the same one.
+// Threads setting the same values at once: whichever is last, memory, the
+// defaults and then the file hold the same ones. The setters spin rather than
+// sleep between rounds, so that a round's settings start within a fraction of
+// a microsecond of each other, and rounds go on until the setters have met in
+// enough of them, however busy the machine.
 TEST_F(PXLiteStorageTest, OneValueSetByTwoThreadsAtOnceIsTheSameInMemoryAndOnDisk) {
   PXLiteStorage& s = store();
-  constexpr int kRounds = 2000;
-  std::barrier<> together(3);
-  auto setter = [&](const std::string& city, double lat) {
-    for (int i = 0; i < kRounds; ++i) {
-      together.arrive_and_wait();
-      s.setCity_name(city);
-      s.setLat(lat);
-      together.arrive_and_wait();
+  constexpr int kRoundsMet = 1000;
+  constexpr int kMostRounds = 20000;
+  std::atomic<int> round{0};
+  std::atomic<int> done{0};
+  std::atomic<int> setting{0};
+  std::atomic<bool> met{false};
+  std::atomic<bool> over{false};
+  auto setter = [&](const std::string& text, double number) {
+    for (int i = 1;; ++i) {
+      while (round.load() < i && !over.load()) std::this_thread::yield();
+      if (over.load()) return;
+      if (setting.fetch_add(1) > 0) met = true;
+      s.setCity_name(text);
+      s.setPhone(text);
+      s.setSignal(text);
+      s.setLat(number);
+      s.setLng(number);
+      setting.fetch_sub(1);
+      done.fetch_add(1);
+      done.notify_one();
     }
   };
-  std::thread first(setter, "合肥", 31.5);
-  std::thread second(setter, "芜湖", 30.25);
+  const auto sameInMemoryAndDefaults = [&](const kit::UserDefaults& d) {
+    return d.stringForKey("last_city") == s.city_name() && d.stringForKey("phone") == s.phone() &&
+           d.stringForKey("signal") == s.signal() &&
+           d.stringForKey("last_lat") == kit::Value(s.lat()).stringValue() &&
+           d.stringForKey("last_lng") == kit::Value(s.lng()).stringValue();
+  };
+  // Four setters: on a busy machine two of them still run side by side.
+  const std::pair<std::string, double> kValues[] = {
+      {"合肥", 31.5}, {"芜湖", 30.25}, {"蚌埠", 32.75}, {"安庆", 30.5}};
+  std::vector<std::thread> setters;
+  for (const auto& [text, number] : kValues) setters.emplace_back(setter, text, number);
+  const int perRound = static_cast<int>(std::size(kValues));
+  int rounds = 0;
+  int roundsMet = 0;
   int apart = 0;
-  for (int i = 0; i < kRounds; ++i) {
-    together.arrive_and_wait();
-    together.arrive_and_wait();
-    apart += defaults().stringForKey("last_city") != s.city_name() ||
-             defaults().stringForKey("last_lat") != kit::Value(s.lat()).stringValue();
+  while (roundsMet < kRoundsMet && rounds < kMostRounds) {
+    met = false;
+    round.store(++rounds);
+    // The checker sleeps: the setters have the processors to themselves.
+    for (int d = done.load(); d < perRound * rounds; d = done.load()) done.wait(d);
+    roundsMet += met.load();
+    apart += !sameInMemoryAndDefaults(defaults());
   }
-  first.join();
-  second.join();
-  EXPECT_EQ(apart, 0);
+  over = true;
+  for (std::thread& t : setters) t.join();
+  EXPECT_EQ(apart, 0) << "setters met in " << roundsMet << " of " << rounds << " rounds";
 
   s.synchronize();
-  kit::UserDefaults onDisk(defaults().filePath());
-  EXPECT_EQ(onDisk.stringForKey("last_city"), s.city_name());
-  EXPECT_EQ(onDisk.stringForKey("last_lat"), kit::Value(s.lat()).stringValue());
+  EXPECT_TRUE(sameInMemoryAndDefaults(kit::UserDefaults(defaults().filePath())));
 }
 
 }  // namespace
