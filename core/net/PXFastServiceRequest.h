@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -29,12 +31,15 @@ class PXGenericRequest;
 // for a slow server.
 class PXFastServiceRequest {
  public:
-  // Posted on the main loop when a replayed upload of a file named by its
-  // path has been answered by the server: userInfo "file" is that path; the
-  // file's owner may now remove it.
+  // Posted on the main loop when the server has answered the upload of a
+  // file named by its path that an earlier run left: a replay delivered it,
+  // or its owed request (PXUploadManager::adoptSavedUploads) ended. userInfo
+  // "file" is that path; the file's owner may now remove it.
   static constexpr char kDidDeliverFileNotification[] = "PXFastServiceRequestDidDeliverFile";
   static constexpr int kLevelStep = 5;
   static constexpr int kHighestLevel = 120;
+  // Archives above this size are not read: the app's own are a few kilobytes.
+  static constexpr size_t kLargestArchive = 256 * 1024;
 
   static PXFastServiceRequest& sharedInstance();
 
@@ -67,6 +72,11 @@ class PXFastServiceRequest {
 
   // The integer before the first "_" of the file name (0 when it is none).
   static int levelOfFile(const std::string& path);
+  // The text of the archive at `path` when it is a regular file of at most
+  // kLargestArchive bytes; nullopt, with a log line, for one that is larger
+  // or cannot be read (a pipe is never waited on). The caller leaves such an
+  // archive where it is. Any thread; the worker queue's, as it may be slow.
+  static std::optional<std::string> readArchive(const std::string& path);
   // The archive folder (created when missing).
   std::string cacheDirectoryName();
 
