@@ -1,5 +1,7 @@
 #include "core/net/PXFastServiceRequest.h"
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -343,6 +345,43 @@ TEST_F(PXFastServiceRequestTest, UnreadableArchivesAreRemovedWithOneLogLine) {
   EXPECT_TRUE(sends[0].text.starts_with("send 3_")) << sends[0].text;
   EXPECT_EQ(server().requestCount("move/3/end"), 1u);
   EXPECT_THAT(archiveNames(), ElementsAre("notes.txt"));
+  std::lock_guard lock(warningsMutex);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_NE(warnings[0].find("1_1765500000_7_1.110"), std::string::npos);
+  EXPECT_NE(warnings[1].find("2_1765500000_7_1.110"), std::string::npos);
+}
+
+// An archive too large to be one of the app's, and one that cannot be read
+// (a pipe, on which a plain read would wait for ever), are left where they
+// are with a log line each; the pass goes on with the rest.
+TEST_F(PXFastServiceRequestTest, OversizeAndUnreadableArchivesAreLeftAsideWithALogLine) {
+  server().reply("move/3/end", kOk);
+  server().reply("move/4/end", kOk);
+  const std::string folder = queue().cacheDirectoryName();
+  const std::string huge = kit::joinPath(folder, "1_1765500000_7_1.110");
+  auto padded = PXGenericRequest::create(
+      "move/4/end", PXParams{{"pad", std::string(PXFastServiceRequest::kLargestArchive, 'x')}});
+  ASSERT_TRUE(kit::writeFileAtomically(huge, padded->archive()));
+  const std::string pipe = kit::joinPath(folder, "2_1765500000_7_1.110");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  archive("move/3/end", 3);
+
+  std::vector<std::string> warnings;
+  std::mutex warningsMutex;
+  const int sink = kit::Log::addSink([&](kit::LogLevel level, const std::string& line) {
+    std::lock_guard lock(warningsMutex);
+    if (level >= kit::LogLevel::kWarning) warnings.push_back(line);
+  });
+  activate();
+  const std::vector<Event> sends = runPass();
+  kit::Log::removeSink(sink);
+
+  ASSERT_EQ(sends.size(), 1u);
+  EXPECT_TRUE(sends[0].text.starts_with("send 3_")) << sends[0].text;
+  EXPECT_EQ(server().requestCount("move/3/end"), 1u);
+  EXPECT_EQ(server().requestCount("move/4/end"), 0u);
+  EXPECT_TRUE(kit::fileExists(huge));
+  EXPECT_TRUE(kit::fileExists(pipe));
   std::lock_guard lock(warningsMutex);
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_NE(warnings[0].find("1_1765500000_7_1.110"), std::string::npos);
