@@ -358,12 +358,13 @@ TEST_F(PXFastServiceRequestTest, OversizeAndUnreadableArchivesAreLeftAsideWithAL
   server().reply("move/3/end", kOk);
   server().reply("move/4/end", kOk);
   const std::string folder = queue().cacheDirectoryName();
-  const std::string huge = kit::joinPath(folder, "1_1765500000_7_1.110");
+  const std::string pipe = kit::joinPath(folder, "1_1765500000_7_1.110");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string huge = kit::joinPath(folder, "2_1765500000_7_1.110");
   auto padded = PXGenericRequest::create(
       "move/4/end", PXParams{{"pad", std::string(PXFastServiceRequest::kLargestArchive, 'x')}});
+  padded->setMethod(PXGenericRequest::kPost);
   ASSERT_TRUE(kit::writeFileAtomically(huge, padded->archive()));
-  const std::string pipe = kit::joinPath(folder, "2_1765500000_7_1.110");
-  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   archive("move/3/end", 3);
 
   std::vector<std::string> warnings;
