@@ -148,7 +148,7 @@ bool PXMoveEndService::isOwedToGuardians(std::string_view url) {
     if (url.starts_with(answer) && url.size() > answer.size()) return true;
   }
   for (std::string_view what : {"delay", "reschedule", "end"}) {
-    if (PXMoveContext::tripOfRequest(url, what)) return true;
+    if (PXMoveContext::tripOfRequest(url, what).has_value()) return true;
   }
   return false;
 }
