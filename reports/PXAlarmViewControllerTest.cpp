@@ -38,6 +38,7 @@
 #include "reports/PXReportListViewController.h"
 #include "reports/PXReportScreens.h"
 #include "reports/PXReports.h"
+#include "testsupport/PXRestartedRun.h"
 #include "testsupport/PXRetryArchives.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
@@ -900,10 +901,7 @@ TEST(PXAlarmEvidenceRestartTest, AnAlarmAKillInterruptedIsSentInTheNextRunUntilI
   const std::string alarm = PXAlarmEvidence::kAlarmPath;
   auto start = [&] {
     kit::Screen::main().configure({320, 568}, 2);
-    kit::testing::FakeReachabilityProvider::install();
-    PXFastServiceNetWorkState::sharedInstance().addNetWorkListener();
-    PXLiteStorage::sharedInstance().setDomain_server(server.baseUrl());
-    env.runUntilIdle();
+    PXStartRun(env, server);
   };
   start();
   server.stall(alarm);
@@ -944,12 +942,7 @@ TEST(PXAlarmEvidenceRestartTest, AnAlarmAKillInterruptedIsSentInTheNextRunUntilI
 TEST(PXAlarmEvidenceRestartTest, ASegmentAKillInterruptedIsSentByTheNextRunAndThenRemoved) {
   kit::testing::TestEnvironment env;
   PXFakeAppServer server;
-  auto start = [&] {
-    kit::testing::FakeReachabilityProvider::install();
-    PXFastServiceNetWorkState::sharedInstance().addNetWorkListener();
-    PXLiteStorage::sharedInstance().setDomain_server(server.baseUrl());
-    env.runUntilIdle();
-  };
+  auto start = [&] { PXStartRun(env, server); };
   start();
   const std::string caches = kit::AppContext::current().sandbox().cachesPath();
   ASSERT_TRUE(kit::makeDirectories(caches));
@@ -985,15 +978,7 @@ TEST(PXAlarmEvidenceRestartTest, UploadsAKillInterruptedAreSentAgainDuringTheNex
   kit::testing::TestEnvironment env;
   PXFakeAppServer server;
   const std::string trip = "move/77/upload";
-  auto start = [&](const std::string& uid) {
-    kit::testing::FakeReachabilityProvider::install();
-    PXFastServiceNetWorkState::sharedInstance().addNetWorkListener();
-    PXLiteStorage& store = PXLiteStorage::sharedInstance();
-    store.setDomain_server(server.baseUrl());
-    store.setUser_id(uid);
-    store.setToken("t-" + uid);
-    env.runUntilIdle();
-  };
+  auto start = [&](const std::string& uid) { PXStartRun(env, server, uid); };
   start("L1001");
   const std::string caches = kit::AppContext::current().sandbox().cachesPath();
   ASSERT_TRUE(kit::makeDirectories(caches));

@@ -17,6 +17,7 @@
 #include "core/system/PXFastServiceNetWorkState.h"
 #include "kit/base/Json.h"
 #include "kit/net/testing/FakeReachability.h"
+#include "testsupport/PXRestartedRun.h"
 #include "testsupport/PXRetryArchives.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXGuardianRequests.h"
@@ -304,15 +305,7 @@ TEST(PXMoveEndServiceRestartTest, WhatAKilledRunOwedGuardiansIsSentInTheNextRunU
   kit::testing::TestEnvironment env;
   PXFakeAppServer server;
   const std::vector<std::string> paths{"move/57/delay", "move/58/end", "guardian/deny/7"};
-  auto start = [&](const std::string& uid) {
-    kit::testing::FakeReachabilityProvider::install();
-    PXFastServiceNetWorkState::sharedInstance().addNetWorkListener();
-    PXLiteStorage& store = PXLiteStorage::sharedInstance();
-    store.setDomain_server(server.baseUrl());
-    store.setUser_id(uid);
-    store.setToken("t-" + uid);
-    env.runUntilIdle();
-  };
+  auto start = [&](const std::string& uid) { PXStartRun(env, server, uid); };
   auto allArrived = [&](size_t count) {
     const bool arrived = env.runUntil([&] {
       return std::all_of(paths.begin(), paths.end(), [&](const std::string& p) { return server.requestCount(p) == count; });
@@ -375,12 +368,7 @@ TEST(PXMoveEndServiceRestartTest, AnEstimateAKilledRunLeftMovesTheRestoredTripsD
     SCOPED_TRACE(c.name);
     kit::testing::TestEnvironment env;
     PXFakeAppServer server;
-    auto start = [&] {
-      kit::testing::FakeReachabilityProvider::install();
-      PXFastServiceNetWorkState::sharedInstance().addNetWorkListener();
-      PXLiteStorage::sharedInstance().setDomain_server(server.baseUrl());
-      env.runUntilIdle();
-    };
+    auto start = [&] { PXStartRun(env, server); };
     start();
     PXMoveContext& walk = PXMoveContext::sharedInstance();
     walk.setType(1);
