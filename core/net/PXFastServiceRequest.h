@@ -17,11 +17,14 @@ class PXGenericRequest;
 // The retry queue of requests that must reach the server even when they fail
 // at first (a trip's end, its uploads). Work someone is owed is archived
 // before its first attempt by its sender (PXOwedRequests), which claims the
-// archive while it sends it in this run; what a run left unclaimed (a kill, a
-// crash) is replayed by the queue when the network comes back and at every
+// archive while it sends it in this run; what a killed run left is claimed
+// again by the owners that take it up at the next launch. What no owner holds
+// is replayed by the queue when the network comes back and at every
 // activation, lowest level first, waiting `level` seconds from the start of
 // the pass, and re-archives a replay that fails the same way, or in transport
-// (a reset, a time-out), at level + 5, up to 120; a server's error code drops it.
+// (a reset, a time-out), at level + 5, up to 120; a server's error code drops
+// it. A pass removes a file that is no request's archive and leaves one it
+// cannot read, or larger than kLargestArchive, where it is.
 //
 // Archives are files "<level>_<seconds>_<hash>_<n>.110" in Caches/network, so
 // they survive restarts. Passes run on the worker queue, one at a time; the
