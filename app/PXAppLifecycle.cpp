@@ -1,6 +1,7 @@
 #include "app/PXAppLifecycle.h"
 
 #include "core/launch/AppDelegate.h"
+#include "core/move/PXUploadManager.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Log.h"
 #include "kit/base/NotificationCenter.h"
@@ -15,6 +16,7 @@ void PXAppLaunch(AppDelegate& delegate) {
   // takes up the alarms an earlier run had not delivered.
   PXAlarmEvidence::sharedInstance();
   PXMoveEndService::adoptSavedRequests();
+  PXUploadManager::adoptSavedUploads();
   delegate.didFinishLaunchingWithOptions(kit::Value());
   KIT_LOG(kInfo) << "first page: " << delegate.window()->rootViewController()->describe();
   kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidFinishLaunching);

@@ -105,7 +105,8 @@ void PXAlarmEvidence::adoptSavedAlarms() {
   // Alarms an earlier run had not delivered are sent again in this run, as
   // long as delivery stays open, like new ones.
   PXOwedRequests::sharedInstance().adopt(
-      kRetryLevel, [](const PXGenericRequest& request) { return request.url() == kAlarmPath; }, alarmHandlers());
+      kRetryLevel, [](const PXGenericRequest& request) { return request.url() == kAlarmPath; },
+      [](const PXGenericRequest&) { return alarmHandlers(); });
 }
 
 size_t PXAlarmEvidence::pendingAlarmRequests() const {
@@ -252,7 +253,7 @@ void PXAlarmEvidence::removeDeliveredSegment(const std::string& path) {
       path.substr(0, slash) != kit::AppContext::current().sandbox().cachesPath()) {
     return;
   }
-  if (kit::removeFile(path)) KIT_LOG(kInfo) << "alarm evidence: removed " << name << ", delivered by the retry queue";
+  if (kit::removeFile(path)) KIT_LOG(kInfo) << "alarm evidence: removed " << name << ", its upload left by an earlier run ended";
 }
 
 void PXAlarmEvidence::removeLeftSegments(const std::string& cachesPath) {
@@ -271,7 +272,7 @@ void PXAlarmEvidence::removeLeftSegments(const std::string& cachesPath) {
   for (const auto& entry : std::filesystem::directory_iterator(kit::joinPath(cachesPath, "network"), error)) {
     // An upload's archive names its file in a few hundred bytes; an oversize
     // one is no archive of ours and is not read.
-    if (!entry.is_regular_file(error) || entry.file_size(error) > PXOwedRequests::kLargestArchive) continue;
+    if (!entry.is_regular_file(error) || entry.file_size(error) > PXFastServiceRequest::kLargestArchive) continue;
     if (std::optional<std::string> text = kit::readFile(entry.path().string())) archives += *text;
   }
   for (const std::string& name : segments) {

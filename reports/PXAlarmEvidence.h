@@ -51,9 +51,10 @@ class PXAlarmEvidenceDelegate {
 //   on disk before its first attempt, to the trip it was recorded in, as the
 //   person signed in, sent again while delivery is open; several may be in
 //   flight at once. A segment is removed once an answer has ended its upload;
-//   one a killed run left goes with the next run's retry queue and is removed
-//   once a replay of it has reached the server (the owner is made at launch
-//   so that it hears of those replays).
+//   the upload of one a killed run left is taken up at the next launch
+//   (PXUploadManager::adoptSavedUploads) and the segment removed once an
+//   answer ends it, or once a replay pass has delivered it (the owner is made
+//   at launch so that it hears of both).
 // - The screen that started a segment hears its level, its end and, when it
 //   asks, its upload's outcome, through a weak pointer: a screen that has gone
 //   hears nothing, and its segments are uploaded all the same.
@@ -149,7 +150,7 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
               kit::WeakPtr<PXAlarmEvidenceDelegate> delegate,
               PXAlarmEvidenceDelegate::UploadReport report);
   void uploadFinished(PXUploadManager* manager, bool succeeded);
-  // The retry queue delivered the upload of `path`: removed when it is a segment.
+  // The upload of `path` an earlier run left has ended: removed when it is a segment.
   static void removeDeliveredSegment(const std::string& path);
   static std::string newAlarmId();
   static PXOwedRequests::Handlers alarmHandlers();

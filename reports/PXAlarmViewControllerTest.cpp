@@ -9,8 +9,11 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/messages/PXMessageScreen.h"
+#include "core/move/PXUploadManager.h"
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXFastServiceRequest.h"
 #include "core/net/PXOwedRequests.h"
@@ -35,6 +38,7 @@
 #include "reports/PXReportListViewController.h"
 #include "reports/PXReportScreens.h"
 #include "reports/PXReports.h"
+#include "testsupport/PXRestartedRun.h"
 #include "testsupport/PXRetryArchives.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
@@ -618,8 +622,9 @@ TEST_F(PXAlarmViewControllerTest, EverySegmentIsUploadedThoughTheServerStallsThe
   EXPECT_EQ(segmentsStarted(), 6);
 }
 
-// One pass of the retry queue to its end, the virtual clock moved through its waits.
-void replayRetryQueue(kit::testing::TestEnvironment& env) {
+// One pass of the retry queue to its end, the virtual clock moved through its
+// waits; what it sent ("send <archive name>").
+std::vector<std::string> replayRetryQueue(kit::testing::TestEnvironment& env) {
   struct Events {
     std::mutex mutex;
     std::deque<std::string> heard;
@@ -632,6 +637,7 @@ void replayRetryQueue(kit::testing::TestEnvironment& env) {
     kit::RunLoop::postToMainFromAnyThread([] {});  // wakes runUntil()
   });
   kit::WorkerQueue::post([&queue] { queue.checkAndRestoreFailedRequest(); });
+  std::vector<std::string> sent;
   for (;;) {
     std::string event;
     const bool heard = env.runUntil([&] {
@@ -643,10 +649,12 @@ void replayRetryQueue(kit::testing::TestEnvironment& env) {
     });
     if (!heard || event == "end") break;
     if (event.starts_with("wait ")) env.fastForwardBy(kit::seconds(std::stoi(event.substr(5))));
+    if (event.starts_with("send ")) sent.push_back(event);
   }
   queue.setPassObserverForTesting(nullptr);
   // Whatever the pass posted back (its requests' outcomes, their notices).
   env.runUntilIdle();
+  return sent;
 }
 
 // The segments' files in Caches.
@@ -893,10 +901,7 @@ TEST(PXAlarmEvidenceRestartTest, AnAlarmAKillInterruptedIsSentInTheNextRunUntilI
   const std::string alarm = PXAlarmEvidence::kAlarmPath;
   auto start = [&] {
     kit::Screen::main().configure({320, 568}, 2);
-    kit::testing::FakeReachabilityProvider::install();
-    PXFastServiceNetWorkState::sharedInstance().addNetWorkListener();
-    PXLiteStorage::sharedInstance().setDomain_server(server.baseUrl());
-    env.runUntilIdle();
+    PXStartRun(env, server);
   };
   start();
   server.stall(alarm);
@@ -937,12 +942,7 @@ TEST(PXAlarmEvidenceRestartTest, AnAlarmAKillInterruptedIsSentInTheNextRunUntilI
 TEST(PXAlarmEvidenceRestartTest, ASegmentAKillInterruptedIsSentByTheNextRunAndThenRemoved) {
   kit::testing::TestEnvironment env;
   PXFakeAppServer server;
-  auto start = [&] {
-    kit::testing::FakeReachabilityProvider::install();
-    PXFastServiceNetWorkState::sharedInstance().addNetWorkListener();
-    PXLiteStorage::sharedInstance().setDomain_server(server.baseUrl());
-    env.runUntilIdle();
-  };
+  auto start = [&] { PXStartRun(env, server); };
   start();
   const std::string caches = kit::AppContext::current().sandbox().cachesPath();
   ASSERT_TRUE(kit::makeDirectories(caches));
@@ -967,6 +967,68 @@ TEST(PXAlarmEvidenceRestartTest, ASegmentAKillInterruptedIsSentByTheNextRunAndTh
   EXPECT_EQ(server.requestCount(kUploadPath), 2u);
   EXPECT_FALSE(kit::fileExists(segment));
   EXPECT_TRUE(PXRetryArchiveNames().empty());
+}
+
+// Uploads a kill interrupted (a segment of evidence and a trip's voice note)
+// are taken up at the next launch and sent again during that run while the
+// server is down, as the person who made them and to the trip they were made
+// in, with no replay pass sending them beside; once the server has them, the
+// segment goes and the note's file stays.
+TEST(PXAlarmEvidenceRestartTest, UploadsAKillInterruptedAreSentAgainDuringTheNextRunAsTheirMaker) {
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+  const std::string trip = "move/77/upload";
+  auto start = [&](const std::string& uid) { PXStartRun(env, server, uid); };
+  start("L1001");
+  const std::string caches = kit::AppContext::current().sandbox().cachesPath();
+  ASSERT_TRUE(kit::makeDirectories(caches));
+  const std::string segment = kit::joinPath(caches, "alarmRecord_100.000000_0.000000_0.000000.amr");
+  const std::string note = kit::joinPath(caches, "imRecord_100_0.000000_0.000000.amr");
+  ASSERT_TRUE(kit::writeFileAtomically(segment, "#!AMR\nsegment"));
+  ASSERT_TRUE(kit::writeFileAtomically(note, "#!AMR\nnote"));
+  server.stall(trip);
+  {
+    PXUploadManager evidence;
+    evidence.removesFileWhenEnded = true;
+    ASSERT_TRUE(evidence.uploadAudioWithPath(segment, 10, std::nullopt, 77));
+    PXUploadManager voiceNote;
+    ASSERT_TRUE(voiceNote.uploadAudioWithPath(note, 4, "m1", 77));
+  }
+  ASSERT_TRUE(env.runUntil([&] { return server.requestCount(trip) == 2; }));
+
+  env.restartContext();  // killed: nothing of the orderly end runs
+  server.reply(trip, Reply::reset());  // the server is down
+  server.release(trip);
+  start("L2002");
+  PXAlarmEvidence::removeLeftSegments(caches);  // at launch
+  PXAlarmEvidence::sharedInstance();
+  PXUploadManager::adoptSavedUploads();
+  ASSERT_TRUE(env.runUntil([&] { return server.requestCount(trip) == 4; }) && env.waitForReplies());
+  env.runUntilIdle();
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  EXPECT_EQ(owed.pendingCount(trip), 2u);
+  // A replay pass leaves them to this run's sender.
+  EXPECT_THAT(replayRetryQueue(env), ::testing::IsEmpty());
+  EXPECT_EQ(owed.pendingCount(trip), 2u);
+
+  server.reply(trip, Reply::envelope(0));  // back up
+  env.fastForwardBy(kit::seconds(PXOwedRequests::kLongestRetryDelay));
+  ASSERT_TRUE(env.runUntil([&] { return owed.pendingCount() == 0; }));
+  EXPECT_FALSE(kit::fileExists(segment));
+  EXPECT_TRUE(kit::fileExists(note));
+  EXPECT_THAT(PXRetryArchiveNames(), ::testing::IsEmpty());
+  const auto sent = server.requestsTo(trip);
+  for (const auto& upload : sent) EXPECT_EQ(upload.header("uid"), "L1001");
+  for (const std::string& file : {segment, note}) {
+    SCOPED_TRACE(file);
+    // Each went again in this run at least until the server had it.
+    EXPECT_GE(std::count_if(sent.begin(), sent.end(),
+                            [&](const auto& upload) { return file.ends_with(upload.part("data")->fileName); }),
+              3);
+  }
+  const size_t count = server.requestCount(trip);
+  env.fastForwardBy(3min);
+  EXPECT_EQ(server.requestCount(trip), count);
 }
 
 }  // namespace

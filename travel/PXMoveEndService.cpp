@@ -4,6 +4,7 @@
 
 #include "core/PXNotification.h"
 #include "core/move/PXMoveContext.h"
+#include "core/move/PXMoveRescheduleService.h"
 #include "core/net/PXFastServiceRequest.h"
 #include "core/net/PXOwedRequests.h"
 #include "core/storage/PXLiteStorage.h"
@@ -134,7 +135,11 @@ void PXMoveEndService::sendKeptEnd(int32_t moveId, PXParams params, const SignIn
 void PXMoveEndService::adoptSavedRequests() {
   PXOwedRequests& owed = PXOwedRequests::sharedInstance();
   for (int level : {PXOwedRequests::kTripChangeLevel, kRetryLevel}) {
-    owed.adopt(level, [](const PXGenericRequest& request) { return isOwedToGuardians(request.url()); });
+    // An estimate moves the due time of its trip when the answer takes it,
+    // as in the run that made it.
+    owed.adopt(
+        level, [](const PXGenericRequest& request) { return isOwedToGuardians(request.url()); },
+        PXMoveRescheduleService::savedEstimateHandlers);
   }
 }
 
@@ -142,15 +147,10 @@ bool PXMoveEndService::isOwedToGuardians(std::string_view url) {
   for (std::string_view answer : {"guardian/audit/", "guardian/deny/"}) {
     if (url.starts_with(answer) && url.size() > answer.size()) return true;
   }
-  // "move/<id>/delay", "move/<id>/reschedule", "move/<id>/end"
-  constexpr std::string_view kMove = "move/";
-  if (!url.starts_with(kMove)) return false;
-  url.remove_prefix(kMove.size());
-  const size_t slash = url.find('/');
-  if (slash == 0 || slash == std::string_view::npos) return false;
-  if (url.substr(0, slash).find_first_not_of("0123456789") != std::string_view::npos) return false;
-  const std::string_view what = url.substr(slash + 1);
-  return what == "delay" || what == "reschedule" || what == "end";
+  for (std::string_view what : {"delay", "reschedule", "end"}) {
+    if (PXMoveContext::tripOfRequest(url, what).has_value()) return true;
+  }
+  return false;
 }
 
 void PXMoveEndService::forgetQuitArchive() {

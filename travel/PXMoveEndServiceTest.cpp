@@ -11,11 +11,13 @@
 #include "core/PXNotification.h"
 #include "core/launch/PXFastServiceManager.h"
 #include "core/move/PXMoveContext.h"
+#include "core/move/PXMoveRescheduleService.h"
 #include "core/net/PXOwedRequests.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXFastServiceNetWorkState.h"
 #include "kit/base/Json.h"
 #include "kit/net/testing/FakeReachability.h"
+#include "testsupport/PXRestartedRun.h"
 #include "testsupport/PXRetryArchives.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXGuardianRequests.h"
@@ -303,15 +305,7 @@ TEST(PXMoveEndServiceRestartTest, WhatAKilledRunOwedGuardiansIsSentInTheNextRunU
   kit::testing::TestEnvironment env;
   PXFakeAppServer server;
   const std::vector<std::string> paths{"move/57/delay", "move/58/end", "guardian/deny/7"};
-  auto start = [&](const std::string& uid) {
-    kit::testing::FakeReachabilityProvider::install();
-    PXFastServiceNetWorkState::sharedInstance().addNetWorkListener();
-    PXLiteStorage& store = PXLiteStorage::sharedInstance();
-    store.setDomain_server(server.baseUrl());
-    store.setUser_id(uid);
-    store.setToken("t-" + uid);
-    env.runUntilIdle();
-  };
+  auto start = [&](const std::string& uid) { PXStartRun(env, server, uid); };
   auto allArrived = [&](size_t count) {
     const bool arrived = env.runUntil([&] {
       return std::all_of(paths.begin(), paths.end(), [&](const std::string& p) { return server.requestCount(p) == count; });
@@ -351,6 +345,72 @@ TEST(PXMoveEndServiceRestartTest, WhatAKilledRunOwedGuardiansIsSentInTheNextRunU
   }
   env.fastForwardBy(kit::seconds(3 * 60));
   for (const std::string& path : paths) EXPECT_EQ(server.requestCount(path), 3u);
+}
+
+// An estimate a killed run left for the trip it ran: taken up at the next
+// launch, sent again while the server is down, and once the server takes it
+// the restored trip's due time moves as in the run that made it (the time
+// used when it was made plus the estimate), and the screens hear of it. A
+// newer estimate made in the next run replaces it, as it would have there.
+TEST(PXMoveEndServiceRestartTest, AnEstimateAKilledRunLeftMovesTheRestoredTripsDueTimeWhenTaken) {
+  struct Case {
+    const char* name;
+    std::optional<int64_t> newerEstimate;  // made in the next run while the server is down
+    std::vector<std::string> expectsSent;
+    int32_t latestExpect;
+  };
+  const Case kCases[] = {
+      {"taken up alone", std::nullopt, {"600", "600", "600"}, 300 + 600},
+      {"replaced by a newer one", 1200, {"600", "600", "1200", "1200"}, 300 + 1200},
+  };
+  const std::string estimate = "move/57/reschedule";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    kit::testing::TestEnvironment env;
+    PXFakeAppServer server;
+    auto start = [&] { PXStartRun(env, server); };
+    start();
+    PXMoveContext& walk = PXMoveContext::sharedInstance();
+    walk.setType(1);
+    walk.setStart_time(static_cast<int32_t>(kit::Time::now().wholeSecondsSince1970()) - 300);
+    walk.setExpect(1800);
+    walk.setLatest_expect(1800);
+    walk.setMove_id(57);
+    walk.synchronize();
+    server.stall(estimate);
+    PXMoveRescheduleService::sharedInstance().sendMoveReschedule(600);
+    ASSERT_TRUE(env.runUntil([&] { return server.requestCount(estimate) == 1; }));
+
+    env.restartContext();  // killed: nothing of the orderly end runs
+    server.reply(estimate, Reply::reset());  // the server is down
+    server.release(estimate);
+    start();
+    int reschedules = 0;
+    kit::ObserverToken heard = kit::NotificationCenter::defaultCenter().addObserver(
+        PXNotification::kMoveReschedule, [&](const kit::Notification&) { ++reschedules; });
+    PXMoveContext& restored = PXMoveContext::sharedInstance();
+    ASSERT_EQ(restored.move_id(), 57);
+    PXMoveEndService::adoptSavedRequests();  // at launch
+    ASSERT_TRUE(env.runUntil([&] { return server.requestCount(estimate) == 2; }) && env.waitForReplies());
+    env.runUntilIdle();
+    EXPECT_EQ(restored.latest_expect(), 1800);
+    if (c.newerEstimate) {
+      PXMoveRescheduleService::sharedInstance().sendMoveReschedule(*c.newerEstimate);
+      ASSERT_TRUE(env.runUntil([&] { return server.requestCount(estimate) == 3; }) && env.waitForReplies());
+      env.runUntilIdle();
+    }
+
+    server.reply(estimate, Reply::envelope(0));  // back up
+    env.fastForwardBy(kit::seconds(PXOwedRequests::kFirstRetryDelay));
+    ASSERT_TRUE(env.runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+    env.fastForwardBy(kit::seconds(3 * 60));
+    std::vector<std::string> expects;
+    for (const auto& sent : server.requestsTo(estimate)) expects.push_back(sent.queryValue("expect"));
+    EXPECT_EQ(expects, c.expectsSent);
+    EXPECT_EQ(restored.latest_expect(), c.latestExpect);
+    EXPECT_EQ(reschedules, 1);
+    EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/move/PXMoveContext.h"
 
+#include <charconv>
+
 #include "core/PXNotification.h"
 #include "core/location/PXCoorUtil.h"
 #include "core/location/PXRecordFields.h"
@@ -33,6 +35,20 @@ PXMoveContext::PXMoveContext() {
 }
 
 PXMoveContext::~PXMoveContext() = default;
+
+std::optional<int32_t> PXMoveContext::tripOfRequest(std::string_view url, std::string_view what) {
+  constexpr std::string_view kMove = "move/";
+  if (!url.starts_with(kMove)) return std::nullopt;
+  url.remove_prefix(kMove.size());
+  const size_t slash = url.find('/');
+  if (slash == 0 || slash == std::string_view::npos || url.substr(slash + 1) != what) return std::nullopt;
+  const std::string_view digits = url.substr(0, slash);
+  if (digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  int32_t moveId = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), moveId);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return moveId;
+}
 
 void PXMoveContext::restore() {
   move_locs_.clear();

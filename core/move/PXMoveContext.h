@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/location/PXUserLocInfo.h"
@@ -31,6 +32,11 @@ class PXMoveContext {
   // Start-up calls it so that the context exists from launch on; restoring
   // already happened on creation.
   void restoreContext() {}
+
+  // The trip a request about one is for: <id> of `url` "move/<id>/<what>"
+  // when its <what> is `what` (0 for the notes made without a trip);
+  // nullopt for any other address.
+  static std::optional<int32_t> tripOfRequest(std::string_view url, std::string_view what);
 
   // Above 0 while a trip runs.
   int32_t move_id() const { return move_id_; }

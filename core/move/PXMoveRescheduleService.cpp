@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "core/PXNotification.h"
@@ -107,14 +108,21 @@ void PXMoveRescheduleService::sendMoveReschedule(int64_t seconds) {
   // again until the server has it; a newer one replaces one not yet delivered.
   PXOwedRequests& owed = PXOwedRequests::sharedInstance();
   owed.drop(rescheduleKey_);
+  const std::string url = "move/" + std::to_string(moveId) + "/reschedule";
+  // One an earlier run left for this trip is older still.
+  owed.dropAllTo(url);
   auto request = PXGenericRequest::create(
-      "move/" + std::to_string(moveId) + "/reschedule",
-      PXParams{{"pos", context.curr_pos().toDictionary()},
-               {"expect", seconds},
-               {"context", context.toDictionaryWithKeys({"time_used", "start_time"})}});
+      url, PXParams{{"pos", context.curr_pos().toDictionary()},
+                    {"expect", seconds},
+                    {"context", context.toDictionaryWithKeys({"time_used", "start_time"})}});
   // The due time the server now has: counted from when the estimate was
   // made, however many attempts it took to get there.
   const int64_t latest = int64_t{context.time_used()} + seconds;
+  rescheduleKey_ =
+      owed.send(std::move(request), PXOwedRequests::kTripChangeLevel, estimateHandlers(moveId, latest));
+}
+
+PXOwedRequests::Handlers PXMoveRescheduleService::estimateHandlers(int32_t moveId, int64_t latest) {
   PXOwedRequests::Handlers handlers;
   handlers.onEnded = [moveId, latest](const PXResult&, int errNo, const std::string&) {
     PXMoveContext& current = PXMoveContext::sharedInstance();
@@ -124,5 +132,24 @@ void PXMoveRescheduleService::sendMoveReschedule(int64_t seconds) {
         latest, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
     kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveReschedule);
   };
-  rescheduleKey_ = owed.send(std::move(request), PXOwedRequests::kTripChangeLevel, std::move(handlers));
+  return handlers;
+}
+
+PXOwedRequests::Handlers PXMoveRescheduleService::savedEstimateHandlers(const PXGenericRequest& request) {
+  const std::optional<int32_t> moveId = PXMoveContext::tripOfRequest(request.url(), "reschedule");
+  if (!moveId || *moveId <= 0 || !request.params()) return {};
+  // The archive is a file: its values are checked, not trusted.
+  const kit::Value* expect = request.params()->find("expect");
+  if (!expect || !expect->isNumber()) return {};
+  // Both within a due time's range, so that their sum is one too.
+  const auto seconds = [](const kit::Value& value) {
+    return std::clamp<int64_t>(value.intValue(), std::numeric_limits<int32_t>::min(),
+                               std::numeric_limits<int32_t>::max());
+  };
+  // The time the trip had used when the estimate was made (left out when none).
+  int64_t timeUsed = 0;
+  if (const kit::Value* made = request.params()->find("context"); made && made->isDictionary()) {
+    if (const kit::Value* used = made->find("time_used"); used && used->isNumber()) timeUsed = seconds(*used);
+  }
+  return estimateHandlers(*moveId, timeUsed + seconds(*expect));
 }

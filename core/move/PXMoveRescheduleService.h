@@ -6,6 +6,7 @@
 
 #include "core/location/PXUserBaiduLocInfo.h"
 #include "core/net/PXGenericRequest.h"
+#include "core/net/PXOwedRequests.h"
 #include "kit/base/WeakPtr.h"
 #include "kit/services/MapRouteSearch.h"
 
@@ -40,8 +41,14 @@ class PXMoveRescheduleService final : public kit::MapRouteSearchDelegate {
   // Whether a route search's answer is a route to estimate from.
   static bool isRoute(const kit::MapRouteResult& result, int errorCode);
   // Tells the server the trip is now expected to take `seconds` more; a
-  // reschedule in flight is cancelled. Nothing without a trip.
+  // reschedule not yet delivered, of this run or taken up from an earlier
+  // one, is dropped. Nothing without a trip.
   void sendMoveReschedule(int64_t seconds);
+  // How an estimate an earlier run stored and had not delivered ends once
+  // taken up again: the server's acceptance moves its trip's due time, when
+  // the phone still runs that trip, as one made in this run does. Nothing
+  // for any other request.
+  static PXOwedRequests::Handlers savedEstimateHandlers(const PXGenericRequest& request);
 
   // The ends of the last route estimate (BD-09 with city names).
   const std::optional<PXUserBaiduLocInfo>& start() const { return start_; }
@@ -54,6 +61,10 @@ class PXMoveRescheduleService final : public kit::MapRouteSearchDelegate {
                                int errorCode) override;
 
  private:
+  // Moves trip `moveId`'s due time to `latest` seconds from its start when
+  // the server accepts the estimate.
+  static PXOwedRequests::Handlers estimateHandlers(int32_t moveId, int64_t latest);
+
   std::unique_ptr<kit::MapRouteSearch> routeSearch_;
   uint64_t rescheduleKey_ = 0;  // the newest estimate not yet delivered (PXOwedRequests)
   std::optional<PXUserBaiduLocInfo> start_;

@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXFastServiceRequest.h"
 #include "core/net/PXOwedRequests.h"
+#include "kit/base/NotificationCenter.h"
 #include "kit/base/Files.h"
 #include "kit/base/Log.h"
 
@@ -91,4 +93,23 @@ void PXUploadManager::send(std::unique_ptr<PXGenericRequest> request, std::strin
     }
   };
   PXOwedRequests::sharedInstance().send(std::move(request), kRetryLevel, std::move(handlers));
+}
+
+void PXUploadManager::adoptSavedUploads() {
+  PXOwedRequests::sharedInstance().adopt(
+      kRetryLevel,
+      [](const PXGenericRequest& request) {
+        return PXMoveContext::tripOfRequest(request.url(), "upload").has_value();
+      },
+      [](const PXGenericRequest& request) {
+        PXOwedRequests::Handlers handlers;
+        // A text note names no file.
+        const kit::Value& object = request.uploadObject();
+        if (!object.isString() || object.asString().empty()) return handlers;
+        handlers.onEnded = [file = object.asString()](const PXResult&, int, const std::string&) {
+          kit::NotificationCenter::defaultCenter().post(PXFastServiceRequest::kDidDeliverFileNotification,
+                                                        kit::Value{{"file", file}});
+        };
+        return handlers;
+      });
 }

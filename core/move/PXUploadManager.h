@@ -58,6 +58,14 @@ class PXUploadManager {
                            std::optional<int32_t> moveId = std::nullopt);
   void uploadText(const std::string& text);
 
+  // Takes up the notes and the alarm's evidence an earlier run stored and
+  // had not delivered (a kill, a crash): each is sent again during this run
+  // while delivery is open, as its maker, to the trip it was made in. When
+  // an answer ends the upload of a file, PXFastServiceRequest's
+  // kDidDeliverFileNotification tells the file's owner, which removes a file
+  // only it keeps (the evidence); a note's file stays. Once at launch.
+  static void adoptSavedUploads();
+
  private:
   // The request for `params` to trip `moveId`, not yet sent.
   static std::unique_ptr<PXGenericRequest> setupUploadRequest(int32_t moveId, PXParams params);

@@ -80,6 +80,10 @@ std::string PXFastServiceRequest::cacheDirectoryName() {
   return folder_;
 }
 
+std::optional<std::string> PXFastServiceRequest::readArchive(const std::string& path) {
+  return kit::readOutsideFile(path, kit::OutsideFileCap{"retry archive", kLargestArchive});
+}
+
 int PXFastServiceRequest::levelOfFile(const std::string& path) {
   const std::string name = fileNameOf(path);
   const int64_t level = kit::integerValueOfText(name.substr(0, name.find('_')));
@@ -195,8 +199,18 @@ void PXFastServiceRequest::checkAndRestoreFailedRequest() {
     const std::string path = kit::joinPath(folder, name);
     // Its owner sends it in this run.
     if (!claim(path)) continue;
-    const std::optional<std::string> text = kit::readFile(path);
-    std::unique_ptr<PXGenericRequest> request = text ? PXGenericRequest::unarchive(*text) : nullptr;
+    // Its owner has ended it since the folder was listed.
+    if (!kit::fileExists(path)) {
+      release(path);
+      continue;
+    }
+    const std::optional<std::string> text = readArchive(path);
+    if (!text) {
+      // Too large or unreadable: left where it is, for nobody to send.
+      release(path);
+      continue;
+    }
+    std::unique_ptr<PXGenericRequest> request = PXGenericRequest::unarchive(*text);
     if (!request) {
       KIT_LOG(kWarning) << "retry queue: removed " << name << ", which is not a request's archive";
       kit::removeFile(path);

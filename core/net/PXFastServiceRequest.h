@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -15,11 +17,14 @@ class PXGenericRequest;
 // The retry queue of requests that must reach the server even when they fail
 // at first (a trip's end, its uploads). Work someone is owed is archived
 // before its first attempt by its sender (PXOwedRequests), which claims the
-// archive while it sends it in this run; what a run left unclaimed (a kill, a
-// crash) is replayed by the queue when the network comes back and at every
+// archive while it sends it in this run; what a killed run left is claimed
+// again by the owners that take it up at the next launch. What no owner holds
+// is replayed by the queue when the network comes back and at every
 // activation, lowest level first, waiting `level` seconds from the start of
 // the pass, and re-archives a replay that fails the same way, or in transport
-// (a reset, a time-out), at level + 5, up to 120; a server's error code drops it.
+// (a reset, a time-out), at level + 5, up to 120; a server's error code drops
+// it. A pass removes a file that is no request's archive and leaves one it
+// cannot read, or larger than kLargestArchive, where it is.
 //
 // Archives are files "<level>_<seconds>_<hash>_<n>.110" in Caches/network, so
 // they survive restarts. Passes run on the worker queue, one at a time; the
@@ -29,12 +34,15 @@ class PXGenericRequest;
 // for a slow server.
 class PXFastServiceRequest {
  public:
-  // Posted on the main loop when a replayed upload of a file named by its
-  // path has been answered by the server: userInfo "file" is that path; the
-  // file's owner may now remove it.
+  // Posted on the main loop when the server has answered the upload of a
+  // file named by its path that an earlier run left: a replay delivered it,
+  // or its owed request (PXUploadManager::adoptSavedUploads) ended. userInfo
+  // "file" is that path; the file's owner may now remove it.
   static constexpr char kDidDeliverFileNotification[] = "PXFastServiceRequestDidDeliverFile";
   static constexpr int kLevelStep = 5;
   static constexpr int kHighestLevel = 120;
+  // Archives above this size are not read: the app's own are a few kilobytes.
+  static constexpr size_t kLargestArchive = 256 * 1024;
 
   static PXFastServiceRequest& sharedInstance();
 
@@ -67,6 +75,11 @@ class PXFastServiceRequest {
 
   // The integer before the first "_" of the file name (0 when it is none).
   static int levelOfFile(const std::string& path);
+  // The text of the archive at `path` when it is a regular file of at most
+  // kLargestArchive bytes; nullopt, with a log line, for one that is larger
+  // or cannot be read (a pipe is never waited on). The caller leaves such an
+  // archive where it is. Any thread; the worker queue's, as it may be slow.
+  static std::optional<std::string> readArchive(const std::string& path);
   // The archive folder (created when missing).
   std::string cacheDirectoryName();
 

@@ -1,12 +1,18 @@
 #include "core/net/PXFastServiceRequest.h"
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/net/PXGenericRequest.h"
 #include "kit/base/AppContext.h"
@@ -96,6 +102,20 @@ class PXFastServiceRequestTest : public PXRequestTest {
     std::vector<Event> rest(events_.begin() + static_cast<std::ptrdiff_t>(consumed_), events_.end());
     consumed_ = events_.size();
     return rest;
+  }
+
+  // The warnings logged, from any thread, while `work` runs.
+  static std::vector<std::string> warningsDuring(const std::function<void()>& work) {
+    std::vector<std::string> warnings;
+    std::mutex warningsMutex;
+    const int sink = kit::Log::addSink([&](kit::LogLevel level, const std::string& line) {
+      std::lock_guard lock(warningsMutex);
+      if (level >= kit::LogLevel::kWarning) warnings.push_back(line);
+    });
+    work();
+    kit::Log::removeSink(sink);
+    std::lock_guard lock(warningsMutex);
+    return warnings;
   }
 
   std::vector<std::string> archiveNames() { return PXRetryArchiveNames(); }
@@ -321,32 +341,56 @@ TEST_F(PXFastServiceRequestTest, ArchivesSurviveARestart) {
   EXPECT_THAT(archiveNames(), IsEmpty());
 }
 
-TEST_F(PXFastServiceRequestTest, UnreadableArchivesAreRemovedWithOneLogLine) {
+// What is in the folder but cannot be replayed gets one log line each, and
+// the pass goes on with the rest: what is no request's archive is removed;
+// one too large to be the app's, or that cannot be read (a pipe, on which a
+// plain read would wait for ever), is left where it is.
+TEST_F(PXFastServiceRequestTest, ArchivesThatCannotBeReplayedAreRemovedOrLeftAsideWithALogLineEach) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::function<bool(const std::string& path)> make;
+    bool stays;
+  };
+  auto text = [](std::string content) {
+    return [content](const std::string& path) { return kit::writeFileAtomically(path, content); };
+  };
+  auto padded = PXGenericRequest::create(
+      "move/4/end", PXParams{{"pad", std::string(PXFastServiceRequest::kLargestArchive, 'x')}});
+  padded->setMethod(PXGenericRequest::kPost);
+  // In the order a pass meets them: by level, then by name.
+  const Case kCases[] = {
+      {"not an archive", "1_1765500000_7_1.110", text("\x01garbage"), false},
+      {"no request's archive", "1_1765500000_8_1.110", text(R"({"params":[]})"), false},
+      {"a pipe", "2_1765500000_7_1.110", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; },
+       true},
+      {"over the size cap", "2_1765500000_8_1.110", text(padded->archive()), true},
+  };
   server().reply("move/3/end", kOk);
+  server().reply("move/4/end", kOk);
   const std::string folder = queue().cacheDirectoryName();
-  ASSERT_TRUE(kit::writeFileAtomically(kit::joinPath(folder, "1_1765500000_7_1.110"), "\x01garbage"));
-  ASSERT_TRUE(kit::writeFileAtomically(kit::joinPath(folder, "2_1765500000_7_1.110"), R"({"params":[]})"));
+  for (const Case& c : kCases) ASSERT_TRUE(c.make(kit::joinPath(folder, c.file))) << c.name;
   ASSERT_TRUE(kit::writeFileAtomically(kit::joinPath(folder, "notes.txt"), "not ours"));
   archive("move/3/end", 3);
 
-  std::vector<std::string> warnings;
-  std::mutex warningsMutex;
-  const int sink = kit::Log::addSink([&](kit::LogLevel level, const std::string& line) {
-    std::lock_guard lock(warningsMutex);
-    if (level >= kit::LogLevel::kWarning) warnings.push_back(line);
+  std::vector<Event> sends;
+  const std::vector<std::string> warnings = warningsDuring([&] {
+    activate();
+    sends = runPass();
   });
-  activate();
-  const std::vector<Event> sends = runPass();
-  kit::Log::removeSink(sink);
 
   ASSERT_EQ(sends.size(), 1u);
   EXPECT_TRUE(sends[0].text.starts_with("send 3_")) << sends[0].text;
   EXPECT_EQ(server().requestCount("move/3/end"), 1u);
-  EXPECT_THAT(archiveNames(), ElementsAre("notes.txt"));
-  std::lock_guard lock(warningsMutex);
-  ASSERT_EQ(warnings.size(), 2u);
-  EXPECT_NE(warnings[0].find("1_1765500000_7_1.110"), std::string::npos);
-  EXPECT_NE(warnings[1].find("2_1765500000_7_1.110"), std::string::npos);
+  EXPECT_EQ(server().requestCount("move/4/end"), 0u);
+  EXPECT_TRUE(kit::fileExists(kit::joinPath(folder, "notes.txt")));
+  ASSERT_EQ(warnings.size(), std::size(kCases));
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    const Case& c = kCases[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(warnings[i].find(c.file), std::string::npos) << warnings[i];
+    EXPECT_EQ(kit::fileExists(kit::joinPath(folder, c.file)), c.stays);
+  }
 }
 
 }  // namespace

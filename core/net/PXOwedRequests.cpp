@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -46,14 +47,14 @@ uint64_t PXOwedRequests::sendAgainLater(std::unique_ptr<PXGenericRequest> reques
   return start(std::move(request), std::move(archivePath), std::move(handlers), /*sentOnce=*/true);
 }
 
-void PXOwedRequests::adopt(int level, Match matches, Handlers handlers, std::function<void(size_t)> done) {
+void PXOwedRequests::adopt(int level, Match matches, HandlersFor handlersFor, std::function<void(size_t)> done) {
   const std::string folder = PXFastServiceRequest::sharedInstance().cacheDirectoryName();
   // Safe: the worker queue finishes before the context destroys this owner,
   // and the result reaches it only while it lives.
   auto takeUp = kit::bindToMainQueue(
       weakFactory_.weakPtr(),
-      [this, matches = std::move(matches), handlers = std::move(handlers), done = std::move(done)](
-          std::vector<Found> found) { this->takeUp(std::move(found), matches, handlers, done); });
+      [this, matches = std::move(matches), handlersFor = std::move(handlersFor), done = std::move(done)](
+          std::vector<Found> found) { this->takeUp(std::move(found), matches, handlersFor, done); });
   kit::WorkerQueue::post([folder, level, takeUp = std::move(takeUp)] {
     std::vector<std::string> paths;
     std::error_code error;
@@ -67,15 +68,10 @@ void PXOwedRequests::adopt(int level, Match matches, Handlers handlers, std::fun
     std::vector<Found> found;
     for (const std::string& path : paths) {
       if (kit::WorkerQueue::isCancelled()) return;
-      const std::uintmax_t size = std::filesystem::file_size(path, error);
-      if (error || size > kLargestArchive) {
-        KIT_LOG(kWarning) << "owed requests: " << path << " left aside ("
-                          << (error ? error.message() : std::to_string(size) + " bytes") << ")";
-        continue;
-      }
-      const std::optional<std::string> text = kit::readFile(path);
-      std::unique_ptr<PXGenericRequest> request =
-          text && text->size() <= kLargestArchive ? PXGenericRequest::unarchive(*text) : nullptr;
+      // One too large or unreadable is left where it is (the read says why).
+      const std::optional<std::string> text = PXFastServiceRequest::readArchive(path);
+      if (!text) continue;
+      std::unique_ptr<PXGenericRequest> request = PXGenericRequest::unarchive(*text);
       if (!request) {
         KIT_LOG(kWarning) << "owed requests: " << path << " left aside (not a request's archive)";
         continue;
@@ -86,7 +82,7 @@ void PXOwedRequests::adopt(int level, Match matches, Handlers handlers, std::fun
   });
 }
 
-void PXOwedRequests::takeUp(std::vector<Found> found, const Match& matches, const Handlers& handlers,
+void PXOwedRequests::takeUp(std::vector<Found> found, const Match& matches, const HandlersFor& handlersFor,
                             const std::function<void(size_t)>& done) {
   PXFastServiceRequest& store = PXFastServiceRequest::sharedInstance();
   size_t adopted = 0;
@@ -104,7 +100,7 @@ void PXOwedRequests::takeUp(std::vector<Found> found, const Match& matches, cons
       continue;
     }
     request->setFreshConnection(true);
-    start(std::move(request), item.path, handlers);
+    start(std::move(request), item.path, handlersFor ? handlersFor(*item.request) : Handlers{});
     ++adopted;
   }
   if (adopted > 0) KIT_LOG(kInfo) << "owed requests: " << adopted << " left by an earlier run sent again";
@@ -178,6 +174,14 @@ void PXOwedRequests::scheduleRetry(Entry& entry) {
 void PXOwedRequests::drop(uint64_t key) {
   auto it = find(key);
   if (it != entries_.end()) end(it);
+}
+
+void PXOwedRequests::dropAllTo(const std::string& url) {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    auto next = std::next(it);
+    if (it->prototype->url() == url) end(it);
+    it = next;
+  }
 }
 
 void PXOwedRequests::end(std::list<Entry>::iterator it) {

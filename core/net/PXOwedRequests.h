@@ -27,7 +27,8 @@
 //   of its own, so the transport never repeats it by itself.
 // - Archives an earlier run left can be taken up (adopt()) and are then sent
 //   like new ones. They are listed and read on the worker queue, each up to
-//   kLargestArchive bytes; one that is larger or unreadable is left aside.
+//   PXFastServiceRequest::kLargestArchive bytes; one that is larger or
+//   unreadable is left aside.
 // - When the network comes back, the requests waiting for their next attempt
 //   are sent at once.
 //
@@ -40,8 +41,6 @@ class PXOwedRequests {
   static constexpr double kLongestRetryDelay = 60;
   // The level of a trip's delays and new estimates: replayed before its end (2).
   static constexpr int kTripChangeLevel = 1;
-  // Archives above this size are not taken up: the app's own are a few kilobytes.
-  static constexpr std::uintmax_t kLargestArchive = 256 * 1024;
 
   struct Handlers {
     // The first attempt of this request ended with delivery open (its code
@@ -71,12 +70,16 @@ class PXOwedRequests {
                           Handlers handlers = {});
   // Stops sending `key` and removes its archive: a newer request replaces it.
   void drop(uint64_t key);
+  // The same for every request to `url` not yet ended.
+  void dropAllTo(const std::string& url);
   // Takes up the archives at `level` whose request `matches` (left by an
   // earlier run, not held by a replay pass now) and sends them as new ones,
-  // with `handlers` each. The folder is read on the worker queue: they are
-  // taken up on the main loop later, and `done` hears how many (tests).
+  // each with the handlers `handlersFor` makes for it (none without it). The
+  // folder is read on the worker queue: they are taken up on the main loop
+  // later, and `done` hears how many (tests).
   using Match = std::function<bool(const PXGenericRequest&)>;
-  void adopt(int level, Match matches, Handlers handlers = {}, std::function<void(size_t)> done = {});
+  using HandlersFor = std::function<Handlers(const PXGenericRequest&)>;
+  void adopt(int level, Match matches, HandlersFor handlersFor = {}, std::function<void(size_t)> done = {});
 
   // Requests not yet ended, all or those to `url`.
   size_t pendingCount() const { return entries_.size(); }
@@ -108,7 +111,7 @@ class PXOwedRequests {
     std::shared_ptr<PXGenericRequest> request;
   };
   // On the main loop: what the worker read for adopt().
-  void takeUp(std::vector<Found> found, const Match& matches, const Handlers& handlers,
+  void takeUp(std::vector<Found> found, const Match& matches, const HandlersFor& handlersFor,
               const std::function<void(size_t)>& done);
   // The network is back: every request waiting for its timer goes now.
   void sendWaitingNow();

@@ -42,7 +42,7 @@ TEST_F(PXOwedRequestsTest, ArchivesLeftByAnEarlierRunAreReadOffTheMainLoopAndOdd
   leave("1_1700000000_11_1.110", post("move/57/delay", {{"delay", 600}})->archive());
   const std::string huge = leave(
       "1_1700000001_12_1.110",
-      post("move/58/delay", {{"pad", std::string(PXOwedRequests::kLargestArchive, 'x')}})->archive());
+      post("move/58/delay", {{"pad", std::string(PXFastServiceRequest::kLargestArchive, 'x')}})->archive());
   const std::string garbage = leave("1_1700000002_13_1.110", "{not an archive");
   const std::string otherLevel = leave("2_1700000003_14_1.110", post("move/57/end")->archive());
 
