@@ -187,8 +187,9 @@ TEST_F(MapTileTest, ScrollingAwayCancelsTheTilesThatLeftTheView) {
 
   map_.setCenterCoordinate({31.8206, 117.3272});  // about 10 km east
   draw(layer);
-  ASSERT_TRUE(env_.runUntil([&] { return maps_.tileRequests().size() == 8; }));
-  EXPECT_EQ(cache.transfersInFlight(), 4u);
+  // The new view's disk reads may come back after its fourth request.
+  ASSERT_TRUE(env_.runUntil(
+      [&] { return maps_.tileRequests().size() == 8 && cache.transfersInFlight() == 4; }));
   maps_.server().releaseAll();
   drawUntilComplete(cache, layer);
   for (const MapTileKey& key : asked) {
