@@ -158,8 +158,11 @@ TEST_F(MapTileTest, TheTilesInViewComeInParallelAndAreDrawnWhenTheyArrive) {
 
   maps_.server().stallAll();
   draw(layer);
-  ASSERT_TRUE(env_.runUntil([&] { return maps_.tileRequests().size() == 4; }));
-  EXPECT_EQ(cache.transfersInFlight(), 4u);  // a few at a time, the centre's first
+  // A few at a time, the centre's first. The disk is looked at first for each
+  // tile, so a read may come back (nothing there) after the fourth request
+  // has arrived: wait for the reads too.
+  ASSERT_TRUE(env_.runUntil(
+      [&] { return maps_.tileRequests().size() == 4 && cache.transfersInFlight() == 4; }));
   EXPECT_TRUE(wanted.contains(*requested().begin()));
   maps_.server().releaseAll();
   drawUntilComplete(cache, layer);
@@ -184,8 +187,9 @@ TEST_F(MapTileTest, ScrollingAwayCancelsTheTilesThatLeftTheView) {
 
   map_.setCenterCoordinate({31.8206, 117.3272});  // about 10 km east
   draw(layer);
-  ASSERT_TRUE(env_.runUntil([&] { return maps_.tileRequests().size() == 8; }));
-  EXPECT_EQ(cache.transfersInFlight(), 4u);
+  // The new view's disk reads may come back after its fourth request.
+  ASSERT_TRUE(env_.runUntil(
+      [&] { return maps_.tileRequests().size() == 8 && cache.transfersInFlight() == 4; }));
   maps_.server().releaseAll();
   drawUntilComplete(cache, layer);
   for (const MapTileKey& key : asked) {

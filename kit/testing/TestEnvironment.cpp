@@ -1,5 +1,6 @@
 #include "kit/testing/TestEnvironment.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -25,6 +26,8 @@ TestEnvironment* currentEnvironment = nullptr;
 // Only against a hang: a reply on loopback comes in milliseconds even under a
 // sanitizer on a busy two-core machine.
 constexpr std::chrono::seconds kReplyGuard{30};
+
+constexpr std::chrono::milliseconds kLookAgain{5};
 
 void waitBeforeMovingTime() {
   if (waitForTransfersOnTheirWay(kReplyGuard)) return;
@@ -85,17 +88,10 @@ void TestEnvironment::fastForwardBy(TimeDelta delta) {
 }
 
 bool TestEnvironment::waitForReplies(std::chrono::milliseconds realTimeout) {
-  const auto until = std::chrono::steady_clock::now() + realTimeout;
-  // Short waits in a row: a server that starts holding a request need not
-  // wake the loop.
-  while (!runUntil(onlyHeldTransfersInFlight, std::chrono::milliseconds(5))) {
-    if (std::chrono::steady_clock::now() >= until) {
-      KIT_LOG(kWarning) << "test: " << httpTransfersOnTheirWay() << " transfers still on their way ("
-                        << HeldRequest::count() << " held by a server)";
-      return false;
-    }
-  }
-  return true;
+  if (runUntil(onlyHeldTransfersInFlight, realTimeout)) return true;
+  KIT_LOG(kWarning) << "test: " << httpTransfersOnTheirWay() << " transfers still on their way ("
+                    << HeldRequest::count() << " held by a server)";
+  return false;
 }
 
 bool TestEnvironment::runUntil(const std::function<bool()>& done, std::chrono::milliseconds realTimeout) {
@@ -103,8 +99,14 @@ bool TestEnvironment::runUntil(const std::function<bool()>& done, std::chrono::m
   for (;;) {
     loop_.runUntilIdle();
     if (done()) return true;
-    if (std::chrono::steady_clock::now() >= until) return done();
-    loop_.waitForPostFromAnyThread(until);
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until) return done();
+    // `done` may turn on what another thread changes without posting (a
+    // server's count of answers, a transfer dropped on the network thread),
+    // so it is looked at again every few milliseconds, not only when a post
+    // arrives: else the wait lasts its whole time-out, and a state that
+    // passes meanwhile is missed.
+    loop_.waitForPostFromAnyThread(std::min(until, now + kLookAgain));
   }
 }
 

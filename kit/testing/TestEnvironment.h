@@ -55,7 +55,8 @@ class TestEnvironment {
   // Runs tasks as posts from other threads arrive until `done` holds or
   // `realTimeout` of real time passes (generous: sanitizer builds on a busy
   // two-core machine are slow; a passing test returns as soon as `done` holds).
-  // Never moves virtual time.
+  // `done` is also looked at every few milliseconds, so it may read what other
+  // threads change without posting. Never moves virtual time.
   bool runUntil(const std::function<bool()>& done,
                 std::chrono::milliseconds realTimeout = std::chrono::seconds(30));
 
