@@ -133,6 +133,13 @@ function(px_add_library name)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
   endif()
   px_target_defaults(${name})
+  # The sanitizer builds (Debug) compile the screens unoptimised: they are most of
+  # the app's code and optimising them took a third of their compile time, while
+  # their tests spend little time in them. The kit and core, where the threads,
+  # parsers and codecs are, keep the preset's optimisation.
+  if(ARG_DIR IN_LIST PX_FEATURE_FOLDERS OR ARG_DIR STREQUAL "ui")
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  endif()
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
   # cmake/PXFeatureIncludes.cmake: checked again when a feature's files change.
   if(ARG_DIR IN_LIST PX_FEATURE_FOLDERS AND TARGET px_feature_includes)
@@ -262,6 +269,9 @@ function(px_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   px_target_defaults(${name})
+  # A sanitizer build (Debug) only keeps the benchmarks compiling: their figures
+  # come from an optimised build.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
   if(PX_FUZZERS)
     target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()

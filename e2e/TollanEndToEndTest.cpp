@@ -472,8 +472,8 @@ TEST_F(TollanReplayTest, ArchivesMadeOfflineAreReplayedOnceInLevelOrderAfterARes
   network_->setStatus(kit::NetworkStatus::kNotReachable);
   launch();
 
-  // Refused for want of network, the trip end (level 2) and an upload
-  // (level 10) are archived by their callers; the upload first.
+  // Refused for want of network, a profile change (level 2) and an upload
+  // (level 10) no owner takes up are archived by their callers; the upload first.
   std::vector<std::unique_ptr<PXGenericRequest>> refused;
   const auto refuse = [&](std::unique_ptr<PXGenericRequest> request, int level) {
     PXGenericRequest* self = request.get();
@@ -483,40 +483,40 @@ TEST_F(TollanReplayTest, ArchivesMadeOfflineAreReplayedOnceInLevelOrderAfterARes
     refused.push_back(std::move(request));
     return self;
   };
-  refuse(PXGenericRequest::create("move/3/upload", PXParams{{"move_id", 3}}), 10)
+  refuse(PXGenericRequest::create("ask/3/rec", PXParams{{"move_id", 3}}), 10)
       ->doUploadFile(kit::Value(kit::Value::Data{'A', 'M', 'R'}), "file");
-  refuse(PXGenericRequest::create("move/3/end", PXParams{{"lat", 30.25}}), 2)->doPost();
+  refuse(PXGenericRequest::create("user/3/profile", PXParams{{"lat", 30.25}}), 2)->doPost();
   env_.runUntilIdle();
   ASSERT_EQ(archives().size(), 2u) << ::testing::PrintToString(archives());
   refused.clear();
 
   restart();
   network_->setStatus(kit::NetworkStatus::kNotReachable);
-  server_.reply("move/3/end", Reply::envelope(0));
-  server_.reply("move/3/upload", Reply::envelope(0));
+  server_.reply("user/3/profile", Reply::envelope(0));
+  server_.reply("ask/3/rec", Reply::envelope(0));
   launch();
   observePasses();
-  EXPECT_TRUE(server_.requestsTo("move/3/end").empty());
+  EXPECT_TRUE(server_.requestsTo("user/3/profile").empty());
 
   network_->setStatus(kit::NetworkStatus::kReachableViaWiFi);
   const std::vector<std::string> sent = followPass();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_TRUE(sent[0].starts_with("send 2_")) << sent[0];
   EXPECT_TRUE(sent[1].starts_with("send 10_")) << sent[1];
-  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("move/3/upload") == 1; }));
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("ask/3/rec") == 1; }));
   std::vector<std::string> order;
   for (const PXFakeAppServer::Request& r : server_.requests()) {
-    if (r.path.starts_with("move/")) order.push_back(r.path);
+    if (r.path == "user/3/profile" || r.path == "ask/3/rec") order.push_back(r.path);
   }
-  EXPECT_THAT(order, ElementsAre("move/3/end", "move/3/upload"));
-  EXPECT_EQ(server_.lastRequest("move/3/end").formValue("lat"), "30.25");
+  EXPECT_THAT(order, ElementsAre("user/3/profile", "ask/3/rec"));
+  EXPECT_EQ(server_.lastRequest("user/3/profile").formValue("lat"), "30.25");
   EXPECT_TRUE(archives().empty());
 
   // Nothing is sent twice: the next activation finds no archive.
   activate();
   EXPECT_TRUE(followPass().empty());
-  EXPECT_EQ(server_.requestCount("move/3/end"), 1u);
-  EXPECT_EQ(server_.requestCount("move/3/upload"), 1u);
+  EXPECT_EQ(server_.requestCount("user/3/profile"), 1u);
+  EXPECT_EQ(server_.requestCount("ask/3/rec"), 1u);
 }
 
 // With a steady network, an archive of an earlier run goes out at start-up,
