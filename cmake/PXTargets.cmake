@@ -5,7 +5,7 @@
 #   One GoogleTest executable from every *Test.cpp below `folder`.
 # Files are found by glob, so adding a class is adding its two files.
 #
-# Unity builds (PX_UNITY, on in the sanitizer presets): most of a sanitizer build's
+# Unity builds (PX_UNITY, on in the sanitizer and run presets): most of a sanitizer build's
 # time goes into generating the same inline code (standard library, GoogleTest, kit
 # templates) again for every file, so the globbed files of each library and test are
 # compiled in batches of up to PX_UNITY_BATCH files of one folder. A batch is a
@@ -140,10 +140,29 @@ function(px_add_library name)
   if(ARG_DIR IN_LIST PX_FEATURE_FOLDERS OR ARG_DIR STREQUAL "ui")
     target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
   endif()
+  if(PX_LIBRARY_PCH)
+    px_precompile(${name} ${PX_LIBRARY_PCH_HEADERS})
+  endif()
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
   # cmake/PXFeatureIncludes.cmake: checked again when a feature's files change.
   if(ARG_DIR IN_LIST PX_FEATURE_FOLDERS AND TARGET px_feature_includes)
     add_dependencies(${name} px_feature_includes)
+  endif()
+endfunction()
+
+# px_precompile(target headers...): the target parses these headers once, not once per
+# file or batch.
+function(px_precompile name)
+  target_precompile_headers(${name} PRIVATE ${ARGN})
+  # The compiler cache stores batches built on a precompiled header only when the
+  # header carries no build time and the cache is told the header's defines and
+  # times may be trusted; CMake makes the header before any batch that uses it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+  if(CCACHE_PROGRAM)
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
   endif()
 endfunction()
 
@@ -160,18 +179,18 @@ function(px_test_precompiled_headers name)
   if(testsupport_screen IN_LIST ARGN)
     list(APPEND headers [["testsupport/screen/PXScreenTest.h"]])
   endif()
-  target_precompile_headers(${name} PRIVATE ${headers})
-  # The compiler cache stores batches built on a precompiled header only when the
-  # header carries no build time and the cache is told the header's defines and
-  # times may be trusted; CMake makes the header before any batch that uses it.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
-  endif()
-  if(CCACHE_PROGRAM)
-    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
-      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
-  endif()
+  px_precompile(${name} ${headers})
 endfunction()
+
+# PX_LIBRARY_PCH (the run preset, which scripts/run builds): each library parses
+# the standard headers once. Six lines in seven of a file's preprocessed text are
+# the standard library, and most of that is these headers, which (nearly) every
+# file reaches through the kit's headers. A file that forgets one of them still
+# builds here; the other presets, and scripts/check-alone, compile it without.
+option(PX_LIBRARY_PCH "Precompile the standard headers of every library" OFF)
+set(PX_LIBRARY_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable>
+    <cstdint> <cstdio> <deque> <functional> <map> <memory> <mutex> <optional> <ostream>
+    <string> <string_view> <thread> <unordered_map> <utility> <variant> <vector>)
 
 # PX_TESTS_PER_PROCESS (the sanitizer presets): a test program runs as a few
 # processes of about that many tests each (GoogleTest's shards), not one process
