@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/audio/PXAudioRecord.h"
 #include "core/net/PXGenericRequest.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
@@ -51,6 +52,11 @@ PXCacheCleaner::PXCacheCleaner() {
   const std::string network = kit::joinPath(sandbox.cachesPath(), "network");
   kept_ = {normal(network), normal(kit::joinPath(sandbox.tmpPath(), "push.sock"))};
   addArchivedFiles(network, kept_);
+  // A recording still being made (or converted) is written into these folders
+  // and read back when it ends: it is the person's, not a cache.
+  if (const PXAudioRecord* record = kit::AppContext::current().existingSingleton<PXAudioRecord>()) {
+    for (const std::string& path : record->pathsInUse()) kept_.insert(normal(path));
+  }
 }
 
 PXCacheCleaner::PXCacheCleaner(std::vector<std::string> roots, std::set<std::string> kept)

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/audio/PXAudioRecord.h"
 #include "core/net/PXGenericRequest.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
+#include "kit/base/WeakPtr.h"
+#include "kit/services/testing/FakeAudioService.h"
 #include "kit/testing/TestEnvironment.h"
 
 namespace {
@@ -61,6 +64,35 @@ TEST(PXCacheCleanerTest, ClearKeepsWhatOthersStillNeedAndTheSizeCountsOnlyTheRes
   EXPECT_TRUE(kit::isDirectory(caches));
   EXPECT_TRUE(kit::isDirectory(tmp));
   EXPECT_EQ(PXCacheCleaner::sizeText(PXCacheCleaner().cacheSize()), "0K");
+}
+
+// A recording still being made is the person's: a clear between the end of
+// its recording and its conversion must not take it (a guardian's request or
+// an alarm's evidence records on while the settings are open).
+TEST(PXCacheCleanerTest, ARecordingStillBeingMadeIsKept) {
+  kit::testing::TestEnvironment env;
+  kit::testing::FakeAudioService::install();
+  struct Listener : PXAudioRecordDelegate {
+    void audioRecordFinished(const std::string& amrPath, float) override { finished = amrPath; }
+    std::string finished;
+    kit::WeakPtrFactory<Listener> weakFactory{this};
+  } listener;
+  PXAudioRecord& record = PXAudioRecord::sharedInstance();
+  record.setDelegate(listener.weakFactory.weakPtr());
+  const std::string caches = kit::AppContext::current().sandbox().cachesPath();
+  ASSERT_TRUE(kit::makeDirectories(caches));
+  const std::string path = kit::joinPath(caches, "alarmRecord_1.caf");
+  record.startForFilePath(path, /*needMeters=*/false);
+  env.fastForwardBy(std::chrono::seconds(2));
+  PXCacheCleaner().clearCache();
+  record.stopRecord();  // the recording is written; its conversion is still to come
+  ASSERT_TRUE(kit::fileExists(path));
+  PXCacheCleaner().clearCache();
+  env.runUntilIdle();
+  ASSERT_EQ(listener.finished, PXAudioRecord::amrPathForRecordPath(path));
+  EXPECT_TRUE(kit::fileExists(listener.finished));
+  // Handed over, it is no longer the recorder's to keep.
+  EXPECT_TRUE(record.pathsInUse().empty());
 }
 
 }  // namespace

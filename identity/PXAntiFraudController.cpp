@@ -225,7 +225,12 @@ void PXAntiFraudController::fadeinSearchBox() {
       nullptr);
 }
 
-void PXAntiFraudController::requestFraudQuery() { lookup_.query(searchBox_->text()); }
+void PXAntiFraudController::requestFraudQuery() {
+  // A report still on its way is for the number before: the button is this
+  // lookup's from now on.
+  if (bottomButton_) bottomButton_->setEnabled(true);
+  lookup_.query(searchBox_->text());
+}
 
 // The flip: half-turns of 0.5 s, the picture changed only while the icon is edge-on.
 

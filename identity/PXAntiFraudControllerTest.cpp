@@ -28,11 +28,12 @@ class PXAntiFraudControllerTest : public PXAntiFraudScreenTest {
   PXAntiFraudController* open() { return push(kit::ViewController::create<PXAntiFraudController>()); }
 
   // Types the number, taps search and waits until the verdict of `data` has faded in.
-  PXAntiFraudController* showVerdict(const std::string& data, PXAntiFraudController* screen = nullptr) {
+  PXAntiFraudController* showVerdict(const std::string& data, PXAntiFraudController* screen = nullptr,
+                                     const std::string& number = kNumber) {
     server().reply(kResult, ok(data));
     if (!screen) screen = open();
     const size_t answered = server().requestCount(kResult) + 1;
-    screen->searchBox()->setText(kNumber);
+    screen->searchBox()->setText(number);
     screen->checkSearchButton();
     EXPECT_TRUE(tap(screen->searchButton()));
     env().fastForwardBy(500ms);
@@ -235,6 +236,36 @@ TEST_F(PXAntiFraudControllerTest, MarkAnswersOnAReportedNumber) {
   EXPECT_EQ(screen->tagLabel()->text(), "被网友举报10次");
   EXPECT_EQ(title(screen->bottomButton()), "取消举报");
   EXPECT_EQ(screen->tipLabel()->alpha(), 0);
+}
+
+// A report belongs to the number it was made on: looking up another number
+// while it is on its way leaves the new verdict's count and button alone.
+TEST_F(PXAntiFraudControllerTest, AReportStillOnItsWayDoesNotLandOnTheNextNumber) {
+  constexpr char kOther[] = "13900139000";
+  server().reply(kMark, ok(R"({"result":"0","desc":"已举报"})"));
+  server().stall(kMark);
+  PXAntiFraudController* screen = showVerdict(R"({"status":"2","mark_count":"9","mark_self":"0","desc":"骚扰"})");
+  ASSERT_TRUE(tap(screen->bottomButton()));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kMark) == 1; }));
+  ASSERT_TRUE(tap(screen->topButton()));
+  env().fastForwardBy(1s);
+  showVerdict(R"({"status":"2","mark_count":"5","mark_self":"0","desc":"推销"})", screen, kOther);
+  ASSERT_EQ(screen->tagLabel()->text(), "被网友举报5次");
+  EXPECT_TRUE(screen->bottomButton()->isEnabled());
+
+  server().release(kMark);
+  ASSERT_TRUE(waitForReplies());
+  env().fastForwardBy(2s);
+  EXPECT_EQ(server().lastRequest(kMark).formValue("phone_number"), kNumber);
+  EXPECT_EQ(screen->tagLabel()->text(), "被网友举报5次");
+  EXPECT_EQ(title(screen->bottomButton()), "举报该号码");
+  EXPECT_NE(screen->tipLabel()->text(), "已举报");
+
+  // The button reports the number on show.
+  ASSERT_TRUE(tap(screen->bottomButton()));
+  ASSERT_TRUE(env().runUntil([&] { return screen->tagLabel()->text() == "被网友举报6次"; }));
+  EXPECT_EQ(server().lastRequest(kMark).formValue("phone_number"), kOther);
+  EXPECT_EQ(server().requestCount(kUnmark), 0u);
 }
 
 TEST_F(PXAntiFraudControllerTest, TheReportButtonsLookAndItsTapFollowOneRule) {

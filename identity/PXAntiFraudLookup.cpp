@@ -52,6 +52,9 @@ std::unique_ptr<PXGenericRequest> PXAntiFraudLookup::replace(std::unique_ptr<PXG
 }
 
 void PXAntiFraudLookup::query(const std::string& phoneNumber) {
+  ++lookups_;
+  PXRequestKeeper::keep(std::move(fraudMarkRequest_));
+  PXRequestKeeper::keep(std::move(fraudMarkCancelRequest_));
   poll_.stop();
   PXGenericRequest::discard(std::move(fraudSearchRequest_));
   fraudQueryRequest_ = replace(fraudQueryRequest_, kQueryPath, PXParams{{"phone_number", phoneNumber}});
@@ -101,12 +104,17 @@ void PXAntiFraudLookup::mark(const std::string& phoneNumber) {
   const bool report = !isMarkedBySelf();
   std::unique_ptr<PXGenericRequest>& slot = report ? fraudMarkRequest_ : fraudMarkCancelRequest_;
   slot = replace(slot, report ? kMarkPath : kUnmarkPath, PXParams{{"phone_number", phoneNumber}, {"reason", ""}});
-  // Kept when the lookup goes: its answer reaches the lookup only while it is there.
-  slot->onSuccess = [weak = weakFactory_.weakPtr(), report](const PXResult& result) {
-    if (PXAntiFraudLookup* self = weak.get()) self->markAnswered(report, result);
+  // Kept when the lookup goes or moves on to another number: its answer
+  // reaches the lookup only while it is there and still on this number.
+  const auto current = [weak = weakFactory_.weakPtr(), lookup = lookups_]() -> PXAntiFraudLookup* {
+    PXAntiFraudLookup* self = weak.get();
+    return self && self->lookups_ == lookup ? self : nullptr;
   };
-  slot->onError = [weak = weakFactory_.weakPtr()](int code, const std::string& message) {
-    if (PXAntiFraudLookup* self = weak.get()) self->fail(code, message);
+  slot->onSuccess = [current, report](const PXResult& result) {
+    if (PXAntiFraudLookup* self = current()) self->markAnswered(report, result);
+  };
+  slot->onError = [current](int code, const std::string& message) {
+    if (PXAntiFraudLookup* self = current()) self->fail(code, message);
   };
   slot->doPost();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,7 +58,9 @@ class PXAntiFraudLookup {
   PXAntiFraudLookup(const PXAntiFraudLookup&) = delete;
   PXAntiFraudLookup& operator=(const PXAntiFraudLookup&) = delete;
 
-  // Starts a lookup of `phoneNumber`; a poll of an earlier lookup stops.
+  // Starts a lookup of `phoneNumber`; a poll of an earlier lookup stops. A
+  // report or withdrawal still on its way still reaches the server, but its
+  // answer concerns the number looked up before and reaches nobody.
   void query(const std::string& phoneNumber);
   // Withdraws the user's own report when there is one, else reports the number.
   void mark(const std::string& phoneNumber);
@@ -94,6 +97,7 @@ class PXAntiFraudLookup {
   // Safe: the wait is a member and stops when the lookup goes.
   PXNotReadyWait poll_{{.interval = kit::seconds(1)}, [this] { requestFraudSearch(); }};
   std::string sid_;
+  uint64_t lookups_ = 0;  // lookups started; a mark's answer counts only for its own
   std::string markCount_;
   std::string markSelf_;
   kit::WeakPtrFactory<PXAntiFraudLookup> weakFactory_{this};  // Last member.

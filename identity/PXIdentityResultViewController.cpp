@@ -167,10 +167,10 @@ void PXIdentityResultViewController::setResultView() {
     }
     noResultLabel_->setHidden(named);
   }
-  if (!named) {
-    request_.reset();
-    return;
-  }
+  // The lookup of an earlier message answers for that message only: whatever
+  // this one shows, the old answer must not land on its card.
+  request_.reset();
+  if (!named) return;
   std::optional<PXIdentityVerifyItem> record =
       PXMessageHandler::sharedInstance().queryVerifyRecordWithSid(messageData_->sid);
   if (record) {

@@ -175,6 +175,25 @@ TEST_F(PXIdentityResultViewControllerTest, AMatchingResultLooksLikeTheGoldenAndE
   }
 }
 
+// The lookup belongs to the message it was asked for: once the screen shows
+// the next result, a late answer for the earlier one must not draw over it.
+TEST_F(PXIdentityResultViewControllerTest, ALateLookupDoesNotOverwriteTheNextResult) {
+  server().reply(kInfo, ok(R"({"name":"李四","idcard":"320***********1234","status":1})"));
+  server().stall(kInfo);
+  storeCheck("王五", "s-2");
+  PXIdentityResultViewController* screen = open(result("s-1", 1));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kInfo) == 1; }));
+
+  screen->setMessageData(result("s-2", 0));
+  screen->refreshView();
+  EXPECT_EQ(screen->nameLabel()->text(), "王五");
+  server().release(kInfo);
+  ASSERT_TRUE(waitForReplies());
+  EXPECT_EQ(screen->nameLabel()->text(), "王五");
+  EXPECT_EQ(screen->idNumberLabel()->text(), "110**************7");
+  EXPECT_EQ(screen->resultStampName(), "idReco_result_error");
+}
+
 TEST_F(PXIdentityResultViewControllerTest, AFailedLookupChangesNothingAndToastsNothing) {
   server().reply(kInfo, PXFakeAppServer::Reply::envelope(1, "查询失败"));
   PXIdentityResultViewController* screen = open(result("88", 1));

@@ -199,9 +199,14 @@ void PXMyIDUploadFacePicViewController::confirmButtonClicked() {
     PXMaskAlertView::showWithTitle("", kNoPhoto, "确定");
     return;
   }
+  std::vector<uint8_t> data = PXImageUploadData::encode(faceImage_, encoder_);
+  // An empty part would go as the person's photo: the person chooses another.
+  if (data.empty()) {
+    PXMaskAlertView::showWithTitle("", kUnusablePhoto, "确定");
+    return;
+  }
   confirmButton_->setEnabled(false);
   showProgressHud();
-  std::vector<uint8_t> data = PXImageUploadData::encode(faceImage_);
   request_.reset();
   request_ = PXGenericRequest::create("idcard/attest/apply",
                                       PXParams{{"pos", PXMoveContext::sharedInstance().curr_pos().toJSONString()},

@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "core/kit/PXImageUploadData.h"
 #include "core/net/PXGenericRequest.h"
 #include "kit/base/WeakPtr.h"
 #include "kit/gui/Button.h"
@@ -24,6 +26,8 @@ class PXMyIDUploadFacePicViewController : public PXBaseViewController,
   static constexpr char kTitle[] = "身份证";
   static constexpr char kHint[] = "*请手持身份证，确保身份证的姓名、身份证号码清晰可辨认";
   static constexpr char kNoPhoto[] = "请先上传正面照";
+  // Said when the chosen photo cannot be encoded: nothing is sent.
+  static constexpr char kUnusablePhoto[] = "这张照片无法上传，请重新拍摄或选择";
   static constexpr char kTakePhoto[] = "拍照";
   static constexpr char kFromAlbum[] = "从相册中选取";
   static constexpr kit::Size kPreviewSize{150, 190};
@@ -57,6 +61,7 @@ class PXMyIDUploadFacePicViewController : public PXBaseViewController,
   kit::Button* confirmButton() const { return confirmButton_; }
   kit::ImageView* signImageView() const { return signImageView_; }
   PXTipsCardView* tipsShadowView() const { return tipsShadowView_.get(); }
+  void setEncoderForTesting(PXImageUploadData::Encoder encoder) { encoder_ = std::move(encoder); }
 
  private:
   void buildTipsCard();
@@ -66,6 +71,7 @@ class PXMyIDUploadFacePicViewController : public PXBaseViewController,
   kit::Image faceImage_;
   std::unique_ptr<PXCameraManager> cameraManager_;
   std::unique_ptr<PXGenericRequest> request_;
+  PXImageUploadData::Encoder encoder_ = PXImageUploadData::Encoder::standard();
   bool isEverShowAnimation_ = false;
 
   kit::Button* uploadImageButton_ = nullptr;

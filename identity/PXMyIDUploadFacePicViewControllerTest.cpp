@@ -86,6 +86,20 @@ TEST_F(PXMyIDUploadFacePicViewControllerTest, NothingIsSentWithoutAPhoto) {
   EXPECT_EQ(server().requestCount(kApply), 0u);
 }
 
+// A photo neither codec can encode is not sent as an empty picture.
+TEST_F(PXMyIDUploadFacePicViewControllerTest, APhotoThatCannotBeEncodedIsNotSent) {
+  open();
+  choosePhoto(FakeImagePickerService::picture(640, 480));
+  step_->setEncoderForTesting({[](const kit::Image&, double) { return std::vector<uint8_t>(); },
+                               [](const kit::Image&) { return std::vector<uint8_t>(); }});
+  ASSERT_TRUE(tap(step_->confirmButton()));
+  ASSERT_FALSE(alerts().empty());
+  EXPECT_EQ(alerts().back()->message(), PXMyIDUploadFacePicViewController::kUnusablePhoto);
+  EXPECT_TRUE(step_->confirmButton()->isEnabled());
+  env().fastForwardBy(1s);
+  EXPECT_EQ(server().requestCount(kApply), 0u);
+}
+
 TEST_F(PXMyIDUploadFacePicViewControllerTest, TheSheetOffersWhatTheDeviceHas) {
   struct Case {
     const char* name;

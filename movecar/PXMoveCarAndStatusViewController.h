@@ -103,6 +103,7 @@ class PXMoveCarAndStatusViewController : public PXBaseViewController,
   void maskAlertViewClickedButtonAtIndex(PXMaskAlertView& alert, long index) override;
   // PXMessageScreen: a new reply while this screen is on top.
   void showMoveCarCommentWhenNoti() override;
+  std::string moveCarSid() const override { return shownSid(); }
 
  private:
   class Spinner;

@@ -9,6 +9,9 @@
 #include "core/PXBuildConstants.h"
 #include "core/PXNotification.h"
 #include "core/launch/AppDelegate.h"
+#include "core/launch/PXFastLaunchService.h"
+#include "core/launch/PXWindow.h"
+#include "core/messages/PXMessageHandler.h"
 #include "core/social/PXSNSOpenHandle.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/location/PXUserLocInfo.h"
@@ -29,6 +32,7 @@
 #include "movecar/PXMoveCarViewController.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
+#include "ui/PXInterfaceKit.h"
 #include "ui/base/PXViewControllerScreen.h"
 
 namespace {
@@ -366,6 +370,56 @@ TEST_F(PXMoveCarAndStatusViewControllerTest, GiveupFromAPushNamesTheRequestOnScr
   ASSERT_TRUE(tapAlertButton(1));
   settle();
   EXPECT_EQ(completions(), (std::vector<std::pair<std::string, std::string>>{{"A", "0"}}));
+}
+
+// Through the app's own home stack: a message about another request opens
+// that request's screen instead of refreshing or opening the conversation of
+// the one on top; a message about the one on top stays with it.
+TEST_F(PXMoveCarAndStatusViewControllerTest, MessagesReachTheScreenOfTheirOwnRequest) {
+  // The user's latest request is still running: each screen stays on the request of its message.
+  server().reply(kState, stateAnswer(R"({"times":3,"last":{"sid":"Z","status":3}})"));
+  PXWindow launchWindow;
+  PXInterfaceKit::registerScreens();
+  PXMoveCarScreens::registerScreens();
+  PXFastLaunchService& launch = PXFastLaunchService::sharedInstance();
+  launch.setWindow(&launchWindow);
+  launch.initHomePage();
+  env().runUntilIdle();
+  auto* homeScreen = dynamic_cast<PXViewControllerScreen*>(launch.homeNavi());
+  ASSERT_NE(homeScreen, nullptr);
+  auto* home = dynamic_cast<kit::NavigationController*>(homeScreen->controller());
+  ASSERT_NE(home, nullptr);
+  const size_t depth = home->viewControllers().size();
+  auto message = [](int64_t id, int type, const std::string& sid) {
+    return kit::Value{{"id", id}, {"type", type}, {"sid", sid}, {"aps", kit::Value{{"alert", "挪车消息"}}}};
+  };
+  const auto top = [&] { return dynamic_cast<Screen*>(home->topViewController()); };
+  // The launch window is never shown: a screen's view loads when it is asked for.
+  const auto settleTop = [&] {
+    ASSERT_NE(top(), nullptr);
+    top()->view();
+    ASSERT_TRUE(env().runUntil([&] {
+      env().runUntilIdle();
+      return top() && idle(top()->request()) && (!top()->statusVC() || idle(top()->statusVC()->request()));
+    }));
+  };
+
+  PXMessageHandler::sharedInstance().dispatchMessage(message(1, 2018, "A"), /*fromClick=*/true);
+  settleTop();
+  ASSERT_EQ(home->viewControllers().size(), depth + 1);
+  Screen* first = top();
+  EXPECT_EQ(first->moveCarSid(), "A");
+
+  PXMessageHandler::sharedInstance().dispatchMessage(message(2, 2021, "B"), /*fromClick=*/true);
+  settleTop();
+  ASSERT_EQ(home->viewControllers().size(), depth + 2);
+  EXPECT_EQ(top()->moveCarSid(), "B");
+  EXPECT_EQ(first->statusVC()->commentView(), nullptr);
+
+  PXMessageHandler::sharedInstance().dispatchMessage(message(3, 2018, "B"), /*fromClick=*/true);
+  settleTop();
+  EXPECT_EQ(home->viewControllers().size(), depth + 2);
+  launch.setWindow(nullptr);
 }
 
 TEST_F(PXMoveCarAndStatusViewControllerTest, AFailedStateRequestReplacesAPushesStatusPageByTheForm) {

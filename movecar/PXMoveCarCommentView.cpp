@@ -424,8 +424,25 @@ void PXMoveCarCommentView::fetchDidSucceed(const PXResult& result) {
   const PXMoveCarComment* answer = result.recordAs<PXMoveCarComment>();
   if (!answer) return;
   dataArray_.clear();
-  for (const Item& item : answer->comments) dataArray_.push_back(std::make_shared<Item>(item));
+  std::map<std::string, size_t> ownReplies;
+  for (const Item& item : answer->comments) {
+    dataArray_.push_back(std::make_shared<Item>(item));
+    if (item.me != 0) ++ownReplies[item.content.value_or("")];
+  }
   dataArray_.insert(dataArray_.end(), sendFailedArray_.begin(), sendFailedArray_.end());
+  // A reply still on its way is in neither list unless the server already
+  // has it: it stays shown, being sent, until its own answer comes.
+  std::map<std::string, size_t> arrived;
+  for (const Send& send : sends_) {
+    if (std::find(sendFailedArray_.begin(), sendFailedArray_.end(), send.item) != sendFailedArray_.end()) continue;
+    const std::string text = send.item->content.value_or("");
+    if (ownReplies[text] > send.knownCopies + arrived[text]) {
+      ++arrived[text];
+      continue;
+    }
+    dataArray_.push_back(send.item);
+  }
+  ownReplyCounts_ = std::move(ownReplies);
   reloadAndScrollToEnd();
   if (dataArray_.empty() && answer->session_flag != PXMoveCarComment::kEnded) {
     if (!tableView_->tableHeaderView()) tableView_->setTableHeaderView(makeStatusLine(285, kHintText, nullptr));
@@ -469,7 +486,7 @@ void PXMoveCarCommentView::sendComment(const std::shared_ptr<Item>& item) {
       PXGenericRequest::create("car/shift/comment", std::move(params), weakFactory_.weakPtr(), std::nullopt);
   PXGenericRequest* raw = request.get();
   // Kept before sending: a send refused at once (no network) answers before doPost() returns.
-  sends_.push_back({item, std::move(request)});
+  sends_.push_back({item, std::move(request), ownReplyCounts_[item->content.value_or("")]});
   raw->doPost();
 }
 
@@ -488,6 +505,9 @@ void PXMoveCarCommentView::sendDidFinish(PXGenericRequest& request, std::optiona
     writtenOrder_.erase(item.get());
   } else {
     item->send_status = Item::kFailed;
+    // A fetch meanwhile may have taken the server's copy for it: it shows
+    // again, to be sent again.
+    if (std::find(dataArray_.begin(), dataArray_.end(), item) == dataArray_.end()) dataArray_.push_back(item);
     if (failed == sendFailedArray_.end()) {
       // Answers to replies sent together may come in any order; the failed
       // ones keep the order in which they were written.

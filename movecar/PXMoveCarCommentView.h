@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -144,6 +145,9 @@ class PXMoveCarCommentView : public kit::View,
   struct Send {
     std::shared_ptr<Item> item;
     std::unique_ptr<PXGenericRequest> request;
+    // How many replies of this user with the same text the conversation held
+    // when this one was sent: one more in a fetched list is this one.
+    size_t knownCopies = 0;
   };
 
   void buildViews();
@@ -187,6 +191,8 @@ class PXMoveCarCommentView : public kit::View,
   std::shared_ptr<Item> currentSendComment_;
   std::unique_ptr<PXGenericRequest> request_;
   std::vector<Send> sends_;
+  // This user's replies in the last fetched conversation, counted by text.
+  std::map<std::string, size_t> ownReplyCounts_;
   std::unordered_map<const Item*, uint64_t> writtenOrder_;  // replies written here, until sent
   uint64_t lastWrittenOrder_ = 0;
   kit::WeakPtr<PXMaskAlertView> resendCommentAlertView_;

@@ -362,6 +362,38 @@ TEST_F(PXMoveCarCommentViewTest, RepliesSentInQuickSuccessionAllGoOutAndEachReso
   EXPECT_EQ(panel->sendFailedArray().size(), 1u);
 }
 
+// A fetch that answers while replies are on their way rebuilds the list from
+// the server's replies: those it does not have yet stay, being sent, and one
+// refused afterwards keeps its row to be sent again; one the server already
+// lists is not shown twice.
+TEST_F(PXMoveCarCommentViewTest, AFetchAnsweredWhileRepliesAreOnTheirWayKeepsThem) {
+  PXMoveCarCommentView* panel = openPanel();
+  server().replyBy(kComment, [](const PXFakeAppServer::Request& r) {
+    return PXFakeAppServer::Reply::json(r.formValue("text") == "在吗" ? kRefused : kSent);
+  });
+  server().stall(kComment);
+  reply(panel, "马上到");
+  reply(panel, "在吗");
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kComment) == 2; }));
+
+  server().reply(kComments, answer(1, entry("好的", 0) + "," + entry("马上到", 1)));
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveCarComment);
+  waitForFetch(panel);
+  std::vector<std::string> shown;
+  for (const auto& item : panel->dataArray()) shown.push_back(item->content.value_or(""));
+  EXPECT_EQ(shown, (std::vector<std::string>{"好的", "马上到", "在吗"}));
+  ASSERT_EQ(panel->dataArray().size(), 3u);
+  EXPECT_EQ(panel->dataArray()[2]->send_status, Item::kSending);
+
+  server().release(kComment);
+  waitForSends(panel);
+  ASSERT_EQ(panel->dataArray().size(), 3u);
+  EXPECT_EQ(panel->dataArray()[2]->send_status, Item::kFailed);
+  EXPECT_FALSE(row(panel, 2)->sendFailedButton()->isHidden());
+  ASSERT_EQ(panel->sendFailedArray().size(), 1u);
+  EXPECT_EQ(panel->sendFailedArray()[0]->content, "在吗");
+}
+
 TEST_F(PXMoveCarCommentViewTest, StoredRepliesComeBackAsFailedAfterTheServersOnes) {
   // Two replies fail, a third is still on its way when the screen goes away.
   server().reply(kComment, kRefused);

@@ -164,7 +164,11 @@ void PXMoveCarStatusViewController::viewDidLoad() {
 
 void PXMoveCarStatusViewController::viewWillAppear(bool animated) {
   PXBaseViewController::viewWillAppear(animated);
-  if (isEverRequestProgress_) resumeAfterAbsence();
+  if (isEverRequestProgress_) {
+    resumeAfterAbsence();
+  } else {
+    resumeBeforeAnyStatus();
+  }
 }
 
 void PXMoveCarStatusViewController::viewWillDisappearFromParent(bool /*animated*/) {
@@ -175,6 +179,7 @@ void PXMoveCarStatusViewController::viewWillDisappearFromParent(bool /*animated*
 void PXMoveCarStatusViewController::viewDidDisappear(bool animated) {
   PXBaseViewController::viewDidDisappear(animated);
   delayedWork_.cancelAll();
+  if (progressTimer_.isRunning()) pollingInterrupted_ = true;
   stopPolling();
   blueTimeLeftLayer_->setHidden(true);
   if (commentView_) commentView_->cancleObserver();
@@ -185,20 +190,44 @@ void PXMoveCarStatusViewController::applicationDidEnterBackground() {
   isEverEnterBackground_ = true;
   delayedWork_.cancelAll();
   if (blueTimeLeftLayer_) blueTimeLeftLayer_->setHidden(true);
+  if (progressTimer_.isRunning()) pollingInterrupted_ = true;
   stopPolling();
 }
 
 void PXMoveCarStatusViewController::applicationBecomeActive() {
-  if (!isEverRequestProgress_ || !isEverEnterBackground_) return;
+  if (!isEverEnterBackground_) return;
+  if (!isEverRequestProgress_) {
+    // The first poll may still be on its way: its answer must find polling running.
+    if (pollingInterrupted_) {
+      isEverEnterBackground_ = false;
+      resumeBeforeAnyStatus();
+    }
+    return;
+  }
   isEverEnterBackground_ = false;
   resumeAfterAbsence();
+}
+
+void PXMoveCarStatusViewController::resumeBeforeAnyStatus() {
+  if (!pollingInterrupted_ || !last()) return;
+  pollingInterrupted_ = false;
+  if (request_ && request_->isInFlight()) {
+    // The poll on its way answers for now; the next one keeps the usual time.
+    // Safe: the timer is a member and stops in its destructor.
+    progressTimer_.start(kit::seconds(kPollInterval), [this] { requestProgress(); });
+  } else {
+    startPolling();
+  }
 }
 
 void PXMoveCarStatusViewController::resumeAfterAbsence() {
   PXMoveCarRecordShift* shift = last();
   if (!shift) return;
+  pollingInterrupted_ = false;
   if (PXFastServiceNetWorkState::getNetWorkState() != 0) {
-    // The server then answers with the full state, whatever it was.
+    // The server then answers with the full state, whatever it was. Should
+    // that poll fail, a countdown comes back rather than stay frozen, hidden.
+    if (shift->status.value_or(0) == 3) countdownBeforeReturn_ = true;
     shift->status = -1;
   } else {
     // A countdown goes on from what it had counted down to.
@@ -274,8 +303,17 @@ void PXMoveCarStatusViewController::reportFinishRequestProgress() {
 }
 
 void PXMoveCarStatusViewController::pollDidFail() {
-  // A later poll failing shows nothing; the timer goes on.
-  if (isEverAnswered_) return;
+  // A later poll failing shows nothing new and the timer goes on; after a
+  // return, the status shown before shows again, its countdown running on.
+  if (isEverAnswered_) {
+    PXMoveCarRecordShift* shift = last();
+    if (std::exchange(countdownBeforeReturn_, false) && shift) {
+      // The countdown goes on from what it had counted down to, as without a network.
+      shift->status = 3;
+      setViewStatusWithMoveCarStatus();
+    }
+    return;
+  }
   isEverAnswered_ = true;
   reportFinishRequestProgress();
   showDataErrorView();
@@ -285,6 +323,7 @@ void PXMoveCarStatusViewController::pollDidFail() {
 void PXMoveCarStatusViewController::pollDidSucceed(const PXResult& result) {
   // Later polls ask from the status shown, not for the full state.
   isEverProgress_ = true;
+  countdownBeforeReturn_ = false;
   const bool firstAnswer = !isEverAnswered_;
   isEverAnswered_ = true;
   if (firstAnswer) reportFinishRequestProgress();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/net/PXGenericRequest.h"
@@ -162,6 +163,9 @@ class PXMoveCarStatusViewController : public PXBaseViewController,
   void refreshVC() { pollAtOnce(); }
   // Back in view or in the foreground after a poll had succeeded.
   void resumeAfterAbsence();
+  // Back in view or in the foreground before any poll had succeeded: the
+  // polling the absence stopped starts again.
+  void resumeBeforeAnyStatus();
   void reportFinishRequestProgress();
 
   // Rendering a status; `firstAnswer`: the first answer to a poll has just come.
@@ -234,6 +238,11 @@ class PXMoveCarStatusViewController : public PXBaseViewController,
   bool isEverFinishRefreshTime_ = false;
   bool isEverRequestProgress_ = false;
   bool isEverEnterBackground_ = false;
+  // The background or a covering screen stopped polling that was running.
+  bool pollingInterrupted_ = false;
+  // A countdown showed when a return marked the status -1 for the poll that
+  // follows: that poll failing shows the countdown again.
+  bool countdownBeforeReturn_ = false;
   int64_t new_comment_count_ = 0;
   std::string commentsAvatarString_;
   bool isEverSetAvatar_ = false;

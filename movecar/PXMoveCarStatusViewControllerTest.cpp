@@ -355,6 +355,76 @@ TEST_F(PXMoveCarStatusViewControllerTest, BackgroundStopsTheCountdownAndActivati
   EXPECT_EQ(host_.events, (std::vector<std::string>{"finished"}));
 }
 
+// However the first poll's answer falls around a stay in the background, the
+// page in front polls again and its countdown runs.
+TEST_F(PXMoveCarStatusViewControllerTest, TheFirstAnswerAndABackgroundStayInAnyOrderLeavePollingRunning) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {"answered before the background", {"answer", "background", "foreground"}},
+      {"answered in the background", {"background", "answer", "foreground"}},
+      {"answered after the return", {"background", "foreground", "answer"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    server().reply(kStatus, statusAnswer({3, 125, 300}));
+    server().stall(kStatus);
+    auto moveCar = std::make_shared<PXMoveCar>();
+    moveCar->last.emplace();
+    moveCar->last->sid = "s1";
+    auto made = std::make_unique<Screen>(moveCar);
+    made->naviController = &navigation();
+    made->delegate = host_.weakFactory.weakPtr();
+    screen_ = push(std::move(made));
+    ASSERT_TRUE(env().runUntil([&] { return polls() == 1; }));
+    for (const std::string& step : c.steps) {
+      if (step == "answer") {
+        server().release(kStatus);
+        settle();
+      } else if (step == "background") {
+        enterBackground();
+      } else {
+        enterForeground();
+        env().runUntilIdle();
+      }
+    }
+    settle();
+    EXPECT_TRUE(screen_->isPolling());
+    EXPECT_FALSE(screen_->blueTimeLeftLayer()->isHidden());
+    EXPECT_EQ(screen_->pendingDelayedWork(), 1u);  // the countdown's tick
+    const size_t sent = polls();
+    advance(30s);
+    EXPECT_EQ(polls(), sent + 1);
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+}
+
+// A poll that fails after a return from the background leaves the countdown
+// where it was, running, rather than frozen with its ring hidden.
+TEST_F(PXMoveCarStatusViewControllerTest, AFailedPollAfterTheBackgroundKeepsTheCountdownRunning) {
+  server().reply(kStatus, statusAnswer({3, 125, 300}));
+  open();
+  advance(5s);
+  enterBackground();
+  server().reply(kStatus, R"({"error":60001,"message":"服务繁忙"})");
+  enterForeground();
+  settle();
+  EXPECT_EQ(lastStatuses(), (std::vector<std::string>{"-1", "-1"}));
+  EXPECT_FALSE(screen_->blueTimeLeftLayer()->isHidden());
+  EXPECT_EQ(screen_->pendingDelayedWork(), 1u);
+  const std::string before = shown();
+  advance(2s);
+  EXPECT_NE(shown(), before);
+  // The next poll asks from the status shown again.
+  server().reply(kStatus, statusAnswer({3, 90, 300}));
+  advance(30s);
+  EXPECT_EQ(lastStatuses().back(), "3");
+}
+
 TEST_F(PXMoveCarStatusViewControllerTest, AFailedFirstAnswerShowsTheErrorPageWhoseReloadPollsAtOnce) {
   server().reply(kStatus, R"({"error":60001,"message":"服务繁忙"})");
   open();

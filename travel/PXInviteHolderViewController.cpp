@@ -174,13 +174,15 @@ void PXInviteHolderViewController::connect(const std::string& code) {
   // Its own slot: the QR download goes on, and an earlier connection still on its way is not taken back.
   PXRequestKeeper::keep(std::move(connectRequest_));
   connectRequest_ = PXGenericRequest::create(PXRequestPath::fill("guardian/%@/connect", code));
-  // The answer is told wherever the person is by then: the toast needs no screen.
-  connectRequest_->onSuccess = [](const PXResult&) {
-    PXFastServiceAlertView::show(kConnectedText);
+  // The answer is told wherever the person is by then (the toast needs no
+  // screen), but only to the person who asked: not after a sign-out, nor to
+  // someone who signed in since.
+  const PXLiteStorage::Text asker = PXLiteStorage::sharedInstance().user_id();
+  const auto tell = [asker](const std::string& text) {
+    if (asker && PXLiteStorage::sharedInstance().user_id() == asker) PXFastServiceAlertView::show(text);
   };
-  connectRequest_->onError = [](int, const std::string& message) {
-    PXFastServiceAlertView::show(message);
-  };
+  connectRequest_->onSuccess = [tell](const PXResult&) { tell(kConnectedText); };
+  connectRequest_->onError = [tell](int, const std::string& message) { tell(message); };
   connectRequest_->doGet();
 }
 

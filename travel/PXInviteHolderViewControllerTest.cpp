@@ -141,6 +141,25 @@ TEST_F(PXInviteHolderViewControllerTest, TheConnectionsAnswerIsToldAfterTheScree
   }
 }
 
+// The connection still reaches the server after a sign-out, but its answer
+// is the asker's: nobody else is told it.
+TEST_F(PXInviteHolderViewControllerTest, TheConnectionsAnswerIsNotToldAfterASignOut) {
+  for (const char* reply : {R"({"error":0,"message":"","data":{}})", R"({"error":40010,"message":"暗号已失效"})"}) {
+    SCOPED_TRACE(reply);
+    PXLiteStorage::sharedInstance().setUser_id(std::string("1001"));
+    server().reply("guardian/K1/connect", reply);
+    server().stall("guardian/K1/connect");
+    PXInviteHolderViewController* screen = open();
+    screen->inputMaskAlertViewClickedButtonAtIndex(*std::make_unique<PXInputCodeMaskView>(), 1, "K1");
+    navigation().popViewController(false);
+    env().runUntilIdle();
+    PXLiteStorage::sharedInstance().endSignIn();
+    ASSERT_TRUE(outlivesItsScreen("guardian/K1/connect"));
+    EXPECT_EQ(trim(PXFastServiceAlertView::sharedInstance().visibleText()), "");
+    server().clearRequests();
+  }
+}
+
 TEST_F(PXInviteHolderViewControllerTest, TheCodeSheetLeadsToNameEntryWithTheChosenWay) {
   PXInviteHolderViewController* screen = open();
   screen->sendMaskAlertViewClickedButtonAtIndex(*std::make_unique<PXSendCodeMaskAlertView>(), 0, "AB12CD");

@@ -598,6 +598,11 @@ std::unique_ptr<kit::OverlayView> PXTrackViewController::viewForOverlay(
 // Remote recording.
 
 void PXTrackViewController::askVol() {
+  // Until the track has loaded, nobody is known to ask.
+  if (askVolTargetUserId().empty()) {
+    PXFastServiceAlertView::show("远程录音发送失败");
+    return;
+  }
   const double now = kit::Time::now().secondsSince1970();
   if (now - lastRequestVolTime_ < kAskVolWindow) {
     PXFastServiceAlertView::show("您请求远程录音太过频繁");
@@ -615,13 +620,16 @@ void PXTrackViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& /
   if (index == 1) sendAskVolRequest();
 }
 
+std::string PXTrackViewController::askVolTargetUserId() const {
+  return trackInfo_ && trackInfo_->move_info.target_user ? trackInfo_->move_info.target_user->user_id : "";
+}
+
 void PXTrackViewController::sendAskVolRequest() {
+  const std::string userId = askVolTargetUserId();
+  if (userId.empty()) return;
   lastRequestVolTime_ = kit::Time::now().secondsSince1970();
   // An earlier ask still on its way is not taken back.
   PXRequestKeeper::keep(std::move(askVolRequest_));
-  const std::string userId = trackInfo_ && trackInfo_->move_info.target_user
-                                 ? trackInfo_->move_info.target_user->user_id
-                                 : "";
   PXParams params{{"move_id", moveId_}};
   askVolRequest_ = PXGenericRequest::create(PXRequestPath::fill("ask/%@/rec", userId), std::move(params));
   // Kept when the screen goes: the answer is told only while the screen is there.

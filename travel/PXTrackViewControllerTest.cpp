@@ -230,9 +230,14 @@ TEST_F(PXTrackViewControllerTest, AFailedFirstLoadSaysSoAndRetries) {
   open(PXFakeAppServer::Reply::envelope(500, "busy"));
   EXPECT_EQ(toast(), "轨迹获取失败");
   EXPECT_TRUE(track_->isRefreshScheduled());
+  // Nobody is known to ask a remote recording of yet.
+  ASSERT_TRUE(tap(track_->askRecBtn()));
+  EXPECT_TRUE(alerts().empty());
+  EXPECT_EQ(toast(), "远程录音发送失败");
   server().reply(kPath, track({point(now_ - 100, kLat, kLng)}));
   refresh();
   EXPECT_EQ(pinTypes(), (std::vector<uint64_t>{1, 5}));
+  for (const PXFakeAppServer::Request& sent : server().requests()) EXPECT_NE(sent.path.rfind("ask/", 0), 0u);
 }
 
 TEST_F(PXTrackViewControllerTest, PinsLinesAndHeaderFromTheLastSeenTime) {

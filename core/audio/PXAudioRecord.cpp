@@ -115,6 +115,17 @@ void PXAudioRecord::audioRecorderDidFinishRecording(kit::AudioRecorder& recorder
   }
 }
 
+std::vector<std::string> PXAudioRecord::pathsInUse() const {
+  std::vector<std::string> paths;
+  const auto add = [&paths](const kit::AudioRecorder& recorder) {
+    paths.push_back(recorder.path());
+    paths.push_back(amrPathForRecordPath(recorder.path()));
+  };
+  if (recorder_ && !recorderReported_) add(*recorder_);
+  for (const Finishing& finishing : finishing_) add(*finishing.recorder);
+  return paths;
+}
+
 std::string PXAudioRecord::amrPathForRecordPath(const std::string& recordPath) {
   constexpr std::string_view kCaf = ".caf";
   if (recordPath.ends_with(kCaf)) return recordPath.substr(0, recordPath.size() - kCaf.size()) + ".amr";

@@ -52,6 +52,11 @@ class PXAudioRecord final : public kit::AudioRecorderDelegate {
   // any other path gets ".amr" appended. Folder names are never touched.
   static std::string amrPathForRecordPath(const std::string& recordPath);
 
+  // The files of recordings not yet handed to their delegate: the CAF file of
+  // each recorder still recording or still to report its finish, and the AMR
+  // file it becomes. Whatever clears caches must leave them.
+  std::vector<std::string> pathsInUse() const;
+
   PXAudioRecordDelegate* delegate() const { return delegate_.get(); }
   void setDelegate(kit::WeakPtr<PXAudioRecordDelegate> delegate) { delegate_ = std::move(delegate); }
   const kit::AudioRecorderSettings& recordSettings() const { return recordSettings_; }

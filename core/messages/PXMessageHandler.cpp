@@ -326,17 +326,19 @@ void PXMessageHandler::realDispatchMessage(const PXPushMessage& message) {
       }
       return;
     case 2018:
-      if (!isNamed(top, PXMessageScreen::kMoveCarAndStatus)) {
-        pushScreen(PXMessageScreen::kMoveCarAndStatus, kit::Value{{"pushMessage", message.toDictionary()}});
-      }
-      return;
-    case 2021:
-      if (isNamed(top, PXMessageScreen::kMoveCarAndStatus) && topMessageScreen) {
-        topMessageScreen->showMoveCarCommentWhenNoti();
+    case 2021: {
+      // A message about another request than the one on top opens that
+      // request's own screen: it must not open or refresh this one's.
+      const bool sameRequest =
+          isNamed(top, PXMessageScreen::kMoveCarAndStatus) && topMessageScreen &&
+          (message.sid.empty() || topMessageScreen->moveCarSid().empty() || topMessageScreen->moveCarSid() == message.sid);
+      if (sameRequest) {
+        if (message.msg_type == 2021) topMessageScreen->showMoveCarCommentWhenNoti();
       } else {
         pushScreen(PXMessageScreen::kMoveCarAndStatus, kit::Value{{"pushMessage", message.toDictionary()}});
       }
       return;
+    }
     case 2022:
       if (!isNamed(top, PXMessageScreen::kMyDriveLicense)) pushScreen(PXMessageScreen::kMyDriveLicense, {});
       return;

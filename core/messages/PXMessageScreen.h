@@ -28,7 +28,9 @@ class PXMessageScreen {
   // Identity result screen.
   virtual void setMessageData(const PXPushMessage& /*message*/) {}
   virtual void refreshView() {}
-  // Move-car status screen.
+  // Move-car status screen: the request it shows (empty while it shows none),
+  // and the opening of that request's conversation.
+  virtual std::string moveCarSid() const { return {}; }
   virtual void showMoveCarCommentWhenNoti() {}
   // Walk-night and car trip screens: the server asks for a recording.
   virtual void notifyStartRecord(int64_t /*msgId*/) {}

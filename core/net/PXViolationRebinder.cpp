@@ -32,6 +32,9 @@ std::optional<int64_t> PXViolationRebinder::violationID(const kit::Value& car) {
 }
 
 void PXViolationRebinder::requestViolation(const kit::Value& car, int64_t vioID) {
+  // A chain cut short here never reached its end: the new request gets its
+  // own rebindings rather than what is left of the old one's.
+  if (isPending()) rebindCount_ = 0;
   cancel();
   car_ = car;
   vioID_ = vioID;

@@ -36,14 +36,16 @@ class PXViolationRebinder : public PXRequestDelegate {
   static std::optional<int64_t> violationID(const kit::Value& car);
 
   // Asks the summary of `vioID` for `car` (a kCarListPath entry whose
-  // "car_no" and "engine_no" a rebinding uses). Whatever was pending ends.
+  // "car_no" and "engine_no" a rebinding uses). Whatever was pending ends,
+  // and the rebind count with it.
   void requestViolation(const kit::Value& car, int64_t vioID);
   // Ends whatever is pending. The rebind count stays: it counts lost
   // bindings in a row, across requests, so that a user who asks again after
   // each failed rebinding still reaches the give-up message.
   void cancel();
   bool isPending() const;
-  // Rebindings made since the last summary, the last give-up or the last stop.
+  // Rebindings made since the last summary, the last give-up, the last stop
+  // or the last request that cut a rebinding short.
   int rebindCount() const { return rebindCount_; }
 
   std::function<void(const PXViolationListItem&)> onViolation;

@@ -107,6 +107,7 @@ void PXHomeViewController::viewDidLoad() {
     dot->setName("menuDotView");
     dot->setUserInteractionEnabled(false);
     menuDotView_ = navigationController()->view()->addSubview(std::move(dot));
+    ++unreadCountsAsked_;  // a count still being read from before is older than this one
     menuDotView_->setHidden(PXMessageHandler::sharedInstance().queryUnreadMessageCount() < 1);
   }
 
@@ -405,10 +406,6 @@ void PXHomeViewController::requestBindingList() {
 
 void PXHomeViewController::handleCarList(const kit::Value& data) {
   if (!data.isArray()) return;
-  if (data.asArray().empty()) {
-    rightRectView_->setHidden(true);
-    return;
-  }
   for (const kit::Value& car : data.asArray()) {
     // A car without an integer "vio_id" has no violation binding.
     if (std::optional<int64_t> vioID = PXViolationRebinder::violationID(car)) {
@@ -416,6 +413,8 @@ void PXHomeViewController::handleCarList(const kit::Value& data) {
       return;
     }
   }
+  // No car is bound now: a summary still on its way is of a car unbound since.
+  rebinder_.cancel();
   rightRectView_->setHidden(true);
 }
 
@@ -548,8 +547,11 @@ void PXHomeViewController::startLocation() { PXLocationService::sharedInstance()
 
 void PXHomeViewController::showMessageHint() {
   PXMessageHandler* store = &PXMessageHandler::sharedInstance();
-  auto apply = kit::bindToMainQueue(weakFactory_.weakPtr(), [this](int64_t count) {
+  // The worker threads answer in any order: only the count asked last is shown.
+  const uint64_t asked = ++unreadCountsAsked_;
+  auto apply = kit::bindToMainQueue(weakFactory_.weakPtr(), [this, asked](int64_t count) {
     // Safe: bindToMainQueue runs this only while the screen lives.
+    if (asked != unreadCountsAsked_) return;
     if (kit::View* dot = menuDotView()) dot->setHidden(count < 1);
   });
   kit::WorkerQueue::post([store, apply] { apply(store->queryUnreadMessageCount()); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -179,6 +180,7 @@ class PXHomeViewController : public PXBaseViewController,
   std::unique_ptr<PXHomeTipsAlertView> tipsAlertView_;
 
   kit::View* menuDotView_ = nullptr;
+  uint64_t unreadCountsAsked_ = 0;  // reads of the unread count started so far
   std::shared_ptr<bool> dotAlive_ = std::make_shared<bool>(false);
   bool hasOrderArray_ = false;
   bool observingLoadNotifications_ = false;

@@ -336,6 +336,45 @@ TEST_F(PXHomeNoticesTest, ABindingGoneOnTheServerIsRenewedThreeTimesThenReported
   EXPECT_EQ(home->vioBindRequestCount(), 0);
 }
 
+// A summary still on its way when the car list says no car is bound any more
+// must not bring the panel back.
+TEST_F(PXHomeNoticesTest, ALateSummaryDoesNotShowACarJustUnbound) {
+  server().reply("violation/record/result",
+                 R"({"error":0,"message":"","data":{"hphm":"苏A1","punish_count":2,"punish_money":"200","punish_point":3}})");
+  server().stall("violation/record/result");
+  server().reply("v2/car/mycars", R"({"error":0,"message":"","data":[{"vio_id":7,"car_no":"苏A1"}]})");
+  PXHomeViewController* home = push(kit::ViewController::create<PXHomeViewController>());
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("violation/record/result") == 1; }));
+
+  server().reply("v2/car/mycars", R"({"error":0,"message":"","data":[{"vio_id":-1,"car_no":"苏A1"}]})");
+  push(kit::ViewController::create<PXBaseViewController>());
+  navigation().popViewController(false);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("v2/car/mycars") == 2; }));
+  server().release("violation/record/result");
+  settle(home);
+  ASSERT_TRUE(waitForReplies());
+  EXPECT_TRUE(home->rightRectView()->isHidden());
+}
+
+// A refresh that cuts a rebinding short gets its own three rebindings.
+TEST_F(PXHomeNoticesTest, ARebindingCutShortDoesNotCountAgainstTheNextRefresh) {
+  server().reply("v2/car/mycars", R"({"error":0,"message":"","data":[{"vio_id":7,"car_no":"苏A1","engine_no":"A1234"}]})");
+  server().reply("violation/record/result", R"({"error":6040,"message":"unbound"})");
+  server().reply("violation/user/bind", R"({"error":0,"message":"","data":{"sid":"s1"}})");
+  server().reply("violation/user/bindstatus", R"({"error":0,"message":"","data":{"vio_id":8}})");
+  server().stall("violation/user/bind");
+  PXHomeViewController* home = push(kit::ViewController::create<PXHomeViewController>());
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("violation/user/bind") == 1; }));
+
+  push(kit::ViewController::create<PXBaseViewController>());
+  navigation().popViewController(false);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("violation/user/bind") == 2; }));
+  server().release("violation/user/bind");
+  settle(home);
+  EXPECT_EQ(server().requestCount("violation/user/bind"), 4u);  // one cut short, then three
+  EXPECT_THAT(PXFastServiceAlertView::sharedInstance().visibleText(), ::testing::HasSubstr("违章信息已解绑，请重新绑定"));
+}
+
 TEST_F(PXHomeNoticesTest, NoRebindWithoutPlateOrLongEnoughEngineNumber) {
   server().reply("violation/record/result", R"({"error":6040,"message":"unbound"})");
   for (const char* car : {R"({"vio_id":7,"car_no":"苏A1","engine_no":"123"})", R"({"vio_id":7,"engine_no":"A1234"})"}) {

@@ -15,6 +15,13 @@ PXMessageBoxViewController::~PXMessageBoxViewController() { clearProgressHud(); 
 
 void PXMessageBoxViewController::registerNotifications() {
   observe(PXNotification::kUserIdChange, [this](const kit::Notification&) { refresh(); });
+  // A message stored while the box is open (pulled, or arrived silently) is
+  // listed at once; the store is what the list shows.
+  observe(PXNotification::kNewMessage, [this](const kit::Notification&) {
+    if (!isEverLoaded_) return;
+    messageList_.clear();
+    requestMessageFromDB();
+  });
 }
 
 void PXMessageBoxViewController::viewDidLoad() {

@@ -181,6 +181,16 @@ TEST_F(PXMessageBoxViewControllerTest, AnotherUserSigningInReloadsTheList) {
   EXPECT_EQ(tableRows(box), 2);
 }
 
+TEST_F(PXMessageBoxViewControllerTest, AMessageStoredWhileTheBoxIsOpenIsListed) {
+  store(1, 2, 100);
+  PXMessageBoxViewController* box = open();
+  ASSERT_EQ(tableRows(box), 1);
+  store(2, 4, 10, "新消息");
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kNewMessage);
+  ASSERT_EQ(tableRows(box), 2);
+  EXPECT_EQ(row(box, 0)->messageLabel()->text(), "新消息");
+}
+
 class PXMessageCategoryViewControllerTest : public PXMessageBoxViewControllerTest {
  protected:
   PXMessageCategoryViewController* openCategory(int count) {

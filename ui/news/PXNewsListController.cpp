@@ -80,6 +80,10 @@ void PXNewsListController::setFooterState(FooterState state) {
 }
 
 void PXNewsListController::pullToRefresh() {
+  // A pull starts the list over: a page still on its way belongs to the list
+  // it replaces, and its answer must not land on the new one.
+  PXGenericRequest::discard(std::move(newsListRequest_));
+  if (footerState_ == FooterState::kRefreshing) setFooterState(FooterState::kIdle);
   currentPage_ = 0;
   isPulling_ = true;
   // The old rows stay until the news answer replaces them.
@@ -88,6 +92,8 @@ void PXNewsListController::pullToRefresh() {
 }
 
 void PXNewsListController::loadMore() {
+  // The next page follows the pull's first one, once that has come.
+  if (isPulling_) return;
   ++currentPage_;
   setFooterState(FooterState::kRefreshing);
   requestTypeList();

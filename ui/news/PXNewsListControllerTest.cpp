@@ -134,6 +134,45 @@ TEST_F(PXNewsListControllerTest, APullKeepsTheOldRowsUntilItsNewsAnswerReplacesT
   }
 }
 
+// A pull and a load-more on their way together: the pull starts the list
+// over, whichever came first, and the list is its first page alone.
+TEST_F(PXNewsListControllerTest, APullAndALoadMoreThatOverlapLeaveThePullsFirstPage) {
+  for (const bool pullFirst : {false, true}) {
+    SCOPED_TRACE(pullFirst ? "pull, then load-more" : "load-more, then pull");
+    PXNewsListController* list = open(page(0, 10));
+    // Page 0 is the pull's fresh news, page 1 the older ones.
+    server().replyBy(kPath, [](const PXFakeAppServer::Request& r) {
+      return PXFakeAppServer::Reply::json(r.queryValue("page") == "0" ? page(50, 10) : page(10, 10));
+    });
+    server().stall(kPath);
+    if (pullFirst) {
+      list->pullToRefresh();
+      ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kPath) == 2; }));
+      list->loadMore();
+    } else {
+      list->loadMore();
+      ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kPath) == 2; }));
+      server().stall("news/type/list");
+      list->pullToRefresh();
+      ASSERT_TRUE(env().runUntil([&] { return server().requestCount("news/type/list") == 3; }));
+      server().release(kPath);  // the older page answers first
+      ASSERT_TRUE(waitForReplies());
+      server().release("news/type/list");
+    }
+    server().release(kPath);
+    settle(list);
+    ASSERT_TRUE(waitForReplies());
+    ASSERT_EQ(list->newsList().size(), 10u);
+    EXPECT_EQ(sections(list), 10);
+    EXPECT_EQ(list->newsList().front()["title"].asString(), "t50");
+    EXPECT_EQ(list->currentPage(), 0);
+    EXPECT_EQ(list->footerState(), PXNewsListController::FooterState::kIdle);
+    navigation().popViewController(false);
+    env().runUntilIdle();
+    server().clearRequests();
+  }
+}
+
 // The pull header says what letting go will do; only a pull past it refreshes.
 TEST_F(PXNewsListControllerTest, PullHeaderSaysWhatLettingGoWillDo) {
   PXNewsListController* list = open(page(0, 10));
