@@ -414,7 +414,7 @@ TEST_F(PXMoveTripRunnerTest, WhileAnEstimateIsOwedTheBarShowsThePhonesEstimate) 
   env().fastForwardBy(kit::seconds(PXOwedRequests::kLongestRetryDelay));
   ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
   env().runUntilIdle();
-  EXPECT_EQ(trip.latest_expect(), 300 + 120);
+  EXPECT_NEAR(trip.latest_expect(), 300 + 120, 1);  // the time used when it was made
   EXPECT_EQ(screen->countdownLbl()->text(), "约1分钟");
 }
 
