@@ -5,13 +5,17 @@
 #include "kit/base/AppContext.h"
 #include "kit/base/Log.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/base/Sandbox.h"
 #include "kit/base/Value.h"
 #include "reports/PXAlarmEvidence.h"
 #include "travel/PXMoveEndService.h"
 
 void PXAppLaunch(AppDelegate& delegate) {
-  // Before the retry queue's first pass and before anything records.
-  PXAlarmEvidence::removeLeftSegments(kit::AppContext::current().sandbox().cachesPath());
+  // What an earlier run left of its segments is sorted on the worker queue;
+  // what this run records is not touched.
+  const kit::Sandbox& sandbox = kit::AppContext::current().sandbox();
+  PXAlarmEvidence::removeLeftSegments(sandbox.cachesPath(), sandbox.documentsPath(),
+                                      PXAlarmEvidence::owedArchiveFolders(sandbox.cachesPath()));
   // Made now so that it hears of the segments the retry queue delivers; it
   // takes up the alarms an earlier run had not delivered.
   PXAlarmEvidence::sharedInstance();

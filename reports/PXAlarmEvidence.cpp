@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
+#include "core/kit/QKDateFormatter.h"
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXFastServiceRequest.h"
 #include "core/storage/PXLiteStorage.h"
@@ -15,8 +21,10 @@
 #include "kit/base/Log.h"
 #include "kit/base/MainQueue.h"
 #include "kit/base/Time.h"
+#include "kit/base/WorkerQueue.h"
 #include "reports/PXAlarmMessage.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
+#include "ui/alerts/PXMaskAlertView.h"
 
 namespace {
 
@@ -48,6 +56,9 @@ PXAlarmEvidence::PXAlarmEvidence() {
   deliveredObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
       PXFastServiceRequest::kDidDeliverFileNotification,
       [](const kit::Notification& n) { removeDeliveredSegment(n.userInfo["file"].stringValue()); });
+  refusedObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
+      PXUploadManager::kFileRefusedNotification,
+      [](const kit::Notification& n) { keepRefusedSegment(n.userInfo["file"].stringValue()); });
   adoptSavedAlarms();
 }
 
@@ -57,12 +68,15 @@ PXAlarmEvidence::~PXAlarmEvidence() = default;
 void PXAlarmEvidence::sendAlarmRequest(const std::string& content) {
   PXMoveContext& context = PXMoveContext::sharedInstance();
   const int32_t moveId = context.move_id() >= 1 ? context.move_id() : 0;
+  // The evidence recorded for this alarm goes to this trip, though it ends meanwhile.
+  alarmTrip_ = moveId;
   auto request = PXGenericRequest::create(kAlarmPath, PXParams{{"pos", context.curr_pos().toDictionary()},
                                                                {"content", content},
                                                                {"move_id", moveId},
                                                                {"type", kAlarmType},
                                                                {"isme", 1},
-                                                               {kAlarmIdParam, newAlarmId()}});
+                                                               {kAlarmIdParam, newAlarmId()},
+                                                               {kRaiseTimeParam, kit::Time::now().wholeSecondsSince1970()}});
   request->setMethod(PXGenericRequest::kPost);
   PXOwedRequests::sharedInstance().send(std::move(request), kRetryLevel, alarmHandlers());
 }
@@ -80,12 +94,44 @@ PXOwedRequests::Handlers PXAlarmEvidence::alarmHandlers() {
   handlers.onRetrying = [](int, const std::string&) { tellSoon(kNotDeliveredText); };
   handlers.onEnded = [](const PXResult&, int errNo, const std::string& message) {
     if (errNo == 0) return;
-    // The person must know nobody acts on it, and call instead.
-    tellSoon(message.empty() || errNo == PXGenericRequest::kUnreadableReply
-                 ? std::string(kRefusedText)
-                 : std::string(kRefusedText) + "：" + message);
+    showRefusal(errNo == PXGenericRequest::kUnreadableReply ? std::string() : message);
   };
   return handlers;
+}
+
+void PXAlarmEvidence::showRefusal(const std::string& words) {
+  // Nobody acts on the alarm: the person must call, and must not miss it in
+  // a toast that goes by itself, nor read it cut at the edges.
+  const std::string text = words.empty() ? std::string(kRefusedText) : std::string(kRefusedText) + "：" + words;
+  PXMaskAlertView::showWithTitle("", text, kRefusedAlertButton);
+}
+
+std::optional<double> PXAlarmEvidence::raiseTimeOf(const PXGenericRequest& request) {
+  if (!request.params()) return std::nullopt;
+  // The archive is a file: its values are checked, not trusted.
+  if (const kit::Value* raised = request.params()->find(kRaiseTimeParam); raised && raised->isNumber()) {
+    return raised->doubleValue();
+  }
+  // An alarm stored before it carried its time: the id holds the moment it was made.
+  const kit::Value* id = request.params()->find(kAlarmIdParam);
+  if (!id || !id->isString()) return std::nullopt;
+  const std::string& text = id->asString();
+  const size_t countDash = text.rfind('-');
+  if (countDash == std::string::npos || countDash == 0) return std::nullopt;
+  const size_t stampDash = text.rfind('-', countDash - 1);
+  const size_t from = stampDash == std::string::npos ? 0 : stampDash + 1;
+  const std::string stamp = text.substr(from, countDash - from);
+  char* end = nullptr;
+  const double seconds = std::strtod(stamp.c_str(), &end);
+  if (stamp.empty() || end != stamp.c_str() + stamp.size() || !(seconds > 0)) return std::nullopt;
+  return seconds;
+}
+
+std::string PXAlarmEvidence::lateText(double raisedAt) {
+  const kit::Time raised = kit::Time::fromSecondsSince1970(raisedAt);
+  const QKDateFormatter day("yyyyMMdd");
+  const bool today = day.stringFromDate(raised) == day.stringFromDate(kit::Time::now());
+  return QKDateFormatter(today ? "HH:mm" : "M月d日HH:mm").stringFromDate(raised) + kLateText;
 }
 
 void PXAlarmEvidence::tellSoon(const std::string& text) {
@@ -106,7 +152,21 @@ void PXAlarmEvidence::adoptSavedAlarms() {
   // long as delivery stays open, like new ones.
   PXOwedRequests::sharedInstance().adopt(
       kRetryLevel, [](const PXGenericRequest& request) { return request.url() == kAlarmPath; },
-      [](const PXGenericRequest&) { return alarmHandlers(); });
+      [](const PXGenericRequest& request) {
+        PXOwedRequests::Handlers handlers = alarmHandlers();
+        const std::optional<double> raisedAt = raiseTimeOf(request);
+        // One whose time is unknown cannot be called late.
+        if (!raisedAt || kit::Time::now().secondsSince1970() - *raisedAt <= kLateAfter) return handlers;
+        // Nobody may take an old alarm for a new one: the person is told,
+        // and the server reads it in the request.
+        handlers.amend = [raisedAt = *raisedAt](PXGenericRequest& alarm) {
+          PXParams params = alarm.params().value_or(PXParams{});
+          params.set(kLateParam, 1);
+          alarm.setParams(std::move(params));
+          tellSoon(lateText(raisedAt));
+        };
+        return handlers;
+      });
 }
 
 size_t PXAlarmEvidence::pendingAlarmRequests() const {
@@ -162,8 +222,9 @@ bool PXAlarmEvidence::startSegment(kit::WeakPtr<PXAlarmEvidenceDelegate> delegat
     return false;
   }
   segmentPath_ = path;
-  // The trip may end while this segment records; its evidence still belongs to it.
-  const int32_t moveId = std::max(PXMoveContext::sharedInstance().move_id(), 0);
+  // Every segment of an alarm's recording belongs to the trip the alarm was
+  // raised in, though the trip ends while it records.
+  const int32_t moveId = alarmTrip_.value_or(std::max(PXMoveContext::sharedInstance().move_id(), 0));
   segments_.push_back({PXAudioRecord::amrPathForRecordPath(path), std::move(delegate), moveId});
   return true;
 }
@@ -217,8 +278,9 @@ void PXAlarmEvidence::upload(const std::string& amrPath, float recordLength, int
                              PXAlarmEvidenceDelegate::UploadReport report) {
   uploads_.push_back({std::make_unique<PXUploadManager>(), amrPath, std::move(delegate), report});
   PXUploadManager* manager = uploads_.back().manager.get();
-  // Nothing else keeps a segment: it goes once the server has it (or refused it).
-  manager->removesFileWhenEnded = true;
+  // Nothing else keeps a segment: it goes once the server has it; one the
+  // server refused is kept (kFileRefusedNotification).
+  manager->removesFileWhenAccepted = true;
   // Safe: the manager belongs to this owner, which outlives it.
   manager->onComplete = [this, manager](const PXResult&) { uploadFinished(manager, true); };
   manager->onError = [this, manager](int, const std::string&) { uploadFinished(manager, false); };
@@ -244,41 +306,114 @@ void PXAlarmEvidence::uploadFinished(PXUploadManager* manager, bool succeeded) {
     target->alarmEvidenceUploadFinished(report, succeeded);
 }
 
-void PXAlarmEvidence::removeDeliveredSegment(const std::string& path) {
+bool PXAlarmEvidence::isOwnSegment(const std::string& path) {
   const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return;
+  if (slash == std::string::npos) return false;
   const std::string name = path.substr(slash + 1);
-  // Only a segment of ours: the queue also delivers other features' uploads.
-  if (!name.starts_with(kSegmentPrefix) || !name.ends_with(".amr") ||
-      path.substr(0, slash) != kit::AppContext::current().sandbox().cachesPath()) {
-    return;
-  }
-  if (kit::removeFile(path)) KIT_LOG(kInfo) << "alarm evidence: removed " << name << ", its upload left by an earlier run ended";
+  // Only a segment of ours: other features upload files too.
+  return name.starts_with(kSegmentPrefix) && name.ends_with(".amr") &&
+         path.substr(0, slash) == kit::AppContext::current().sandbox().cachesPath();
 }
 
-void PXAlarmEvidence::removeLeftSegments(const std::string& cachesPath) {
-  std::vector<std::string> segments;
+void PXAlarmEvidence::removeDeliveredSegment(const std::string& path) {
+  if (!isOwnSegment(path)) return;
+  if (kit::removeFile(path)) KIT_LOG(kInfo) << "alarm evidence: removed " << path << ", the server has it";
+}
+
+void PXAlarmEvidence::keepRefusedSegment(const std::string& path) {
+  if (!isOwnSegment(path)) return;
+  keepSegment(path, kit::AppContext::current().sandbox().documentsPath());
+}
+
+bool PXAlarmEvidence::keepSegment(const std::string& path, const std::string& documentsPath) {
+  const std::string folder = kit::joinPath(documentsPath, kKeptFolder);
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(cachesPath, error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with(kSegmentPrefix) && (name.ends_with(".amr") || name.ends_with(".caf")) &&
-        entry.is_regular_file(error)) {
-      segments.push_back(name);
+  std::filesystem::create_directories(folder, error);
+  const std::filesystem::path name = std::filesystem::path(path).filename();
+  std::string kept = kit::joinPath(folder, name.string());
+  // A recording kept before under the same name is never replaced.
+  for (int n = 1; std::filesystem::exists(kept, error) && n < 100; ++n) {
+    kept = kit::joinPath(folder, name.stem().string() + "-" + std::to_string(n) + name.extension().string());
+  }
+  if (!std::filesystem::exists(kept, error)) std::filesystem::rename(path, kept, error);
+  if (error || kit::fileExists(path)) {
+    KIT_LOG(kWarning) << "alarm evidence: " << path << " stays where it is (" << error.message() << ")";
+    return false;
+  }
+  KIT_LOG(kInfo) << "alarm evidence: " << path << ", which the server has not accepted, kept as " << kept;
+  return true;
+}
+
+std::vector<std::string> PXAlarmEvidence::owedArchiveFolders(const std::string& cachesPath) {
+  return {kit::joinPath(cachesPath, "network")};
+}
+
+namespace {
+
+// The regular files of `folder` whose names `wanted` picks; a folder that
+// cannot be read, or an entry that fails, is passed over.
+std::vector<std::filesystem::path> filesIn(const std::string& folder,
+                                           const std::function<bool(const std::string&)>& wanted) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder, error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    if (kit::WorkerQueue::isCancelled()) break;
+    std::error_code entryError;
+    if (wanted(it->path().filename().string()) && it->is_regular_file(entryError)) files.push_back(it->path());
+  }
+  return files;
+}
+
+// The seconds since 1970 in a segment's name, or nullopt.
+std::optional<double> recordedAt(const std::string& name) {
+  const std::string rest = name.substr(kSegmentPrefix.size());
+  const size_t end = rest.find('_');
+  if (end == std::string::npos || end == 0) return std::nullopt;
+  const std::string stamp = rest.substr(0, end);
+  char* parsed = nullptr;
+  const double seconds = std::strtod(stamp.c_str(), &parsed);
+  if (parsed != stamp.c_str() + stamp.size()) return std::nullopt;
+  return seconds;
+}
+
+}  // namespace
+
+void PXAlarmEvidence::removeLeftSegments(const std::string& cachesPath, const std::string& documentsPath,
+                                         std::vector<std::string> archiveFolders, std::function<void(size_t)> done) {
+  const double before = kit::Time::now().secondsSince1970();
+  auto reply = [done = std::move(done)](size_t kept) {
+    if (done) kit::MainQueue::postFromAnyThread([done, kept] { done(kept); });
+  };
+  kit::WorkerQueue::post([cachesPath, documentsPath, archiveFolders = std::move(archiveFolders), before,
+                          reply = std::move(reply)] {
+    std::vector<std::filesystem::path> segments = filesIn(cachesPath, [before](const std::string& name) {
+      if (!name.starts_with(kSegmentPrefix) || !(name.ends_with(".amr") || name.ends_with(".caf"))) return false;
+      // One this run records is no business of this sort.
+      const std::optional<double> at = recordedAt(name);
+      return !at || *at < before;
+    });
+    size_t kept = 0;
+    if (!segments.empty()) {
+      // The archives of owed uploads name the files they send.
+      std::string archives;
+      for (const std::string& folder : archiveFolders) {
+        for (const auto& path : filesIn(folder, [](const std::string&) { return true; })) {
+          if (kit::WorkerQueue::isCancelled()) return;
+          // An upload's archive names its file in a few hundred bytes; an
+          // oversize one is no archive of ours and is not read.
+          std::error_code error;
+          if (std::filesystem::file_size(path, error) > PXFastServiceRequest::kLargestArchive || error) continue;
+          if (std::optional<std::string> text = kit::readFile(path.string())) archives += *text;
+        }
+      }
+      for (const auto& segment : segments) {
+        if (kit::WorkerQueue::isCancelled()) return;
+        const std::string name = segment.filename().string();
+        if (name.ends_with(".amr") && archives.find(name) != std::string::npos) continue;
+        if (keepSegment(segment.string(), documentsPath)) ++kept;
+      }
     }
-  }
-  if (segments.empty()) return;
-  // The retry queue's archives name the files their uploads send.
-  std::string archives;
-  for (const auto& entry : std::filesystem::directory_iterator(kit::joinPath(cachesPath, "network"), error)) {
-    // An upload's archive names its file in a few hundred bytes; an oversize
-    // one is no archive of ours and is not read.
-    if (!entry.is_regular_file(error) || entry.file_size(error) > PXFastServiceRequest::kLargestArchive) continue;
-    if (std::optional<std::string> text = kit::readFile(entry.path().string())) archives += *text;
-  }
-  for (const std::string& name : segments) {
-    if (name.ends_with(".amr") && archives.find(name) != std::string::npos) continue;
-    if (kit::removeFile(kit::joinPath(cachesPath, name))) {
-      KIT_LOG(kInfo) << "alarm evidence: removed " << name << ", left by an earlier run";
-    }
-  }
+    reply(kept);
+  });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,19 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   static constexpr int kAlarmType = 3;
   static constexpr char kNotDeliveredText[] = "报警信息暂未送达，正在重试";
   static constexpr char kRefusedText[] = "报警信息未被受理，请直接拨打报警电话";
+  static constexpr char kRefusedAlertButton[] = "确定";
+  // Taken up by a later run this long after it was raised, an alarm is late:
+  // the person is told (the raise time's "HH:mm", or "M月d日HH:mm" on another
+  // day, before this text) and it goes with kLateParam.
+  static constexpr double kLateAfter = 300;
+  static constexpr char kLateText[] = "发起的报警未送达，正在重新发送";
+  // Fields the server may ignore: when the alarm was raised (whole seconds
+  // since 1970, the same in every attempt) and, on one sent late, 1.
+  static constexpr char kRaiseTimeParam[] = "alarm_time";
+  static constexpr char kLateParam[] = "late";
+  // Where segments the server did not accept are kept (in Documents): they
+  // are the person's recording, never sent again and never removed here.
+  static constexpr char kKeptFolder[] = "alarmRecords";
   // A field the server may ignore: the same in every attempt of one alarm.
   static constexpr char kAlarmIdParam[] = "alarm_id";
   // Alarms replay before anything else in the retry queue.
@@ -84,8 +98,11 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   PXAlarmEvidence& operator=(const PXAlarmEvidence&) = delete;
 
   // Posts "alarm" with the position, `content`, the running trip (0 for
-  // none), type 3 and "isme" 1.
+  // none), type 3, "isme" 1 and the time it is raised. The segments recorded
+  // for it from now on belong to that trip, though it ends meanwhile.
   void sendAlarmRequest(const std::string& content);
+  // The trip the last alarm was raised in (0: none); nullopt before any.
+  std::optional<int32_t> alarmTrip() const { return alarmTrip_; }
 
   // A short recording that gets the microphone ready, in the home folder's
   // tmp/; nothing of it is kept. Not started while another recording runs.
@@ -120,12 +137,20 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   static std::string segmentFileName(double secondsSince1970,
                                      const std::optional<kit::LocationCoordinate2D>& location);
 
-  // Clears what an earlier run left of its segments in `cachesPath` (a run
-  // killed during an alarm): segments whose upload the retry queue still
-  // holds stay for it; the others, sent already or never to be sent, and
-  // recordings cut off unfinished, are removed. Once at start, before
-  // anything records; any thread.
-  static void removeLeftSegments(const std::string& cachesPath);
+  // Sorts what an earlier run left of its segments in `cachesPath` (a run
+  // killed during an alarm), on the worker queue: segments whose upload an
+  // archive in `archiveFolders` still holds stay for it; the others (refused,
+  // cut off unfinished, or never handed over: nothing says the server has
+  // them) move to kKeptFolder in `documentsPath`. Only segments recorded
+  // before the call are looked at, so one this run records is never touched.
+  // `done` hears on the main loop how many were kept (tests). Once at start.
+  static void removeLeftSegments(const std::string& cachesPath, const std::string& documentsPath,
+                                 std::vector<std::string> archiveFolders, std::function<void(size_t)> done = {});
+  // The folders holding the archives of uploads still owed.
+  static std::vector<std::string> owedArchiveFolders(const std::string& cachesPath);
+  // Moves the segment at `path` into kKeptFolder in `documentsPath`; false
+  // when it could not be moved (it then stays where it is).
+  static bool keepSegment(const std::string& path, const std::string& documentsPath);
 
   // PXAudioRecordDelegate:
   void audioRecordFinished(const std::string& amrPath, float recordLength) override;
@@ -150,8 +175,19 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
               kit::WeakPtr<PXAlarmEvidenceDelegate> delegate,
               PXAlarmEvidenceDelegate::UploadReport report);
   void uploadFinished(PXUploadManager* manager, bool succeeded);
-  // The upload of `path` an earlier run left has ended: removed when it is a segment.
+  // Whether `path` names one of our segments in this run's Caches folder.
+  static bool isOwnSegment(const std::string& path);
+  // The server has the upload of `path`: removed when it is a segment.
   static void removeDeliveredSegment(const std::string& path);
+  // The server refused the upload of `path`: kept when it is a segment.
+  static void keepRefusedSegment(const std::string& path);
+  // The time an alarm request was raised, from its fields; nullopt when it
+  // names none.
+  static std::optional<double> raiseTimeOf(const PXGenericRequest& request);
+  // What a later run tells of an alarm raised at `raisedAt`.
+  static std::string lateText(double raisedAt);
+  // Shows the refusal of the alarm as an alert that stays until answered.
+  static void showRefusal(const std::string& words);
   static std::string newAlarmId();
   static PXOwedRequests::Handlers alarmHandlers();
   // Shows `text` as a toast once the one on screen, if another, has had its time.
@@ -162,6 +198,8 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   std::vector<Segment> segments_;
   std::string segmentPath_;  // the last segment's recording
   std::vector<Upload> uploads_;
+  std::optional<int32_t> alarmTrip_;
   kit::ObserverToken deliveredObservation_;
+  kit::ObserverToken refusedObservation_;
   kit::WeakPtrFactory<PXAlarmEvidence> weakFactory_{this};  // Last member.
 };

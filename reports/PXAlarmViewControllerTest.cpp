@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/kit/QKDateFormatter.h"
 #include "core/messages/PXMessageScreen.h"
 #include "core/move/PXUploadManager.h"
 #include "core/move/PXMoveContext.h"
@@ -469,9 +470,11 @@ TEST_F(PXAlarmViewControllerTest, ARefusedAlarmEndsWithTheServersWordsAnOpenOneI
     if (c.refused) {
       EXPECT_EQ(evidence.pendingAlarmRequests(), 0u);
       EXPECT_TRUE(PXRetryArchiveNames().empty());
-      EXPECT_EQ(toast(), c.told);
+      ASSERT_NE(topAlert(), nullptr);
+      EXPECT_EQ(topAlert()->message(), c.told);
       env().fastForwardBy(5min);
       EXPECT_EQ(server().requestCount(alarm), 1u);
+      ASSERT_TRUE(tapAlertButton(0));
       continue;
     }
     EXPECT_EQ(evidence.pendingAlarmRequests(), 1u);
@@ -487,6 +490,35 @@ TEST_F(PXAlarmViewControllerTest, ARefusedAlarmEndsWithTheServersWordsAnOpenOneI
     }));
     EXPECT_TRUE(PXRetryArchiveNames().empty());
   }
+}
+
+// A refusal asks the person to act: it stays until answered, whole and
+// wrapped, the instruction to call first, whatever the screen does meanwhile.
+TEST_F(PXAlarmViewControllerTest, ALongRefusalIsAnAlertThatStaysWholeUntilAnswered) {
+  const std::string words = "您的账号存在异常操作，报警服务暂时无法受理，请联系客服或直接拨打报警电话处理此事";
+  server().reply(PXAlarmEvidence::kAlarmPath, Reply::envelope(7001, words));
+  open();
+  raiseAndRecord();
+  ASSERT_TRUE(waitForReplies());
+  env().runUntilIdle();
+  ASSERT_EQ(alerts().size(), 1u);
+  PXMaskAlertView* alert = topAlert();
+  const std::string text = std::string(PXAlarmEvidence::kRefusedText) + "：" + words;
+  EXPECT_EQ(alert->message(), text);
+  EXPECT_TRUE(alert->message().starts_with("报警信息未被受理，请直接拨打报警电话"));
+  // Wrapped inside the box: several lines, none cut at its edges.
+  const kit::Label* label = alert->messageLabel();
+  EXPECT_EQ(label->text(), text);
+  EXPECT_EQ(label->numberOfLines(), 0);
+  EXPECT_GE(label->frame().height, 3 * label->font().lineHeight());
+  EXPECT_LE(label->frame().maxX(), alert->backgroundView()->bounds().width);
+  // The recording goes on behind it, and it is still there a minute later.
+  env().fastForwardBy(60s);
+  EXPECT_EQ(topAlert(), alert);
+  EXPECT_TRUE(alert->isWindowVisible());
+  ASSERT_TRUE(tapAlertButton(0));
+  env().runUntilIdle();
+  EXPECT_TRUE(alerts().empty());
 }
 
 // The transport must not repeat an alarm on its own: a server that reads it
@@ -549,23 +581,31 @@ TEST_F(PXAlarmViewControllerTest, AResentAlarmGoesAsThePersonWhoRaisedIt) {
   EXPECT_EQ(store.user_id(), "L2002");
 }
 
-// A trip that ends while a segment records: its evidence still goes to that trip.
-TEST_F(PXAlarmViewControllerTest, EvidenceRecordedInATripGoesToThatTripThoughItEndsMidRecording) {
+// A trip that ends 15 s into the recording: every segment of the alarm's
+// recording, the later ones included, goes to the trip it was raised in.
+TEST_F(PXAlarmViewControllerTest, EvidenceOfAnAlarmRaisedInATripGoesToThatTripThoughItEndsMidRecording) {
   server().reply("move/77/upload", Reply::envelope(0));
   PXMoveContext& context = PXMoveContext::sharedInstance();
   context.setMove_id(77);
   open(false);
   raiseAndRecord();
   EXPECT_EQ(server().lastRequest(PXAlarmEvidence::kAlarmPath).formValue("move_id"), "77");
-  env().fastForwardBy(3s);
+  env().fastForwardBy(15s);
   context.resetContext();
-  ASSERT_TRUE(tap(alarm_->recordFinishButton()));
+  env().fastForwardBy(45s);
   ASSERT_TRUE(env().runUntil([&] {
     env().runUntilIdle();
-    return server().requestCount("move/77/upload") == 1 &&
+    return server().requestCount("move/77/upload") == 6 &&
            PXAlarmEvidence::sharedInstance().pendingUploads() == 0;
   }));
   EXPECT_EQ(server().requestCount(kUploadPath), 0u);
+  EXPECT_EQ(PXAlarmEvidence::sharedInstance().alarmTrip(), 77);
+
+  // A later alarm raised without a trip records to trip 0.
+  raiseAndRecord();
+  ASSERT_TRUE(tap(alarm_->recordFinishButton()));
+  ASSERT_TRUE(uploaded(1));
+  EXPECT_EQ(server().requestCount("move/77/upload"), 6u);
 }
 
 TEST_F(PXAlarmViewControllerTest, EverySegmentIsUploadedThoughTheServerStallsThenThePageReturns) {
@@ -703,23 +743,75 @@ TEST_F(PXAlarmViewControllerTest, ASegmentIsStoredFirstSentAgainUntilTheServerHa
   EXPECT_THAT(PXRetryArchiveNames(), ::testing::IsEmpty());
 }
 
-// What a run killed during an alarm leaves: a segment the server has, one the
-// retry queue still holds, and the one that was recording.
-TEST_F(PXAlarmViewControllerTest, AtStartOnlySegmentsTheRetryQueueStillHoldsStay) {
+// What a run killed during an alarm leaves: a segment no archive names (the
+// server refused it, or nothing says it has it), one still owed, and the one
+// that was recording; and one this run records. Only what is owed stays for
+// its upload; the person's other recordings are kept aside, none removed.
+TEST_F(PXAlarmViewControllerTest, AtStartSegmentsNoUploadHoldsAreKeptAsideNeverRemoved) {
   const std::string caches = kit::AppContext::current().sandbox().cachesPath();
-  const std::string sent = "alarmRecord_100.000000_0.000000_0.000000.amr";
+  const std::string kept = kit::joinPath(kit::AppContext::current().sandbox().documentsPath(),
+                                         PXAlarmEvidence::kKeptFolder);
+  const std::string unnamed = "alarmRecord_100.000000_0.000000_0.000000.amr";
   const std::string queued = "alarmRecord_110.000000_0.000000_0.000000.amr";
   const std::string cutOff = "alarmRecord_120.000000_0.000000_0.000000.caf";
-  for (const std::string& name : {sent, queued, cutOff, std::string("other.amr")}) {
+  const std::string recordingNow = PXAlarmEvidence::segmentFileName(kit::Time::now().secondsSince1970() + 1, std::nullopt);
+  for (const std::string& name : {unnamed, queued, cutOff, recordingNow, std::string("other.amr")}) {
     ASSERT_TRUE(kit::writeFileAtomically(kit::joinPath(caches, name), "#!AMR\n"));
   }
   ASSERT_TRUE(kit::makeDirectories(kit::joinPath(caches, "network")));
   ASSERT_TRUE(kit::writeFileAtomically(kit::joinPath(caches, "network/10_110_x_0.110"),
                                        R"({"upload_file_object":")" + kit::joinPath(caches, queued) + R"("})"));
+  // A folder that cannot be listed is passed over, not thrown at.
+  const std::string unreadable = kit::joinPath(caches, "gone");
 
-  PXAlarmEvidence::removeLeftSegments(caches);
-  EXPECT_THAT(segmentFiles(), ::testing::ElementsAre(queued));
+  std::optional<size_t> keptCount;
+  PXAlarmEvidence::removeLeftSegments(caches, kit::AppContext::current().sandbox().documentsPath(),
+                                      {kit::joinPath(caches, "network"), unreadable},
+                                      [&](size_t count) { keptCount = count; });
+  ASSERT_TRUE(env().runUntil([&] { return keptCount.has_value(); }));
+  EXPECT_EQ(*keptCount, 2u);
+  EXPECT_THAT(segmentFiles(), ::testing::ElementsAre(queued, recordingNow));
+  EXPECT_TRUE(kit::fileExists(kit::joinPath(kept, unnamed)));
+  EXPECT_TRUE(kit::fileExists(kit::joinPath(kept, cutOff)));
   EXPECT_TRUE(kit::fileExists(kit::joinPath(caches, "other.amr")));
+}
+
+// Evidence the server refuses is the person's recording: its file is kept
+// aside, never removed and never sent again; only what the server accepted goes.
+TEST_F(PXAlarmViewControllerTest, ASegmentTheServerRefusesIsKeptAndNotSentAgain) {
+  struct Case {
+    const char* name;
+    Reply reply;
+    bool accepted;
+  };
+  const Case kCases[] = {
+      {"busy envelope", Reply::envelope(1001, "系统繁忙，请稍后再试"), false},
+      {"413 page", Reply::raw("<html>too large</html>", "text/html", 413), false},
+      {"accepted", Reply::envelope(0), true},
+      {"sign-in refused", Reply::envelope(6002, "登陆已失效，请重新登陆"), false},
+  };
+  const std::string kept =
+      kit::joinPath(kit::AppContext::current().sandbox().documentsPath(), PXAlarmEvidence::kKeptFolder);
+  open();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    server().reply(kUploadPath, c.reply);
+    raiseAndRecord();
+    ASSERT_TRUE(tap(alarm_->recordFinishButton()));
+    ASSERT_TRUE(uploaded(1));
+    ASSERT_TRUE(env().runUntil([&] {
+      env().runUntilIdle();
+      return PXOwedRequests::sharedInstance().pendingCount() == 0;
+    }));
+    const std::string name = server().lastRequest(kUploadPath).part("data")->fileName;
+    EXPECT_FALSE(segmentFiles().contains(name));
+    EXPECT_EQ(kit::fileExists(kit::joinPath(kept, name)), !c.accepted);
+    EXPECT_EQ(toast(), c.accepted ? "录音上传完成" : "录音上传失败");
+    env().fastForwardBy(5min);
+    EXPECT_EQ(uploads(), 1u);
+    EXPECT_THAT(PXRetryArchiveNames(), ::testing::IsEmpty());
+  }
 }
 
 TEST_F(PXAlarmViewControllerTest, EndingEarlyUploadsTheRunningSegmentWithItsToastAndStartsNoOther) {
@@ -895,6 +987,16 @@ TEST_F(PXAlarmViewControllerTest, PageAndRecordingViewLookLikeTheGoldens) {
 // A run killed (no orderly end) while its alarm was on the way, started again
 // with the server down: the alarm is sent again during the run until the
 // server has it, as the one alarm it was.
+// The launch's sort of what an earlier run left of its segments, waited for.
+void sortLeftSegments(kit::testing::TestEnvironment& env) {
+  const kit::Sandbox& sandbox = kit::AppContext::current().sandbox();
+  bool done = false;
+  PXAlarmEvidence::removeLeftSegments(sandbox.cachesPath(), sandbox.documentsPath(),
+                                      PXAlarmEvidence::owedArchiveFolders(sandbox.cachesPath()),
+                                      [&](size_t) { done = true; });
+  ASSERT_TRUE(env.runUntil([&] { return done; }));
+}
+
 TEST(PXAlarmEvidenceRestartTest, AnAlarmAKillInterruptedIsSentInTheNextRunUntilItArrives) {
   kit::testing::TestEnvironment env;
   PXFakeAppServer server;
@@ -951,7 +1053,7 @@ TEST(PXAlarmEvidenceRestartTest, ASegmentAKillInterruptedIsSentByTheNextRunAndTh
   server.stall(kUploadPath);
   {
     PXUploadManager manager;
-    manager.removesFileWhenEnded = true;
+    manager.removesFileWhenAccepted = true;
     ASSERT_TRUE(manager.uploadAudioWithPath(segment, 10, std::nullopt, 0));
   }
   ASSERT_TRUE(env.runUntil([&] { return server.requestCount(kUploadPath) == 1; }));
@@ -960,13 +1062,113 @@ TEST(PXAlarmEvidenceRestartTest, ASegmentAKillInterruptedIsSentByTheNextRunAndTh
   server.reply(kUploadPath, Reply::envelope(0));
   server.release(kUploadPath);
   start();
-  PXAlarmEvidence::removeLeftSegments(caches);  // at launch
+  sortLeftSegments(env);  // at launch
   EXPECT_TRUE(kit::fileExists(segment));
   PXAlarmEvidence::sharedInstance();
   replayRetryQueue(env);
   EXPECT_EQ(server.requestCount(kUploadPath), 2u);
   EXPECT_FALSE(kit::fileExists(segment));
   EXPECT_TRUE(PXRetryArchiveNames().empty());
+}
+
+// A segment whose upload a kill interrupted, taken up by the next run and
+// refused there, is the person's recording: kept aside, never sent again.
+TEST(PXAlarmEvidenceRestartTest, ASegmentAKillInterruptedThatTheServerRefusesIsKept) {
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+  auto start = [&] { PXStartRun(env, server); };
+  start();
+  const std::string caches = kit::AppContext::current().sandbox().cachesPath();
+  ASSERT_TRUE(kit::makeDirectories(caches));
+  const std::string name = "alarmRecord_100.000000_0.000000_0.000000.amr";
+  const std::string segment = kit::joinPath(caches, name);
+  ASSERT_TRUE(kit::writeFileAtomically(segment, "#!AMR\n0123"));
+  server.stall(kUploadPath);
+  {
+    PXUploadManager manager;
+    manager.removesFileWhenAccepted = true;
+    ASSERT_TRUE(manager.uploadAudioWithPath(segment, 10, std::nullopt, 0));
+  }
+  ASSERT_TRUE(env.runUntil([&] { return server.requestCount(kUploadPath) == 1; }));
+
+  env.restartContext();  // killed: nothing of the orderly end runs
+  server.reply(kUploadPath, Reply::envelope(1001, "系统繁忙，请稍后再试"));
+  server.release(kUploadPath);
+  start();
+  sortLeftSegments(env);  // at launch
+  EXPECT_TRUE(kit::fileExists(segment));
+  PXAlarmEvidence::sharedInstance();
+  PXUploadManager::adoptSavedUploads();
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  ASSERT_TRUE(env.runUntil([&] {
+    env.runUntilIdle();
+    return server.requestCount(kUploadPath) == 2 && owed.pendingCount() == 0;
+  }));
+  const std::string kept =
+      kit::joinPath(kit::joinPath(kit::AppContext::current().sandbox().documentsPath(), PXAlarmEvidence::kKeptFolder), name);
+  EXPECT_FALSE(kit::fileExists(segment));
+  EXPECT_TRUE(kit::fileExists(kept));
+  env.fastForwardBy(3min);
+  EXPECT_EQ(server.requestCount(kUploadPath), 2u);
+
+  env.restartContext();
+  start();
+  sortLeftSegments(env);
+  EXPECT_TRUE(kit::fileExists(kept));
+}
+
+// An alarm a killed run left, taken up days later: the person is told when it
+// was raised, and every attempt says when that was and that it is late. One
+// taken up within minutes goes as it is.
+TEST(PXAlarmEvidenceRestartTest, AnAlarmTakenUpLateIsToldAndSentMarkedLate) {
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+  const std::string alarm = PXAlarmEvidence::kAlarmPath;
+  struct Case {
+    const char* name;
+    kit::TimeDelta away;
+    bool late;
+  };
+  const Case kCases[] = {{"two minutes", 2min, false}, {"three days", 72h, true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    kit::Screen::main().configure({320, 568}, 2);
+    PXStartRun(env, server);
+    server.clearRequests();
+    server.stall(alarm);
+    PXAlarmEvidence::sharedInstance().sendAlarmRequest("help");
+    const int64_t raisedAt = kit::Time::now().wholeSecondsSince1970();
+    ASSERT_TRUE(env.runUntil([&] { return server.requestCount(alarm) == 1; }));
+
+    env.restartContext();  // killed
+    server.reply(alarm, Reply::raw("", "text/plain", 503));
+    server.release(alarm);
+    env.clock().jumpBy(c.away);
+    kit::Screen::main().configure({320, 568}, 2);
+    PXStartRun(env, server);
+    PXAlarmEvidence::sharedInstance();  // made at launch
+    ASSERT_TRUE(env.runUntil([&] { return server.requestCount(alarm) == 2; }) && env.waitForReplies());
+    env.runUntilIdle();
+    const std::string shown = PXFastServiceAlertView::sharedInstance().visibleText();
+    const std::string told = QKDateFormatter("M月d日HH:mm").stringFromDate(
+                                 kit::Time::fromSecondsSince1970(static_cast<double>(raisedAt))) +
+                             PXAlarmEvidence::kLateText;
+    EXPECT_EQ(shown.find(told) != std::string::npos, c.late) << shown;
+    server.reply(alarm, Reply::envelope(0));
+    env.fastForwardBy(5s);
+    ASSERT_TRUE(env.runUntil([&] {
+      env.runUntilIdle();
+      return PXAlarmEvidence::sharedInstance().pendingAlarmRequests() == 0;
+    }));
+    const auto sent = server.requestsTo(alarm);
+    ASSERT_EQ(sent.size(), 3u);
+    for (size_t i = 0; i < sent.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(sent[i].formValue(PXAlarmEvidence::kRaiseTimeParam), std::to_string(raisedAt));
+      EXPECT_EQ(sent[i].formValue(PXAlarmEvidence::kLateParam), i > 0 && c.late ? "1" : "");
+    }
+    env.restartContext();
+  }
 }
 
 // Uploads a kill interrupted (a segment of evidence and a trip's voice note)
@@ -989,7 +1191,7 @@ TEST(PXAlarmEvidenceRestartTest, UploadsAKillInterruptedAreSentAgainDuringTheNex
   server.stall(trip);
   {
     PXUploadManager evidence;
-    evidence.removesFileWhenEnded = true;
+    evidence.removesFileWhenAccepted = true;
     ASSERT_TRUE(evidence.uploadAudioWithPath(segment, 10, std::nullopt, 77));
     PXUploadManager voiceNote;
     ASSERT_TRUE(voiceNote.uploadAudioWithPath(note, 4, "m1", 77));
@@ -1000,7 +1202,7 @@ TEST(PXAlarmEvidenceRestartTest, UploadsAKillInterruptedAreSentAgainDuringTheNex
   server.reply(trip, Reply::reset());  // the server is down
   server.release(trip);
   start("L2002");
-  PXAlarmEvidence::removeLeftSegments(caches);  // at launch
+  sortLeftSegments(env);  // at launch
   PXAlarmEvidence::sharedInstance();
   PXUploadManager::adoptSavedUploads();
   ASSERT_TRUE(env.runUntil([&] { return server.requestCount(trip) == 4; }) && env.waitForReplies());

@@ -2,6 +2,7 @@
 
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXRequestPath.h"
+#include "core/storage/PXLiteStorage.h"
 #include "travel/PXUserRelation.h"
 
 namespace {
@@ -28,4 +29,16 @@ std::unique_ptr<PXGenericRequest> PXGuardianRequests::apply(std::string_view tar
   return PXGenericRequest::create(
       PXRequestPath::fill("guardian/apply/%@", targetID),
       PXParams{{"pos", currentPosition()}, {"target_id", std::string(targetID)}, {"nickname", nickname}});
+}
+
+std::optional<std::string> PXGuardianRequests::invitationOf(const PXGenericRequest& request) {
+  const std::string& url = request.url();
+  for (std::string_view answer : {"guardian/audit/", "guardian/deny/"}) {
+    if (!url.starts_with(answer) || url.size() == answer.size()) continue;
+    // The identity is the one who answers; unset, whoever is signed in now.
+    const std::optional<PXGenericRequest::Identity>& who = request.identity();
+    const std::string uid = who ? who->uid.value_or("") : PXLiteStorage::sharedInstance().user_id().value_or("");
+    return uid + "/" + url.substr(answer.size());
+  }
+  return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,10 @@ struct PXGuardianRequests {
   static std::unique_ptr<PXGenericRequest> accept(std::string_view observerID);
   // "guardian/deny/<id>": refuses the user who asked.
   static std::unique_ptr<PXGenericRequest> refuse(std::string_view observerID);
+  // The invitation an answer (audit or deny) settles, as the user who
+  // answers it and the user who asked; nullopt for any other request. Two
+  // answers with the same invitation answer the same question.
+  static std::optional<std::string> invitationOf(const PXGenericRequest& request);
   // "guardian/apply/<id>": asks to watch the user, under `nickname` as typed.
   static std::unique_ptr<PXGenericRequest> apply(std::string_view targetID, const std::string& nickname);
 };

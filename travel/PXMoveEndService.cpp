@@ -1,5 +1,7 @@
 #include "travel/PXMoveEndService.h"
 
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "core/PXNotification.h"
@@ -38,12 +40,21 @@ void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion
   // A callback of the old request may be what ends the trip again.
   PXGenericRequest::discard(std::move(quitRequest_));
   forgetQuitArchive();
-  quitRequest_ = PXGenericRequest::create(
-      "move/" + std::to_string(context.move_id()) + "/end",
-      PXParams{
-          {"pos", context.curr_pos().toDictionary()},
-          {"context", context.toDictionaryWithKeys({"latest_expect", "delay_times", "time_used"})},
-          {"arrived", context.is_arrived() ? 1 : 0}});
+  const int32_t moveId = context.move_id();
+  PXParams params{{"pos", context.curr_pos().toDictionary()},
+                  {"context", context.toDictionaryWithKeys({"latest_expect", "delay_times", "time_used"})},
+                  {"arrived", context.is_arrived() ? 1 : 0}};
+  if (PXOwedRequests::sharedInstance().anyPending(
+          [moveId](const PXGenericRequest& request) { return isChangeOf(request, moveId); })) {
+    // The trip's delays or estimates have not reached the server: its end
+    // must not overtake them. It is owed from now on and goes after them;
+    // the trip ends here at once, as after an end that found no answer.
+    sendKeptEnd(moveId, std::move(params), SignIn::current());
+    if (complete) complete(PXResult(), PXGenericRequest::kNoNetwork, PXGenericRequest::kNoNetworkMessage);
+    realQuitMove();
+    return;
+  }
+  quitRequest_ = PXGenericRequest::create("move/" + std::to_string(moveId) + "/end", std::move(params));
 
   if (kit::Window* window = kit::Application::shared().keyWindow()) {
     PXProgressOverlay::showHUDAddedTo(*window, true)->setLabelText(quitText(context.type()));
@@ -58,14 +69,16 @@ void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion
   PXGenericRequest* request = quitRequest_.get();
   // Safe: the request belongs to this service, which lives as long as the
   // context, and a cancelled or destroyed request never calls back.
-  quitRequest_->onComplete = [this, request, complete = std::move(complete)](
+  quitRequest_->onComplete = [this, request, moveId, complete = std::move(complete)](
                                  const PXResult& result, int errNo, const std::string& message) {
     if (complete) complete(result, errNo, message);
     if (PXGenericRequest::isDeliveryOpen(errNo, request->httpStatus())) {
       // Sent again until the server has it, whatever becomes of the trip here.
-      PXOwedRequests::sharedInstance().sendAgainLater(request->copyForResend(), std::exchange(quitArchive_, {}));
+      PXOwedRequests::sharedInstance().sendAgainLater(request->copyForResend(), std::exchange(quitArchive_, {}),
+                                                      endHandlers(moveId));
     } else {
       forgetQuitArchive();
+      PXMoveContext::sharedInstance().noteEndDelivered(moveId);
     }
     realQuitMove();
   };
@@ -129,18 +142,56 @@ void PXMoveEndService::endForSignOut() {
 void PXMoveEndService::sendKeptEnd(int32_t moveId, PXParams params, const SignIn& signIn) {
   auto request = PXGenericRequest::create("move/" + std::to_string(moveId) + "/end", std::move(params));
   request->setIdentity({signIn.uid, signIn.token});
-  PXOwedRequests::sharedInstance().send(std::move(request), kRetryLevel);
+  PXOwedRequests::sharedInstance().send(std::move(request), kRetryLevel, endHandlers(moveId));
+}
+
+bool PXMoveEndService::isChangeOf(const PXGenericRequest& request, int32_t moveId) {
+  for (std::string_view what : {"delay", "reschedule"}) {
+    if (PXMoveContext::tripOfRequest(request.url(), what) == moveId) return true;
+  }
+  return false;
+}
+
+PXOwedRequests::Handlers PXMoveEndService::endHandlers(int32_t moveId) {
+  PXOwedRequests::Handlers handlers;
+  // A trip's delays and estimates reach the server before its end.
+  handlers.follows = [moveId](const PXGenericRequest& other) { return isChangeOf(other, moveId); };
+  // Once the server has the end, nothing more is sent about the trip.
+  handlers.onEnded = [moveId](const PXResult&, int, const std::string&) {
+    PXMoveContext::sharedInstance().noteEndDelivered(moveId);
+  };
+  return handlers;
 }
 
 void PXMoveEndService::adoptSavedRequests() {
   PXOwedRequests& owed = PXOwedRequests::sharedInstance();
   for (int level : {PXOwedRequests::kTripChangeLevel, kRetryLevel}) {
-    // An estimate moves the due time of its trip when the answer takes it,
-    // as in the run that made it.
     owed.adopt(
         level, [](const PXGenericRequest& request) { return isOwedToGuardians(request.url()); },
-        PXMoveRescheduleService::savedEstimateHandlers);
+        savedRequestHandlers);
   }
+}
+
+PXOwedRequests::Handlers PXMoveEndService::savedRequestHandlers(const PXGenericRequest& request) {
+  // An estimate moves the due time of its trip when the answer takes it,
+  // as in the run that made it.
+  if (PXMoveContext::tripOfRequest(request.url(), "reschedule")) {
+    return PXMoveRescheduleService::savedEstimateHandlers(request);
+  }
+  if (const std::optional<int32_t> moveId = PXMoveContext::tripOfRequest(request.url(), "delay")) {
+    return PXMoveRescheduleService::tripChangeHandlers(*moveId);
+  }
+  const std::optional<int32_t> moveId = PXMoveContext::tripOfRequest(request.url(), "end");
+  if (!moveId) return {};
+  PXOwedRequests::Handlers handlers = endHandlers(*moveId);
+  // The running trip wins: a killed run's end of the trip this run restored
+  // and shows running is dropped, so that guardians go on following what the
+  // person sees (and can end again). An end the person gave is kept by the
+  // phone until the trip is no longer shown running.
+  handlers.wanted = [moveId = *moveId](const PXGenericRequest&) {
+    return PXMoveContext::sharedInstance().move_id() != moveId;
+  };
+  return handlers;
 }
 
 bool PXMoveEndService::isOwedToGuardians(std::string_view url) {

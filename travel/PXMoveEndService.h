@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/net/PXGenericRequest.h"
+#include "core/net/PXOwedRequests.h"
 
 // Ends the running protected trip: tells the server the trip is over (an end
 // is in the retry store before its first attempt, and one whose attempt may
@@ -76,6 +77,13 @@ class PXMoveEndService {
  private:
   // Sends an end that nobody waits for, kept until answered.
   static void sendKeptEnd(int32_t moveId, PXParams params, const SignIn& signIn);
+  // Whether `request` is a delay or an estimate of trip `moveId`.
+  static bool isChangeOf(const PXGenericRequest& request, int32_t moveId);
+  // How an end of trip `moveId` is sent: after the trip's changes owed, and
+  // nothing more about the trip once it is delivered.
+  static PXOwedRequests::Handlers endHandlers(int32_t moveId);
+  // The handlers of a request an earlier run left, taken up at launch.
+  static PXOwedRequests::Handlers savedRequestHandlers(const PXGenericRequest& request);
   // Removes the archive of an end not sent again (answered, or replaced).
   void forgetQuitArchive();
 

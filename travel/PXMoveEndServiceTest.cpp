@@ -301,6 +301,82 @@ TEST_F(PXMoveEndServiceTest, AnUnknownServerTripIsEndedAtStartUpWithAnEmptyConte
 // What a killed run owed guardians (a delay, an end, an answer) is taken up
 // at the next launch and sent again during that run, while the server is
 // down and after, as the person who made it, until the server has it.
+// An estimate the server is too busy to take, then the quit: the end waits
+// for the estimate (the trip ends on the phone at once), and once the server
+// has the end nothing more about the trip is sent.
+TEST_F(PXMoveEndServiceTest, ATripsChangesReachTheServerBeforeItsEndAndNothingAfterIt) {
+  const std::string estimate = "move/57/reschedule";
+  const std::string end = "move/57/end";
+  const std::string delay = "move/57/delay";
+  server().reply(estimate, Reply::raw("<html>busy</html>", "text/html", 503));
+  server().reply(end, Reply::envelope(0));
+  server().reply(delay, Reply::envelope(0));
+  startTrip(57, 1);
+  PXMoveRescheduleService::sharedInstance().sendMoveReschedule(120);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(estimate) == 1; }));
+  ASSERT_TRUE(waitForReplies());
+  env().runUntilIdle();
+
+  quit();
+  env().runUntilIdle();
+  EXPECT_EQ(context().move_id(), 0);
+  EXPECT_FALSE(overlayText());
+  EXPECT_EQ(server().requestCount(end), 0u);
+  server().reply(estimate, Reply::envelope(0));
+  env().fastForwardBy(kit::seconds(PXOwedRequests::kFirstRetryDelay));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(end) == 1; }));
+  ASSERT_TRUE(waitForReplies());
+  env().runUntilIdle();
+  std::vector<std::string> order;
+  for (const auto& request : server().requests()) {
+    if (request.path.starts_with("move/57/")) order.push_back(request.path);
+  }
+  EXPECT_EQ(order.back(), end);
+  EXPECT_EQ(server().requestCount(estimate), 2u);
+
+  // A change of that trip owed after its end was delivered (taken up late).
+  PXOwedRequests::sharedInstance().send(PXGenericRequest::create(delay, PXParams{{"delay", 600}}),
+                                        PXOwedRequests::kTripChangeLevel,
+                                        PXMoveRescheduleService::tripChangeHandlers(57));
+  env().fastForwardBy(kit::seconds(3 * 60));
+  EXPECT_EQ(server().requestCount(delay), 0u);
+  EXPECT_EQ(PXOwedRequests::sharedInstance().pendingCount(), 0u);
+  EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
+}
+
+// A killed run's end of the trip the next run restored and shows running:
+// the running trip wins, the end is dropped, and guardians go on following
+// what the person sees until it is ended again.
+TEST(PXMoveEndServiceRestartTest, AnEndAKilledRunLeftForTheTripThisRunShowsRunningIsDropped) {
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+  const std::string end = "move/57/end";
+  auto start = [&] { PXStartRun(env, server, std::string("L1001")); };
+  start();
+  PXMoveContext& walk = PXMoveContext::sharedInstance();
+  walk.setType(1);
+  walk.setStart_time(static_cast<int32_t>(kit::Time::now().wholeSecondsSince1970()) - 300);
+  walk.setExpect(1800);
+  walk.setLatest_expect(1800);
+  walk.setMove_id(57);
+  walk.synchronize();
+  server.stall(end);
+  PXMoveEndService::sharedInstance().sendQuitRequestInBackground(false, nullptr);
+  ASSERT_TRUE(env.runUntil([&] { return server.requestCount(end) == 1; }));
+
+  env.restartContext();  // killed before the answer: the trip is still saved running
+  server.reply(end, Reply::envelope(0));
+  server.release(end);
+  start();
+  ASSERT_EQ(PXMoveContext::sharedInstance().move_id(), 57);
+  PXMoveEndService::adoptSavedRequests();  // at launch
+  env.fastForwardBy(kit::seconds(3 * 60));
+  EXPECT_EQ(server.requestCount(end), 1u);
+  EXPECT_EQ(PXMoveContext::sharedInstance().move_id(), 57);
+  EXPECT_EQ(PXOwedRequests::sharedInstance().pendingCount(), 0u);
+  EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
+}
+
 TEST(PXMoveEndServiceRestartTest, WhatAKilledRunOwedGuardiansIsSentInTheNextRunUntilItArrives) {
   kit::testing::TestEnvironment env;
   PXFakeAppServer server;

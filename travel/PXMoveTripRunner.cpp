@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <optional>
 
 #include "core/PXNotification.h"
 #include "core/launch/PXScreenRegistry.h"
@@ -275,7 +276,11 @@ void PXMoveTripRunner::timeUse() {
 void PXMoveTripRunner::updateCountDownView() {
   const PXMoveContext& context = context_;
   const long long now = kit::Time::now().wholeSecondsSince1970();
-  long long remaining = static_cast<long long>(context.start_time()) + context.latest_expect() - now;
+  // While the server cannot be told of a new estimate, the person sees the
+  // one the phone made (the guardians will, once it arrives).
+  const auto* estimates = kit::AppContext::current().existingSingleton<PXMoveRescheduleService>();
+  const std::optional<int32_t> owed = estimates ? estimates->owedLatestExpect() : std::nullopt;
+  long long remaining = static_cast<long long>(context.start_time()) + owed.value_or(context.latest_expect()) - now;
   // Near the destination the walker has arrived and the trip ends by itself:
   // the bar follows that countdown and never calls them overdue meanwhile.
   const PXWillArriveHandler* arriving = kit::AppContext::current().existingSingleton<PXWillArriveHandler>();
@@ -325,7 +330,7 @@ void PXMoveTripRunner::sendDelayRequest() {
   // is sent and sent again until the server has it, whatever the screen does.
   PXOwedRequests::sharedInstance().send(
       PXGenericRequest::create("move/" + std::to_string(context.move_id()) + "/delay", std::move(params)),
-      PXOwedRequests::kTripChangeLevel);
+      PXOwedRequests::kTripChangeLevel, PXMoveRescheduleService::tripChangeHandlers(context.move_id()));
   context.setLatest_expect(static_cast<int32_t>(std::min<long long>(context.latest_expect() + seconds, INT32_MAX)));
 }
 

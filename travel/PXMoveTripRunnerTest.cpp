@@ -22,6 +22,7 @@
 #include "travel/PXWalkNightViewController.h"
 #include "travel/PXWatcherListViewController.h"
 #include "travel/PXWillArriveHandler.h"
+#include "core/move/PXMoveRescheduleService.h"
 #include "travel/testing/PXSavedTrip.h"
 #include "travel/testing/PXTripScreenTest.h"
 #include "ui/base/PXPlaceholderViewController.h"
@@ -388,6 +389,33 @@ TEST_F(PXMoveTripRunnerTest, AnArrivedWalkerIsNeverOverdueWhileTheCountdownToThe
   env().fastForwardBy(2s);
   ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/77/end").size() == 1; }));
   EXPECT_EQ(server().lastRequest("move/77/end").queryValue("arrived"), "1");
+}
+
+// Near the destination the phone expects the end in two minutes; the server
+// cannot be reached. The bar shows the phone's estimate while it is owed, not
+// the due time the server last had.
+TEST_F(PXMoveTripRunnerTest, WhileAnEstimateIsOwedTheBarShowsThePhonesEstimate) {
+  PXMoveContext& trip = PXMoveContext::sharedInstance();
+  trip.setType(1);
+  trip.setStart_time(static_cast<int32_t>(now()) - 300);
+  trip.setLatest_expect(1800);
+  trip.setMove_id(77);
+  server().reply("move/77/reschedule", Reply::reset());
+  PXWalkNightViewController* screen = open();
+  EXPECT_EQ(screen->countdownLbl()->text(), "约25分钟");
+  PXMoveRescheduleService::sharedInstance().sendMoveReschedule(120);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("move/77/reschedule") == 1; }));
+  ASSERT_TRUE(waitForReplies());
+  env().fastForwardBy(30s);
+  EXPECT_EQ(screen->countdownLbl()->text(), "约2分钟");
+  EXPECT_EQ(trip.latest_expect(), 1800);  // the server has not taken it
+
+  server().reply("move/77/reschedule", Reply::envelope(0));
+  env().fastForwardBy(kit::seconds(PXOwedRequests::kLongestRetryDelay));
+  ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+  env().runUntilIdle();
+  EXPECT_NEAR(trip.latest_expect(), 300 + 120, 1);  // the time used when it was made
+  EXPECT_EQ(screen->countdownLbl()->text(), "约1分钟");
 }
 
 TEST_F(PXMoveTripRunnerTest, DelayAddsTenMinutesFromTheDeadlineOrFromNowWhenOverdue) {

@@ -159,13 +159,20 @@ void PXSendInvitationViewController::didClickCancelButton() {
 
 void PXSendInvitationViewController::sendAnswer(bool accept) {
   if (!userID_) return;
-  // Only the newest answer counts: an earlier one not yet delivered is dropped.
-  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
-  owed.drop(std::exchange(answerKey_, 0));
   backTimer_.stop();
   std::unique_ptr<PXGenericRequest> answer =
       accept ? PXGuardianRequests::accept(*userID_) : PXGuardianRequests::refuse(*userID_);
   answer->setMethod(PXGenericRequest::kPost);
+  answer->captureIdentity();
+  // Only the newest answer counts, from whichever screen it was given: an
+  // older one not yet delivered is dropped, and this one waits for an older
+  // attempt still on its way, so that the older never lands after it.
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  const auto sameInvitation = [invitation = PXGuardianRequests::invitationOf(*answer)](
+                                  const PXGenericRequest& other) {
+    return invitation && PXGuardianRequests::invitationOf(other) == invitation;
+  };
+  owed.dropIf(sameInvitation);
   // The screen hears the first outcome of its newest answer; the answer is
   // owed to the one who asked and goes on being sent, as the person who gave
   // it, while delivery is open, whatever becomes of this screen.
@@ -178,6 +185,7 @@ void PXSendInvitationViewController::sendAnswer(bool accept) {
     return self;
   };
   PXOwedRequests::Handlers handlers;
+  handlers.follows = sameInvitation;
   handlers.onRetrying = [reportsTo](int, const std::string&) {
     if (PXSendInvitationViewController* self = reportsTo()) self->hideProgressHud(0);
   };
@@ -193,9 +201,7 @@ void PXSendInvitationViewController::sendAnswer(bool accept) {
     self->backTimer_.start(kit::seconds(1.1), [self] { self->viewBack(); });
   };
   showProgressHud("");
-  const uint64_t key = owed.send(std::move(answer), PXGuardianRequests::kAnswerLevel, std::move(handlers));
-  // An answer whose first attempt already ended has nothing left to drop.
-  if (owed.isPending(key)) answerKey_ = key;
+  owed.send(std::move(answer), PXGuardianRequests::kAnswerLevel, std::move(handlers));
 }
 
 void PXSendInvitationViewController::didClickTrackButton() {

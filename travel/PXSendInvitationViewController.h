@@ -69,7 +69,6 @@ class PXSendInvitationViewController : public PXBaseViewController, public PXInv
   bool isTarget_ = true;
   std::optional<PXUserRelation> userRelation_;
   std::unique_ptr<PXGenericRequest> request_;
-  uint64_t answerKey_ = 0;     // the newest answer, while it is owed (PXOwedRequests)
   uint64_t answerSerial_ = 0;  // counts the answers given here
   PXProgressOverlay* progressHud_ = nullptr;
   PXInvitationViews* invitationView_ = nullptr;

@@ -212,6 +212,55 @@ TEST_F(PXSendInvitationViewControllerTest, AnAnswerLostOnTheWayIsSentAgainAsItsM
   EXPECT_EQ(navigation().topViewController(), screen);
 }
 
+// The person accepts on one screen (the server busy), reopens the invitation
+// and refuses: the refusal is the last word the server hears. An accept still
+// owed is never sent again; one still on its way is answered before the
+// refusal goes.
+TEST_F(PXSendInvitationViewControllerTest, ANewerAnswerFromAnotherScreenIsTheLastTheServerHears) {
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  store.setUser_id("L1001");
+  store.setToken("t-1001");
+  const std::string audit = "guardian/audit/7";
+  const std::string deny = "guardian/deny/7";
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  server().reply(audit, PXFakeAppServer::Reply::raw("<html>busy</html>", "text/html", 503));
+  server().reply(deny, PXFakeAppServer::Reply::envelope(0));
+
+  PXSendInvitationViewController* accepting = openLoaded(userReply(R"({"observer_status":0})"), false);
+  ASSERT_TRUE(tap(accepting->invitationView()->comfirmButton()));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(audit) == 1; }));
+  ASSERT_TRUE(waitForReplies());
+  env().runUntilIdle();
+  ASSERT_EQ(owed.pendingCount(audit), 1u);
+  PXSendInvitationViewController* refusing = openLoaded(userReply(R"({"observer_status":0})"), false);
+  ASSERT_TRUE(tap(refusing->invitationView()->cancelButton()));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(deny) == 1; }));
+  ASSERT_TRUE(waitForReplies());
+  env().runUntilIdle();
+  EXPECT_EQ(owed.pendingCount(audit), 0u);
+  env().fastForwardBy(2min);
+  EXPECT_EQ(server().requestCount(audit), 0u);
+  EXPECT_EQ(server().requestCount(deny), 1u);
+  EXPECT_THAT(PXRetryArchiveNames(), ::testing::IsEmpty());
+
+  // The accept on its way when the refusal is given.
+  server().stall(audit);
+  accepting = openLoaded(userReply(R"({"observer_status":0})"), false);
+  ASSERT_TRUE(tap(accepting->invitationView()->comfirmButton()));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(audit) == 1; }));
+  refusing = openLoaded(userReply(R"({"observer_status":0})"), false);
+  ASSERT_TRUE(tap(refusing->invitationView()->cancelButton()));
+  env().runUntilIdle();
+  EXPECT_EQ(server().requestCount(deny), 0u);
+  server().release(audit);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(deny) == 1; }));
+  ASSERT_TRUE(waitForReplies());
+  env().fastForwardBy(2min);
+  EXPECT_EQ(server().requestCount(audit), 0u);
+  EXPECT_EQ(server().requestCount(deny), 1u);
+  EXPECT_EQ(owed.pendingCount(), 0u);
+}
+
 TEST_F(PXSendInvitationViewControllerTest, AskingSideConfirmsThroughNameEntryAndCancelsWithoutSending) {
   PXSendInvitationViewController* screen = openLoaded(userReply(R"({"target_status":0})"), true);
   ASSERT_TRUE(tap(screen->invitationView()->comfirmButton()));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,11 @@ class PXMoveContext {
   // when its <what> is `what` (0 for the notes made without a trip);
   // nullopt for any other address.
   static std::optional<int32_t> tripOfRequest(std::string_view url, std::string_view what);
+
+  // This run has delivered the end of trip `moveId`: nothing more is sent
+  // about it (a delay or an estimate still owed lands after its end).
+  void noteEndDelivered(int32_t moveId) { endsDelivered_.insert(moveId); }
+  bool isEndDelivered(int32_t moveId) const { return endsDelivered_.contains(moveId); }
 
   // Above 0 while a trip runs.
   int32_t move_id() const { return move_id_; }
@@ -138,6 +144,7 @@ class PXMoveContext {
   bool on_car_reminded_ = false;
   bool will_arrive_reminded_ = false;
   bool is_arrived_ = false;
+  std::set<int32_t> endsDelivered_;
   std::optional<PXUserLocInfo> lastCurrPos_;
   std::vector<kit::ObserverToken> observers_;
 };

@@ -17,6 +17,12 @@ namespace {
 constexpr int32_t kWalk = 1;
 constexpr int32_t kCarRide = 2;
 
+// Seconds as a trip's due time holds them.
+int32_t clampedDueTime(int64_t seconds) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(seconds, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 // A map-side end of a route; the stored last city when the position has none.
 PXUserBaiduLocInfo routeEnd(const PXUserLocInfo& position) {
   PXUserBaiduLocInfo end = position.toUserBaiduLocInfo();
@@ -118,8 +124,24 @@ void PXMoveRescheduleService::sendMoveReschedule(int64_t seconds) {
   // The due time the server now has: counted from when the estimate was
   // made, however many attempts it took to get there.
   const int64_t latest = int64_t{context.time_used()} + seconds;
+  rescheduleTrip_ = moveId;
+  rescheduleLatest_ = clampedDueTime(latest);
   rescheduleKey_ =
       owed.send(std::move(request), PXOwedRequests::kTripChangeLevel, estimateHandlers(moveId, latest));
+}
+
+std::optional<int32_t> PXMoveRescheduleService::owedLatestExpect() const {
+  const PXMoveContext& context = PXMoveContext::sharedInstance();
+  if (!context.isMoving() || context.move_id() != rescheduleTrip_) return std::nullopt;
+  if (!PXOwedRequests::sharedInstance().isPending(rescheduleKey_)) return std::nullopt;
+  return rescheduleLatest_;
+}
+
+PXOwedRequests::Handlers PXMoveRescheduleService::tripChangeHandlers(int32_t moveId, PXOwedRequests::Handlers handlers) {
+  handlers.wanted = [moveId](const PXGenericRequest&) {
+    return !PXMoveContext::sharedInstance().isEndDelivered(moveId);
+  };
+  return handlers;
 }
 
 PXOwedRequests::Handlers PXMoveRescheduleService::estimateHandlers(int32_t moveId, int64_t latest) {
@@ -128,11 +150,10 @@ PXOwedRequests::Handlers PXMoveRescheduleService::estimateHandlers(int32_t moveI
     PXMoveContext& current = PXMoveContext::sharedInstance();
     // The answer for a trip that has ended since must not move another trip's due time.
     if (errNo != 0 || current.move_id() != moveId) return;
-    current.setLatest_expect(static_cast<int32_t>(std::clamp<int64_t>(
-        latest, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
+    current.setLatest_expect(clampedDueTime(latest));
     kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveReschedule);
   };
-  return handlers;
+  return tripChangeHandlers(moveId, std::move(handlers));
 }
 
 PXOwedRequests::Handlers PXMoveRescheduleService::savedEstimateHandlers(const PXGenericRequest& request) {

@@ -49,6 +49,13 @@ class PXMoveRescheduleService final : public kit::MapRouteSearchDelegate {
   // the phone still runs that trip, as one made in this run does. Nothing
   // for any other request.
   static PXOwedRequests::Handlers savedEstimateHandlers(const PXGenericRequest& request);
+  // `handlers` for a change of trip `moveId` (a delay, an estimate): dropped
+  // instead of sent once this run has delivered the trip's end.
+  static PXOwedRequests::Handlers tripChangeHandlers(int32_t moveId, PXOwedRequests::Handlers handlers = {});
+  // The due time (seconds from its start) the phone estimated for the
+  // running trip while that estimate is still owed: what the person is shown
+  // until the server has it. Nothing when none is owed.
+  std::optional<int32_t> owedLatestExpect() const;
 
   // The ends of the last route estimate (BD-09 with city names).
   const std::optional<PXUserBaiduLocInfo>& start() const { return start_; }
@@ -67,6 +74,8 @@ class PXMoveRescheduleService final : public kit::MapRouteSearchDelegate {
 
   std::unique_ptr<kit::MapRouteSearch> routeSearch_;
   uint64_t rescheduleKey_ = 0;  // the newest estimate not yet delivered (PXOwedRequests)
+  int32_t rescheduleTrip_ = 0;  // its trip
+  int32_t rescheduleLatest_ = 0;  // the due time it gives
   std::optional<PXUserBaiduLocInfo> start_;
   std::optional<PXUserBaiduLocInfo> end_;
   kit::WeakPtrFactory<PXMoveRescheduleService> weakFactory_{this};  // Last member.

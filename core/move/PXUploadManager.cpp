@@ -49,7 +49,7 @@ bool PXUploadManager::uploadAudioWithPath(const std::string& path, double durati
   if (msg_ids) params.set("msg_ids", *msg_ids);
   std::unique_ptr<PXGenericRequest> request = setupUploadRequest(trip, std::move(params));
   request->setUpload(kit::Value(path), "data");
-  send(std::move(request), removesFileWhenEnded ? path : std::string());
+  send(std::move(request), removesFileWhenAccepted ? path : std::string());
   return true;
 }
 
@@ -67,7 +67,7 @@ std::unique_ptr<PXGenericRequest> PXUploadManager::setupUploadRequest(int32_t mo
   return PXGenericRequest::create("move/" + std::to_string(moveId) + "/upload", std::move(params));
 }
 
-void PXUploadManager::send(std::unique_ptr<PXGenericRequest> request, std::string removeWhenEnded) {
+void PXUploadManager::send(std::unique_ptr<PXGenericRequest> request, std::string ownedFile) {
   const uint64_t note = ++newest_;
   // The manager may be gone, busy with a newer note, or told already when an
   // outcome comes: it hears the first outcome of its newest note.
@@ -81,9 +81,9 @@ void PXUploadManager::send(std::unique_ptr<PXGenericRequest> request, std::strin
   handlers.onRetrying = [reportsTo](int code, const std::string& message) {
     if (PXUploadManager* self = reportsTo(); self && self->onError) self->onError(code, message);
   };
-  handlers.onEnded = [reportsTo, file = std::move(removeWhenEnded)](const PXResult& result, int code,
+  handlers.onEnded = [reportsTo, file = std::move(ownedFile)](const PXResult& result, int code,
                                                                     const std::string& message) {
-    if (!file.empty()) kit::removeFile(file);
+    if (!file.empty()) fileEnded(file, code);
     PXUploadManager* self = reportsTo();
     if (!self) return;
     if (code == 0) {
@@ -93,6 +93,15 @@ void PXUploadManager::send(std::unique_ptr<PXGenericRequest> request, std::strin
     }
   };
   PXOwedRequests::sharedInstance().send(std::move(request), kRetryLevel, std::move(handlers));
+}
+
+void PXUploadManager::fileEnded(const std::string& file, int code) {
+  // The person's recording goes only once the server has it.
+  if (code == 0) {
+    kit::removeFile(file);
+  } else if (code != PXOwedRequests::kUploadFileGone) {
+    kit::NotificationCenter::defaultCenter().post(kFileRefusedNotification, kit::Value{{"file", file}});
+  }
 }
 
 void PXUploadManager::adoptSavedUploads() {
@@ -106,9 +115,13 @@ void PXUploadManager::adoptSavedUploads() {
         // A text note names no file.
         const kit::Value& object = request.uploadObject();
         if (!object.isString() || object.asString().empty()) return handlers;
-        handlers.onEnded = [file = object.asString()](const PXResult&, int, const std::string&) {
-          kit::NotificationCenter::defaultCenter().post(PXFastServiceRequest::kDidDeliverFileNotification,
-                                                        kit::Value{{"file", file}});
+        handlers.onEnded = [file = object.asString()](const PXResult&, int code, const std::string&) {
+          const char* name = code == 0 ? PXFastServiceRequest::kDidDeliverFileNotification
+                                       : kFileRefusedNotification;
+          // A file that has gone has nobody left to tell.
+          if (code != PXOwedRequests::kUploadFileGone) {
+            kit::NotificationCenter::defaultCenter().post(name, kit::Value{{"file", file}});
+          }
         };
         return handlers;
       });

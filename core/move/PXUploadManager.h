@@ -43,9 +43,12 @@ class PXUploadManager {
   std::function<void(const PXResult& result)> onComplete;
   std::function<void(int err_no, const std::string& msg)> onError;
 
-  // The recording is removed once an answer has ended its upload (delivered
-  // or refused), for files nothing else keeps (the alarm's evidence).
-  bool removesFileWhenEnded = false;
+  // The recording is removed once the server has accepted it, for files
+  // nothing else keeps (the alarm's evidence). One the server refused stays,
+  // and kFileRefusedNotification names it to its owner.
+  bool removesFileWhenAccepted = false;
+  // {"file": path}: the server refused the upload of that recording for good.
+  static constexpr char kFileRefusedNotification[] = "PXUploadManagerFileRefused";
 
   // Nothing happens, nothing is reported, when no file is at `path`: false
   // then, true when the note was handed over. The
@@ -61,16 +64,19 @@ class PXUploadManager {
   // Takes up the notes and the alarm's evidence an earlier run stored and
   // had not delivered (a kill, a crash): each is sent again during this run
   // while delivery is open, as its maker, to the trip it was made in. When
-  // an answer ends the upload of a file, PXFastServiceRequest's
+  // the server accepts the upload of a file, PXFastServiceRequest's
   // kDidDeliverFileNotification tells the file's owner, which removes a file
-  // only it keeps (the evidence); a note's file stays. Once at launch.
+  // only it keeps (the evidence); when it refuses it, kFileRefusedNotification
+  // does. A note's file stays. Once at launch.
   static void adoptSavedUploads();
 
  private:
   // The request for `params` to trip `moveId`, not yet sent.
   static std::unique_ptr<PXGenericRequest> setupUploadRequest(int32_t moveId, PXParams params);
   // Hands `request` over as owed work; only the newest note reports here.
-  void send(std::unique_ptr<PXGenericRequest> request, std::string removeWhenEnded);
+  void send(std::unique_ptr<PXGenericRequest> request, std::string ownedFile);
+  // The upload of `file`, which only its owner keeps, ended with `code`.
+  static void fileEnded(const std::string& file, int code);
 
   uint64_t newest_ = 0;  // the count of the note that reports
   kit::WeakPtrFactory<PXUploadManager> weakFactory_{this};  // Last member.

@@ -210,7 +210,7 @@ TEST_F(PXUploadManagerTest, ANoteSentAgainGoesAsItsMakerAndItsFileStaysUntilTheE
   store.setToken("t-1001");
   startTrip(57);
   const std::string path = recording("evidence.amr");
-  manager.removesFileWhenEnded = true;
+  manager.removesFileWhenAccepted = true;
   server().reply("move/57/upload", Reply::reset());
   manager.uploadAudioWithPath(path, 5, std::nullopt);
   ASSERT_TRUE(env().runUntil([&] { return answered(); }));
@@ -229,6 +229,25 @@ TEST_F(PXUploadManagerTest, ANoteSentAgainGoesAsItsMakerAndItsFileStaysUntilTheE
     ASSERT_NE(request.part("data"), nullptr);
   }
   EXPECT_FALSE(kit::fileExists(path));
+}
+
+// A recording whose file has gone while its upload is owed can never be
+// delivered: the upload ends instead of being sent again for ever.
+TEST_F(PXUploadManagerTest, AnUploadWhoseFileHasGoneEnds) {
+  startTrip(57);
+  const std::string path = recording("gone.amr");
+  server().reply("move/57/upload", Reply::reset());
+  manager.uploadAudioWithPath(path, 5, std::nullopt);
+  ASSERT_TRUE(env().runUntil([&] { return answered(); }));
+  ASSERT_TRUE(env().waitForReplies());
+  ASSERT_TRUE(kit::removeFile(path));
+  server().reply("move/57/upload", Reply::envelope(0));
+  env().fastForwardBy(5s);
+  env().runUntilIdle();
+  EXPECT_EQ(PXOwedRequests::sharedInstance().pendingCount(), 0u);
+  env().fastForwardBy(5min);
+  EXPECT_EQ(server().requestCount("move/57/upload"), 1u);
+  EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
 }
 
 TEST_F(PXUploadManagerTest, OnlyTheNewestUploadReportsButNoNoteIsDropped) {

@@ -15,6 +15,23 @@
 #include "kit/base/WorkerQueue.h"
 #include "kit/net/Reachability.h"
 
+namespace {
+
+// False only for an upload naming a file that is no longer a regular file.
+bool uploadFileExists(const PXGenericRequest& request) {
+  const auto exists = [](const kit::Value& object) {
+    if (!object.isString()) return true;
+    std::error_code error;
+    return std::filesystem::is_regular_file(object.asString(), error);
+  };
+  const kit::Value& object = request.uploadObject();
+  if (!object.isArray()) return exists(object);
+  const kit::Value::Array& objects = object.asArray();
+  return std::all_of(objects.begin(), objects.end(), exists);
+}
+
+}  // namespace
+
 PXOwedRequests& PXOwedRequests::sharedInstance() { return kit::AppContext::current().singleton<PXOwedRequests>(); }
 
 PXOwedRequests::PXOwedRequests() {
@@ -114,6 +131,7 @@ uint64_t PXOwedRequests::start(std::unique_ptr<PXGenericRequest> prototype, std:
   entry.prototype = std::move(prototype);
   entry.archivePath = std::move(archivePath);
   entry.handlers = std::move(handlers);
+  if (entry.handlers.amend) entry.handlers.amend(*entry.prototype);
   const uint64_t key = entry.key;
   if (sentOnce) {
     entry.attempts = 1;
@@ -125,6 +143,19 @@ uint64_t PXOwedRequests::start(std::unique_ptr<PXGenericRequest> prototype, std:
 }
 
 void PXOwedRequests::sendAttempt(Entry& entry) {
+  if (mustWait(entry)) {
+    entry.held = true;
+    return;
+  }
+  entry.held = false;
+  const bool wanted = !entry.handlers.wanted || entry.handlers.wanted(*entry.prototype);
+  if (!wanted || !uploadFileExists(*entry.prototype)) {
+    // Ended on the next turn: this may run inside the entry's own timer.
+    kit::MainQueue::post([weak = weakFactory_.weakPtr(), key = entry.key, fileGone = wanted] {
+      if (weak) weak->endBeforeAttempt(key, fileGone);
+    });
+    return;
+  }
   ++entry.attempts;
   // A request object is sent once: each attempt is a copy.
   entry.attempt = entry.prototype->copyForResend();
@@ -147,6 +178,10 @@ void PXOwedRequests::attemptFinished(uint64_t key, const PXResult& result, int e
   const int status = entry.attempt ? entry.attempt->httpStatus() : 0;
   // It is inside its own callback: destroyed once that has returned.
   PXGenericRequest::discard(std::move(entry.attempt));
+  if (entry.dropped) {
+    end(it);
+    return;
+  }
   if (!PXGenericRequest::isDeliveryOpen(errNo, status)) {
     const Handlers handlers = entry.handlers;
     end(it);
@@ -191,6 +226,10 @@ void PXOwedRequests::end(std::list<Entry>::iterator it) {
   }
   PXGenericRequest::discard(std::move(it->attempt));
   entries_.erase(it);
+  // On the next turn: end() may be called while the entries are walked.
+  if (std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.held; })) {
+    kit::MainQueue::post(weakFactory_.bind(&PXOwedRequests::releaseHeld));
+  }
 }
 
 size_t PXOwedRequests::pendingCount(const std::string& url) const {
@@ -215,4 +254,56 @@ void PXOwedRequests::sendWaitingNow() {
     it->retryTimer.stop();
     sendAttempt(*it);
   }
+}
+
+bool PXOwedRequests::mustWait(const Entry& entry) const {
+  if (!entry.handlers.follows) return false;
+  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& other) {
+    return other.key != entry.key && entry.handlers.follows(*other.prototype);
+  });
+}
+
+void PXOwedRequests::releaseHeld() {
+  std::vector<uint64_t> held;
+  for (const Entry& entry : entries_) {
+    if (entry.held && !mustWait(entry)) held.push_back(entry.key);
+  }
+  // An attempt may end at once (and end its entry): each is looked up again.
+  for (uint64_t key : held) {
+    auto it = find(key);
+    if (it != entries_.end() && it->held) sendAttempt(*it);
+  }
+}
+
+void PXOwedRequests::endBeforeAttempt(uint64_t key, bool fileGone) {
+  auto it = find(key);
+  if (it == entries_.end() || it->attempt) return;
+  if (!fileGone) {
+    KIT_LOG(kInfo) << "owed request " << it->prototype->url() << " dropped: no longer wanted";
+    end(it);
+    return;
+  }
+  KIT_LOG(kWarning) << "owed request " << it->prototype->url() << " ended: its file has gone";
+  const Handlers handlers = it->handlers;
+  end(it);
+  if (handlers.onEnded) handlers.onEnded(PXResult{}, kUploadFileGone, kUploadFileGoneMessage);
+}
+
+void PXOwedRequests::dropIf(const std::function<bool(const PXGenericRequest&)>& which) {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    auto next = std::next(it);
+    if (!it->dropped && which(*it->prototype)) {
+      if (it->attempt && it->attempt->isInFlight()) {
+        it->dropped = true;
+        it->retryTimer.stop();
+      } else {
+        end(it);
+      }
+    }
+    it = next;
+  }
+}
+
+bool PXOwedRequests::anyPending(const std::function<bool(const PXGenericRequest&)>& which) const {
+  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return which(*e.prototype); });
 }

@@ -49,6 +49,16 @@ class PXOwedRequests {
     // An answer proved the server had it: code 0 when accepted, else the
     // refusal's code (89998 for a page without an envelope) and its words.
     std::function<void(const PXResult& result, int errNo, const std::string& msg)> onEnded;
+    // It waits (no attempt) while another request not yet ended is one it
+    // must follow: a trip's end after that trip's changes, a newer answer
+    // after an older one whose attempt is still on its way.
+    std::function<bool(const PXGenericRequest& other)> follows;
+    // Changes the request once, before its first attempt here (a request
+    // taken up late is marked so).
+    std::function<void(PXGenericRequest& request)> amend;
+    // Asked before each attempt: false drops the request instead (nobody is
+    // told), as for a trip's change once the trip's end has been delivered.
+    std::function<bool(const PXGenericRequest& request)> wanted;
   };
 
   static PXOwedRequests& sharedInstance();
@@ -86,6 +96,17 @@ class PXOwedRequests {
   size_t pendingCount(const std::string& url) const;
   bool isPending(uint64_t key) const;
 
+  // An upload whose file has gone can never be delivered: it ends with this
+  // code rather than being sent again for ever.
+  static constexpr int kUploadFileGone = 89996;
+  static constexpr char kUploadFileGoneMessage[] = "文件不存在";
+  // Stops sending every request not yet ended that `which` picks, as drop()
+  // does; one whose attempt is on its way ends when that attempt does (a
+  // request that follows it waits until then). Nobody is told.
+  void dropIf(const std::function<bool(const PXGenericRequest&)>& which);
+  // Whether a request not yet ended is one `which` picks.
+  bool anyPending(const std::function<bool(const PXGenericRequest&)>& which) const;
+
  private:
   struct Entry {
     uint64_t key = 0;
@@ -96,6 +117,8 @@ class PXOwedRequests {
     int attempts = 0;
     std::unique_ptr<PXGenericRequest> attempt;
     kit::OneShotTimer retryTimer;
+    bool held = false;     // waits for a request it follows
+    bool dropped = false;  // ends when its attempt on its way does
   };
 
   // `sentOnce`: its first attempt was its maker's; the next waits for the first delay.
@@ -115,6 +138,13 @@ class PXOwedRequests {
               const std::function<void(size_t)>& done);
   // The network is back: every request waiting for its timer goes now.
   void sendWaitingNow();
+  // Whether `entry` must wait for another request not yet ended.
+  bool mustWait(const Entry& entry) const;
+  // A request ended: the ones that waited for it may go.
+  void releaseHeld();
+  // Ends `key` before an attempt: the file it uploads has gone (told), or it
+  // is no longer wanted (`fileGone` false: not told).
+  void endBeforeAttempt(uint64_t key, bool fileGone);
 
   std::list<Entry> entries_;
   uint64_t lastKey_ = 0;
