@@ -197,9 +197,16 @@ set(PX_LIBRARY_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <condit
 # a test. Starting a sanitizer program costs about 0.4 CPU-s, and with ~1,800
 # tests that was most of the CI's test time. The tests must then not depend on
 # what the ones before them in the process left; ctest names a shard
-# `program/shard-K-of-N`, and its log names each failing test. 0 (the default)
-# gives each test a process and a ctest name of its own.
+# `program/shard-K-of-N`, and its log names each failing test. A shard runs
+# through scripts/run-test-shard, which fails it when a test ended the process
+# early (an abort, an exit(0)), naming the tests that did not run. 0 (the
+# default) gives each test a process and a ctest name of its own.
 set(PX_TESTS_PER_PROCESS 0 CACHE STRING "Tests a process runs (0: one process per test)")
+# A stuck test fails at these (seconds) instead of holding the whole run: a
+# test's waits for replies give up after 30 s each, and a shard of sanitizer
+# tests takes well under a minute.
+set(PX_TEST_TIMEOUT 300)
+set(PX_SHARD_TIMEOUT 900)
 function(px_add_test_shards name)
   # The test count comes from the sources, as the program is not built yet when
   # ctest's list is made; a parameterised or typed test counts once.
@@ -216,8 +223,8 @@ function(px_add_test_shards name)
   math(EXPR last "${shards} - 1")
   foreach(index RANGE ${last})
     set(test ${name}/shard-${index}-of-${shards})
-    add_test(NAME ${test} COMMAND ${name})
-    set_tests_properties(${test} PROPERTIES LABELS ${name}
+    add_test(NAME ${test} COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-test-shard $<TARGET_FILE:${name}>)
+    set_tests_properties(${test} PROPERTIES LABELS ${name} TIMEOUT ${PX_SHARD_TIMEOUT}
       ENVIRONMENT "${PX_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
   endforeach()
 endfunction()
@@ -259,7 +266,8 @@ function(px_add_test name)
   else()
     # The listing runs as ctest starts; on a loaded machine a sanitizer binary
     # can take longer than the default five seconds to print it.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES LABELS ${name})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES LABELS ${name} TIMEOUT ${PX_TEST_TIMEOUT})
     # The tests pin their own environment, so that a preset, a plain ctest and
     # any other way of running them agree. Set after discovery: the discovery's
     # PROPERTIES cannot carry a list such as ENVIRONMENT.

@@ -289,7 +289,7 @@ void PXFakeAppServer::letGoOfReleased(std::unique_lock<std::mutex>& lock) {
 void PXFakeAppServer::holdWhile(std::unique_lock<std::mutex>& lock, const Client& client,
                                 const std::function<bool()>& holding) {
   if (!holding()) return;
-  std::optional<kit::testing::HeldRequest> held(std::in_place);
+  std::optional<kit::testing::HeldRequest> held(std::in_place, client.remotePort, client.localPort);
   ++held_;
   const uint64_t holder = nextHolder_++;
   // Wake a test waiting in env.runUntil() for this request, or for it to be held.
@@ -467,11 +467,12 @@ void PXFakeAppServer::handle(const httplib::Request& request, httplib::Response&
       // Ends early, unanswered, when the server stops.
       response.set_content_provider(
           reply.body.size(), reply.contentType,
-          [this, body = reply.body, interval = reply.interval](size_t offset, size_t, httplib::DataSink& sink) {
+          [this, body = reply.body, interval = reply.interval, client = Client{request.local_port, request.remote_port}](
+              size_t offset, size_t, httplib::DataSink& sink) {
             {
               std::unique_lock lock(mutex_);
               ++held_;
-              const kit::testing::HeldRequest held;
+              const kit::testing::HeldRequest held(client.remotePort, client.localPort);
               kit::RunLoop::postToMainFromAnyThread([] {});
               const bool stopping = released_.wait_for(lock, interval, [&] { return stopping_; });
               --held_;

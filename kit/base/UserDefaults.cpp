@@ -51,17 +51,29 @@ bool UserDefaults::hasKey(std::string_view key) const {
 }
 
 void UserDefaults::setObject(const std::string& key, Value value) {
-  std::lock_guard lock(mutex_);
-  if (value.isNull()) {
-    values_.erase(key);
-  } else {
-    values_.set(key, std::move(value));
+  {
+    std::lock_guard lock(mutex_);
+    const Value* stored = values_.find(key);
+    if (value.isNull()) {
+      if (!stored) return;
+      values_.erase(key);
+    } else {
+      if (stored && *stored == value) return;
+      values_.set(key, std::move(value));
+    }
   }
+  // Written through: an answer the person gave is not lost to a run that
+  // ends abnormally before anything else writes the file.
+  synchronize();
 }
 
 void UserDefaults::removeObject(std::string_view key) {
-  std::lock_guard lock(mutex_);
-  values_.erase(key);
+  {
+    std::lock_guard lock(mutex_);
+    if (!values_.contains(key)) return;
+    values_.erase(key);
+  }
+  synchronize();
 }
 
 bool UserDefaults::boolForKey(std::string_view key) const { return objectForKey(key).boolValue(); }

@@ -41,6 +41,23 @@ TEST(UserDefaultsTest, SurvivesARestartAndIsPrivate) {
   EXPECT_EQ(modeOf(env.homePath()), 0700u);
 }
 
+// A run that ends abnormally (its window destroyed, a crash) writes nothing
+// more: what was set before must already be in the file.
+TEST(UserDefaultsTest, ASettingIsOnDiskWhenItIsSet) {
+  testing::TestEnvironment env;
+  UserDefaults& defaults = UserDefaults::standard();
+  const auto onDisk = [&] { return UserDefaults(defaults.filePath()); };
+  defaults.setBool("alarm_first_hint", true);
+  EXPECT_TRUE(onDisk().boolForKey("alarm_first_hint"));
+  defaults.setObject("place", Value(Dictionary{{"name", Value("南京路")}}));
+  EXPECT_EQ(onDisk().objectForKey("place"), defaults.objectForKey("place"));
+  defaults.setObject("place", Value());
+  EXPECT_FALSE(onDisk().hasKey("place"));
+  defaults.removeObject("alarm_first_hint");
+  EXPECT_FALSE(onDisk().hasKey("alarm_first_hint"));
+  EXPECT_EQ(modeOf(defaults.filePath()), 0600u);
+}
+
 TEST(UserDefaultsTest, ABrokenFileLoadsAsEmpty) {
   testing::TestEnvironment env;
   const std::string file = UserDefaults::standard().filePath();

@@ -114,16 +114,6 @@ std::string contentTypeForPath(const std::string& path) {
   return "application/octet-stream";
 }
 
-namespace {
-
-std::atomic<size_t> transfersOnTheirWayInProcess{0};
-
-}  // namespace
-
-size_t httpTransfersOnTheirWay() { return transfersOnTheirWayInProcess.load(); }
-void httpTransferSetOut() { ++transfersOnTheirWayInProcess; }
-void httpTransfersArrived(size_t count) { transfersOnTheirWayInProcess -= count; }
-
 HttpClient& HttpClient::current() {
   return AppContext::current().singleton<HttpClient, CurlHttpClient>();
 }
@@ -173,6 +163,13 @@ struct CurlHttpClient::Job {
   bool movedSinceReport = false;  // asynchronous transfers
   const std::atomic<bool>* callerCancelled = nullptr;  // synchronous sends
   bool cancelledByCaller = false;
+  // Listed from the start until the outcome is posted or the transfer dropped.
+  HttpTransferOnItsWay onItsWay;
+
+  static int connected(void* user, char* /*serverIp*/, char* /*localIp*/, int serverPort, int localPort) {
+    static_cast<Job*>(user)->onItsWay.connected(localPort, serverPort);
+    return CURL_PREREQFUNC_OK;
+  }
 
   static size_t write(char* data, size_t size, size_t count, void* user) {
     auto* job = static_cast<Job*>(user);
@@ -326,6 +323,8 @@ void CurlHttpClient::configure(Job& job, void* reusedEasy) {
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Job::progress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
   curl_easy_setopt(easy, CURLOPT_PRIVATE, &job);
+  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Job::connected);
+  curl_easy_setopt(easy, CURLOPT_PREREQDATA, &job);
   // libcurl sends a request again by itself when a reused connection turns
   // out dead, even after the server may have read it; a request whose repeats
   // the caller decides goes on a connection of its own, never reused.
@@ -472,9 +471,9 @@ CurlHttpClient::~CurlHttpClient() {
     std::lock_guard lock(waker_->mutex);
     waker_->multi = nullptr;
   }
+  // What was still in flight is dropped without an outcome (its jobs leave
+  // the list of transfers on their way as they are destroyed).
   curl_multi_cleanup(static_cast<CURLM*>(multi_));
-  // What was still in flight is dropped without an outcome.
-  httpTransfersArrived(inFlight_);
 }
 
 std::unique_ptr<HttpTransfer> CurlHttpClient::start(HttpRequest request, Handlers handlers) {
@@ -482,8 +481,8 @@ std::unique_ptr<HttpTransfer> CurlHttpClient::start(HttpRequest request, Handler
   job->request = std::move(request);
   job->handlers = std::move(handlers);
   std::shared_ptr<HttpTransfer::State> state = job->state;
+  job->onItsWay = HttpTransferOnItsWay(job->request.url);
   ++inFlight_;
-  httpTransferSetOut();
   {
     std::lock_guard lock(mutex_);
     incoming_.push_back(std::move(job));
@@ -506,16 +505,16 @@ HttpResponse CurlHttpClient::send(const HttpRequest& request, TimeDelta inactivi
   job.inactivityTimeout = inactivityTimeout;
   job.callerCancelled = cancelled;
   job.lastActivity = TimeTicks::now();
-  httpTransferSetOut();
+  job.onItsWay = HttpTransferOnItsWay(request.url);
   configure(job, nullptr);
   const CURLcode code = job.setupError.empty() ? curl_easy_perform(job.easy) : CURLE_OK;
   HttpResponse response = job.finish(code);
-  httpTransfersArrived();
+  job.onItsWay.arrived();
   return response;
 }
 
-void CurlHttpClient::transferLeft() {
-  httpTransfersArrived();
+void CurlHttpClient::transferLeft(Job& job) {
+  job.onItsWay.arrived();
   if (--inFlight_ == 0) RunLoop::postToMainFromAnyThread([] {});
 }
 
@@ -551,7 +550,7 @@ void CurlHttpClient::run() {
     // A transfer counts as in flight until its outcome is posted (or it is dropped).
     for (std::unique_ptr<Job>& job : arrived) {
       if (job->state->cancelled) {
-        transferLeft();
+        transferLeft(*job);
         continue;
       }
       CURL* reused = nullptr;
@@ -562,7 +561,7 @@ void CurlHttpClient::run() {
       configure(*job, reused);
       if (!job->setupError.empty()) {
         deliver(*job, job->finish(CURLE_OK));
-        transferLeft();
+        transferLeft(*job);
         continue;
       }
       curl_multi_add_handle(multi, job->easy);
@@ -572,7 +571,7 @@ void CurlHttpClient::run() {
     std::erase_if(active, [this, &retire](const std::unique_ptr<Job>& job) {
       if (!job->state->cancelled) return false;
       retire(*job);
-      transferLeft();
+      transferLeft(*job);
       return true;
     });
 
@@ -593,8 +592,8 @@ void CurlHttpClient::run() {
       deliver(**it, (*it)->finish(code));
       handedOff = true;
       retire(**it);
+      transferLeft(**it);
       active.erase(it);
-      transferLeft();
     }
     for (const std::unique_ptr<Job>& job : active) job->reportProgress();
     if (handedOff && active.empty() && waker_->spinFor(kSpinAfterHandOff)) continue;

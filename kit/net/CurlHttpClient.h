@@ -44,10 +44,11 @@ class CurlHttpClient final : public HttpClient {
   void run();
   // Sets up the transfer on `reusedEasy` (a reset handle) or a new easy handle.
   void configure(Job& job, void* reusedEasy);
-  // Counts a transfer out; the last one wakes the main loop, so that a wait
-  // there for "nothing in flight" sees the count drop (a dropped transfer
-  // posts nothing else, and a delivered one posts just before its count drops).
-  void transferLeft();
+  // Counts a transfer out and takes it off the list of transfers on their
+  // way; the last one wakes the main loop, so that a wait there for "nothing
+  // in flight" sees the count drop (a dropped transfer posts nothing else,
+  // and a delivered one posts just before it leaves).
+  void transferLeft(Job& job);
 
   void* multi_ = nullptr;
   std::shared_ptr<Waker> waker_;

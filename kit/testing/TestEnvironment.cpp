@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "kit/base/Check.h"
 #include "kit/base/Clock.h"
@@ -10,6 +16,7 @@
 #include "kit/base/Log.h"
 #include "kit/net/HttpTransfersOnTheirWay.h"
 #include "kit/net/testing/HeldRequest.h"
+#include "kit/testing/ReplyGuard.h"
 
 namespace kit::testing {
 namespace {
@@ -23,16 +30,55 @@ std::string makeTempHome() {
 
 TestEnvironment* currentEnvironment = nullptr;
 
-// Only against a hang: a reply on loopback comes in milliseconds even under a
-// sanitizer on a busy two-core machine.
-constexpr std::chrono::seconds kReplyGuard{30};
-
 constexpr std::chrono::milliseconds kLookAgain{5};
 
+std::chrono::milliseconds guard = std::chrono::seconds(30);
+
+// Transfers a wait gave up on (see ReplyGuard.h). Main thread only.
+std::set<uint64_t>& givenUp() {
+  static std::set<uint64_t> ids;
+  return ids;
+}
+
+std::vector<HttpTransferInFlight> awaited() {
+  std::vector<HttpTransferInFlight> transfers = transfersNotHeld();
+  std::erase_if(transfers, [](const HttpTransferInFlight& t) { return givenUp().contains(t.id); });
+  return transfers;
+}
+
+bool nothingAwaited() { return httpTransfersOnTheirWayCount() == 0 || awaited().empty(); }
+
+// "x/y?z" of "http://host:port/x/y?z": what a test scripted its server with.
+std::string pathOf(const std::string& url) {
+  const size_t scheme = url.find("://");
+  const size_t slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  return slash == std::string::npos ? url : url.substr(slash + 1);
+}
+
+void giveUpOnAwaited(std::chrono::milliseconds waited) {
+  std::string paths;
+  for (const HttpTransferInFlight& transfer : awaited()) {
+    givenUp().insert(transfer.id);
+    paths += paths.empty() ? "" : ", ";
+    paths += pathOf(transfer.url);
+  }
+  if (paths.empty()) return;
+  ADD_FAILURE() << "no reply came within " << waited.count() << " ms of real time to: " << paths
+                << ". Moving virtual time past a reply on its way fires a time-out no server caused:"
+                   " hold the request on purpose (stall, release) or wait for its answer.";
+}
+
+// Before the clock moves: waits for the replies on their way, without running
+// tasks (the clock may move from inside one). Polled: the transport pays
+// nothing for a waiter it does not know of, and a reply on loopback arrives
+// in well under a millisecond of a free CPU.
 void waitBeforeMovingTime() {
-  if (waitForTransfersOnTheirWay(kReplyGuard)) return;
-  KIT_LOG(kWarning) << "test: virtual time moves on past " << httpTransfersOnTheirWay()
-                    << " transfers on their way (" << HeldRequest::count() << " held by a server)";
+  if (nothingAwaited()) return;
+  const auto until = std::chrono::steady_clock::now() + guard;
+  while (!nothingAwaited()) {
+    if (std::chrono::steady_clock::now() >= until) return giveUpOnAwaited(guard);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
 }
 
 }  // namespace
@@ -88,9 +134,9 @@ void TestEnvironment::fastForwardBy(TimeDelta delta) {
 }
 
 bool TestEnvironment::waitForReplies(std::chrono::milliseconds realTimeout) {
-  if (runUntil(onlyHeldTransfersInFlight, realTimeout)) return true;
-  KIT_LOG(kWarning) << "test: " << httpTransfersOnTheirWay() << " transfers still on their way ("
-                    << HeldRequest::count() << " held by a server)";
+  const std::chrono::milliseconds waited = std::min(realTimeout, guard);
+  if (runUntil(nothingAwaited, waited)) return true;
+  giveUpOnAwaited(waited);
   return false;
 }
 
@@ -109,5 +155,13 @@ bool TestEnvironment::runUntil(const std::function<bool()>& done, std::chrono::m
     loop_.waitForPostFromAnyThread(std::min(until, now + kLookAgain));
   }
 }
+
+std::chrono::milliseconds replyGuard() { return guard; }
+
+ScopedReplyGuardForTesting::ScopedReplyGuardForTesting(std::chrono::milliseconds shorter) : previous_(guard) {
+  guard = shorter;
+}
+
+ScopedReplyGuardForTesting::~ScopedReplyGuardForTesting() { guard = previous_; }
 
 }  // namespace kit::testing

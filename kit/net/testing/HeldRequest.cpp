@@ -1,34 +1,56 @@
 #include "kit/net/testing/HeldRequest.h"
 
+#include <algorithm>
 #include <atomic>
-#include <thread>
-
-#include "kit/net/HttpTransfersOnTheirWay.h"
+#include <mutex>
+#include <set>
+#include <utility>
 
 namespace kit::testing {
 namespace {
 
-std::atomic<size_t> heldRequests{0};
+struct Held {
+  std::mutex mutex;
+  // (client port, server port) of each held request's connection.
+  std::multiset<std::pair<int, int>> connections;
+};
+
+Held& held() {
+  static Held* const instance = new Held;  // Never destroyed: servers' threads may outlive statics.
+  return *instance;
+}
 
 }  // namespace
 
-HeldRequest::HeldRequest() { ++heldRequests; }
-HeldRequest::~HeldRequest() { --heldRequests; }
+HeldRequest::HeldRequest(int clientPort, int serverPort) : clientPort_(clientPort), serverPort_(serverPort) {
+  std::lock_guard lock(held().mutex);
+  held().connections.emplace(clientPort_, serverPort_);
+}
 
-size_t HeldRequest::count() { return heldRequests.load(); }
+HeldRequest::~HeldRequest() {
+  std::lock_guard lock(held().mutex);
+  auto it = held().connections.find({clientPort_, serverPort_});
+  if (it != held().connections.end()) held().connections.erase(it);
+}
 
-bool onlyHeldTransfersInFlight() { return httpTransfersOnTheirWay() <= HeldRequest::count(); }
+size_t HeldRequest::count() {
+  std::lock_guard lock(held().mutex);
+  return held().connections.size();
+}
 
-bool waitForTransfersOnTheirWay(std::chrono::milliseconds realTimeout) {
-  if (onlyHeldTransfersInFlight()) return true;
-  // Polled: the transport pays nothing for a waiter it does not know of, and
-  // a reply on loopback arrives in well under a millisecond of a free CPU.
-  const auto until = std::chrono::steady_clock::now() + realTimeout;
-  while (!onlyHeldTransfersInFlight()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
+std::vector<HttpTransferInFlight> transfersNotHeld() {
+  std::vector<HttpTransferInFlight> transfers = httpTransfersOnTheirWay();
+  if (transfers.empty()) return transfers;
+  std::lock_guard lock(held().mutex);
+  // A transfer not yet connected has no request any server could hold.
+  std::erase_if(transfers, [](const HttpTransferInFlight& t) {
+    return t.localPort != 0 && held().connections.contains({t.localPort, t.serverPort});
+  });
+  return transfers;
+}
+
+bool onlyHeldTransfersInFlight() {
+  return httpTransfersOnTheirWayCount() == 0 || transfersNotHeld().empty();
 }
 
 }  // namespace kit::testing
