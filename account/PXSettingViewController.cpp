@@ -207,9 +207,9 @@ void PXSettingViewController::sheetDismissed(int tag, int buttonIndex, int cance
   // A trip of this person's ends with the sign-in, told to the server as them.
   PXMoveContext::sharedInstance().willSignOut();
   PXLiteStorage& store = PXLiteStorage::sharedInstance();
-  store.setUser_id(std::nullopt);
-  store.setToken(std::nullopt);
   store.setIs_user_kicked(true);
+  store.setToken(std::nullopt);
+  store.setUser_id(std::nullopt);
   PXFastLaunchService::sharedInstance().initLoginPage();
 }
 

@@ -14,6 +14,10 @@ inline constexpr char kUserMustLogin[] = "USER_MUST_LOGIN";
 inline constexpr char kChangePhoneNumberSuccess[] = "CHANGE_PHONENUMBER_SUCCESS";
 inline constexpr char kUserInvalid[] = "USER_INVALID";
 inline constexpr char kUserIdChange[] = "USER_ID_CHANGE";
+// The stored user id changed: a sign-in of another person, a sign-out or a
+// lost sign-in. Posted by the settings store, before the new person's details
+// are stored; whatever was kept for the person before is dropped on it.
+inline constexpr char kSignedInPersonChange[] = "SIGNED_IN_PERSON_CHANGE";
 inline constexpr char kHomeNewsLoad[] = "HOME_NEWS_LOAD";
 inline constexpr char kUpgradeNotification[] = "UPGRADE_NOTIFICATION";
 inline constexpr char kNewMessage[] = "NEW_MESSAGE";

@@ -39,6 +39,14 @@ bool tokenMatches(const PXPushMessage& message) {
   return stored && stored->ends_with(message.token);
 }
 
+// A message that names its person is opened only for that person: a
+// notification or prompt of someone who has signed out since is not the
+// present person's to open. The signed-in-elsewhere message goes by its token.
+bool isForSignedInPerson(const PXPushMessage& message) {
+  if (message.msg_type == -10 || message.message_user_id.empty()) return true;
+  return message.message_user_id == PXLiteStorage::sharedInstance().user_id();
+}
+
 PXMessageScreen* asMessageScreen(PXScreen* screen) { return screen ? screen->messageScreen() : nullptr; }
 
 bool isNamed(const PXScreen* screen, const char* name) { return screen && screen->screenName() == name; }
@@ -120,6 +128,9 @@ PXMessageHandler::PXMessageHandler() : database_(PXDBManager::sharedInstance()) 
                                           [this](const kit::Notification&) { didBecomeActive(); }));
   observers_.push_back(center.addObserver(PXNotification::kNewMessage,
                                           [this](const kit::Notification& n) { newMessage(n); }));
+  // A pull asked for one person never presents to the next.
+  observers_.push_back(center.addObserver(PXNotification::kSignedInPersonChange,
+                                          [this](const kit::Notification&) { pullRequest_.reset(); }));
 }
 
 PXMessageHandler::~PXMessageHandler() = default;
@@ -183,15 +194,17 @@ void PXMessageHandler::_dispatchMessage(PXPushMessage message, bool fromClick) {
   // message without an id is never acknowledged, so there is nothing to tell.
   message.is_feedback = message.msg_id > 0 ? 0 : 1;
   latestMessage_ = message;
-  if (messageShouldSave(message)) saveMessage(message);
+  if (messageShouldSave(message)) message.local_id = saveMessage(message);
   const bool readNow = shouldUpdateReadStatusImmediately(message);
   if (fromClick || readNow) {
     message.is_read = 1;
     latestMessage_->is_read = 1;
     updateMessageRead(message);
   }
-  preDispatchMessage(message);
   if (message.msg_id > 0) sendAckRequest(std::to_string(message.msg_id));
+  // Another person's message is kept for them; it announces and opens nothing here.
+  if (!isForSignedInPerson(message)) return;
+  preDispatchMessage(message);
   if (fromClick) {
     realDispatchMessage(message);
     return;
@@ -396,20 +409,19 @@ void PXMessageHandler::showPrompt(const PXPushMessage& message) {
     request.message = message.content;
     request.buttons = {kClose};
   }
-  messageAlert_ = alert;
   if (request.buttons.size() > 1) {
-    request.onButton = [weak = weakFactory_.weakPtr(), alert, message](int index) {
-      if (PXMessageHandler* self = weak.get()) self->messageAlertButtonPressed(alert, index, message);
+    request.onButton = [weak = weakFactory_.weakPtr(), message](int index) {
+      if (PXMessageHandler* self = weak.get()) self->messageAlertButtonPressed(index, message);
     };
   }
   PXModalAlert::show(std::move(request));
 }
 
-void PXMessageHandler::messageAlertButtonPressed(uint64_t alert, int index, const PXPushMessage& context) {
-  // An older prompt still on screen only closes.
-  if (alert != messageAlert_) return;
-  messageAlert_ = 0;
-  if (index == 1) realDispatchMessage(context);
+// Every prompt keeps its own message: an older one that shows again once a
+// newer one is closed acts as it did when it came first, so a guardian's
+// request to record is not lost under a later prompt.
+void PXMessageHandler::messageAlertButtonPressed(int index, const PXPushMessage& context) {
+  if (index == 1 && isForSignedInPerson(context)) realDispatchMessage(context);
 }
 
 void PXMessageHandler::kickedAlertButtonPressed(uint64_t alert, const PXPushMessage& context) {
@@ -500,7 +512,14 @@ void PXMessageHandler::newMessage(const kit::Notification& notification) {
 void PXMessageHandler::pullMessageRequest() {
   pullRequest_ = PXGenericRequest::create("messages", PXRecordClass::of<PXPushMessage>("PXPushMessage"));
   // Safe: pullRequest_ is a member; destroying it cancels the request.
-  pullRequest_->onSuccess = [this](const PXResult& result) { didPullMessages(result); };
+  pullRequest_->onSuccess = [this](const PXResult& result) {
+    // The records take the signed-in person as theirs when they name nobody.
+    if (pullRequest_->isForSignedInPerson()) {
+      didPullMessages(result);
+    } else {
+      kit::MainQueue::deleteSoon(std::move(pullRequest_));
+    }
+  };
   pullRequest_->doGet();
 }
 

@@ -75,8 +75,10 @@ class PXMessageHandler {
   std::function<void(const PXPushMessage&)> notifyWillArrive;
 
   // Message store. Values are always bound, never pasted into the SQL.
-  // A message already stored under its msg_id is not stored again.
-  void saveMessage(const PXPushMessage& message);
+  // A message already stored under its msg_id is not stored again. The new
+  // row's own id; 0 when nothing was stored.
+  int64_t saveMessage(const PXPushMessage& message);
+  // By msg_id; a message without one by its row's own id (none known: nothing).
   void updateMessageRead(const PXPushMessage& message);
   void deleteMessage(const PXPushMessage* message);
   // Marks acknowledged the messages of a comma-separated id list ("12,13");
@@ -114,7 +116,7 @@ class PXMessageHandler {
   PXScreen* topScreen() const;
   void pushScreen(const std::string& name, const kit::Value& options, int64_t startRecordMsgId = 0);
   void showPrompt(const PXPushMessage& message);
-  void messageAlertButtonPressed(uint64_t alert, int index, const PXPushMessage& context);
+  void messageAlertButtonPressed(int index, const PXPushMessage& context);
   void kickedAlertButtonPressed(uint64_t alert, const PXPushMessage& context);
   void openRunningTrip(const PXPushMessage& message);
   void didPullMessages(const PXResult& result);
@@ -130,8 +132,7 @@ class PXMessageHandler {
   std::vector<std::string> ackWaiting_;   // ids for the next acknowledgement, in the order asked
   std::vector<std::string> ackAskedAgain_;  // ids of ackRequest_ asked for again: sent again if it fails
   std::unique_ptr<PXGenericRequest> pullRequest_;
-  // The newest prompt of each kind; 0 when none is waiting for its button.
-  uint64_t messageAlert_ = 0;
+  // The newest signed-in-elsewhere prompt; 0 when none is waiting for its button.
   uint64_t kickedAlert_ = 0;
   uint64_t nextAlert_ = 0;
   std::vector<kit::ObserverToken> observers_;

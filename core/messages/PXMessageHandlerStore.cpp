@@ -1,4 +1,5 @@
 // The message store and reference queries of PXMessageHandler.
+#include <algorithm>
 #include <set>
 
 #include "core/db/PXDBManager.h"
@@ -36,17 +37,28 @@ std::optional<int64_t> wholeNumber(std::string_view text) {
 
 }  // namespace
 
-void PXMessageHandler::saveMessage(const PXPushMessage& message) {
-  database_.executeInsert(message.toDictionary().asDictionary(), "app_messages", PXDBManager::OnConflict::kIgnore);
+int64_t PXMessageHandler::saveMessage(const PXPushMessage& message) {
+  const int64_t row = database_.executeInsert(message.toDictionary().asDictionary(), "app_messages",
+                                              PXDBManager::OnConflict::kIgnore);
+  return std::max<int64_t>(row, 0);
 }
 
 void PXMessageHandler::updateMessageRead(const PXPushMessage& message) {
-  database_.executeUpdate("update app_messages set is_read=1 where msg_id=?", {message.msg_id});
+  if (message.msg_id > 0) {
+    database_.executeUpdate("update app_messages set is_read=1 where msg_id=?", {message.msg_id});
+  } else if (message.local_id > 0) {
+    // Messages without a msg_id all share 0: only the row itself is meant.
+    database_.executeUpdate("update app_messages set is_read=1 where id=? and msg_id=0", {message.local_id});
+  }
 }
 
 void PXMessageHandler::deleteMessage(const PXPushMessage* message) {
   if (!message) return;
-  database_.executeUpdate("delete from app_messages where msg_id=?", {message->msg_id});
+  if (message->msg_id > 0) {
+    database_.executeUpdate("delete from app_messages where msg_id=?", {message->msg_id});
+  } else if (message->local_id > 0) {
+    database_.executeUpdate("delete from app_messages where id=? and msg_id=0", {message->local_id});
+  }
 }
 
 void PXMessageHandler::batchUpdateAck(const std::string& ids) {
@@ -100,10 +112,16 @@ std::optional<std::vector<PXPushMessage>> PXMessageHandler::queryOlderMessagesFr
 }
 
 std::optional<std::vector<PXPushMessage>> PXMessageHandler::queryMessageCategoryFromDB() {
+  // One row per category: the highest msg_id, and among messages without one
+  // (local reminders, all 0) the last stored. Rows are chosen by their own id
+  // and only among the person's, so id-less rows of other people never show.
+  const kit::Value user = currentUser();
   return database_.queryObjects<PXPushMessage>(
-      "select * from app_messages where msg_id in (select max(msg_id) from app_messages  where message_user_id = ? "
-      "group by category) order by time desc",
-      {currentUser()});
+      "select * from app_messages where message_user_id = ? and id in ("
+      "select (select m.id from app_messages m where m.message_user_id = ? and m.category = c.category "
+      "order by m.msg_id desc, m.id desc limit 1) "
+      "from app_messages c where c.message_user_id = ? group by c.category) order by time desc",
+      {user, user, user});
 }
 
 void PXMessageHandler::updateMessageCategoryReaded(int category) {

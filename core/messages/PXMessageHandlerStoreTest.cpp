@@ -150,6 +150,51 @@ TEST_F(PXMessageStoreTest, CategoryHeadsAndPages) {
   EXPECT_EQ(second.back(), 105);
 }
 
+// Messages without a msg_id (local reminders) all carry 0: each is told apart
+// by its own row, and only the signed-in person's are listed or marked.
+TEST_F(PXMessageStoreTest, MessagesWithoutAnIdStayWithTheirPersonAndTheirRow) {
+  PXPushMessage mine = message(0, 2);
+  mine.content = "甲的提醒";
+  mine.time = 500;
+  PXPushMessage theirs = message(0, 2, "L2002");
+  theirs.content = "乙的提醒";
+  PXPushMessage theirsOtherCategory = message(0, 4, "L2002");
+  PXPushMessage mineLater = message(0, 2);
+  mineLater.content = "甲的第二条";
+  mineLater.time = 600;
+  for (const PXPushMessage& m : {mine, theirs, theirsOtherCategory, mineLater}) EXPECT_GT(handler().saveMessage(m), 0);
+  PXPushMessage serverMessage = message(31, 5);
+  serverMessage.time = 100;
+  handler().saveMessage(serverMessage);
+
+  // One row per category of this person: the last stored of the id-less ones.
+  std::optional<std::vector<PXPushMessage>> heads = handler().queryMessageCategoryFromDB();
+  ASSERT_TRUE(heads);
+  std::vector<std::string> texts;
+  for (const PXPushMessage& m : *heads) texts.push_back(m.content);
+  EXPECT_THAT(texts, ElementsAre("甲的第二条", "m31"));
+
+  // Reading one id-less message marks that row alone, for nobody else.
+  std::optional<std::vector<PXPushMessage>> page = handler().queryOlderMessagesFromDB(2147483647, 2);
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->size(), 2u);
+  handler().updateMessageRead(page->front());
+  EXPECT_EQ(handler().queryUnreadCategoryMessageCount(2), 1);
+  handler().deleteMessage(&page->back());
+  EXPECT_EQ(rows(), 4);
+  storage().setUser_id("L2002");
+  EXPECT_EQ(handler().queryUnreadMessageCount(), 2);
+  heads = handler().queryMessageCategoryFromDB();
+  ASSERT_TRUE(heads);
+  EXPECT_EQ(heads->size(), 2u);
+
+  // An id-less message that was never stored names no row: nothing is marked.
+  handler().updateMessageRead(message(0, 2, "L2002"));
+  handler().deleteMessage(&theirs);
+  EXPECT_EQ(handler().queryUnreadMessageCount(), 2);
+  EXPECT_EQ(rows(), 4);
+}
+
 TEST_F(PXMessageStoreTest, UnfinishedTrips) {
   const int64_t now = kit::Time::now().wholeSecondsSince1970();
   PXPushMessage start = message(1);

@@ -377,15 +377,39 @@ TEST_F(PXMessageHandlerTest, SignedInElsewhere) {
   EXPECT_EQ(store.token(), "session-newTOKEN");
 }
 
-TEST_F(PXMessageHandlerTest, AnOlderPromptOnlyCloses) {
-  dispatch(payload(71, 2015), false);
+// A guardian's request to record (never stored, acknowledged on arrival)
+// lives only in its prompt: under a later prompt it still acts.
+TEST_F(PXMessageHandlerTest, AnOlderPromptActsAsItDidWhenItCameFirst) {
+  dispatch(payload(71, 901), false);
   dispatch(payload(72, 2015), false);
+  ASSERT_EQ(modalAlerts().size(), 2u);
+  pressModalAlertButton(1, 0);  // the newer prompt closed with "取消"
+  pressModalAlertButton(0, 1);  // "允许" on the recording request shown again
+  env().runUntilIdle();
+  EXPECT_EQ(topName(), PXMessageScreen::kWalkNight);
+  EXPECT_THAT(log_->calls, ElementsAre("PXWalkNightViewController.notifyStartRecord 71"));
+  EXPECT_EQ(row(71), "absent");
+}
+
+// A notification or prompt of someone who has signed out since is kept for
+// them, and opens or announces nothing for the person signed in now.
+TEST_F(PXMessageHandlerTest, AnotherPersonsMessageIsKeptButNeverOpened) {
+  dispatch(payload(73, 2016, {{"uid", "L2002"}}), true);
+  EXPECT_EQ(topName(), PXScreenRegistry::kHome);
+  EXPECT_THAT(posted_, IsEmpty());
+  EXPECT_EQ(row(73), "read");
+  EXPECT_EQ(PXDBManager::sharedInstance().queryText("select message_user_id from app_messages where msg_id=73"),
+            "L2002");
+
+  dispatch(payload(74, 2015), false);  // L1001's own result, prompted
+  ASSERT_EQ(modalAlerts().size(), 1u);
+  PXLiteStorage::sharedInstance().endSignIn();
+  PXLiteStorage::sharedInstance().setToken("session-B");
+  PXLiteStorage::sharedInstance().setUser_id("L2002");
   pressModalAlertButton(0, 1);
   env().runUntilIdle();
   EXPECT_EQ(topName(), PXScreenRegistry::kHome);
-  pressModalAlertButton(1, 1);
-  env().runUntilIdle();
-  EXPECT_EQ(topName(), PXMessageScreen::kIdentityResult);
+  EXPECT_THAT(log_->calls, IsEmpty());
 }
 
 TEST_F(PXMessageHandlerTest, MessagesWaitWhileTheAlarmScreenRecords) {
@@ -526,6 +550,23 @@ TEST_F(PXMessagePullTest, PresentsInTheForegroundThenAnnounces) {
   ASSERT_EQ(modalAlerts().size(), 1u);
   EXPECT_EQ(modalAlerts()[0].message, "c5\n\n是否现在前往查看？");
   EXPECT_EQ(posted_.back(), "NEW_MESSAGE");
+}
+
+// A pull asked for one person is dropped when another signs in before it is
+// answered: records that name nobody would otherwise become the new person's.
+TEST_F(PXMessagePullTest, APullHeldOverAChangeOfPersonPresentsAndStoresNothing) {
+  answer({{5, 2015}});
+  server().stall("messages");
+  handler().pullMessageRequest();
+  ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == 1; }));
+  PXLiteStorage::sharedInstance().endSignIn();
+  PXLiteStorage::sharedInstance().setToken("session-B");
+  PXLiteStorage::sharedInstance().setUser_id("L2002");
+  server().release("messages");
+  ASSERT_TRUE(env().waitForReplies());
+  EXPECT_THAT(modalAlerts(), IsEmpty());
+  EXPECT_EQ(row(5), "absent");
+  EXPECT_FALSE(handler().latestMessage());
 }
 
 TEST_F(PXMessagePullTest, NothingIsPresentedOnceAMessageWasHandledSinceTheActivation) {

@@ -41,6 +41,8 @@ void PXPushMessage::didReadDictionary(const kit::Value& dictionary) {
   if (const kit::Value* user = dictionary.find("user_id"); user && !user->isNull()) {
     PXJSONType<std::string>::read(*user, message_user_id);
   }
+  // A row's own id; local reminders have no msg_id to tell them apart.
+  local_id = PXJSONReadInteger(dictionary["id"]).value_or(0);
 }
 
 PXPushMessage PXPushMessage::initWithAPN(const kit::Value& payload) {

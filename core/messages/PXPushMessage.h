@@ -33,6 +33,10 @@ struct PXPushMessage : PXJSONModel {
   std::string sid;
   int32_t status = 0;
   std::string message_user_id;
+  // The row's own id in app_messages ("id"), which tells apart messages
+  // without a msg_id; 0 when the record was not stored or not read from
+  // the table. Not a column of the row form: the table gives it.
+  int64_t local_id = 0;
 
   // A record from a push or local-notification payload. Never fails: missing
   // keys and values of the wrong kind read as 0 or the empty text.

@@ -411,6 +411,8 @@ void PXGenericRequest::notifyComplete(const PXResult& result) {
 void PXGenericRequest::notifyError(int code, const std::string& message, const kit::Value& data) {
   kit::WeakPtr<PXGenericRequest> self = weakFactory_.weakPtr();
   handleSignInLoss(code, message);
+  // The loss of the sign-in drops what was kept for the person, which may be this request.
+  if (!self) return;
   const kit::WeakPtr<PXRequestDelegate> delegate = delegate_;
   const auto error = onError;
   const auto complete = onComplete;
@@ -470,6 +472,11 @@ void PXGenericRequest::captureIdentity() {
   if (identity_) return;
   PXLiteStorage& store = PXLiteStorage::sharedInstance();
   identity_ = Identity{store.user_id(), store.token()};
+}
+
+bool PXGenericRequest::isForSignedInPerson() const {
+  if (!identity_ || !identity_->uid) return false;
+  return identity_->uid == PXLiteStorage::sharedInstance().user_id();
 }
 
 std::unique_ptr<PXGenericRequest> PXGenericRequest::copyForResend() const {

@@ -121,6 +121,10 @@ class PXGenericRequest {
   void setIdentity(Identity identity) { identity_ = std::move(identity); }
   // Takes the signed-in person as the identity unless one is set already.
   void captureIdentity();
+  // Whether the request was sent as the person signed in now: an answer that
+  // writes about the person is applied only then, never to whoever signed in
+  // since. False before it was sent and when nobody is signed in.
+  bool isForSignedInPerson() const;
   // On a connection of its own, closed after it: the transport never sends it
   // a second time on its own (as it may on a reused connection that died).
   // For requests whose repeats the app decides.

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/PXBuildConstants.h"
+#include "core/PXNotification.h"
 #include "core/kit/QKUTF8.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Json.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr const char* kTextKeys[] = {
     "current_user_id", "current_user_token", "current_udid", "current_user_name", "current_user_avatar",
     "domain", "ignore_upgrade_version", "last_city", "phone", "signal", "user_real_name",
-    "alarm_sms_number", "alarm_sms_text", "alarm_sms_text2",
+    "alarm_sms_number", "alarm_sms_text", "alarm_sms_text2", "details_user_id",
 };
 enum class NumberKind { kDouble, kInteger, kBool };
 struct NumberKey {
@@ -70,6 +71,11 @@ PXLiteStorage::PXLiteStorage() : defaults_(kit::UserDefaults::standard()) {
   for (int field = 0; field < kNumberFieldCount; ++field) {
     numbers_[field] = numberOf(defaults_.objectForKey(kNumberKeys[field].key), kNumberKeys[field].kind);
   }
+  // Details stored before their owner was kept are the signed-in person's.
+  if (!texts_[kDetailsOwner] && texts_[kUserId]) {
+    texts_[kDetailsOwner] = texts_[kUserId];
+    defaults_.setObject(kTextKeys[kDetailsOwner], kit::Value(*texts_[kUserId]));
+  }
   versionInited_ = defaults_.boolForKey(versionInitedKey());
   const kit::Value stored = defaults_.objectForKey(kGlobalStorageKey);
   for (const auto& [key, value] : stored.asDictionary()) globalLiteStorage_.set(key, value);
@@ -92,6 +98,30 @@ void PXLiteStorage::setText(TextField field, const Text& value) {
     defaults_.setObject(kTextKeys[field], value ? kit::Value(*value) : kit::Value());
   }
   scheduleFlush();
+}
+
+void PXLiteStorage::setUser_id(const Text& value) {
+  if (text(kUserId) == value) return;
+  if (value && text(kDetailsOwner) != value) {
+    // Details nobody was known to own (kept by a version that did not record
+    // it, while signed out) are taken as the new person's.
+    if (text(kDetailsOwner)) forgetPersonDetails();
+    setText(kDetailsOwner, value);
+  }
+  setText(kUserId, value);
+  kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
+  if (kit::MainQueue::isMainThread()) {
+    center.post(PXNotification::kSignedInPersonChange);
+  } else {
+    center.postOnMainThread(PXNotification::kSignedInPersonChange);
+  }
+}
+
+void PXLiteStorage::forgetPersonDetails() {
+  for (TextField field : {kUserName, kUserAvatar, kPhone, kSignal, kUserRealName}) setText(field, std::nullopt);
+  setNumber(kGender, kit::Value(int64_t{0}));
+  defaults_.removeObject(kLicenseNumberKey);
+  defaults_.removeObject(kArchiveNumberKey);
 }
 
 void PXLiteStorage::setUser_real_name(const Text& value) {

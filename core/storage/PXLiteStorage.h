@@ -41,7 +41,12 @@ class PXLiteStorage {
 
   // Texts; nullopt when absent. Setting nullopt removes the key.
   Text user_id() const { return text(kUserId); }
-  void setUser_id(const Text& value) { setText(kUserId, value); }
+  // A change of user id posts kSignedInPersonChange on the main thread, so
+  // that everything kept for a person can drop it. The person's details (name,
+  // phone, gender, avatar, secret code, real name, the licence last typed)
+  // stay over a sign-out, and are dropped before another person's id is
+  // stored: they belong to the person they were stored for.
+  void setUser_id(const Text& value);
   Text token() const { return text(kToken); }
   void setToken(const Text& value) { setText(kToken, value); }
   Text udid() const { return text(kUdid); }
@@ -90,10 +95,11 @@ class PXLiteStorage {
   bool is_user_kicked() const { return number(kUserKicked).boolValue(); }
   void setIs_user_kicked(bool value) { setNumber(kUserKicked, value); }
   // The sign-in is lost: the user counts as kicked, and the user id and token go.
+  // The token goes first: observers of the change of person find nobody signed in.
   void endSignIn() {
     setIs_user_kicked(true);
-    setUser_id(std::nullopt);
     setToken(std::nullopt);
+    setUser_id(std::nullopt);
   }
 
   // Whether start-up has set up the configuration database for this short
@@ -145,7 +151,7 @@ class PXLiteStorage {
  private:
   enum TextField {
     kUserId, kToken, kUdid, kUserName, kUserAvatar, kDomain, kIgnoreUpgradeVersion, kCityName, kPhone,
-    kSignal, kUserRealName, kAlarmSmsNumber, kAlarmSmsText, kAlarmSmsText2, kTextFieldCount
+    kSignal, kUserRealName, kAlarmSmsNumber, kAlarmSmsText, kAlarmSmsText2, kDetailsOwner, kTextFieldCount
   };
   enum NumberField {
     kLat, kLng, kGender, kMapTipLongpress, kLocationPermissionRequested, kUserKicked, kMinFinishMoveId,
@@ -159,6 +165,8 @@ class PXLiteStorage {
   void setNumber(NumberField field, kit::Value value);
   // A caller-given key that would overwrite one of the store's own settings.
   static bool isReservedKey(const std::string& key);
+  // Drops the person's details, kept and stored.
+  void forgetPersonDetails();
   // Asks the main loop for one synchronize() soon; changes meanwhile share it.
   void scheduleFlush();
 

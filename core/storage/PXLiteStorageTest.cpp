@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/PXBuildConstants.h"
+#include "core/PXNotification.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Json.h"
 #include "kit/base/UserDefaults.h"
@@ -127,6 +128,64 @@ TEST_F(PXLiteStorageTest, SignOutClearsTheUserAndKeepsTheDevice) {
   EXPECT_FALSE(s.token().has_value());
   EXPECT_EQ(s.udid(), "device-1");
   EXPECT_EQ(s.user_name(), "Wang");
+}
+
+// The details of a person stay over a sign-out and come back with the same
+// person, and are gone, in memory and on disk, once another person signs in.
+TEST_F(PXLiteStorageTest, APersonsDetailsStayWithThatPersonOnly) {
+  int changes = 0;
+  kit::ObserverToken observation = kit::NotificationCenter::defaultCenter().addObserver(
+      PXNotification::kSignedInPersonChange, [&](const kit::Notification&) { ++changes; });
+  auto storeDetails = [](PXLiteStorage& s) {
+    s.setUser_name("韩梅梅");
+    s.setPhone("13800000001");
+    s.setGender(2);
+    s.setUser_avatar("http://a/1.png");
+    s.setSignal("AB12CD");
+    s.setUser_real_name("韩梅");
+    s.setLicenseNumber("440301199001011234");
+    s.setlicenseArchiveNumber("4403001");
+  };
+  auto detailsKept = [](PXLiteStorage& s) {
+    return s.user_name() == "韩梅梅" && s.phone() == "13800000001" && s.gender() == 2 &&
+           s.user_avatar() == "http://a/1.png" && s.signal() == "AB12CD" && s.user_real_name() == "韩梅" &&
+           s.getLicenseNumber() == "440301199001011234" && s.getLicenseArchiveNumber() == "4403001";
+  };
+  auto detailsGone = [](PXLiteStorage& s) {
+    return !s.user_name() && !s.phone() && s.gender() == 0 && !s.user_avatar() && !s.signal() &&
+           !s.user_real_name() && !s.getLicenseNumber() && !s.getLicenseArchiveNumber();
+  };
+  store().setUser_id("L1001");
+  storeDetails(store());
+  store().setUser_id("L1001");
+  EXPECT_EQ(changes, 1);
+  store().setToken(std::nullopt);
+  store().setUser_id(std::nullopt);
+  EXPECT_EQ(changes, 2);
+  EXPECT_TRUE(detailsKept(store()));
+  store().setUser_id("L1001");
+  EXPECT_TRUE(detailsKept(store()));
+  store().setUser_id(std::nullopt);
+  store().synchronize();
+  observation.reset();
+
+  PXLiteStorage& next = restart();
+  next.setUser_id("L2002");
+  EXPECT_TRUE(detailsGone(next));
+  next.synchronize();
+  EXPECT_TRUE(detailsGone(restart()));
+
+  // Details kept by a version that did not record their owner belong to the
+  // person signed in at the upgrade.
+  defaults().removeObject("details_user_id");
+  defaults().setString("current_user_id", "L1001");
+  defaults().setString("current_user_name", "韩梅梅");
+  defaults().synchronize();
+  PXLiteStorage& upgraded = restart();
+  upgraded.setUser_id(std::nullopt);
+  EXPECT_EQ(upgraded.user_name(), "韩梅梅");
+  upgraded.setUser_id("L2002");
+  EXPECT_FALSE(upgraded.user_name());
 }
 
 TEST_F(PXLiteStorageTest, SettingRealNameToNothingKeepsTheStoredName) {

@@ -68,7 +68,8 @@ void PXMessageBoxViewController::requestOnSuccess(PXGenericRequest& request, con
   } else {
     hideProgressHud(-1);
   }
-  if (result.hasRecords()) {
+  // Messages fetched for someone who has signed out since are not this person's to keep.
+  if (result.hasRecords() && request.isForSignedInPerson()) {
     for (const PXPushMessage* message : result.recordsAs<PXPushMessage>()) {
       if (message) PXMessageHandler::sharedInstance().saveMessage(*message);
     }
