@@ -179,7 +179,7 @@ TEST_F(TollanHeadlessTest, PushesAnsweredOkAreStoredWhenSigtermFollowsAtOnce) {
 // A machine with hostile files where the app reads outside input: a pipe as
 // the contacts file, pipes and endless or huge files under picture names in
 // the album and camera folders; and the Caches of a run killed during an
-// alarm. The app starts, clears what that run left, and ends on SIGTERM.
+// alarm. The app starts, sorts what that run left, and ends on SIGTERM.
 TEST_F(TollanHeadlessTest, HostileOutsideFilesAndAKilledAlarmRunLeaveTheAppStartingAndEndingCleanly) {
   const std::string pictures = root_ + "/pictures";
   ASSERT_TRUE(kit::makeDirectories(pictures));
@@ -200,8 +200,14 @@ TEST_F(TollanHeadlessTest, HostileOutsideFilesAndAKilledAlarmRunLeaveTheAppStart
 
   kit::testing::ChildProcess app(TOLLAN_BINARY, {"--headless", "--home", home_, "--domain", "http://127.0.0.1:9",
                                                  "--contacts", contacts, "--album", pictures, "--camera", pictures});
-  ASSERT_TRUE(app.waitForLine("first page:", 20s).has_value()) << app.output();
+  // Nothing says the server has that segment: it is kept aside, not removed
+  // (sorted off the main loop, before or after the first page shows).
+  ASSERT_TRUE(app.waitForLine("kept as", 20s).has_value()) << app.output();
+  if (app.output().find("first page:") == std::string::npos) {
+    ASSERT_TRUE(app.waitForLine("first page:", 20s).has_value()) << app.output();
+  }
   EXPECT_FALSE(kit::fileExists(uploaded));
+  EXPECT_TRUE(kit::fileExists(home_ + "/Documents/alarmRecords/alarmRecord_1765500000.000000_0.000000_0.000000.amr"));
   app.sendSignal(SIGTERM);
   EXPECT_EQ(app.waitForExit(10s), 0) << app.output();
 }

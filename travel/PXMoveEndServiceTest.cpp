@@ -370,6 +370,11 @@ TEST(PXMoveEndServiceRestartTest, AnEndAKilledRunLeftForTheTripThisRunShowsRunni
   start();
   ASSERT_EQ(PXMoveContext::sharedInstance().move_id(), 57);
   PXMoveEndService::adoptSavedRequests();  // at launch
+  // Taken up once read off the main loop, and ended there.
+  ASSERT_TRUE(env.runUntil([&] {
+    env.runUntilIdle();
+    return PXRetryArchiveNames().empty();
+  }));
   env.fastForwardBy(kit::seconds(3 * 60));
   EXPECT_EQ(server.requestCount(end), 1u);
   EXPECT_EQ(PXMoveContext::sharedInstance().move_id(), 57);
