@@ -36,6 +36,9 @@ std::vector<std::pair<std::string, kit::Color>> colouredParts(const kit::Label& 
 class PXChangePhoneNumberViewControllerTest : public PXScreenTest {
  protected:
   PXChangePhoneNumberViewControllerTest() {
+    // The number is changed for the person signed in.
+    PXLiteStorage::sharedInstance().setToken("t-L1001");
+    PXLiteStorage::sharedInstance().setUser_id("L1001");
     PXLiteStorage::sharedInstance().setPhone(kOldPhone);
     PXLiteStorage::sharedInstance().setUdid("D1");
     root_ = push(kit::ViewController::create<PXBaseViewController>());

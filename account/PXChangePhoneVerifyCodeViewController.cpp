@@ -117,15 +117,18 @@ void PXChangePhoneVerifyCodeViewController::confirmButtonClicked() {
   }
   if (request_) PXGenericRequest::discard(std::move(request_));
   request_ = PXGenericRequest::create("user/changephone", PXParams{{"phone_number", phoneNumber_}, {"code", code}});
-  // Storing and announcing the number do not need this screen; the rest is for it alone.
-  request_->onComplete = [phone = phoneNumber_, weak = weakFactory_.weakPtr()](const PXResult&, int errNo,
-                                                                              const std::string&) {
-    if (errNo == 0) {
+  // Storing and announcing the number do not need this screen; the rest is for
+  // it alone. The number is the asker's: not stored for whoever signed in since.
+  // Safe: the request calls this block itself, so it is alive while it runs.
+  request_->onComplete = [request = request_.get(), phone = phoneNumber_, weak = weakFactory_.weakPtr()](
+                             const PXResult&, int errNo, const std::string&) {
+    const bool ownChange = errNo == 0 && request->isForSignedInPerson();
+    if (ownChange) {
       kit::NotificationCenter::defaultCenter().post(PXNotification::kChangePhoneNumberSuccess,
                                                     kit::Value{{"phone_number", phone}});
     }
     if (weak) weak->changeFinished(errNo == 0);
-    if (errNo == 0) PXLiteStorage::sharedInstance().setPhone(phone);
+    if (ownChange) PXLiteStorage::sharedInstance().setPhone(phone);
   };
   if (progressHub_) {
     progressHub_->setMode(PXProgressOverlay::Mode::kIndeterminate);

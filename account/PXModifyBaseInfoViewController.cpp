@@ -105,10 +105,12 @@ void PXModifyBaseInfoViewController::confirmButtonClicked() {
   params.set("gender", gender);
   if (request_) PXGenericRequest::discard(std::move(request_));
   request_ = PXGenericRequest::create("user/profile/update", params);
-  // Storing does not need this screen; the rest is for it alone.
-  request_->onComplete = [nickName, gender, weak = weakFactory_.weakPtr()](const PXResult& result, int errNo,
-                                                                          const std::string& msg) {
-    if (errNo == 0) {
+  // Storing does not need this screen; the rest is for it alone. It is stored
+  // only for the person who asked: the answer may come after a sign-out.
+  // Safe: the request calls this block itself, so it is alive while it runs.
+  request_->onComplete = [request = request_.get(), nickName, gender, weak = weakFactory_.weakPtr()](
+                             const PXResult& result, int errNo, const std::string& msg) {
+    if (errNo == 0 && request->isForSignedInPerson()) {
       PXLiteStorage& store = PXLiteStorage::sharedInstance();
       const kit::Value& data = result.value();
       if (data.isDictionary()) {

@@ -66,14 +66,15 @@ TEST_F(PXSignInCompletionTest, AnAnswerThatWouldNotSignTheUserInChangesNothing) 
 TEST_F(PXSignInCompletionTest, WritesWhatTheAnswerCarriesAndOpensHome) {
   storeEarlierUser();
   PXLiteStorage::sharedInstance().setGender(2);
-  // No name, gender 0: the name is stored empty, the gender kept.
+  // No name, gender 0: the name is stored empty; the earlier person's gender
+  // is not this person's.
   ASSERT_TRUE(PXSignInCompletion::complete(userResult(R"({"uid":"20001","token":"tk-2","gender":0})")));
   const PXLiteStorage& store = PXLiteStorage::sharedInstance();
   EXPECT_EQ(store.user_id(), "20001");
   EXPECT_EQ(store.token(), "tk-2");
   EXPECT_EQ(store.user_name(), "");
   EXPECT_EQ(store.phone(), "");
-  EXPECT_EQ(store.gender(), 2);
+  EXPECT_EQ(store.gender(), 0);
   EXPECT_EQ(store.user_avatar(), "");
   EXPECT_FALSE(store.is_user_kicked());
   EXPECT_EQ(PXUser::getLoginStatus(), 2);
@@ -89,6 +90,10 @@ TEST_F(PXSignInCompletionTest, WritesWhatTheAnswerCarriesAndOpensHome) {
   EXPECT_EQ(store.gender(), 1);  // a gender the answer gives is written
   EXPECT_EQ(store.token(), "tk-3");
   EXPECT_EQ(posts_, 1);  // the same user
+
+  // The same person again, the answer without a gender: the stored one stays.
+  ASSERT_TRUE(PXSignInCompletion::complete(userResult(R"({"uid":"20001","token":"tk-4","gender":0})")));
+  EXPECT_EQ(store.gender(), 1);
 }
 
 // An id the server gives only as "user_id" signs in, in full past 32 bits.

@@ -130,11 +130,13 @@ void PXSendCodeMaskAlertView::show() {
   reqeust_ = PXGenericRequest::create("guardian/signal");
   auto weak = weakFactory_.weakPtr();
   fetching_ = true;
-  reqeust_->onSuccess = [weak](const PXResult& result) {
+  // Safe: the request calls its block itself, so it is alive while the block runs.
+  reqeust_->onSuccess = [weak, request = reqeust_.get()](const PXResult& result) {
     PXSendCodeMaskAlertView* self = weak.get();
     if (!self) return;
     self->fetching_ = false;
-    if (!result.value().isDictionary()) return;
+    // Another person's code must never go out in this person's invitation.
+    if (!request->isForSignedInPerson() || !result.value().isDictionary()) return;
     // A reply without a usable code leaves the sheet as it was.
     if (std::optional<std::string> code = codeOf(result.value()["signal"])) self->setCode(*code);
   };

@@ -44,6 +44,11 @@ class RecordingSheetOwner : public PXSendCodeMaskViewDelegate {
 
 class PXSendCodeMaskAlertViewTest : public PXScreenTest {
  protected:
+  // The sheet shows the signed-in person's own code.
+  PXSendCodeMaskAlertViewTest() {
+    PXLiteStorage::sharedInstance().setToken("t-L1001");
+    PXLiteStorage::sharedInstance().setUser_id("L1001");
+  }
   std::unique_ptr<PXSendCodeMaskAlertView> showSheet() {
     auto sheet = std::make_unique<PXSendCodeMaskAlertView>();
     sheet->delegate = owner_.weak.weakPtr();

@@ -36,6 +36,8 @@ PXWillArriveHandler::PXWillArriveHandler() {
                                           [this](const kit::Notification&) { applicationDidEnterBackground(); }));
   observers_.push_back(center.addObserver(PXNotification::kMoveIdChange,
                                           [this](const kit::Notification& n) { moveIdChange(n); }));
+  observers_.push_back(center.addObserver(PXNotification::kSignedInPersonChange,
+                                          [this](const kit::Notification&) { signedInPersonChanged(); }));
 }
 
 PXWillArriveHandler::~PXWillArriveHandler() {
@@ -230,6 +232,17 @@ void PXWillArriveHandler::showEndedNotice() {
   if (PXMaskAlertView* old = endedNotice_.get()) old->hide();
   endedNotice_ = PXMaskAlertView::show(
       std::make_unique<PXMaskAlertView>("", "", text, nullptr, kEndedBehindButton, std::vector<std::string>{}));
+}
+
+// The countdown and the notice of a trip ended behind belong to the person
+// whose trip it was: a lost sign-in resets the trip on the phone, and the old
+// countdown must not end the next person's trip.
+void PXWillArriveHandler::signedInPersonChanged() {
+  endedBehindType_ = 0;
+  if (PXMaskAlertView* notice = endedNotice_.get()) notice->hide();
+  if (!deadline_ && !willArriveAlertView_ && !quitTimer_.isRunning()) return;
+  stopCountdown();
+  backgroundOneTaskComplete();
 }
 
 void PXWillArriveHandler::moveIdChange(const kit::Notification& notification) {

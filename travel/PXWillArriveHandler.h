@@ -80,6 +80,7 @@ class PXWillArriveHandler final : public PXMaskAlertViewDelegate {
   void resumeAfterBecomingActive();
   void showEndedNotice();
   void moveIdChange(const kit::Notification& notification);
+  void signedInPersonChanged();
 
   kit::WeakPtr<PXMaskAlertView> willArriveAlertView_;
   kit::WeakPtr<PXMaskAlertView> endedNotice_;

@@ -8,6 +8,7 @@
 #include "core/messages/PXMessageHandler.h"
 #include "core/move/PXMoveContext.h"
 #include "core/move/PXMoveContextService.h"
+#include "core/net/PXGenericRequest.h"
 #include "core/push/PXServiceXG.h"
 #include "core/db/PXDBManager.h"
 #include "core/storage/PXLiteStorage.h"
@@ -223,6 +224,41 @@ TEST_F(PXWillArriveHandlerTest, TripEndedElsewhereClosesTheDialog) {
   EXPECT_EQ(handler().dialog(), nullptr);
   env().fastForwardBy(300s);
   EXPECT_EQ(ends(), 0u);
+}
+
+// A lost sign-in resets the trip on the phone; the countdown of that trip
+// must not end the trip the next person starts within its two minutes.
+TEST_F(PXWillArriveHandlerTest, ACountdownLeftByALostSignInNeverEndsTheNextPersonsTrip) {
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  store.setToken("t-A");
+  store.setUser_id("L1001");
+  notifyStampedAgo(0);
+  ASSERT_NE(handler().dialog(), nullptr);
+  env().fastForwardBy(20s);
+
+  server().reply("user/profile", Reply::envelope(6002, "token invalid"));
+  auto request = PXGenericRequest::create("user/profile");
+  bool answered = false;
+  request->onComplete = [&](const PXResult&, int, const std::string&) { answered = true; };
+  request->doGet();
+  ASSERT_TRUE(env().runUntil([&] { return answered; }));
+  EXPECT_EQ(store.user_id(), std::nullopt);
+  EXPECT_EQ(handler().dialog(), nullptr);
+  post(PXNotification::kUserMustLogin);  // the sign-in alert's button: the trip is reset
+  EXPECT_EQ(PXMoveContext::sharedInstance().move_id(), 0);
+
+  store.setToken("t-B");
+  store.setUser_id("L2002");
+  PXMoveContext& context = PXMoveContext::sharedInstance();
+  context.setType(1);
+  context.setStart_time(static_cast<int32_t>(now()));
+  context.setMove_id(58);
+  server().reply("move/58/end", Reply::envelope(0));
+  env().fastForwardBy(300s);
+  EXPECT_EQ(server().requestCount("move/58/end"), 0u);
+  EXPECT_EQ(ends(), 0u);
+  EXPECT_EQ(context.move_id(), 58);
+  EXPECT_FALSE(context.is_arrived());
 }
 
 TEST_F(PXWillArriveHandlerTest, NearDestinationNoticeOpensTheDialogInFrontAndWhenOpenedFromTheBackground) {

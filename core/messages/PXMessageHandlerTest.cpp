@@ -15,6 +15,7 @@
 #include "core/launch/PXWindow.h"
 #include "core/messages/PXMessageScreen.h"
 #include "core/move/PXMoveContext.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/base/Json.h"
 #include "testsupport/PXRequestTest.h"
 

@@ -63,18 +63,22 @@ void PXCommonRemoteService::initRequest() {
 void PXCommonRemoteService::activeRequest() {
   activeRequest_ = PXGenericRequest::create("common/active");
   // Safe: activeRequest_ is a member; destroying it cancels the request.
-  activeRequest_->onSuccess = [this](const PXResult& result) { didActivate(result.value()); };
+  activeRequest_->onSuccess = [this](const PXResult& result) {
+    didActivate(result.value(), activeRequest_->isForSignedInPerson());
+  };
   activeRequest_->doGet();
 }
 
-void PXCommonRemoteService::didActivate(const kit::Value& data) {
+void PXCommonRemoteService::didActivate(const kit::Value& data, bool forSignedInPerson) {
   PXLiteStorage& store = PXLiteStorage::sharedInstance();
   const kit::Value& version = data["version"].isDictionary() ? data["version"] : kit::Value::null();
   const int current = longVersion(PXSystemService::sharedInstance().versionString());
   const int latest = longVersion(textOf(version, "latest"));
   const int ignored = longVersion(store.ignore_upgrade_version());
 
-  store.setSignal(textOf(data, "signal"));
+  // The secret code, the count of waiting messages and the latest trip are
+  // the asker's: nobody signed in since may get them.
+  if (forSignedInPerson) store.setSignal(textOf(data, "signal"));
 
   kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
   if (current < latest) {
@@ -87,7 +91,7 @@ void PXCommonRemoteService::didActivate(const kit::Value& data) {
     }
   }
 
-  if (const kit::Value* count = data.find("message_count"); count && count->intValue() > 0) {
+  if (const kit::Value* count = data.find("message_count"); forSignedInPerson && count && count->intValue() > 0) {
     center.postOnMainThread(PXNotification::kNewMessage, kit::Value{{"message_count", *count}});
   }
 
@@ -101,6 +105,7 @@ void PXCommonRemoteService::didActivate(const kit::Value& data) {
     store.setAlarm_sms_text2(text);
   }
 
+  if (!forSignedInPerson) return;
   // Without the key the trip context learns nothing: a made-up 0 would end
   // the trip that is running on this phone.
   kit::Value latestMove = kit::Value::dictionary();

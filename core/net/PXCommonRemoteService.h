@@ -34,7 +34,8 @@ class PXCommonRemoteService {
   const PXGenericRequest* activeRequestForTesting() const { return activeRequest_.get(); }
 
  private:
-  void didActivate(const kit::Value& data);
+  // `forSignedInPerson`: the activation was sent as the person signed in now.
+  void didActivate(const kit::Value& data, bool forSignedInPerson);
 
   std::unique_ptr<PXGenericRequest> initRequest_;
   std::unique_ptr<PXGenericRequest> activeRequest_;

@@ -19,6 +19,8 @@ using ::testing::IsEmpty;
 class PXCommonRemoteServiceTest : public PXRequestTest {
  protected:
   PXCommonRemoteServiceTest() {
+    store().setUser_id("L1");
+    store().setToken("t-L1");
     for (const char* name :
          {PXNotification::kUpgradeNotification, PXNotification::kNewMessage, PXNotification::kGetLatestMoveId}) {
       observers_.push_back(kit::NotificationCenter::defaultCenter().addObserver(name, [this](const kit::Notification& n) {
@@ -159,6 +161,29 @@ TEST_F(PXCommonRemoteServiceTest, AFailedActivationChangesNothing) {
   env().runUntilIdle();
   EXPECT_THAT(posted_, IsEmpty());
   EXPECT_EQ(store().signal(), "kept");
+}
+
+// An activation asked for one person that answers after another signed in
+// gives the new person none of the first one's secret code, waiting messages
+// or latest trip; what the whole installation is told still applies.
+TEST_F(PXCommonRemoteServiceTest, AnActivationAnsweredAfterAChangeOfPersonGivesThemNothingOfTheAsker) {
+  server().reply("common/active",
+                 PXFakeAppServer::Reply::envelope(0, "", kit::Value{{"signal", "AAA111"},
+                                                                    {"message_count", 2},
+                                                                    {"latest_move_id", 57},
+                                                                    {"sms_alarm_number", "12110"}}));
+  server().stall("common/active");
+  service().activeRequest();
+  ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == 1; }));
+  store().endSignIn();
+  store().setToken("t-L2");
+  store().setUser_id("L2");
+  server().release("common/active");
+  ASSERT_TRUE(env().runUntil([&] { return service().activeRequestForTesting()->isFinished(); }));
+  env().runUntilIdle();
+  EXPECT_THAT(posted_, IsEmpty());
+  EXPECT_EQ(store().signal(), std::nullopt);
+  EXPECT_EQ(store().alarm_sms_number(), "12110");
 }
 
 TEST_F(PXCommonRemoteServiceTest, OnlyTheLastOfTwoQuickActivationsIsHandled) {
