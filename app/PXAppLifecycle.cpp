@@ -2,6 +2,7 @@
 
 #include "core/launch/AppDelegate.h"
 #include "core/move/PXUploadManager.h"
+#include "core/net/PXOwedRequests.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Log.h"
 #include "kit/base/NotificationCenter.h"
@@ -10,6 +11,9 @@
 #include "travel/PXMoveEndService.h"
 
 void PXAppLaunch(AppDelegate& delegate) {
+  // Owed work an earlier version left in the retry queue's folder goes to the
+  // outbox before the queue's first pass could send it as its own.
+  PXOwedRequests::sharedInstance().moveArchivesLeftInRetryQueue();
   // Before the retry queue's first pass and before anything records.
   PXAlarmEvidence::removeLeftSegments(kit::AppContext::current().sandbox().cachesPath());
   // Made now so that it hears of the segments the retry queue delivers; it

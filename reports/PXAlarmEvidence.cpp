@@ -54,7 +54,13 @@ PXAlarmEvidence::PXAlarmEvidence() {
 // What is still in flight is cancelled with the context: the process ends.
 PXAlarmEvidence::~PXAlarmEvidence() = default;
 
-void PXAlarmEvidence::sendAlarmRequest(const std::string& content) {
+void PXAlarmEvidence::sendAlarmRequest(const std::string& content) { sendKeptAlarm(keepAlarmRequest(content)); }
+
+void PXAlarmEvidence::sendKeptAlarm(uint64_t key) { PXOwedRequests::sharedInstance().sendKept(key); }
+
+void PXAlarmEvidence::dropKeptAlarm(uint64_t key) { PXOwedRequests::sharedInstance().drop(key); }
+
+uint64_t PXAlarmEvidence::keepAlarmRequest(const std::string& content) {
   PXMoveContext& context = PXMoveContext::sharedInstance();
   const int32_t moveId = context.move_id() >= 1 ? context.move_id() : 0;
   auto request = PXGenericRequest::create(kAlarmPath, PXParams{{"pos", context.curr_pos().toDictionary()},
@@ -64,7 +70,12 @@ void PXAlarmEvidence::sendAlarmRequest(const std::string& content) {
                                                                {"isme", 1},
                                                                {kAlarmIdParam, newAlarmId()}});
   request->setMethod(PXGenericRequest::kPost);
-  PXOwedRequests::sharedInstance().send(std::move(request), kRetryLevel, alarmHandlers());
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  const uint64_t key = owed.keep(std::move(request), kRetryLevel, alarmHandlers());
+  // Tried again at every attempt and at the app's end; until then the person
+  // must know that closing the app would lose it.
+  if (!owed.isStored(key)) tellSoon(kNotStoredText);
+  return key;
 }
 
 std::string PXAlarmEvidence::newAlarmId() {
@@ -259,22 +270,37 @@ void PXAlarmEvidence::removeDeliveredSegment(const std::string& path) {
 void PXAlarmEvidence::removeLeftSegments(const std::string& cachesPath) {
   std::vector<std::string> segments;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(cachesPath, error)) {
-    const std::string name = entry.path().filename().string();
+  // A read error ends a listing (the increment that takes an error code never throws).
+  for (auto it = std::filesystem::directory_iterator(cachesPath, error);
+       !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    std::error_code typeError;
     if (name.starts_with(kSegmentPrefix) && (name.ends_with(".amr") || name.ends_with(".caf")) &&
-        entry.is_regular_file(error)) {
+        it->is_regular_file(typeError)) {
       segments.push_back(name);
     }
   }
   if (segments.empty()) return;
-  // The retry queue's archives name the files their uploads send.
+  // The outbox's records (and the retry queue's archives, from older runs)
+  // name the files their uploads send.
   std::string archives;
-  for (const auto& entry : std::filesystem::directory_iterator(kit::joinPath(cachesPath, "network"), error)) {
-    // An upload's archive names its file in a few hundred bytes; an oversize
-    // one is no archive of ours and is not read.
-    if (!entry.is_regular_file(error) || entry.file_size(error) > PXFastServiceRequest::kLargestArchive) continue;
-    if (std::optional<std::string> text = kit::readFile(entry.path().string())) archives += *text;
+  bool complete = true;
+  for (const std::string& folder :
+       {kit::joinPath(cachesPath, "network"), PXOwedRequests::folderBesideCaches(cachesPath)}) {
+    if (!kit::isDirectory(folder)) continue;
+    std::error_code listError;
+    for (auto it = std::filesystem::directory_iterator(folder, listError);
+         !listError && it != std::filesystem::directory_iterator(); it.increment(listError)) {
+      std::error_code typeError;
+      // An upload's archive names its file in a few hundred bytes; an oversize
+      // one is no archive of ours and is not read.
+      if (!it->is_regular_file(typeError) || it->file_size(typeError) > PXFastServiceRequest::kLargestArchive) continue;
+      if (std::optional<std::string> text = kit::readFile(it->path().string())) archives += *text;
+    }
+    if (listError) complete = false;
   }
+  // Not knowing every upload left, no segment is removed: one may still be owed.
+  if (!complete) return;
   for (const std::string& name : segments) {
     if (name.ends_with(".amr") && archives.find(name) != std::string::npos) continue;
     if (kit::removeFile(kit::joinPath(cachesPath, name))) {

@@ -69,6 +69,8 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   static constexpr int kAlarmType = 3;
   static constexpr char kNotDeliveredText[] = "报警信息暂未送达，正在重试";
   static constexpr char kRefusedText[] = "报警信息未被受理，请直接拨打报警电话";
+  // The alarm could not be written to the phone: it lives only while the app runs.
+  static constexpr char kNotStoredText[] = "报警信息未能存入手机，送达前请勿关闭应用";
   // A field the server may ignore: the same in every attempt of one alarm.
   static constexpr char kAlarmIdParam[] = "alarm_id";
   // Alarms replay before anything else in the retry queue.
@@ -86,6 +88,13 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // Posts "alarm" with the position, `content`, the running trip (0 for
   // none), type 3 and "isme" 1.
   void sendAlarmRequest(const std::string& content);
+  // The same alarm stored now, when the person commits to it, and sent only
+  // by sendKeptAlarm() (or by the next run if this one ends first); the
+  // person is told when it cannot be stored. Its key for the two below.
+  uint64_t keepAlarmRequest(const std::string& content);
+  void sendKeptAlarm(uint64_t key);
+  // The person took it back: it is never sent.
+  void dropKeptAlarm(uint64_t key);
 
   // A short recording that gets the microphone ready, in the home folder's
   // tmp/; nothing of it is kept. Not started while another recording runs.
