@@ -65,7 +65,13 @@ PXAlarmEvidence::PXAlarmEvidence() {
 // What is still in flight is cancelled with the context: the process ends.
 PXAlarmEvidence::~PXAlarmEvidence() = default;
 
-void PXAlarmEvidence::sendAlarmRequest(const std::string& content) {
+void PXAlarmEvidence::sendAlarmRequest(const std::string& content) { sendKeptAlarm(keepAlarmRequest(content)); }
+
+void PXAlarmEvidence::sendKeptAlarm(uint64_t key) { PXOwedRequests::sharedInstance().sendKept(key); }
+
+void PXAlarmEvidence::dropKeptAlarm(uint64_t key) { PXOwedRequests::sharedInstance().drop(key); }
+
+uint64_t PXAlarmEvidence::keepAlarmRequest(const std::string& content) {
   PXMoveContext& context = PXMoveContext::sharedInstance();
   const int32_t moveId = context.move_id() >= 1 ? context.move_id() : 0;
   // The evidence recorded for this alarm goes to this trip, though it ends meanwhile.
@@ -78,7 +84,12 @@ void PXAlarmEvidence::sendAlarmRequest(const std::string& content) {
                                                                {kAlarmIdParam, newAlarmId()},
                                                                {kRaiseTimeParam, kit::Time::now().wholeSecondsSince1970()}});
   request->setMethod(PXGenericRequest::kPost);
-  PXOwedRequests::sharedInstance().send(std::move(request), kRetryLevel, alarmHandlers());
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  const uint64_t key = owed.keep(std::move(request), kRetryLevel, alarmHandlers());
+  // Tried again at every attempt and at the app's end; until then the person
+  // must know that closing the app would lose it.
+  if (!owed.isStored(key)) tellSoon(kNotStoredText);
+  return key;
 }
 
 std::string PXAlarmEvidence::newAlarmId() {
@@ -345,7 +356,8 @@ bool PXAlarmEvidence::keepSegment(const std::string& path, const std::string& do
 }
 
 std::vector<std::string> PXAlarmEvidence::owedArchiveFolders(const std::string& cachesPath) {
-  return {kit::joinPath(cachesPath, "network")};
+  // The outbox's records, and the retry queue's archives from older runs.
+  return {kit::joinPath(cachesPath, "network"), PXOwedRequests::folderBesideCaches(cachesPath)};
 }
 
 namespace {
