@@ -379,7 +379,7 @@ TEST_F(MoveCarRoadTest, TheDemoRepliesRunARequestThroughItsStatusesToTheThanks) 
     return homeStackSize() == 1;
   }));
   EXPECT_EQ(toast(), std::string("  ") + PXMoveCarStatusViewController::kThanksText + "  ");
-  // The thanks stay for 0.5 s and 0.06 s a character of the padded text (1.1 s), then fade.
+  // The thanks stay two seconds, the least a toast stays, then fade.
   advance(1s);
   EXPECT_EQ(toast(), std::string("  ") + PXMoveCarStatusViewController::kThanksText + "  ");
   advance(1s);

@@ -147,15 +147,9 @@ std::string PXAlarmEvidence::lateText(double raisedAt) {
 
 void PXAlarmEvidence::tellSoon(const std::string& text) {
   // A toast replaces the one shown: a notice still on screen (the text
-  // message that failed) is left its time first.
-  PXFastServiceAlertView& toast = PXFastServiceAlertView::sharedInstance();
-  const std::string shown = toast.visibleText();
-  if (shown.empty() || shown.find(text) != std::string::npos) {
-    PXFastServiceAlertView::show(text);
-    return;
-  }
-  const double wait = PXFastServiceAlertView::displayDuration(shown) + PXFastServiceAlertView::kFadeDuration;
-  kit::MainQueue::postDelayed(kit::seconds(wait), [text] { PXFastServiceAlertView::show(text); });
+  // message that failed, the recording that could not start) is left its
+  // time first.
+  PXFastServiceAlertView::sharedInstance().showInTurn(text);
 }
 
 void PXAlarmEvidence::adoptSavedAlarms() {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <locale>
+#include <string>
 
 #include "core/move/PXMoveContext.h"
 #include "core/storage/PXLiteStorage.h"
@@ -28,17 +30,26 @@ struct MessageCase {
 };
 
 // Decimal commas for both the C library and the C++ streams, as a phone set
-// to such a language has them.
+// to such a language has them. The C library's needs a locale of the
+// machine's (scripts/setup generates de_DE.UTF-8); without one the case would
+// pass whatever the code does, so a test using this checks writesComma().
 class CommaLocale {
  public:
   CommaLocale() : previous_(std::locale::global(std::locale(std::locale::classic(), new Comma))) {
-    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "ru_RU.UTF-8"}) {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"}) {
       if (std::setlocale(LC_NUMERIC, name)) break;
     }
   }
   ~CommaLocale() {
     std::setlocale(LC_NUMERIC, "C");
     std::locale::global(previous_);
+  }
+
+  // Whether the C library now writes "," as the decimal point.
+  static bool writesComma() {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", 1.5);
+    return std::string(text) == "1,5";
   }
 
  private:
@@ -111,6 +122,9 @@ TEST(PXAlarmMessageTest, RecipientAndBodyFromTheSettingsAndWhereThePhoneIs) {
 
   SCOPED_TRACE("decimal comma locale");
   const CommaLocale comma;
+  ASSERT_TRUE(CommaLocale::writesComma())
+      << "this machine has no locale that writes \",\" as the decimal point, so the position's "
+         "format goes unchecked: run scripts/setup (it generates de_DE.UTF-8)";
   store(kCases[0]);
   EXPECT_EQ(PXAlarmMessage::body(PXAlarmMessage::currentFacts()),
             "王五(男)在南京路，31.200000,121.500000");

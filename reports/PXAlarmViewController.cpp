@@ -232,7 +232,7 @@ void PXAlarmViewController::sendAlarmMessage() {
                                                        : nullptr;
   if (!composer) {
     hideLoading();
-    PXFastServiceAlertView::show(kCannotSendText);
+    PXFastServiceAlertView::sharedInstance().showInTurn(kCannotSendText);
     return;
   }
   // The person has committed to the alarm: it is stored now, so that a
@@ -247,7 +247,7 @@ void PXAlarmViewController::sendAlarmMessage() {
   composer->setBody(alarmMessage_);
   // Told wherever the user is by then: the toast belongs to no screen.
   composer->onSendingEnded = [](bool sent) {
-    PXFastServiceAlertView::show(sent ? kLateSentText : kLateFailedText);
+    PXFastServiceAlertView::sharedInstance().showInTurn(sent ? kLateSentText : kLateFailedText);
   };
   // The overlay goes when the composer has covered the screen (viewDidDisappear).
   messageController_ = presentViewController(std::move(composer), /*animated=*/true);
@@ -287,7 +287,7 @@ void PXAlarmViewController::messageComposeViewControllerDidFinish(
 }
 
 void PXAlarmViewController::raiseWithoutSentMessage(const char* toast) {
-  PXFastServiceAlertView::show(toast);
+  PXFastServiceAlertView::sharedInstance().showInTurn(toast);
   takeAlarmViewOff();
   sendAlarmRequest2Server(alarmMessage_);
   // Safe: the performs are a member of this screen.
@@ -369,7 +369,7 @@ void PXAlarmViewController::createRecordView() {
   // The first segment may not have started: then the page is back already,
   // and the user learns why the recording the page announced does not come.
   if (!recordView_) {
-    PXFastServiceAlertView::show(sent ? kSentButNoRecordingText : kNoRecordingText);
+    PXFastServiceAlertView::sharedInstance().showInTurn(sent ? kSentButNoRecordingText : kNoRecordingText);
     return;
   }
 
@@ -441,7 +441,7 @@ void PXAlarmViewController::alarmEvidenceUploadFinished(UploadReport report, boo
       recordTime_ == kSegmentCount - 1) {
     restoreAlarmView();
   }
-  PXFastServiceAlertView::show(succeeded ? kUploadDoneText : kUploadFailedText);
+  PXFastServiceAlertView::sharedInstance().showInTurn(succeeded ? kUploadDoneText : kUploadFailedText);
 }
 
 void PXAlarmViewController::recordFinishButtonClicked() {

@@ -970,9 +970,11 @@ TEST_F(PXAlarmViewControllerTest, WithoutAnInputDeviceNothingRecordsAndMessagesA
   struct Case {
     Result result;
     const char* toast;  // when the page comes back
+    std::chrono::milliseconds toastAt;  // after the alarm was raised
   };
-  for (const Case& c : {Case{Result::kSent, PXAlarmViewController::kSentButNoRecordingText},
-                        Case{Result::kFailed, PXAlarmViewController::kNoRecordingText}}) {
+  // A failed text message was told first: its notice has its two seconds before this one.
+  for (const Case& c : {Case{Result::kSent, PXAlarmViewController::kSentButNoRecordingText, 1500ms},
+                        Case{Result::kFailed, PXAlarmViewController::kNoRecordingText, 2000ms}}) {
     SCOPED_TRACE(c.toast);
     server().clearRequests();
     open();
@@ -987,6 +989,7 @@ TEST_F(PXAlarmViewControllerTest, WithoutAnInputDeviceNothingRecordsAndMessagesA
     EXPECT_EQ(alarm_->recordView(), nullptr);
     EXPECT_EQ(alarm_->title(), "快速报警");
     // The page is back, and says why no recording follows.
+    env().fastForwardBy(c.toastAt - 1500ms);
     EXPECT_EQ(toast(), c.toast);
     env().fastForwardBy(70s);
     EXPECT_FALSE(alarm_->isRecording());

@@ -22,7 +22,9 @@ class PXReportSearchViewController : public PXBaseViewController,
                                      public kit::TableViewDataSource,
                                      public kit::TableViewDelegate {
  public:
-  static constexpr char kPlaceholder[] = "输入关键词";
+  // Nothing is searched until Return is pressed, and a desktop keyboard has
+  // no key labelled for it: the field says so.
+  static constexpr char kPlaceholder[] = "输入关键词，按回车搜索";
   static constexpr char kCancelTitle[] = "取消";
   static constexpr char kNoResultText[] = "没有找到相关结果";
   static constexpr double kBarHeight = 64;

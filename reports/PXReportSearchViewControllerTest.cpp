@@ -63,7 +63,8 @@ TEST_F(PXReportSearchViewControllerTest, OpensWithItsOwnBarAndTheKeyboardAndSend
   EXPECT_TRUE(navigation().isNavigationBarHidden());
   EXPECT_EQ(kit::Application::shared().statusBarStyle(), kit::StatusBarStyle::kDefault);
   EXPECT_TRUE(search_->searchTextField()->isFirstResponder());
-  EXPECT_EQ(search_->searchTextField()->placeholder(), "输入关键词");
+  // The list stays empty until Return: the field says that Return searches.
+  EXPECT_EQ(search_->searchTextField()->placeholder(), "输入关键词，按回车搜索");
   EXPECT_EQ(server().requestCount("warrants"), 0u);
   EXPECT_TRUE(search_->tableHeaderView()->isHidden());
   // The bar's opening ran once and rests in place.

@@ -12,6 +12,7 @@
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 #include "kit/base/Log.h"
+#include "kit/base/MainQueue.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Window.h"
 #include "ui/alerts/PXProgressOverlay.h"
@@ -106,6 +107,10 @@ PXMoveEndService::SignIn PXMoveEndService::SignIn::current() {
 
 void PXMoveEndService::endStartedTrip(int32_t moveId, const SignIn& signIn) {
   if (moveId <= 0) return;
+  if (startsInFlight_ > 0) {
+    orphanedTrips_.emplace_back(moveId, signIn);
+    return;
+  }
   PXMoveContext& context = PXMoveContext::sharedInstance();
   if (moveId == context.move_id()) {
     KIT_LOG(kWarning) << "a late start named trip " << moveId << ", which this phone runs: it is not ended";
@@ -114,6 +119,26 @@ void PXMoveEndService::endStartedTrip(int32_t moveId, const SignIn& signIn) {
   sendKeptEnd(moveId,
               PXParams{{"pos", context.curr_pos().toDictionary()}, {"context", kit::Value::dictionary()}, {"arrived", 0}},
               signIn);
+}
+
+std::shared_ptr<void> PXMoveEndService::startInFlight() {
+  ++startsInFlight_;
+  return std::shared_ptr<void>(nullptr, [weak = weakFactory_.weakPtr()](void*) {
+    if (PXMoveEndService* self = weak.get()) self->startAnswered();
+  });
+}
+
+void PXMoveEndService::startAnswered() {
+  if (--startsInFlight_ > 0 || orphanedTrips_.empty()) return;
+  // The mark goes with the start's callbacks, perhaps while its request is
+  // being destroyed: the ends are sent from a task of their own.
+  kit::MainQueue::post(weakFactory_.bind(&PXMoveEndService::endOrphanedTrips));
+}
+
+void PXMoveEndService::endOrphanedTrips() {
+  // Each is looked at again: another start may have gone out meanwhile, and
+  // the trip the phone runs now is never ended.
+  for (auto& [moveId, signIn] : std::exchange(orphanedTrips_, {})) endStartedTrip(moveId, signIn);
 }
 
 void PXMoveEndService::endForSignOut() {

@@ -6,9 +6,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/net/PXGenericRequest.h"
 #include "core/net/PXOwedRequests.h"
+#include "kit/base/WeakPtr.h"
 
 // Ends the running protected trip: tells the server the trip is over (an end
 // is in the retry store before its first attempt, and one whose attempt may
@@ -54,8 +57,13 @@ class PXMoveEndService {
   // here, or after a sign-out). The phone's own trip is never ended this way
   // (a server naming it twice), nor touched, and nothing is announced; the
   // request is kept until answered, and one that may not have arrived goes
-  // to the retry queue.
+  // to the retry queue. While a start is in flight the end waits until every
+  // start has been answered: a later start may be answered with the same
+  // trip, which the phone then runs.
   void endStartedTrip(int32_t moveId, const SignIn& signIn);
+  // A trip start is sent: it counts as in flight until the returned mark is
+  // destroyed (with the request's callbacks, answered or dropped).
+  std::shared_ptr<void> startInFlight();
   // The person signs out: a running trip ends now, on the phone and (as not
   // arrived, with the person's sign-in) on the server, so guardians never
   // follow a trip nobody can end; a start still in flight finds the trip
@@ -87,6 +95,13 @@ class PXMoveEndService {
   // Removes the archive of an end not sent again (answered, or replaced).
   void forgetQuitArchive();
 
+  void startAnswered();
+  // Ends the orphaned starts' trips once no start is in flight.
+  void endOrphanedTrips();
+
   std::unique_ptr<PXGenericRequest> quitRequest_;
   std::string quitArchive_;  // the stored end of quitRequest_, until its answer
+  int startsInFlight_ = 0;
+  std::vector<std::pair<int32_t, SignIn>> orphanedTrips_;
+  kit::WeakPtrFactory<PXMoveEndService> weakFactory_{this};  // Last member.
 };

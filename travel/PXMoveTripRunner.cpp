@@ -185,10 +185,12 @@ void PXMoveTripRunner::sendMoveRequestWithDuration(long long seconds) {
   // A start repeated by the transport could make the server start two trips.
   moveStartRequest_->setFreshConnection(true);
   const int32_t startTime = context.start_time();
+  // An orphaned start's trip is ended only once this start is answered too.
+  std::shared_ptr<void> inFlight = PXMoveEndService::sharedInstance().startInFlight();
   // The answer may come after the screen has gone (the request is then kept
   // to its end), or after a sign-out: a trip the server made is not left behind.
   moveStartRequest_->onSuccess = [weak = weakFactory_.weakPtr(), startTime, moveType = kind_.moveType,
-                                  signIn = PXMoveEndService::SignIn::current()](const PXResult& result) {
+                                  signIn = PXMoveEndService::SignIn::current(), inFlight](const PXResult& result) {
     const int64_t moveId = result.value()["move_id"].intValue();
     const bool started = moveId > 0 && moveId <= INT32_MAX;
     PXMoveTripRunner* self = weak.get();
@@ -206,7 +208,7 @@ void PXMoveTripRunner::sendMoveRequestWithDuration(long long seconds) {
       self->moveStartFailed();
     }
   };
-  moveStartRequest_->onError = [weak = weakFactory_.weakPtr()](int, const std::string&) {
+  moveStartRequest_->onError = [weak = weakFactory_.weakPtr(), inFlight](int, const std::string&) {
     PXMoveTripRunner* self = weak.get();
     if (!self) return;
     PXGenericRequest::discard(std::move(self->moveStartRequest_));

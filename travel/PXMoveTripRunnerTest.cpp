@@ -271,6 +271,61 @@ TEST_F(PXMoveTripRunnerTest, AScreenOpenedAgainWhileTheFirstStartIsInFlightEnter
   EXPECT_TRUE(server().requestsTo("move/42/end").empty());
 }
 
+// The screen left during its start, opened again and started again: the
+// server may answer both starts, the first one first. The first start's trip
+// is ended only once the second is answered, and never when it is the trip
+// the phone then runs.
+TEST_F(PXMoveTripRunnerTest, AnOrphanedStartsTripIsEndedOnlyAfterTheOtherStartsAndNeverWhenItRuns) {
+  struct Case {
+    const char* name;
+    int32_t firstTrip;  // the second start is answered with trip 42
+  };
+  for (const Case& c : {Case{"the same trip for both", 42}, Case{"another trip", 77}}) {
+    SCOPED_TRACE(c.name);
+    PXMoveContext& trip = PXMoveContext::sharedInstance();
+    trip.resetContext();
+    server().clearRequests();
+    server().reply("move/start", Reply::envelope(0, "", kit::Value{{"move_id", 42}}));
+    server().reply("move/77/end", Reply::envelope(0));
+    PXWalkNightViewController* first = nullptr;
+    ASSERT_TRUE(startHeld(first));
+    navigation().popViewController(false);
+    env().runUntilIdle();
+    PXWalkNightViewController* again = open();
+    choose(again);
+    map_.scriptRouteAnswer(RouteAnswer::withDurations({600}));
+    pressStart(again);
+    ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/start").size() == 2; }));
+    // The first start is answered at once, the second a moment later.
+    const std::string second = "\"start_time\":" + std::to_string(trip.start_time());
+    server().replyBy("move/start", [second, c](const PXFakeAppServer::Request& request) {
+      const bool isSecond = request.value("context").find(second) != std::string::npos;
+      Reply reply = Reply::envelope(0, "", kit::Value{{"move_id", isSecond ? 42 : c.firstTrip}});
+      if (isSecond) reply.delay = 500ms;
+      return reply;
+    });
+    server().release("move/start");
+    ASSERT_TRUE(env().runUntil([&] {
+      env().runUntilIdle();
+      return PXRequestKeeper::sharedInstance().pendingCount() == 0 || !again->moveStartRequest();
+    }));
+    if (again->moveStartRequest()) {
+      EXPECT_TRUE(server().requestsTo("move/" + std::to_string(c.firstTrip) + "/end").empty())
+          << "ended while the second start was in flight";
+    }
+    ASSERT_TRUE(startAnswered(again));
+    env().fastForwardBy(2s);
+    EXPECT_EQ(trip.move_id(), 42);
+    EXPECT_EQ(again->currentStatus(), PXMoveBaseViewController::kStatusRunning);
+    EXPECT_TRUE(server().requestsTo("move/42/end").empty());
+    if (c.firstTrip != 42) {
+      ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/77/end").size() == 1; }));
+    }
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+}
+
 TEST_F(PXMoveTripRunnerTest, ASignOutEndsThePersonsTripsOnTheServerAsThatPerson) {
   PXLiteStorage& store = PXLiteStorage::sharedInstance();
   PXMoveContext& trip = PXMoveContext::sharedInstance();

@@ -39,8 +39,18 @@ void PXFastServiceAlertView::alertWithNetworkTimeoutError() { showText("  加载
 
 void PXFastServiceAlertView::alertWithCustomizeString(const std::string& text) { showText("  " + text + "  "); }
 
+void PXFastServiceAlertView::showInTurn(const std::string& text) {
+  const std::string shown = "  " + text + "  ";
+  if (!showing_ || visibleText() == shown) {
+    showText(shown);
+    return;
+  }
+  if (std::find(inTurn_.begin(), inTurn_.end(), shown) == inTurn_.end()) inTurn_.push_back(shown);
+}
+
 double PXFastServiceAlertView::displayDuration(const std::string& shownText) {
-  return std::min(0.5 + 0.06 * static_cast<double>(characterCount(shownText)), 5.0);
+  const double byLength = std::min(0.5 + 0.06 * static_cast<double>(characterCount(shownText)), 5.0);
+  return std::max(byLength, kShortestDisplay);
 }
 
 std::string PXFastServiceAlertView::visibleText() const { return showing_ && label_ ? label_->text() : ""; }
@@ -82,7 +92,17 @@ void PXFastServiceAlertView::showText(const std::string& text) {
   window_->setHidden(false);
   showing_ = true;
   // Safe: the timers are members of this toast.
-  displayTimer_.start(secondsDelta(displayDuration(text)), [this] { fadeOut(); });
+  displayTimer_.start(secondsDelta(displayDuration(text)), [this] { displayEnded(); });
+}
+
+void PXFastServiceAlertView::displayEnded() {
+  if (inTurn_.empty()) {
+    fadeOut();
+    return;
+  }
+  const std::string next = std::move(inTurn_.front());
+  inTurn_.pop_front();
+  showText(next);
 }
 
 void PXFastServiceAlertView::fadeOut() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -9,12 +10,15 @@
 
 // The toast: one line of white text on a translucent black box, a quarter of
 // the screen height below the centre, in a window that takes no touches. It
-// shows for min(0.5 + 0.06 x characters, 5) seconds, then fades out; a new
-// toast replaces the shown one and its time starts again. One per
-// AppContext; main thread only.
+// shows for min(0.5 + 0.06 x characters, 5) seconds, but never under the
+// two seconds a short text needs to be read, then fades out; a new toast
+// replaces the shown one and its time starts again, unless it is shown in
+// turn (showInTurn), as notices of one story are. One per AppContext; main
+// thread only.
 class PXFastServiceAlertView {
  public:
   static constexpr double kFadeDuration = 0.3;
+  static constexpr double kShortestDisplay = 2.0;
 
   static PXFastServiceAlertView& sharedInstance();
   // The usual call of screens: alertWithCustomizeString on the shared toast.
@@ -27,6 +31,11 @@ class PXFastServiceAlertView {
   void alertWithNetworkTimeoutError();
   // Shows "  <text>  ".
   void alertWithCustomizeString(const std::string& text);
+  // Shows "  <text>  " once the toast on screen has had its time (at once
+  // when none shows; the same text shown again restarts its time). Notices
+  // that tell one story (the alarm's) each wait for the one before them, so
+  // none is replaced before it can be read.
+  void showInTurn(const std::string& text);
 
   // Seconds a text stays before it fades (its blanks count).
   static double displayDuration(const std::string& shownText);
@@ -37,12 +46,15 @@ class PXFastServiceAlertView {
 
  private:
   void showText(const std::string& text);
+  // The shown toast's time is over: the next one in turn, or the fade.
+  void displayEnded();
   void fadeOut();
 
   std::unique_ptr<kit::Window> window_;
   kit::View* box_ = nullptr;
   kit::Label* label_ = nullptr;
   bool showing_ = false;
+  std::deque<std::string> inTurn_;  // shown texts, padded
   kit::OneShotTimer displayTimer_;
   kit::OneShotTimer fadeTimer_;
 };

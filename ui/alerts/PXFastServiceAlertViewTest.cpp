@@ -16,20 +16,23 @@ class PXFastServiceAlertViewTest : public PXScreenTest {
 };
 
 TEST_F(PXFastServiceAlertViewTest, ShowsPaddedTextForItsLengthThenFades) {
-  toast().alertWithCustomizeString("abc");
-  EXPECT_EQ(toast().visibleText(), "  abc  ");
-  env().fastForwardBy(919ms);
-  EXPECT_EQ(toast().visibleText(), "  abc  ");
-  env().fastForwardBy(1ms);  // 0.5 + 0.06 x 7 characters
+  const std::string text(36, 'x');  // 40 characters padded: 0.5 + 0.06 x 40 = 2.9 s
+  toast().alertWithCustomizeString(text);
+  EXPECT_EQ(toast().visibleText(), "  " + text + "  ");
+  env().fastForwardBy(2899ms);
+  EXPECT_EQ(toast().visibleText(), "  " + text + "  ");
+  env().fastForwardBy(1ms);
   EXPECT_EQ(toast().visibleText(), "");
   EXPECT_FALSE(toast().window()->isHidden());  // fading
   env().fastForwardBy(kit::seconds(PXFastServiceAlertView::kFadeDuration));
   EXPECT_TRUE(toast().window()->isHidden());
 }
 
-TEST_F(PXFastServiceAlertViewTest, DisplayTimeCountsCharactersAndStopsAtFiveSeconds) {
-  EXPECT_DOUBLE_EQ(PXFastServiceAlertView::displayDuration("  abc  "), 0.92);
-  EXPECT_DOUBLE_EQ(PXFastServiceAlertView::displayDuration("  网络  "), 0.5 + 0.06 * 6);
+// Long enough to read: a short text stays two seconds, a long one up to five.
+TEST_F(PXFastServiceAlertViewTest, DisplayTimeCountsCharactersBetweenTwoAndFiveSeconds) {
+  EXPECT_DOUBLE_EQ(PXFastServiceAlertView::displayDuration("  abc  "), 2);
+  EXPECT_DOUBLE_EQ(PXFastServiceAlertView::displayDuration("  暗号对接成功  "), 2);
+  EXPECT_DOUBLE_EQ(PXFastServiceAlertView::displayDuration(std::string(30, 'x')), 0.5 + 0.06 * 30);
   EXPECT_DOUBLE_EQ(PXFastServiceAlertView::displayDuration(std::string(100, 'x')), 5);
 }
 
@@ -38,10 +41,32 @@ TEST_F(PXFastServiceAlertViewTest, NewToastReplacesTheShownOneAndRestartsItsTime
   env().fastForwardBy(500ms);
   toast().alertWithNetworkTimeoutError();
   EXPECT_EQ(toast().visibleText(), "  加载超时，请稍后重试！  ");
-  // 15 characters: 1.4 s from the second toast, well past the first one's end.
-  env().fastForwardBy(1390ms);
+  // 2 s from the second toast, well past the first one's end.
+  env().fastForwardBy(1990ms);
   EXPECT_EQ(toast().visibleText(), "  加载超时，请稍后重试！  ");
   env().fastForwardBy(10ms);
+  EXPECT_EQ(toast().visibleText(), "");
+}
+
+// Notices of one story each wait for the one before them to have its time;
+// one shown again restarts, and a toast shown meanwhile delays the rest.
+TEST_F(PXFastServiceAlertViewTest, NoticesShownInTurnEachGetTheirTime) {
+  toast().showInTurn("无法录音取证");
+  env().fastForwardBy(300ms);
+  toast().showInTurn("报警信息暂未送达，正在重试");
+  toast().showInTurn("报警信息暂未送达，正在重试");  // already waiting: once
+  EXPECT_EQ(toast().visibleText(), "  无法录音取证  ");
+  env().fastForwardBy(1690ms);
+  EXPECT_EQ(toast().visibleText(), "  无法录音取证  ");
+  env().fastForwardBy(10ms);
+  EXPECT_EQ(toast().visibleText(), "  报警信息暂未送达，正在重试  ");
+  toast().showInTurn("报警信息暂未送达，正在重试");  // on screen: its time starts again
+  PXFastServiceAlertView::show("已保存");  // not in turn: replaces at once
+  toast().showInTurn("报警成功");
+  EXPECT_EQ(toast().visibleText(), "  已保存  ");
+  env().fastForwardBy(2s);
+  EXPECT_EQ(toast().visibleText(), "  报警成功  ");
+  env().fastForwardBy(2s);
   EXPECT_EQ(toast().visibleText(), "");
 }
 
