@@ -98,6 +98,18 @@ class PXMoveCarStatusViewControllerTest : public PXScreenTest {
     return screen_;
   }
 
+  // Pushes the screen of request "s1" opened from a message (its status not
+  // known) and waits until its first poll has reached the stalled server.
+  void openWithFirstPollOnItsWay() {
+    auto moveCar = std::make_shared<PXMoveCar>();
+    moveCar->last.emplace();
+    moveCar->last->sid = "s1";
+    auto made = std::make_unique<Screen>(moveCar);
+    made->naviController = &navigation();
+    made->delegate = host_.weakFactory.weakPtr();
+    screen_ = push(std::move(made));
+    ASSERT_TRUE(env().runUntil([&] { return polls() == 1; }));
+  }
   // Waits (real time) for the poll and the urge in flight to be answered.
   void settle() {
     ASSERT_TRUE(env().runUntil([&] { return idle(screen_->request()) && idle(screen_->retryRequest()); }));
@@ -372,14 +384,7 @@ TEST_F(PXMoveCarStatusViewControllerTest, TheFirstAnswerAndABackgroundStayInAnyO
     server().clearRequests();
     server().reply(kStatus, statusAnswer({3, 125, 300}));
     server().stall(kStatus);
-    auto moveCar = std::make_shared<PXMoveCar>();
-    moveCar->last.emplace();
-    moveCar->last->sid = "s1";
-    auto made = std::make_unique<Screen>(moveCar);
-    made->naviController = &navigation();
-    made->delegate = host_.weakFactory.weakPtr();
-    screen_ = push(std::move(made));
-    ASSERT_TRUE(env().runUntil([&] { return polls() == 1; }));
+    openWithFirstPollOnItsWay();
     for (const std::string& step : c.steps) {
       if (step == "answer") {
         server().release(kStatus);
@@ -544,14 +549,7 @@ TEST_F(PXMoveCarStatusViewControllerTest, TheOtherPartysPictureIsTakenOnce) {
 TEST_F(PXMoveCarStatusViewControllerTest, ARefreshDuringTheFirstPollLeavesItsAnswerTheFirst) {
   server().stall(kStatus);
   server().reply(kStatus, statusAnswer({25}));
-  auto moveCar = std::make_shared<PXMoveCar>();
-  moveCar->last.emplace();
-  moveCar->last->sid = "s1";
-  auto made = std::make_unique<Screen>(moveCar);
-  made->naviController = &navigation();
-  made->delegate = host_.weakFactory.weakPtr();
-  screen_ = push(std::move(made));
-  ASSERT_TRUE(env().runUntil([&] { return polls() == 1; }));
+  openWithFirstPollOnItsWay();
   kit::NotificationCenter::defaultCenter().post(PXNotification::kMoveCarStatusRefresh);
   ASSERT_TRUE(env().runUntil([&] { return polls() == 2; }));
   // The replacement still asks for the full state: nothing has answered yet.
