@@ -16,6 +16,9 @@
 #include "ui/news/PXNewsContentViewController.h"
 #include "ui/share/PXNewsSheetShareService.h"
 #include "ui/share/PXSettingShareAlertView.h"
+#include "travel/PXInputMyNameViewController.h"
+#include "travel/PXInviteHolderViewController.h"
+#include "travel/PXSendCodeMaskAlertView.h"
 
 namespace {
 
@@ -129,6 +132,23 @@ class AccountRoadTest : public TollanEndToEndTest {
     ASSERT_TRUE(kit::testing::tap(sheet->buttonAtIndex(sheet->destructiveButtonIndex())));
     settle();
   }
+  // The signed-in person logs out in the settings, and the next one signs in
+  // on the real page as 李雷 (user L2002, male, phone 13700000002).
+  void handOverToTheNextPerson() {
+    server_.reply("user/logout", Reply::envelope(0));
+    server_.reply("common/smscode", Reply::envelope(0));
+    server_.reply("v2/user/login", userReply(kNextUser, "tk-B", kNextPhone));
+    PXSettingViewController* settings = openSettings();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(kit::testing::tap(settings->logoutButton()));
+    ASSERT_NO_FATAL_FAILURE(confirmSheet());
+    ASSERT_TRUE(reachesFirstPage(kSignInRoot));
+    ASSERT_NO_FATAL_FAILURE(signInOnThePage(kNextPhone, "1234"));
+    ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+    ASSERT_EQ(PXLiteStorage::sharedInstance().user_id(), kNextUser);
+  }
+  static constexpr char kNextUser[] = "L2002";
+  static constexpr char kNextPhone[] = "13700000002";
 };
 
 // The demo's own replies carry a first start through the guide and sign-in
@@ -395,4 +415,131 @@ TEST_F(AccountRoadTest, WithoutPlatformClientsNothingOffersAPlatform) {
     EXPECT_EQ(sheet->backgroundView()->viewWithTag(tag), nullptr) << tag;
   }
 }
+// What belongs to one person never reaches the next. Each answer below is
+// held while its person logs out and another signs in on the real page.
+
+TEST_F(AccountRoadTest, AProfileAndAPhoneChangeAnsweredAfterTheNextSignInStayWithTheirPerson) {
+  seedSignedInUser();
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  store.setUser_name("韩梅梅");
+  store.setPhone("13800000001");
+  store.setGender(2);
+  server_.reply("user/profile/update", Reply::envelope(0, "", kit::Value{{"uid", kUserId}}));
+  server_.reply("user/changephone", Reply::envelope(0));
+  server_.stall("user/profile/update");
+  server_.stall("user/changephone");
+  launch();
+
+  homeNavigation()->pushViewController(kit::ViewController::create<PXModifyBaseInfoViewController>(), false);
+  pass();
+  auto* profile = topOfHomeAs<PXModifyBaseInfoViewController>();
+  ASSERT_NE(profile, nullptr);
+  profile->nickNameTextField()->setText("梅梅");
+  ASSERT_TRUE(kit::testing::tap(profile->confirmButton()));
+  homeNavigation()->pushViewController(
+      kit::ViewController::create<PXChangePhoneVerifyCodeViewController>("13900000009"), false);
+  pass();
+  auto* code = topOfHomeAs<PXChangePhoneVerifyCodeViewController>();
+  ASSERT_NE(code, nullptr);
+  ASSERT_TRUE(kit::testing::typeText(code->verifyCodeTextField(), "2468"));
+  ASSERT_TRUE(kit::testing::tap(code->confirmButton()));
+  ASSERT_TRUE(env_.runUntil([&] { return server_.heldRequests() == 2; }));
+  homeNavigation()->popToRootViewController(false);
+  pass();
+
+  ASSERT_NO_FATAL_FAILURE(handOverToTheNextPerson());
+  server_.release("user/profile/update");
+  server_.release("user/changephone");
+  ASSERT_TRUE(waitForReplies());
+  settle();
+  EXPECT_EQ(store.user_id(), kNextUser);
+  EXPECT_EQ(store.token(), "tk-B");
+  EXPECT_EQ(store.user_name(), "李雷");
+  EXPECT_EQ(store.gender(), 1);
+  EXPECT_EQ(store.phone(), kNextPhone);
+}
+
+TEST_F(AccountRoadTest, TheNextPersonsInvitationNeverCarriesTheSecretCodeOfTheOneBefore) {
+  seedSignedInUser();
+  launch();
+  PXLiteStorage::sharedInstance().setSignal("AAA111");
+  // An activation asked for the first person answers after the next signed in.
+  server_.reply("common/active", Reply::envelope(0, "", kit::Value{{"signal", "AAA222"}}));
+  server_.stall("common/active");
+  activate();
+  ASSERT_TRUE(env_.runUntil([&] { return server_.heldRequests() == 1; }));
+  ASSERT_NO_FATAL_FAILURE(handOverToTheNextPerson());
+  server_.release("common/active");
+  ASSERT_TRUE(waitForReplies());
+  settle();
+  EXPECT_EQ(PXLiteStorage::sharedInstance().signal(), std::nullopt);
+
+  homeNavigation()->pushViewController(kit::ViewController::create<PXInviteHolderViewController>(), false);
+  pass();
+  auto* holder = topOfHomeAs<PXInviteHolderViewController>();
+  ASSERT_NE(holder, nullptr);
+  // The code request held, then failing: no code to send, and no invitation opens.
+  server_.reply("guardian/signal", Reply::envelope(1, "稍后再试"));
+  server_.stall("guardian/signal");
+  ASSERT_TRUE(kit::testing::tap(holder->headerButtons()[1]));
+  settle();
+  PXSendCodeMaskAlertView* sheet = holder->sendMaskAlertView();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return server_.heldRequests() == 1; }));
+  for (const char* moment : {"held", "failed"}) {
+    SCOPED_TRACE(moment);
+    EXPECT_FALSE(sheet->hasCode());
+    EXPECT_EQ(sheet->secretCodeLabel()->text(), "000000");
+    EXPECT_FALSE(sheet->inviteButton(103)->isEnabled());
+    server_.release("guardian/signal");
+    ASSERT_TRUE(waitForReplies());
+    settle();
+  }
+  kit::testing::tap(sheet->inviteButton(103));
+  pass();
+  EXPECT_EQ(topOfHomeAs<PXInputMyNameViewController>(), nullptr);
+  // Closed by a touch beside its panel.
+  if (sheet->isShown()) kit::testing::tapAt({5, 5});
+  settle();
+  ASSERT_FALSE(sheet->isShown());
+
+  // The person's own code, once the server gives it, is what the invitation carries.
+  server_.reply("guardian/signal", Reply::envelope(0, "", kit::Value{{"signal", "BBB333"}}));
+  ASSERT_TRUE(kit::testing::tap(holder->headerButtons()[1]));
+  sheet = holder->sendMaskAlertView();
+  ASSERT_TRUE(env_.runUntil([&] { return sheet->hasCode(); }));
+  ASSERT_TRUE(kit::testing::tap(sheet->inviteButton(103)));
+  pass();
+  auto* name = topOfHomeAs<PXInputMyNameViewController>();
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->secretCode(), "BBB333");
+}
+
+TEST_F(AccountRoadTest, MissedMessagesPulledForOnePersonNeverReachTheNext) {
+  seedSignedInUser();
+  launch();
+  // The first person's identity-check result, its record naming nobody.
+  server_.reply("messages", Reply::envelope(0, "", kit::Value(kit::Value::Array{
+                                                       kit::Value{{"msg_id", 61}, {"msg_type", 2015}, {"category", 3},
+                                                                  {"content", "甲的核验结果"}}})));
+  server_.stall("messages");
+  PXMessageHandler::sharedInstance().pullMessageRequest();
+  ASSERT_TRUE(env_.runUntil([&] { return server_.heldRequests() == 1; }));
+  ASSERT_NO_FATAL_FAILURE(handOverToTheNextPerson());
+  server_.release("messages");
+  ASSERT_TRUE(waitForReplies());
+  pass();
+  EXPECT_TRUE(alerts().empty()) << alertMessage();
+  EXPECT_EQ(storedMessages(), 0);
+
+  // A notification of the first person's, opened now, is kept for them and opens nothing.
+  openFromNotificationCentre(kit::Value{{"id", 62}, {"type", 2015}, {"uid", kUserId}, {"cate", 3},
+                                        {"aps", kit::Value{{"alert", "甲的另一条结果"}}}});
+  EXPECT_EQ(homeStackSize(), 1u);
+  EXPECT_EQ(db().queryText("select message_user_id from app_messages where msg_id=62"), kUserId);
+  std::optional<std::vector<PXPushMessage>> box = PXMessageHandler::sharedInstance().queryMessageCategoryFromDB();
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->empty());
+}
+
 }  // namespace
