@@ -142,6 +142,12 @@ function(px_add_library name)
   endif()
   if(PX_LIBRARY_PCH)
     px_precompile(${name} ${PX_LIBRARY_PCH_HEADERS})
+    # Behind a precompiled header GCC 12 no longer takes the standard headers' string
+    # copies, inlined into a file, for a system header's code, and reports its known
+    # false bounds warnings on them; the other presets, without it, still check the
+    # files' own code for these.
+    target_compile_options(${name} PRIVATE
+      $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread>)
   endif()
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
   # cmake/PXFeatureIncludes.cmake: checked again when a feature's files change.
