@@ -1,6 +1,8 @@
 #include "kit/base/UserDefaults.h"
 
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -11,6 +13,43 @@
 #include "kit/base/Time.h"
 
 namespace kit {
+namespace {
+
+// A setter's write: replaced by rename, so a run that ends abnormally leaves
+// the old file or the new one, never a torn one. Not forced to the disk
+// itself (synchronize() is): a sync on every setter would stall the main loop
+// on each location fix.
+bool replaceFile(const std::string& path, const std::string& text) {
+  std::string temp = path + ".tmp-XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) return false;
+  FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  bool ok = fchmod(fd, 0600) == 0 && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  ok = std::fclose(file) == 0 && ok;
+  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+// The values as the file holds them.
+std::string encode(std::mutex& mutex, Dictionary& values) {
+  std::lock_guard lock(mutex);
+  // Lent to a Value for the encoding and taken back however it ends: a
+  // copy would double the memory of large settings.
+  struct Lent {
+    Dictionary& owner;
+    Value value;
+    ~Lent() { owner = std::move(value.mutableDictionary()); }
+  } lent{values, Value(std::move(values))};
+  return Archive::encode(lent.value);
+}
+
+}  // namespace
 
 UserDefaults::UserDefaults(std::string filePath) : path_(std::move(filePath)) {
   std::optional<std::string> text = readFile(path_);
@@ -64,7 +103,8 @@ void UserDefaults::setObject(const std::string& key, Value value) {
   }
   // Written through: an answer the person gave is not lost to a run that
   // ends abnormally before anything else writes the file.
-  synchronize();
+  std::lock_guard writing(writeMutex_);
+  if (!replaceFile(path_, encode(mutex_, values_))) KIT_LOG(kError) << "cannot write settings file " << path_;
 }
 
 void UserDefaults::removeObject(std::string_view key) {
@@ -73,7 +113,8 @@ void UserDefaults::removeObject(std::string_view key) {
     if (!values_.contains(key)) return;
     values_.erase(key);
   }
-  synchronize();
+  std::lock_guard writing(writeMutex_);
+  if (!replaceFile(path_, encode(mutex_, values_))) KIT_LOG(kError) << "cannot write settings file " << path_;
 }
 
 bool UserDefaults::boolForKey(std::string_view key) const { return objectForKey(key).boolValue(); }
@@ -88,19 +129,7 @@ std::optional<std::string> UserDefaults::stringForKey(std::string_view key) cons
 
 bool UserDefaults::synchronize() {
   std::lock_guard writing(writeMutex_);
-  std::string text;
-  {
-    std::lock_guard lock(mutex_);
-    // Lent to a Value for the encoding and taken back however it ends: a
-    // copy would double the memory of large settings.
-    struct Lent {
-      Dictionary& owner;
-      Value value;
-      ~Lent() { owner = std::move(value.mutableDictionary()); }
-    } lent{values_, Value(std::move(values_))};
-    text = Archive::encode(lent.value);
-  }
-  if (!writeFileAtomically(path_, text, 0600)) {
+  if (!writeFileAtomically(path_, encode(mutex_, values_), 0600)) {
     KIT_LOG(kError) << "cannot write settings file " << path_;
     return false;
   }
