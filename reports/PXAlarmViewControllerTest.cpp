@@ -481,7 +481,7 @@ TEST_F(PXAlarmViewControllerTest, ARefusedAlarmEndsWithTheServersWordsAnOpenOneI
       {"413 page", Reply::raw("<html>too large</html>", "text/html", 413), true, refused},
       {"refusal envelope", Reply::envelope(7001, "重复报警"), true, refused + "：重复报警"},
       {"500 page", Reply::raw("<html>oops</html>", "text/html", 500), false, ""},
-      {"503 envelope", Reply::json(R"({"error":1,"message":"busy"})", 503), false, ""},
+      {"503 envelope", Reply::json(R"({"error":1,"message":"busy"})", 503), true, refused + "：busy"},
       {"429", Reply::raw("", "text/plain", 429), false, ""},
       {"408", Reply::raw("", "text/plain", 408), false, ""},
       {"unreadable 200", Reply::raw("<html></html>", "text/html", 200), false, ""},
