@@ -2,6 +2,7 @@
 
 #include "core/launch/AppDelegate.h"
 #include "core/move/PXUploadManager.h"
+#include "core/net/PXOwedRequests.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Log.h"
 #include "kit/base/NotificationCenter.h"
@@ -11,6 +12,9 @@
 #include "travel/PXMoveEndService.h"
 
 void PXAppLaunch(AppDelegate& delegate) {
+  // Owed work an earlier version left in the retry queue's folder goes to the
+  // outbox before the queue's first pass could send it as its own.
+  PXOwedRequests::sharedInstance().moveArchivesLeftInRetryQueue();
   // What an earlier run left of its segments is sorted on the worker queue;
   // what this run records is not touched.
   const kit::Sandbox& sandbox = kit::AppContext::current().sandbox();

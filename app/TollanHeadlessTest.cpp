@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -63,6 +64,29 @@ TEST_F(TollanHeadlessTest, StartsLogsItsFirstPageAndStopsCleanlyOnSigterm) {
   EXPECT_NE(line->find("PXNavigationController > PXLoginViewController"), std::string::npos) << *line;
   again.sendSignal(SIGINT);
   EXPECT_EQ(again.waitForExit(20s), 0) << again.output();
+}
+
+// One app per home: a second start on a home folder in use says so in one
+// line and leaves with status 1, touching nothing there; the first goes on.
+TEST_F(TollanHeadlessTest, ASecondStartOnAHomeInUseSaysSoInOneLineAndTouchesNothing) {
+  kit::testing::ChildProcess app(TOLLAN_BINARY, {"--headless", "--home", home_, "--domain", "http://127.0.0.1:9"});
+  ASSERT_TRUE(app.waitForLine("first page:", 20s).has_value()) << app.output();
+  const std::optional<std::string> settings = kit::readFile(settingsPath());
+  ASSERT_TRUE(settings.has_value());
+
+  kit::testing::ChildProcess second(TOLLAN_BINARY,
+                                    {"--headless", "--home", home_, "--domain", "http://127.0.0.1:8"});
+  EXPECT_EQ(second.waitForExit(20s), 1) << second.output();
+  EXPECT_EQ(second.output(), "tollan: another tollan is running on the home folder " + home_ + "\n");
+  EXPECT_EQ(kit::readFile(settingsPath()), settings);
+
+  app.sendSignal(SIGTERM);
+  EXPECT_EQ(app.waitForExit(20s), 0) << app.output();
+  // Free again once the first has gone.
+  kit::testing::ChildProcess third(TOLLAN_BINARY, {"--headless", "--home", home_});
+  EXPECT_TRUE(third.waitForLine("first page:", 20s).has_value()) << third.output();
+  third.sendSignal(SIGTERM);
+  EXPECT_EQ(third.waitForExit(20s), 0) << third.output();
 }
 
 TEST_F(TollanHeadlessTest, ASignedInStartLoadsHomeWhichAsksForItsButtonOrder) {
@@ -221,7 +245,8 @@ TEST_F(TollanHeadlessTest, SigtermDuringATricklingReplayEndsAtOnceAndKeepsTheArc
   kit::testing::TestEnvironment env;
   PXFakeAppServer server;
   server.reply("move/3/end", PXFakeAppServer::Reply::trickle(std::string(1000, ' '), 200ms));
-  const std::string archive = home_ + "/Library/Caches/network/2_1765500000_7_1.110";
+  // Level 3: no owed work of an earlier version, which would go to the outbox.
+  const std::string archive = home_ + "/Library/Caches/network/3_1765500000_7_1.110";
   ASSERT_TRUE(kit::makeDirectories(home_ + "/Library/Caches/network"));
   const kit::Value request{{"url", "move/3/end"}, {"params", kit::Value{{"lat", 30.25}}}, {"sync", true},
                            {"method", 1},         {"timeOutSeconds", 20}};

@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,7 @@
 #include "kit/linux/FeedbackdVibrator.h"
 #include "kit/linux/GStreamerCamera.h"
 #include "kit/linux/GeoClueLocationService.h"
+#include "kit/linux/HomeLock.h"
 #include "kit/linux/LinuxAudioService.h"
 #include "kit/linux/LinuxBattery.h"
 #include "kit/linux/LinuxCamera.h"
@@ -397,6 +399,13 @@ int run(const Options& options) {
     return 1;
   }
   std::string error;
+  // One app per home: a second one would send the same owed work again. It
+  // leaves before it touches anything there (settings, databases, outbox).
+  const std::unique_ptr<kit::HomeLock> homeLock = kit::HomeLock::take(options.home, &error);
+  if (!homeLock) {
+    std::cerr << "tollan: " << error << "\n";
+    return 1;
+  }
   std::optional<kit::Sandbox> sandbox = kit::Sandbox::create(options.home, options.bundle, &error);
   if (!sandbox) {
     std::cerr << "tollan: " << error << "\n";

@@ -65,7 +65,13 @@ PXAlarmEvidence::PXAlarmEvidence() {
 // What is still in flight is cancelled with the context: the process ends.
 PXAlarmEvidence::~PXAlarmEvidence() = default;
 
-void PXAlarmEvidence::sendAlarmRequest(const std::string& content) {
+void PXAlarmEvidence::sendAlarmRequest(const std::string& content) { sendKeptAlarm(keepAlarmRequest(content)); }
+
+void PXAlarmEvidence::sendKeptAlarm(uint64_t key) { PXOwedRequests::sharedInstance().sendKept(key); }
+
+void PXAlarmEvidence::dropKeptAlarm(uint64_t key) { PXOwedRequests::sharedInstance().drop(key); }
+
+uint64_t PXAlarmEvidence::keepAlarmRequest(const std::string& content) {
   PXMoveContext& context = PXMoveContext::sharedInstance();
   const int32_t moveId = context.move_id() >= 1 ? context.move_id() : 0;
   // The evidence recorded for this alarm goes to this trip, though it ends meanwhile.
@@ -78,7 +84,12 @@ void PXAlarmEvidence::sendAlarmRequest(const std::string& content) {
                                                                {kAlarmIdParam, newAlarmId()},
                                                                {kRaiseTimeParam, kit::Time::now().wholeSecondsSince1970()}});
   request->setMethod(PXGenericRequest::kPost);
-  PXOwedRequests::sharedInstance().send(std::move(request), kRetryLevel, alarmHandlers());
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  const uint64_t key = owed.keep(std::move(request), kRetryLevel, alarmHandlers());
+  // Tried again at every attempt and at the app's end; until then the person
+  // must know that closing the app would lose it.
+  if (!owed.isStored(key)) tellSoon(kNotStoredText);
+  return key;
 }
 
 std::string PXAlarmEvidence::newAlarmId() {
@@ -345,15 +356,19 @@ bool PXAlarmEvidence::keepSegment(const std::string& path, const std::string& do
 }
 
 std::vector<std::string> PXAlarmEvidence::owedArchiveFolders(const std::string& cachesPath) {
-  return {kit::joinPath(cachesPath, "network")};
+  // The outbox's records, and the retry queue's archives of older runs.
+  return {PXOwedRequests::folderBesideCaches(cachesPath), kit::joinPath(cachesPath, "network")};
 }
 
 namespace {
 
 // The regular files of `folder` whose names `wanted` picks; a folder that
 // cannot be read, or an entry that fails, is passed over.
+// `complete`, when given, turns false when a folder that exists could not be
+// listed to its end.
 std::vector<std::filesystem::path> filesIn(const std::string& folder,
-                                           const std::function<bool(const std::string&)>& wanted) {
+                                           const std::function<bool(const std::string&)>& wanted,
+                                           bool* complete = nullptr) {
   std::vector<std::filesystem::path> files;
   std::error_code error;
   std::filesystem::directory_iterator it(folder, error);
@@ -362,6 +377,7 @@ std::vector<std::filesystem::path> filesIn(const std::string& folder,
     std::error_code entryError;
     if (wanted(it->path().filename().string()) && it->is_regular_file(entryError)) files.push_back(it->path());
   }
+  if (error && complete && error != std::errc::no_such_file_or_directory) *complete = false;
   return files;
 }
 
@@ -397,8 +413,9 @@ void PXAlarmEvidence::removeLeftSegments(const std::string& cachesPath, const st
     if (!segments.empty()) {
       // The archives of owed uploads name the files they send.
       std::string archives;
+      bool complete = true;
       for (const std::string& folder : archiveFolders) {
-        for (const auto& path : filesIn(folder, [](const std::string&) { return true; })) {
+        for (const auto& path : filesIn(folder, [](const std::string&) { return true; }, &complete)) {
           if (kit::WorkerQueue::isCancelled()) return;
           // An upload's archive names its file in a few hundred bytes; an
           // oversize one is no archive of ours and is not read.
@@ -407,6 +424,8 @@ void PXAlarmEvidence::removeLeftSegments(const std::string& cachesPath, const st
           if (std::optional<std::string> text = kit::readFile(path.string())) archives += *text;
         }
       }
+      // Not knowing every upload still owed, none is moved: it may be one of them.
+      if (!complete) segments.clear();
       for (const auto& segment : segments) {
         if (kit::WorkerQueue::isCancelled()) return;
         const std::string name = segment.filename().string();

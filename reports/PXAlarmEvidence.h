@@ -83,6 +83,8 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // Where segments the server did not accept are kept (in Documents): they
   // are the person's recording, never sent again and never removed here.
   static constexpr char kKeptFolder[] = "alarmRecords";
+  // The alarm could not be written to the phone: it lives only while the app runs.
+  static constexpr char kNotStoredText[] = "报警信息未能存入手机，送达前请勿关闭应用";
   // A field the server may ignore: the same in every attempt of one alarm.
   static constexpr char kAlarmIdParam[] = "alarm_id";
   // Alarms replay before anything else in the retry queue.
@@ -103,6 +105,13 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   void sendAlarmRequest(const std::string& content);
   // The trip the last alarm was raised in (0: none); nullopt before any.
   std::optional<int32_t> alarmTrip() const { return alarmTrip_; }
+  // The same alarm stored now, when the person commits to it, and sent only
+  // by sendKeptAlarm() (or by the next run if this one ends first); the
+  // person is told when it cannot be stored. Its key for the two below.
+  uint64_t keepAlarmRequest(const std::string& content);
+  void sendKeptAlarm(uint64_t key);
+  // The person took it back: it is never sent.
+  void dropKeptAlarm(uint64_t key);
 
   // A short recording that gets the microphone ready, in the home folder's
   // tmp/; nothing of it is kept. Not started while another recording runs.

@@ -1,6 +1,7 @@
 #include "reports/PXAlarmViewController.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "core/kit/PXViewHelpers.h"
 #include "core/location/PXLocationService.h"
@@ -234,6 +235,11 @@ void PXAlarmViewController::sendAlarmMessage() {
     PXFastServiceAlertView::show(kCannotSendText);
     return;
   }
+  // The person has committed to the alarm: it is stored now, so that a
+  // kill while the text message is on its way does not lose it. It is sent
+  // once the composer reports, and dropped only when the person cancels.
+  PXAlarmEvidence::sharedInstance().dropKeptAlarm(std::exchange(keptAlarm_, 0));
+  keptAlarm_ = PXAlarmEvidence::sharedInstance().keepAlarmRequest(alarmMessage_);
   // The composer shows the platform's own bar.
   kit::NavigationBar::appearance().backgroundImage = kit::Image();
   composer->messageComposeDelegate = weakFactory_.weakPtr();
@@ -275,6 +281,7 @@ void PXAlarmViewController::messageComposeViewControllerDidFinish(
       raiseWithoutSentMessage(kSendFailedText);
       break;
     case kit::MessageComposeResult::kCancelled:
+      PXAlarmEvidence::sharedInstance().dropKeptAlarm(std::exchange(keptAlarm_, 0));
       break;
   }
 }
@@ -290,7 +297,12 @@ void PXAlarmViewController::raiseWithoutSentMessage(const char* toast) {
 void PXAlarmViewController::sendAlarmRequest2Server(const std::string& content) {
   // The request belongs to the owner of the alarm's requests, so that neither
   // a later alarm nor this screen going cancels it.
-  PXAlarmEvidence::sharedInstance().sendAlarmRequest(content);
+  PXAlarmEvidence& evidence = PXAlarmEvidence::sharedInstance();
+  if (keptAlarm_ != 0) {
+    evidence.sendKeptAlarm(std::exchange(keptAlarm_, 0));
+  } else {
+    evidence.sendAlarmRequest(content);
+  }
 }
 
 void PXAlarmViewController::createAlarmSuccessView() {

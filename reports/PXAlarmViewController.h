@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -158,6 +159,8 @@ class PXAlarmViewController : public PXBaseViewController,
   kit::Button* recordFinishButton_ = nullptr;
   kit::MessageComposeViewController* messageController_ = nullptr;
   std::string alarmMessage_;
+  // The alarm stored at 发送, until the composer reports (PXAlarmEvidence::keepAlarmRequest).
+  uint64_t keptAlarm_ = 0;
   int recordTime_ = 0;
   bool finishRecord_ = false;
   // The steps back and "完成录音" cancel: the second ripple, the way to the

@@ -190,6 +190,36 @@ TEST_F(PXAlarmViewControllerTest, FlowFromTheComposerToTheRecording) {
   }
 }
 
+// From the press of 发送 the alarm is owed: it is stored while the composer
+// still holds the text message (a modem that takes its time), sent only once
+// the composer reports, and dropped only when the person cancels. A kill in
+// those seconds loses nothing: the next run sends it.
+TEST_F(PXAlarmViewControllerTest, AnAlarmIsKeptFromThePressOfSendSoAKillWhileTheComposerHoldsItLosesNothing) {
+  open();
+  ASSERT_TRUE(tap(alarm_->alarmButton()));
+  env().fastForwardBy(300ms);
+  EXPECT_EQ(PXOutboxRecordNames().size(), 1u);
+  ASSERT_TRUE(sms_.finish(Result::kCancelled));
+  env().runUntilIdle();
+  EXPECT_THAT(PXOutboxRecordNames(), ::testing::IsEmpty());
+
+  ASSERT_TRUE(tap(alarm_->alarmButton()));
+  env().fastForwardBy(300ms);
+  const std::string body = alarm_->alarmMessage();
+  EXPECT_EQ(PXOutboxRecordNames().size(), 1u);
+  env().fastForwardBy(3s);
+  EXPECT_EQ(server().requestCount(PXAlarmEvidence::kAlarmPath), 0u) << "sent before the composer reported";
+
+  alarm_ = nullptr;
+  env().restartContext();  // killed while the composer holds the message
+  PXStartRun(env(), server());
+  PXAlarmEvidence::sharedInstance();  // made at launch: takes up what the last run owed
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(PXAlarmEvidence::kAlarmPath) == 1; }));
+  EXPECT_EQ(server().lastRequest(PXAlarmEvidence::kAlarmPath).formValue("content"), body);
+  ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+  EXPECT_THAT(PXOutboxRecordNames(), ::testing::IsEmpty());
+}
+
 TEST_F(PXAlarmViewControllerTest, TheAlarmRequestCarriesTheMessageAndTheTrip) {
   PXLiteStorage::sharedInstance().setAlarm_sms_number("110");
   PXLiteStorage::sharedInstance().setAlarm_sms_text("{user_name}在{loc_name}");
@@ -452,7 +482,7 @@ TEST_F(PXAlarmViewControllerTest, ARefusedAlarmEndsWithTheServersWordsAnOpenOneI
       {"413 page", Reply::raw("<html>too large</html>", "text/html", 413), true, refused},
       {"refusal envelope", Reply::envelope(7001, "重复报警"), true, refused + "：重复报警"},
       {"500 page", Reply::raw("<html>oops</html>", "text/html", 500), false, ""},
-      {"503 envelope", Reply::json(R"({"error":1,"message":"busy"})", 503), false, ""},
+      {"503 envelope", Reply::json(R"({"error":1,"message":"busy"})", 503), true, refused + "：busy"},
       {"429", Reply::raw("", "text/plain", 429), false, ""},
       {"408", Reply::raw("", "text/plain", 408), false, ""},
       {"unreadable 200", Reply::raw("<html></html>", "text/html", 200), false, ""},
@@ -761,7 +791,7 @@ TEST_F(PXAlarmViewControllerTest, AtStartSegmentsNoUploadHoldsAreKeptAsideNeverR
   ASSERT_TRUE(kit::makeDirectories(kit::joinPath(caches, "network")));
   ASSERT_TRUE(kit::writeFileAtomically(kit::joinPath(caches, "network/10_110_x_0.110"),
                                        R"({"upload_file_object":")" + kit::joinPath(caches, queued) + R"("})"));
-  // A folder that cannot be listed is passed over, not thrown at.
+  // A folder that is not there is passed over.
   const std::string unreadable = kit::joinPath(caches, "gone");
 
   std::optional<size_t> keptCount;
@@ -1038,9 +1068,9 @@ TEST(PXAlarmEvidenceRestartTest, AnAlarmAKillInterruptedIsSentInTheNextRunUntilI
   EXPECT_EQ(server.requestCount(alarm), 4u);
 }
 
-// A segment whose upload a kill interrupted is in the retry store: the next
-// run keeps its file at launch, its retry queue sends it, and the file goes
-// once the server has it.
+// A segment whose upload a kill interrupted is in the outbox: the next run
+// keeps its file at launch, takes its upload up, and the file goes once the
+// server has it.
 TEST(PXAlarmEvidenceRestartTest, ASegmentAKillInterruptedIsSentByTheNextRunAndThenRemoved) {
   kit::testing::TestEnvironment env;
   PXFakeAppServer server;
@@ -1065,8 +1095,11 @@ TEST(PXAlarmEvidenceRestartTest, ASegmentAKillInterruptedIsSentByTheNextRunAndTh
   sortLeftSegments(env);  // at launch
   EXPECT_TRUE(kit::fileExists(segment));
   PXAlarmEvidence::sharedInstance();
-  replayRetryQueue(env);
-  EXPECT_EQ(server.requestCount(kUploadPath), 2u);
+  PXUploadManager::adoptSavedUploads();
+  ASSERT_TRUE(env.runUntil([&] {
+    return server.requestCount(kUploadPath) == 2 && PXOwedRequests::sharedInstance().pendingCount() == 0;
+  }));
+  env.runUntilIdle();
   EXPECT_FALSE(kit::fileExists(segment));
   EXPECT_TRUE(PXRetryArchiveNames().empty());
 }

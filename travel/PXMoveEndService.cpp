@@ -7,7 +7,6 @@
 #include "core/PXNotification.h"
 #include "core/move/PXMoveContext.h"
 #include "core/move/PXMoveRescheduleService.h"
-#include "core/net/PXFastServiceRequest.h"
 #include "core/net/PXOwedRequests.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
@@ -63,9 +62,7 @@ void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion
   // Guardians are owed the end: it is stored before its first attempt, goes
   // as the person who ran the trip, and is never repeated by the transport
   // on its own (the app decides what goes again).
-  quitRequest_->captureIdentity();
-  quitRequest_->setFreshConnection(true);
-  quitArchive_ = PXFastServiceRequest::sharedInstance().cacheClaimedRequest(*quitRequest_, kRetryLevel);
+  quitArchive_ = PXOwedRequests::sharedInstance().storeForMaker(*quitRequest_, kRetryLevel);
   PXGenericRequest* request = quitRequest_.get();
   // Safe: the request belongs to this service, which lives as long as the
   // context, and a cancelled or destroyed request never calls back.
@@ -75,7 +72,7 @@ void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion
     if (PXGenericRequest::isDeliveryOpen(errNo, request->httpStatus())) {
       // Sent again until the server has it, whatever becomes of the trip here.
       PXOwedRequests::sharedInstance().sendAgainLater(request->copyForResend(), std::exchange(quitArchive_, {}),
-                                                      endHandlers(moveId));
+                                                      endHandlers(moveId), kRetryLevel);
     } else {
       forgetQuitArchive();
       PXMoveContext::sharedInstance().noteEndDelivered(moveId);
@@ -205,7 +202,5 @@ bool PXMoveEndService::isOwedToGuardians(std::string_view url) {
 }
 
 void PXMoveEndService::forgetQuitArchive() {
-  if (quitArchive_.empty()) return;
-  kit::removeFile(quitArchive_);
-  PXFastServiceRequest::sharedInstance().release(std::exchange(quitArchive_, {}));
+  PXOwedRequests::sharedInstance().forgetRecord(std::exchange(quitArchive_, {}));
 }

@@ -37,6 +37,7 @@ struct Outcome {
   std::condition_variable arrived;
   bool done = false;
   bool failed = false;
+  bool open = false;  // the failure left delivery open
 };
 
 }  // namespace
@@ -91,11 +92,7 @@ int PXFastServiceRequest::levelOfFile(const std::string& path) {
 }
 
 bool PXFastServiceRequest::cacheFailedRequest(const PXGenericRequest& request, int level) {
-  return !writeArchive(request, level, /*claimed=*/false).empty();
-}
-
-std::string PXFastServiceRequest::cacheClaimedRequest(const PXGenericRequest& request, int level) {
-  return writeArchive(request, level, /*claimed=*/true);
+  return !writeArchive(request, level).empty();
 }
 
 bool PXFastServiceRequest::claim(const std::string& path) {
@@ -108,7 +105,7 @@ void PXFastServiceRequest::release(const std::string& path) {
   claimed_.erase(fileNameOf(path));
 }
 
-std::string PXFastServiceRequest::writeArchive(const PXGenericRequest& request, int level, bool claimed) {
+std::string PXFastServiceRequest::writeArchive(const PXGenericRequest& request, int level) {
   if (level > kHighestLevel) {
     KIT_LOG(kWarning) << "retry queue: not archiving " << request.url() << " above level " << kHighestLevel;
     return {};
@@ -132,16 +129,14 @@ std::string PXFastServiceRequest::writeArchive(const PXGenericRequest& request, 
   std::string written;
   for (int n = 1; n < 100000; ++n) {
     const std::string path = stem + std::to_string(n) + ".110";
-    // Claimed before it appears, so that no pass ever sees it unclaimed.
-    if (claimed && !claim(path)) continue;
     if (link(temporary.c_str(), path.c_str()) == 0) {
       written = path;
       break;
     }
-    if (claimed) release(path);
     if (errno != EEXIST) break;
   }
   kit::removeFile(temporary);
+  if (!written.empty()) kit::syncFolder(folder);
   if (written.empty()) KIT_LOG(kWarning) << "retry queue: cannot name an archive for " << request.url();
   return written;
 }
@@ -218,15 +213,17 @@ void PXFastServiceRequest::checkAndRestoreFailedRequest() {
       continue;
     }
     report("send " + name);
-    const bool goOn = replay(std::move(request), level, path);
+    const Replayed replayed = replay(std::move(request), level, path);
     release(path);
-    if (!goOn) break;
+    // A refusal concerns that archive alone; an open delivery, the server.
+    if (replayed != Replayed::kAnswered) break;
   }
   checking_ = false;
   report("end");
 }
 
-bool PXFastServiceRequest::replay(std::unique_ptr<PXGenericRequest> request, int level, const std::string& path) {
+PXFastServiceRequest::Replayed PXFastServiceRequest::replay(std::unique_ptr<PXGenericRequest> request, int level,
+                                                        const std::string& path) {
   auto outcome = std::make_shared<Outcome>();
   PXGenericRequest* replayed = request.get();
   // Safe: the request lives until its outcome has been delivered (its
@@ -235,11 +232,11 @@ bool PXFastServiceRequest::replay(std::unique_ptr<PXGenericRequest> request, int
   request->onError = [this, replayed, level, outcome](int code, const std::string&) {
     // A reset or a time-out may have lost the request on the way, like an
     // unreadable reply: only a server's own answer ends an archived request.
-    if (PXGenericRequest::isDeliveryOpen(code, replayed->httpStatus()) && level + kLevelStep <= kHighestLevel) {
-      cacheFailedRequest(*replayed, level + kLevelStep);
-    }
+    const bool open = PXGenericRequest::isDeliveryOpen(code, replayed->httpStatus());
+    if (open && level + kLevelStep <= kHighestLevel) cacheFailedRequest(*replayed, level + kLevelStep);
     std::lock_guard lock(outcome->mutex);
     outcome->failed = true;
+    outcome->open = open;
   };
   request->onComplete = [outcome](const PXResult&, int, const std::string&) {
     {
@@ -263,12 +260,13 @@ bool PXFastServiceRequest::replay(std::unique_ptr<PXGenericRequest> request, int
     // later run sends it again.
     KIT_LOG(kInfo) << "retry queue: the application ends; " << fileNameOf(path) << " stays for a later run";
     release();
-    return false;
+    return Replayed::kStop;
   }
   kit::removeFile(path);  // whatever the outcome: a failure was archived anew
 
   bool done = false;
   bool failed = false;
+  bool open = false;
   {
     std::unique_lock lock(outcome->mutex);
     const auto until = std::chrono::steady_clock::now() + kOutcomeWait;
@@ -278,6 +276,7 @@ bool PXFastServiceRequest::replay(std::unique_ptr<PXGenericRequest> request, int
     }
     done = outcome->done;
     failed = outcome->failed;
+    open = outcome->open;
   }
   release();
   if (!done) KIT_LOG(kWarning) << "retry queue: no outcome for " << fileNameOf(path) << "; the pass ends";
@@ -285,5 +284,6 @@ bool PXFastServiceRequest::replay(std::unique_ptr<PXGenericRequest> request, int
   if (delivered && !file.empty()) {
     kit::NotificationCenter::defaultCenter().postOnMainThread(kDidDeliverFileNotification, kit::Value{{"file", file}});
   }
-  return delivered;
+  if (!done) return Replayed::kStop;
+  return failed && open ? Replayed::kOpen : Replayed::kAnswered;
 }

@@ -14,17 +14,16 @@
 
 class PXGenericRequest;
 
-// The retry queue of requests that must reach the server even when they fail
-// at first (a trip's end, its uploads). Work someone is owed is archived
-// before its first attempt by its sender (PXOwedRequests), which claims the
-// archive while it sends it in this run; what a killed run left is claimed
-// again by the owners that take it up at the next launch. What no owner holds
-// is replayed by the queue when the network comes back and at every
-// activation, lowest level first, waiting `level` seconds from the start of
-// the pass, and re-archives a replay that fails the same way, or in transport
-// (a reset, a time-out), at level + 5, up to 120; a server's error code drops
-// it. A pass removes a file that is no request's archive and leaves one it
-// cannot read, or larger than kLargestArchive, where it is.
+// The retry queue of requests archived after a failure. Work someone is owed
+// is not here: it lives in the outbox (PXOwedRequests), a folder the passes
+// never read. The queue replays its archives when the network comes back and
+// at every activation, lowest level first, waiting `level` seconds from the
+// start of the pass, and re-archives a replay that fails the same way, or in
+// transport (a reset, a time-out), at level + 5, up to 120; a server's answer
+// drops it. A pass goes on past an archive the server refused and stops at
+// one whose delivery stayed open (the server is likely down). It removes a
+// file that is no request's archive and leaves one it cannot read, or larger
+// than kLargestArchive, where it is.
 //
 // Archives are files "<level>_<seconds>_<hash>_<n>.110" in Caches/network, so
 // they survive restarts. Passes run on the worker queue, one at a time; the
@@ -58,12 +57,8 @@ class PXFastServiceRequest {
   // Archives `request` at `level`; false when it could not be written (or the
   // level is above the highest).
   bool cacheFailedRequest(const PXGenericRequest& request, int level);
-  // Archives `request` at `level` for an owner that sends it itself: the path
-  // of the archive, empty when it could not be written. Passes leave a claimed
-  // archive alone until release(); the owner removes it once it is delivered.
-  std::string cacheClaimedRequest(const PXGenericRequest& request, int level);
-  // Claims an archive an earlier run left (a pass may hold it right now:
-  // false then); releases a claim.
+  // Claims an archive (a pass may hold it right now: false then); releases a
+  // claim. Passes leave a claimed archive alone.
   bool claim(const std::string& path);
   void release(const std::string& path);
   // With some network, hands a pass to the worker queue.
@@ -91,15 +86,16 @@ class PXFastServiceRequest {
   void adjustNetworkMaxBandWidth() {}
   void startPassIfOnline(int64_t networkStatus);
   void report(const std::string& event);
-  // Sends one decoded request and waits for its outcome. False: the pass
-  // must end (a failure, or shutdown).
-  bool replay(std::unique_ptr<PXGenericRequest> request, int level, const std::string& path);
+  enum class Replayed { kAnswered, kOpen, kStop };
+  // Sends one decoded request and waits for its outcome: answered (delivered
+  // or refused), delivery open, or no outcome (shutdown).
+  Replayed replay(std::unique_ptr<PXGenericRequest> request, int level, const std::string& path);
 
   std::atomic<bool> checking_{false};
   std::atomic<bool> ending_{false};  // the application is terminating
   std::once_flag folderOnce_;
   std::string folder_;
-  std::string writeArchive(const PXGenericRequest& request, int level, bool claimed);
+  std::string writeArchive(const PXGenericRequest& request, int level);
 
   std::mutex writeMutex_;
   std::mutex claimMutex_;

@@ -189,6 +189,26 @@ TEST_F(PXFastServiceRequestTest, ReplaysTheLowestLevelFirstEachAfterItsWait) {
   EXPECT_THAT(archiveNames(), IsEmpty());
 }
 
+// A refusal concerns its archive alone: the pass goes on with the next. A
+// failure that leaves delivery open says the server is down: the pass stops
+// and the rest wait for a later one.
+TEST_F(PXFastServiceRequestTest, APassGoesOnPastARefusedArchiveAndStopsAtOneLeftOpen) {
+  server().reply("move/3/end", PXFakeAppServer::Reply::envelope(6002, "kicked"));
+  server().reply("move/4/end", kOk);
+  server().reply("move/5/end", PXFakeAppServer::Reply::raw("<html>busy</html>", "text/html", 503));
+  server().reply("move/6/end", kOk);
+  archive("move/3/end", 2);
+  archive("move/4/end", 3);
+  archive("move/5/end", 4);
+  archive("move/6/end", 5);
+
+  activate();
+  EXPECT_EQ(runPass().size(), 3u);
+  EXPECT_EQ(server().requestCount("move/4/end"), 1u);
+  EXPECT_EQ(server().requestCount("move/6/end"), 0u);
+  EXPECT_EQ(archiveLevels(), (std::vector<int>{5, 9}));
+}
+
 struct FailureCase {
   const char* name;  // letters only: it becomes part of the test name
   int level;

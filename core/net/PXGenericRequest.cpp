@@ -260,6 +260,7 @@ std::optional<kit::HttpRequest> PXGenericRequest::buildHttpRequest() const {
   const Identity who = identity_ ? *identity_ : Identity{store.user_id(), store.token()};
   if (who.uid) http.headers.push_back({"uid", *who.uid});
   if (who.token) http.headers.push_back({"token", *who.token});
+  if (!idempotencyKey_.empty()) http.headers.push_back({kIdempotencyKeyHeader, idempotencyKey_});
   if (std::optional<std::string> signature = PXSignature::headerValue()) {
     http.headers.push_back({"signature", *signature});
   }
@@ -427,9 +428,10 @@ void PXGenericRequest::notifyError(int code, const std::string& message, const k
 void PXGenericRequest::handleSignInLoss(int code, const std::string& message) {
   if (code != 6001 && code != 6002 && code != 6015) return;
   PXLiteStorage& store = PXLiteStorage::sharedInstance();
-  // A request sent as someone who has signed out since speaks for nobody
-  // signed in now: its refusal must not sign the present user out.
-  if (identity_ && identity_->uid != store.user_id()) return;
+  // A request sent as someone who has signed out since, or with a token the
+  // same person has replaced by signing in again, speaks for nobody signed in
+  // now: its refusal must not sign the present sign-in out.
+  if (identity_ && (identity_->uid != store.user_id() || identity_->token != store.token())) return;
   if (code == 6001) {
     kit::NotificationCenter::defaultCenter().post(PXNotification::kUserInvalid);
     return;
@@ -457,6 +459,7 @@ kit::Value PXGenericRequest::encode() const {
   // The request's own time-out: a replay must not wait for ever.
   archived.set("timeOutSeconds", timeOutSeconds_);
   if (freshConnection_) archived.set("fresh_connection", true);
+  if (!idempotencyKey_.empty()) archived.set("idempotency_key", idempotencyKey_);
   if (identity_) {
     kit::Value who = kit::Value::dictionary();
     if (identity_->uid) who.set("uid", *identity_->uid);
@@ -480,9 +483,12 @@ std::unique_ptr<PXGenericRequest> PXGenericRequest::copyForResend() const {
 
 bool PXGenericRequest::isDeliveryOpen(int errNo, int httpStatus) {
   if (errNo == kNoNetwork || errNo == kTransportFailure) return true;
-  if (httpStatus == 408 || httpStatus == 429 || httpStatus >= 500) return true;
-  // A page without an envelope proves the server had it only as a refusal.
-  if (errNo == kUnreadableReply) return httpStatus < 400;
+  // A page without an envelope proves the server had it only as a refusal;
+  // a proxy's or an overloaded server's page says nothing of the request.
+  if (errNo == kUnreadableReply) {
+    return httpStatus < 400 || httpStatus == 408 || httpStatus == 429 || httpStatus >= 500;
+  }
+  // An envelope is the server's own answer, whatever the status around it.
   return false;
 }
 
@@ -511,6 +517,12 @@ std::unique_ptr<PXGenericRequest> PXGenericRequest::decode(const kit::Value& arc
   const kit::Value* timeOut = archived.find("timeOutSeconds");
   request->timeOutSeconds_ = timeOut && timeOut->isNumber() ? saneTimeOut(timeOut->doubleValue()) : kDefaultTimeOut;
   request->freshConnection_ = archived["fresh_connection"].boolValue();
+  if (const kit::Value* key = archived.find("idempotency_key"); key && key->isString()) {
+    // A header value: a line break would split the request.
+    if (key->asString().size() <= 128 && key->asString().find_first_of("\r\n") == std::string::npos) {
+      request->idempotencyKey_ = key->asString();
+    }
+  }
   if (const kit::Value* who = archived.find("identity"); who && who->isDictionary()) {
     Identity identity;
     if (const kit::Value* uid = who->find("uid"); uid && uid->isString()) identity.uid = uid->asString();

@@ -126,14 +126,21 @@ class PXGenericRequest {
   // For requests whose repeats the app decides.
   bool freshConnection() const { return freshConnection_; }
   void setFreshConnection(bool fresh) { freshConnection_ = fresh; }
+  // An id of the request's own, the same in every attempt (also in its
+  // archive), sent as the header kIdempotencyKeyHeader so that a server that
+  // got it twice can keep one; empty: none is sent.
+  static constexpr char kIdempotencyKeyHeader[] = "Idempotency-Key";
+  const std::string& idempotencyKey() const { return idempotencyKey_; }
+  void setIdempotencyKey(std::string key) { idempotencyKey_ = std::move(key); }
   // A copy to send again: the same address, parameters, method, upload,
-  // identity and connection rule; no delegate, no blocks.
+  // identity, id and connection rule; no delegate, no blocks.
   std::unique_ptr<PXGenericRequest> copyForResend() const;
 
   // Whether an outcome leaves open that the server had the request: no
-  // network, a transport failure (a reset, a time-out), 408, 429, a 5xx, or an
-  // unreadable reply that is not a refusal. Any envelope, and a 4xx page other
-  // than 408 and 429, prove the server had it.
+  // network, a transport failure (a reset, a time-out), or a page without an
+  // envelope under 408, 429, a 5xx or a status below 400. Any readable
+  // envelope, whatever the HTTP status, and a 4xx page other than 408 and 429,
+  // are the server's answer.
   static bool isDeliveryOpen(int errNo, int httpStatus);
 
   // The archived form, for the retry queue. Decoding restores no delegate or
@@ -174,6 +181,7 @@ class PXGenericRequest {
   bool sync_ = false;
   bool freshConnection_ = false;
   std::optional<Identity> identity_;
+  std::string idempotencyKey_;
   int httpStatus_ = 0;
   const std::atomic<bool>* syncCancelled_ = nullptr;
   std::string filePath_;

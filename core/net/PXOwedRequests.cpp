@@ -1,17 +1,31 @@
 #include "core/net/PXOwedRequests.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <random>
+#include <set>
+#include <string_view>
 #include <vector>
 
 #include "core/net/PXFastServiceRequest.h"
+#include "core/storage/PXLiteStorage.h"
 #include "core/system/PXFastServiceNetWorkState.h"
 #include "kit/base/AppContext.h"
+#include "kit/base/Clock.h"
 #include "kit/base/Files.h"
+#include "kit/base/Json.h"
 #include "kit/base/Log.h"
 #include "kit/base/MainQueue.h"
+#include "kit/base/Value.h"
 #include "kit/base/WorkerQueue.h"
 #include "kit/net/Reachability.h"
 
@@ -30,116 +44,334 @@ bool uploadFileExists(const PXGenericRequest& request) {
   return std::all_of(objects.begin(), objects.end(), exists);
 }
 
+constexpr char kFolderName[] = "Outbox";
+constexpr char kAsideFolder[] = "aside";
+constexpr char kPartialFolder[] = ".partial";
+constexpr char kRecordSuffix[] = ".110";
+// The record's own fields beside the request's.
+constexpr char kRecordKey[] = "outbox";
+
+// A sign-in refusal: the token the request went with is no longer valid.
+bool isSignInRefusal(int errNo) { return errNo == 6002 || errNo == 6015; }
+
+std::string newRecordId() {
+  // Unique across runs and phones without asking anyone: 128 random bits.
+  std::random_device random;
+  const uint64_t high = (static_cast<uint64_t>(random()) << 32) | random();
+  const uint64_t low = (static_cast<uint64_t>(random()) << 32) | random();
+  char text[40];
+  std::snprintf(text, sizeof(text), "%016" PRIx64 "%016" PRIx64, high, low);
+  return text;
+}
+
+// The trip a request belongs to: "move/<id>/..." or its "move_id"; 0 for none.
+int64_t tripOf(const PXGenericRequest& request) {
+  constexpr std::string_view kMove = "move/";
+  const std::string& url = request.url();
+  if (url.starts_with(kMove)) {
+    const int64_t id = kit::integerValueOfText(url.substr(kMove.size(), url.find('/', kMove.size()) - kMove.size()));
+    if (id > 0) return id;
+  }
+  if (request.params()) {
+    if (const kit::Value* id = request.params()->find("move_id"); id && id->isNumber()) return id->intValue();
+  }
+  return 0;
+}
+
+// The second a record's name carries ("<level>_<seconds>_<hash>_<n>.110"), for
+// an archive an earlier version wrote without the record's fields.
+double secondsInName(const std::string& name) {
+  const size_t first = name.find('_');
+  if (first == std::string::npos) return 0;
+  const size_t second = name.find('_', first + 1);
+  return static_cast<double>(kit::integerValueOfText(name.substr(first + 1, second - first - 1)));
+}
+
+std::string fileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Moves a record no request can be made of out of the way, once: later
+// launches neither read nor log it again.
+void setAside(const std::string& folder, const std::string& path, const char* why) {
+  const std::string aside = kit::joinPath(folder, kAsideFolder);
+  kit::makeDirectories(aside);
+  if (std::rename(path.c_str(), kit::joinPath(aside, fileNameOf(path)).c_str()) == 0) {
+    KIT_LOG(kWarning) << "outbox: " << fileNameOf(path) << " set aside (" << why << ")";
+  }
+}
+
 }  // namespace
 
 PXOwedRequests& PXOwedRequests::sharedInstance() { return kit::AppContext::current().singleton<PXOwedRequests>(); }
 
 PXOwedRequests::PXOwedRequests() {
-  // Safe: the token is a member; destroying this owner ends the observation.
-  reachabilityObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
-      kit::Reachability::kChangedNotification, [this](const kit::Notification&) {
-        // After the network state has taken the change (another observer of it).
-        kit::MainQueue::post(weakFactory_.bind(&PXOwedRequests::sendWaitingNow));
-      });
+  folder_ = folderBesideCaches(kit::AppContext::current().sandbox().cachesPath());
+  kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
+  // Safe: the tokens are members; destroying this owner ends the observations.
+  reachabilityObservation_ = center.addObserver(kit::Reachability::kChangedNotification, [this](const kit::Notification&) {
+    // After the network state has taken the change (another observer of it).
+    kit::MainQueue::post(weakFactory_.bind(&PXOwedRequests::sendWaitingNow));
+  });
+  terminationObservation_ = center.addObserver(kit::ApplicationNotification::kWillTerminate,
+                                               [this](const kit::Notification&) { storeWhatIsNotStored(); });
 }
 
 // What is in flight is cancelled with the context (the process ends); the
-// archives stay for the next run.
-PXOwedRequests::~PXOwedRequests() = default;
+// records stay for the next run, and one that could not be written is tried
+// once more.
+PXOwedRequests::~PXOwedRequests() { storeWhatIsNotStored(); }
 
-uint64_t PXOwedRequests::send(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers) {
-  if (!request) return 0;
-  // It goes as the person who made it, in every attempt and after a restart.
-  request->captureIdentity();
-  request->setFreshConnection(true);
-  std::string path = PXFastServiceRequest::sharedInstance().cacheClaimedRequest(*request, level);
-  if (path.empty()) KIT_LOG(kWarning) << "owed request " << request->url() << " is not stored; sent all the same";
-  return start(std::move(request), std::move(path), std::move(handlers));
+std::string PXOwedRequests::folderBesideCaches(const std::string& cachesPath) {
+  return kit::joinPath(std::filesystem::path(cachesPath).parent_path().string(), kFolderName);
 }
 
-uint64_t PXOwedRequests::sendAgainLater(std::unique_ptr<PXGenericRequest> request, std::string archivePath,
-                                        Handlers handlers) {
+std::string PXOwedRequests::folder() const {
+  if (!kit::isDirectory(folder_)) kit::makeDirectories(folder_, 0700);
+  return folder_;
+}
+
+std::string PXOwedRequests::writeRecord(const PXGenericRequest& request, int level, double madeAt,
+                                        const std::string& path) {
+  kit::Value record = request.encode();
+  kit::Value fields = kit::Value::dictionary();
+  fields.set("level", level);
+  fields.set("made", madeAt);
+  fields.set("trip", tripOf(request));
+  record.set(kRecordKey, fields);
+  const std::string text = kit::Archive::encode(record);
+  const std::string outbox = folder();
+  if (!path.empty()) {
+    // A record rewritten (a new token): replaced whole or not at all.
+    if (!kit::writeFileAtomically(path, text, 0600)) return {};
+    kit::syncFolder(outbox);
+    return path;
+  }
+  const std::string partial = kit::joinPath(outbox, kPartialFolder);
+  kit::makeDirectories(partial);
+  static std::atomic<uint64_t> sequence{0};
+  const std::string temporary = kit::joinPath(partial, std::to_string(getpid()) + "-" + std::to_string(sequence++));
+  // A record carries the sign-in token of the person who made the request.
+  if (!kit::writeFileAtomically(temporary, text, 0600)) return {};
+  const std::string stem =
+      kit::joinPath(outbox, std::to_string(level) + "_" + request.uniqueIdentifier() + "_");
+  std::string written;
+  for (int n = 1; n < 100000; ++n) {
+    const std::string name = stem + std::to_string(n) + kRecordSuffix;
+    // link() fails on a name that is taken: two records never replace each other.
+    if (link(temporary.c_str(), name.c_str()) == 0) {
+      written = name;
+      break;
+    }
+    if (errno != EEXIST) break;
+  }
+  kit::removeFile(temporary);
+  // The new name survives a power cut only once the folder is on disk.
+  if (!written.empty() && !kit::syncFolder(outbox)) KIT_LOG(kWarning) << "outbox: cannot flush the folder";
+  return written;
+}
+
+PXOwedRequests::Entry& PXOwedRequests::add(std::unique_ptr<PXGenericRequest> prototype, int level,
+                                           std::string recordPath, double madeAt, Handlers handlers) {
+  Entry& entry = entries_.emplace_back();
+  entry.key = ++lastKey_;
+  entry.level = level;
+  entry.prototype = std::move(prototype);
+  // It goes as the person who made it, in every attempt and after a restart,
+  // never repeated by the transport, and always with the same id.
+  entry.prototype->captureIdentity();
+  entry.prototype->setFreshConnection(true);
+  if (entry.prototype->idempotencyKey().empty()) entry.prototype->setIdempotencyKey(newRecordId());
+  entry.recordPath = std::move(recordPath);
+  entry.stored = !entry.recordPath.empty();
+  entry.madeAt = madeAt;
+  entry.handlers = std::move(handlers);
+  if (entry.handlers.amend) entry.handlers.amend(*entry.prototype);
+  return entry;
+}
+
+void PXOwedRequests::store(Entry& entry) {
+  const bool was = entry.stored;
+  const std::string path = writeRecord(*entry.prototype, entry.level, entry.madeAt, entry.recordPath);
+  if (path.empty()) {
+    // A rewrite that failed leaves the record as it was: still on disk.
+    if (entry.recordPath.empty()) {
+      KIT_LOG(kWarning) << "outbox: cannot store " << entry.prototype->url() << "; kept in memory, tried again";
+    }
+    return;
+  }
+  entry.recordPath = path;
+  entry.stored = true;
+  if (!was && entry.handlers.onStoredChanged) {
+    const auto told = entry.handlers.onStoredChanged;
+    told(true);
+  }
+}
+
+uint64_t PXOwedRequests::keep(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers) {
   if (!request) return 0;
-  request->setFreshConnection(true);
-  return start(std::move(request), std::move(archivePath), std::move(handlers), /*sentOnce=*/true);
+  Entry& entry =
+      add(std::move(request), level, {}, kit::Time::now().secondsSince1970(), std::move(handlers));
+  store(entry);
+  return entry.key;
+}
+
+void PXOwedRequests::sendKept(uint64_t key) {
+  auto it = find(key);
+  if (it == entries_.end() || it->started) return;
+  it->started = true;
+  sendAttempt(*it);
+}
+
+uint64_t PXOwedRequests::send(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers) {
+  const uint64_t key = keep(std::move(request), level, std::move(handlers));
+  sendKept(key);
+  return key;
+}
+
+bool PXOwedRequests::isStored(uint64_t key) const {
+  auto it = find(key);
+  return it != entries_.end() && it->stored;
+}
+
+std::string PXOwedRequests::storeForMaker(PXGenericRequest& request, int level) {
+  request.captureIdentity();
+  request.setFreshConnection(true);
+  if (request.idempotencyKey().empty()) request.setIdempotencyKey(newRecordId());
+  const std::string path = writeRecord(request, level, kit::Time::now().secondsSince1970(), {});
+  if (path.empty()) KIT_LOG(kWarning) << "outbox: cannot store " << request.url();
+  return path;
+}
+
+void PXOwedRequests::forgetRecord(const std::string& path) {
+  if (path.empty()) return;
+  kit::removeFile(path);
+  kit::syncFolder(folder_);
+}
+
+uint64_t PXOwedRequests::sendAgainLater(std::unique_ptr<PXGenericRequest> request, std::string recordPath,
+                                        Handlers handlers, int level) {
+  if (!request) return 0;
+  if (!recordPath.empty()) level = PXFastServiceRequest::levelOfFile(recordPath);
+  Entry& entry =
+      add(std::move(request), level, std::move(recordPath), kit::Time::now().secondsSince1970(), std::move(handlers));
+  entry.started = true;
+  entry.attempts = 1;
+  entry.lastAttempt = kit::Clock::current().nowTicks();
+  scheduleRetry(entry);
+  return entry.key;
 }
 
 void PXOwedRequests::adopt(int level, Match matches, HandlersFor handlersFor, std::function<void(size_t)> done) {
-  const std::string folder = PXFastServiceRequest::sharedInstance().cacheDirectoryName();
+  const std::string outbox = folder();
   // Safe: the worker queue finishes before the context destroys this owner,
   // and the result reaches it only while it lives.
   auto takeUp = kit::bindToMainQueue(
       weakFactory_.weakPtr(),
       [this, matches = std::move(matches), handlersFor = std::move(handlersFor), done = std::move(done)](
           std::vector<Found> found) { this->takeUp(std::move(found), matches, handlersFor, done); });
-  kit::WorkerQueue::post([folder, level, takeUp = std::move(takeUp)] {
+  kit::WorkerQueue::post([outbox, level, takeUp = std::move(takeUp)] {
     std::vector<std::string> paths;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-      const std::string name = entry.path().filename().string();
-      if (!entry.is_regular_file(error) || !name.ends_with(".110")) continue;
-      if (PXFastServiceRequest::levelOfFile(name) == level) paths.push_back(entry.path().string());
+    // A read error ends the listing; what was listed is still taken up.
+    for (auto it = std::filesystem::directory_iterator(outbox, error); !error && it != std::filesystem::directory_iterator();
+         it.increment(error)) {
+      const std::string name = it->path().filename().string();
+      std::error_code typeError;
+      if (!name.ends_with(kRecordSuffix) || !it->is_regular_file(typeError)) continue;
+      if (PXFastServiceRequest::levelOfFile(name) == level) paths.push_back(it->path().string());
     }
-    // Oldest first: the names carry the second they were made.
-    std::sort(paths.begin(), paths.end());
+    if (error) KIT_LOG(kWarning) << "outbox: listing stopped: " << error.message();
     std::vector<Found> found;
     for (const std::string& path : paths) {
       if (kit::WorkerQueue::isCancelled()) return;
-      // One too large or unreadable is left where it is (the read says why).
-      const std::optional<std::string> text = PXFastServiceRequest::readArchive(path);
-      if (!text) continue;
-      std::unique_ptr<PXGenericRequest> request = PXGenericRequest::unarchive(*text);
-      if (!request) {
-        KIT_LOG(kWarning) << "owed requests: " << path << " left aside (not a request's archive)";
+      std::optional<std::string> text = PXFastServiceRequest::readArchive(path);
+      if (!text) {
+        // Too large or unreadable: never sent, never read again.
+        if (kit::isRegularFile(path)) setAside(outbox, path, "too large or unreadable");
         continue;
       }
-      found.push_back({path, std::shared_ptr<PXGenericRequest>(std::move(request))});
+      std::optional<kit::Value> record = kit::Archive::decode(*text);
+      std::unique_ptr<PXGenericRequest> request = record ? PXGenericRequest::decode(*record) : nullptr;
+      if (!request) {
+        setAside(outbox, path, "not a request's record");
+        continue;
+      }
+      const kit::Value& made = (*record)[kRecordKey]["made"];
+      const double madeAt = made.isNumber() ? made.doubleValue() : secondsInName(fileNameOf(path));
+      found.push_back({path, std::shared_ptr<PXGenericRequest>(std::move(request)), madeAt});
     }
+    // Newest first: with many waiting, the latest alarm goes before old ones.
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.madeAt > b.madeAt; });
     takeUp(std::move(found));
   });
 }
 
 void PXOwedRequests::takeUp(std::vector<Found> found, const Match& matches, const HandlersFor& handlersFor,
                             const std::function<void(size_t)>& done) {
-  PXFastServiceRequest& store = PXFastServiceRequest::sharedInstance();
+  std::set<std::string> held;
+  for (const Entry& entry : entries_) held.insert(entry.recordPath);
   size_t adopted = 0;
   for (Found& item : found) {
-    if (!matches(*item.request)) continue;
-    if (!store.claim(item.path)) continue;  // a replay pass sends it now
-    // A pass may have sent it, and let it go, while it was read.
-    if (!kit::fileExists(item.path)) {
-      store.release(item.path);
-      continue;
-    }
+    if (held.count(item.path) || !matches(*item.request)) continue;
+    // Ended by this run since it was read (another owner took it up and it was answered).
+    if (!kit::fileExists(item.path)) continue;
     std::unique_ptr<PXGenericRequest> request = item.request->copyForResend();
-    if (!request) {
-      store.release(item.path);
-      continue;
-    }
-    request->setFreshConnection(true);
-    start(std::move(request), item.path, handlersFor ? handlersFor(*item.request) : Handlers{});
+    if (!request) continue;
+    const bool hadId = !request->idempotencyKey().empty();
+    const int level = PXFastServiceRequest::levelOfFile(item.path);
+    Entry& entry = add(std::move(request), level, item.path, item.madeAt,
+                       handlersFor ? handlersFor(*item.request) : Handlers{});
+    // An archive an earlier version left has no id yet: the one given now is
+    // kept for every later attempt, in this run and the next.
+    if (!hadId) store(entry);
+    held.insert(item.path);
+    entry.started = true;
+    sendAttempt(entry);
     ++adopted;
   }
-  if (adopted > 0) KIT_LOG(kInfo) << "owed requests: " << adopted << " left by an earlier run sent again";
+  if (adopted > 0) KIT_LOG(kInfo) << "outbox: " << adopted << " left by an earlier run sent again";
   if (done) done(adopted);
 }
 
-uint64_t PXOwedRequests::start(std::unique_ptr<PXGenericRequest> prototype, std::string archivePath,
-                               Handlers handlers, bool sentOnce) {
-  Entry& entry = entries_.emplace_back();
-  entry.key = ++lastKey_;
-  entry.prototype = std::move(prototype);
-  entry.archivePath = std::move(archivePath);
-  entry.handlers = std::move(handlers);
-  if (entry.handlers.amend) entry.handlers.amend(*entry.prototype);
-  const uint64_t key = entry.key;
-  if (sentOnce) {
-    entry.attempts = 1;
-    scheduleRetry(entry);
-  } else {
-    sendAttempt(entry);
+void PXOwedRequests::moveArchivesLeftInRetryQueue() {
+  const std::string network = PXFastServiceRequest::sharedInstance().cacheDirectoryName();
+  const std::string outbox = folder();
+  size_t moved = 0;
+  std::error_code error;
+  for (auto it = std::filesystem::directory_iterator(network, error); !error && it != std::filesystem::directory_iterator();
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    std::error_code typeError;
+    if (!name.ends_with(kRecordSuffix) || !it->is_regular_file(typeError)) continue;
+    const int level = PXFastServiceRequest::levelOfFile(name);
+    if (std::find(std::begin(kLevelsLeftInRetryQueue), std::end(kLevelsLeftInRetryQueue), level) ==
+        std::end(kLevelsLeftInRetryQueue)) {
+      continue;
+    }
+    // Linked under a name not taken, then unlinked: never over another record.
+    const std::string from = it->path().string();
+    const std::string stem = name.substr(0, name.size() - std::string_view(kRecordSuffix).size());
+    for (int n = 0; n < 1000; ++n) {
+      const std::string to =
+          kit::joinPath(outbox, (n == 0 ? stem : stem + "-" + std::to_string(n)) + kRecordSuffix);
+      if (link(from.c_str(), to.c_str()) == 0) {
+        kit::removeFile(from);
+        ++moved;
+        break;
+      }
+      if (errno != EEXIST) {
+        KIT_LOG(kWarning) << "outbox: cannot move " << name << " from the retry queue: " << std::strerror(errno);
+        break;
+      }
+    }
   }
-  return key;
+  if (error) KIT_LOG(kWarning) << "outbox: listing the retry queue stopped: " << error.message();
+  if (moved == 0) return;
+  kit::syncFolder(outbox);
+  kit::syncFolder(network);
+  KIT_LOG(kInfo) << "outbox: " << moved << " owed requests moved from the retry queue";
 }
 
 void PXOwedRequests::sendAttempt(Entry& entry) {
@@ -156,7 +388,16 @@ void PXOwedRequests::sendAttempt(Entry& entry) {
     });
     return;
   }
+  // A record that could not be written is tried again at every attempt.
+  if (!entry.stored) store(entry);
+  if (inFlight_ >= kMostInFlight) {
+    entry.waitingForTurn = true;
+    return;
+  }
+  entry.waitingForTurn = false;
   ++entry.attempts;
+  ++inFlight_;
+  entry.attemptStarted = kit::Clock::current().nowTicks();
   // A request object is sent once: each attempt is a copy.
   entry.attempt = entry.prototype->copyForResend();
   PXGenericRequest& attempt = *entry.attempt;
@@ -167,21 +408,46 @@ void PXOwedRequests::sendAttempt(Entry& entry) {
   attempt.sendRequest();
 }
 
+void PXOwedRequests::startNextWaiting() {
+  while (inFlight_ < kMostInFlight) {
+    // Lower levels first (alarms, a trip's changes before its end), then the newest.
+    auto next = entries_.end();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (!it->waitingForTurn) continue;
+      if (next == entries_.end() || it->level < next->level ||
+          (it->level == next->level && it->madeAt > next->madeAt)) {
+        next = it;
+      }
+    }
+    if (next == entries_.end()) return;
+    sendAttempt(*next);
+  }
+}
+
 std::list<PXOwedRequests::Entry>::iterator PXOwedRequests::find(uint64_t key) {
+  return std::find_if(entries_.begin(), entries_.end(), [key](const Entry& e) { return e.key == key; });
+}
+
+std::list<PXOwedRequests::Entry>::const_iterator PXOwedRequests::find(uint64_t key) const {
   return std::find_if(entries_.begin(), entries_.end(), [key](const Entry& e) { return e.key == key; });
 }
 
 void PXOwedRequests::attemptFinished(uint64_t key, const PXResult& result, int errNo, const std::string& msg) {
   auto it = find(key);
-  if (it == entries_.end()) return;
+  if (it == entries_.end() || !it->attempt) return;
   Entry& entry = *it;
-  const int status = entry.attempt ? entry.attempt->httpStatus() : 0;
+  const int status = entry.attempt->httpStatus();
   // It is inside its own callback: destroyed once that has returned.
   PXGenericRequest::discard(std::move(entry.attempt));
+  --inFlight_;
+  if (errNo != PXGenericRequest::kNoNetwork) entry.lastAttempt = entry.attemptStarted;
+  // A turn freed: the next waiting request goes, after this outcome is handled.
+  kit::MainQueue::post(weakFactory_.bind(&PXOwedRequests::startNextWaiting));
   if (entry.dropped) {
     end(it);
     return;
   }
+  if (resendWithPresentToken(entry, errNo)) return;
   if (!PXGenericRequest::isDeliveryOpen(errNo, status)) {
     const Handlers handlers = entry.handlers;
     end(it);
@@ -194,6 +460,24 @@ void PXOwedRequests::attemptFinished(uint64_t key, const PXResult& result, int e
     const auto retrying = entry.handlers.onRetrying;
     retrying(errNo, msg);
   }
+}
+
+bool PXOwedRequests::resendWithPresentToken(Entry& entry, int errNo) {
+  if (!isSignInRefusal(errNo)) return false;
+  const std::optional<PXGenericRequest::Identity>& made = entry.prototype->identity();
+  PXLiteStorage& settings = PXLiteStorage::sharedInstance();
+  const std::optional<std::string> uid = settings.user_id();
+  const std::optional<std::string> token = settings.token();
+  // Only the same person, signed in again since: anyone else's token would
+  // make it theirs.
+  if (!made || !made->uid || made->uid != uid || !token || token->empty() || made->token == token) return false;
+  KIT_LOG(kInfo) << "owed request " << entry.prototype->url() << " refused for an old token; sent with the present one";
+  entry.prototype->setIdentity({uid, token});
+  if (entry.stored) {
+    store(entry);
+  }
+  sendAttempt(entry);
+  return true;
 }
 
 void PXOwedRequests::scheduleRetry(Entry& entry) {
@@ -220,9 +504,13 @@ void PXOwedRequests::dropAllTo(const std::string& url) {
 }
 
 void PXOwedRequests::end(std::list<Entry>::iterator it) {
-  if (!it->archivePath.empty()) {
-    kit::removeFile(it->archivePath);
-    PXFastServiceRequest::sharedInstance().release(it->archivePath);
+  if (!it->recordPath.empty()) {
+    kit::removeFile(it->recordPath);
+    kit::syncFolder(folder_);
+  }
+  if (it->attempt) {
+    --inFlight_;
+    kit::MainQueue::post(weakFactory_.bind(&PXOwedRequests::startNextWaiting));
   }
   PXGenericRequest::discard(std::move(it->attempt));
   entries_.erase(it);
@@ -237,15 +525,16 @@ size_t PXOwedRequests::pendingCount(const std::string& url) const {
       std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.prototype->url() == url; }));
 }
 
-bool PXOwedRequests::isPending(uint64_t key) const {
-  return std::any_of(entries_.begin(), entries_.end(), [key](const Entry& e) { return e.key == key; });
-}
+bool PXOwedRequests::isPending(uint64_t key) const { return find(key) != entries_.end(); }
 
 void PXOwedRequests::sendWaitingNow() {
   if (PXFastServiceNetWorkState::getNetWorkState() == 0) return;
+  const kit::TimeTicks now = kit::Clock::current().nowTicks();
   std::vector<uint64_t> waiting;
   for (Entry& entry : entries_) {
-    if (entry.retryTimer.isRunning() && !entry.attempt) waiting.push_back(entry.key);
+    // A network that comes and goes would otherwise send at every return.
+    const bool recent = entry.lastAttempt && now - *entry.lastAttempt < kit::seconds(kFirstRetryDelay);
+    if (entry.retryTimer.isRunning() && !entry.attempt && !recent) waiting.push_back(entry.key);
   }
   // An attempt may end at once (and end its entry): each is looked up again.
   for (uint64_t key : waiting) {
@@ -306,4 +595,10 @@ void PXOwedRequests::dropIf(const std::function<bool(const PXGenericRequest&)>& 
 
 bool PXOwedRequests::anyPending(const std::function<bool(const PXGenericRequest&)>& which) const {
   return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return which(*e.prototype); });
+}
+
+void PXOwedRequests::storeWhatIsNotStored() {
+  for (Entry& entry : entries_) {
+    if (!entry.stored) store(entry);
+  }
 }

@@ -5,32 +5,48 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/net/PXGenericRequest.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/base/Time.h"
 #include "kit/base/Timer.h"
 #include "kit/base/WeakPtr.h"
 
-// Sends work another person is owed (the alarm, a confirmed delay, a new
-// estimate of a trip's end) until the server has it, whatever becomes of the
-// screen that started it. One per AppContext, main thread only.
-// - Before its first attempt the request is in the retry store (an archive
-//   claimed by this owner), so a kill or a crash does not lose it; it is
-//   removed once an answer ends it.
-// - It carries the identity of whoever was signed in when it was handed over,
-//   in every attempt and in its archive.
+// Sends work another person is owed (the alarm, its evidence, a confirmed
+// delay, a new estimate of a trip's end, the end, a guardian's answer, a trip
+// note) until the server has it, whatever becomes of the screen that started
+// it. One per AppContext, main thread only.
+// - The outbox: a folder of its own (Library/Outbox, 0700) that the retry
+//   queue's replay pass never reads. Each request is a record there (0600),
+//   written under a temporary name, flushed, linked to its name and the folder
+//   flushed, before its first attempt; keep() writes it when the person
+//   commits, even before it may be sent. A record holds the request, who made
+//   it (uid and token), the trip it belongs to, when it was made and an id of
+//   its own that every attempt carries (the Idempotency-Key header). It is
+//   removed once an answer ends it or its owner drops it.
+// - A record that cannot be written (a full disk, a folder that cannot be
+//   made) is written again at every attempt and at the app's orderly end;
+//   isStored() and Handlers::onStoredChanged say whether it is on disk.
 // - It is sent again, 5 s after a failure and then at doubling waits up to a
 //   minute, only while delivery is open (PXGenericRequest::isDeliveryOpen);
-//   any envelope or a refusal page ends it. Each attempt goes on a connection
-//   of its own, so the transport never repeats it by itself.
-// - Archives an earlier run left can be taken up (adopt()) and are then sent
-//   like new ones. They are listed and read on the worker queue, each up to
-//   PXFastServiceRequest::kLargestArchive bytes; one that is larger or
-//   unreadable is left aside.
-// - When the network comes back, the requests waiting for their next attempt
-//   are sent at once.
+//   any envelope, whatever the HTTP status, or a refusal page ends it. Each
+//   attempt goes on a connection of its own, so the transport never repeats
+//   it by itself. At most kMostInFlight attempts are on their way at once;
+//   the others wait their turn, lower levels and newer records first.
+// - A sign-in refusal (6002, 6015) of a token the same person has replaced by
+//   signing in again is no answer: the request goes again at once with the
+//   present token. It ends with the refusal only when nobody who could send
+//   it is signed in.
+// - Records an earlier run left are taken up (adopt()) and then sent like new
+//   ones. They are listed and read on the worker queue, each up to
+//   PXFastServiceRequest::kLargestArchive bytes; one that is larger or no
+//   request's record is set aside once (the folder's "aside" subfolder).
+// - When the network comes back, a request waiting for its next attempt goes
+//   at once if its last attempt is older than the first wait; a network that
+//   comes and goes does not shorten the waits.
 //
 //   PXOwedRequests::Handlers handlers;
 //   handlers.onEnded = [weak](const PXResult&, int errNo, const std::string& msg) { ... };
@@ -39,8 +55,15 @@ class PXOwedRequests {
  public:
   static constexpr double kFirstRetryDelay = 5;
   static constexpr double kLongestRetryDelay = 60;
-  // The level of a trip's delays and new estimates: replayed before its end (2).
+  // The level of a trip's delays and new estimates: taken up before its end (2).
   static constexpr int kTripChangeLevel = 1;
+  // Attempts on their way at once; thousands taken up would hold as many
+  // connections otherwise.
+  static constexpr size_t kMostInFlight = 8;
+  // The levels at which an earlier version of the app left owed work in the
+  // retry queue's folder (alarms, trip changes; ends and guardians' answers;
+  // uploads): moved into the outbox by moveArchivesLeftInRetryQueue().
+  static constexpr int kLevelsLeftInRetryQueue[] = {1, 2, 10};
 
   struct Handlers {
     // The first attempt of this request ended with delivery open (its code
@@ -48,6 +71,7 @@ class PXOwedRequests {
     std::function<void(int errNo, const std::string& msg)> onRetrying;
     // An answer proved the server had it: code 0 when accepted, else the
     // refusal's code (89998 for a page without an envelope) and its words.
+    // A sign-in refusal when nobody who could send it is signed in ends it too.
     std::function<void(const PXResult& result, int errNo, const std::string& msg)> onEnded;
     // It waits (no attempt) while another request not yet ended is one it
     // must follow: a trip's end after that trip's changes, a newer answer
@@ -59,6 +83,9 @@ class PXOwedRequests {
     // Asked before each attempt: false drops the request instead (nobody is
     // told), as for a trip's change once the trip's end has been delivered.
     std::function<bool(const PXGenericRequest& request)> wanted;
+    // Its record, which could not be written when it was kept (isStored()
+    // false then), is on disk now (true).
+    std::function<void(bool stored)> onStoredChanged;
   };
 
   static PXOwedRequests& sharedInstance();
@@ -69,32 +96,60 @@ class PXOwedRequests {
   PXOwedRequests& operator=(const PXOwedRequests&) = delete;
 
   // Stores `request` (its method as set: setMethod(kPost) for a POST) at
-  // `level` of the retry store, then sends it. Returns a key for drop(); the
-  // request is sent even when its archive cannot be written.
+  // `level` of the outbox, as whoever is signed in now unless it has an
+  // identity, and does not send it: the person has committed to it, and a
+  // later run takes it up like any other if this one ends first. Returns its key.
+  uint64_t keep(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers = {});
+  // Starts sending a request keep() stored (nothing when it has ended or goes already).
+  void sendKept(uint64_t key);
+  // keep() and sendKept() at once. The request is sent even when its record
+  // cannot be written.
   uint64_t send(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers = {});
-  // Takes over a request its maker stored (cacheClaimedRequest, identity
-  // captured) and sent once itself, that attempt having left delivery open:
-  // sent again after the first wait, then like one given to send(). The
-  // archive at `archivePath` is now this owner's.
-  uint64_t sendAgainLater(std::unique_ptr<PXGenericRequest> request, std::string archivePath,
-                          Handlers handlers = {});
-  // Stops sending `key` and removes its archive: a newer request replaces it.
+  // Whether the record of `key` is on disk (false also for a key not pending).
+  bool isStored(uint64_t key) const;
+
+  // For a maker that sends the first attempt itself: writes the record of
+  // `request` (an identity and an id are given to it when it has none) and
+  // returns its path, empty when it could not be written. forgetRecord()
+  // removes it once an answer has ended that attempt.
+  std::string storeForMaker(PXGenericRequest& request, int level);
+  void forgetRecord(const std::string& path);
+  // Takes over a request its maker stored (storeForMaker) and sent once
+  // itself, that attempt having left delivery open: sent again after the
+  // first wait, then like one given to send(). The record at `recordPath`
+  // is now this owner's; empty (it could not be written), it is written at
+  // `level` at the next attempt or the app's end.
+  uint64_t sendAgainLater(std::unique_ptr<PXGenericRequest> request, std::string recordPath,
+                          Handlers handlers = {}, int level = 0);
+  // Stops sending `key` and removes its record: a newer request replaces it,
+  // or the person took it back.
   void drop(uint64_t key);
   // The same for every request to `url` not yet ended.
   void dropAllTo(const std::string& url);
-  // Takes up the archives at `level` whose request `matches` (left by an
-  // earlier run, not held by a replay pass now) and sends them as new ones,
-  // each with the handlers `handlersFor` makes for it (none without it). The
-  // folder is read on the worker queue: they are taken up on the main loop
-  // later, and `done` hears how many (tests).
+  // Takes up the records at `level` whose request `matches` (left by an
+  // earlier run, not held by this one) and sends them as new ones, each with
+  // the handlers `handlersFor` makes for it (none without it). The folder is
+  // read on the worker queue: they are taken up on the main loop later, and
+  // `done` hears how many (tests).
   using Match = std::function<bool(const PXGenericRequest&)>;
   using HandlersFor = std::function<Handlers(const PXGenericRequest&)>;
   void adopt(int level, Match matches, HandlersFor handlersFor = {}, std::function<void(size_t)> done = {});
+  // Moves the archives an earlier version left as owed work in the retry
+  // queue's folder (kLevelsLeftInRetryQueue) into the outbox, where the
+  // owners take them up. At launch, before the retry queue's first pass.
+  void moveArchivesLeftInRetryQueue();
 
   // Requests not yet ended, all or those to `url`.
   size_t pendingCount() const { return entries_.size(); }
   size_t pendingCount(const std::string& url) const;
   bool isPending(uint64_t key) const;
+  // Attempts on their way now.
+  size_t attemptsInFlight() const { return inFlight_; }
+
+  // The outbox folder (made when missing).
+  std::string folder() const;
+  // The outbox folder of the home whose caches are at `cachesPath`.
+  static std::string folderBesideCaches(const std::string& cachesPath);
 
   // An upload whose file has gone can never be delivered: it ends with this
   // code rather than being sent again for ever.
@@ -110,33 +165,49 @@ class PXOwedRequests {
  private:
   struct Entry {
     uint64_t key = 0;
+    int level = 0;
     std::unique_ptr<PXGenericRequest> prototype;
-    std::string archivePath;
+    std::string recordPath;
+    double madeAt = 0;  // seconds since 1970
     Handlers handlers;
+    bool stored = false;
+    bool started = false;  // sendKept() or send(): its attempts may go
     double retryDelay = kFirstRetryDelay;
     int attempts = 0;
+    // When the last attempt that went out started (one refused for want of a
+    // network never left the phone) and when the one on its way started.
+    std::optional<kit::TimeTicks> lastAttempt;
+    kit::TimeTicks attemptStarted;
     std::unique_ptr<PXGenericRequest> attempt;
+    bool waitingForTurn = false;
     kit::OneShotTimer retryTimer;
     bool held = false;     // waits for a request it follows
     bool dropped = false;  // ends when its attempt on its way does
   };
 
-  // `sentOnce`: its first attempt was its maker's; the next waits for the first delay.
-  uint64_t start(std::unique_ptr<PXGenericRequest> prototype, std::string archivePath, Handlers handlers,
-                 bool sentOnce = false);
+  Entry& add(std::unique_ptr<PXGenericRequest> prototype, int level, std::string recordPath, double madeAt,
+             Handlers handlers);
+  // Writes (or rewrites) the record of `entry`; tells of a change.
+  void store(Entry& entry);
+  std::string writeRecord(const PXGenericRequest& request, int level, double madeAt, const std::string& path);
   void sendAttempt(Entry& entry);
+  void startNextWaiting();
   void scheduleRetry(Entry& entry);
   void attemptFinished(uint64_t key, const PXResult& result, int errNo, const std::string& msg);
+  // A sign-in refusal of a token since replaced: true when sent again with the present one.
+  bool resendWithPresentToken(Entry& entry, int errNo);
   std::list<Entry>::iterator find(uint64_t key);
+  std::list<Entry>::const_iterator find(uint64_t key) const;
   void end(std::list<Entry>::iterator it);
   struct Found {
     std::string path;
     std::shared_ptr<PXGenericRequest> request;
+    double madeAt = 0;
   };
   // On the main loop: what the worker read for adopt().
   void takeUp(std::vector<Found> found, const Match& matches, const HandlersFor& handlersFor,
               const std::function<void(size_t)>& done);
-  // The network is back: every request waiting for its timer goes now.
+  // The network is back: requests waiting for their timer go now.
   void sendWaitingNow();
   // Whether `entry` must wait for another request not yet ended.
   bool mustWait(const Entry& entry) const;
@@ -145,9 +216,14 @@ class PXOwedRequests {
   // Ends `key` before an attempt: the file it uploads has gone (told), or it
   // is no longer wanted (`fileGone` false: not told).
   void endBeforeAttempt(uint64_t key, bool fileGone);
+  // The app ends in order: records not yet on disk are written.
+  void storeWhatIsNotStored();
 
+  std::string folder_;
   std::list<Entry> entries_;
   uint64_t lastKey_ = 0;
+  size_t inFlight_ = 0;
   kit::ObserverToken reachabilityObservation_;
+  kit::ObserverToken terminationObservation_;
   kit::WeakPtrFactory<PXOwedRequests> weakFactory_{this};  // Last member.
 };

@@ -6,44 +6,66 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/net/PXFastServiceRequest.h"
+#include "core/storage/PXLiteStorage.h"
+#include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
+#include "kit/base/Json.h"
+#include "kit/base/Log.h"
+#include "kit/base/NotificationCenter.h"
+#include "kit/base/WorkerQueue.h"
 #include "testsupport/PXRequestTest.h"
+#include "testsupport/PXRestartedRun.h"
 #include "testsupport/PXRetryArchives.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Reply = PXFakeAppServer::Reply;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+std::unique_ptr<PXGenericRequest> post(const std::string& path, PXParams params = {}) {
+  auto request = PXGenericRequest::create(path, std::move(params));
+  request->setMethod(PXGenericRequest::kPost);
+  return request;
+}
 
 class PXOwedRequestsTest : public PXRequestTest {
  protected:
   PXOwedRequests& owed() { return PXOwedRequests::sharedInstance(); }
 
-  static std::unique_ptr<PXGenericRequest> post(const std::string& path, PXParams params = {}) {
-    auto request = PXGenericRequest::create(path, std::move(params));
-    request->setMethod(PXGenericRequest::kPost);
-    return request;
-  }
-  // An archive as an earlier run left it at level 1.
+  // A record as an earlier run left it in the outbox.
   std::string leave(const std::string& name, const std::string& text) {
-    const std::string path = kit::joinPath(PXFastServiceRequest::sharedInstance().cacheDirectoryName(), name);
+    const std::string path = kit::joinPath(owed().folder(), name);
     EXPECT_TRUE(kit::writeFileAtomically(path, text));
     return path;
+  }
+  void signIn(const std::string& uid, const std::string& token) {
+    PXLiteStorage& store = PXLiteStorage::sharedInstance();
+    store.setUser_id(uid);
+    store.setToken(token);
+  }
+  std::optional<size_t> adoptAll(int level) {
+    std::optional<size_t> adopted;
+    owed().adopt(level, [](const PXGenericRequest&) { return true; }, {}, [&](size_t n) { adopted = n; });
+    EXPECT_TRUE(env().runUntil([&] { return adopted.has_value(); }));
+    return adopted;
   }
 };
 
 // What an earlier run left is read on the worker queue, and only what is
-// small enough and readable is taken up; the rest stays where it is.
-TEST_F(PXOwedRequestsTest, ArchivesLeftByAnEarlierRunAreReadOffTheMainLoopAndOddOnesLeftAside) {
+// small enough and a request's record is taken up; the rest is set aside once,
+// so that later launches and other owners neither read nor log it again.
+TEST_F(PXOwedRequestsTest, RecordsLeftByAnEarlierRunAreReadOffTheMainLoopAndOddOnesSetAsideOnce) {
   server().reply("move/57/delay", Reply::envelope(0));
   server().reply("move/58/delay", Reply::envelope(0));
   leave("1_1700000000_11_1.110", post("move/57/delay", {{"delay", 600}})->archive());
-  const std::string huge = leave(
-      "1_1700000001_12_1.110",
-      post("move/58/delay", {{"pad", std::string(PXFastServiceRequest::kLargestArchive, 'x')}})->archive());
-  const std::string garbage = leave("1_1700000002_13_1.110", "{not an archive");
+  leave("1_1700000001_12_1.110",
+        post("move/58/delay", {{"pad", std::string(PXFastServiceRequest::kLargestArchive, 'x')}})->archive());
+  leave("1_1700000002_13_1.110", "{not an archive");
   const std::string otherLevel = leave("2_1700000003_14_1.110", post("move/57/end")->archive());
 
   std::optional<size_t> adopted;
@@ -55,9 +77,200 @@ TEST_F(PXOwedRequestsTest, ArchivesLeftByAnEarlierRunAreReadOffTheMainLoopAndOdd
   ASSERT_TRUE(env().runUntil([&] { return owed().pendingCount() == 0; }));
   EXPECT_EQ(server().requestCount("move/57/delay"), 1u);
   EXPECT_EQ(server().requestCount("move/58/delay"), 0u);
-  EXPECT_THAT(PXRetryArchiveNames(),
-              ::testing::ElementsAre("1_1700000001_12_1.110", "1_1700000002_13_1.110", "2_1700000003_14_1.110"));
-  EXPECT_TRUE(kit::fileExists(huge) && kit::fileExists(garbage) && kit::fileExists(otherLevel));
+  EXPECT_THAT(PXOutboxRecordNames(), ElementsAre("2_1700000003_14_1.110"));
+  EXPECT_TRUE(kit::fileExists(kit::joinPath(owed().folder(), "aside/1_1700000001_12_1.110")));
+  EXPECT_TRUE(kit::fileExists(kit::joinPath(owed().folder(), "aside/1_1700000002_13_1.110")));
+
+  // A second owner of the same level reads nothing of them, and logs nothing.
+  std::string log;
+  const int sink = kit::Log::addSink([&](kit::LogLevel, const std::string& line) { log += line + "\n"; });
+  EXPECT_EQ(adoptAll(1), 0u);
+  kit::Log::removeSink(sink);
+  EXPECT_EQ(log.find("set aside"), std::string::npos) << log;
+  EXPECT_TRUE(kit::fileExists(otherLevel));
+}
+
+// Each record holds the request, who made it (uid and token), its trip, when
+// it was made and an id that every attempt carries; the retry queue's pass,
+// run while it waits, never sees it.
+TEST_F(PXOwedRequestsTest, ARecordHoldsItsMakerTripTimeAndAnIdThatEveryAttemptCarriesAndNoPassSeesIt) {
+  signIn("L1001", "t-1");
+  server().reply("move/77/delay", Reply::raw("<html>busy</html>", "text/html", 503));
+  const uint64_t key = owed().send(post("move/77/delay", {{"delay", 600}}), PXOwedRequests::kTripChangeLevel);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("move/77/delay") == 1; }) && env().waitForReplies());
+  EXPECT_TRUE(owed().isStored(key));
+  signIn("L2002", "t-2");
+
+  const std::vector<std::string> names = PXOutboxRecordNames();
+  ASSERT_EQ(names.size(), 1u);
+  const std::optional<kit::Value> record =
+      kit::Archive::decode(kit::readFile(kit::joinPath(owed().folder(), names[0])).value_or(""));
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ((*record)["identity"]["uid"], kit::Value("L1001"));
+  EXPECT_EQ((*record)["identity"]["token"], kit::Value("t-1"));
+  EXPECT_EQ((*record)["outbox"]["trip"].intValue(), 77);
+  EXPECT_GT((*record)["outbox"]["made"].doubleValue(), 1.6e9);
+  const std::string id = (*record)["idempotency_key"].stringValue();
+  EXPECT_EQ(id.size(), 32u);
+
+  // The replay pass of the retry queue, with the server up.
+  server().reply("move/77/delay", Reply::envelope(0));
+  PXFastServiceRequest::sharedInstance().checkAndRestoreFailedRequest();
+  env().runUntilIdle();
+  EXPECT_EQ(server().requestCount("move/77/delay"), 1u);
+
+  env().fastForwardBy(kit::seconds(PXOwedRequests::kFirstRetryDelay));
+  ASSERT_TRUE(env().runUntil([&] { return owed().pendingCount() == 0; }));
+  const auto sent = server().requestsTo("move/77/delay");
+  ASSERT_EQ(sent.size(), 2u);
+  for (const auto& request : sent) {
+    EXPECT_EQ(request.header(PXGenericRequest::kIdempotencyKeyHeader), id);
+    EXPECT_EQ(request.header("token"), "t-1");
+  }
+  EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
+}
+
+// The server's own envelope ends a request whatever the HTTP status around
+// it; only a page without one under 408, 429 or 5xx leaves delivery open.
+TEST_F(PXOwedRequestsTest, AnEnvelopeEndsTheRequestWhateverTheStatusAPageWithoutOneUnder5xxDoesNot) {
+  struct Case {
+    const char* name;
+    Reply reply;
+    bool ends;
+    int code;
+  };
+  const Case cases[] = {
+      {"1001 under 500", Reply::json(R"({"error":1001,"message":"系统繁忙"})", 500), true, 1001},
+      {"0 under 503", Reply::json(R"({"error":0,"message":""})", 503), true, 0},
+      {"0 under 429", Reply::json(R"({"error":0,"message":""})", 429), true, 0},
+      {"a page under 503", Reply::raw("<html>busy</html>", "text/html", 503), false, 0},
+      {"a page under 408", Reply::raw("<html>late</html>", "text/html", 408), false, 0},
+      {"a page under 403", Reply::raw("<html>no</html>", "text/html", 403), true, PXGenericRequest::kUnreadableReply},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = std::string("case/") + std::to_string(&c - cases);
+    server().reply(path, c.reply);
+    std::optional<int> ended;
+    PXOwedRequests::Handlers handlers;
+    handlers.onEnded = [&](const PXResult&, int code, const std::string&) { ended = code; };
+    const uint64_t key = owed().send(post(path), 1, std::move(handlers));
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(path) == 1; }) && env().waitForReplies());
+    env().runUntilIdle();
+    EXPECT_EQ(ended.has_value(), c.ends);
+    if (c.ends) {
+      EXPECT_EQ(*ended, c.code);
+    }
+    EXPECT_EQ(owed().isPending(key), !c.ends);
+    EXPECT_EQ(PXOutboxRecordNames().size(), c.ends ? 0u : 1u);
+    owed().drop(key);
+  }
+}
+
+// A sign-in refusal of the token a request was made with, when the same
+// person has signed in again since, is no answer: it goes again at once with
+// the present token, and nobody is signed out. When another person is signed
+// in, nobody can send it: it ends with the refusal, and the present sign-in stays.
+TEST_F(PXOwedRequestsTest, ARefusalOfAnOldTokenSendsItAgainWithThePresentOneAndSignsNobodyOut) {
+  signIn("L1001", "t-old");
+  server().stall("alarm");
+  auto sentWithOld = post("alarm");
+  const uint64_t key = owed().send(std::move(sentWithOld), 1);
+  ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == 1; }));
+  signIn("L1001", "t-new");  // signed in again meanwhile
+  server().replyBy("alarm", [](const PXFakeAppServer::Request& request) {
+    return request.header("token") == "t-new" ? Reply::envelope(0) : Reply::envelope(6002, "token invalid");
+  });
+  server().release("alarm");
+  ASSERT_TRUE(env().runUntil([&] { return !owed().isPending(key); }));
+  const auto sent = server().requestsTo("alarm");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].header("token"), "t-old");
+  EXPECT_EQ(sent[1].header("token"), "t-new");
+  EXPECT_EQ(sent[0].header(PXGenericRequest::kIdempotencyKeyHeader),
+            sent[1].header(PXGenericRequest::kIdempotencyKeyHeader));
+  EXPECT_EQ(PXLiteStorage::sharedInstance().token(), std::optional<std::string>("t-new"));
+  EXPECT_THAT(alerts(), IsEmpty());
+
+  // Another person signed in: ended with the refusal, told; the present sign-in stays.
+  signIn("L1001", "t-old");
+  server().stall("alarm");
+  std::optional<int> ended;
+  PXOwedRequests::Handlers handlers;
+  handlers.onEnded = [&](const PXResult&, int code, const std::string&) { ended = code; };
+  owed().send(post("alarm"), 1, std::move(handlers));
+  ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == 1; }));
+  signIn("L2002", "t-2");
+  server().release("alarm");
+  ASSERT_TRUE(env().runUntil([&] { return ended.has_value(); }));
+  EXPECT_EQ(*ended, 6002);
+  EXPECT_EQ(server().requestCount("alarm"), 3u);
+  EXPECT_EQ(PXLiteStorage::sharedInstance().token(), std::optional<std::string>("t-2"));
+  EXPECT_THAT(alerts(), IsEmpty());
+  EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
+}
+
+// A network that comes and goes every two seconds does not defeat the
+// back-off: a return sends a waiting request only when its last attempt is
+// older than the first wait.
+TEST_F(PXOwedRequestsTest, AFlappingNetworkDoesNotDefeatTheBackOff) {
+  server().reply("alarm", Reply::raw("<html>down</html>", "text/html", 502));
+  owed().send(post("alarm"), 1);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("alarm") == 1; }) && env().waitForReplies());
+  for (int second = 0; second < 60; second += 2) {
+    network().setStatus(second % 4 == 0 ? kit::NetworkStatus::kNotReachable : kit::NetworkStatus::kReachableViaWiFi);
+    env().runUntilIdle();
+    ASSERT_TRUE(env().waitForReplies());
+    env().fastForwardBy(2s);
+    ASSERT_TRUE(env().waitForReplies());
+  }
+  // The waits alone give 5 attempts in a minute; one at every return, 16.
+  EXPECT_LE(server().requestCount("alarm"), 12u);
+  EXPECT_EQ(owed().pendingCount(), 1u);
+}
+
+// Thousands taken up at once hold at most kMostInFlight connections, and the
+// newest record goes first.
+TEST_F(PXOwedRequestsTest, ManyTakenUpAtOnceGoAFewAtATimeNewestFirst) {
+  for (int i = 0; i < 30; ++i) {
+    const std::string second = std::to_string(1700000000 + i);
+    leave("1_" + second + "_1_1.110", post("alarm", {{"n", i}})->archive());
+  }
+  server().stall("alarm");
+  EXPECT_EQ(adoptAll(1), 30u);
+  ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == PXOwedRequests::kMostInFlight; }));
+  EXPECT_EQ(owed().attemptsInFlight(), PXOwedRequests::kMostInFlight);
+  env().runUntilIdle();
+  EXPECT_EQ(server().requestCount("alarm"), PXOwedRequests::kMostInFlight);
+  EXPECT_EQ(server().requestsTo("alarm")[0].formValue("n"), "29");
+  server().reply("alarm", Reply::envelope(0));
+  server().release("alarm");
+  ASSERT_TRUE(env().runUntil([&] { return owed().pendingCount() == 0; }));
+  EXPECT_EQ(server().requestCount("alarm"), 30u);
+  EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
+}
+
+// The owed work an earlier version left in the retry queue's folder moves to
+// the outbox (other levels stay for the queue).
+TEST_F(PXOwedRequestsTest, OwedWorkAnEarlierVersionLeftInTheRetryQueueMovesToTheOutbox) {
+  const std::string network = PXFastServiceRequest::sharedInstance().cacheDirectoryName();
+  for (const char* name : {"1_1700000000_1_1.110", "2_1700000001_2_1.110", "10_1700000002_3_1.110",
+                           "6_1700000003_4_1.110"}) {
+    ASSERT_TRUE(kit::writeFileAtomically(kit::joinPath(network, name), post("alarm")->archive()));
+  }
+  // A name the outbox has already is not overwritten.
+  leave("1_1700000000_1_1.110", post("move/57/delay")->archive());
+  owed().moveArchivesLeftInRetryQueue();
+  EXPECT_THAT(PXOutboxRecordNames(), ElementsAre("10_1700000002_3_1.110", "1_1700000000_1_1-1.110",
+                                                 "1_1700000000_1_1.110", "2_1700000001_2_1.110"));
+  EXPECT_TRUE(kit::fileExists(kit::joinPath(network, "6_1700000003_4_1.110")));
+  EXPECT_FALSE(kit::fileExists(kit::joinPath(network, "1_1700000000_1_1.110")));
+  server().reply("alarm", Reply::envelope(0));
+  server().reply("move/57/delay", Reply::envelope(0));
+  EXPECT_EQ(adoptAll(1), 2u);
+  ASSERT_TRUE(env().runUntil([&] { return owed().pendingCount() == 0; }));
+  EXPECT_EQ(server().requestCount("alarm"), 1u);
+  EXPECT_EQ(server().requestCount("move/57/delay"), 1u);
 }
 
 // A request waiting for its next attempt goes as soon as the network is back,
@@ -73,7 +286,81 @@ TEST_F(PXOwedRequestsTest, WaitingRequestsGoAtOnceWhenTheNetworkComesBack) {
   network().setStatus(kit::NetworkStatus::kReachableViaWiFi);
   ASSERT_TRUE(env().runUntil([&] { return owed().pendingCount() == 0; }, 5s));
   EXPECT_EQ(server().requestCount("move/57/end"), 1u);
-  EXPECT_THAT(PXRetryArchiveNames(), ::testing::IsEmpty());
+  EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
+}
+
+// Runs killed (the context destroyed without its orderly end) and started
+// again on the same home.
+class PXOwedRequestsRestartTest : public ::testing::Test {
+ protected:
+  PXOwedRequestsRestartTest() { PXStartRun(env, server, "L1001"); }
+  std::optional<size_t> adoptAlarms() {
+    std::optional<size_t> adopted;
+    PXOwedRequests::sharedInstance().adopt(
+        1, [](const PXGenericRequest& request) { return request.url() == "alarm"; }, {},
+        [&](size_t n) { adopted = n; });
+    EXPECT_TRUE(env.runUntil([&] { return adopted.has_value(); }));
+    return adopted;
+  }
+
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+};
+
+// A request kept when the person commits is on disk before anything is
+// sent; a kill before it is sent leaves it to the next run, which sends it
+// as its maker; one dropped (taken back) is gone.
+TEST_F(PXOwedRequestsRestartTest, AKeptRequestIsStoredNowAndSentByTheNextRunIfThisOneIsKilled) {
+  server.reply("alarm", Reply::envelope(0));
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  const uint64_t kept = owed.keep(post("alarm", {{"content", "kept"}}), 1);
+  const uint64_t taken = owed.keep(post("alarm", {{"content", "taken back"}}), 1);
+  EXPECT_TRUE(owed.isStored(kept));
+  EXPECT_EQ(PXOutboxRecordNames().size(), 2u);
+  owed.drop(taken);
+  env.runUntilIdle();
+  EXPECT_EQ(server.requestCount("alarm"), 0u);
+
+  env.restartContext();  // killed
+  PXStartRun(env, server, "L2002");
+  EXPECT_EQ(adoptAlarms(), 1u);
+  ASSERT_TRUE(env.runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+  const auto sent = server.requestsTo("alarm");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].formValue("content"), "kept");
+  EXPECT_EQ(sent[0].header("uid"), "L1001");
+  EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
+}
+
+// A record that cannot be written (here a file stands where the outbox
+// folder should be) says so, is written at the next attempt or the orderly
+// end once it can be, and the next run sends it.
+TEST_F(PXOwedRequestsRestartTest, ARecordThatCannotBeWrittenIsWrittenAtTheOrderlyEndOnceItCan) {
+  const std::string folder = PXOwedRequests::folderBesideCaches(kit::AppContext::current().sandbox().cachesPath());
+  ASSERT_TRUE(kit::writeFileAtomically(folder, "in the way"));
+  server.stall("alarm");
+  std::vector<bool> told;
+  PXOwedRequests::Handlers handlers;
+  handlers.onStoredChanged = [&](bool stored) { told.push_back(stored); };
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  const uint64_t key = owed.send(post("alarm"), 1, std::move(handlers));
+  EXPECT_FALSE(owed.isStored(key));
+  ASSERT_TRUE(env.runUntil([&] { return server.heldRequests() == 1; }));
+
+  kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
+  EXPECT_FALSE(owed.isStored(key)) << "still in the way";
+  ASSERT_TRUE(kit::removeFile(folder));
+  kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
+  EXPECT_TRUE(owed.isStored(key));
+  EXPECT_THAT(told, ElementsAre(true));
+
+  env.restartContext();
+  server.reply("alarm", Reply::envelope(0));
+  server.release("alarm");
+  PXStartRun(env, server, "L1001");
+  EXPECT_EQ(adoptAlarms(), 1u);
+  ASSERT_TRUE(env.runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+  EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
 }
 
 }  // namespace

@@ -106,6 +106,13 @@ bool writeFileAtomically(const std::string& path, std::string_view contents, mod
   return ok;
 }
 
+bool syncFolder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0;
+  return (::close(fd) == 0) && ok;
+}
+
 bool makeDirectories(const std::string& path, mode_t mode) {
   if (path.empty()) return false;
   if (isDirectory(path)) return true;

@@ -36,6 +36,9 @@ bool isRegularFile(const std::string& path);
 // Writes to a temporary file beside `path` and renames it over `path`, so a
 // crash leaves either the old or the new content, never a broken file.
 bool writeFileAtomically(const std::string& path, std::string_view contents, mode_t mode = 0600);
+// Flushes the folder `path` itself to disk, so that a name just linked,
+// renamed or removed in it survives a power cut; false when it cannot.
+bool syncFolder(const std::string& path);
 // Creates `path` and its missing parents with `mode`; true when it is a directory afterwards.
 bool makeDirectories(const std::string& path, mode_t mode = 0700);
 bool fileExists(const std::string& path);

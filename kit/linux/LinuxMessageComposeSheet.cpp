@@ -162,8 +162,8 @@ void LinuxMessageComposeSheet::modemAnswered(Sending& sending, ModemManagerSms::
   const bool sent = outcome == ModemManagerSms::Outcome::kSent;
   if (outcome == ModemManagerSms::Outcome::kNoModem) {
     // Kept, as a message is when there is no modem from the start.
-    appendToOutbox(sending.outboxPath,
-                   outboxLine(Time::now().secondsSince1970(), sending.recipients, sending.body));
+    appendOrKeepInOutbox(sending.outboxPath,
+                         outboxLine(Time::now().secondsSince1970(), sending.recipients, sending.body));
   }
   KIT_LOG(kInfo) << "sms: a message the modem answered late "
                  << (sent ? "went out" : "did not go out");

@@ -1,12 +1,23 @@
 #include "kit/linux/LinuxSmsComposer.h"
 
+#include <utility>
+
+#include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
+#include "kit/base/Log.h"
+#include "kit/base/NotificationCenter.h"
 #include "kit/linux/LinuxMessageComposeSheet.h"
+#include "kit/linux/SmsOutbox.h"
 
 namespace kit {
 
 LinuxSmsComposer::LinuxSmsComposer(std::string homePath, std::shared_ptr<DBusConnection> systemBus)
-    : homePath_(std::move(homePath)), systemBus_(std::move(systemBus)) {}
+    : homePath_(std::move(homePath)), systemBus_(std::move(systemBus)) {
+  terminationObservation_ = NotificationCenter::defaultCenter().addObserver(
+      ApplicationNotification::kWillTerminate, [](const Notification&) {
+        if (!appendKeptOutboxLines()) KIT_LOG(kError) << "sms: messages the outbox could not take are lost";
+      });
+}
 
 std::string LinuxSmsComposer::outboxPath(const std::string& homePath) {
   return joinPath(homePath, "sms-outbox.jsonl");

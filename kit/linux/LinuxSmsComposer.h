@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "kit/base/NotificationCenter.h"
 #include "kit/linux/DBusConnection.h"
 #include "kit/services/SmsComposer.h"
 
@@ -13,7 +14,8 @@ namespace kit {
 // is one, else to "sms-outbox.jsonl" in the installation's home folder.
 class LinuxSmsComposer final : public SmsComposer {
  public:
-  // `systemBus` null: the outbox only.
+  // `systemBus` null: the outbox only. At the app's orderly end, the outbox
+  // lines a full disk held back are appended (appendKeptOutboxLines).
   explicit LinuxSmsComposer(std::string homePath, std::shared_ptr<DBusConnection> systemBus = nullptr);
 
   static std::string outboxPath(const std::string& homePath);
@@ -24,6 +26,7 @@ class LinuxSmsComposer final : public SmsComposer {
  private:
   std::string homePath_;
   std::shared_ptr<DBusConnection> systemBus_;
+  ObserverToken terminationObservation_;
 };
 
 }  // namespace kit

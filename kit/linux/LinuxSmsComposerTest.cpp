@@ -5,7 +5,9 @@
 
 #include <cstring>
 
+#include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
+#include "kit/base/NotificationCenter.h"
 #include "kit/base/Json.h"
 #include "kit/gui/Screen.h"
 #include "kit/gui/Window.h"
@@ -126,6 +128,22 @@ TEST_F(LinuxSmsComposerTest, AFullDiskLeavesTheOutboxAsItWasAndTheNextMessageOnA
   // Space again: the next message is whole and on its own line.
   ASSERT_TRUE(appendToOutbox(path, R"({"body":"second"})"));
   EXPECT_EQ(outbox(), before + R"({"body":"second"})" "\n");
+}
+
+// A message nobody waits for any more (the modem answered late that there
+// is none) while the outbox cannot be written: kept, and appended at the
+// app's orderly end once it can.
+TEST_F(LinuxSmsComposerTest, ALineTheOutboxCannotTakeIsKeptAndAppendedAtTheOrderlyEnd) {
+  const std::string path = LinuxSmsComposer::outboxPath(env_.homePath());
+  ASSERT_TRUE(makeDirectories(path));  // a folder where the outbox should be
+  EXPECT_FALSE(appendOrKeepInOutbox(path, R"({"body":"late"})"));
+  EXPECT_EQ(keptOutboxLineCount(), 1u);
+  NotificationCenter::defaultCenter().post(ApplicationNotification::kWillTerminate);
+  EXPECT_EQ(keptOutboxLineCount(), 1u) << "still no file to take it";
+  ASSERT_TRUE(removeTree(path));
+  NotificationCenter::defaultCenter().post(ApplicationNotification::kWillTerminate);
+  EXPECT_EQ(keptOutboxLineCount(), 0u);
+  EXPECT_EQ(outbox(), R"({"body":"late"})" "\n");
 }
 
 TEST_F(LinuxSmsComposerTest, ALineLeftUnfinishedIsClosedBeforeTheNextMessage) {

@@ -7,11 +7,23 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "kit/base/Log.h"
 
 namespace kit {
 namespace {
+
+struct KeptLine {
+  std::string path;
+  std::string line;
+};
+
+std::vector<KeptLine>& keptLines() {
+  static std::vector<KeptLine> lines;
+  return lines;
+}
 
 bool writeWhole(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -69,5 +81,23 @@ bool appendToOutbox(const std::string& path, std::string_view line) {
   if (::close(fd) != 0) return fail("close", errno);
   return true;
 }
+
+bool appendKeptOutboxLines() {
+  std::vector<KeptLine>& kept = keptLines();
+  // In their order: a line that still fails keeps the later ones back.
+  size_t done = 0;
+  while (done < kept.size() && appendToOutbox(kept[done].path, kept[done].line)) ++done;
+  kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(done));
+  return kept.empty();
+}
+
+bool appendOrKeepInOutbox(const std::string& path, std::string line) {
+  if (appendKeptOutboxLines() && appendToOutbox(path, line)) return true;
+  KIT_LOG(kWarning) << "sms: the message is kept in memory until the outbox takes it";
+  keptLines().push_back({path, std::move(line)});
+  return false;
+}
+
+size_t keptOutboxLineCount() { return keptLines().size(); }
 
 }  // namespace kit

@@ -14,4 +14,14 @@ namespace kit {
 // version is closed before the new one. Any thread.
 bool appendToOutbox(const std::string& path, std::string_view line);
 
+// For a message whose outcome nobody waits for any more (a modem that
+// answered late): a line that cannot be appended now is kept in this process
+// and appended again before the next line to the same file and at
+// appendKeptOutboxLines() (the app's orderly end), so a full disk for a
+// moment does not lose it. False when it is only kept. Main thread.
+bool appendOrKeepInOutbox(const std::string& path, std::string line);
+// Appends the lines kept; false while some stay kept.
+bool appendKeptOutboxLines();
+size_t keptOutboxLineCount();
+
 }  // namespace kit
