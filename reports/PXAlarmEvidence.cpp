@@ -147,9 +147,15 @@ std::string PXAlarmEvidence::lateText(double raisedAt) {
 
 void PXAlarmEvidence::tellSoon(const std::string& text) {
   // A toast replaces the one shown: a notice still on screen (the text
-  // message that failed, the recording that could not start) is left its
-  // time first.
-  PXFastServiceAlertView::sharedInstance().showInTurn(text);
+  // message that failed) is left its time first.
+  PXFastServiceAlertView& toast = PXFastServiceAlertView::sharedInstance();
+  const std::string shown = toast.visibleText();
+  if (shown.empty() || shown.find(text) != std::string::npos) {
+    PXFastServiceAlertView::show(text);
+    return;
+  }
+  const double wait = PXFastServiceAlertView::displayDuration(shown) + PXFastServiceAlertView::kFadeDuration;
+  kit::MainQueue::postDelayed(kit::seconds(wait), [text] { PXFastServiceAlertView::show(text); });
 }
 
 void PXAlarmEvidence::adoptSavedAlarms() {
@@ -350,16 +356,19 @@ bool PXAlarmEvidence::keepSegment(const std::string& path, const std::string& do
 }
 
 std::vector<std::string> PXAlarmEvidence::owedArchiveFolders(const std::string& cachesPath) {
-  // The outbox's records, and the retry queue's archives from older runs.
-  return {kit::joinPath(cachesPath, "network"), PXOwedRequests::folderBesideCaches(cachesPath)};
+  // The outbox's records, and the retry queue's archives of older runs.
+  return {PXOwedRequests::folderBesideCaches(cachesPath), kit::joinPath(cachesPath, "network")};
 }
 
 namespace {
 
 // The regular files of `folder` whose names `wanted` picks; a folder that
 // cannot be read, or an entry that fails, is passed over.
+// `complete`, when given, turns false when a folder that exists could not be
+// listed to its end.
 std::vector<std::filesystem::path> filesIn(const std::string& folder,
-                                           const std::function<bool(const std::string&)>& wanted) {
+                                           const std::function<bool(const std::string&)>& wanted,
+                                           bool* complete = nullptr) {
   std::vector<std::filesystem::path> files;
   std::error_code error;
   std::filesystem::directory_iterator it(folder, error);
@@ -368,6 +377,7 @@ std::vector<std::filesystem::path> filesIn(const std::string& folder,
     std::error_code entryError;
     if (wanted(it->path().filename().string()) && it->is_regular_file(entryError)) files.push_back(it->path());
   }
+  if (error && complete && error != std::errc::no_such_file_or_directory) *complete = false;
   return files;
 }
 
@@ -403,8 +413,9 @@ void PXAlarmEvidence::removeLeftSegments(const std::string& cachesPath, const st
     if (!segments.empty()) {
       // The archives of owed uploads name the files they send.
       std::string archives;
+      bool complete = true;
       for (const std::string& folder : archiveFolders) {
-        for (const auto& path : filesIn(folder, [](const std::string&) { return true; })) {
+        for (const auto& path : filesIn(folder, [](const std::string&) { return true; }, &complete)) {
           if (kit::WorkerQueue::isCancelled()) return;
           // An upload's archive names its file in a few hundred bytes; an
           // oversize one is no archive of ours and is not read.
@@ -413,6 +424,8 @@ void PXAlarmEvidence::removeLeftSegments(const std::string& cachesPath, const st
           if (std::optional<std::string> text = kit::readFile(path.string())) archives += *text;
         }
       }
+      // Not knowing every upload still owed, none is moved: it may be one of them.
+      if (!complete) segments.clear();
       for (const auto& segment : segments) {
         if (kit::WorkerQueue::isCancelled()) return;
         const std::string name = segment.filename().string();

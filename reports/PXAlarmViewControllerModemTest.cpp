@@ -99,10 +99,9 @@ class PXAlarmViewControllerModemTest : public PXScreenTest {
     EXPECT_NE(sheet, nullptr);
     return sheet;
   }
-  bool alarmRequestSent() {
-    return server().requestCount(PXAlarmEvidence::kAlarmPath) > 0 ||
-           PXAlarmEvidence::sharedInstance().pendingAlarmRequests() > 0;
-  }
+  // The alarm is kept from the press of 发送 (pending from then on): sent
+  // is what reached the server.
+  bool alarmRequestSent() { return server().requestCount(PXAlarmEvidence::kAlarmPath) > 0; }
   // The toast's text without the padding it is shown with.
   static std::string shownToast() {
     const std::string shown = toast();

@@ -482,7 +482,7 @@ TEST_F(PXAlarmViewControllerTest, ARefusedAlarmEndsWithTheServersWordsAnOpenOneI
       {"413 page", Reply::raw("<html>too large</html>", "text/html", 413), true, refused},
       {"refusal envelope", Reply::envelope(7001, "重复报警"), true, refused + "：重复报警"},
       {"500 page", Reply::raw("<html>oops</html>", "text/html", 500), false, ""},
-      {"503 envelope", Reply::json(R"({"error":1,"message":"busy"})", 503), false, ""},
+      {"503 envelope", Reply::json(R"({"error":1,"message":"busy"})", 503), true, refused + "：busy"},
       {"429", Reply::raw("", "text/plain", 429), false, ""},
       {"408", Reply::raw("", "text/plain", 408), false, ""},
       {"unreadable 200", Reply::raw("<html></html>", "text/html", 200), false, ""},
@@ -791,7 +791,7 @@ TEST_F(PXAlarmViewControllerTest, AtStartSegmentsNoUploadHoldsAreKeptAsideNeverR
   ASSERT_TRUE(kit::makeDirectories(kit::joinPath(caches, "network")));
   ASSERT_TRUE(kit::writeFileAtomically(kit::joinPath(caches, "network/10_110_x_0.110"),
                                        R"({"upload_file_object":")" + kit::joinPath(caches, queued) + R"("})"));
-  // A folder that cannot be listed is passed over, not thrown at.
+  // A folder that is not there is passed over.
   const std::string unreadable = kit::joinPath(caches, "gone");
 
   std::optional<size_t> keptCount;
