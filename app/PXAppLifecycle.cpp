@@ -1,7 +1,9 @@
 #include "app/PXAppLifecycle.h"
 
 #include "core/launch/AppDelegate.h"
+#include "core/move/PXMoveContext.h"
 #include "core/move/PXUploadManager.h"
+#include "core/net/PXGenericRequest.h"
 #include "core/net/PXOwedRequests.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Log.h"
@@ -13,7 +15,10 @@
 void PXAppLaunch(AppDelegate& delegate) {
   // Owed work an earlier version left in the retry queue's folder goes to the
   // outbox before the queue's first pass could send it as its own.
-  PXOwedRequests::sharedInstance().moveArchivesLeftInRetryQueue();
+  PXOwedRequests::sharedInstance().moveArchivesLeftInRetryQueue([](const PXGenericRequest& request) {
+    return request.url() == PXAlarmEvidence::kAlarmPath || PXMoveEndService::isOwedToGuardians(request.url()) ||
+           PXMoveContext::tripOfRequest(request.url(), "upload").has_value();
+  });
   // Before the retry queue's first pass and before anything records.
   PXAlarmEvidence::removeLeftSegments(kit::AppContext::current().sandbox().cachesPath());
   // Made now so that it hears of the segments the retry queue delivers; it
