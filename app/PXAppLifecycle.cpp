@@ -1,7 +1,9 @@
 #include "app/PXAppLifecycle.h"
 
 #include "core/launch/AppDelegate.h"
+#include "core/move/PXMoveContext.h"
 #include "core/move/PXUploadManager.h"
+#include "core/net/PXGenericRequest.h"
 #include "core/net/PXOwedRequests.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Log.h"
@@ -14,7 +16,10 @@
 void PXAppLaunch(AppDelegate& delegate) {
   // Owed work an earlier version left in the retry queue's folder goes to the
   // outbox before the queue's first pass could send it as its own.
-  PXOwedRequests::sharedInstance().moveArchivesLeftInRetryQueue();
+  PXOwedRequests::sharedInstance().moveArchivesLeftInRetryQueue([](const PXGenericRequest& request) {
+    return request.url() == PXAlarmEvidence::kAlarmPath || PXMoveEndService::isOwedToGuardians(request.url()) ||
+           PXMoveContext::tripOfRequest(request.url(), "upload").has_value();
+  });
   // What an earlier run left of its segments is sorted on the worker queue;
   // what this run records is not touched.
   const kit::Sandbox& sandbox = kit::AppContext::current().sandbox();

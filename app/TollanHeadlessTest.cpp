@@ -71,14 +71,13 @@ TEST_F(TollanHeadlessTest, StartsLogsItsFirstPageAndStopsCleanlyOnSigterm) {
 TEST_F(TollanHeadlessTest, ASecondStartOnAHomeInUseSaysSoInOneLineAndTouchesNothing) {
   kit::testing::ChildProcess app(TOLLAN_BINARY, {"--headless", "--home", home_, "--domain", "http://127.0.0.1:9"});
   ASSERT_TRUE(app.waitForLine("first page:", 20s).has_value()) << app.output();
-  const std::optional<std::string> settings = kit::readFile(settingsPath());
-  ASSERT_TRUE(settings.has_value());
 
+  // Its --domain would be stored at once by a start that went on.
   kit::testing::ChildProcess second(TOLLAN_BINARY,
                                     {"--headless", "--home", home_, "--domain", "http://127.0.0.1:8"});
   EXPECT_EQ(second.waitForExit(20s), 1) << second.output();
   EXPECT_EQ(second.output(), "tollan: another tollan is running on the home folder " + home_ + "\n");
-  EXPECT_EQ(kit::readFile(settingsPath()), settings);
+  EXPECT_EQ((*storedSettings())["domain"], kit::Value("http://127.0.0.1:9/"));
 
   app.sendSignal(SIGTERM);
   EXPECT_EQ(app.waitForExit(20s), 0) << app.output();

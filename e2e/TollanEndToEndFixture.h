@@ -27,6 +27,7 @@
 #include "core/messages/PXMessageScreen.h"
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXFastServiceRequest.h"
+#include "core/net/PXOwedRequests.h"
 #include "core/net/PXGenericRequest.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
@@ -401,10 +402,14 @@ class TollanReplayTest : public TollanEndToEndTest {
       }
     }
   }
+  // What is kept to be sent again: the retry queue's archives and the outbox's records.
   std::vector<std::string> archives() {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(PXFastServiceRequest::sharedInstance().cacheDirectoryName())) {
-      if (entry.path().extension() == ".110") names.push_back(entry.path().filename().string());
+    for (const std::string& folder :
+         {PXFastServiceRequest::sharedInstance().cacheDirectoryName(), PXOwedRequests::sharedInstance().folder()}) {
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == ".110") names.push_back(entry.path().filename().string());
+      }
     }
     return names;
   }

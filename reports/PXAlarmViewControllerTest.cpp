@@ -220,6 +220,20 @@ TEST_F(PXAlarmViewControllerTest, AnAlarmIsKeptFromThePressOfSendSoAKillWhileThe
   EXPECT_THAT(PXOutboxRecordNames(), ::testing::IsEmpty());
 }
 
+// An alarm that cannot be stored on the phone (a file stands where the
+// outbox folder should be) lives only while the app runs: the person is told
+// so at once, and it is still sent.
+TEST_F(PXAlarmViewControllerTest, AnAlarmThePhoneCannotStoreIsToldAndStillSent) {
+  ASSERT_TRUE(kit::writeFileAtomically(
+      PXOwedRequests::folderBesideCaches(kit::AppContext::current().sandbox().cachesPath()), "in the way"));
+  open();
+  ASSERT_TRUE(tap(alarm_->alarmButton()));
+  env().fastForwardBy(300ms);
+  EXPECT_EQ(toast(), PXAlarmEvidence::kNotStoredText);
+  ASSERT_TRUE(sms_.finish(Result::kSent));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(PXAlarmEvidence::kAlarmPath) == 1; }));
+}
+
 TEST_F(PXAlarmViewControllerTest, TheAlarmRequestCarriesTheMessageAndTheTrip) {
   PXLiteStorage::sharedInstance().setAlarm_sms_number("110");
   PXLiteStorage::sharedInstance().setAlarm_sms_text("{user_name}在{loc_name}");

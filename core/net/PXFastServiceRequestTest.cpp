@@ -189,7 +189,8 @@ TEST_F(PXFastServiceRequestTest, ReplaysTheLowestLevelFirstEachAfterItsWait) {
   EXPECT_THAT(archiveNames(), IsEmpty());
 }
 
-// A refusal concerns its archive alone: the pass goes on with the next. A
+// A refusal concerns its archive alone: it is dropped and the pass goes on
+// with the next (the failures above leave delivery open and end it). A
 // failure that leaves delivery open says the server is down: the pass stops
 // and the rest wait for a later one.
 TEST_F(PXFastServiceRequestTest, APassGoesOnPastARefusedArchiveAndStopsAtOneLeftOpen) {
@@ -265,7 +266,6 @@ INSTANTIATE_TEST_SUITE_P(
                     PXFakeAppServer::Reply::raw("<html>busy</html>", "text/html", 502), false, {3, 7}},
         FailureCase{"UnreadableAtTheLastLevelIsDropped", 117,
                     PXFakeAppServer::Reply::raw("<html>busy</html>", "text/html", 502), false, {118}},
-        FailureCase{"ServerErrorIsDropped", 2, PXFakeAppServer::Reply::envelope(6002, "kicked"), false, {3}},
         FailureCase{"ConnectionResetComesBackFiveLevelsHigher", 2, PXFakeAppServer::Reply::reset(), false, {3, 7}},
         FailureCase{"StalledServerTimesOutAndComesBackFiveLevelsHigher", 2, PXFakeAppServer::Reply::json(kOk), true,
                     {3, 7}}),

@@ -335,7 +335,7 @@ void PXOwedRequests::takeUp(std::vector<Found> found, const Match& matches, cons
   if (done) done(adopted);
 }
 
-void PXOwedRequests::moveArchivesLeftInRetryQueue() {
+void PXOwedRequests::moveArchivesLeftInRetryQueue(const Match& isOwed) {
   const std::string network = PXFastServiceRequest::sharedInstance().cacheDirectoryName();
   const std::string outbox = folder();
   size_t moved = 0;
@@ -350,8 +350,11 @@ void PXOwedRequests::moveArchivesLeftInRetryQueue() {
         std::end(kLevelsLeftInRetryQueue)) {
       continue;
     }
-    // Linked under a name not taken, then unlinked: never over another record.
     const std::string from = it->path().string();
+    const std::optional<std::string> text = PXFastServiceRequest::readArchive(from);
+    const std::unique_ptr<PXGenericRequest> request = text ? PXGenericRequest::unarchive(*text) : nullptr;
+    if (!request || !isOwed(*request)) continue;
+    // Linked under a name not taken, then unlinked: never over another record.
     const std::string stem = name.substr(0, name.size() - std::string_view(kRecordSuffix).size());
     for (int n = 0; n < 1000; ++n) {
       const std::string to =

@@ -135,9 +135,10 @@ class PXOwedRequests {
   using HandlersFor = std::function<Handlers(const PXGenericRequest&)>;
   void adopt(int level, Match matches, HandlersFor handlersFor = {}, std::function<void(size_t)> done = {});
   // Moves the archives an earlier version left as owed work in the retry
-  // queue's folder (kLevelsLeftInRetryQueue) into the outbox, where the
-  // owners take them up. At launch, before the retry queue's first pass.
-  void moveArchivesLeftInRetryQueue();
+  // queue's folder (at kLevelsLeftInRetryQueue, whose request `isOwed`) into
+  // the outbox, where the owners take them up; the others stay for the queue.
+  // At launch, before the retry queue's first pass.
+  void moveArchivesLeftInRetryQueue(const Match& isOwed);
 
   // Requests not yet ended, all or those to `url`.
   size_t pendingCount() const { return entries_.size(); }

@@ -260,7 +260,10 @@ TEST_F(PXOwedRequestsTest, OwedWorkAnEarlierVersionLeftInTheRetryQueueMovesToThe
   }
   // A name the outbox has already is not overwritten.
   leave("1_1700000000_1_1.110", post("move/57/delay")->archive());
-  owed().moveArchivesLeftInRetryQueue();
+  // Another request at those levels is no owed work: it stays for the queue.
+  ASSERT_TRUE(kit::writeFileAtomically(kit::joinPath(network, "2_1700000004_5_1.110"), post("user/3/profile")->archive()));
+  owed().moveArchivesLeftInRetryQueue([](const PXGenericRequest& request) { return request.url() != "user/3/profile"; });
+  EXPECT_TRUE(kit::fileExists(kit::joinPath(network, "2_1700000004_5_1.110")));
   EXPECT_THAT(PXOutboxRecordNames(), ElementsAre("10_1700000002_3_1.110", "1_1700000000_1_1-1.110",
                                                  "1_1700000000_1_1.110", "2_1700000001_2_1.110"));
   EXPECT_TRUE(kit::fileExists(kit::joinPath(network, "6_1700000003_4_1.110")));
