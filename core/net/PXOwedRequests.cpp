@@ -87,7 +87,7 @@ double secondsInName(const std::string& name) {
   return static_cast<double>(kit::integerValueOfText(name.substr(first + 1, second - first - 1)));
 }
 
-std::string fileNameOf(const std::string& path) {
+std::string recordFileName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -97,8 +97,8 @@ std::string fileNameOf(const std::string& path) {
 void setAside(const std::string& folder, const std::string& path, const char* why) {
   const std::string aside = kit::joinPath(folder, kAsideFolder);
   kit::makeDirectories(aside);
-  if (std::rename(path.c_str(), kit::joinPath(aside, fileNameOf(path)).c_str()) == 0) {
-    KIT_LOG(kWarning) << "outbox: " << fileNameOf(path) << " set aside (" << why << ")";
+  if (std::rename(path.c_str(), kit::joinPath(aside, recordFileName(path)).c_str()) == 0) {
+    KIT_LOG(kWarning) << "outbox: " << recordFileName(path) << " set aside (" << why << ")";
   }
 }
 
@@ -299,7 +299,7 @@ void PXOwedRequests::adopt(int level, Match matches, HandlersFor handlersFor, st
         continue;
       }
       const kit::Value& made = (*record)[kRecordKey]["made"];
-      const double madeAt = made.isNumber() ? made.doubleValue() : secondsInName(fileNameOf(path));
+      const double madeAt = made.isNumber() ? made.doubleValue() : secondsInName(recordFileName(path));
       found.push_back({path, std::shared_ptr<PXGenericRequest>(std::move(request)), madeAt});
     }
     // Newest first: with many waiting, the latest alarm goes before old ones.
