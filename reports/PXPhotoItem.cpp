@@ -13,7 +13,9 @@ std::shared_ptr<PXPhotoItem> PXPhotoItem::parseItemWithAsset(const std::shared_p
   item->photoUrl = asset->url();
   item->thumbnail = asset->thumbnail();
   // The item is kept until its picture is in it, whoever else lets it go.
-  asset->requestFullResolutionImage([item, loaded = std::move(loaded)](const kit::Image& picture) {
+  // Read no larger than the upload needs: a photo of more pixels than a whole
+  // picture may have still comes, reduced.
+  asset->requestReducedImage(static_cast<int>(kMaxSide), [item, loaded = std::move(loaded)](const kit::Image& picture) {
     item->defaultImage = uploadImage(picture);
     if (loaded) loaded(*item);
   });

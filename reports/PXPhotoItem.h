@@ -18,7 +18,8 @@ struct PXPhotoItem {
 
   // The item of a library picture (null for null): its address and
   // thumbnail at once, its picture for upload once the library has read it
-  // away from the main loop; `loaded` then hears of it on the main loop (it
+  // away from the main loop, reduced as far as the upload allows (null when
+  // it cannot be read); `loaded` then hears of it on the main loop (it
   // is called even when the asker has gone: bind it weakly).
   static std::shared_ptr<PXPhotoItem> parseItemWithAsset(const std::shared_ptr<const kit::PhotoAsset>& asset,
                                                          std::function<void(PXPhotoItem& item)> loaded);

@@ -325,6 +325,27 @@ TEST_F(PXReportCluesDetailViewControllerTest, AFingerSwipesThroughTheCluesPictur
   EXPECT_EQ(pager->contentOffset().x, 640);
 }
 
+// A vertical drag that starts at the screen's left edge stays with the
+// picture viewer: neither the viewer nor the clue screen goes.
+TEST_F(PXReportCluesDetailViewControllerTest, AVerticalDragAtTheLeftEdgeKeepsTheViewer) {
+  for (int i = 0; i < 2; ++i) replyPicture("warrant/5/file/p" + std::to_string(i), 40, 30);
+  PXReportCluesDetailViewController* screen = open("5", cluesReply({{"p0", "p1"}}));
+  Cell* cell = row(screen, 0);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_TRUE(env().runUntil([&] { return cell->imageViewArray()[1]->image().pixelWidth() > 0; }));
+  ASSERT_TRUE(tap(cell->imageViewArray()[0]));
+  env().fastForwardBy(600ms);
+  ASSERT_EQ(screen->scrollPanel()->alpha(), 1);
+
+  for (double dy : {150.0, -150.0}) {
+    SCOPED_TRACE(dy);
+    kit::testing::dragFrom({10, 280}, {0, dy});
+    env().fastForwardBy(1s);
+    EXPECT_EQ(topScreenAs<PXReportCluesDetailViewController>(), screen);
+    EXPECT_EQ(screen->scrollPanel()->alpha(), 1);
+  }
+}
+
 // Two clicks 330 ms apart are a double click to the desktop: the picture
 // zooms and the viewer stays, though the second is let go after the wait for
 // it has run out.

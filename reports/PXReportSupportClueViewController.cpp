@@ -1,6 +1,7 @@
 #include "reports/PXReportSupportClueViewController.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/PXNotification.h"
 #include "core/kit/PXImageUploadData.h"
@@ -339,8 +340,18 @@ void PXReportSupportClueViewController::photoButtonClicked() {
 }
 
 void PXReportSupportClueViewController::didSelectAssets(const std::vector<std::shared_ptr<PXPhotoItem>>& items) {
-  selectPhotosArray_ = items;
+  // A photo that could not be read would go with nothing: it is left out, and the person told.
+  selectPhotosArray_.clear();
+  bool unusable = false;
+  for (const auto& item : items) {
+    if (item && !item->defaultImage) {
+      unusable = true;
+      continue;
+    }
+    selectPhotosArray_.push_back(item);
+  }
   if (isViewLoaded() && pictureView_) refreshPictureButtons();
+  if (unusable) showAnswer(kPhotoUnusable);
 }
 
 void PXReportSupportClueViewController::refreshPictureButtons() {
@@ -419,6 +430,22 @@ void PXReportSupportClueViewController::rightBarButtonItemPressed(kit::Control& 
 }
 
 void PXReportSupportClueViewController::submitCluesToServer() {
+  // Every chosen photo goes with the clue: one that cannot be encoded is taken
+  // off the form and the person told, and nothing is sent until they press again.
+  kit::Value::Array files;
+  const size_t chosen = selectPhotosArray_.size();
+  std::erase_if(selectPhotosArray_, [&](const std::shared_ptr<PXPhotoItem>& photo) {
+    if (!photo) return true;
+    std::vector<uint8_t> data = PXImageUploadData::encode(photo->defaultImage);
+    if (data.empty()) return true;
+    files.emplace_back(kit::Value(std::move(data)));
+    return false;
+  });
+  if (selectPhotosArray_.size() != chosen) {
+    if (pictureView_) refreshPictureButtons();
+    showAnswer(kPhotoUnusable);
+    return;
+  }
   PXLiteStorage::sharedInstance().setUser_real_name(userNameTextField_->text());
   setSubmitEnabled(false);
   showProgressHud(std::string(kSending));
@@ -436,13 +463,6 @@ void PXReportSupportClueViewController::submitCluesToServer() {
   if (selectPhotosArray_.empty()) {
     request_->doPost();
     return;
-  }
-  kit::Value::Array files;
-  for (const auto& photo : selectPhotosArray_) {
-    if (!photo) continue;
-    std::vector<uint8_t> data = PXImageUploadData::encode(photo->defaultImage);
-    // A picture that cannot be encoded is left out.
-    if (!data.empty()) files.emplace_back(kit::Value(std::move(data)));
   }
   request_->doUploadMultiFiles(std::move(files), "img");
 }

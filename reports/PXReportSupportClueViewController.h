@@ -43,6 +43,8 @@ class PXReportSupportClueViewController : public PXBaseViewController,
   static constexpr char kLeaveQuestion[] = "确定放弃提供线索吗？";
   static constexpr char kSending[] = "提交中";
   static constexpr char kSent[] = "提交成功";
+  // A chosen photo that cannot be read or encoded.
+  static constexpr char kPhotoUnusable[] = "有照片无法使用，已移除";
   static constexpr int kBackAlertTag = 101;
   static constexpr int kSubmitAlertTag = 102;
   static constexpr int kPictureTagBase = 100;

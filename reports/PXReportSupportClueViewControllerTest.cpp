@@ -387,6 +387,23 @@ TEST_F(PXReportSupportClueViewControllerTest, FourPhotosGoAsMultipartPartsEachRe
   }
 }
 
+// A chosen photo the album could not read is not dropped in silence: the
+// form says so, shows only what will go, and sends every photo it shows.
+TEST_F(PXReportSupportClueViewControllerTest, AnUnreadablePhotoIsToldAndEveryShownPhotoGoes) {
+  open();
+  fillValid();
+  form_->didSelectAssets({photo(kit::Image()), photo(noise(300, 6))});
+  ASSERT_NE(form_->progressHuds(), nullptr);
+  EXPECT_EQ(form_->progressHuds()->labelText(), PXReportSupportClueViewController::kPhotoUnusable);
+  ASSERT_EQ(form_->selectPhotosArray().size(), 1u);
+  env().fastForwardBy(2s);
+
+  ASSERT_TRUE(tapSubmit());
+  waitForRequest();
+  EXPECT_TRUE(waitForReplies());
+  EXPECT_EQ(server().lastRequest(kPath).parts.size(), 1u);
+}
+
 TEST_F(PXReportSupportClueViewControllerTest, SuccessAnnouncesAtOnceAndPopsAfterTheOverlay) {
   open();
   fillValid();

@@ -72,6 +72,7 @@ PXTrackPlan PXTrackPlan::make(const PXTrackInfo& track, int64_t lastSeen) {
 
   const bool man = move.target_user && move.target_user->is_man();
   const size_t count = track.simple_pos_track.size();
+  size_t framed = 0;
   for (size_t i = 0; i < count; ++i) {
     const PXTrackPosInfo& point = track.simple_pos_track[i];
     const PXUserLocInfo pos = positionOf(point);
@@ -93,14 +94,18 @@ PXTrackPlan PXTrackPlan::make(const PXTrackInfo& track, int64_t lastSeen) {
     } else {
       pin.type = 7;
     }
-    widen(pin.locInfo);
+    // A point without a position says nowhere: framing it would centre the map on (0, 0).
+    if (point.pos) {
+      widen(pin.locInfo);
+      ++framed;
+    }
     plan.pins.push_back(pin);
   }
 
   if (seen.size() >= 2) plan.seenLine = seen;
   if (!seen.empty()) fresh.insert(fresh.begin(), seen.back());
   if (fresh.size() >= 2) plan.newLine = std::move(fresh);
-  if (count > 0) {
+  if (framed > 0) {
     kit::CoordinateRegion region;
     region.center = {(maxLat + minLat) / 2, (maxLng + minLng) / 2};
     region.span.latitudeDelta = maxLat - minLat;

@@ -29,8 +29,8 @@ struct PXTrackPlan {
   std::vector<kit::LocationCoordinate2D> seenLine;
   std::vector<kit::LocationCoordinate2D> newLine;
   // The extent of the kept points' pins (the walked track and the user's
-  // newest position) around its centre, without the destination; none without
-  // kept points. A single spot has no span: the screen sets the least one.
+  // newest position) around its centre, without the destination and points
+  // without a position; none without such points. A single spot has no span: the screen sets the least one.
   std::optional<kit::CoordinateRegion> trackRegion;
   // The destination pin's place, when it is drawn.
   std::optional<kit::LocationCoordinate2D> destination;

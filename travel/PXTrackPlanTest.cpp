@@ -125,13 +125,27 @@ TEST_F(PXTrackPlanTest, EdgeCases) {
     EXPECT_EQ(plan.pins.back().type, 5u);
   }
 
-  // Nothing kept: no region; points without a position are read as zeros.
+  // Nothing kept, or nothing with a position: no region.
   PXTrackInfo empty = trip({});
   PXTrackPlan::mergeTrackPosPoints(nullptr, empty, 0);
   EXPECT_FALSE(PXTrackPlan::make(empty, 0).trackRegion);
   PXTrackInfo bare = trip({PXTrackPosInfo(), PXTrackPosInfo()});
   PXTrackPlan::mergeTrackPosPoints(nullptr, bare, 0);
-  EXPECT_TRUE(PXTrackPlan::make(bare, 0).trackRegion);
+  EXPECT_FALSE(PXTrackPlan::make(bare, 0).trackRegion);
+  // A point without a position among others keeps its pin but is not framed:
+  // the map stays on the points that have one, not on (0, 0).
+  PXTrackInfo mixed = trip({point(900, kLat, kLng), PXTrackPosInfo(), point(950, kLat + kFar, kLng)});
+  PXTrackPlan::mergeTrackPosPoints(nullptr, mixed, 0);
+  plan = PXTrackPlan::make(mixed, 0);
+  EXPECT_EQ(plan.pins.size(), 4u);  // the destination and three points
+  ASSERT_TRUE(plan.trackRegion);
+  PXTrackInfo alone = trip({point(900, kLat, kLng), point(950, kLat + kFar, kLng)});
+  PXTrackPlan::mergeTrackPosPoints(nullptr, alone, 0);
+  const std::optional<kit::CoordinateRegion> expected = PXTrackPlan::make(alone, 0).trackRegion;
+  ASSERT_TRUE(expected);
+  EXPECT_DOUBLE_EQ(plan.trackRegion->center.latitude, expected->center.latitude);
+  EXPECT_DOUBLE_EQ(plan.trackRegion->center.longitude, expected->center.longitude);
+  EXPECT_DOUBLE_EQ(plan.trackRegion->span.latitudeDelta, expected->span.latitudeDelta);
 }
 
 }  // namespace

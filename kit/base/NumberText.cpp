@@ -1,7 +1,9 @@
 #include "kit/base/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 
 namespace kit {
@@ -32,14 +34,26 @@ std::optional<double> decimalNumberValue(std::string_view number) {
   double value = 0;
   const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
+    // Too small or too large: the power of ten of the first digit that is
+    // not 0, moved by the exponent, tells which ("0.5e400" is large).
     const bool negative = number.starts_with('-');
-    const size_t exponent = number.find_first_of("eE");
-    std::string_view whole = number.substr(negative ? 1 : 0);
-    whole = whole.substr(0, whole.find_first_of(".eE"));
-    const bool tiny =
-        (exponent != std::string_view::npos && number.substr(exponent + 1).starts_with('-')) ||
-        whole.find_first_not_of('0') == std::string_view::npos;
-    if (tiny) return negative ? -0.0 : 0.0;
+    const std::string_view unsigned_ = number.substr(negative ? 1 : 0);
+    const size_t e = unsigned_.find_first_of("eE");
+    const std::string_view mantissa = unsigned_.substr(0, e);
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) return negative ? -0.0 : 0.0;
+    int64_t power = first < point ? static_cast<int64_t>(point - first - 1) : -static_cast<int64_t>(first - point);
+    if (e != std::string_view::npos) {
+      std::string_view digits = unsigned_.substr(e + 1);
+      const bool down = digits.starts_with('-');
+      if (down || digits.starts_with('+')) digits.remove_prefix(1);
+      int64_t exponent = 0;
+      // Beyond a million either way the answer is the same.
+      for (char c : digits) exponent = std::min<int64_t>(exponent * 10 + (c - '0'), 1'000'000);
+      power += down ? -exponent : exponent;
+    }
+    if (power < 0) return negative ? -0.0 : 0.0;
     return std::nullopt;
   }
   if (result.ec != std::errc() || !std::isfinite(value)) return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <functional>
 
 #include "kit/gui/Geometry.h"
@@ -76,11 +77,20 @@ class PanGestureRecognizer : public GestureRecognizer {
       : GestureRecognizer(Kind::kPan, std::move(handler)) {}
 };
 
-// A pan that begins only within 20 points of the window's left edge.
+// A sideways pan from the window's left edge: it begins only on a drag that
+// starts within 20 points of the edge and moves mostly rightward, so a
+// vertical or diagonal drag there stays with the views under the finger.
 class ScreenEdgePanGestureRecognizer : public GestureRecognizer {
  public:
+  static constexpr double kEdgeWidth = 20;
+
   explicit ScreenEdgePanGestureRecognizer(std::function<void(GestureRecognizer&)> handler = {})
       : GestureRecognizer(Kind::kScreenEdgePan, std::move(handler)) {}
+
+  // Whether a drag that began at `windowStart` and has moved by `translation` is one.
+  static bool isEdgeDrag(Point windowStart, Point translation) {
+    return windowStart.x <= kEdgeWidth && translation.x > 0 && translation.x > 2 * std::abs(translation.y);
+  }
 };
 
 }  // namespace kit

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -109,6 +110,16 @@ class Image {
 std::shared_ptr<Bitmap> bitmapFromSurface(cairo_surface_t* surface);
 
 namespace ImageCodec {
+// What the last decode on the calling thread cost beyond its answer: the most
+// its PNG reader held at once besides the pixels, the bytes of pixels it took
+// and the scans of a JPEG it read. For tests and benchmarks.
+struct DecodeStats {
+  size_t workingPeak = 0;
+  size_t pixelBytes = 0;
+  int scans = 0;
+};
+DecodeStats lastDecodeStatsForTesting();
+
 // The pixel size a PNG or JPEG says it has, read from its header alone (no
 // pixel is decoded); nullopt when the bytes are neither.
 std::optional<std::pair<int, int>> pixelSize(std::span<const uint8_t> bytes);

@@ -1,11 +1,16 @@
 #include <png.h>
 #include <setjmp.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+// jpeglib.h needs size_t and FILE declared first; jerror.h names its messages.
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "kit/base/WorkerQueue.h"
 #include "kit/gui/Image.h"
@@ -13,6 +18,8 @@
 namespace kit::ImageCodec {
 
 namespace {
+
+thread_local DecodeStats lastStats;
 
 uint32_t premultiplied(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   auto mul = [a](uint8_t c) -> uint32_t { return (static_cast<uint32_t>(c) * a + 127) / 255; };
@@ -30,6 +37,58 @@ void onJpegError(j_common_ptr info) {
 }
 
 void silentJpegMessage(j_common_ptr) {}
+
+// A file that ends before its picture does would be read to the end of the
+// picture all the same, grey from there on, at the full cost of its size:
+// it is refused at the end of its data instead. Other warnings are let pass.
+void onJpegMessage(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) info->err->error_exit(info);
+}
+
+// Every scan of a JPEG is read before its first row, and a scan of a few
+// bytes may cover every block of the picture: what a file may make the
+// decoder go through is bounded by its blocks, this many passes over all of
+// them (files as written have about ten).
+constexpr uint64_t kMaxJpegPasses = 64;
+
+// The scans of one JPEG read, counted as libjpeg's progress monitor sees them.
+struct JpegProgress {
+  jpeg_progress_mgr manager;  // First: libjpeg hands this back.
+  uint64_t pictureBlocks = 0;
+  uint64_t blocksScanned = 0;
+  int lastScan = 0;
+  int scans = 0;
+};
+
+uint64_t blocksOf(const jpeg_component_info& component) {
+  return uint64_t{component.width_in_blocks} * component.height_in_blocks;
+}
+
+// Called between the rows (and markers) libjpeg reads: the app's end and the
+// scan bound stop the reading there.
+void onJpegProgress(j_common_ptr common) {
+  auto* info = reinterpret_cast<j_decompress_ptr>(common);
+  auto* progress = reinterpret_cast<JpegProgress*>(info->progress);
+  if (WorkerQueue::isCancelled()) common->err->error_exit(common);
+  if (info->input_scan_number == progress->lastScan) return;
+  progress->lastScan = info->input_scan_number;
+  ++progress->scans;
+  for (int i = 0; i < info->comps_in_scan; ++i) progress->blocksScanned += blocksOf(*info->cur_comp_info[i]);
+  if (progress->blocksScanned > kMaxJpegPasses * progress->pictureBlocks) common->err->error_exit(common);
+}
+
+// Whether the data after the header can hold the first scan: every block of
+// a Huffman-coded scan takes at least one bit for its DC value, and in a
+// sequential file one more for its AC values. A header can claim millions of
+// blocks over a few bytes of data; such a file is refused before anything
+// is allocated for it.
+bool dataCanHoldFirstScan(const jpeg_decompress_struct& info) {
+  if (info.arith_code || (info.progressive_mode && info.Ss != 0)) return true;
+  uint64_t blocks = 0;
+  for (int i = 0; i < info.comps_in_scan; ++i) blocks += blocksOf(*info.cur_comp_info[i]);
+  const uint64_t bitsPerBlock = info.progressive_mode ? 1 : 2;
+  return uint64_t{info.src->bytes_in_buffer} * 8 >= blocks * bitsPerBlock;
+}
 
 // A few header bytes can claim any size: pictures larger than a big camera's
 // are refused before any pixel memory is taken.
@@ -92,8 +151,46 @@ struct PngRead {
   bool interlaced = false;
   uint64_t rowsExpected = 0;  // every row of every pass that has pixels
   uint64_t rowsRead = 0;
+  uint64_t rawBytes = 0;      // what the rows inflate to as stored, filter bytes included
   bool extraData = false;
+  size_t memoryInUse = 0;     // what libpng holds now
+  size_t memoryPeak = 0;
 };
+
+// What libpng may hold at once for one picture besides its pixels: its rows,
+// the inflate state and the one chunk it is reading. A picture that would
+// need more is refused.
+constexpr size_t kMaxPngWorkingMemory = size_t{24} << 20;
+// No chunk but the image data may be longer than this; libpng refuses it at
+// its header, before reading it.
+constexpr png_alloc_size_t kMaxPngChunk = 8'000'000;
+// Image data may inflate this far past the last row (some writers leave a
+// little there); libpng stops inflating at the last row all the same.
+constexpr uint64_t kPngDataAllowedPastRows = 4096;
+
+// libpng's allocations for one read, counted against kMaxPngWorkingMemory.
+// Each block carries its size in front of it.
+constexpr size_t kBlockHeader = alignof(std::max_align_t);
+
+png_voidp pngAllocate(png_structp png, png_alloc_size_t size) {
+  auto* read = static_cast<PngRead*>(png_get_mem_ptr(png));
+  if (size > kMaxPngWorkingMemory - read->memoryInUse) return nullptr;
+  auto* block = static_cast<unsigned char*>(std::malloc(size + kBlockHeader));
+  if (!block) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  read->memoryInUse += size;
+  read->memoryPeak = std::max(read->memoryPeak, read->memoryInUse);
+  return block + kBlockHeader;
+}
+
+void pngRelease(png_structp png, png_voidp pointer) {
+  if (!pointer) return;
+  auto* block = static_cast<unsigned char*>(pointer) - kBlockHeader;
+  png_alloc_size_t size = 0;
+  std::memcpy(&size, block, sizeof size);
+  static_cast<PngRead*>(png_get_mem_ptr(png))->memoryInUse -= size;
+  std::free(block);
+}
 
 // Data inflating past the last row: libpng stops inflating there and says so.
 void onPngReadWarning(png_structp png, png_const_charp message) {
@@ -108,6 +205,15 @@ void onPngInfo(png_structp png, png_infop info) {
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
   if (!acceptableSize(width, height)) png_error(png, "too large");
+  const bool interlaced = png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7;
+  // The rows as stored, before any transformation: one filter byte each.
+  const uint64_t bitsPerPixel = uint64_t{png_get_channels(png, info)} * png_get_bit_depth(png, info);
+  read->rawBytes = 0;
+  for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+    const uint64_t columns = interlaced ? passExtent(width, kPassStartX[pass], kPassStepX[pass]) : width;
+    const uint64_t rows = interlaced ? passExtent(height, kPassStartY[pass], kPassStepY[pass]) : height;
+    if (columns > 0) read->rawBytes += rows * (1 + (columns * bitsPerPixel + 7) / 8);
+  }
   // Every kind of PNG becomes 8-bit RGBA: palettes and low bit depths
   // expanded, transparency as alpha, 16 bits scaled to 8, grey as RGB.
   png_set_expand(png);
@@ -127,7 +233,7 @@ void onPngInfo(png_structp png, png_infop info) {
   // and go straight to their pixels (onPngRow).
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) png_error(png, "unexpected row size");
-  read->interlaced = png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7;
+  read->interlaced = interlaced;
   read->rowsExpected = 0;
   for (int pass = 0; pass < (read->interlaced ? 7 : 1); ++pass) {
     const uint32_t columns = read->interlaced ? passExtent(width, kPassStartX[pass], kPassStepX[pass]) : width;
@@ -163,20 +269,66 @@ void onPngRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
   }
 }
 
+// Whether the image data of a PNG, inflated, end within `allowed` bytes: the
+// IDAT chunks read in turn and inflated into scratch space, no further than
+// `allowed` and a block. Damaged data after that point count as an end.
+bool pngDataEndWithin(const uint8_t* data, size_t size, uint64_t allowed) {
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return false;
+  unsigned char scratch[16384];
+  uint64_t inflated = 0;
+  bool ended = false;
+  for (size_t at = 8; !ended && at + 12 <= size;) {
+    const uint32_t length = uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 |
+                            data[at + 3];
+    if (length > size - at - 12) break;
+    const bool idat = std::memcmp(data + at + 4, "IDAT", 4) == 0;
+    if (idat) {
+      stream.next_in = const_cast<uint8_t*>(data + at + 8);
+      stream.avail_in = length;
+      while (stream.avail_in > 0 && !ended) {
+        if (WorkerQueue::isCancelled()) {
+          inflateEnd(&stream);
+          return false;
+        }
+        stream.next_out = scratch;
+        stream.avail_out = sizeof scratch;
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        inflated += sizeof scratch - stream.avail_out;
+        if (inflated > allowed) {
+          inflateEnd(&stream);
+          return false;
+        }
+        if (result != Z_OK) ended = true;  // the end, damaged data, or no progress
+      }
+    }
+    at += size_t{length} + 12;
+  }
+  inflateEnd(&stream);
+  return true;
+}
+
 // Reads a PNG into straight RGBA with libpng's progressive reader, which
 // inflates the image data only as far as the rows the header promises: data
 // that inflate on past the last row (a few kilobytes can hold gigabytes) are
-// not inflated, and the picture is refused. Truncated rows, damaged data and
-// the app's end (checked between rows and blocks) are refusals too. Kept free
-// of objects with destructors because of the longjmp.
+// not inflated. A picture whose data go on for more than a few kilobytes
+// there is refused. Text chunks are skipped unread: nothing here shows them,
+// and each may inflate to megabytes. Truncated rows, damaged data, a chunk or
+// a working memory over its bound, and the app's end (checked between rows
+// and blocks) are refusals too. Kept free of objects with destructors because
+// of the longjmp.
 bool readPng(const uint8_t* data, size_t size, PngRead* read) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, read, onPngError, onPngReadWarning);
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, read, onPngError, onPngReadWarning, read,
+                                             pngAllocate, pngRelease);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
+  static constexpr png_byte kTextChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0};
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
+  png_set_chunk_malloc_max(png, kMaxPngChunk);
   png_set_progressive_read_fn(png, read, onPngInfo, onPngRow, nullptr);
   constexpr size_t kBlock = 64 * 1024;
   for (size_t pos = 0; pos < size; pos += kBlock) {
@@ -185,7 +337,8 @@ bool readPng(const uint8_t* data, size_t size, PngRead* read) {
     if (read->extraData) break;
   }
   png_destroy_read_struct(&png, &info, nullptr);
-  return read->rowsExpected > 0 && read->rowsRead == read->rowsExpected && !read->extraData;
+  if (read->rowsExpected == 0 || read->rowsRead != read->rowsExpected) return false;
+  return !read->extraData || pngDataEndWithin(data, size, read->rawBytes + kPngDataAllowedPastRows);
 }
 
 // Writes `bitmap` as an sRGB RGBA PNG onto `out`, one row at a time through
@@ -215,15 +368,17 @@ bool writePng(const Bitmap& bitmap, std::vector<uint8_t>* out, std::vector<uint8
 }
 
 // Reads the header's size into `width` and `height`, then, given a `bitmap`,
-// the decompressed rows into it, reduced as `minSide` allows; returns false on
-// a libjpeg error. Kept free of objects with destructors because of the longjmp.
+// the decompressed rows into it, reduced as `minSide` allows, its scans counted
+// in `progress`; returns false on a libjpeg error or a bound passed. Kept free
+// of objects with destructors because of the longjmp.
 bool readJpeg(const uint8_t* data, size_t size, int minSide, Bitmap* bitmap, std::vector<uint8_t>* row,
-              unsigned* width, unsigned* height) {
+              unsigned* width, unsigned* height, JpegProgress* progress) {
   jpeg_decompress_struct info;
   JpegError error;
   info.err = jpeg_std_error(&error.manager);
   error.manager.error_exit = onJpegError;
   error.manager.output_message = silentJpegMessage;
+  error.manager.emit_message = onJpegMessage;
   if (setjmp(error.jump)) {
     jpeg_destroy_decompress(&info);
     return false;
@@ -261,7 +416,15 @@ bool readJpeg(const uint8_t* data, size_t size, int minSide, Bitmap* bitmap, std
   info.out_color_space = inks ? JCS_CMYK : JCS_RGB;
 #endif
   jpeg_calc_output_dimensions(&info);
-  if (!acceptableSize(info.output_width, info.output_height)) {
+  if (!acceptableSize(info.output_width, info.output_height) || !dataCanHoldFirstScan(info)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  for (int i = 0; i < info.num_components; ++i) progress->pictureBlocks += blocksOf(info.comp_info[i]);
+  progress->manager.progress_monitor = onJpegProgress;
+  info.progress = &progress->manager;
+  // The app is ending: the picture is not wanted any more.
+  if (WorkerQueue::isCancelled()) {
     jpeg_destroy_decompress(&info);
     return false;
   }
@@ -361,21 +524,27 @@ bool writeJpeg(const Bitmap& bitmap, int quality, unsigned char** out, unsigned 
 }  // namespace
 
 std::optional<std::pair<int, int>> pixelSize(std::span<const uint8_t> bytes) {
-  if (bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G') {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
-    const png_uint_32 width = image.width;
-    const png_uint_32 height = image.height;
-    png_image_free(&image);
+  static constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 4) == 0) {
+    // The header chunk comes first and says the size; nothing after it is
+    // read (text chunks before the image data may inflate to megabytes).
+    const auto word = [&](size_t at) {
+      return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+    };
+    if (bytes.size() < 33 || std::memcmp(bytes.data(), kPngSignature, 8) != 0 || word(8) != 13 ||
+        std::memcmp(bytes.data() + 12, "IHDR", 4) != 0 || crc32(0, bytes.data() + 12, 17) != word(29)) {
+      return std::nullopt;
+    }
+    const png_uint_32 width = word(16);
+    const png_uint_32 height = word(20);
     if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) return std::nullopt;
     return std::pair<int, int>(static_cast<int>(width), static_cast<int>(height));
   }
   if (bytes.size() >= 4 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
     unsigned width = 0;
     unsigned height = 0;
-    if (!readJpeg(bytes.data(), bytes.size(), 0, nullptr, nullptr, &width, &height) || width == 0 || height == 0) {
+    if (!readJpeg(bytes.data(), bytes.size(), 0, nullptr, nullptr, &width, &height, nullptr) || width == 0 ||
+        height == 0) {
       return std::nullopt;
     }
     return std::pair<int, int>(static_cast<int>(width), static_cast<int>(height));
@@ -387,7 +556,9 @@ std::optional<Bitmap> decodePng(std::span<const uint8_t> bytes) {
   Bitmap bitmap;
   PngRead read;
   read.bitmap = &bitmap;
-  if (!readPng(bytes.data(), bytes.size(), &read)) return std::nullopt;
+  const bool ok = readPng(bytes.data(), bytes.size(), &read);
+  lastStats = {read.memoryPeak, bitmap.pixels.size(), 0};
+  if (!ok) return std::nullopt;
   // An ARGB32 row is as long as an RGBA one, so the pixels are turned over
   // where they lie: no second picture.
   for (uint8_t* p = bitmap.pixels.data(); p != bitmap.pixels.data() + bitmap.pixels.size(); p += 4) {
@@ -397,13 +568,19 @@ std::optional<Bitmap> decodePng(std::span<const uint8_t> bytes) {
   return bitmap;
 }
 
+DecodeStats lastDecodeStatsForTesting() { return lastStats; }
+
 std::optional<Bitmap> decodeJpeg(std::span<const uint8_t> bytes, int minSide) {
+  lastStats = {};
   if (bytes.size() < 4) return std::nullopt;
   Bitmap bitmap;
   std::vector<uint8_t> row;
   unsigned width = 0;
   unsigned height = 0;
-  if (!readJpeg(bytes.data(), bytes.size(), minSide, &bitmap, &row, &width, &height)) return std::nullopt;
+  JpegProgress progress{};
+  const bool ok = readJpeg(bytes.data(), bytes.size(), minSide, &bitmap, &row, &width, &height, &progress);
+  lastStats = {0, bitmap.pixels.size(), progress.scans};
+  if (!ok) return std::nullopt;
   return bitmap;
 }
 

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-// jpeglib.h needs size_t and FILE declared first.
-#include <cstdio>
-#include <jpeglib.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -16,6 +13,7 @@
 
 #include "kit/base/WorkerQueue.h"
 #include "kit/gui/Painter.h"
+#include "kit/testing/JpegOfRows.h"
 #include "kit/testing/PngOfZeros.h"
 
 namespace kit {
@@ -74,6 +72,25 @@ std::vector<uint8_t> writePng(int width, int height, int bitDepth, int colorType
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;
+}
+
+// `decode` run on a worker while the app ends.
+template <typename Decode>
+auto decodedOnAnEndingWorker(Decode decode) {
+  std::atomic<bool> started{false};
+  std::optional<decltype(decode())> decoded;
+  ImageCodec::DecodeStats stats;
+  {
+    WorkerQueue queue(1);
+    queue.postTask([&] {
+      started = true;
+      while (!WorkerQueue::isCancelled()) std::this_thread::yield();
+      decoded = decode();
+      stats = ImageCodec::lastDecodeStatsForTesting();
+    });
+    while (!started) std::this_thread::yield();
+  }
+  return std::pair(std::move(decoded), stats);
 }
 
 TEST(ImageTest, PngRoundTripKeepsPixelsAndAlpha) {
@@ -159,20 +176,22 @@ TEST(ImageTest, AClaimedHugeSizeIsRefused) {
   EXPECT_FALSE(claim(8000, 8000));   // 64 million pixels
   EXPECT_FALSE(claim(30000, 10));    // one side too long
   EXPECT_TRUE(claim(40, 20));        // the true size still decodes
+  EXPECT_FALSE(claim(2000, 1000));   // more than its data can hold
   // A camera's 60 million pixels, read at a quarter for a picture of at least
   // 1000 pixels a side, are within bounds; read whole they are not.
-  claim(10000, 6000);
-  const std::optional<Bitmap> quarter = ImageCodec::decodeJpeg(jpeg, 1000);
+  const std::vector<uint8_t> camera = testing::greyJpeg(10000, 6000, 0x80);
+  const std::optional<Bitmap> quarter = ImageCodec::decodeJpeg(camera, 1000);
   ASSERT_TRUE(quarter);
   EXPECT_EQ(quarter->width, 2500);
   EXPECT_EQ(quarter->height, 1500);
-  EXPECT_FALSE(ImageCodec::decodeJpeg(jpeg, 0));
+  EXPECT_FALSE(ImageCodec::decodeJpeg(camera, 0));
 }
 
 // A tile's header promises 256 x 256 pixels; data that inflate far past that
 // (a few hundred kilobytes that inflate to gigabytes keep a thread busy for
 // seconds) are refused once inflating passes the promise, while pictures
-// that hold what they promise, interlaced or not, decode.
+// that hold what they promise, interlaced or not, decode, as do those with a
+// few stray bytes after their last row.
 TEST(ImageTest, PngDataInflatingPastWhatTheHeaderPromisesAreRefused) {
   // 1 filter byte and 256 RGBA pixels a row; 33 x 17 interlaced in its seven passes.
   constexpr size_t kTileData = 256 * (1 + 256 * 4);
@@ -188,6 +207,9 @@ TEST(ImageTest, PngDataInflatingPastWhatTheHeaderPromisesAreRefused) {
   const Case kCases[] = {
       {"tile as promised", 256, 256, false, kTileData, true},
       {"interlaced as promised", 33, 17, true, kInterlacedData, true},
+      {"a byte past the last row", 256, 256, false, kTileData + 1, true},
+      {"4 KiB past the last row", 256, 256, false, kTileData + 4096, true},
+      {"64 KiB past the last row", 256, 256, false, kTileData + 65536, false},
       {"tile bomb", 256, 256, false, kTileData + (64u << 20), false},
       {"interlaced bomb", 33, 17, true, kInterlacedData + (16u << 20), false},
   };
@@ -271,20 +293,82 @@ TEST(ImageTest, PngsOfEveryDepthAndInterlaceGiveTheirColoursInPlace) {
 // The app's end stops a picture being read on a worker: it gives no picture.
 TEST(ImageTest, APngReadOnAnEndingWorkerGivesNoPicture) {
   const std::vector<uint8_t> png = twoHalves().pngData();
-  std::atomic<bool> started{false};
-  std::optional<bool> decoded;
-  {
-    WorkerQueue queue(1);
-    queue.postTask([&] {
-      started = true;
-      while (!WorkerQueue::isCancelled()) std::this_thread::yield();
-      decoded = ImageCodec::decodePng(png).has_value();
-    });
-    while (!started) std::this_thread::yield();
-  }
+  const auto [decoded, stats] = decodedOnAnEndingWorker([&] { return ImageCodec::decodePng(png); });
   ASSERT_TRUE(decoded.has_value());
   EXPECT_FALSE(*decoded);
   EXPECT_TRUE(ImageCodec::decodePng(png));
+}
+
+// Text chunks are never shown, and each may inflate to megabytes: a tiny
+// picture behind many of them decodes in little memory, and its size is
+// read without them.
+TEST(ImageTest, TextChunksCostNothing) {
+  const std::vector<uint8_t> png = testing::pngWithTextChunks(40, 7'600'000);
+  ASSERT_LT(png.size(), size_t{400'000});
+  const std::optional<Bitmap> bitmap = ImageCodec::decodePng(png);
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->width, 4);
+  EXPECT_EQ(bitmap->height, 4);
+  EXPECT_EQ(bitmap->straightPixel(3, 3), 0u);
+  EXPECT_LT(ImageCodec::lastDecodeStatsForTesting().workingPeak, size_t{1} << 20);
+  EXPECT_EQ(ImageCodec::pixelSize(png), (std::optional<std::pair<int, int>>(std::pair(4, 4))));
+}
+
+// A header can claim a large picture over a few bytes of data, and a file
+// can end early: either is refused before its pixels are taken, rather than
+// read grey to its end.
+TEST(ImageTest, AJpegWhoseDataCannotHoldItsPictureIsRefusedBeforeItsPixels) {
+  const std::vector<uint8_t> red = {0, 255, 255, 0};
+  std::vector<uint8_t> inkRow;
+  for (int x = 0; x < 32; ++x) inkRow.insert(inkRow.end(), red.begin(), red.end());
+  std::vector<uint8_t> cmyk = testing::jpegOfRows(32, 16, 4, inkRow);
+  ASSERT_LT(cmyk.size(), size_t{1000});
+  ASSERT_TRUE(ImageCodec::decodeJpeg(cmyk));
+  testing::claimJpegSize(cmyk, 16393, 2560);  // 42 million pixels of inks
+  const std::vector<uint8_t> photo = twoHalves().scaledTo({400, 300}).jpegData(0.9);
+  const std::vector<uint8_t> cut(photo.begin(), photo.begin() + static_cast<long>(photo.size() * 3 / 4));
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>& bytes;
+  };
+  const Case kCases[] = {{"42 MP of inks in a few hundred bytes", cmyk}, {"cut short", cut}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(ImageCodec::decodeJpeg(c.bytes));
+    if (&c.bytes == &cmyk) {
+      EXPECT_EQ(ImageCodec::lastDecodeStatsForTesting().pixelBytes, 0u);
+    }
+    const auto [decoded, stats] = decodedOnAnEndingWorker([&] { return ImageCodec::decodeJpeg(c.bytes); });
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_FALSE(*decoded);
+    EXPECT_EQ(stats.pixelBytes, 0u);
+  }
+}
+
+// libjpeg reads every scan before the first row, and a scan of a few bytes
+// goes over every block: scans past a bound are refused, and the app's end
+// stops the reading between them.
+TEST(ImageTest, AJpegWithScansPastTheBoundIsRefused) {
+  std::vector<uint8_t> row(256);
+  for (int x = 0; x < 256; ++x) row[x] = static_cast<uint8_t>(x);
+  const std::vector<uint8_t> progressive = testing::jpegOfRows(256, 256, 1, row, /*progressive=*/true);
+  const std::optional<Bitmap> written = ImageCodec::decodeJpeg(progressive);
+  ASSERT_TRUE(written);
+  const int scansWritten = ImageCodec::lastDecodeStatsForTesting().scans;
+  EXPECT_GT(scansWritten, 1);
+  // Some writers add a scan or two again: still a picture.
+  EXPECT_TRUE(ImageCodec::decodeJpeg(testing::withLastScanRepeated(progressive, 2)));
+
+  const std::vector<uint8_t> repeated = testing::withLastScanRepeated(progressive, 3000);
+  EXPECT_FALSE(ImageCodec::decodeJpeg(repeated));
+  const ImageCodec::DecodeStats stats = ImageCodec::lastDecodeStatsForTesting();
+  EXPECT_LE(stats.scans, 65);
+  EXPECT_EQ(stats.pixelBytes, 0u);
+
+  const auto [decoded, ending] = decodedOnAnEndingWorker([&] { return ImageCodec::decodeJpeg(progressive); });
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_FALSE(*decoded);
+  EXPECT_LE(ending.scans, 1);
 }
 
 // A JPEG in inks (CMYK, inverted as Photoshop stores them, which libjpeg
@@ -292,20 +376,6 @@ TEST(ImageTest, APngReadOnAnEndingWorkerGivesNoPicture) {
 TEST(ImageTest, ACmykJpegShowsItsColours) {
   constexpr int kWidth = 32;
   constexpr int kHeight = 16;
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = kWidth;
-  info.image_height = kHeight;
-  info.input_components = 4;
-  info.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  jpeg_start_compress(&info, TRUE);
   // Left red (magenta and yellow ink), right black (black ink), stored inverted.
   std::vector<uint8_t> row(kWidth * 4);
   for (int x = 0; x < kWidth; ++x) {
@@ -313,14 +383,7 @@ TEST(ImageTest, ACmykJpegShowsItsColours) {
                             x < kWidth / 2 ? uint8_t{0} : uint8_t{255}};
     for (int c = 0; c < 4; ++c) row[x * 4 + c] = static_cast<uint8_t>(255 - ink[c]);
   }
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  const std::vector<uint8_t> jpeg(buffer, buffer + size);
-  std::free(buffer);
+  const std::vector<uint8_t> jpeg = testing::jpegOfRows(kWidth, kHeight, 4, row);
 
   const Image image = Image::decode(jpeg);
   ASSERT_TRUE(image);

@@ -37,7 +37,16 @@ void NavigationController::loadView() {
   auto gesture = std::make_unique<ScreenEdgePanGestureRecognizer>();
   // Safe: the recognizer belongs to this controller's view.
   gesture->action = [this](GestureRecognizer& g) {
-    if (g.state() == GestureRecognizer::State::kEnded) popViewController(true);
+    // Back only when the finger lifts to the right of where it began, still
+    // going right: a person who drags back towards the edge changed their mind.
+    const double x = g.translation().x;
+    if (g.state() == GestureRecognizer::State::kBegan) {
+      popGoingRight_ = x > 0;
+    } else if (x != popGestureLastX_) {
+      popGoingRight_ = x > popGestureLastX_;
+    }
+    popGestureLastX_ = x;
+    if (g.state() == GestureRecognizer::State::kEnded && x > 0 && popGoingRight_) popViewController(true);
   };
   gesture->shouldBegin = [this](GestureRecognizer&) { return stack_.size() > 1; };
   gesture->setEnabled(true);

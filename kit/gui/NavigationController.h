@@ -77,6 +77,9 @@ class NavigationController : public ViewController {
   NavigationBar* bar_ = nullptr;
   View* container_ = nullptr;
   GestureRecognizer* popGesture_ = nullptr;
+  // How far right the swipe-back gesture was last seen, and whether it last moved right.
+  double popGestureLastX_ = 0;
+  bool popGoingRight_ = false;
   bool barHidden_ = false;
 
   // The transition in progress.

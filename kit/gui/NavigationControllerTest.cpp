@@ -147,6 +147,37 @@ TEST_F(NavigationControllerTest, SwipeBackOnlyWhenTheGestureAgrees) {
   EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 
+// The edge pan is a sideways gesture: only a mostly rightward drag from the
+// edge that ends going right pops; any other drag there stays with the screen.
+TEST_F(NavigationControllerTest, OnlyARightwardDragFromTheEdgeGoesBack) {
+  struct Case {
+    const char* name;
+    std::vector<Point> moves;  // from (10, 300)
+    bool pops;
+  };
+  const Case kCases[] = {
+      {"rightward", {{40, 0}, {120, 4}}, true},
+      {"down", {{0, 40}, {0, 120}}, false},
+      {"up", {{0, -40}, {0, -120}}, false},
+      {"diagonal", {{40, 40}, {100, 100}}, false},
+      {"right, then back to the edge", {{60, 0}, {120, 0}, {5, 0}}, false},
+      {"right, then turning back", {{60, 0}, {120, 0}, {90, 0}}, false},
+  };
+  NavigationController* nav = showStack();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    nav->pushViewController(ViewController::create<Screen>("B", &log_), false);
+    const Point start{10, 300};
+    Application::shared().sendTouch(TouchPhase::kBegan, start);
+    for (Point move : c.moves) Application::shared().sendTouch(TouchPhase::kMoved, start + move);
+    Application::shared().sendTouch(TouchPhase::kEnded, start + c.moves.back());
+    env_.fastForwardBy(kit::seconds(1));
+    EXPECT_EQ(nav->viewControllers().size(), c.pops ? 1u : 2u);
+    nav->popToRootViewController(false);
+    env_.runUntilIdle();
+  }
+}
+
 TEST_F(NavigationControllerTest, PopToAScreenAndReplaceTheRoot) {
   NavigationController* nav = showStack();
   auto* a = nav->topViewController();

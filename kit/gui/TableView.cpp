@@ -485,7 +485,9 @@ void TableView::hideDeleteConfirmation() {
 bool TableView::canUseDrag(Point start, Point translation) {
   if (std::abs(translation.x) > std::abs(translation.y)) {
     if (deleting_) return true;
-    const std::optional<IndexPath> path = indexPathForRowAtPoint(start);
+    // Only a leftward drag shows a row's delete button: a rightward one is
+    // left to what is around the table (a pager turns back).
+    const std::optional<IndexPath> path = translation.x < 0 ? indexPathForRowAtPoint(start) : std::nullopt;
     if (path && dataSource_ && dataSource_->canEditRow(*this, *path)) return true;
   }
   return ScrollView::canUseDrag(start, translation);

@@ -93,6 +93,30 @@ TEST_F(TableViewTest, SwipeToDeleteAsksTheDataSource) {
   EXPECT_EQ(table_->numberOfRows(0), 99);
 }
 
+// In a pager, a deletable row takes a leftward drag (its delete button) and
+// leaves a rightward one to the pager, which turns back.
+TEST_F(TableViewTest, ARightwardDragOnADeletableRowTurnsThePagerAroundIt) {
+  auto* pager = window_.addSubview(std::make_unique<ScrollView>(Rect{0, 100, 320, 200}));
+  pager->setPagingEnabled(true);
+  pager->setContentSize({640, 200});
+  std::unique_ptr<View> table = table_->removeFromSuperview();
+  table->setFrame({320, 0, 320, 200});
+  pager->addSubview(std::move(table));
+  pager->setContentOffset({320, 0});
+  window_.layoutIfNeeded();
+
+  testing::swipe(table_->cellForRow({0, 2}), testing::SwipeDirection::kLeft);
+  EXPECT_NE(table_->cellForRow({0, 2})->deleteConfirmationButton(), nullptr);
+  EXPECT_EQ(pager->contentOffset().x, 320);
+  testing::swipe(table_->cellForRow({0, 2}), testing::SwipeDirection::kRight);  // hides the button
+  EXPECT_EQ(table_->cellForRow({0, 2})->deleteConfirmationButton(), nullptr);
+  EXPECT_EQ(pager->contentOffset().x, 320);
+
+  testing::drag(table_->cellForRow({0, 2}), {200, 0});
+  env_.fastForwardBy(kit::seconds(ScrollView::kSettleDuration));
+  EXPECT_EQ(pager->contentOffset().x, 0);
+}
+
 TEST_F(TableViewTest, DraggingPastTheTopPullsAndSettlesBack) {
   struct Recorder : ScrollViewDelegate {
     std::vector<std::string> events;

@@ -196,7 +196,8 @@ void Window::sendTouch(TouchPhase phase, Point location, int tapCount) {
       GestureRecognizer* taker = nullptr;
       for (GestureRecognizer* r : candidates_) {
         const bool pan = r->kind() == GestureRecognizer::Kind::kPan ||
-                         (r->kind() == GestureRecognizer::Kind::kScreenEdgePan && touchStart_.x <= 20);
+                         (r->kind() == GestureRecognizer::Kind::kScreenEdgePan &&
+                          ScreenEdgePanGestureRecognizer::isEdgeDrag(touchStart_, delta));
         if (!pan || !stillAttached(r, r->view())) continue;
         if (r->shouldBegin && !r->shouldBegin(*r)) continue;
         if (!innermost) innermost = r;

@@ -94,9 +94,12 @@ class FileAsset final : public PhotoAsset {
   }
   Image fullResolutionImage() const override { return readPictureFile(path_); }
   void requestFullResolutionImage(std::function<void(const Image&)> done) const override {
-    WorkerQueue::post([path = path_, done = std::move(done)]() mutable {
+    requestReducedImage(0, std::move(done));
+  }
+  void requestReducedImage(int minSide, std::function<void(const Image&)> done) const override {
+    WorkerQueue::post([path = path_, minSide, done = std::move(done)]() mutable {
       MainQueue::postFromAnyThread(
-          [done = std::move(done), picture = readPictureFile(path)] { done(picture); });
+          [done = std::move(done), picture = readPictureFile(path, minSide)] { done(picture); });
     });
   }
 

@@ -20,8 +20,8 @@ namespace kit {
 // that cannot be read refuses access. Thumbnails asked for with
 // requestThumbnail() are made on the worker queue: from a JPEG's EXIF
 // thumbnail when it shows the whole picture with enough pixels, else from a
-// reduced decode; whole pictures asked for with requestFullResolutionImage()
-// are read there too. Main thread only.
+// reduced decode; pictures asked for with requestFullResolutionImage() or
+// requestReducedImage() are read there too. Main thread only.
 class LinuxPhotoLibrary final : public PhotoLibrary {
  public:
   // Thumbnails are this many pixels square, at scale 2.

@@ -33,6 +33,13 @@ class PhotoAsset {
   virtual void requestFullResolutionImage(std::function<void(const Image&)> done) const {
     done(fullResolutionImage());
   }
+  // The picture for `done` as requestFullResolutionImage() gives it, but
+  // read reduced where the library can (a JPEG by 1/2, 1/4 or 1/8) as far as
+  // its shorter side keeps `minSide` pixels: a photo larger than a whole
+  // picture may be still comes at the size it is used at.
+  virtual void requestReducedImage(int /*minSide*/, std::function<void(const Image&)> done) const {
+    requestFullResolutionImage(std::move(done));
+  }
 };
 
 // A group of the library (an album): its name and its pictures in library

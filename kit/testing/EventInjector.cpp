@@ -114,7 +114,10 @@ bool longPress(View* view, TestEnvironment& env, double seconds) {
 
 void drag(View* view, Point delta, bool release, int steps) {
   if (!view) return;
-  const Point start = screenCenterOf(*view);
+  dragFrom(screenCenterOf(*view), delta, release, steps);
+}
+
+void dragFrom(Point start, Point delta, bool release, int steps) {
   touchDown(start);
   steps = std::max(1, steps);
   for (int i = 1; i <= steps; ++i) {

@@ -44,6 +44,8 @@ bool longPress(View* view, TestEnvironment& env, double seconds = 0.6);
 // Down at the view's centre, moves by `delta` in `steps` steps, then up
 // unless `release` is false (finish with releaseTouch()).
 void drag(View* view, Point delta, bool release = true, int steps = 5);
+// The same from a point of the screen.
+void dragFrom(Point screenStart, Point delta, bool release = true, int steps = 5);
 void releaseTouch();
 enum class SwipeDirection { kLeft, kRight, kUp, kDown };
 void swipe(View* view, SwipeDirection direction);

@@ -12,5 +12,8 @@ namespace kit::testing {
 // header promises it is a decompression bomb: a gigabyte packs into about a
 // megabyte.
 std::vector<uint8_t> pngOfZeros(uint32_t width, uint32_t height, bool interlaced, size_t rawBytes);
+// A 4 x 4 transparent PNG behind `chunks` compressed text chunks, each
+// inflating to `textBytes` bytes (8 MB pack into about 8 KB).
+std::vector<uint8_t> pngWithTextChunks(int chunks, size_t textBytes);
 
 }  // namespace kit::testing

@@ -6,6 +6,7 @@
 #include "core/kit/KFExtension.h"
 #include "kit/testing/EventInjector.h"
 #include "testsupport/screen/PXScreenTest.h"
+#include "ui/base/PXPlaceholderViewController.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/news/PXNewsContentViewController.h"
 #include "ui/news/PXNewsListCell.h"
@@ -206,6 +207,31 @@ TEST_F(PXNewsListControllerTest, PullHeaderSaysWhatLettingGoWillDo) {
   EXPECT_EQ(label->text(), "下拉刷新");
   EXPECT_EQ(list->tableView()->contentInset().top, 0);
   EXPECT_EQ(sections(list), 3);
+}
+
+// On a pushed list, a pull that starts at the screen's left edge is still the
+// list's (its header says what letting go will do, and letting go refreshes),
+// while a rightward swipe from that edge goes back.
+TEST_F(PXNewsListControllerTest, APullAtTheLeftEdgeRefreshesAndASwipeFromItGoesBack) {
+  push(kit::ViewController::create<PXPlaceholderViewController>("home"));
+  PXNewsListController* list = open(page(0, 10));
+  server().clearRequests();
+  const kit::Point edge{10, kit::testing::screenCenterOf(*list->tableView()).y};
+
+  kit::testing::dragFrom(edge, {0, 90}, /*release=*/false);
+  env().runUntilIdle();
+  EXPECT_EQ(list->header()->stateLabel()->text(), "松开立即刷新");
+  server().reply(kPath, page(50, 3));
+  kit::testing::releaseTouch();
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kPath) == 1; }));
+  settle(list);
+  env().fastForwardBy(std::chrono::seconds(1));
+  EXPECT_EQ(topScreenAs<PXNewsListController>(), list);
+
+  kit::testing::dragFrom({5, edge.y}, {160, 0});
+  env().fastForwardBy(std::chrono::seconds(1));
+  EXPECT_EQ(topScreenAs<PXNewsListController>(), nullptr);
+  EXPECT_NE(topScreenAs<PXPlaceholderViewController>(), nullptr);
 }
 
 // A type answer whose data is no dictionary ends the load: the first load's

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace kit::testing {
+
+// JPEGs written by libjpeg for tests and benchmarks, a row at a time: a
+// camera-sized picture costs its file's bytes and one row, not its pixels.
+
+// `row` (`components` samples a pixel: 1 grey, 3 RGB, 4 CMYK inks) on every
+// line, baseline or progressive.
+std::vector<uint8_t> jpegOfRows(int width, int height, int components, const std::vector<uint8_t>& row,
+                                bool progressive = false, int quality = 95);
+// Grey, all of `level`.
+std::vector<uint8_t> greyJpeg(int width, int height, uint8_t level);
+// The file with its frame header saying `width` x `height`, the data unchanged.
+void claimJpegSize(std::vector<uint8_t>& jpeg, uint16_t width, uint16_t height);
+// The file with its last scan coming `repeats` more times before its end.
+std::vector<uint8_t> withLastScanRepeated(const std::vector<uint8_t>& jpeg, int repeats);
+
+}  // namespace kit::testing
