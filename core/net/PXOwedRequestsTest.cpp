@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -242,7 +243,10 @@ TEST_F(PXOwedRequestsTest, ManyTakenUpAtOnceGoAFewAtATimeNewestFirst) {
   EXPECT_EQ(owed().attemptsInFlight(), PXOwedRequests::kMostInFlight);
   env().runUntilIdle();
   EXPECT_EQ(server().requestCount("alarm"), PXOwedRequests::kMostInFlight);
-  EXPECT_EQ(server().requestsTo("alarm")[0].formValue("n"), "29");
+  // The eight newest go first; eight connections reach the server in any order.
+  std::set<std::string> first;
+  for (const auto& request : server().requestsTo("alarm")) first.insert(request.formValue("n"));
+  EXPECT_EQ(first, (std::set<std::string>{"22", "23", "24", "25", "26", "27", "28", "29"}));
   server().reply("alarm", Reply::envelope(0));
   server().release("alarm");
   ASSERT_TRUE(env().runUntil([&] { return owed().pendingCount() == 0; }));

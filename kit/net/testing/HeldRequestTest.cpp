@@ -174,11 +174,13 @@ TEST_F(HeldRequestTest, AHeldRequestNeverStandsInForAnotherTransfer) {
 // doing; the transfer is then not waited for again.
 TEST(HeldRequestGuardTest, AReplyThatNeverComesFailsTheTestOnce) {
   const ScopedReplyGuardForTesting shortGuard(200ms);
-  TestEnvironment env;
-  PXFakeAppServer server;
+  // Before the server: its handler may still be waking on them while the
+  // server stops.
   std::mutex mutex;
   std::condition_variable opened;
   bool open = false;
+  TestEnvironment env;
+  PXFakeAppServer server;
   // Not held: the server means to answer, just never in time.
   server.replyBy("late/reply", [&](const PXFakeAppServer::Request&) {
     std::unique_lock lock(mutex);
