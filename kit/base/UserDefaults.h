@@ -10,8 +10,9 @@
 namespace kit {
 
 // A file-backed key-value store of Values, like the platform's user defaults.
-// Setters change memory at once; synchronize() writes the file (temporary file
-// + rename, mode 0600 since it holds the sign-in token). A missing, truncated
+// Setters change memory at once and write the file when a value changes
+// (temporary file + rename, mode 0600 since it holds the sign-in token);
+// synchronize() also forces it to the disk. A missing, truncated
 // or garbage file loads as empty and is logged; a damaged one is first kept
 // beside it as "<file>.broken-<seconds since 1970>". Thread-safe.
 class UserDefaults {

@@ -46,7 +46,9 @@ class TestEnvironment {
   // loop or is held by its server on purpose (kit::testing::HeldRequest: a
   // stalled path, a delay, a trickle). A client time-out then fires only for
   // a request a server really holds, however slow the machine. fastForwardBy
-  // also runs those outcomes before the clock moves.
+  // also runs those outcomes before the clock moves. A reply still not come
+  // after 30 s of real time (ReplyGuard.h shortens it) fails the running test,
+  // naming its path, and that transfer is not waited for again.
   //
   // Runs tasks, virtual time standing still, until no transfer is on its way
   // but held ones; false when one still is after `realTimeout`.
