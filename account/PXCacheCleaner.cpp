@@ -6,6 +6,7 @@
 
 #include "core/audio/PXAudioRecord.h"
 #include "core/net/PXGenericRequest.h"
+#include "core/net/PXOwedRequests.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 
@@ -52,6 +53,9 @@ PXCacheCleaner::PXCacheCleaner() {
   const std::string network = kit::joinPath(sandbox.cachesPath(), "network");
   kept_ = {normal(network), normal(kit::joinPath(sandbox.tmpPath(), "push.sock"))};
   addArchivedFiles(network, kept_);
+  // Owed work (an alarm's evidence, a trip's voice note) sends its file until
+  // the server has it: the person's recording, not a cache.
+  for (const std::string& path : PXOwedRequests::sharedInstance().filesOwed()) kept_.insert(normal(path));
   // A recording still being made (or converted) is written into these folders
   // and read back when it ends: it is the person's, not a cache.
   if (const PXAudioRecord* record = kit::AppContext::current().existingSingleton<PXAudioRecord>()) {

@@ -6,8 +6,8 @@
 
 // What "清理缓存" measures and removes: everything under the sandbox's Caches
 // and tmp folders except what other parts of the application still need there
-// (the retry queue's archives, every file an archive names, the push
-// listener's socket). The size counts exactly what a clear removes, so it
+// (the retry queue's archives, every file an archive or an outbox record
+// names, the recordings still being made, the push listener's socket). The size counts exactly what a clear removes, so it
 // reads nothing right after one. Main thread only (blocking file work).
 class PXCacheCleaner {
  public:

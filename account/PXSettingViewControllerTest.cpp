@@ -3,13 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "account/PXAccount.h"
 #include "core/PXBuildConstants.h"
 #include "core/PXNotification.h"
 #include "core/launch/PXFastLaunchService.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/launch/PXWindow.h"
+#include "core/move/PXUploadManager.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXGenericRequest.h"
+#include "core/net/PXOwedRequests.h"
 #include "core/social/PXWeiboOpenHandle.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
@@ -117,6 +122,60 @@ TEST_F(PXSettingViewControllerTest, ClearingEmptiesTheImageCacheAndShowsZero) {
   EXPECT_FALSE(cell(screen, 1)->detailTextLabel()->isHidden());
   env().fastForwardBy(2s);
   EXPECT_FALSE(screen->progressHud()->isShowing());
+}
+
+// What the person recorded for others is theirs until the server has it: a
+// clear while its upload is owed leaves it, whether the upload waits for its
+// next attempt in this run or its record, left by an earlier run, waits to
+// be taken up.
+TEST_F(PXSettingViewControllerTest, ClearingLeavesRecordingsStillOwedAndTheyReachTheServer) {
+  using Reply = PXFakeAppServer::Reply;
+  const std::string caches = kit::AppContext::current().sandbox().cachesPath();
+  ASSERT_TRUE(cacheImage(1500));
+  const std::string segment = kit::joinPath(caches, "alarmRecord_100.000000_0.000000_0.000000.amr");
+  const std::string note = kit::joinPath(caches, "imRecord_100_0.000000_0.000000.amr");
+  ASSERT_TRUE(kit::writeFileAtomically(segment, "#!AMR\nsegment"));
+  ASSERT_TRUE(kit::writeFileAtomically(note, "#!AMR\nnote"));
+
+  // The alarm's evidence: its first attempt failed, the next is due in 5 s.
+  server().reply("move/7/upload", Reply::reset());
+  PXUploadManager evidence;
+  evidence.removesFileWhenAccepted = true;
+  bool retrying = false;
+  evidence.onError = [&](int, const std::string&) { retrying = true; };
+  ASSERT_TRUE(evidence.uploadAudioWithPath(segment, 10, std::nullopt, 7));
+  ASSERT_TRUE(env().runUntil([&] { return retrying; }));
+  // A trip's voice note whose record an earlier run left.
+  std::unique_ptr<PXGenericRequest> left =
+      PXGenericRequest::create("move/8/upload", PXParams{{"move_id", 8}, {"type", 1}});
+  left->setUpload(kit::Value(note), "data");
+  ASSERT_FALSE(PXOwedRequests::sharedInstance().storeForMaker(*left, PXUploadManager::kRetryLevel).empty());
+
+  PXSettingViewController* screen = open();
+  ASSERT_TRUE(tap(cell(screen, 1)));
+  answerSheet(true);
+  EXPECT_FALSE(kit::fileExists(imageCacheFile()));
+  EXPECT_TRUE(kit::fileExists(segment));
+  EXPECT_TRUE(kit::fileExists(note));
+
+  server().reply("move/7/upload", Reply::envelope(0));
+  server().reply("move/8/upload", Reply::envelope(0));
+  env().fastForwardBy(kit::seconds(PXOwedRequests::kFirstRetryDelay));
+  PXUploadManager::adoptSavedUploads();
+  struct Owed {
+    const char* path;
+    const char* content;
+    size_t attempts;
+  };
+  for (const Owed& owed : {Owed{"move/7/upload", "#!AMR\nsegment", 2}, Owed{"move/8/upload", "#!AMR\nnote", 1}}) {
+    SCOPED_TRACE(owed.path);
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(owed.path) == owed.attempts; }));
+    const PXFakeAppServer::Request request = server().lastRequest(owed.path);
+    ASSERT_NE(request.part("data"), nullptr);
+    EXPECT_EQ(request.part("data")->content, owed.content);
+  }
+  // The evidence goes once the server has it.
+  EXPECT_TRUE(env().runUntil([&] { return !kit::fileExists(segment); }));
 }
 
 TEST_F(PXSettingViewControllerTest, LogOutReachesTheServerAfterTheScreenIsGone) {

@@ -605,3 +605,34 @@ void PXOwedRequests::storeWhatIsNotStored() {
     if (!entry.stored) store(entry);
   }
 }
+
+std::vector<std::string> PXOwedRequests::filesOwed() const {
+  std::vector<std::string> files;
+  const auto add = [&files](const PXGenericRequest& request) {
+    if (!request.filePath().empty()) files.push_back(request.filePath());
+    const kit::Value& object = request.uploadObject();
+    const auto addText = [&files](const kit::Value& item) {
+      if (item.isString() && !item.asString().empty()) files.push_back(item.asString());
+    };
+    if (object.isArray()) {
+      for (const kit::Value& item : object.asArray()) addText(item);
+    } else {
+      addText(object);
+    }
+  };
+  for (const Entry& entry : entries_) add(*entry.prototype);
+  for (const std::string& folder : {folder_, kit::joinPath(folder_, kPartialFolder)}) {
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(folder, error); !error && it != std::filesystem::directory_iterator();
+         it.increment(error)) {
+      std::error_code typeError;
+      if (!it->is_regular_file(typeError)) continue;
+      const std::optional<std::string> text = PXFastServiceRequest::readArchive(it->path().string());
+      const std::optional<kit::Value> record = text ? kit::Archive::decode(*text) : std::nullopt;
+      if (const std::unique_ptr<PXGenericRequest> request = record ? PXGenericRequest::decode(*record) : nullptr) {
+        add(*request);
+      }
+    }
+  }
+  return files;
+}

@@ -162,6 +162,12 @@ class PXOwedRequests {
   void dropIf(const std::function<bool(const PXGenericRequest&)>& which);
   // Whether a request not yet ended is one `which` picks.
   bool anyPending(const std::function<bool(const PXGenericRequest&)>& which) const;
+  // Every file an owed request names (what it uploads, where it downloads):
+  // those of the requests not yet ended and those of every record on disk,
+  // an earlier run's not yet taken up and one a kill left half-made
+  // included. Whatever clears files must leave them. Reads the folder
+  // (records up to PXFastServiceRequest::kLargestArchive bytes).
+  std::vector<std::string> filesOwed() const;
 
  private:
   struct Entry {
