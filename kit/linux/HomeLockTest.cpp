@@ -1,6 +1,7 @@
 #include "kit/linux/HomeLock.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +43,55 @@ TEST(HomeLockTest, ASecondProcessOnTheSameHomeIsRefusedUntilTheFirstLetsGo) {
 
   first.reset();
   EXPECT_TRUE(anotherProcessTakes(home));
+  kit::removeTree(pattern);
+}
+
+// A run as root leaves its lock file behind, which the person cannot open
+// (0600) or can only read (0644). It stops no later start of theirs while
+// nobody holds it, and still refuses one while the root run goes on.
+TEST(HomeLockTest, ALockFileLeftByRootStopsTheUserOnlyWhileItIsHeld) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to leave a file another user cannot open";
+  constexpr uid_t kUser = 65534;
+  // Exit status of a child that takes the lock as kUser: 0 taken (and, while
+  // held, refused to another process), 3 refused as in use, 4 refused otherwise.
+  const auto userTakes = [](const std::string& home) {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (setgid(kUser) != 0 || setuid(kUser) != 0) _exit(5);
+      std::string error;
+      bool inUse = false;
+      std::unique_ptr<kit::HomeLock> lock = kit::HomeLock::take(home, &error, &inUse);
+      if (!lock) _exit(inUse && error == "another tollan is running on the home folder " + home ? 3 : 4);
+      _exit(anotherProcessTakes(home) ? 6 : 0);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  char pattern[] = "/tmp/homelock-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  ASSERT_EQ(chmod(pattern, 0755), 0);
+  for (mode_t mode : {0600, 0644}) {
+    SCOPED_TRACE(mode);
+    const std::string home = std::string(pattern) + "/home" + std::to_string(mode);
+    const std::string path = home + "/" + kit::HomeLock::kFileName;
+    ASSERT_TRUE(kit::makeDirectories(home, 0700));
+    ASSERT_EQ(chown(home.c_str(), kUser, kUser), 0);
+    std::string error;
+    std::unique_ptr<kit::HomeLock> root = kit::HomeLock::take(home, &error);
+    ASSERT_NE(root, nullptr) << error;
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    EXPECT_EQ(userTakes(home), 3);
+
+    root.reset();
+    EXPECT_EQ(userTakes(home), 0);
+    struct stat lockFile {};
+    ASSERT_EQ(stat(path.c_str(), &lockFile), 0);
+    // Replaced by the user's own only when it could not be opened at all.
+    EXPECT_EQ(lockFile.st_uid, mode == 0600 ? kUser : 0);
+    EXPECT_EQ(userTakes(home), 0);
+    EXPECT_TRUE(anotherProcessTakes(home));
+  }
   kit::removeTree(pattern);
 }
 
