@@ -2,6 +2,7 @@
 // and with command lines it must refuse.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -13,7 +14,10 @@
 #include "app/TollanProcessTest.h"
 #include "kit/base/Files.h"
 #include "kit/gui/Image.h"
+#include "kit/linux/DBusConnection.h"
 #include "kit/linux/testing/ChildProcess.h"
+#include "kit/linux/testing/MockBusService.h"
+#include "kit/linux/testing/PrivateBus.h"
 #include "kit/linux/testing/XvfbServer.h"
 #include "kit/testing/GoldenImage.h"
 #include "kit/testing/TestEnvironment.h"
@@ -189,6 +193,39 @@ TEST_F(TollanShellTest, TheWindowFitsTheDisplay) {
     x.requestClose(window);
     EXPECT_EQ(app.waitForExit(20s), 0) << app.output();
   }
+}
+
+// Started from the desktop beside a run that hangs, the app says why it
+// does not open where the person looks, not only on a terminal, and ends at
+// once without waiting for anyone to read it.
+TEST_F(TollanShellTest, ASecondStartFromTheDesktopSaysOnTheDesktopThatTollanRuns) {
+  if (!kit::testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  kit::testing::TestEnvironment env;
+  kit::testing::PrivateBus bus;
+  ASSERT_TRUE(bus.started());
+  kit::testing::MockBusService notifications("org.freedesktop.Notifications");
+  notifications.on("org.freedesktop.Notifications", "Notify",
+                   [](const kit::DBusConnection::MethodCall& call) { call.reply(g_variant_new("(u)", 7u)); });
+  ASSERT_TRUE(env.runUntil([&] { return notifications.isOwner(); }));
+  unsetenv("DISPLAY");
+  ChildProcess first(TOLLAN_BINARY, {"--headless", "--home", home_, "--domain", "http://127.0.0.1:9"});
+  ASSERT_TRUE(first.waitForLine("first page:", 20s).has_value()) << first.output();
+  first.sendSignal(SIGSTOP);
+
+  kit::testing::XvfbServer x;
+  ASSERT_TRUE(x.started());
+  setenv("DISPLAY", x.displayName().c_str(), 1);
+  ChildProcess second(TOLLAN_BINARY, {"--home", home_});
+  EXPECT_EQ(second.waitForExit(20s), 1) << second.output();
+  EXPECT_EQ(second.output(), "tollan: another tollan is running on the home folder " + home_ + "\n");
+  ASSERT_TRUE(env.runUntil([&] { return !notifications.callsOf("org.freedesktop.Notifications", "Notify").empty(); }));
+  EXPECT_EQ(notifications.callsOf("org.freedesktop.Notifications", "Notify")[0].parameters,
+            "('Tollan', 0, 'tollan', 'Tollan', 'Tollan 已在运行。如果它没有响应，请先关闭它，再重新打开。', [], "
+            "{'desktop-entry': <'tollan'>}, -1)");
+
+  first.sendSignal(SIGCONT);
+  first.sendSignal(SIGTERM);
+  EXPECT_EQ(first.waitForExit(20s), 0) << first.output();
 }
 
 TEST_F(TollanShellTest, RefusesToStartWithOneClearLine) {

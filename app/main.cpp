@@ -34,6 +34,7 @@
 #include "kit/gui/Renderer.h"
 #include "kit/linux/CallStack.h"
 #include "kit/linux/DBusConnection.h"
+#include "kit/linux/DesktopNotice.h"
 #include "kit/linux/DesktopNotificationPresenter.h"
 #include "kit/linux/DesktopURLHandler.h"
 #include "kit/linux/DesktopWindow.h"
@@ -89,6 +90,7 @@ constexpr char kUsage[] =
     "                          setting, an empty value removes it; without servers the map is offline\n";
 
 enum class Mode { kWindow, kHeadless, kScreenshot };
+
 
 struct Options {
   Mode mode = Mode::kWindow;
@@ -261,6 +263,12 @@ int sendPush(const Options& options) {
 // notification server know the application by it.
 constexpr char kDesktopId[] = "tollan";
 
+// A start refused by the home lock, as a window start shows it.
+constexpr char kProductTitle[] = "Tollan";
+constexpr char kInUseText[] = "Tollan 已在运行。如果它没有响应，请先关闭它，再重新打开。";
+constexpr char kCannotStartText[] = "Tollan 无法启动：";
+constexpr std::chrono::seconds kRefusalNoticeTime{60};
+
 // The connections the device services share; they end with the last service.
 struct Buses {
   std::shared_ptr<kit::DBusConnection> session =
@@ -401,9 +409,16 @@ int run(const Options& options) {
   std::string error;
   // One app per home: a second one would send the same owed work again. It
   // leaves before it touches anything there (settings, databases, outbox).
-  const std::unique_ptr<kit::HomeLock> homeLock = kit::HomeLock::take(options.home, &error);
+  bool inUse = false;
+  const std::unique_ptr<kit::HomeLock> homeLock = kit::HomeLock::take(options.home, &error, &inUse);
   if (!homeLock) {
     std::cerr << "tollan: " << error << "\n";
+    // Started from the desktop, the person sees no terminal: told on screen
+    // too, by a box that holds nothing up.
+    if (options.mode == Mode::kWindow) {
+      kit::showDesktopNotice({kProductTitle, inUse ? kInUseText : std::string(kCannotStartText) + error, kDesktopId,
+                              kRefusalNoticeTime});
+    }
     return 1;
   }
   std::optional<kit::Sandbox> sandbox = kit::Sandbox::create(options.home, options.bundle, &error);

@@ -6,7 +6,7 @@
 
 namespace kit {
 
-// The SDL functions the window and the sound services call. SDL is opened
+// The SDL functions the window, the sound services and the message box call. SDL is opened
 // when first asked for, not at start-up: it brings some thirty libraries of
 // sound and display back ends, which a picture taken without a window or a
 // run that never plays a sound has no use for.
@@ -44,6 +44,7 @@ namespace kit {
   X(SetSurfaceBlendMode, SetSurfaceBlendMode)                                                                  \
   X(SetTextInputRect, SetTextInputRect)                                                                        \
   X(SetWindowPosition, SetWindowPosition)                                                                      \
+  X(ShowSimpleMessageBox, ShowSimpleMessageBox)                                                                \
   X(StartTextInput, StartTextInput)                                                                            \
   X(StopTextInput, StopTextInput)                                                                              \
   X(UpdateWindowSurface, UpdateWindowSurface)                                                                  \

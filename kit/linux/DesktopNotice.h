@@ -1,0 +1,25 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace kit {
+
+// What a person who started the app from the desktop must read before it
+// ends, as they see no terminal: a notification of the desktop's notification
+// server and a message box, both from a process of its own, so that the
+// caller returns at once and waits for neither. Either may be missing (no
+// session bus or server, no display); what cannot be shown costs nothing. The
+// box goes when the person closes it, or after `bound` at the latest.
+struct DesktopNotice {
+  std::string title;
+  std::string text;
+  std::string desktopId;  // the desktop entry the notification server names the app by
+  std::chrono::seconds bound{60};
+};
+
+// False when the notice's process could not be started. Main thread, before
+// other threads take locks (it forks).
+bool showDesktopNotice(const DesktopNotice& notice);
+
+}  // namespace kit
