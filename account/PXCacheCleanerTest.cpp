@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include "core/audio/PXAudioRecord.h"
 #include "core/net/PXGenericRequest.h"
+#include "core/net/PXOwedRequests.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 #include "kit/base/WeakPtr.h"
@@ -93,6 +98,27 @@ TEST(PXCacheCleanerTest, ARecordingStillBeingMadeIsKept) {
   EXPECT_TRUE(kit::fileExists(listener.finished));
   // Handed over, it is no longer the recorder's to keep.
   EXPECT_TRUE(record.pathsInUse().empty());
+}
+
+// An upload owed while its record cannot be written (a full disk) names its
+// file only in memory: a clear leaves that file all the same.
+TEST(PXCacheCleanerTest, AnOwedUploadWhoseRecordCouldNotBeWrittenKeepsItsFile) {
+  kit::testing::TestEnvironment env;
+  const std::string caches = kit::AppContext::current().sandbox().cachesPath();
+  ASSERT_TRUE(kit::makeDirectories(caches));
+  const std::string note = kit::joinPath(caches, "imRecord_100_0.000000_0.000000.amr");
+  ASSERT_TRUE(kit::writeFileAtomically(note, "#!AMR\nnote"));
+  // No record can be written: a file holds the outbox's place.
+  ASSERT_TRUE(kit::writeFileAtomically(PXOwedRequests::folderBesideCaches(caches), "not a folder"));
+  std::unique_ptr<PXGenericRequest> request = PXGenericRequest::create("move/8/upload", PXParams{{"move_id", 8}});
+  request->setUpload(kit::Value(note), "data");
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  const uint64_t key = owed.keep(std::move(request), /*level=*/10);
+  ASSERT_TRUE(owed.isPending(key));
+  ASSERT_FALSE(owed.isStored(key));
+
+  PXCacheCleaner().clearCache();
+  EXPECT_TRUE(kit::fileExists(note));
 }
 
 }  // namespace
