@@ -12,6 +12,15 @@
 // whose last scan comes 20,000 more times. BM_PlainJpeg: the progressive
 // file as written. The counters say what was taken for pixels and how many
 // scans were read before the answer.
+//
+// A 7071 x 7071 flat picture in a few hundred bytes, as libjpeg writes it:
+// BM_ArithmeticFlatJpeg in arithmetic coding (colour),
+// BM_ArithmeticProgressiveFlatJpeg the same progressive (grey),
+// BM_AcScansOnlyFlatJpeg progressive without its DC scans (its first scan an
+// AC scan). BM_ClaimPng: 7071 x 7071 over 64
+// bytes of image data (69 bytes of file). BM_PanoramaJpegReduced and
+// BM_LargePngReduced: a 24000 x 3000 JPEG and an 8000 x 6400 PNG, over the
+// whole-picture bounds, read reduced for a clue (shorter side at least 960).
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -27,6 +36,16 @@ std::vector<uint8_t> progressiveGrey() {
   std::vector<uint8_t> row(256);
   for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i * 7);
   return kit::testing::jpegOfRows(256, 256, 1, row, /*progressive=*/true);
+}
+
+constexpr int kClaimSide = 7071;
+
+std::vector<uint8_t> flatRow(int width, int components) {
+  std::vector<uint8_t> row;
+  for (int x = 0; x < width; ++x) {
+    for (int c = 0; c < components; ++c) row.push_back(static_cast<uint8_t>(120 + 40 * c));
+  }
+  return row;
 }
 
 std::vector<uint8_t> cmykClaim() {
@@ -53,9 +72,14 @@ void decodePngAndSize(benchmark::State& state, const std::vector<uint8_t>& png) 
   report(state, png.size());
 }
 
-void decodeJpeg(benchmark::State& state, const std::vector<uint8_t>& jpeg) {
-  for (auto _ : state) benchmark::DoNotOptimize(kit::ImageCodec::decodeJpeg(jpeg));
+void decodeJpeg(benchmark::State& state, const std::vector<uint8_t>& jpeg, int minSide = 0) {
+  for (auto _ : state) benchmark::DoNotOptimize(kit::ImageCodec::decodeJpeg(jpeg, minSide));
   report(state, jpeg.size());
+}
+
+void decodePng(benchmark::State& state, const std::vector<uint8_t>& png, int minSide = 0) {
+  for (auto _ : state) benchmark::DoNotOptimize(kit::ImageCodec::decodePng(png, minSide));
+  report(state, png.size());
 }
 
 void BM_TextChunkPng(benchmark::State& state) {
@@ -76,6 +100,41 @@ BENCHMARK(BM_RepeatedScanJpeg)->Unit(benchmark::kMillisecond);
 
 void BM_PlainJpeg(benchmark::State& state) { decodeJpeg(state, progressiveGrey()); }
 BENCHMARK(BM_PlainJpeg)->Unit(benchmark::kMillisecond);
+
+void BM_ArithmeticFlatJpeg(benchmark::State& state) {
+  decodeJpeg(state, kit::testing::arithmeticJpegOfRows(kClaimSide, kClaimSide, 3, flatRow(kClaimSide, 3)));
+}
+BENCHMARK(BM_ArithmeticFlatJpeg)->Unit(benchmark::kMillisecond);
+
+void BM_ArithmeticProgressiveFlatJpeg(benchmark::State& state) {
+  decodeJpeg(state, kit::testing::arithmeticJpegOfRows(kClaimSide, kClaimSide, 1, flatRow(kClaimSide, 1), true));
+}
+BENCHMARK(BM_ArithmeticProgressiveFlatJpeg)->Unit(benchmark::kMillisecond);
+
+void BM_AcScansOnlyFlatJpeg(benchmark::State& state) {
+  decodeJpeg(state, kit::testing::withoutDcScans(
+                        kit::testing::jpegOfRows(kClaimSide, kClaimSide, 3, flatRow(kClaimSide, 3), true)));
+}
+BENCHMARK(BM_AcScansOnlyFlatJpeg)->Unit(benchmark::kMillisecond);
+
+void BM_ClaimPng(benchmark::State& state) {
+  decodePng(state, kit::testing::pngOfZeros(kClaimSide, kClaimSide, false, 64));
+}
+BENCHMARK(BM_ClaimPng)->Unit(benchmark::kMillisecond);
+
+constexpr int kClueMinSide = 960;
+
+void BM_PanoramaJpegReduced(benchmark::State& state) {
+  std::vector<uint8_t> row(24000);
+  for (size_t x = 0; x < row.size(); ++x) row[x] = static_cast<uint8_t>(x * 7 / 100);
+  decodeJpeg(state, kit::testing::jpegOfRows(24000, 3000, 1, row, false, 85), kClueMinSide);
+}
+BENCHMARK(BM_PanoramaJpegReduced)->Unit(benchmark::kMillisecond);
+
+void BM_LargePngReduced(benchmark::State& state) {
+  decodePng(state, kit::testing::pngOfZeros(8000, 6400, false, 6400 * (1 + 8000 * 4)), kClueMinSide);
+}
+BENCHMARK(BM_LargePngReduced)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,17 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/PXNotification.h"
 #include "core/kit/PXImageUploadData.h"
 #include "core/move/PXMoveContext.h"
 #include "core/storage/PXLiteStorage.h"
+#include "kit/base/Files.h"
 #include "kit/base/Json.h"
 #include "kit/gui/AlertView.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Keyboard.h"
 #include "kit/gui/Screen.h"
+#include "kit/linux/LinuxPhotoLibrary.h"
 #include "kit/net/testing/FakeReachability.h"
+#include "kit/testing/JpegOfRows.h"
+#include "kit/testing/PngOfZeros.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
 #include "reports/PXReportMyPhotosViewController.h"
@@ -402,6 +410,56 @@ TEST_F(PXReportSupportClueViewControllerTest, AnUnreadablePhotoIsToldAndEverySho
   waitForRequest();
   EXPECT_TRUE(waitForReplies());
   EXPECT_EQ(server().lastRequest(kPath).parts.size(), 1u);
+}
+
+// A panorama wider than a whole picture may be and a PNG of more pixels than
+// one may have, picked in the album, come read reduced and go with the clue:
+// nothing is said to be unusable.
+TEST_F(PXReportSupportClueViewControllerTest, AnAlbumPanoramaAndALargePngGoReduced) {
+  const std::string folder = kit::joinPath(env().homePath(), "Album");
+  ASSERT_TRUE(kit::makeDirectories(folder));
+  std::vector<uint8_t> row(24000);
+  for (size_t x = 0; x < row.size(); ++x) row[x] = static_cast<uint8_t>(x * 7 / 100);
+  const std::vector<uint8_t> panorama = kit::testing::jpegOfRows(24000, 3000, 1, row, false, 85);
+  const std::vector<uint8_t> png = kit::testing::pngOfZeros(8000, 6400, false, 6400 * (1 + 8000 * 4));
+  for (const auto& [name, bytes] : {std::pair("a-panorama.jpg", &panorama), std::pair("b-large.png", &png)}) {
+    ASSERT_TRUE(kit::writeFileAtomically(kit::joinPath(folder, name),
+                                         std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
+  }
+  kit::LinuxPhotoLibrary library(folder);
+  std::vector<std::shared_ptr<const kit::PhotoAsset>> assets;
+  library.enumerateGroups(
+      [&](std::shared_ptr<const kit::PhotoGroup> group) {
+        if (group && assets.empty()) assets = group->assets();
+      },
+      {});
+  env().runUntilIdle();
+  ASSERT_EQ(assets.size(), 2u);
+  Items items;
+  size_t loaded = 0;
+  for (const auto& asset : assets) {
+    items.push_back(PXPhotoItem::parseItemWithAsset(asset, [&](PXPhotoItem&) { ++loaded; }));
+  }
+  ASSERT_TRUE(env().runUntil([&] { return loaded == items.size(); }, 60s));
+
+  open();
+  fillValid();
+  form_->didSelectAssets(items);
+  EXPECT_TRUE(!form_->progressHuds() ||
+              form_->progressHuds()->labelText() != PXReportSupportClueViewController::kPhotoUnusable);
+  ASSERT_EQ(form_->selectPhotosArray().size(), 2u);
+  ASSERT_TRUE(tapSubmit());
+  waitForRequest();
+  EXPECT_TRUE(waitForReplies());
+  const auto sent = server().lastRequest(kPath);
+  ASSERT_EQ(sent.parts.size(), 2u);
+  const std::pair<int, int> kUploaded[] = {{960, 120}, {960, 768}};
+  for (size_t i = 0; i < 2; ++i) {
+    const kit::Image uploaded = kit::Image::decode(
+        std::vector<uint8_t>(sent.parts[i].content.begin(), sent.parts[i].content.end()));
+    ASSERT_TRUE(uploaded) << i;
+    EXPECT_EQ(std::pair(uploaded.pixelWidth(), uploaded.pixelHeight()), kUploaded[i]) << i;
+  }
 }
 
 TEST_F(PXReportSupportClueViewControllerTest, SuccessAnnouncesAtOnceAndPopsAfterTheOverlay) {

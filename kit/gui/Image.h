@@ -123,9 +123,12 @@ DecodeStats lastDecodeStatsForTesting();
 // The pixel size a PNG or JPEG says it has, read from its header alone (no
 // pixel is decoded); nullopt when the bytes are neither.
 std::optional<std::pair<int, int>> pixelSize(std::span<const uint8_t> bytes);
-std::optional<Bitmap> decodePng(std::span<const uint8_t> bytes);
 // With `minSide` > 0 the picture is decoded reduced (by 1/2, 1/4 or 1/8) as
-// far as its shorter side stays at least `minSide` pixels.
+// far as its shorter side stays at least `minSide` pixels, its rows read one
+// at a time into the reduced picture: one too large to decode whole may come
+// within bounds that way. Damaged data, and data too short for the picture
+// their header claims, give nullopt before any pixel memory is taken.
+std::optional<Bitmap> decodePng(std::span<const uint8_t> bytes, int minSide = 0);
 std::optional<Bitmap> decodeJpeg(std::span<const uint8_t> bytes, int minSide = 0);
 std::vector<uint8_t> encodePng(const Bitmap& bitmap);
 std::vector<uint8_t> encodeJpeg(const Bitmap& bitmap, int quality /*1..100*/);

@@ -81,7 +81,8 @@ void onJpegProgress(j_common_ptr common) {
 // a Huffman-coded scan takes at least one bit for its DC value, and in a
 // sequential file one more for its AC values. A header can claim millions of
 // blocks over a few bytes of data; such a file is refused before anything
-// is allocated for it.
+// is allocated for it. Arithmetic-coded and AC scans have no such floor (a
+// run of blocks takes a few bits): dataCanHoldClaimedPixels bounds those.
 bool dataCanHoldFirstScan(const jpeg_decompress_struct& info) {
   if (info.arith_code || (info.progressive_mode && info.Ss != 0)) return true;
   uint64_t blocks = 0;
@@ -91,15 +92,45 @@ bool dataCanHoldFirstScan(const jpeg_decompress_struct& info) {
 }
 
 // A few header bytes can claim any size: pictures larger than a big camera's
-// are refused before any pixel memory is taken.
+// are refused before any pixel memory is taken. These bound the picture as
+// decoded; a larger one read reduced comes within them.
 constexpr uint64_t kMaxSide = 20000;
 constexpr uint64_t kMaxPixels = 50'000'000;
+// A picture read reduced still has all its data decoded: its full size is
+// bounded too, well past the widest panoramas phones stitch.
+constexpr uint64_t kMaxSourceSide = 65535;
+constexpr uint64_t kMaxSourcePixels = 256'000'000;
+
+// The most pixels a JPEG may claim for each byte of its data after the
+// header, once it claims more than kPixelsAnyJpegMayClaim. Measured over
+// baseline, optimised, progressive and arithmetic files: flat single-colour
+// pictures in Huffman coding reach 256 (grey) and 170 (colour), a smooth
+// gradient in arithmetic coding 380, photos 1 to 6. Only flat pictures in
+// arithmetic coding go past it (millions of pixels in ten bytes), and a
+// few hundred bytes of them would cost hundreds of megabytes and seconds.
+constexpr uint64_t kMaxJpegPixelsPerDataByte = 1024;
+constexpr uint64_t kPixelsAnyJpegMayClaim = uint64_t{1} << 20;
+// Deflate packs at most 258 bytes into two bits: image data cannot inflate
+// to more than this many times their length.
+constexpr uint64_t kMaxDeflateRatio = 1032;
 
 // What libjpeg may take for one picture, its coefficients included.
 constexpr size_t kMaxJpegDecoderMemory = size_t{512} << 20;
 
 bool acceptableSize(uint64_t width, uint64_t height) {
   return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+}
+
+bool acceptableSource(uint64_t width, uint64_t height) {
+  return width > 0 && height > 0 && width <= kMaxSourceSide && height <= kMaxSourceSide &&
+         width * height <= kMaxSourcePixels;
+}
+
+// Whether a JPEG's data after its header are enough for the pixels it
+// claims, whatever its coding.
+bool dataCanHoldClaimedPixels(const jpeg_decompress_struct& info) {
+  const uint64_t pixels = uint64_t{info.image_width} * info.image_height;
+  return pixels <= kPixelsAnyJpegMayClaim || pixels <= kMaxJpegPixelsPerDataByte * info.src->bytes_in_buffer;
 }
 
 // The largest reduction libjpeg offers (1/8, 1/4, 1/2) that keeps the
@@ -144,10 +175,18 @@ uint32_t passExtent(uint32_t size, uint32_t start, uint32_t step) {
   return size > start ? (size - start + step - 1) / step : 0;
 }
 
-// One PNG read as libpng hands its rows over. The pixels are straight RGBA
-// in `bitmap` until the reading is done.
+// One PNG read as libpng hands its rows over. Read whole, the pixels are
+// straight RGBA in `bitmap` until the reading is done; read reduced, each
+// output pixel is the premultiplied mean of its `reduction` x `reduction`
+// square (interlaced: its top-left pixel), rows summed in `sums` as they come.
 struct PngRead {
   Bitmap* bitmap = nullptr;
+  int minSide = 0;
+  uint64_t imageDataBytes = 0;  // the IDAT chunks' lengths together
+  uint32_t reduction = 1;
+  uint32_t sourceWidth = 0;
+  uint32_t sourceHeight = 0;
+  std::vector<uint32_t> sums;  // A, R, G, B of each output column
   bool interlaced = false;
   uint64_t rowsExpected = 0;  // every row of every pass that has pixels
   uint64_t rowsRead = 0;
@@ -204,7 +243,7 @@ void onPngInfo(png_structp png, png_infop info) {
   auto* read = static_cast<PngRead*>(png_get_progressive_ptr(png));
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
-  if (!acceptableSize(width, height)) png_error(png, "too large");
+  if (!acceptableSource(width, height)) png_error(png, "too large");
   const bool interlaced = png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7;
   // The rows as stored, before any transformation: one filter byte each.
   const uint64_t bitsPerPixel = uint64_t{png_get_channels(png, info)} * png_get_bit_depth(png, info);
@@ -214,6 +253,12 @@ void onPngInfo(png_structp png, png_infop info) {
     const uint64_t rows = interlaced ? passExtent(height, kPassStartY[pass], kPassStepY[pass]) : height;
     if (columns > 0) read->rawBytes += rows * (1 + (columns * bitsPerPixel + 7) / 8);
   }
+  // A header over a few bytes of data claims a picture they cannot hold.
+  if (read->rawBytes > kMaxDeflateRatio * read->imageDataBytes) png_error(png, "data too short");
+  read->reduction = scaleDenominator(width, height, read->minSide);
+  const uint64_t outWidth = (uint64_t{width} + read->reduction - 1) / read->reduction;
+  const uint64_t outHeight = (uint64_t{height} + read->reduction - 1) / read->reduction;
+  if (!acceptableSize(outWidth, outHeight)) png_error(png, "too large");
   // Every kind of PNG becomes 8-bit RGBA: palettes and low bit depths
   // expanded, transparency as alpha, 16 bits scaled to 8, grey as RGB.
   png_set_expand(png);
@@ -240,11 +285,54 @@ void onPngInfo(png_structp png, png_infop info) {
     const uint32_t rows = read->interlaced ? passExtent(height, kPassStartY[pass], kPassStepY[pass]) : height;
     if (columns > 0) read->rowsExpected += rows;
   }
+  read->sourceWidth = width;
+  read->sourceHeight = height;
+  if (read->reduction > 1 && !interlaced) read->sums.assign(static_cast<size_t>(outWidth) * 4, 0);
   Bitmap& bitmap = *read->bitmap;
-  bitmap.width = static_cast<int>(width);
-  bitmap.height = static_cast<int>(height);
+  bitmap.width = static_cast<int>(outWidth);
+  bitmap.height = static_cast<int>(outHeight);
   bitmap.stride = bitmap.width * 4;
   bitmap.pixels.resize(static_cast<size_t>(bitmap.stride) * static_cast<size_t>(bitmap.height));
+}
+
+// A row of straight RGBA pixels into a reduced picture.
+void reduceRow(PngRead* read, const uint8_t* row, uint32_t rowNumber, int pass) {
+  Bitmap& bitmap = *read->bitmap;
+  const uint32_t d = read->reduction;
+  if (read->interlaced) {
+    const uint64_t y = kPassStartY[pass] + uint64_t{rowNumber} * kPassStepY[pass];
+    if (y % d != 0 || y >= read->sourceHeight) return;
+    const uint32_t columns = passExtent(read->sourceWidth, kPassStartX[pass], kPassStepX[pass]);
+    for (uint32_t i = 0; i < columns; ++i) {
+      const uint64_t x = kPassStartX[pass] + uint64_t{i} * kPassStepX[pass];
+      if (x % d != 0) continue;
+      const uint8_t* p = row + size_t{i} * 4;
+      bitmap.setPixel(static_cast<int>(x / d), static_cast<int>(y / d), premultiplied(p[0], p[1], p[2], p[3]));
+    }
+    return;
+  }
+  if (rowNumber >= read->sourceHeight) return;
+  uint32_t* sums = read->sums.data();
+  for (uint32_t x = 0; x < read->sourceWidth; ++x) {
+    const uint8_t* p = row + size_t{x} * 4;
+    const uint32_t argb = premultiplied(p[0], p[1], p[2], p[3]);
+    uint32_t* sum = sums + size_t{x / d} * 4;
+    sum[0] += argb >> 24;
+    sum[1] += argb >> 16 & 0xFF;
+    sum[2] += argb >> 8 & 0xFF;
+    sum[3] += argb & 0xFF;
+  }
+  if ((rowNumber + 1) % d != 0 && rowNumber + 1 != read->sourceHeight) return;
+  const uint32_t rows = rowNumber % d + 1;
+  const int y = static_cast<int>(rowNumber / d);
+  for (int x = 0; x < bitmap.width; ++x) {
+    const uint32_t columns = std::min(d, read->sourceWidth - static_cast<uint32_t>(x) * d);
+    const uint32_t n = rows * columns;
+    uint32_t* sum = sums + static_cast<size_t>(x) * 4;
+    const auto mean = [&](int c) { return (sum[c] + n / 2) / n; };
+    bitmap.setPixel(x, y, mean(0) << 24 | mean(1) << 16 | mean(2) << 8 | mean(3));
+    std::fill(sum, sum + 4, 0u);
+  }
 }
 
 void onPngRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
@@ -253,6 +341,10 @@ void onPngRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
   // The app is ending: the picture is not wanted any more.
   if (read->rowsRead % 16 == 0 && WorkerQueue::isCancelled()) png_error(png, "cancelled");
   ++read->rowsRead;
+  if (read->reduction > 1) {
+    reduceRow(read, row, rowNumber, pass);
+    return;
+  }
   Bitmap& bitmap = *read->bitmap;
   const uint32_t width = static_cast<uint32_t>(bitmap.width);
   if (!read->interlaced) {
@@ -269,6 +361,22 @@ void onPngRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
   }
 }
 
+uint32_t bigEndian32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// The image data chunks of a PNG in turn, up to the first chunk that runs
+// past the end: `onImageData(data, length)`; false from it stops the walk.
+template <typename OnImageData>
+void forEachPngImageData(const uint8_t* data, size_t size, OnImageData onImageData) {
+  for (size_t at = 8; at + 12 <= size;) {
+    const uint32_t length = bigEndian32(data + at);
+    if (length > size - at - 12) return;
+    if (std::memcmp(data + at + 4, "IDAT", 4) == 0 && !onImageData(data + at + 8, length)) return;
+    at += size_t{length} + 12;
+  }
+}
+
 // Whether the image data of a PNG, inflated, end within `allowed` bytes: the
 // IDAT chunks read in turn and inflated into scratch space, no further than
 // `allowed` and a block. Damaged data after that point count as an end.
@@ -278,34 +386,26 @@ bool pngDataEndWithin(const uint8_t* data, size_t size, uint64_t allowed) {
   unsigned char scratch[16384];
   uint64_t inflated = 0;
   bool ended = false;
-  for (size_t at = 8; !ended && at + 12 <= size;) {
-    const uint32_t length = uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 |
-                            data[at + 3];
-    if (length > size - at - 12) break;
-    const bool idat = std::memcmp(data + at + 4, "IDAT", 4) == 0;
-    if (idat) {
-      stream.next_in = const_cast<uint8_t*>(data + at + 8);
-      stream.avail_in = length;
-      while (stream.avail_in > 0 && !ended) {
-        if (WorkerQueue::isCancelled()) {
-          inflateEnd(&stream);
-          return false;
-        }
-        stream.next_out = scratch;
-        stream.avail_out = sizeof scratch;
-        const int result = inflate(&stream, Z_NO_FLUSH);
-        inflated += sizeof scratch - stream.avail_out;
-        if (inflated > allowed) {
-          inflateEnd(&stream);
-          return false;
-        }
-        if (result != Z_OK) ended = true;  // the end, damaged data, or no progress
+  bool within = true;
+  forEachPngImageData(data, size, [&](const uint8_t* chunk, uint32_t length) {
+    stream.next_in = const_cast<uint8_t*>(chunk);
+    stream.avail_in = length;
+    while (stream.avail_in > 0 && !ended) {
+      stream.next_out = scratch;
+      stream.avail_out = sizeof scratch;
+      const int result = inflate(&stream, Z_NO_FLUSH);
+      inflated += sizeof scratch - stream.avail_out;
+      // Past the bound, or the app is ending: not a picture to read on.
+      if (inflated > allowed || WorkerQueue::isCancelled()) {
+        within = false;
+        return false;
       }
+      if (result != Z_OK) ended = true;  // the end, damaged data, or no progress
     }
-    at += size_t{length} + 12;
-  }
+    return !ended;
+  });
   inflateEnd(&stream);
-  return true;
+  return within;
 }
 
 // Reads a PNG into straight RGBA with libpng's progressive reader, which
@@ -329,6 +429,10 @@ bool readPng(const uint8_t* data, size_t size, PngRead* read) {
   static constexpr png_byte kTextChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0};
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
   png_set_chunk_malloc_max(png, kMaxPngChunk);
+  forEachPngImageData(data, size, [read](const uint8_t*, uint32_t length) {
+    read->imageDataBytes += length;
+    return true;
+  });
   png_set_progressive_read_fn(png, read, onPngInfo, onPngRow, nullptr);
   constexpr size_t kBlock = 64 * 1024;
   for (size_t pos = 0; pos < size; pos += kBlock) {
@@ -396,8 +500,8 @@ bool readJpeg(const uint8_t* data, size_t size, int minSide, Bitmap* bitmap, std
     return true;
   }
   // A photo larger than a picture may be is still read reduced, when the
-  // reduction brings it within bounds.
-  if (info.image_width > kMaxSide || info.image_height > kMaxSide) {
+  // reduction brings it within bounds (checked below).
+  if (!acceptableSource(info.image_width, info.image_height) || !dataCanHoldClaimedPixels(info)) {
     jpeg_destroy_decompress(&info);
     return false;
   }
@@ -528,9 +632,7 @@ std::optional<std::pair<int, int>> pixelSize(std::span<const uint8_t> bytes) {
   if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 4) == 0) {
     // The header chunk comes first and says the size; nothing after it is
     // read (text chunks before the image data may inflate to megabytes).
-    const auto word = [&](size_t at) {
-      return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
-    };
+    const auto word = [&](size_t at) { return bigEndian32(bytes.data() + at); };
     if (bytes.size() < 33 || std::memcmp(bytes.data(), kPngSignature, 8) != 0 || word(8) != 13 ||
         std::memcmp(bytes.data() + 12, "IHDR", 4) != 0 || crc32(0, bytes.data() + 12, 17) != word(29)) {
       return std::nullopt;
@@ -552,13 +654,15 @@ std::optional<std::pair<int, int>> pixelSize(std::span<const uint8_t> bytes) {
   return std::nullopt;
 }
 
-std::optional<Bitmap> decodePng(std::span<const uint8_t> bytes) {
+std::optional<Bitmap> decodePng(std::span<const uint8_t> bytes, int minSide) {
   Bitmap bitmap;
   PngRead read;
   read.bitmap = &bitmap;
+  read.minSide = minSide;
   const bool ok = readPng(bytes.data(), bytes.size(), &read);
   lastStats = {read.memoryPeak, bitmap.pixels.size(), 0};
   if (!ok) return std::nullopt;
+  if (read.reduction > 1) return bitmap;  // premultiplied as it was reduced
   // An ARGB32 row is as long as an RGBA one, so the pixels are turned over
   // where they lie: no second picture.
   for (uint8_t* p = bitmap.pixels.data(); p != bitmap.pixels.data() + bitmap.pixels.size(); p += 4) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <thread>
@@ -73,6 +74,13 @@ std::vector<uint8_t> writePng(int width, int height, int bitDepth, int colorType
   png_destroy_write_struct(&png, &info);
   return out;
 }
+
+// Hostile or real picture bytes, and whether they give a picture.
+struct DecodeCase {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  bool decodes;
+};
 
 // `decode` run on a worker while the app ends.
 template <typename Decode>
@@ -369,6 +377,109 @@ TEST(ImageTest, AJpegWithScansPastTheBoundIsRefused) {
   ASSERT_TRUE(decoded.has_value());
   EXPECT_FALSE(*decoded);
   EXPECT_LE(ending.scans, 1);
+}
+
+// Arithmetic coding packs a flat picture of millions of pixels into a few
+// bytes, and an AC scan that comes first carries every block in a few bits:
+// such a file of a few hundred bytes is refused before any pixel memory is
+// taken, while real pictures in every coding, the flattest Huffman-coded
+// ones and a smooth arithmetic-coded one included, still decode.
+TEST(ImageTest, AFewHundredBytesOfJpegNeverTakeALargePictureWhateverTheirCoding) {
+  constexpr int kWidth = 2000;
+  constexpr int kHeight = 1500;
+  std::vector<uint8_t> flatColour;
+  for (int x = 0; x < kWidth; ++x) flatColour.insert(flatColour.end(), {120, 160, 200});
+  const std::vector<uint8_t> flatGrey(kWidth, 0x80);
+  std::vector<uint8_t> gradient;
+  for (int x = 0; x < 2000; ++x) {
+    const auto level = static_cast<uint8_t>(x * 255 / 2000);
+    gradient.insert(gradient.end(), {level, static_cast<uint8_t>(255 - level), 90});
+  }
+  std::vector<uint8_t> icon;
+  for (int x = 0; x < 64; ++x) icon.insert(icon.end(), {200, 30, 30});
+  const DecodeCase kCases[] = {
+      {"flat colour, arithmetic", testing::arithmeticJpegOfRows(kWidth, kHeight, 3, flatColour), false},
+      {"flat grey, arithmetic progressive", testing::arithmeticJpegOfRows(kWidth, kHeight, 1, flatGrey, true), false},
+      {"flat colour, AC scans only", testing::withoutDcScans(testing::jpegOfRows(kWidth, kHeight, 3, flatColour, true)),
+       false},
+      {"flat grey, AC scans only", testing::withoutDcScans(testing::jpegOfRows(kWidth, kHeight, 1, flatGrey, true)),
+       false},
+      {"flat grey, baseline", testing::jpegOfRows(kWidth, kHeight, 1, flatGrey), true},
+      {"flat colour, progressive", testing::jpegOfRows(kWidth, kHeight, 3, flatColour, true), true},
+      {"gradient, arithmetic", testing::arithmeticJpegOfRows(2000, 1500, 3, gradient), true},
+      {"gradient, arithmetic progressive", testing::arithmeticJpegOfRows(2000, 1500, 3, gradient, true), true},
+      {"flat icon, arithmetic", testing::arithmeticJpegOfRows(64, 64, 3, icon), true},
+  };
+  for (const DecodeCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.bytes.size());
+    const std::optional<Bitmap> decoded = ImageCodec::decodeJpeg(c.bytes);
+    EXPECT_EQ(decoded.has_value(), c.decodes);
+    if (!c.decodes) {
+      EXPECT_LT(c.bytes.size(), size_t{1000});
+      EXPECT_EQ(ImageCodec::lastDecodeStatsForTesting().pixelBytes, 0u);
+    }
+  }
+}
+
+// Deflate packs at most 1,032 bytes into one: a header claiming more rows
+// than its image data can hold is refused before its pixels are taken, while
+// data packed as far as deflate goes still give their picture.
+TEST(ImageTest, APngClaimingMoreThanItsDataCanHoldIsRefusedBeforeItsPixels) {
+  const DecodeCase kCases[] = {
+      {"7071 x 7071 over 64 bytes", testing::pngOfZeros(7071, 7071, false, 64), false},
+      {"interlaced 7071 x 7071 over 64 bytes", testing::pngOfZeros(7071, 7071, true, 64), false},
+      {"2000 x 2000 zeros at deflate's best", testing::pngOfZeros(2000, 2000, false, 2000 * (1 + 2000 * 4)), true},
+  };
+  for (const DecodeCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ImageCodec::decodePng(c.bytes).has_value(), c.decodes);
+    if (!c.decodes) {
+      EXPECT_LT(c.bytes.size(), size_t{100});
+      EXPECT_EQ(ImageCodec::lastDecodeStatsForTesting().pixelBytes, 0u);
+    }
+  }
+}
+
+// A PNG read reduced keeps its shorter side at least the size asked for: each
+// pixel is the mean of its square of the whole picture (edges included), or,
+// interlaced, that square's first pixel. One wider than a whole picture may
+// be comes within bounds that way.
+TEST(ImageTest, APngReadReducedIsTheWholePictureInSquares) {
+  const auto sample = [](int x, int y, int c) -> unsigned {
+    if (c == 3) return static_cast<unsigned>(40 + (x * 37 + y * 11) % 216);
+    return static_cast<unsigned>((x * 50 + y * 30 + c * 70) % 256);
+  };
+  for (const bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced ? "interlaced" : "plain");
+    const std::vector<uint8_t> png = writePng(9, 5, 8, PNG_COLOR_TYPE_RGB_ALPHA, interlaced, sample);
+    const std::optional<Bitmap> whole = ImageCodec::decodePng(png);
+    const std::optional<Bitmap> reduced = ImageCodec::decodePng(png, 3);
+    ASSERT_TRUE(whole && reduced);
+    ASSERT_EQ(reduced->width, 5);
+    ASSERT_EQ(reduced->height, 3);
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 5; ++x) {
+        const uint32_t got = reduced->pixel(x, y);
+        for (int shift : {0, 8, 16, 24}) {
+          unsigned sum = 0;
+          unsigned n = 0;
+          for (int sy = 2 * y; sy < std::min(2 * y + (interlaced ? 1 : 2), 5); ++sy) {
+            for (int sx = 2 * x; sx < std::min(2 * x + (interlaced ? 1 : 2), 9); ++sx, ++n) {
+              sum += whole->pixel(sx, sy) >> shift & 0xFF;
+            }
+          }
+          EXPECT_NEAR(got >> shift & 0xFF, (sum + n / 2) / n, 1) << x << "," << y << " shift " << shift;
+        }
+      }
+    }
+  }
+  const std::vector<uint8_t> wide = testing::pngOfZeros(20001, 64, false, 64 * (1 + 20001 * 4));
+  EXPECT_FALSE(ImageCodec::decodePng(wide));
+  const std::optional<Bitmap> reduced = ImageCodec::decodePng(wide, 32);
+  ASSERT_TRUE(reduced);
+  EXPECT_EQ(reduced->width, 10001);
+  EXPECT_EQ(reduced->height, 32);
 }
 
 // A JPEG in inks (CMYK, inverted as Photoshop stores them, which libjpeg

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <tuple>
@@ -234,8 +235,9 @@ Image LinuxPhotoLibrary::makeThumbnail(const std::string& path) {
     if (!bitmap) bitmap = ImageCodec::decodeJpeg(data, kThumbnailPixels);
     if (bitmap) picture = Image(std::make_shared<const Bitmap>(std::move(*bitmap)));
     orientation = exifOrientation(data);
-  } else {
-    picture = Image::decode(data);
+  } else if (std::optional<Bitmap> bitmap = ImageCodec::decodePng(data, kThumbnailPixels)) {
+    // Read reduced too: a picture too large to decode whole still has one.
+    picture = Image(std::make_shared<const Bitmap>(std::move(*bitmap)));
   }
   if (!picture) return {};
   const double width = picture.pixelWidth();

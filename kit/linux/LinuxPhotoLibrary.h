@@ -14,7 +14,7 @@ namespace kit {
 // and JPEG files form the camera's group "相机胶卷", each sub-folder a group of
 // its name; pictures are in the order they were last written, names breaking
 // ties. Addresses are "file://" URLs. Thumbnails are the centre square of
-// the picture, read from a JPEG decoded at a reduced scale, and kept while
+// the picture, read from a JPEG or PNG decoded at a reduced scale, and kept while
 // their file is unchanged. A thread watches the folder (inotify) and
 // announces every change. Saving writes a new JPEG into the folder. A folder
 // that cannot be read refuses access. Thumbnails asked for with

@@ -8,11 +8,15 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "kit/base/Files.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/gui/Painter.h"
 #include "kit/linux/testing/ExifJpeg.h"
+#include "kit/testing/JpegOfRows.h"
+#include "kit/testing/PngOfZeros.h"
 #include "kit/testing/TestEnvironment.h"
 
 namespace kit {
@@ -210,6 +214,25 @@ TEST_F(LinuxPhotoLibraryTest, ThumbnailsAreMadeAwayFromTheMainThreadAndKeptWhile
   firstAsset()->requestThumbnail([&](const Image& t) { got.push_back(t); });
   ASSERT_TRUE(env_.runUntil([&] { return got.size() == 4; }));
   EXPECT_TRUE(isBluish(got[3].bitmap()->straightPixel(75, 75)));
+}
+
+// A panorama wider than a whole picture may be, JPEG or PNG, is read reduced
+// for its thumbnail rather than left without one.
+TEST_F(LinuxPhotoLibraryTest, APanoramaTooWideToDecodeWholeHasAThumbnail) {
+  ASSERT_TRUE(makeDirectories(folder_));
+  const std::vector<uint8_t> row(24000, 0x40);
+  const std::pair<const char*, std::vector<uint8_t>> kPanoramas[] = {
+      {"wide.jpg", testing::jpegOfRows(24000, 400, 1, row)},
+      {"wide.png", testing::pngOfZeros(20001, 400, false, 400 * (1 + 20001 * 4))},
+  };
+  for (const auto& [name, bytes] : kPanoramas) {
+    SCOPED_TRACE(name);
+    const std::string path = joinPath(folder_, name);
+    writeBytes(path, bytes);
+    const Image thumbnail = LinuxPhotoLibrary::makeThumbnail(path);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail.pixelWidth(), LinuxPhotoLibrary::kThumbnailPixels);
+  }
 }
 
 TEST_F(LinuxPhotoLibraryTest, AnExifThumbnailIsUsedOnlyWhenItShowsTheWholePictureLargeEnough) {

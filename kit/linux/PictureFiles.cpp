@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -43,10 +44,14 @@ Image readPictureFile(const std::string& path, int minSide) {
   if (!bytes) return {};
   const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
   Image image;
-  if (minSide > 0 && data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
-    if (std::optional<Bitmap> reduced = ImageCodec::decodeJpeg(data, minSide)) {
-      image = Image(std::make_shared<const Bitmap>(std::move(*reduced)));
+  if (minSide > 0) {
+    std::optional<Bitmap> reduced;
+    if (data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
+      reduced = ImageCodec::decodeJpeg(data, minSide);
+    } else if (data.size() >= 8 && std::memcmp(data.data(), "\x89PNG", 4) == 0) {
+      reduced = ImageCodec::decodePng(data, minSide);
     }
+    if (reduced) image = Image(std::make_shared<const Bitmap>(std::move(*reduced)));
   } else {
     image = Image::decode(data);
   }

@@ -16,9 +16,9 @@ bool isPictureFileName(std::string_view name);
 std::vector<std::string> pictureFilesIn(const std::string& folder);
 // A picture file decoded with the orientation its EXIF data gives (null when
 // unreadable, not a regular file or over the picture cap). With `minSide` >
-// 0 a JPEG is decoded reduced as far as its shorter side keeps that many
+// 0 it is decoded reduced as far as its shorter side keeps that many
 // pixels: a picture is decoded at about the size it is shown, not at the
-// camera's.
+// camera's, and one too large to decode whole still comes.
 Image readPictureFile(const std::string& path, int minSide = 0);
 
 }  // namespace kit

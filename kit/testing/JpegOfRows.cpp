@@ -7,8 +7,10 @@
 
 namespace kit::testing {
 
-std::vector<uint8_t> jpegOfRows(int width, int height, int components, const std::vector<uint8_t>& row,
-                                bool progressive, int quality) {
+namespace {
+
+std::vector<uint8_t> encode(int width, int height, int components, const std::vector<uint8_t>& row, bool progressive,
+                            int quality, bool arithmetic) {
   jpeg_compress_struct info;
   jpeg_error_mgr error;
   info.err = jpeg_std_error(&error);
@@ -23,6 +25,7 @@ std::vector<uint8_t> jpegOfRows(int width, int height, int components, const std
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
   if (progressive) jpeg_simple_progression(&info);
+  info.arith_code = arithmetic ? TRUE : FALSE;
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW rows[1] = {const_cast<uint8_t*>(row.data())};
@@ -33,6 +36,44 @@ std::vector<uint8_t> jpegOfRows(int width, int height, int components, const std
   std::vector<uint8_t> jpeg(buffer, buffer + size);
   std::free(buffer);
   return jpeg;
+}
+
+}  // namespace
+
+std::vector<uint8_t> jpegOfRows(int width, int height, int components, const std::vector<uint8_t>& row,
+                                bool progressive, int quality) {
+  return encode(width, height, components, row, progressive, quality, false);
+}
+
+std::vector<uint8_t> arithmeticJpegOfRows(int width, int height, int components, const std::vector<uint8_t>& row,
+                                          bool progressive) {
+  return encode(width, height, components, row, progressive, 95, true);
+}
+
+std::vector<uint8_t> withoutDcScans(const std::vector<uint8_t>& jpeg) {
+  std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
+  size_t at = 2;
+  while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xD9) {
+    const size_t end = at + 2 + (size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
+    if (jpeg[at + 1] != 0xDA) {
+      out.insert(out.end(), jpeg.begin() + static_cast<long>(at), jpeg.begin() + static_cast<long>(end));
+      at = end;
+      continue;
+    }
+    // A scan's data go on to the next marker (0xFF 0x00 is a stuffed byte, 0xFF 0xD0-D7 a restart).
+    size_t next = end;
+    while (next + 1 < jpeg.size() &&
+           !(jpeg[next] == 0xFF && jpeg[next + 1] != 0 && (jpeg[next + 1] < 0xD0 || jpeg[next + 1] > 0xD7))) {
+      ++next;
+    }
+    const size_t spectralStart = at + 5 + 2 * size_t{jpeg[at + 4]};
+    if (jpeg[spectralStart] != 0) {
+      out.insert(out.end(), jpeg.begin() + static_cast<long>(at), jpeg.begin() + static_cast<long>(next));
+    }
+    at = next;
+  }
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
 }
 
 std::vector<uint8_t> greyJpeg(int width, int height, uint8_t level) {

@@ -12,6 +12,13 @@ namespace kit::testing {
 // line, baseline or progressive.
 std::vector<uint8_t> jpegOfRows(int width, int height, int components, const std::vector<uint8_t>& row,
                                 bool progressive = false, int quality = 95);
+// The same in arithmetic coding, which packs a flat picture of millions of
+// pixels into a few bytes.
+std::vector<uint8_t> arithmeticJpegOfRows(int width, int height, int components, const std::vector<uint8_t>& row,
+                                          bool progressive = false);
+// A progressive file without its DC scans: its first scan is an AC scan,
+// which a run of a few bits carries over all the blocks of a picture.
+std::vector<uint8_t> withoutDcScans(const std::vector<uint8_t>& jpeg);
 // Grey, all of `level`.
 std::vector<uint8_t> greyJpeg(int width, int height, uint8_t level);
 // The file with its frame header saying `width` x `height`, the data unchanged.
