@@ -182,7 +182,12 @@ void PXMyIDUploadFacePicViewController::uploadImageButtonClicked() {
 }
 
 void PXMyIDUploadFacePicViewController::returnImage(const kit::Image& image) {
-  if (!image) return;
+  if (!image) {
+    // The picker chose a photo it could not read; left unsaid, the person
+    // would wait for a picture that never comes.
+    PXMaskAlertView::showWithTitle("", kUnreadablePhoto, "确定");
+    return;
+  }
   // Always redrawn, which also turns it upright.
   faceImage_ = PXImageResizing::scaleToSize(image, faceImageSize(image.size()));
   if (!uploadImageButton_) return;

@@ -28,6 +28,9 @@ class PXMyIDUploadFacePicViewController : public PXBaseViewController,
   static constexpr char kNoPhoto[] = "请先上传正面照";
   // Said when the chosen photo cannot be encoded: nothing is sent.
   static constexpr char kUnusablePhoto[] = "这张照片无法上传，请重新拍摄或选择";
+  // Said when the chosen photo comes as no picture (it could not be read):
+  // the screen stays as it was.
+  static constexpr char kUnreadablePhoto[] = "照片无法读取，请换一张";
   static constexpr char kTakePhoto[] = "拍照";
   static constexpr char kFromAlbum[] = "从相册中选取";
   static constexpr kit::Size kPreviewSize{150, 190};

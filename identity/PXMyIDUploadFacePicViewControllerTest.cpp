@@ -13,11 +13,17 @@
 #include "identity/PXIdentityRecogViewController.h"
 #include "identity/PXMyIDUploadSuccessViewController.h"
 #include "identity/PXMyIdentityRecognizeViewController.h"
+#include "kit/base/Files.h"
 #include "kit/base/Json.h"
 #include "kit/gui/AlertView.h"
+#include "kit/gui/CollectionView.h"
+#include "kit/gui/TableView.h"
+#include "kit/linux/LinuxImagePickerService.h"
+#include "kit/linux/LinuxPhotoLibrary.h"
 #include "kit/services/testing/FakeImagePickerService.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
+#include "kit/testing/JpegOfRows.h"
 #include "testsupport/screen/PXScreenTest.h"
 
 namespace {
@@ -320,6 +326,80 @@ TEST_F(PXMyIDUploadFacePicViewControllerTest, TheConfirmationSaysTheReviewTakesD
   auto* done = push(kit::ViewController::create<PXMyIDUploadSuccessViewController>());
   EXPECT_NE(kit::testing::findViewWithText(done->view(), "您的证件已提交成功"), nullptr);
   EXPECT_NE(kit::testing::findViewWithText(done->view(), "2-3个工作日会完成审核"), nullptr);
+}
+
+// The machine's own picker over a real album folder.
+class PXMyIDUploadFacePicAlbumTest : public PXScreenTest {
+ protected:
+  PXMyIDUploadFacePicAlbumTest() : album_(kit::joinPath(env().homePath(), "Album")) {
+    EXPECT_TRUE(kit::makeDirectories(album_));
+    kit::PhotoLibrary::install(std::make_unique<kit::LinuxPhotoLibrary>(album_));
+    kit::ImagePickerService::install(std::make_unique<kit::LinuxImagePickerService>());
+    PXDBManager::sharedInstance().setupDatabase();
+    push(kit::ViewController::create<kit::ViewController>());
+    step_ = push(kit::ViewController::create<PXMyIDUploadFacePicViewController>("张三", "11010519491231002X"));
+    env().fastForwardBy(2s);
+    EXPECT_TRUE(tap(step_->tipsShadowView()));
+    env().fastForwardBy(2s);
+  }
+  void addPhoto(const std::string& name, const std::vector<uint8_t>& bytes) {
+    ASSERT_TRUE(kit::writeFileAtomically(kit::joinPath(album_, name),
+                                         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+  }
+  // "从相册中选取", the album's group, then its picture `index`, as the person would.
+  void choosePhoto(int index) {
+    ASSERT_TRUE(tap(step_->uploadImageButton()));
+    ASSERT_EQ(kit::SystemSheet::visibleSheets().size(), 1u);
+    kit::SystemSheet* sheet = kit::SystemSheet::visibleSheets().back();
+    int album = -1;
+    for (int i = 0; i < sheet->numberOfButtons(); ++i) {
+      if (sheet->buttonTitleAtIndex(i) == PXMyIDUploadFacePicViewController::kFromAlbum) album = i;
+    }
+    sheet->dismissWithClickedButtonIndex(album, false);
+    env().fastForwardBy(1s);
+    auto* picker = dynamic_cast<kit::NavigationController*>(navigation().presentedViewController());
+    ASSERT_NE(picker, nullptr);
+    kit::TableView* groups = nullptr;
+    ASSERT_TRUE(env().runUntil([&] {
+      groups = kit::testing::findView<kit::TableView>(picker->topViewController()->view());
+      return groups && groups->numberOfRows(0) == 1;
+    }));
+    groups->tableDelegate()->didSelectRow(*groups, {0, 0});
+    env().fastForwardBy(1s);
+    auto* pictures = dynamic_cast<kit::CollectionViewDelegate*>(picker->topViewController());
+    kit::CollectionView* grid = kit::testing::findView<kit::CollectionView>(picker->topViewController()->view());
+    ASSERT_TRUE(pictures && grid);
+    pictures->didSelectItem(*grid, {0, index});
+  }
+
+  std::string album_;
+  PXMyIDUploadFacePicViewController* step_ = nullptr;
+};
+
+// A camera's 50-megapixel photo holds more pixels than a picture may be read
+// whole with: it comes read reduced. A photo that cannot be read is said, and
+// the earlier choice stays.
+TEST_F(PXMyIDUploadFacePicAlbumTest, ALargeAlbumPhotoArrivesReducedAndAnUnreadableOneIsSaid) {
+  addPhoto("a-camera.jpg", kit::testing::greyJpeg(8160, 6144, 0x80));
+  std::vector<uint8_t> broken = kit::Image::filled({64, 48}, kit::Color::red()).jpegData(0.9);
+  broken.resize(40);  // the header, no picture
+  addPhoto("b-broken.jpg", broken);
+
+  ASSERT_NO_FATAL_FAILURE(choosePhoto(0));
+  ASSERT_TRUE(env().runUntil([&] { return step_->faceImage() || !alerts().empty(); }));
+  EXPECT_TRUE(alerts().empty());
+  ASSERT_TRUE(step_->faceImage());
+  EXPECT_EQ(step_->faceImage().pixelWidth(), 960);
+  EXPECT_NEAR(step_->faceImage().pixelHeight(), 723, 1);
+  EXPECT_FALSE(step_->signImageView()->isHidden());
+  const kit::Image chosen = step_->faceImage();
+  env().fastForwardBy(1s);
+  EXPECT_EQ(navigation().presentedViewController(), nullptr);
+
+  ASSERT_NO_FATAL_FAILURE(choosePhoto(1));
+  ASSERT_TRUE(env().runUntil([&] { return !alerts().empty(); }));
+  EXPECT_EQ(alerts().back()->message(), PXMyIDUploadFacePicViewController::kUnreadablePhoto);
+  EXPECT_TRUE(step_->faceImage().isSameObject(chosen));
 }
 
 }  // namespace

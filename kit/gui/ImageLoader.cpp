@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 #include "kit/base/Log.h"
+#include "kit/base/WorkerQueue.h"
 #include "kit/gui/ImageView.h"
+#include "kit/gui/Screen.h"
 
 namespace kit {
 
@@ -28,12 +33,63 @@ std::string fileNameFor(const std::string& url) {
   return name;
 }
 
-Image decodeBytes(std::string_view bytes) {
-  return Image::decode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-}
-
 size_t costOf(const Image& image) {
   return static_cast<size_t>(image.pixelWidth()) * static_cast<size_t>(image.pixelHeight()) * 4;
+}
+
+// A URL as logged: without its query, which may carry a sign-in token.
+std::string_view loggable(const std::string& url) {
+  return std::string_view(url).substr(0, std::min(url.find_first_of("?#"), url.size()));
+}
+
+std::span<const uint8_t> bytesOf(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// The decoder for the bytes' format, reading a JPEG reduced as far as its
+// shorter side keeps `minSide` pixels.
+std::optional<Bitmap> decodeFormat(std::span<const uint8_t> bytes, int minSide) {
+  if (bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G') {
+    // FIXME: pass minSide to decodePng once it reads reduced
+    return ImageCodec::decodePng(bytes);
+  }
+  if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
+    return ImageCodec::decodeJpeg(bytes, minSide);
+  }
+  return std::nullopt;
+}
+
+// The picture in `bytes` at no more pixels than `pixels` shows (filling both
+// sides with `cover`, else fitting inside), never enlarged, its size in points
+// that of the whole picture. Null when it is no picture or the load was dropped.
+Image decodeToShow(std::span<const uint8_t> bytes, Size pixels, bool cover, const std::atomic<bool>& cancelled) {
+  const std::optional<std::pair<int, int>> whole = ImageCodec::pixelSize(bytes);
+  if (!whole || whole->first <= 0 || whole->second <= 0) return {};
+  const double width = whole->first, height = whole->second;
+  const double across = pixels.width / width, down = pixels.height / height;
+  double factor = std::min(1.0, cover ? std::max(across, down) : std::min(across, down));
+  // A panorama filling a small view would keep its whole length: no more
+  // than four views' worth of pixels.
+  factor = std::min(factor, std::sqrt(4 * pixels.width * pixels.height / (width * height)));
+  const int minSide = std::max(1, static_cast<int>(std::ceil(std::min(width, height) * factor)));
+  if (cancelled || WorkerQueue::isCancelled()) return {};
+  std::optional<Bitmap> bitmap = decodeFormat(bytes, minSide);
+  if (!bitmap || cancelled || WorkerQueue::isCancelled()) return {};
+  const Size shown{std::max(1.0, std::round(width * factor)), std::max(1.0, std::round(height * factor))};
+  Image image(std::make_shared<const Bitmap>(std::move(*bitmap)));
+  if (image.pixelWidth() > shown.width || image.pixelHeight() > shown.height) image = image.scaledTo(shown, 1);
+  if (!image) return {};
+  return image.withScale(image.pixelWidth() / width);
+}
+
+// The bytes the disk cache keeps for `url`, when the file is there and is that URL's.
+std::optional<std::string> readCached(const std::string& path, const std::string& url) {
+  if (!fileExists(path)) return std::nullopt;
+  std::optional<std::string> file = readOutsideFile(path, kPictureFileCap);
+  const std::string header = url + "\n";
+  if (!file || file->compare(0, header.size(), header) != 0) return std::nullopt;
+  file->erase(0, header.size());
+  return file;
 }
 
 }  // namespace
@@ -51,89 +107,152 @@ std::string ImageLoader::diskCachePath(const std::string& url) const {
   return joinPath(diskFolder_, fileNameFor(url));
 }
 
+std::string ImageLoader::Wanted::key() const {
+  char size[64];
+  std::snprintf(size, sizeof size, "\n%.0fx%.0f%s", pixels.width, pixels.height, cover ? " cover" : "");
+  return url + size;
+}
+
 void ImageLoader::setImageWithURL(ImageView& view, const std::string& url, Image placeholder,
                                   ImageCompletion completion) {
-  view.imageTransfer_.reset();
+  view.imageLoad_.reset();
   view.imageURL_ = url;
-  if (!url.empty()) {
-    ImageCacheType cacheType = ImageCacheType::kNone;
-    if (Image cached = cachedImage(url, &cacheType)) {
-      view.setImage(cached);
-      if (completion) completion(cached, cacheType);
-      return;
-    }
-  }
-  view.setImage(std::move(placeholder));
   if (url.empty()) {
+    view.setImage(std::move(placeholder));
     if (completion) completion(Image(), ImageCacheType::kNone);
     return;
   }
+  // The pixels the view shows the picture at. A view not laid out yet, or
+  // one that shows the picture at its own size, shows it no larger than the screen.
+  const Screen& screen = Screen::main();
+  const ContentMode mode = view.contentMode();
+  const bool cover = mode == ContentMode::kScaleAspectFill || mode == ContentMode::kScaleToFill ||
+                     mode == ContentMode::kRedraw;
+  Size points = view.bounds().size();
+  if ((!cover && mode != ContentMode::kScaleAspectFit) || points.width <= 0 || points.height <= 0) {
+    points = screen.bounds().size();
+  }
+  const Wanted wanted{url,
+                      {std::max(1.0, std::ceil(points.width * screen.scale())),
+                       std::max(1.0, std::ceil(points.height * screen.scale()))},
+                      cover};
+  if (Image cached = memoryImage(wanted.key())) {
+    view.setImage(cached);
+    if (completion) completion(cached, ImageCacheType::kMemory);
+    return;
+  }
+  view.setImage(std::move(placeholder));
+  if (isRefused(url)) {
+    if (completion) completion(Image(), ImageCacheType::kNone);
+    return;
+  }
+  auto load = std::make_unique<ImageLoad>();
+  // Safe: the view owns the load, and the reply is dropped with it; the
+  // loader may be gone by then, hence its weak pointer.
+  auto done = bindToMainQueue(load->weakFactory.weakPtr(),
+                              [weak = weakFactory_.weakPtr(), viewPtr = &view, wanted,
+                               completion = std::move(completion)](const Image& image) {
+                                if (ImageLoader* self = weak.get()) self->didReadDisk(*viewPtr, wanted, image, completion);
+                              });
+  WorkerQueue::post([path = diskCachePath(url), wanted, cancelled = load->cancelled, hook = decodeHook_,
+                     done = std::move(done)] {
+    Image image;
+    if (!*cancelled && !WorkerQueue::isCancelled()) {
+      if (const std::optional<std::string> bytes = readCached(path, wanted.url)) {
+        if (hook) hook();
+        image = decodeToShow(bytesOf(*bytes), wanted.pixels, wanted.cover, *cancelled);
+      }
+    }
+    done(image);
+  });
+  view.imageLoad_ = std::move(load);
+}
+
+void ImageLoader::didReadDisk(ImageView& view, const Wanted& wanted, const Image& image,
+                              ImageCompletion completion) {
+  if (image) {
+    view.imageLoad_.reset();
+    remember(wanted.key(), image);
+    view.setImage(image);
+    if (completion) completion(image, ImageCacheType::kDisk);
+    return;
+  }
   HttpRequest request;
-  request.url = url;
+  request.url = wanted.url;
+  request.maxBodyBytes = kMaxPictureBytes;
   HttpClient::Handlers handlers;
-  // Safe: the view owns the transfer, and destroying or replacing it silences
-  // the handler; the loader may be gone by then, hence the weak pointer.
-  handlers.onFinish = [weak = weakFactory_.weakPtr(), viewPtr = &view, url,
+  // Safe: the view's load owns the transfer, and destroying or replacing it
+  // silences the handler; the loader may be gone by then, hence the weak pointer.
+  handlers.onFinish = [weak = weakFactory_.weakPtr(), viewPtr = &view, wanted,
                        completion = std::move(completion)](HttpResponse response) {
-    if (ImageLoader* self = weak.get()) self->didFinish(*viewPtr, url, std::move(response), completion);
+    if (ImageLoader* self = weak.get()) self->didFinish(*viewPtr, wanted, std::move(response), completion);
   };
-  view.imageTransfer_ = HttpClient::current().start(std::move(request), std::move(handlers));
+  view.imageLoad_->transfer = HttpClient::current().start(std::move(request), std::move(handlers));
 }
 
-namespace {
-
-// A URL as logged: without its query, which may carry a sign-in token.
-std::string_view loggable(const std::string& url) {
-  return std::string_view(url).substr(0, std::min(url.find_first_of("?#"), url.size()));
-}
-
-}  // namespace
-
-void ImageLoader::didFinish(ImageView& view, const std::string& url, HttpResponse response,
+void ImageLoader::didFinish(ImageView& view, const Wanted& wanted, HttpResponse response,
                             ImageCompletion completion) {
   // The transfer is over; only this handler's own task still holds its state.
-  view.imageTransfer_.reset();
-  Image image;
+  ImageLoad& load = *view.imageLoad_;
+  load.transfer.reset();
   if (!response.succeeded || response.status < 200 || response.status > 299) {
-    KIT_LOG(kInfo) << "image: no picture from " << loggable(url) << ": "
+    KIT_LOG(kInfo) << "image: no picture from " << loggable(wanted.url) << ": "
                    << (response.succeeded ? "status " + std::to_string(response.status) : response.error);
-  } else if (!(image = decodeBytes(response.body))) {
-    KIT_LOG(kInfo) << "image: the answer from " << loggable(url) << " is no picture";
-  } else {
-    storeOnDisk(url, response.body);
-    remember(url, image);
+    view.imageLoad_.reset();
+    if (completion) completion(Image(), ImageCacheType::kNone);
+    return;
+  }
+  auto done = bindToMainQueue(load.weakFactory.weakPtr(),
+                              [weak = weakFactory_.weakPtr(), viewPtr = &view, wanted,
+                               completion = std::move(completion)](const Image& image) {
+                                if (ImageLoader* self = weak.get()) self->didDecode(*viewPtr, wanted, image, completion);
+                              });
+  WorkerQueue::post([folder = diskFolder_, path = diskCachePath(wanted.url), wanted, body = std::move(response.body),
+                     cancelled = load.cancelled, hook = decodeHook_, done = std::move(done)] {
+    if (*cancelled || WorkerQueue::isCancelled()) return;
+    if (hook) hook();
+    const Image image = decodeToShow(bytesOf(body), wanted.pixels, wanted.cover, *cancelled);
+    // Kept only when it is a picture. A cache that cannot be written only
+    // costs a download next time.
+    if (image && (!makeDirectories(folder) || !writeFileAtomically(path, wanted.url + "\n" + body))) {
+      KIT_LOG(kWarning) << "image: cannot keep the picture of " << loggable(wanted.url) << " in " << folder;
+    }
+    done(image);
+  });
+}
+
+void ImageLoader::didDecode(ImageView& view, const Wanted& wanted, const Image& image, ImageCompletion completion) {
+  view.imageLoad_.reset();
+  if (image) {
+    remember(wanted.key(), image);
     view.setImage(image);
+  } else {
+    KIT_LOG(kInfo) << "image: the answer from " << loggable(wanted.url) << " is no picture";
+    refuse(wanted.url);
   }
   if (completion) completion(image, ImageCacheType::kNone);
 }
 
-Image ImageLoader::cachedImage(const std::string& url, ImageCacheType* cacheType) {
-  if (Image image = memoryImage(url)) {
-    if (cacheType) *cacheType = ImageCacheType::kMemory;
-    return image;
+void ImageLoader::refuse(const std::string& url) {
+  if (!refused_.insert(url).second) return;
+  refusedOrder_.push_back(url);
+  if (refusedOrder_.size() > kRefusalLimit) {
+    refused_.erase(refusedOrder_.front());
+    refusedOrder_.pop_front();
   }
-  const std::optional<std::string> file = readFile(diskCachePath(url));
-  const std::string header = url + "\n";
-  if (!file || file->compare(0, header.size(), header) != 0) return {};
-  Image image = decodeBytes(std::string_view(*file).substr(header.size()));
-  if (image) {
-    remember(url, image);
-    if (cacheType) *cacheType = ImageCacheType::kDisk;
-  }
-  return image;
 }
 
-Image ImageLoader::memoryImage(const std::string& url) {
-  auto it = memory_.find(url);
+Image ImageLoader::memoryImage(const std::string& key) {
+  auto it = memory_.find(key);
   if (it == memory_.end()) return {};
   ages_.splice(ages_.begin(), ages_, it->second.age);
   return it->second.image;
 }
 
-void ImageLoader::remember(const std::string& url, const Image& image) {
+void ImageLoader::remember(const std::string& key, const Image& image) {
   const size_t cost = costOf(image);
   if (cost > memoryLimit_) return;
-  if (auto it = memory_.find(url); it != memory_.end()) {
+  if (auto it = memory_.find(key); it != memory_.end()) {
     memoryCost_ -= it->second.cost;
     ages_.erase(it->second.age);
     memory_.erase(it);
@@ -144,16 +263,9 @@ void ImageLoader::remember(const std::string& url, const Image& image) {
     memory_.erase(oldest);
     ages_.pop_back();
   }
-  ages_.push_front(url);
-  memory_[url] = Entry{image, cost, ages_.begin()};
+  ages_.push_front(key);
+  memory_[key] = Entry{image, cost, ages_.begin()};
   memoryCost_ += cost;
-}
-
-void ImageLoader::storeOnDisk(const std::string& url, const std::string& bytes) {
-  // A cache that cannot be written only costs a download next time.
-  if (!makeDirectories(diskFolder_) || !writeFileAtomically(diskCachePath(url), url + "\n" + bytes)) {
-    KIT_LOG(kWarning) << "image: cannot keep the picture of " << loggable(url) << " in " << diskFolder_;
-  }
 }
 
 void ImageLoader::clearMemoryCache() {

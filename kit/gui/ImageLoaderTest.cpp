@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
 #include "kit/base/Files.h"
+#include "kit/base/MainQueue.h"
 #include "kit/gui/ImageView.h"
+#include "kit/gui/Screen.h"
 #include "kit/testing/TestEnvironment.h"
 #include "testsupport/PXFakeAppServer.h"
 
@@ -67,8 +73,7 @@ TEST_F(ImageLoaderTest, ARestartReadsTheDiskCache) {
   env_.restartContext();
   EXPECT_EQ(ImageLoader::sharedInstance().memoryCacheCount(), 0u);
   ImageView again;
-  again.setImageWithURL(url("pics/a.png"), placeholder_);
-  EXPECT_FALSE(again.isLoadingImage());
+  ASSERT_TRUE(load(again, "pics/a.png"));  // read away from the main loop
   EXPECT_EQ(sizeOf(again), (Size{4, 3}));
   EXPECT_EQ(server_.requestCount("pics/a.png"), 1u);
 
@@ -83,27 +88,31 @@ TEST_F(ImageLoaderTest, ARestartReadsTheDiskCache) {
 
 TEST_F(ImageLoaderTest, FailuresKeepThePlaceholderAndCacheNothing) {
   const std::string png = pngOf(4, 3, 0xFFFF0000);
+  // An answer that is no picture is remembered; a failed transfer may go better next time.
   struct Case {
     const char* name;
     PXFakeAppServer::Reply reply;
+    bool refused;
   } cases[] = {
-      {"not found", PXFakeAppServer::Reply::raw(png, "image/png", 404)},
-      {"server error", PXFakeAppServer::Reply::raw(png, "image/png", 500)},
-      {"html page", PXFakeAppServer::Reply::raw("<html>moved</html>", "image/png")},
-      {"empty body", PXFakeAppServer::Reply::raw("", "image/png")},
-      {"cut-off picture", PXFakeAppServer::Reply::raw(png.substr(0, png.size() / 2), "image/png")},
-      {"connection reset", PXFakeAppServer::Reply::reset()},
-      {"truncated transfer", PXFakeAppServer::Reply::truncated(png)},
+      {"not found", PXFakeAppServer::Reply::raw(png, "image/png", 404), false},
+      {"server error", PXFakeAppServer::Reply::raw(png, "image/png", 500), false},
+      {"html page", PXFakeAppServer::Reply::raw("<html>moved</html>", "image/png"), true},
+      {"empty body", PXFakeAppServer::Reply::raw("", "image/png"), true},
+      {"cut-off picture", PXFakeAppServer::Reply::raw(png.substr(0, png.size() / 2), "image/png"), true},
+      {"connection reset", PXFakeAppServer::Reply::reset(), false},
+      {"truncated transfer", PXFakeAppServer::Reply::truncated(png), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = std::string("bad/") + c.name;
+    std::string path = std::string("bad/") + c.name;
+    std::replace(path.begin(), path.end(), ' ', '-');
     server_.reply(path, c.reply);
     ImageView view;
     ASSERT_TRUE(load(view, path));
     EXPECT_TRUE(view.image().isSameObject(placeholder_));
-    EXPECT_FALSE(ImageLoader::sharedInstance().cachedImage(url(path)));
+    EXPECT_EQ(ImageLoader::sharedInstance().memoryCacheCount(), 0u);
     EXPECT_FALSE(fileExists(ImageLoader::sharedInstance().diskCachePath(url(path))));
+    EXPECT_EQ(ImageLoader::sharedInstance().isRefused(url(path)), c.refused);
   }
   ImageView unreachable;
   unreachable.setImageWithURL("http://127.0.0.1:1/none.png", placeholder_);
@@ -166,7 +175,7 @@ TEST_F(ImageLoaderTest, CompletionHearsEachLoadOnceWithItsSource) {
   const Case kCases[] = {
       {"network", "pics/a.png", false, {{4, 3}, ImageCacheType::kNone}, false},
       {"memory", "pics/a.png", false, {{4, 3}, ImageCacheType::kMemory}, true},
-      {"disk after a restart", "pics/a.png", true, {{4, 3}, ImageCacheType::kDisk}, true},
+      {"disk after a restart", "pics/a.png", true, {{4, 3}, ImageCacheType::kDisk}, false},
       {"failed fetch", "bad/missing.png", false, {{0, 0}, ImageCacheType::kNone}, false},
       {"empty URL", "", false, {{0, 0}, ImageCacheType::kNone}, true},
   };
@@ -211,17 +220,92 @@ TEST_F(ImageLoaderTest, MemoryCacheDropsTheLeastRecentlyUsedPicture) {
   server_.reply("pics/c.png", PXFakeAppServer::Reply::raw(pngOf(5, 5, 0xFF00FF00), "image/png"));
   server_.reply("pics/d.png", PXFakeAppServer::Reply::raw(pngOf(5, 5, 0xFF000000), "image/png"));
   ImageView view;
-  for (const char* path : {"pics/b.png", "pics/c.png"}) {
+  const auto show = [&](const char* path) {
     loader.setImageWithURL(view, url(path), placeholder_);
-    ASSERT_TRUE(env_.runUntil([&] { return !view.isLoadingImage(); }));
-  }
-  EXPECT_TRUE(loader.cachedImage(url("pics/b.png")));  // b is now the most recent
-  loader.setImageWithURL(view, url("pics/d.png"), placeholder_);
-  ASSERT_TRUE(env_.runUntil([&] { return !view.isLoadingImage(); }));
+    const bool fromMemory = !view.isLoadingImage();
+    EXPECT_TRUE(env_.runUntil([&] { return !view.isLoadingImage(); }));
+    return fromMemory;
+  };
+  EXPECT_FALSE(show("pics/b.png"));
+  EXPECT_FALSE(show("pics/c.png"));
+  EXPECT_TRUE(show("pics/b.png"));  // b is now the most recent
+  EXPECT_FALSE(show("pics/d.png"));
   EXPECT_EQ(loader.memoryCacheCount(), 2u);
-  removeTree(loader.diskCacheFolder());  // so only memory answers
-  EXPECT_TRUE(loader.cachedImage(url("pics/b.png")));
-  EXPECT_FALSE(loader.cachedImage(url("pics/c.png")));
+  EXPECT_TRUE(show("pics/b.png"));
+  EXPECT_FALSE(show("pics/c.png"));
+}
+
+// A JPEG of `width` x `height` in one grey.
+std::string jpegOf(int width, int height) {
+  const std::vector<uint8_t> jpeg = Image::filled({double(width), double(height)}, Color::fromARGB(0xFF808080)).jpegData(0.9);
+  return {jpeg.begin(), jpeg.end()};
+}
+
+TEST_F(ImageLoaderTest, PicturesAreDecodedAwayFromTheMainThreadAtTheSizeTheyAreShown) {
+  std::atomic<int> onMain{0}, elsewhere{0};
+  ImageLoader::sharedInstance().setDecodeHookForTesting([&] { (MainQueue::isMainThread() ? onMain : elsewhere)++; });
+  server_.reply("pics/photo.jpg", PXFakeAppServer::Reply::raw(jpegOf(800, 600), "image/jpeg"));
+  server_.reply("pics/photo.png", PXFakeAppServer::Reply::raw(pngOf(800, 600, 0xFF336699), "image/png"));
+  const double scale = Screen::main().scale();
+  const Size screen = Screen::main().bounds().size();
+  struct Case {
+    const char* name;
+    const char* path;
+    Rect frame;
+    ContentMode mode;
+    Size pixels;  // at most, at the screen's scale
+  };
+  const Case kCases[] = {
+      {"JPEG fitted", "pics/photo.jpg", {0, 0, 40, 60}, ContentMode::kScaleAspectFit, {40, 30}},
+      {"PNG fitted", "pics/photo.png", {0, 0, 40, 60}, ContentMode::kScaleAspectFit, {40, 30}},
+      {"JPEG filling", "pics/photo.jpg", {0, 0, 30, 30}, ContentMode::kScaleAspectFill, {40, 30}},
+      {"PNG stretched", "pics/photo.png", {0, 0, 30, 45}, ContentMode::kScaleToFill, {60, 45}},
+      {"not laid out", "pics/photo.jpg", {}, ContentMode::kScaleAspectFit, {screen.width, screen.width * 0.75}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ImageLoader::sharedInstance().clearMemoryCache();
+    ImageView view;
+    view.setFrame(c.frame);
+    view.setContentMode(c.mode);
+    ASSERT_TRUE(load(view, c.path));
+    EXPECT_LE(view.image().pixelWidth(), std::ceil(c.pixels.width * scale) + 1);
+    EXPECT_LE(view.image().pixelHeight(), std::ceil(c.pixels.height * scale) + 1);
+    EXPECT_GE(view.image().pixelWidth(), std::floor(std::min(c.pixels.width * scale, 800.0)) - 1);
+    EXPECT_EQ(sizeOf(view), (Size{800, 600}));  // laid out as the whole picture
+  }
+  // From the disk cache as well.
+  env_.restartContext();
+  ImageLoader::sharedInstance().setDecodeHookForTesting([&] { (MainQueue::isMainThread() ? onMain : elsewhere)++; });
+  ImageView again;
+  again.setFrame({0, 0, 40, 30});
+  ASSERT_TRUE(load(again, "pics/photo.jpg"));
+  EXPECT_LE(again.image().pixelWidth(), std::ceil(40 * scale) + 1);
+  EXPECT_EQ(server_.requestCount("pics/photo.jpg"), 1u);  // then from the disk cache
+  EXPECT_EQ(onMain, 0);
+  EXPECT_EQ(elsewhere, static_cast<int>(std::size(kCases)) + 1);
+}
+
+// A picture a decoder refuses (here: a JPEG whose data is cut short after its
+// header) may cost seconds each time: it is fetched and decoded once.
+TEST_F(ImageLoaderTest, ARefusedPictureIsFetchedOnceHoweverOftenItShows) {
+  std::atomic<int> decodes{0};
+  ImageLoader::sharedInstance().setDecodeHookForTesting([&] { ++decodes; });
+  server_.reply("pics/bad.jpg", PXFakeAppServer::Reply::raw(jpegOf(64, 48).substr(0, 200), "image/jpeg"));
+  for (int show = 0; show < 3; ++show) {
+    SCOPED_TRACE(show);
+    int heard = 0;
+    ImageView view;
+    view.setImageWithURL(url("pics/bad.jpg"), placeholder_, [&](const Image& image, ImageCacheType) {
+      EXPECT_FALSE(image);
+      ++heard;
+    });
+    ASSERT_TRUE(env_.runUntil([&] { return !view.isLoadingImage(); }));
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(view.image().isSameObject(placeholder_));
+  }
+  EXPECT_EQ(server_.requestCount("pics/bad.jpg"), 1u);
+  EXPECT_EQ(decodes, 1);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace kit {
 
-class HttpTransfer;
+class ImageLoad;
 
 // Where a delivered picture came from: the network, or one of the caches.
 enum class ImageCacheType { kNone, kDisk, kMemory };
@@ -48,13 +48,14 @@ class ImageView : public View {
   const Image& displayedImage() const;
 
   // Shows the picture at `url` through the shared ImageLoader, `placeholder`
-  // until it arrives; `completion` hears what the load delivered (see
+  // until it arrives, decoded for the view's size at the time (set the frame
+  // and the content mode first); `completion` hears what the load delivered (see
   // ImageCompletion). A later load or the view's end drops this one.
   void setImageWithURL(const std::string& url, Image placeholder = {}, ImageCompletion completion = {});
   // The URL of the latest load, empty when none.
   const std::string& imageURL() const { return imageURL_; }
   // Whether that load is still waiting for its picture.
-  bool isLoadingImage() const { return imageTransfer_ != nullptr; }
+  bool isLoadingImage() const { return imageLoad_ != nullptr; }
 
   Size sizeThatFits(Size size) const override;
   void draw(Painter& painter) override;
@@ -71,7 +72,7 @@ class ImageView : public View {
   size_t frame_ = 0;
   RepeatingTimer timer_;
   std::string imageURL_;
-  std::unique_ptr<HttpTransfer> imageTransfer_;
+  std::unique_ptr<ImageLoad> imageLoad_;
 };
 
 // Where an image of `imageSize` goes in `bounds` under `mode`.

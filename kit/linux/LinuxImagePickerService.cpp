@@ -206,7 +206,10 @@ class PicturesPage final : public ViewController, public CollectionViewDataSourc
     // Read off the main loop; taps meanwhile pick nothing more, and a page
     // left meanwhile hears nothing.
     picking_ = true;
-    asset->requestFullResolutionImage([weak = weakFactory_.weakPtr(), url = asset->url()](const Image& picture) {
+    // Read reduced to what the owner uses: a photo whole may hold more
+    // pixels than a picture is allowed, and would come as none.
+    const int side = picker_.get()->pictureSide();
+    asset->requestReducedImage(side, [weak = weakFactory_.weakPtr(), url = asset->url()](const Image& picture) {
       PicturesPage* self = weak.get();
       if (!self) return;
       self->picking_ = false;

@@ -13,6 +13,7 @@
 #include "kit/linux/LinuxCamera.h"
 #include "kit/linux/LinuxPhotoLibrary.h"
 #include "kit/testing/EventInjector.h"
+#include "kit/testing/JpegOfRows.h"
 #include "kit/testing/TestEnvironment.h"
 #include "kit/testing/WorkerQueueHold.h"
 
@@ -45,9 +46,10 @@ class LinuxImagePickerServiceTest : public ::testing::Test {
     root_ = window_.setRootViewController(ViewController::create<ViewController>());
     window_.makeKeyAndVisible();
   }
-  ImagePickerController* present(ImagePickerSourceType source) {
+  ImagePickerController* present(ImagePickerSourceType source, int pictureSide = 0) {
     auto picker = ViewController::create<ImagePickerController>();
     picker->setSourceType(source);
+    picker->setPictureSide(pictureSide);
     picker->delegate = recorder_.weakFactory.weakPtr();
     ImagePickerController* raw = root_->presentViewController(std::move(picker), false);
     env_.runUntilIdle();
@@ -233,6 +235,26 @@ TEST_F(LinuxImagePickerServiceTest, AChosenPictureIsReadAwayFromTheMainLoopAndAL
     root_->dismissViewController(false);
     env_.runUntilIdle();
   }
+}
+
+// A camera's 50-megapixel photo holds more pixels than a picture may be read
+// whole with: for an owner that uses 960 pixels it is read reduced (by 1/4,
+// the most that keeps its shorter side at 960 or more).
+TEST_F(LinuxImagePickerServiceTest, AChosenPhotoIsReadAtTheSizeItsOwnerUses) {
+  const std::string folder = joinPath(env_.homePath(), "Album");
+  ASSERT_TRUE(makeDirectories(folder));
+  const std::vector<uint8_t> jpeg = testing::greyJpeg(8160, 6144, 0x80);
+  ASSERT_TRUE(writeFileAtomically(joinPath(folder, "camera.jpg"),
+                                  std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size())));
+  ImagePickerController* picker = present(ImagePickerSourceType::kPhotoLibrary, 960);
+  CollectionView* grid = openRoll(picker);
+  ASSERT_NE(grid, nullptr);
+  auto* pictures = dynamic_cast<CollectionViewDelegate*>(picker->topViewController());
+  ASSERT_NE(pictures, nullptr);
+  pictures->didSelectItem(*grid, {0, 0});
+  ASSERT_TRUE(env_.runUntil([&] { return !recorder_.picked.empty(); }));
+  EXPECT_EQ(recorder_.picked[0].originalImage.pixelWidth(), 2040);
+  EXPECT_EQ(recorder_.picked[0].originalImage.pixelHeight(), 1536);
 }
 
 }  // namespace

@@ -66,6 +66,11 @@ class ImagePickerController : public NavigationController {
   void setCameraDevice(ImagePickerCameraDevice device) { cameraDevice_ = device; }
   bool showsCameraControls() const { return showsCameraControls_; }
   void setShowsCameraControls(bool shows) { showsCameraControls_ = shows; }
+  // The longest side its owner uses a picture at (0: any). A chosen photo is
+  // then read reduced where the library can, its shorter side kept at least
+  // this long, so a photo of tens of megapixels comes at about that size.
+  int pictureSide() const { return pictureSide_; }
+  void setPictureSide(int side) { pictureSide_ = side; }
 
   WeakPtr<ImagePickerControllerDelegate> delegate;
 
@@ -88,6 +93,7 @@ class ImagePickerController : public NavigationController {
   bool allowsEditing_ = false;
   ImagePickerCameraDevice cameraDevice_ = ImagePickerCameraDevice::kRear;
   bool showsCameraControls_ = true;
+  int pictureSide_ = 0;
   WeakPtrFactory<ImagePickerController> weakFactory_{this};  // Last member.
 };
 

@@ -63,6 +63,8 @@ std::unique_ptr<kit::ImagePickerController> PXCameraManager::makePicker(kit::Ima
   auto picker = kit::ViewController::create<kit::ImagePickerController>();
   picker->delegate = weakFactory_.weakPtr();
   picker->setSourceType(source);
+  // Nothing leaves this service larger: a large album photo is read no larger either.
+  picker->setPictureSide(static_cast<int>(kMaxSide));
   picker_ = picker->weakPtr();
   return picker;
 }
