@@ -531,11 +531,16 @@ TEST_F(TollanReplayTest, AnArchiveOfAnEarlierRunIsReplayedAtStartUp) {
 
   restart();
   server_.reply("move/3/end", Reply::envelope(0));
+  server_.stall("move/3/end");
   launch(/*waitForWorker=*/false);
   ASSERT_TRUE(runUntilWithTime([&] { return server_.requestCount("move/3/end") == 1; }));
   EXPECT_EQ(server_.lastRequest("move/3/end").formValue("lat"), "30.25");
-  ASSERT_TRUE(runUntilWithTime([&] { return !PXFastServiceRequest::sharedInstance().isChecking(); }));
-  EXPECT_TRUE(archives().empty());
+  // Its record, now the outbox's, stays until the server's answer reaches it.
+  EXPECT_EQ(archives().size(), 1u);
+  server_.release("move/3/end");
+  EXPECT_TRUE(env_.runUntil([&] {
+    return PXOwedRequests::sharedInstance().pendingCount("move/3/end") == 0 && archives().empty();
+  })) << ::testing::PrintToString(archives());
 }
 
 // An archived trip end whose replay meets a failing server stays archived
@@ -599,6 +604,8 @@ TEST_F(TollanEndToEndTest, ServerFailuresLoseNothingAndTheAppKeepsWorking) {
       env_.fastForwardBy(kit::seconds(PXGenericRequest::kDefaultTimeOut + 1));
       server_.release("messages");
     }
+    // The failed pull has ended, so what is checked is what it left.
+    ASSERT_TRUE(waitForReplies());
     env_.runUntilIdle();
     EXPECT_EQ(storedMessages(), nextId - 41);
     EXPECT_TRUE(alerts().empty()) << alertMessage();

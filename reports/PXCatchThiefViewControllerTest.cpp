@@ -39,6 +39,10 @@ class PXCatchThiefViewControllerTest : public PXScreenTest {
   bool waitForCaptures(int count) {
     return env().runUntil([&] { return captures_ >= count; });
   }
+  // The camera holds the answer of the capture the countdown began.
+  bool captureUnderWay() {
+    return env().runUntil([&] { return camera_.heldCaptures() == 1; });
+  }
   std::vector<std::string> countdownTexts(int seconds) {
     std::vector<std::string> texts;
     for (int i = 0; i < seconds; ++i) {
@@ -130,11 +134,15 @@ TEST_F(PXCatchThiefViewControllerTest, LeavingBeforeTheEndTakesNoPictureAndClose
 }
 
 TEST_F(PXCatchThiefViewControllerTest, ACaptureEndingUnderAnotherScreenLeavesThatScreenOpen) {
+  camera_.holdCaptures();
   open();
-  env().fastForwardBy(5s);  // the capture is under way
+  env().fastForwardBy(5s);
+  ASSERT_TRUE(captureUnderWay());
   auto* other = push(kit::ViewController::create<PXBaseViewController>());
+  camera_.releaseCaptures();
   ASSERT_TRUE(waitForCaptures(1));
   env().runUntilIdle();
+  EXPECT_EQ(library_.savedImages().size(), 1u);
   EXPECT_EQ(navigation().topViewController(), other);
   EXPECT_EQ(navigation().viewControllers().size(), 3u);
 
@@ -145,12 +153,16 @@ TEST_F(PXCatchThiefViewControllerTest, ACaptureEndingUnderAnotherScreenLeavesTha
 }
 
 TEST_F(PXCatchThiefViewControllerTest, ClosingTheScreenDuringACaptureIsSafe) {
+  camera_.holdCaptures();
   open();
-  env().fastForwardBy(5s);  // the capture is under way
+  env().fastForwardBy(5s);
+  ASSERT_TRUE(captureUnderWay());
   navigation().popViewController(false);
   env().runUntilIdle();
-  // The capture's answer finds the screen gone.
-  env().runUntil([] { return false; }, std::chrono::milliseconds(300));
+  // The capture's answer finds the screen gone; the picture it took is kept.
+  camera_.releaseCaptures();
+  ASSERT_TRUE(env().runUntil([&] { return library_.savedImages().size() == 1; }));
+  env().runUntilIdle();
   EXPECT_EQ(navigation().viewControllers().size(), 1u);
   EXPECT_EQ(captures_, 0);
 }

@@ -90,6 +90,10 @@ class Camera {
   // The still picture a capture takes now: the current frame unless the
   // camera says otherwise (null: no picture).
   virtual Image capturePicture() { return currentFrame(); }
+  // Main thread: the picture of a capture session's still output, handed to
+  // `answer` on the main thread; at once unless the camera holds its answer
+  // (a test's camera does, as a test server holds a request).
+  virtual void takeStillPicture(std::function<void(Image)> answer) { answer(capturePicture()); }
 
  protected:
   Camera() = default;

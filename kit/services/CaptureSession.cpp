@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "kit/base/MainQueue.h"
 #include "kit/services/CaptureStillImageOutput.h"
@@ -140,9 +141,12 @@ void CaptureSession::removeFrameListener(int id) {
   std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
 }
 
-Image CaptureSession::takePicture() {
-  if (!isRunning() || !input() || !mayUseCamera()) return {};
-  return Camera::current().capturePicture();
+void CaptureSession::takePicture(std::function<void(Image)> answer) {
+  if (!input() || !mayUseCamera()) {
+    answer(Image());
+    return;
+  }
+  Camera::current().takeStillPicture(std::move(answer));
 }
 
 }  // namespace kit

@@ -68,9 +68,11 @@ class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
   int addFrameListener(std::function<void(const Image&)> listener);
   void removeFrameListener(int id);
   bool isDeliveringFrames() const { return frames_ != nullptr; }
-  // Main thread: the picture the camera takes now, or null when the session
-  // does not run, has no input, or may not use the camera.
-  Image takePicture();
+  // Main thread: hands `answer` the picture the camera takes now (once the
+  // camera answers), or null when the session has no input or may not use
+  // the camera. Whether it runs is the caller's to ask, where it is started
+  // and stopped.
+  void takePicture(std::function<void(Image)> answer);
 
  private:
   CaptureSession();

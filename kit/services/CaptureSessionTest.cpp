@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -38,7 +40,8 @@ class CaptureSessionTest : public ::testing::Test {
     queue_.runSync([this] { session_->startRunning(); });
     env_.runUntilIdle();
   }
-  Capture capture() {
+  // `thenOnQueue` runs on the queue right after the capture is asked.
+  Capture capture(const std::function<void()>& thenOnQueue = {}) {
     std::optional<Capture> result;
     std::mutex mutex;
     queue_.runSync([&] {
@@ -49,6 +52,7 @@ class CaptureSessionTest : public ::testing::Test {
         }
         MainQueue::postFromAnyThread([] {});  // wakes the waiting loop
       });
+      if (thenOnQueue) thenOnQueue();
     });
     EXPECT_TRUE(env_.runUntil([&] {
       std::lock_guard lock(mutex);
@@ -126,6 +130,19 @@ TEST_F(CaptureSessionTest, CapturesWithoutAPictureStillAnswer) {
     queue_.runSync([this] { session_->stopRunning(); });
     env_.runUntilIdle();
   }
+}
+
+// The owner of a screen that closes stops the session on its queue right
+// after a capture it asked: the picture is still taken.
+TEST_F(CaptureSessionTest, ACaptureAskedBeforeAStopKeepsItsPicture) {
+  camera_.deliverFrame(Image::filled({16, 12}, Color::white()));
+  configure();
+  start();
+  const Capture taken = capture([this] { session_->stopRunning(); });
+  EXPECT_EQ(taken.error, "");
+  EXPECT_EQ(Image::decode(taken.jpeg).pixelWidth(), 16);
+  env_.runUntilIdle();
+  EXPECT_FALSE(camera_.isStreaming());
 }
 
 TEST_F(CaptureSessionTest, CameraFailureStopsTheSessionAndIsReportedAsItsOwnNotice) {

@@ -69,17 +69,14 @@ void CaptureStillImageOutput::captureStillImageAsynchronously(CompletionHandler 
     std::lock_guard lock(mutex_);
     weakSession = session_;
   }
-  // The camera lives on the main thread; the encoding and the answer happen
-  // on a worker thread, as a real camera answers on a thread of its own.
-  MainQueue::postFromAnyThread([self, weakSession, handler = std::move(handler)] {
-    Image picture;
-    std::string error;
-    if (auto session = weakSession.lock()) {
-      picture = session->takePicture();
-      if (!picture) error = "no picture: the session does not run, has no camera or may not use it";
-    } else {
-      error = "the output belongs to no session";
-    }
+  // Asked here, on the queue that starts and stops the session: a capture
+  // asked before a stop keeps its picture, since the stop's end of the frames
+  // reaches the main loop after the capture's task.
+  bool running = false;
+  if (auto session = weakSession.lock()) running = session->isRunning();
+  // The encoding and the answer happen on a worker thread, as a real camera
+  // answers on a thread of its own.
+  auto answer = [self, handler = std::move(handler)](const Image& picture, const std::string& error) {
     WorkerQueue::post([self, picture, error, handler] {
       std::vector<uint8_t> jpeg;
       std::string reason = error;
@@ -90,6 +87,19 @@ void CaptureStillImageOutput::captureStillImageAsynchronously(CompletionHandler 
       self->setCapturing(false);
       if (handler) handler(std::move(jpeg), reason);
     });
+  };
+  // The camera lives on the main thread.
+  MainQueue::postFromAnyThread([weakSession, running, answer = std::move(answer)] {
+    auto session = weakSession.lock();
+    if (!session) {
+      answer(Image(), "the output belongs to no session");
+    } else if (!running) {
+      answer(Image(), "no picture: the session did not run when the capture was asked");
+    } else {
+      session->takePicture([answer](const Image& picture) {
+        answer(picture, picture ? "" : "no picture: the session has no camera or may not use it");
+      });
+    }
   });
 }
 

@@ -38,9 +38,10 @@ class CaptureStillImageOutput : public std::enable_shared_from_this<CaptureStill
   void setVideoOrientation(CaptureVideoOrientation orientation);
 
   // Takes the picture the camera sees now and answers on a worker thread with
-  // its JPEG, or with no data and a reason (no session, not running, no
-  // camera or access, no picture). Every capture is answered while the main
-  // loop runs.
+  // its JPEG, or with no data and a reason (no session, not running when
+  // asked, no camera or access, no picture). A stop asked after it leaves it
+  // its picture. Every capture is answered while the main loop runs (and
+  // the camera does not hold its answer).
   void captureStillImageAsynchronously(CompletionHandler handler);
 
  private:

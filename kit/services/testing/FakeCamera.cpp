@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "kit/base/NotificationCenter.h"
 
@@ -42,6 +44,21 @@ bool FakeCamera::lockForConfiguration(std::string* error) {
   if (!lockFails_) return true;
   if (error) *error = "the camera is in use by another client";
   return false;
+}
+
+void FakeCamera::takeStillPicture(std::function<void(Image)> answer) {
+  if (!holding_) {
+    answer(capturePicture());
+    return;
+  }
+  held_.push_back([answer = std::move(answer), picture = capturePicture()] { answer(picture); });
+}
+
+void FakeCamera::releaseCaptures() {
+  holding_ = false;
+  std::vector<std::function<void()>> held;
+  held.swap(held_);
+  for (auto& answer : held) answer();
 }
 
 void FakeCamera::raiseRuntimeError() {

@@ -31,6 +31,7 @@ class FakeCamera final : public Camera {
   bool lockForConfiguration(std::string* error) override;
   void unlockForConfiguration() override {}
   Image capturePicture() override { return capturesFail_ ? Image() : frame_; }
+  void takeStillPicture(std::function<void(Image)> answer) override;
 
   void setAvailable(bool available) { available_ = available; }
   void setAuthorizationStatus(CameraAuthorizationStatus status) { status_ = status; }
@@ -49,6 +50,12 @@ class FakeCamera final : public Camera {
   int configurationLocks() const { return locks_; }
   // Captures find no picture while set.
   void setCapturesFail(bool fail) { capturesFail_ = fail; }
+  // Captures take their picture when asked but hold the answer until
+  // releaseCaptures(), which answers them in order and ends the hold: so a
+  // test puts what it likes between a capture and its answer. Main thread.
+  void holdCaptures() { holding_ = true; }
+  void releaseCaptures();
+  int heldCaptures() const { return static_cast<int>(held_.size()); }
   // The notices of the camera, posted on the main loop.
   void raiseRuntimeError();
   void changeSubjectArea();
@@ -66,6 +73,8 @@ class FakeCamera final : public Camera {
   CameraAuthorizationStatus status_ = CameraAuthorizationStatus::kAuthorized;
   Image frame_;
   std::vector<std::function<void(bool)>> pending_;
+  bool holding_ = false;
+  std::vector<std::function<void()>> held_;
 };
 
 }  // namespace kit::testing
