@@ -46,12 +46,11 @@ std::span<const uint8_t> bytesOf(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-// The decoder for the bytes' format, reading a JPEG reduced as far as its
-// shorter side keeps `minSide` pixels.
+// The decoder for the bytes' format, reading the picture reduced as far as
+// its shorter side keeps `minSide` pixels.
 std::optional<Bitmap> decodeFormat(std::span<const uint8_t> bytes, int minSide) {
   if (bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G') {
-    // FIXME: pass minSide to decodePng once it reads reduced
-    return ImageCodec::decodePng(bytes);
+    return ImageCodec::decodePng(bytes, minSide);
   }
   if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
     return ImageCodec::decodeJpeg(bytes, minSide);
