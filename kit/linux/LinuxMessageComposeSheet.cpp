@@ -84,8 +84,7 @@ LinuxMessageComposeSheet::~LinuxMessageComposeSheet() {
   // Gone while the modem has the message (its screen went): the modem goes
   // on without the sheet, and whoever the user committed to at "发送" hears.
   if (!sending_) return;
-  SendOutcome outcome = takeSendOutcome();
-  sending_->onOutcome = std::move(outcome);
+  sending_->onOutcome = takeSendOutcome();
   handOverToModem();
 }
 

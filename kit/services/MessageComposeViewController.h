@@ -88,8 +88,8 @@ class MessageComposeViewController : public ViewController {
  protected:
   // The user pressed "发送" (onSendPressed); later calls do nothing.
   void sendPressed();
-  // Ends the composition, tells onSendOutcome (after "发送") and the
-  // delegate; later calls do nothing.
+  // Ends the composition and tells the delegate, then onSendOutcome (after
+  // "发送"); later calls do nothing.
   void finish(MessageComposeResult result, MessageDelivery delivery = MessageDelivery::kSent);
   // For a composer that goes after "发送", before its composition ended:
   // onSendOutcome, taken out to be told when the message's end is known;
