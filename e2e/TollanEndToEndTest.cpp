@@ -9,7 +9,10 @@
 #include "core/move/PXMoveContextService.h"
 #include "core/net/PXSignInAlert.h"
 #include "core/push/PXServiceXG.h"
+#include "kit/base/Time.h"
+#include "kit/base/WeakPtr.h"
 #include "kit/gui/Application.h"
+#include "reports/PXAlarmEvidence.h"
 #include "ui/news/PXNewsShareService.h"
 
 namespace {
@@ -349,6 +352,73 @@ TEST_F(TollanEndToEndTest, AMessageWaitsWhileTheAlarmRecordsAndComesWithinFiveSe
     EXPECT_FALSE(alarm->isRecording());
     EXPECT_EQ(alertMessage(), std::string("认证结果") + PXMessageHandler::kOpenQuestion);
     ASSERT_TRUE(env_.runUntil([&] { return storedMessages() == 1; }));
+  }
+}
+
+// "发送" pressed while the phone still holds the text message; then the
+// sign-in is lost, the way the app takes it (signed in elsewhere, or a 6002
+// answered with 确定), and the sign-in page replaces home, the alarm screen
+// and its sheet. The alarm still goes in this run, as the person who raised
+// it: when the message's outcome comes, or, when none ever comes, after the
+// composer's longest wait.
+TEST_F(TollanEndToEndTest, AnAlarmSentBeforeTheSignInIsLostGoesThoughItsScreenHasGone) {
+  struct Case {
+    const char* name;
+    bool signedInElsewhere;  // else a 6002
+    bool outcome;            // else none ever
+  };
+  for (const Case& c : {Case{"signed in elsewhere, then sent", true, true},
+                        Case{"6002, then no outcome", false, false}}) {
+    SCOPED_TRACE(c.name);
+    restart();
+    server_.clearRequests();
+    kit::testing::FakeAudioService::install();
+    kit::testing::FakeSmsComposer& sms = kit::testing::FakeSmsComposer::install();
+    seedSignedInUser();
+    kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
+    server_.reply("alarm", Reply::envelope(0));
+    server_.reply("messages", Reply::envelope(0, "", kit::Value(kit::Value::Array{})));
+    PXLiteStorage::sharedInstance().setIs_user_kicked(false);  // signed in again since the last case
+    launch();
+
+    ASSERT_TRUE(tapAndSettle(homeButton(107), 300ms));
+    auto* alarm = topOfHomeAs<PXAlarmViewController>();
+    ASSERT_NE(alarm, nullptr);
+    const kit::WeakPtr<PXAlarmViewController> screen = alarm->weakPtrForTesting();
+    ASSERT_TRUE(kit::testing::tap(alarm->alarmButton()));
+    env_.fastForwardBy(300ms);
+    ASSERT_TRUE(sms.pressSend());
+    const kit::TimeTicks pressed = kit::TimeTicks::now();
+
+    if (c.signedInElsewhere) {
+      push_->deliverPayload(kit::Value{
+          {"id", 91}, {"type", -10}, {"token", "abcTOKEN"}, {"aps", kit::Value{{"alert", "您的账号在别处登录"}}}});
+    } else {
+      server_.reply("messages", Reply::envelope(6002, "token invalid"));
+      PXMessageHandler::sharedInstance().pullMessageRequest();
+    }
+    ASSERT_TRUE(runUntilWithTime([&] { return !alerts().empty(); }));
+    ASSERT_TRUE(tapAlertButton(0));
+    settle();
+    ASSERT_EQ(firstPage(), "PXNavigationController > PXLoginViewController");
+    EXPECT_EQ(screen.get(), nullptr) << "the alarm screen outlived the sign-in";
+    EXPECT_EQ(sms.composer(), nullptr);
+    ASSERT_LT(kit::TimeTicks::now() - pressed, PXAlarmEvidence::kLongestComposerWait);
+    EXPECT_EQ(server_.requestCount("alarm"), 0u) << "sent before the outcome or the wait's end";
+
+    if (c.outcome) {
+      ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kSent));
+    } else {
+      env_.fastForwardBy(PXAlarmEvidence::kLongestComposerWait - (kit::TimeTicks::now() - pressed) -
+                         kit::milliseconds(1));
+      EXPECT_EQ(server_.requestCount("alarm"), 0u);
+      env_.fastForwardBy(kit::milliseconds(1));
+    }
+    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("alarm") == 1; }));
+    EXPECT_EQ(server_.lastRequest("alarm").header("uid"), kUserId);
+    EXPECT_EQ(server_.lastRequest("alarm").header("token"), kToken);
+    EXPECT_EQ(PXLiteStorage::sharedInstance().token(), std::nullopt);
+    ASSERT_TRUE(env_.runUntil([] { return PXAlarmEvidence::sharedInstance().pendingAlarmRequests() == 0; }));
   }
 }
 

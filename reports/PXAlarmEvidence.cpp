@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -65,11 +66,51 @@ PXAlarmEvidence::PXAlarmEvidence() {
 // What is still in flight is cancelled with the context: the process ends.
 PXAlarmEvidence::~PXAlarmEvidence() = default;
 
-void PXAlarmEvidence::sendAlarmRequest(const std::string& content) { sendKeptAlarm(keepAlarmRequest(content)); }
+void PXAlarmEvidence::sendAlarmRequest(const std::string& content) {
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  const uint64_t key = keepAlarmRequest(content);
+  // Tried again at every attempt and at the app's end; until then the person
+  // must know that closing the app would lose it.
+  if (!owed.isStored(key)) tellSoon(kNotStoredText);
+  owed.sendKept(key);
+}
 
-void PXAlarmEvidence::sendKeptAlarm(uint64_t key) { PXOwedRequests::sharedInstance().sendKept(key); }
+void PXAlarmEvidence::owe(kit::MessageComposeViewController& composer, const std::string& content) {
+  // The key of this composition's alarm, from the press of "发送" on.
+  auto key = std::make_shared<uint64_t>(0);
+  composer.onSendPressed = [weak = weakFactory_.weakPtr(), content, key] {
+    if (PXAlarmEvidence* self = weak.get()) *key = self->keepComposedAlarm(content);
+  };
+  // Whatever the message's outcome, the person has raised the alarm.
+  composer.onSendOutcome = [weak = weakFactory_.weakPtr(), key](kit::MessageComposeResult, kit::MessageDelivery) {
+    if (PXAlarmEvidence* self = weak.get()) self->sendComposedAlarm(*key);
+  };
+}
 
-void PXAlarmEvidence::dropKeptAlarm(uint64_t key) { PXOwedRequests::sharedInstance().drop(key); }
+uint64_t PXAlarmEvidence::keepComposedAlarm(const std::string& content) {
+  const uint64_t key = keepAlarmRequest(content);
+  ComposedAlarm& alarm = composed_.emplace_back();
+  alarm.key = key;
+  // Safe: the timer belongs to this owner's list, which it leaves only here
+  // or when the alarm is sent.
+  alarm.bound.start(kLongestComposerWait, [this, key] {
+    KIT_LOG(kWarning) << "alarm: the composer has not told how the message ended; the alarm goes";
+    sendComposedAlarm(key);
+  });
+  return key;
+}
+
+void PXAlarmEvidence::sendComposedAlarm(uint64_t key) {
+  auto it = std::find_if(composed_.begin(), composed_.end(),
+                         [key](const ComposedAlarm& alarm) { return alarm.key == key; });
+  if (it == composed_.end()) return;  // gone already, or never kept
+  composed_.erase(it);
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  owed.sendKept(key);
+  // Told now rather than at "发送": the sheet has gone, and the screen has
+  // told of the message.
+  if (owed.isPending(key) && !owed.isStored(key)) PXFastServiceAlertView::sharedInstance().showInTurn(kNotStoredText);
+}
 
 uint64_t PXAlarmEvidence::keepAlarmRequest(const std::string& content) {
   PXMoveContext& context = PXMoveContext::sharedInstance();
@@ -84,12 +125,7 @@ uint64_t PXAlarmEvidence::keepAlarmRequest(const std::string& content) {
                                                                {kAlarmIdParam, newAlarmId()},
                                                                {kRaiseTimeParam, kit::Time::now().wholeSecondsSince1970()}});
   request->setMethod(PXGenericRequest::kPost);
-  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
-  const uint64_t key = owed.keep(std::move(request), kRetryLevel, alarmHandlers());
-  // Tried again at every attempt and at the app's end; until then the person
-  // must know that closing the app would lose it.
-  if (!owed.isStored(key)) tellSoon(kNotStoredText);
-  return key;
+  return PXOwedRequests::sharedInstance().keep(std::move(request), kRetryLevel, alarmHandlers());
 }
 
 std::string PXAlarmEvidence::newAlarmId() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +13,10 @@
 #include "core/net/PXGenericRequest.h"
 #include "core/net/PXOwedRequests.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/base/Time.h"
+#include "kit/base/Timer.h"
 #include "kit/base/WeakPtr.h"
+#include "kit/services/MessageComposeViewController.h"
 #include "kit/services/LocationCoordinate2D.h"
 
 // What the screen that raised an alarm wants of the owner below. All calls
@@ -62,7 +66,7 @@ class PXAlarmEvidenceDelegate {
 // Main thread only.
 //
 //   PXAlarmEvidence& evidence = PXAlarmEvidence::sharedInstance();
-//   evidence.sendAlarmRequest(message);
+//   evidence.owe(*composer, message);  // the alarm of the text message, from "发送" on
 //   if (!evidence.startSegment(weakFactory_.weakPtr())) { ... nothing records ... }
 class PXAlarmEvidence final : public PXAudioRecordDelegate {
  public:
@@ -101,17 +105,26 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
 
   // Posts "alarm" with the position, `content`, the running trip (0 for
   // none), type 3, "isme" 1 and the time it is raised. The segments recorded
-  // for it from now on belong to that trip, though it ends meanwhile.
+  // for it from now on belong to that trip, though it ends meanwhile. The
+  // person is told at once when it cannot be stored on the phone.
   void sendAlarmRequest(const std::string& content);
   // The trip the last alarm was raised in (0: none); nullopt before any.
   std::optional<int32_t> alarmTrip() const { return alarmTrip_; }
-  // The same alarm stored now, when the person commits to it, and sent only
-  // by sendKeptAlarm() (or by the next run if this one ends first); the
-  // person is told when it cannot be stored. Its key for the two below.
-  uint64_t keepAlarmRequest(const std::string& content);
-  void sendKeptAlarm(uint64_t key);
-  // The person took it back: it is never sent.
-  void dropKeptAlarm(uint64_t key);
+  // The alarm of the text message `composer` holds, owed from the press of
+  // "发送" and never before (a composer closed, cancelled or cut off by a
+  // kill before it sends nothing): stored then, as the person signed in
+  // then, so that a kill while the message is on its way loses nothing (the
+  // next run sends it); sent as soon as the composer tells how the message
+  // ended, or kLongestComposerWait after the press without that, whatever
+  // has become of the screen that opened the composer. When it could not be
+  // stored, the person is told once the message has gone, in turn after the
+  // screen's own notice. Before presenting `composer`.
+  void owe(kit::MessageComposeViewController& composer, const std::string& content);
+  // Longer than a composer waits for the machine's modem, so that only a
+  // composer that went without telling (or never tells) meets it.
+  static constexpr kit::TimeDelta kLongestComposerWait = kit::seconds(6);
+  // Alarms stored at "发送" whose composer has not told yet.
+  size_t alarmsAwaitingComposer() const { return composed_.size(); }
 
   // A short recording that gets the microphone ready, in the home folder's
   // tmp/; nothing of it is kept. Not started while another recording runs.
@@ -198,6 +211,12 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // Shows the refusal of the alarm as an alert that stays until answered.
   static void showRefusal(const std::string& words);
   static std::string newAlarmId();
+  // Stores the alarm request without sending it; its key.
+  uint64_t keepAlarmRequest(const std::string& content);
+  // "发送" was pressed: `content` is stored, and the bound starts.
+  uint64_t keepComposedAlarm(const std::string& content);
+  // The composer told, or the bound passed: the alarm of `key` goes (once).
+  void sendComposedAlarm(uint64_t key);
   static PXOwedRequests::Handlers alarmHandlers();
   // Shows `text` as a toast once the one on screen, if another, has had its time.
   static void tellSoon(const std::string& text);
@@ -208,6 +227,11 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   std::string segmentPath_;  // the last segment's recording
   std::vector<Upload> uploads_;
   std::optional<int32_t> alarmTrip_;
+  struct ComposedAlarm {
+    uint64_t key = 0;
+    kit::OneShotTimer bound;
+  };
+  std::list<ComposedAlarm> composed_;
   kit::ObserverToken deliveredObservation_;
   kit::ObserverToken refusedObservation_;
   kit::WeakPtrFactory<PXAlarmEvidence> weakFactory_{this};  // Last member.

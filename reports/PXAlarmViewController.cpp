@@ -235,11 +235,10 @@ void PXAlarmViewController::sendAlarmMessage() {
     PXFastServiceAlertView::sharedInstance().showInTurn(kCannotSendText);
     return;
   }
-  // The person has committed to the alarm: it is stored now, so that a
-  // kill while the text message is on its way does not lose it. It is sent
-  // once the composer reports, and dropped only when the person cancels.
-  PXAlarmEvidence::sharedInstance().dropKeptAlarm(std::exchange(keptAlarm_, 0));
-  keptAlarm_ = PXAlarmEvidence::sharedInstance().keepAlarmRequest(alarmMessage_);
+  // The alarm belongs to its owner from the press of "发送" on, never
+  // before, and goes when the composer tells how the message ended, whatever
+  // becomes of this screen meanwhile; this screen only shows what follows.
+  PXAlarmEvidence::sharedInstance().owe(*composer, alarmMessage_);
   // The composer shows the platform's own bar.
   kit::NavigationBar::appearance().backgroundImage = kit::Image();
   composer->messageComposeDelegate = weakFactory_.weakPtr();
@@ -273,7 +272,6 @@ void PXAlarmViewController::messageComposeViewControllerDidFinish(
         raiseWithoutSentMessage(kSendFailedText);
       } else {
         takeAlarmViewOff();
-        sendAlarmRequest2Server(alarmMessage_);
         createAlarmSuccessView();
       }
       break;
@@ -281,7 +279,7 @@ void PXAlarmViewController::messageComposeViewControllerDidFinish(
       raiseWithoutSentMessage(kSendFailedText);
       break;
     case kit::MessageComposeResult::kCancelled:
-      PXAlarmEvidence::sharedInstance().dropKeptAlarm(std::exchange(keptAlarm_, 0));
+      // Nothing was owed: the page stays for another try.
       break;
   }
 }
@@ -289,20 +287,8 @@ void PXAlarmViewController::messageComposeViewControllerDidFinish(
 void PXAlarmViewController::raiseWithoutSentMessage(const char* toast) {
   PXFastServiceAlertView::sharedInstance().showInTurn(toast);
   takeAlarmViewOff();
-  sendAlarmRequest2Server(alarmMessage_);
   // Safe: the performs are a member of this screen.
   delayedPerforms_.perform(kToRecordViewDelay, [this] { createRecordView(); });
-}
-
-void PXAlarmViewController::sendAlarmRequest2Server(const std::string& content) {
-  // The request belongs to the owner of the alarm's requests, so that neither
-  // a later alarm nor this screen going cancels it.
-  PXAlarmEvidence& evidence = PXAlarmEvidence::sharedInstance();
-  if (keptAlarm_ != 0) {
-    evidence.sendKeptAlarm(std::exchange(keptAlarm_, 0));
-  } else {
-    evidence.sendAlarmRequest(content);
-  }
 }
 
 void PXAlarmViewController::createAlarmSuccessView() {

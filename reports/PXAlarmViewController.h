@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,8 +17,9 @@
 // the stored template; once it is sent (or sending failed) the alarm request
 // goes to the server and the surroundings are recorded as voice evidence, up
 // to six 10-second segments, each uploaded as it ends. Opened from home it
-// also leads to the wanted-persons list. The alarm request and the uploads
-// belong to PXAlarmEvidence, so leaving the screen loses none of them. While
+// also leads to the wanted-persons list. The alarm request (from the press of
+// "发送") and the uploads belong to PXAlarmEvidence, so the screen going,
+// even while the composer is up, loses none of them. While
 // a segment records, message routing holds incoming messages back
 // (isRecording). Main thread only.
 class PXAlarmViewController : public PXBaseViewController,
@@ -76,7 +76,6 @@ class PXAlarmViewController : public PXBaseViewController,
 
   void alarmButtonClicked();
   void sendAlarmMessage();
-  void sendAlarmRequest2Server(const std::string& content);
   void reportButtonClicked();
   void recordFinishButtonClicked();
 
@@ -119,8 +118,7 @@ class PXAlarmViewController : public PXBaseViewController,
   void addIndicatorViews();
   void createFirstHintView();
   void createAlarmSuccessView();
-  // The alarm without a sent message: `toast`, the request, and the
-  // recording 1.5 s later.
+  // The alarm without a sent message: `toast`, and the recording 1.5 s later.
   void raiseWithoutSentMessage(const char* toast);
   void createRecordView();
   void updateRecordTimeLeft(int secondsLeft);
@@ -159,8 +157,6 @@ class PXAlarmViewController : public PXBaseViewController,
   kit::Button* recordFinishButton_ = nullptr;
   kit::MessageComposeViewController* messageController_ = nullptr;
   std::string alarmMessage_;
-  // The alarm stored at 发送, until the composer reports (PXAlarmEvidence::keepAlarmRequest).
-  uint64_t keptAlarm_ = 0;
   int recordTime_ = 0;
   bool finishRecord_ = false;
   // The steps back and "完成录音" cancel: the second ripple, the way to the

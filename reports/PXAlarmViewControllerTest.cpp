@@ -190,21 +190,54 @@ TEST_F(PXAlarmViewControllerTest, FlowFromTheComposerToTheRecording) {
   }
 }
 
+// A sheet that never saw "发送" owes nobody anything: cancelled, left with
+// its screen, or cut off by a kill, it leaves nothing that this run or the
+// next could send to the police.
+TEST_F(PXAlarmViewControllerTest, AnAlarmSheetEndedBeforeSendSendsNothingNowOrAtTheNextStart) {
+  enum class End { kCancel, kScreenGoes, kKill };
+  struct Case {
+    const char* name;
+    End end;
+  };
+  for (const Case& c : {Case{"取消", End::kCancel}, Case{"the screen goes", End::kScreenGoes},
+                        Case{"killed", End::kKill}}) {
+    SCOPED_TRACE(c.name);
+    open();
+    ASSERT_TRUE(tap(alarm_->alarmButton()));
+    env().fastForwardBy(300ms);
+    ASSERT_NE(sms_.composer(), nullptr);
+    switch (c.end) {
+      case End::kCancel: ASSERT_TRUE(sms_.finish(Result::kCancelled)); break;
+      case End::kScreenGoes: navigation().popViewController(false); break;
+      case End::kKill: break;
+    }
+    env().runUntilIdle();
+    // Nothing stored: a next start has nothing to send.
+    EXPECT_THAT(PXOutboxRecordNames(), ::testing::IsEmpty());
+    EXPECT_EQ(PXAlarmEvidence::sharedInstance().alarmsAwaitingComposer(), 0u);
+    if (c.end == End::kKill) {
+      alarm_ = nullptr;
+      env().restartContext();
+      EXPECT_THAT(PXOutboxRecordNames(), ::testing::IsEmpty());
+      break;
+    }
+    env().fastForwardBy(PXAlarmEvidence::kLongestComposerWait + 1s);
+    EXPECT_EQ(server().requestCount(PXAlarmEvidence::kAlarmPath), 0u);
+    if (c.end == End::kCancel) navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+}
+
 // From the press of 发送 the alarm is owed: it is stored while the composer
-// still holds the text message (a modem that takes its time), sent only once
-// the composer reports, and dropped only when the person cancels. A kill in
-// those seconds loses nothing: the next run sends it.
+// still holds the text message (a modem that takes its time) and sent once
+// the composer reports. A kill in those seconds loses nothing: the next run
+// sends it.
 TEST_F(PXAlarmViewControllerTest, AnAlarmIsKeptFromThePressOfSendSoAKillWhileTheComposerHoldsItLosesNothing) {
   open();
   ASSERT_TRUE(tap(alarm_->alarmButton()));
   env().fastForwardBy(300ms);
-  EXPECT_EQ(PXOutboxRecordNames().size(), 1u);
-  ASSERT_TRUE(sms_.finish(Result::kCancelled));
-  env().runUntilIdle();
-  EXPECT_THAT(PXOutboxRecordNames(), ::testing::IsEmpty());
-
-  ASSERT_TRUE(tap(alarm_->alarmButton()));
-  env().fastForwardBy(300ms);
+  EXPECT_THAT(PXOutboxRecordNames(), ::testing::IsEmpty()) << "kept before 发送";
+  ASSERT_TRUE(sms_.pressSend());
   const std::string body = alarm_->alarmMessage();
   EXPECT_EQ(PXOutboxRecordNames().size(), 1u);
   env().fastForwardBy(3s);
@@ -222,16 +255,40 @@ TEST_F(PXAlarmViewControllerTest, AnAlarmIsKeptFromThePressOfSendSoAKillWhileThe
 
 // An alarm that cannot be stored on the phone (a file stands where the
 // outbox folder should be) lives only while the app runs: the person is told
-// so at once, and it is still sent.
-TEST_F(PXAlarmViewControllerTest, AnAlarmThePhoneCannotStoreIsToldAndStillSent) {
+// so once the sheet has gone, after the screen's own notice, and it is still
+// sent.
+TEST_F(PXAlarmViewControllerTest, AnAlarmThePhoneCannotStoreIsToldAfterSendAndStillSent) {
   ASSERT_TRUE(kit::writeFileAtomically(
       PXOwedRequests::folderBesideCaches(kit::AppContext::current().sandbox().cachesPath()), "in the way"));
-  open();
-  ASSERT_TRUE(tap(alarm_->alarmButton()));
-  env().fastForwardBy(300ms);
-  EXPECT_EQ(toast(), PXAlarmEvidence::kNotStoredText);
-  ASSERT_TRUE(sms_.finish(Result::kSent));
-  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(PXAlarmEvidence::kAlarmPath) == 1; }));
+  struct Case {
+    const char* name;
+    Result result;
+    std::string firstToast;
+  };
+  const Case kCases[] = {{"sent", Result::kSent, PXAlarmEvidence::kNotStoredText},
+                         {"failed", Result::kFailed, PXAlarmViewController::kSendFailedText}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    open();
+    ASSERT_TRUE(tap(alarm_->alarmButton()));
+    env().fastForwardBy(300ms);
+    ASSERT_TRUE(sms_.pressSend());
+    env().runUntilIdle();
+    EXPECT_EQ(toast(), "") << "told while the sheet covers the screen";
+    ASSERT_TRUE(sms_.finish(c.result));
+    env().runUntilIdle();
+    EXPECT_EQ(toast(), c.firstToast);
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(PXAlarmEvidence::kAlarmPath) == 1; }));
+    // The notice follows in turn, whole.
+    for (int step = 0; step < 100 && toast() != PXAlarmEvidence::kNotStoredText; ++step) {
+      env().fastForwardBy(100ms);
+    }
+    EXPECT_EQ(toast(), PXAlarmEvidence::kNotStoredText);
+    env().fastForwardBy(70s);
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
 }
 
 TEST_F(PXAlarmViewControllerTest, TheAlarmRequestCarriesTheMessageAndTheTrip) {

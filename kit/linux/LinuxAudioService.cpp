@@ -1,11 +1,18 @@
 #include "kit/linux/LinuxAudioService.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "kit/base/Files.h"
@@ -13,6 +20,7 @@
 #include "kit/base/MainQueue.h"
 #include "kit/base/Timer.h"
 #include "kit/base/WeakPtr.h"
+#include "kit/base/WorkerQueue.h"
 #include "kit/services/CafFile.h"
 #include "kit/linux/SdlLibrary.h"
 
@@ -21,6 +29,9 @@ namespace kit {
 namespace {
 
 constexpr float kSilenceDecibels = -160.0f;
+
+// How often a recording writes what it has captured so far.
+constexpr TimeDelta kFlushInterval = std::chrono::seconds(1);
 
 // The longest a device may fall behind a sound's length before its player
 // gives up and reports an unsuccessful finish.
@@ -62,6 +73,8 @@ class LinuxAudioRecorder final : public AudioRecorder {
     if (device_ == 0) return false;
     recording_ = true;
     sdl().PauseAudioDevice(device_, 0);
+    // Safe: the timer is a member and stops with this recorder.
+    if (!flushTimer_.isRunning()) flushTimer_.start(kFlushInterval, [this] { flushCaptured(); });
     return true;
   }
 
@@ -115,6 +128,38 @@ class LinuxAudioRecorder final : public AudioRecorder {
     });
   }
 
+  // Hands what was captured since the last flush to the worker queue, which
+  // writes it into the recording's file at its place, after the head of a
+  // file whose audio runs to its end: a process killed while it records
+  // leaves the audio up to the last flush in a file a later run can read.
+  void flushCaptured() {
+    std::string samples;
+    std::size_t from = 0;
+    {
+      std::lock_guard lock(mutex_);
+      if (pcm_.size() <= flushed_) return;
+      from = flushed_;
+      samples = pcm_.substr(from);
+      flushed_ = pcm_.size();
+    }
+    if (from == 0) samples.insert(0, makeCafHeadOfUnknownLength(settings_));
+    const off_t at = from == 0 ? 0 : static_cast<off_t>(kCafAudioOffset + from);
+    WorkerQueue::post([partial = partial_, samples = std::move(samples), at] {
+      std::lock_guard lock(partial->mutex);
+      if (partial->closed) return;
+      const int fd = ::open(partial->path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      bool written = fd >= 0;
+      for (std::size_t done = 0; written && done < samples.size();) {
+        const ssize_t n = ::pwrite(fd, samples.data() + done, samples.size() - done, at + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += static_cast<std::size_t>(n);
+      }
+      if (fd >= 0) ::close(fd);
+      if (!written) KIT_LOG(kWarning) << "cannot write the recording so far to " << partial->path;
+    });
+  }
+
   void closeDevice() {
     if (device_ == 0) return;
     // Waits for a running capture callback to return.
@@ -125,7 +170,13 @@ class LinuxAudioRecorder final : public AudioRecorder {
   void finish() {
     recording_ = false;
     limit_.stop();
+    flushTimer_.stop();
     closeDevice();
+    {
+      // No flush writes into the whole file that replaces the partial one.
+      std::lock_guard lock(partial_->mutex);
+      partial_->closed = true;
+    }
     std::string pcm;
     {
       std::lock_guard lock(mutex_);
@@ -147,6 +198,16 @@ class LinuxAudioRecorder final : public AudioRecorder {
   float power_ = kSilenceDecibels;
   std::size_t capturedBytes_ = 0;
   OneShotTimer limit_;
+  // The recording so far, written every kFlushInterval while it records.
+  struct PartialFile {
+    explicit PartialFile(std::string path) : path(std::move(path)) {}
+    std::mutex mutex;
+    const std::string path;
+    bool closed = false;  // the finish wrote the whole file
+  };
+  std::shared_ptr<PartialFile> partial_ = std::make_shared<PartialFile>(path_);
+  std::size_t flushed_ = 0;  // bytes of pcm_ handed to the partial file
+  RepeatingTimer flushTimer_;
 
   mutable std::mutex mutex_;  // guards what the audio thread writes
   std::string pcm_;

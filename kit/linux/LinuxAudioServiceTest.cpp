@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "kit/base/Files.h"
 #include "kit/services/CafFile.h"
@@ -59,7 +62,23 @@ class LinuxAudioServiceTest : public ::testing::Test {
     return player;
   }
 
+  // One second of a constant 0x1234 on the microphone of the disk driver,
+  // recorded into a.caf (metered, reporting to delegate_) for up to 60 s;
+  // null when it does not record.
+  std::unique_ptr<AudioRecorder> recordHeard() {
+    for (int i = 0; i < 8000; ++i) heard_ += std::string("\x34\x12", 2);
+    if (!writeFileAtomically(path("in.raw"), heard_)) return nullptr;
+    useDriver("disk");
+    std::unique_ptr<AudioRecorder> recorder = service_->createRecorder(path("a.caf"), {});
+    if (!recorder) return nullptr;
+    recorder->setDelegate(delegate_.weakFactory.weakPtr());
+    recorder->setMeteringEnabled(true);
+    if (!recorder->prepareToRecord() || !recorder->recordForDuration(60s)) return nullptr;
+    return recorder;
+  }
+
   testing::TestEnvironment env_;
+  std::string heard_;  // what recordHeard() plays into the microphone
   std::unique_ptr<LinuxAudioService> service_;
   Delegate delegate_;
 };
@@ -120,16 +139,8 @@ TEST_F(LinuxAudioServiceTest, PlayAfterPauseGoesOnToTheEnd) {
 }
 
 TEST_F(LinuxAudioServiceTest, RecordsTheMicrophoneIntoACafFile) {
-  std::string heard;
-  for (int i = 0; i < 8000; ++i) heard += std::string("\x34\x12", 2);  // one second
-  ASSERT_TRUE(writeFileAtomically(path("in.raw"), heard));
-  useDriver("disk");
-  std::unique_ptr<AudioRecorder> recorder = service_->createRecorder(path("a.caf"), {});
+  std::unique_ptr<AudioRecorder> recorder = recordHeard();
   ASSERT_TRUE(recorder);
-  recorder->setDelegate(delegate_.weakFactory.weakPtr());
-  recorder->setMeteringEnabled(true);
-  ASSERT_TRUE(recorder->prepareToRecord());
-  ASSERT_TRUE(recorder->recordForDuration(60s));
   ASSERT_TRUE(env_.runUntil([&] { return recorder->currentTime() >= 200ms; }));
   recorder->updateMeters();
   // A constant 0x1234 (4660 of 32768) is 20 log10(0.1422) = -16.94 dB.
@@ -143,8 +154,29 @@ TEST_F(LinuxAudioServiceTest, RecordsTheMicrophoneIntoACafFile) {
   ASSERT_GT(caf.size(), 4096u);
   const std::string audio = caf.substr(4096);
   EXPECT_EQ(audio.size() % 2, 0u);
-  EXPECT_EQ(audio.substr(0, 3200), heard.substr(0, 3200));
+  EXPECT_EQ(audio.substr(0, 3200), heard_.substr(0, 3200));
   EXPECT_EQ(cafDurationSeconds(caf), static_cast<double>(audio.size()) / 16000);
+}
+
+// Cut off while it records (the process killed: no stop, no finish), a
+// recording leaves what it had captured by its last write, every second, in
+// a file that reads as audio.
+TEST_F(LinuxAudioServiceTest, ARecordingCutOffLeavesWhatItCapturedInItsFile) {
+  std::unique_ptr<AudioRecorder> recorder = recordHeard();
+  ASSERT_TRUE(recorder);
+  ASSERT_TRUE(env_.runUntil([&] { return recorder->currentTime() >= 300ms; }));
+  env_.fastForwardBy(1s);
+  constexpr size_t kHead = 4096, kTenth = 1600;
+  ASSERT_TRUE(env_.runUntil([&] { return readFile(path("a.caf")).value_or("").size() >= kHead + 3 * kTenth; }));
+  recorder.reset();
+  env_.runUntilIdle();
+
+  const std::string caf = readFile(path("a.caf")).value_or("");
+  ASSERT_GE(caf.size(), kHead + 3 * kTenth);
+  EXPECT_EQ(caf.substr(kHead, 3 * kTenth), heard_.substr(0, 3 * kTenth));
+  const std::optional<double> seconds = cafDurationSeconds(caf);
+  ASSERT_TRUE(seconds.has_value());
+  EXPECT_EQ(*seconds, static_cast<double>(caf.size() - kHead) / 16000);
 }
 
 }  // namespace

@@ -73,12 +73,20 @@ struct LinuxMessageComposeSheet::Sending {
   std::vector<std::string> recipients;
   std::string body;
   std::function<void(bool sent)> onEnded;
+  // Set when the sheet went before the modem answered: the outcome it owes.
+  MessageComposeViewController::SendOutcome onOutcome;
 };
 
 LinuxMessageComposeSheet::LinuxMessageComposeSheet(std::string outboxPath, std::unique_ptr<ModemManagerSms> modem)
     : outboxPath_(std::move(outboxPath)), modem_(std::move(modem)) {}
 
-LinuxMessageComposeSheet::~LinuxMessageComposeSheet() = default;
+LinuxMessageComposeSheet::~LinuxMessageComposeSheet() {
+  // Gone while the modem has the message (its screen went): the modem goes
+  // on without the sheet, and whoever the user committed to at "发送" hears.
+  if (!sending_) return;
+  sending_->onOutcome = takeSendOutcome();
+  handOverToModem();
+}
 
 void LinuxMessageComposeSheet::viewDidLoad() {
   MessageComposeViewController::viewDidLoad();
@@ -134,6 +142,7 @@ std::string LinuxMessageComposeSheet::outboxLine(double secondsSince1970,
 
 void LinuxMessageComposeSheet::send() {
   if (isFinished() || !sendButton_->isEnabled()) return;
+  sendPressed();
   if (!modem_) {
     writeToOutbox();
     return;
@@ -167,22 +176,34 @@ void LinuxMessageComposeSheet::modemAnswered(Sending& sending, ModemManagerSms::
   }
   KIT_LOG(kInfo) << "sms: a message the modem answered late "
                  << (sent ? "went out" : "did not go out");
+  if (sending.onOutcome) {
+    if (outcome == ModemManagerSms::Outcome::kNoModem) {
+      sending.onOutcome(MessageComposeResult::kSent, MessageDelivery::kNotSent);
+    } else {
+      sending.onOutcome(sent ? MessageComposeResult::kSent : MessageComposeResult::kFailed, MessageDelivery::kSent);
+    }
+  }
   if (sending.onEnded) sending.onEnded(sent);
 }
 
 void LinuxMessageComposeSheet::stopWaiting() {
   if (isFinished() || !modem_ || !sending_) return;
   KIT_LOG(kInfo) << "sms: the modem has not answered yet; the message goes on without the sheet";
+  handOverToModem();
+  sendButton_->setEnabled(true);
+  cancelButton_->setEnabled(true);
+  finish(MessageComposeResult::kSent, MessageDelivery::kSending);
+}
+
+void LinuxMessageComposeSheet::handOverToModem() {
   sending_->late = true;
   sending_->outboxPath = outboxPath_;
   sending_->recipients = recipients();
   sending_->body = body();
   sending_->onEnded = onSendingEnded;
   sending_.reset();
+  modemWait_.stop();
   modemSendsInFlight().keep(std::move(modem_));
-  sendButton_->setEnabled(true);
-  cancelButton_->setEnabled(true);
-  finish(MessageComposeResult::kSent, MessageDelivery::kSending);
 }
 
 void LinuxMessageComposeSheet::didSend(ModemManagerSms::Outcome outcome) {

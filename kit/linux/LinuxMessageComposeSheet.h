@@ -20,7 +20,9 @@ namespace kit {
 // buttons disabled meanwhile, for kLongestModemWait at most: a modem that
 // has not answered by then keeps the message, the sheet answers sent with
 // delivery kSending and onSendingEnded hears the end, so that no caller (the
-// alarm least of all) waits on a stalled modem. Without a modem, sending
+// alarm least of all) waits on a stalled modem; a sheet that goes while the
+// modem has the message leaves it with the modem, and onSendOutcome hears
+// its end. Without a modem, sending
 // appends the message to the outbox file (one JSON object a line: "time" in
 // seconds since 1970, "recipients", "body") and answers sent with delivery
 // kNotSent, for nothing went out; a write that fails leaves the outbox as it
@@ -54,6 +56,9 @@ class LinuxMessageComposeSheet final : public MessageComposeViewController {
   void didSend(ModemManagerSms::Outcome outcome);
   // The modem has not answered in time: it keeps the message without the sheet.
   void stopWaiting();
+  // The modem keeps the message the sheet no longer waits for; its answer
+  // goes to onSendingEnded (and onSendOutcome when the sheet went first).
+  void handOverToModem();
   static void modemAnswered(Sending& sending, ModemManagerSms::Outcome outcome);
   void writeToOutbox();
 

@@ -57,8 +57,8 @@ class LinuxMessageComposeSheetTest : public testing::PrivateBusTestBase {
     waitUntilOwned(*modems_);
   }
 
-  LinuxMessageComposeSheet* showAndSend() {
-    std::unique_ptr<MessageComposeViewController> composer = MessageComposeViewController::create();
+  // `composer` filled in and shown in the window.
+  LinuxMessageComposeSheet* show(std::unique_ptr<MessageComposeViewController> composer) {
     auto* sheet = dynamic_cast<LinuxMessageComposeSheet*>(composer.get());
     composer->setRecipients({"12110"});
     composer->setBody("求助，遇到危险。");
@@ -67,6 +67,10 @@ class LinuxMessageComposeSheetTest : public testing::PrivateBusTestBase {
     window_.setRootViewController(std::move(composer));
     window_.makeKeyAndVisible();
     env_.runUntilIdle();
+    return sheet;
+  }
+  LinuxMessageComposeSheet* showAndSend() {
+    LinuxMessageComposeSheet* sheet = show(MessageComposeViewController::create());
     EXPECT_TRUE(testing::tap(sheet->sendButton()));
     return sheet;
   }
@@ -143,6 +147,55 @@ TEST_F(LinuxMessageComposeSheetTest,
     held_.clear();
     modems_.reset();
     removeFile(LinuxSmsComposer::outboxPath(env_.homePath()));
+  }
+}
+
+// "发送" commits the user before the modem hears of the message; a sheet that
+// goes with its screen while the modem has the message leaves it with the
+// modem, which still sends it, and whoever the user committed to hears how
+// it ended.
+TEST_F(LinuxMessageComposeSheetTest, ASheetThatGoesWhileTheModemHasTheMessageStillSendsItAndTellsTheEnd) {
+  struct Case {
+    const char* name;
+    bool refused;
+    MessageComposeResult result;
+  };
+  for (const Case& c : {Case{"sent", false, MessageComposeResult::kSent},
+                        Case{"refused", true, MessageComposeResult::kFailed}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(offerModemManager("Create", true));
+    std::vector<std::string> events;
+    std::unique_ptr<MessageComposeViewController> composer = MessageComposeViewController::create();
+    composer->onSendPressed = [&] { events.push_back(held_.empty() ? "pressed" : "pressed late"); };
+    composer->onSendOutcome = [&](MessageComposeResult result, MessageDelivery delivery) {
+      events.push_back(result == c.result && delivery == MessageDelivery::kSent ? "outcome" : "wrong outcome");
+    };
+    LinuxMessageComposeSheet* sheet = show(std::move(composer));
+    ASSERT_TRUE(testing::tap(sheet->sendButton()));
+    ASSERT_TRUE(env_.runUntil([&] { return !held_.empty(); }));
+    EXPECT_EQ(events, std::vector<std::string>{"pressed"});
+
+    window_.setRootViewController(ViewController::create<ViewController>());  // the sheet is destroyed
+    env_.runUntilIdle();
+    bool sendCalled = false;
+    modems_->on("org.freedesktop.ModemManager1.Sms", "Send", [&](const DBusConnection::MethodCall& call) {
+      sendCalled = true;
+      if (c.refused) {
+        call.replyError("org.freedesktop.ModemManager1.Error.Core.Failed", "no network");
+      } else {
+        call.reply(nullptr);
+      }
+    });
+    held_[0].reply(created_.get());
+    ASSERT_TRUE(env_.runUntil([&] { return events.size() == 2; }));
+    EXPECT_TRUE(sendCalled);
+    EXPECT_EQ(events[1], "outcome");
+    EXPECT_EQ(ended_, std::vector<bool>{!c.refused});
+    EXPECT_TRUE(finishes_.results.empty()) << "the gone sheet's delegate heard";
+
+    ended_.clear();
+    held_.clear();
+    modems_.reset();
   }
 }
 

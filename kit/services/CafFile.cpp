@@ -12,7 +12,7 @@ constexpr std::uint64_t kFileHeaderSize = 8;
 constexpr std::uint64_t kChunkHeaderSize = 12;
 constexpr std::uint64_t kDescSize = 32;
 constexpr std::uint64_t kEditCountSize = 4;
-constexpr std::uint64_t kAudioOffset = 4096;
+constexpr std::uint64_t kAudioOffset = kCafAudioOffset;
 constexpr std::uint32_t kFormatFlagIsLittleEndian = 2;
 
 void appendBigEndian(std::string& out, std::uint64_t value, int bytes) {
@@ -30,14 +30,13 @@ void appendChunkHeader(std::string& out, const char* type, std::uint64_t size) {
   appendBigEndian(out, size, 8);
 }
 
-}  // namespace
-
-std::string makeCafFile(std::string_view pcm, const AudioRecorderSettings& settings) {
+// Everything before the samples, for a "data" chunk of `dataSize`.
+std::string cafHead(const AudioRecorderSettings& settings, std::uint64_t dataSize, std::uint64_t reserve) {
   const auto bytesPerFrame = static_cast<std::uint32_t>(settings.channels * settings.bitsPerSample / 8);
   constexpr std::uint64_t kFreeSize =
       kAudioOffset - kFileHeaderSize - 3 * kChunkHeaderSize - kDescSize - kEditCountSize;
   std::string caf;
-  caf.reserve(kAudioOffset + pcm.size());
+  caf.reserve(kAudioOffset + reserve);
   caf.append("caff");
   appendBigEndian(caf, 1, 2);  // version
   appendBigEndian(caf, 0, 2);  // flags
@@ -51,10 +50,21 @@ std::string makeCafFile(std::string_view pcm, const AudioRecorderSettings& setti
   appendBigEndian(caf, static_cast<std::uint32_t>(settings.bitsPerSample), 4);
   appendChunkHeader(caf, "free", kFreeSize);
   caf.append(kFreeSize, '\0');
-  appendChunkHeader(caf, "data", kEditCountSize + pcm.size());
+  appendChunkHeader(caf, "data", dataSize);
   appendBigEndian(caf, 0, 4);  // edit count
+  return caf;
+}
+
+}  // namespace
+
+std::string makeCafFile(std::string_view pcm, const AudioRecorderSettings& settings) {
+  std::string caf = cafHead(settings, kEditCountSize + pcm.size(), pcm.size());
   caf.append(pcm);
   return caf;
+}
+
+std::string makeCafHeadOfUnknownLength(const AudioRecorderSettings& settings) {
+  return cafHead(settings, ~std::uint64_t{0}, 0);
 }
 
 std::optional<double> cafDurationSeconds(std::string_view caf) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,11 @@ namespace kit {
 // count followed by the interleaved little-endian samples. Chunk sizes are
 // 64-bit big-endian and never 0.
 std::string makeCafFile(std::string_view pcm, const AudioRecorderSettings& settings);
+// The first kCafAudioOffset bytes of such a file whose "data" size is all
+// ones (its audio runs to the end of the file): the head of a recording
+// still being written, whose samples follow as they come.
+std::string makeCafHeadOfUnknownLength(const AudioRecorderSettings& settings);
+inline constexpr std::size_t kCafAudioOffset = 4096;
 
 // The length in seconds of the audio in a CAF file of linear PCM (any chunk
 // order; a "data" size of all ones runs to the end of the file), or nullopt

@@ -1,5 +1,7 @@
 #include "kit/services/MessageComposeViewController.h"
 
+#include <utility>
+
 #include "kit/services/SmsComposer.h"
 
 namespace kit {
@@ -17,13 +19,27 @@ std::unique_ptr<MessageComposeViewController> MessageComposeViewController::crea
   return controller;
 }
 
+void MessageComposeViewController::sendPressed() {
+  if (sendPressed_ || finished_) return;
+  sendPressed_ = true;
+  if (onSendPressed) onSendPressed();
+}
+
+MessageComposeViewController::SendOutcome MessageComposeViewController::takeSendOutcome() {
+  if (!sendPressed_ || finished_) return {};
+  return std::exchange(onSendOutcome, nullptr);
+}
+
 void MessageComposeViewController::finish(MessageComposeResult result, MessageDelivery delivery) {
   if (finished_) return;
+  // Taken first: the delegate may destroy this composer.
+  SendOutcome outcome = takeSendOutcome();
   finished_ = true;
   delivery_ = delivery;
   if (MessageComposeViewControllerDelegate* delegate = messageComposeDelegate.get()) {
     delegate->messageComposeViewControllerDidFinish(*this, result);
   }
+  if (outcome) outcome(result, delivery);
 }
 
 }  // namespace kit

@@ -71,13 +71,35 @@ class MessageComposeViewController : public ViewController {
   // reach the composer's owner other than through a weak pointer.
   std::function<void(bool sent)> onSendingEnded;
 
+  // The user pressed "发送": runs once, before the message goes anywhere.
+  // From here the user has committed to the message, whatever becomes of the
+  // composer or its delegate; a composition closed, cancelled or cut off
+  // before it never runs it. The same rules as onSendingEnded.
+  std::function<void()> onSendPressed;
+  // How a composition whose "发送" was pressed ended (for kSent, with its
+  // delivery): told once, after the delegate has heard, and also when the
+  // composer goes before it knows: a composer that goes while its message is
+  // on its way hands the message on and tells its end when that is known.
+  // The same rules as onSendingEnded.
+  using SendOutcome = std::function<void(MessageComposeResult result, MessageDelivery delivery)>;
+  SendOutcome onSendOutcome;
+  bool isSendPressed() const { return sendPressed_; }
+
  protected:
-  // Ends the composition and tells the delegate; later calls do nothing.
+  // The user pressed "发送" (onSendPressed); later calls do nothing.
+  void sendPressed();
+  // Ends the composition and tells the delegate, then onSendOutcome (after
+  // "发送"); later calls do nothing.
   void finish(MessageComposeResult result, MessageDelivery delivery = MessageDelivery::kSent);
+  // For a composer that goes after "发送", before its composition ended:
+  // onSendOutcome, taken out to be told when the message's end is known;
+  // empty when there is nobody to tell.
+  SendOutcome takeSendOutcome();
 
  private:
   std::vector<std::string> recipients_;
   std::string body_;
+  bool sendPressed_ = false;
   bool finished_ = false;
   MessageDelivery delivery_ = MessageDelivery::kSent;
 };

@@ -1,11 +1,18 @@
 #include "kit/services/testing/FakeSmsComposer.h"
 
+#include <utility>
+
 namespace kit::testing {
 
 // A blank composer screen that records its composition when it appears.
 class FakeSmsComposer::Composer final : public MessageComposeViewController {
  public:
   explicit Composer(WeakPtr<FakeSmsComposer> owner) : owner_(std::move(owner)) {}
+  ~Composer() override {
+    // Gone after "发送": the machine still holds the message.
+    SendOutcome outcome = takeSendOutcome();
+    if (FakeSmsComposer* owner = owner_.get(); owner && outcome) owner->heldOutcome_ = std::move(outcome);
+  }
 
   void viewWillAppear(bool animated) override {
     MessageComposeViewController::viewWillAppear(animated);
@@ -14,6 +21,7 @@ class FakeSmsComposer::Composer final : public MessageComposeViewController {
     if (FakeSmsComposer* owner = owner_.get())
       owner->compositions_.push_back({recipients(), body()});
   }
+  void press() { sendPressed(); }
   void end(MessageComposeResult result, MessageDelivery delivery) { finish(result, delivery); }
   WeakPtr<Composer> weakPtr() { return weakFactory_.weakPtr(); }
 
@@ -36,10 +44,21 @@ std::unique_ptr<MessageComposeViewController> FakeSmsComposer::createComposer() 
 
 MessageComposeViewController* FakeSmsComposer::composer() const { return composer_.get(); }
 
-bool FakeSmsComposer::finish(MessageComposeResult result, MessageDelivery delivery) {
+bool FakeSmsComposer::pressSend() {
   Composer* composer = composer_.get();
-  if (!composer || composer->isFinished()) return false;
-  composer->end(result, delivery);
+  if (!composer || composer->isFinished() || composer->isSendPressed()) return false;
+  composer->press();
+  return true;
+}
+
+bool FakeSmsComposer::finish(MessageComposeResult result, MessageDelivery delivery) {
+  if (Composer* composer = composer_.get(); composer && !composer->isFinished()) {
+    if (result != MessageComposeResult::kCancelled) composer->press();
+    composer->end(result, delivery);
+    return true;
+  }
+  if (!heldOutcome_) return false;
+  std::exchange(heldOutcome_, nullptr)(result, delivery);
   return true;
 }
 
