@@ -16,6 +16,7 @@
 #include "ui/news/PXNewsContentViewController.h"
 #include "ui/share/PXNewsSheetShareService.h"
 #include "ui/share/PXSettingShareAlertView.h"
+#include "travel/PXCircleViewController.h"
 #include "travel/PXInputMyNameViewController.h"
 #include "travel/PXInviteHolderViewController.h"
 #include "travel/PXSendCodeMaskAlertView.h"
@@ -522,6 +523,52 @@ TEST_F(AccountRoadTest, TheNextPersonsInvitationNeverCarriesTheSecretCodeOfTheOn
   auto* name = topOfHomeAs<PXInputMyNameViewController>();
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->secretCode(), "BBB333");
+}
+
+// The profile answer may move the sign-in to another account ("uid"): what
+// is kept for a person follows as after another sign-in (the running trip
+// ends on this phone, the open circle shows the new account's members), and
+// the token, the only one the server gave, stays.
+TEST_F(AccountRoadTest, AProfileAnswerThatMovesTheSignInToAnotherAccountIsFollowedAsAnotherSignIn) {
+  seedSignedInUser();
+  launch();
+  int changes = 0;
+  kit::ObserverToken observer = kit::NotificationCenter::defaultCenter().addObserver(
+      PXNotification::kUserIdChange, [&](const kit::Notification&) { ++changes; });
+  PXMoveContext::sharedInstance().setMove_id(7);
+  PXMoveContext::sharedInstance().setType(1);
+  auto circleOf = [](const std::string& uid) {
+    return Reply::envelope(0, "", kit::Value(kit::Value::Array{kit::Value{
+                                      {"user_info", kit::Value{{"uid", uid}, {"user_name", "友" + uid}}},
+                                      {"relation", kit::Value{{"target_status", 2}}}}}));
+  };
+  server_.reply("user/targets", circleOf("11"));
+  homeNavigation()->pushViewController(kit::ViewController::create<PXCircleViewController>(), false);
+  pass();
+  auto* circle = topOfHomeAs<PXCircleViewController>();
+  ASSERT_NE(circle, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return !circle->isLoading(); }));
+  ASSERT_EQ(circle->userList().size(), 1u);
+
+  server_.reply("user/targets", circleOf("33"));
+  server_.reply("user/profile/update", Reply::envelope(0, "", kit::Value{{"uid", "L3003"}}));
+  homeNavigation()->pushViewController(kit::ViewController::create<PXModifyBaseInfoViewController>(), false);
+  pass();
+  auto* profile = topOfHomeAs<PXModifyBaseInfoViewController>();
+  ASSERT_NE(profile, nullptr);
+  profile->nickNameTextField()->setText("梅梅");
+  ASSERT_TRUE(kit::testing::tap(profile->confirmButton()));
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  ASSERT_TRUE(env_.runUntil([&] { return store.user_name() == "梅梅"; }));
+  EXPECT_EQ(store.user_id(), "L3003");
+  EXPECT_EQ(store.token(), kToken);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(server_.requestCount("user/targets"), 2u);
+  ASSERT_TRUE(env_.runUntil([&] { return !circle->isLoading(); }));
+  EXPECT_EQ(PXMoveContext::sharedInstance().move_id(), 0);
+  EXPECT_EQ(server_.lastRequest("user/targets").header("uid"), "L3003");
+  ASSERT_EQ(circle->userList().size(), 1u);
+  EXPECT_EQ(circle->userList()[0].user_info->user_id, "33");
 }
 
 // A store an earlier version wrote while nobody was signed in names no owner
