@@ -148,6 +148,15 @@ class AccountRoadTest : public TollanEndToEndTest {
     ASSERT_TRUE(reachesFirstPage(kHomeRoot));
     ASSERT_EQ(PXLiteStorage::sharedInstance().user_id(), kNextUser);
   }
+  // "个人基本信息" on home, `name` typed and submitted.
+  void submitNickname(const std::string& name) {
+    homeNavigation()->pushViewController(kit::ViewController::create<PXModifyBaseInfoViewController>(), false);
+    pass();
+    auto* profile = topOfHomeAs<PXModifyBaseInfoViewController>();
+    ASSERT_NE(profile, nullptr);
+    profile->nickNameTextField()->setText(name);
+    ASSERT_TRUE(kit::testing::tap(profile->confirmButton()));
+  }
   // The add-friend screen on home, and its invitation sheet opened while the
   // code request is held (it fails once released); null when either does not show.
   PXInviteHolderViewController* openInvitationSheetWithItsCodeHeld() {
@@ -448,12 +457,7 @@ TEST_F(AccountRoadTest, AProfileAndAPhoneChangeAnsweredAfterTheNextSignInStayWit
   server_.stall("user/changephone");
   launch();
 
-  homeNavigation()->pushViewController(kit::ViewController::create<PXModifyBaseInfoViewController>(), false);
-  pass();
-  auto* profile = topOfHomeAs<PXModifyBaseInfoViewController>();
-  ASSERT_NE(profile, nullptr);
-  profile->nickNameTextField()->setText("梅梅");
-  ASSERT_TRUE(kit::testing::tap(profile->confirmButton()));
+  ASSERT_NO_FATAL_FAILURE(submitNickname("梅梅"));
   homeNavigation()->pushViewController(
       kit::ViewController::create<PXChangePhoneVerifyCodeViewController>("13900000009"), false);
   pass();
@@ -552,12 +556,7 @@ TEST_F(AccountRoadTest, AProfileAnswerThatMovesTheSignInToAnotherAccountIsFollow
 
   server_.reply("user/targets", circleOf("33"));
   server_.reply("user/profile/update", Reply::envelope(0, "", kit::Value{{"uid", "L3003"}}));
-  homeNavigation()->pushViewController(kit::ViewController::create<PXModifyBaseInfoViewController>(), false);
-  pass();
-  auto* profile = topOfHomeAs<PXModifyBaseInfoViewController>();
-  ASSERT_NE(profile, nullptr);
-  profile->nickNameTextField()->setText("梅梅");
-  ASSERT_TRUE(kit::testing::tap(profile->confirmButton()));
+  ASSERT_NO_FATAL_FAILURE(submitNickname("梅梅"));
   PXLiteStorage& store = PXLiteStorage::sharedInstance();
   ASSERT_TRUE(env_.runUntil([&] { return store.user_name() == "梅梅"; }));
   EXPECT_EQ(store.user_id(), "L3003");
