@@ -1,9 +1,11 @@
 #include "account/PXModifyBaseInfoViewController.h"
 
 #include "account/PXAccountForm.h"
+#include "core/PXNotification.h"
 #include "core/kit/KFExtension.h"
 #include "core/net/PXRequestKeeper.h"
 #include "core/storage/PXLiteStorage.h"
+#include "kit/base/NotificationCenter.h"
 #include "kit/gui/Layer.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
@@ -112,6 +114,7 @@ void PXModifyBaseInfoViewController::confirmButtonClicked() {
                              const PXResult& result, int errNo, const std::string& msg) {
     if (errNo == 0 && request->isForSignedInPerson()) {
       PXLiteStorage& store = PXLiteStorage::sharedInstance();
+      const PXLiteStorage::Text previousId = store.user_id();
       const kit::Value& data = result.value();
       if (data.isDictionary()) {
         const std::string uid = stringValueForKey(data, "uid", "");
@@ -119,6 +122,13 @@ void PXModifyBaseInfoViewController::confirmButtonClicked() {
       }
       store.setUser_name(nickName);
       store.setGender(gender);
+      // The server moved this sign-in to another account: whatever is kept
+      // for a person follows it as it follows another sign-in. The token
+      // stays, as the server answered it and gave no other.
+      if (store.user_id() != previousId) {
+        store.synchronize();
+        kit::NotificationCenter::defaultCenter().post(PXNotification::kUserIdChange);
+      }
     }
     if (weak) weak->finished(errNo, msg);
   };

@@ -12,8 +12,9 @@
 
 // "个人基本信息": edits the nickname and gender, sends them with
 // "user/profile/update", stores them and goes back after "修改成功". An answer
-// that arrives after the user left still stores what the server took.
-// Main thread only.
+// that arrives after the user left still stores what the server took. An
+// answer naming another account ("uid") moves the sign-in there, announced
+// with kUserIdChange as a sign-in is. Main thread only.
 class PXModifyBaseInfoViewController : public PXBaseViewController {
  public:
   static constexpr char kTitle[] = "个人基本信息";

@@ -63,7 +63,10 @@ TEST_F(PXRegisterUserInfoViewControllerTest, ABlankNicknameIsRefusedAndNoTokenIs
 }
 
 TEST_F(PXRegisterUserInfoViewControllerTest, OnlyTheSecondOfTwoQuickRegistrationsCompletesAndTheAvatarStays) {
+  // L7's avatar, kept over their sign-out.
+  PXLiteStorage::sharedInstance().setUser_id("L7");
   PXLiteStorage::sharedInstance().setUser_avatar("http://a/before.png");
+  PXLiteStorage::sharedInstance().setUser_id(std::nullopt);
   PXFakeAppServer::Reply first = userReply("L7", "first-token", "first");
   first.delay = 300ms;  // still under way when the second is sent
   server().replyOnce("user/register", first);

@@ -16,6 +16,7 @@
 #include "ui/news/PXNewsContentViewController.h"
 #include "ui/share/PXNewsSheetShareService.h"
 #include "ui/share/PXSettingShareAlertView.h"
+#include "travel/PXCircleViewController.h"
 #include "travel/PXInputMyNameViewController.h"
 #include "travel/PXInviteHolderViewController.h"
 #include "travel/PXSendCodeMaskAlertView.h"
@@ -146,6 +147,32 @@ class AccountRoadTest : public TollanEndToEndTest {
     ASSERT_NO_FATAL_FAILURE(signInOnThePage(kNextPhone, "1234"));
     ASSERT_TRUE(reachesFirstPage(kHomeRoot));
     ASSERT_EQ(PXLiteStorage::sharedInstance().user_id(), kNextUser);
+  }
+  // "个人基本信息" on home, `name` typed and submitted.
+  void submitNickname(const std::string& name) {
+    homeNavigation()->pushViewController(kit::ViewController::create<PXModifyBaseInfoViewController>(), false);
+    pass();
+    auto* profile = topOfHomeAs<PXModifyBaseInfoViewController>();
+    ASSERT_NE(profile, nullptr);
+    profile->nickNameTextField()->setText(name);
+    ASSERT_TRUE(kit::testing::tap(profile->confirmButton()));
+  }
+  // The add-friend screen on home, and its invitation sheet opened while the
+  // code request is held (it fails once released); null when either does not show.
+  PXInviteHolderViewController* openInvitationSheetWithItsCodeHeld() {
+    homeNavigation()->pushViewController(kit::ViewController::create<PXInviteHolderViewController>(), false);
+    pass();
+    auto* holder = topOfHomeAs<PXInviteHolderViewController>();
+    if (!holder) return nullptr;
+    server_.reply("guardian/signal", Reply::envelope(1, "稍后再试"));
+    server_.stall("guardian/signal");
+    const size_t held = server_.heldRequests();
+    EXPECT_TRUE(kit::testing::tap(holder->headerButtons()[1]));
+    settle();
+    if (!holder->sendMaskAlertView() || !env_.runUntil([&] { return server_.heldRequests() == held + 1; })) {
+      return nullptr;
+    }
+    return holder;
   }
   static constexpr char kNextUser[] = "L2002";
   static constexpr char kNextPhone[] = "13700000002";
@@ -430,12 +457,7 @@ TEST_F(AccountRoadTest, AProfileAndAPhoneChangeAnsweredAfterTheNextSignInStayWit
   server_.stall("user/changephone");
   launch();
 
-  homeNavigation()->pushViewController(kit::ViewController::create<PXModifyBaseInfoViewController>(), false);
-  pass();
-  auto* profile = topOfHomeAs<PXModifyBaseInfoViewController>();
-  ASSERT_NE(profile, nullptr);
-  profile->nickNameTextField()->setText("梅梅");
-  ASSERT_TRUE(kit::testing::tap(profile->confirmButton()));
+  ASSERT_NO_FATAL_FAILURE(submitNickname("梅梅"));
   homeNavigation()->pushViewController(
       kit::ViewController::create<PXChangePhoneVerifyCodeViewController>("13900000009"), false);
   pass();
@@ -474,18 +496,10 @@ TEST_F(AccountRoadTest, TheNextPersonsInvitationNeverCarriesTheSecretCodeOfTheOn
   settle();
   EXPECT_EQ(PXLiteStorage::sharedInstance().signal(), std::nullopt);
 
-  homeNavigation()->pushViewController(kit::ViewController::create<PXInviteHolderViewController>(), false);
-  pass();
-  auto* holder = topOfHomeAs<PXInviteHolderViewController>();
+  PXInviteHolderViewController* holder = openInvitationSheetWithItsCodeHeld();
   ASSERT_NE(holder, nullptr);
-  // The code request held, then failing: no code to send, and no invitation opens.
-  server_.reply("guardian/signal", Reply::envelope(1, "稍后再试"));
-  server_.stall("guardian/signal");
-  ASSERT_TRUE(kit::testing::tap(holder->headerButtons()[1]));
-  settle();
   PXSendCodeMaskAlertView* sheet = holder->sendMaskAlertView();
-  ASSERT_NE(sheet, nullptr);
-  ASSERT_TRUE(env_.runUntil([&] { return server_.heldRequests() == 1; }));
+  // The code request held, then failing: no code to send, and no invitation opens.
   for (const char* moment : {"held", "failed"}) {
     SCOPED_TRACE(moment);
     EXPECT_FALSE(sheet->hasCode());
@@ -513,6 +527,120 @@ TEST_F(AccountRoadTest, TheNextPersonsInvitationNeverCarriesTheSecretCodeOfTheOn
   auto* name = topOfHomeAs<PXInputMyNameViewController>();
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->secretCode(), "BBB333");
+}
+
+// The profile answer may move the sign-in to another account ("uid"): what
+// is kept for a person follows as after another sign-in (the running trip
+// ends on this phone, the open circle shows the new account's members), and
+// the token, the only one the server gave, stays.
+TEST_F(AccountRoadTest, AProfileAnswerThatMovesTheSignInToAnotherAccountIsFollowedAsAnotherSignIn) {
+  seedSignedInUser();
+  launch();
+  int changes = 0;
+  kit::ObserverToken observer = kit::NotificationCenter::defaultCenter().addObserver(
+      PXNotification::kUserIdChange, [&](const kit::Notification&) { ++changes; });
+  PXMoveContext::sharedInstance().setMove_id(7);
+  PXMoveContext::sharedInstance().setType(1);
+  auto circleOf = [](const std::string& uid) {
+    return Reply::envelope(0, "", kit::Value(kit::Value::Array{kit::Value{
+                                      {"user_info", kit::Value{{"uid", uid}, {"user_name", "友" + uid}}},
+                                      {"relation", kit::Value{{"target_status", 2}}}}}));
+  };
+  server_.reply("user/targets", circleOf("11"));
+  homeNavigation()->pushViewController(kit::ViewController::create<PXCircleViewController>(), false);
+  pass();
+  auto* circle = topOfHomeAs<PXCircleViewController>();
+  ASSERT_NE(circle, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return !circle->isLoading(); }));
+  ASSERT_EQ(circle->userList().size(), 1u);
+
+  server_.reply("user/targets", circleOf("33"));
+  server_.reply("user/profile/update", Reply::envelope(0, "", kit::Value{{"uid", "L3003"}}));
+  ASSERT_NO_FATAL_FAILURE(submitNickname("梅梅"));
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  ASSERT_TRUE(env_.runUntil([&] { return store.user_name() == "梅梅"; }));
+  EXPECT_EQ(store.user_id(), "L3003");
+  EXPECT_EQ(store.token(), kToken);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(server_.requestCount("user/targets"), 2u);
+  ASSERT_TRUE(env_.runUntil([&] { return !circle->isLoading(); }));
+  EXPECT_EQ(PXMoveContext::sharedInstance().move_id(), 0);
+  EXPECT_EQ(server_.lastRequest("user/targets").header("uid"), "L3003");
+  ASSERT_EQ(circle->userList().size(), 1u);
+  EXPECT_EQ(circle->userList()[0].user_info->user_id, "33");
+}
+
+// A store an earlier version wrote while nobody was signed in names no owner
+// of the details it holds: the next person to sign in gets none of them.
+TEST_F(AccountRoadTest, DetailsAnEarlierVersionKeptWhileSignedOutNeverReachTheNextPerson) {
+  seedGuideSeen();
+  kit::UserDefaults& defaults = kit::UserDefaults::standard();
+  defaults.setString("signal", "AAA111");
+  defaults.setString("user_real_name", "韩梅");
+  defaults.setString("current_user_avatar", "http://a/1.png");
+  defaults.setString("drive_license_number", "440301199001011234");
+  defaults.setString("drive_archive_number", "4403001");
+  defaults.synchronize();
+  restart();
+  launch();
+  ASSERT_TRUE(reachesFirstPage(kSignInRoot));
+  server_.reply("common/smscode", Reply::envelope(0));
+  server_.reply("v2/user/login", userReply(kNextUser, "tk-B", kNextPhone));
+  ASSERT_NO_FATAL_FAILURE(signInOnThePage(kNextPhone, "1234"));
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  EXPECT_EQ(store.user_id(), kNextUser);
+  EXPECT_EQ(store.signal(), std::nullopt);
+  EXPECT_EQ(store.user_real_name(), std::nullopt);
+  EXPECT_NE(store.user_avatar(), "http://a/1.png");
+  EXPECT_EQ(store.getLicenseNumber(), std::nullopt);
+  EXPECT_EQ(store.getLicenseArchiveNumber(), std::nullopt);
+  PXInviteHolderViewController* holder = openInvitationSheetWithItsCodeHeld();
+  ASSERT_NE(holder, nullptr);
+  PXSendCodeMaskAlertView* sheet = holder->sendMaskAlertView();
+  EXPECT_FALSE(sheet->hasCode());
+  EXPECT_EQ(sheet->secretCodeLabel()->text(), "000000");
+  EXPECT_FALSE(sheet->inviteButton(PXSendCodeMaskAlertView::kSmsTag)->isEnabled());
+  server_.release("guardian/signal");
+  ASSERT_TRUE(waitForReplies());
+}
+
+// A notification that names nobody, come while nobody was signed in and
+// opened once the next person's sign-in has been answered, is nobody's: it is
+// not in their box, opens nothing on their home and asks nothing as them.
+TEST_F(AccountRoadTest, ANotificationNamingNobodyThatCameWhileSignedOutIsNeverTheNextPersons) {
+  seedSignedInUser();
+  launch();
+  server_.reply("user/logout", Reply::envelope(0));
+  server_.reply("common/smscode", Reply::envelope(0));
+  server_.reply("v2/user/login", userReply(kNextUser, "tk-B", kNextPhone));
+  server_.reply("idcard/check/info", Reply::envelope(0, "", kit::Value::dictionary()));
+  PXSettingViewController* settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(kit::testing::tap(settings->logoutButton()));
+  ASSERT_NO_FATAL_FAILURE(confirmSheet());
+  ASSERT_TRUE(reachesFirstPage(kSignInRoot));
+  server_.stall("v2/user/login");
+  ASSERT_NO_FATAL_FAILURE(signInOnThePage(kNextPhone, "1234"));
+
+  // The first person's identity-check result comes while the sign-in is on
+  // its way; it is opened from the notification centre once it is answered.
+  enterBackground();
+  push_->deliverPayload(kit::Value{{"id", 63}, {"type", 2015}, {"cate", 3}, {"sid", "S-A"},
+                                   {"aps", kit::Value{{"alert", "甲的核验结果"}}}});
+  server_.release("v2/user/login");
+  ASSERT_TRUE(waitForReplies());
+  ASSERT_EQ(PXLiteStorage::sharedInstance().user_id(), kNextUser);
+  activate();
+  pass();
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+  EXPECT_EQ(homeStackSize(), 1u);
+  EXPECT_EQ(server_.requestCount("idcard/check/info"), 0u);
+  EXPECT_EQ(db().queryText("select message_user_id from app_messages where msg_id=63"), "");
+  std::optional<std::vector<PXPushMessage>> box = PXMessageHandler::sharedInstance().queryMessageCategoryFromDB();
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->empty());
 }
 
 TEST_F(AccountRoadTest, MissedMessagesPulledForOnePersonNeverReachTheNext) {

@@ -5,6 +5,7 @@
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXRequestKeeper.h"
 #include "core/net/PXRequestPath.h"
+#include "core/storage/PXLiteStorage.h"
 #include "core/system/PXFastServiceNetWorkState.h"
 #include "kit/gui/NavigationController.h"
 #include "kit/gui/Screen.h"
@@ -23,7 +24,33 @@ PXCircleViewController::~PXCircleViewController() {
 }
 
 void PXCircleViewController::registerNotifications() {
+  // What shows is the previous person's: it goes at once, and the next
+  // person's circle loads on the user-id change that ends their sign-in.
+  observe(PXNotification::kSignedInPersonChange, [this](const kit::Notification&) { forgetPerson(); });
   observe(PXNotification::kUserIdChange, [this](const kit::Notification&) { refresh(); });
+}
+
+void PXCircleViewController::forgetPerson() {
+  const bool loading = request_ && !isRefreshing_;
+  // Possibly under this request's own callbacks (an answer that ended the sign-in).
+  if (request_) PXGenericRequest::discard(std::move(request_));
+  if (popAlertView_) popAlertView_->hide();
+  popAlertView_.reset();
+  if (PXMaskAlertView* alert = maskAlertView_.get()) alert->hide();
+  maskAlertView_ = nullptr;
+  editUserInfo_.reset();
+  selectCellIndex_.reset();
+  userList_.clear();
+  if (!gridView_) return;
+  if (loading) hideProgressHud(-1);
+  if (isRefreshing_) {
+    isRefreshing_ = false;
+    tableHeaderView_->pxRefreshScrollViewDataSourceDidFinishedLoading(*gridView_);
+  }
+  isEdit_ = false;
+  editIndexPath_.reset();
+  gridView_->reloadData();
+  noDataView_->setHidden(true);
 }
 
 void PXCircleViewController::viewDidLoad() {
@@ -216,12 +243,15 @@ void PXCircleViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& 
       PXRequestPath::fill("guardian/quit/%@", userID),
       PXParams{{"pos", PXMoveContext::sharedInstance().curr_pos().toJSONString()}, {"target_id", userID}});
   auto weak = weakFactory_.weakPtr();
-  removeBabyRequest_->onComplete = [weak, userID](const PXResult&, int errNo, const std::string& message) {
+  removeBabyRequest_->onComplete = [weak, userID, askedFor = PXLiteStorage::sharedInstance().user_id()](
+                                       const PXResult&, int errNo, const std::string& message) {
     PXCircleViewController* self = weak.get();
     if (!self) return;
     // Its own callback: the request and this block end after the current task.
     PXGenericRequest::discard(std::move(self->removeBabyRequest_));
     self->hideProgressHud(0);
+    // The person who asked has gone: the circle shown now is somebody else's.
+    if (PXLiteStorage::sharedInstance().user_id() != askedFor) return;
     if (errNo != 0) {
       PXFastServiceAlertView::show(message);
       return;

@@ -18,7 +18,8 @@
 
 // "我的好友": the users the signed-in user watches, three to a row. A tap
 // opens a member's card (trips, call); a long press starts delete mode for
-// that member; "加好友" opens the add-friend screen. Main thread only.
+// that member; "加好友" opens the add-friend screen. A change of the signed-in
+// person empties it; the next person's user-id change loads theirs. Main thread only.
 class PXCircleViewController : public PXBaseViewController,
                                public PXRequestDelegate,
                                public kit::CollectionViewDataSource,
@@ -76,6 +77,8 @@ class PXCircleViewController : public PXBaseViewController,
   void viewWillDisappear(bool animated) override;
 
  private:
+  // Drops what shows of the person who was signed in: members, a load, a card, a question.
+  void forgetPerson();
   void leaveEditMode();
   void removeMember(const std::string& userID);
 

@@ -6,6 +6,7 @@
 
 #include "core/PXNotification.h"
 #include "core/launch/PXScreenRegistry.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/gui/Screen.h"
 #include "kit/net/testing/FakeReachability.h"
@@ -51,6 +52,16 @@ class PXCircleViewControllerTest : public PXScreenTest {
     auto* found = dynamic_cast<PXCircleUserGridCell*>(screen->gridView()->cellForItem({0, row}));
     if (found) found->layoutIfNeeded();
     return found;
+  }
+  // "确定" on the removal of the member at `row` (long press, delete button),
+  // its answer held until released.
+  void stopWatchingHeld(PXCircleViewController* screen, int row, const std::string& id) {
+    ASSERT_TRUE(kit::testing::longPress(cell(screen, row), env()));
+    env().fastForwardBy(1s);
+    ASSERT_TRUE(tap(cell(screen, row)->deleteButton()));
+    server().stall("guardian/quit/" + id);
+    server().reply("guardian/quit/" + id, R"({"error":0,"message":"","data":{}})");
+    ASSERT_TRUE(tapAlertButton(1));
   }
   std::vector<std::string> memberIds(PXCircleViewController* screen) {
     std::vector<std::string> ids;
@@ -201,6 +212,43 @@ TEST_F(PXCircleViewControllerTest, RemovesTheMemberWhoseIdWasSentEvenAfterAReloa
   EXPECT_EQ(memberIds(screen), (std::vector<std::string>{"4", "1"}));
 }
 
+// What the circle shows is its person's: a change of person empties it at
+// once, a load or a removal of theirs answered later touches nothing, and the
+// next person's circle loads when their sign-in ends.
+TEST_F(PXCircleViewControllerTest, AChangeOfPersonEmptiesTheCircleUntilTheNextPersonsLoads) {
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  store.setToken("tk-A");
+  store.setUser_id("L1001");
+  PXCircleViewController* screen = open(listReply({member(1, "甲"), member(2, "乙"), member(3, "丙")}));
+  ASSERT_NO_FATAL_FAILURE(stopWatchingHeld(screen, 1, "2"));
+  server().stall("user/targets");
+  screen->refresh();
+  ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == 2; }));
+
+  store.endSignIn();
+  EXPECT_TRUE(screen->userList().empty());
+  EXPECT_EQ(screen->gridView()->numberOfItems(0), 0);
+  EXPECT_FALSE(screen->isLoading());
+  EXPECT_FALSE(screen->isEdit());
+  server().release("user/targets");
+  ASSERT_TRUE(env().waitForReplies());
+  EXPECT_TRUE(screen->userList().empty());
+
+  // The next person signs in: their circle loads, and the first person's
+  // removal, answered now, removes nobody from it.
+  store.setToken("tk-B");
+  store.setUser_id("L2002");
+  server().reply("user/targets", listReply({member(2, "乙"), member(4, "丁")}));
+  kit::NotificationCenter::defaultCenter().post(PXNotification::kUserIdChange);
+  waitForLoad(screen);
+  EXPECT_EQ(server().lastRequest("user/targets").header("uid"), "L2002");
+  server().release("guardian/quit/2");
+  ASSERT_TRUE(env().waitForReplies());
+  env().runUntilIdle();
+  EXPECT_EQ(memberIds(screen), (std::vector<std::string>{"2", "4"}));
+  EXPECT_FALSE(screen->progressHuds()->isShowing());
+}
+
 // Each answer is handled by the request it answers; the screen ends that
 // request after its callbacks, and the next load or removal still goes out.
 TEST_F(PXCircleViewControllerTest, AfterEachAnswerTheNextRequestGoesOut) {
@@ -232,12 +280,7 @@ TEST_F(PXCircleViewControllerTest, AfterEachAnswerTheNextRequestGoesOut) {
 
 TEST_F(PXCircleViewControllerTest, AStopWatchingOutlivesTheScreen) {
   PXCircleViewController* screen = open(listReply({member(1, "甲")}));
-  ASSERT_TRUE(kit::testing::longPress(cell(screen, 0), env()));
-  env().fastForwardBy(1s);
-  ASSERT_TRUE(tap(cell(screen, 0)->deleteButton()));
-  server().stall("guardian/quit/1");
-  server().reply("guardian/quit/1", R"({"error":0,"message":"","data":{}})");
-  ASSERT_TRUE(tapAlertButton(1));
+  ASSERT_NO_FATAL_FAILURE(stopWatchingHeld(screen, 0, "1"));
   navigation().popViewController(false);
   env().runUntilIdle();
   EXPECT_TRUE(outlivesItsScreen("guardian/quit/1"));

@@ -39,12 +39,13 @@ bool tokenMatches(const PXPushMessage& message) {
   return stored && stored->ends_with(message.token);
 }
 
-// A message that names its person is opened only for that person: a
-// notification or prompt of someone who has signed out since is not the
-// present person's to open. The signed-in-elsewhere message goes by its token.
+// A message is opened only for its person: a notification or prompt of
+// someone who has signed out since is not the present person's to open, and
+// one that came while nobody was signed in (it names nobody) is nobody's.
+// The signed-in-elsewhere message goes by its token.
 bool isForSignedInPerson(const PXPushMessage& message) {
-  if (message.msg_type == -10 || message.message_user_id.empty()) return true;
-  return message.message_user_id == PXLiteStorage::sharedInstance().user_id();
+  if (message.msg_type == -10) return true;
+  return message.message_user_id == PXLiteStorage::sharedInstance().user_id().value_or("");
 }
 
 PXMessageScreen* asMessageScreen(PXScreen* screen) { return screen ? screen->messageScreen() : nullptr; }
@@ -128,9 +129,14 @@ PXMessageHandler::PXMessageHandler() : database_(PXDBManager::sharedInstance()) 
                                           [this](const kit::Notification&) { didBecomeActive(); }));
   observers_.push_back(center.addObserver(PXNotification::kNewMessage,
                                           [this](const kit::Notification& n) { newMessage(n); }));
-  // A pull asked for one person never presents to the next.
-  observers_.push_back(center.addObserver(PXNotification::kSignedInPersonChange,
-                                          [this](const kit::Notification&) { pullRequest_.reset(); }));
+  // A pull asked for one person never presents to the next, and ids waiting
+  // to be acknowledged never go with the next one's sign-in: their rows stay
+  // unacknowledged for their own person's next acknowledgement of all.
+  observers_.push_back(center.addObserver(PXNotification::kSignedInPersonChange, [this](const kit::Notification&) {
+    pullRequest_.reset();
+    ackWaiting_.clear();
+    ackAskedAgain_.clear();
+  }));
 }
 
 PXMessageHandler::~PXMessageHandler() = default;
@@ -181,7 +187,9 @@ void PXMessageHandler::dispatchMessage(const kit::Value& payload, bool fromClick
   PXMessageScreen* alarm = isNamed(top, PXMessageScreen::kAlarm) ? asMessageScreen(top) : nullptr;
   if (alarm && alarm->isRecording()) {
     // A recording is never interrupted: the message waits until it has ended.
-    kit::MainQueue::postDelayed(kRecordingRetryDelay, [weak = weakFactory_.weakPtr(), payload, fromClick] {
+    // It stays the person's it came for, whoever has signed in when it is handled.
+    kit::MainQueue::postDelayed(kRecordingRetryDelay, [weak = weakFactory_.weakPtr(),
+                                                       payload = PXPushMessage::claimedOnArrival(payload), fromClick] {
       if (PXMessageHandler* self = weak.get()) self->dispatchMessage(payload, fromClick);
     });
     return;
@@ -201,9 +209,11 @@ void PXMessageHandler::_dispatchMessage(PXPushMessage message, bool fromClick) {
     latestMessage_->is_read = 1;
     updateMessageRead(message);
   }
-  if (message.msg_id > 0) sendAckRequest(std::to_string(message.msg_id));
-  // Another person's message is kept for them; it announces and opens nothing here.
+  // Another person's message is kept for them: it announces and opens
+  // nothing here, and is acknowledged with their own sign-in, by their next
+  // acknowledgement of all.
   if (!isForSignedInPerson(message)) return;
+  if (message.msg_id > 0) sendAckRequest(std::to_string(message.msg_id));
   preDispatchMessage(message);
   if (fromClick) {
     realDispatchMessage(message);

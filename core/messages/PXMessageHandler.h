@@ -63,7 +63,7 @@ class PXMessageHandler {
   void sendAckRequest(const std::string& ids);
   bool isAcknowledgingForTesting() const { return ackRequest_ != nullptr; }
   void sendAckRequest(const std::vector<int64_t>& ids);
-  // Acknowledges every stored message the server has not been told of.
+  // Acknowledges every stored message of the signed-in person the server has not been told of.
   void makeAllDBMessageAck();
   void pullMessageRequest();
   const std::optional<PXPushMessage>& latestMessage() const { return latestMessage_; }
@@ -87,7 +87,8 @@ class PXMessageHandler {
   void updateAck(int64_t msgId);
   int64_t queryUnreadMessageCount();
   int64_t queryUnreadCategoryMessageCount(int category);
-  // The ids of every message not yet acknowledged, of all users.
+  // The ids of the signed-in person's messages not yet acknowledged; none
+  // when nobody is signed in. Another person's wait for their own sign-in.
   std::vector<int64_t> queryUnacknowledgedMessageIds();
   // The 20 messages of a category below `msgId`, highest first.
   std::optional<std::vector<PXPushMessage>> queryOlderMessagesFromDB(int64_t msgId, int category);

@@ -98,7 +98,8 @@ int64_t PXMessageHandler::queryUnreadCategoryMessageCount(int category) {
 std::vector<int64_t> PXMessageHandler::queryUnacknowledgedMessageIds() {
   std::vector<int64_t> ids;
   if (std::optional<std::vector<double>> numbers =
-          database_.queryNumbers("select msg_id from app_messages where is_feedback=0")) {
+          database_.queryNumbers("select msg_id from app_messages where is_feedback=0 and message_user_id = ?",
+                                 {currentUser()})) {
     for (double number : *numbers) ids.push_back(static_cast<int64_t>(number));
   }
   return ids;

@@ -413,6 +413,58 @@ TEST_F(PXMessageHandlerTest, AnotherPersonsMessageIsKeptButNeverOpened) {
   EXPECT_THAT(log_->calls, IsEmpty());
 }
 
+// A payload that names nobody is the person's signed in when it arrived, and
+// nobody's when nobody was: handled later, for someone else, it is kept for
+// its person (or for nobody), and opens, prompts and announces nothing.
+TEST_F(PXMessageHandlerTest, APayloadNamingNobodyStaysWithWhoeverWasSignedInWhenItArrived) {
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  struct Case {
+    const char* name;
+    std::optional<std::string> arrivedFor;
+    kit::Value uid;  // null: the payload has none
+    bool fromClick;
+    std::string keptFor;
+  };
+  const Case kCases[] = {
+      {"no uid, opened", "L1001", kit::Value(), true, "L1001"},
+      {"no uid, in the foreground", "L1001", kit::Value(), false, "L1001"},
+      {"blank uid", "L1001", kit::Value(" "), true, "L1001"},
+      {"uid of another kind", "L1001", kit::Value{{"id", 1}}, true, "L1001"},
+      {"arrived while nobody was signed in", std::nullopt, kit::Value(), true, ""},
+  };
+  int64_t id = 600;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    store.endSignIn();
+    if (c.arrivedFor) {
+      store.setToken("session-abcTOKEN");
+      store.setUser_id(c.arrivedFor);
+    }
+    kit::Dictionary extra{{"sid", "S-" + std::to_string(++id)}};
+    if (!c.uid.isNull()) extra.set("uid", c.uid);
+    const kit::Value arrived = PXPushMessage::claimedOnArrival(payload(id, 2015, extra));
+    store.endSignIn();
+    store.setToken("session-B");
+    store.setUser_id("L2002");
+    posted_.clear();
+    dispatch(arrived, c.fromClick);
+    EXPECT_EQ(topName(), PXScreenRegistry::kHome);
+    EXPECT_THAT(log_->calls, IsEmpty());
+    EXPECT_THAT(modalAlerts(), IsEmpty());
+    EXPECT_THAT(posted_, IsEmpty());
+    EXPECT_EQ(PXDBManager::sharedInstance().queryText("select message_user_id from app_messages where msg_id=?", {id}),
+              c.keptFor);
+    std::optional<std::vector<PXPushMessage>> box = handler().queryMessageCategoryFromDB();
+    ASSERT_TRUE(box);
+    EXPECT_THAT(*box, IsEmpty());
+  }
+  // A payload that names its person keeps it, and one arriving for the person
+  // signed in when it is handled opens as before.
+  EXPECT_EQ(PXPushMessage::claimedOnArrival(payload(1, 2015, {{"uid", 17}}))["uid"], kit::Value(17));
+  dispatch(PXPushMessage::claimedOnArrival(payload(620, 2015)), true);
+  EXPECT_EQ(topName(), PXMessageScreen::kIdentityResult);
+}
+
 TEST_F(PXMessageHandlerTest, MessagesWaitWhileTheAlarmScreenRecords) {
   openOnTop(PXMessageScreen::kAlarm);
   log_->recording = true;
@@ -456,6 +508,44 @@ TEST_F(PXMessageHandlerTest, AFailedAcknowledgementLeavesTheRowsUnacknowledged) 
   waitForAcks(2);
   ASSERT_TRUE(env().runUntil([&] { return handler().queryUnacknowledgedMessageIds().empty(); }));
   EXPECT_THAT(ackedIds(), ElementsAre("90", "90"));
+}
+
+// The server hears of a message with its own person's sign-in only: another
+// person's rows, and ids that wait while the person changes, stay
+// unacknowledged until their person's own acknowledgement of all.
+TEST_F(PXMessageHandlerTest, MessagesAreAcknowledgedOnlyWithTheirOwnPersonsSignIn) {
+  PXPushMessage mine;
+  mine.msg_id = 90;
+  handler().saveMessage(mine);
+  PXPushMessage theirs;
+  theirs.msg_id = 91;
+  theirs.message_user_id = "L2002";
+  handler().saveMessage(theirs);
+  handler().makeAllDBMessageAck();
+  waitForAcks(1);
+  dispatch(payload(92, 2018, {{"uid", "L2002"}}), true);
+  server().stall("common/ack");
+  dispatch(payload(93, 2018), false);
+  waitForAcks(2);
+  dispatch(payload(94, 2018), false);  // waits for the acknowledgement in flight
+
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  store.endSignIn();
+  store.setToken("session-B");
+  store.setUser_id("L2002");
+  server().release("common/ack");
+  ASSERT_TRUE(env().runUntil([&] { return !handler().isAcknowledgingForTesting(); }));
+  handler().makeAllDBMessageAck();
+  waitForAcks(3);
+  ASSERT_TRUE(env().runUntil([&] { return !handler().isAcknowledgingForTesting(); }));
+  EXPECT_THAT(ackedIds(), ElementsAre("90", "93", "91,92"));
+  EXPECT_EQ(server().lastRequest("common/ack").header("token"), "session-B");
+  EXPECT_THAT(handler().queryUnacknowledgedMessageIds(), IsEmpty());
+
+  store.endSignIn();
+  store.setToken("session-abcTOKEN");
+  store.setUser_id("L1001");
+  EXPECT_THAT(handler().queryUnacknowledgedMessageIds(), ElementsAre(94));
 }
 
 TEST_F(PXMessageHandlerTest, AcknowledgementsAskedWhileOneIsInFlightFollowItWithNothingLostOrRepeated) {

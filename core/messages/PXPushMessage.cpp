@@ -67,6 +67,14 @@ PXPushMessage PXPushMessage::initWithAPN(const kit::Value& payload) {
   return message;
 }
 
+kit::Value PXPushMessage::claimedOnArrival(kit::Value payload) {
+  if (!payload.isDictionary()) return payload;
+  const kit::Value& uid = payload["uid"];
+  if (uid.isNumber() || (uid.isString() && !PXLiteStorage::isEmptyText(uid.asString()))) return payload;
+  payload.set("uid", kit::Value(PXLiteStorage::sharedInstance().user_id().value_or("")));
+  return payload;
+}
+
 kit::Value PXPushMessage::toDictionary() const {
   // The row form: every field in table order but the token, which is not stored.
   kit::Dictionary row;

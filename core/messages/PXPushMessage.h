@@ -42,6 +42,13 @@ struct PXPushMessage : PXJSONModel {
   // keys and values of the wrong kind read as 0 or the empty text.
   static PXPushMessage initWithAPN(const kit::Value& payload);
 
+  // A payload that names no person ("uid" absent, blank or neither a text nor
+  // a number) belongs to the person signed in when it arrived: their id goes
+  // into its "uid", the empty text when nobody was, so that opening it later,
+  // perhaps with somebody else signed in, still finds its person. A payload
+  // that names one, or is no dictionary, comes back as it is.
+  static kit::Value claimedOnArrival(kit::Value payload);
+
   // The row of app_messages, sixteen columns in their order; category 0 is stored as 2.
   kit::Value toDictionary() const override;
 

@@ -7,6 +7,7 @@
 #include "core/kit/QKDigest.h"
 #include "core/kit/Utility.h"
 #include "core/messages/PXMessageHandler.h"
+#include "core/messages/PXPushMessage.h"
 #include "core/net/PXCommonRemoteService.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXModalAlert.h"
@@ -70,7 +71,7 @@ void PXServiceXG::setupXGPush(const kit::Value& launchOptions) {
   if (!isNotificationEnable()) applicationDidFailToRegisterForRemoteNotificationsWithError(nullptr);
   push.handleLaunching(launchOptions);
   if (const kit::Value* payload = launchOptions.find(kLaunchRemoteNotificationKey); payload && !payload->isNull()) {
-    kit::MainQueue::postDelayed(kHandOverDelay, [payload = *payload] {
+    kit::MainQueue::postDelayed(kHandOverDelay, [payload = PXPushMessage::claimedOnArrival(*payload)] {
       PXMessageHandler::sharedInstance().dispatchMessage(payload, true);
     });
   }
@@ -152,7 +153,8 @@ void PXServiceXG::didReceiveLocalNotification(const kit::Value* userInfo) {
 
 void PXServiceXG::handOver(const kit::Value& payload, bool fromClick) {
   const uint64_t id = ++nextPendingId_;
-  pending_.push_back({id, payload, fromClick});
+  // The payload is the person's signed in now, whoever is when it is handed over.
+  pending_.push_back({id, PXPushMessage::claimedOnArrival(payload), fromClick});
   kit::MainQueue::postDelayed(kHandOverDelay, [weak = weakFactory_.weakPtr(), id] {
     if (PXServiceXG* self = weak.get()) self->handOverNow(id);
   });

@@ -201,6 +201,23 @@ TEST_F(PXServiceXGPayloadTest, PayloadsReachTheMessageHandlerATenthOfASecondLate
   EXPECT_EQ(push_.receivedPayloads().size(), 2u);
 }
 
+// A payload that names nobody is the person's signed in when it arrived
+// (at launch, or later), even when another has signed in by its hand-over.
+TEST_F(PXServiceXGPayloadTest, APayloadNamingNobodyStaysWithThePersonItArrivedFor) {
+  service().setupXGPush(kit::Value{{"UIApplicationLaunchOptionsRemoteNotificationKey", payload(11)}});
+  resign();
+  push_.deliverPayload(payload(12));
+  store().endSignIn();
+  store().setToken("session-B");
+  store().setUser_id("L2002");
+  env().fastForwardBy(100ms);
+  for (int64_t id : {11, 12}) {
+    EXPECT_EQ(PXDBManager::sharedInstance().queryText("select message_user_id from app_messages where msg_id=?", {id}),
+              "L1001")
+        << id;
+  }
+}
+
 TEST_F(PXServiceXGPayloadTest, PayloadsWaitingForTheirHandOverAreHandledWhenTheApplicationEnds) {
   service().setupXGPush(kit::Value());
   activate();

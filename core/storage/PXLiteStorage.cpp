@@ -103,9 +103,10 @@ void PXLiteStorage::setText(TextField field, const Text& value) {
 void PXLiteStorage::setUser_id(const Text& value) {
   if (text(kUserId) == value) return;
   if (value && text(kDetailsOwner) != value) {
-    // Details nobody was known to own (kept by a version that did not record
-    // it, while signed out) are taken as the new person's.
-    if (text(kDetailsOwner)) forgetPersonDetails();
+    // Another person's details go, and so do details nobody is known to own:
+    // a version that did not record the owner kept them while signed out, and
+    // whoever signs in next need not be the person they came from.
+    forgetPersonDetails();
     setText(kDetailsOwner, value);
   }
   setText(kUserId, value);

@@ -45,7 +45,8 @@ class PXLiteStorage {
   // that everything kept for a person can drop it. The person's details (name,
   // phone, gender, avatar, secret code, real name, the licence last typed)
   // stay over a sign-out, and are dropped before another person's id is
-  // stored: they belong to the person they were stored for.
+  // stored: they belong to the person they were stored for. Details without
+  // a known owner are dropped at the next sign-in.
   void setUser_id(const Text& value);
   Text token() const { return text(kToken); }
   void setToken(const Text& value) { setText(kToken, value); }

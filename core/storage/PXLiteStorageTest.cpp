@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "core/PXBuildConstants.h"
@@ -176,16 +178,32 @@ TEST_F(PXLiteStorageTest, APersonsDetailsStayWithThatPersonOnly) {
   EXPECT_TRUE(detailsGone(restart()));
 
   // Details kept by a version that did not record their owner belong to the
-  // person signed in at the upgrade.
-  defaults().removeObject("details_user_id");
-  defaults().setString("current_user_id", "L1001");
-  defaults().setString("current_user_name", "韩梅梅");
-  defaults().synchronize();
-  PXLiteStorage& upgraded = restart();
-  upgraded.setUser_id(std::nullopt);
-  EXPECT_EQ(upgraded.user_name(), "韩梅梅");
-  upgraded.setUser_id("L2002");
-  EXPECT_FALSE(upgraded.user_name());
+  // person signed in at the upgrade. Kept while nobody was, they are nobody's:
+  // whoever signs in next, even the person they came from, starts without them.
+  struct Upgrade {
+    const char* name;
+    std::optional<std::string> signedIn;
+  };
+  for (const Upgrade& u : {Upgrade{"signed in", "L1001"}, Upgrade{"signed out", std::nullopt}}) {
+    SCOPED_TRACE(u.name);
+    defaults().removeObject("details_user_id");
+    if (u.signedIn) {
+      defaults().setString("current_user_id", *u.signedIn);
+    } else {
+      defaults().removeObject("current_user_id");
+    }
+    defaults().setString("current_user_name", "韩梅梅");
+    defaults().setString("drive_license_number", "440301199001011234");
+    defaults().synchronize();
+    PXLiteStorage& upgraded = restart();
+    upgraded.setUser_id(std::nullopt);
+    EXPECT_EQ(upgraded.user_name(), "韩梅梅");
+    upgraded.setUser_id("L1001");
+    EXPECT_EQ(upgraded.user_name().has_value(), u.signedIn.has_value());
+    EXPECT_EQ(upgraded.getLicenseNumber().has_value(), u.signedIn.has_value());
+    upgraded.setUser_id("L2002");
+    EXPECT_FALSE(upgraded.user_name());
+  }
 }
 
 TEST_F(PXLiteStorageTest, SettingRealNameToNothingKeepsTheStoredName) {
