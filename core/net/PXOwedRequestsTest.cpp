@@ -49,6 +49,22 @@ class PXOwedRequestsTest : public PXRequestTest {
     store.setUser_id(uid);
     store.setToken(token);
   }
+  // Eight attempts the server holds ("held/0" to "held/7"), so that every
+  // turn is taken.
+  void holdEightAttempts() {
+    for (size_t i = 0; i < PXOwedRequests::kMostInFlight; ++i) {
+      server().stall("held/" + std::to_string(i));
+      server().reply("held/" + std::to_string(i), Reply::envelope(0));
+      owed().send(post("held/" + std::to_string(i)), 10);
+    }
+    ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == PXOwedRequests::kMostInFlight; }));
+  }
+  // A file an upload names.
+  std::string fileToUpload(const std::string& name) {
+    const std::string path = kit::joinPath(kit::AppContext::current().sandbox().cachesPath(), name);
+    EXPECT_TRUE(kit::writeFileAtomically(path, "#!AMR\n"));
+    return path;
+  }
   std::optional<size_t> adoptAll(int level) {
     std::optional<size_t> adopted;
     owed().adopt(level, [](const PXGenericRequest&) { return true; }, {}, [&](size_t n) { adopted = n; });
@@ -211,23 +227,32 @@ TEST_F(PXOwedRequestsTest, ARefusalOfAnOldTokenSendsItAgainWithThePresentOneAndS
   EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
 }
 
-// A network that comes and goes every two seconds does not defeat the
-// back-off: a return sends a waiting request only when its last attempt is
-// older than the first wait.
-TEST_F(PXOwedRequestsTest, AFlappingNetworkDoesNotDefeatTheBackOff) {
-  server().reply("alarm", Reply::raw("<html>down</html>", "text/html", 502));
-  owed().send(post("alarm"), 1);
-  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("alarm") == 1; }) && env().waitForReplies());
-  for (int second = 0; second < 60; second += 2) {
-    network().setStatus(second % 4 == 0 ? kit::NetworkStatus::kNotReachable : kit::NetworkStatus::kReachableViaWiFi);
-    env().runUntilIdle();
-    ASSERT_TRUE(env().waitForReplies());
-    env().fastForwardBy(2s);
-    ASSERT_TRUE(env().waitForReplies());
-  }
-  // The waits alone give 5 attempts in a minute; one at every return, 16.
-  EXPECT_LE(server().requestCount("alarm"), 12u);
-  EXPECT_EQ(owed().pendingCount(), 1u);
+// A network that comes and goes every two seconds never shortens the
+// back-off: in a minute of flapping a request goes no more often than in a
+// minute of steady network.
+TEST_F(PXOwedRequestsTest, AFlappingNetworkDoesNotShortenTheBackOff) {
+  const auto attemptsInAMinute = [&](const std::string& path, bool flapping) -> size_t {
+    server().reply(path, Reply::raw("<html>down</html>", "text/html", 502));
+    owed().send(post(path), 1);
+    EXPECT_TRUE(env().runUntil([&] { return server().requestCount(path) == 1; }) && env().waitForReplies());
+    for (int second = 0; second < 60; second += 2) {
+      if (flapping) {
+        network().setStatus(second % 4 == 0 ? kit::NetworkStatus::kNotReachable
+                                            : kit::NetworkStatus::kReachableViaWiFi);
+      }
+      env().runUntilIdle();
+      EXPECT_TRUE(env().waitForReplies());
+      env().fastForwardBy(2s);
+      EXPECT_TRUE(env().waitForReplies());
+    }
+    network().setStatus(kit::NetworkStatus::kReachableViaWiFi);
+    owed().dropAllTo(path);
+    return server().requestCount(path);
+  };
+  const size_t steady = attemptsInAMinute("steady", false);
+  const size_t flapping = attemptsInAMinute("flapping", true);
+  EXPECT_GE(steady, 3u);
+  EXPECT_LE(flapping, steady);
 }
 
 // Thousands taken up at once hold at most kMostInFlight connections, and the
@@ -252,6 +277,120 @@ TEST_F(PXOwedRequestsTest, ManyTakenUpAtOnceGoAFewAtATimeNewestFirst) {
   ASSERT_TRUE(env().runUntil([&] { return owed().pendingCount() == 0; }));
   EXPECT_EQ(server().requestCount("alarm"), 30u);
   EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
+}
+
+// The alarm the person has just raised goes at once, whatever is on its way:
+// eight attempts the server holds (trip notes, a trip's delays) and old
+// alarms taken up, waiting their turn, stay where they are.
+TEST_F(PXOwedRequestsTest, ANewAlarmGoesAtOnceWhateverIsOnItsWay) {
+  for (int i = 0; i < 4; ++i) {
+    const std::string note = "move/" + std::to_string(60 + i) + "/upload";
+    server().stall(note);
+    auto request = post(note);
+    request->setUpload(kit::Value(fileToUpload("note" + std::to_string(i) + ".amr")), "data");
+    owed().send(std::move(request), 10);
+    const std::string delay = "move/" + std::to_string(70 + i) + "/delay";
+    server().stall(delay);
+    owed().send(post(delay, {{"delay", 600}}), PXOwedRequests::kTripChangeLevel);
+  }
+  ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == PXOwedRequests::kMostInFlight; }));
+  for (int i = 0; i < 3; ++i) {
+    leave("1_" + std::to_string(1700000000 + i) + "_1_1.110", post("alarm", {{"content", "old"}})->archive());
+  }
+  EXPECT_EQ(adoptAll(1), 3u);
+  server().stall("alarm");
+
+  const uint64_t alarm = owed().keep(post("alarm", {{"content", "new"}}), 1);
+  owed().sendKept(alarm);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("alarm") == 1; }));
+  EXPECT_EQ(server().lastRequest("alarm").formValue("content"), "new");
+  EXPECT_EQ(server().heldRequests(), PXOwedRequests::kMostInFlight + 1);
+  EXPECT_EQ(owed().pendingCount(), PXOwedRequests::kMostInFlight + 4);
+  server().releaseAll();
+}
+
+// A request that cannot go when its turn comes leaves the queue (held, or
+// ended) and the next one goes: one that must wait for another's attempt on
+// its way, one no longer wanted, one whose file has gone. Each is asked again
+// only a bounded number of times: past that it lets itself go, so that a
+// queue that keeps picking it fails here rather than spinning for good.
+TEST_F(PXOwedRequestsTest, ARequestThatCannotGoAtItsTurnLeavesTheQueueAndTheNextGoes) {
+  constexpr int kAskedAtMost = 1000;
+  struct Case {
+    const char* name;
+    // Sends the request that cannot go once its turn comes; counts how often it is asked.
+    std::function<void(int& asked)> sendStuck;
+    // What is sent of it once the turns are free.
+    std::string stuckPath;
+    size_t stuckSent;
+  };
+  bool wanted = true;
+  std::string file;
+  std::optional<int> fileEnded;
+  const Case cases[] = {
+      {"a trip's end behind its delay's attempt",
+       [&](int& asked) {
+         server().reply("move/57/end", Reply::envelope(0));
+         PXOwedRequests::Handlers handlers;
+         handlers.follows = [&asked](const PXGenericRequest& other) {
+           return other.url() == "move/57/delay" && ++asked <= kAskedAtMost;
+         };
+         owed().send(post("move/57/end"), 2, std::move(handlers));
+         // Its turn comes right after the delay's, which the server holds.
+         server().stall("move/57/delay");
+         owed().send(post("move/57/delay"), PXOwedRequests::kTripChangeLevel);
+       },
+       "move/57/end", 0},
+      {"a delay no longer wanted",
+       [&](int& asked) {
+         server().reply("move/58/delay", Reply::envelope(0));
+         PXOwedRequests::Handlers handlers;
+         handlers.wanted = [&](const PXGenericRequest&) { return wanted || ++asked > kAskedAtMost; };
+         owed().send(post("move/58/delay"), PXOwedRequests::kTripChangeLevel, std::move(handlers));
+         wanted = false;  // its trip's end has been delivered meanwhile
+       },
+       "move/58/delay", 0},
+      {"an upload whose file has gone",
+       [&](int& asked) {
+         server().reply("move/59/upload", Reply::envelope(0));
+         file = fileToUpload("gone.amr");
+         auto request = post("move/59/upload");
+         request->setUpload(kit::Value(file), "data");
+         PXOwedRequests::Handlers handlers;
+         handlers.wanted = [&](const PXGenericRequest&) {
+           if (++asked == kAskedAtMost) fileToUpload("gone.amr");
+           return true;
+         };
+         handlers.onEnded = [&](const PXResult&, int code, const std::string&) { fileEnded = code; };
+         owed().send(std::move(request), 5, std::move(handlers));
+         ASSERT_TRUE(kit::removeFile(file));
+       },
+       "move/59/upload", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    holdEightAttempts();
+    int asked = 0;
+    c.sendStuck(asked);
+    server().reply("next", Reply::envelope(0));
+    owed().send(post("next"), 20);
+    env().runUntilIdle();
+    EXPECT_EQ(server().requestCount("next"), 0u);
+
+    // Two turns free: the stuck request's comes first, then the next one's.
+    server().release("held/0");
+    server().release("held/1");
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount("next") == 1; }));
+    env().runUntilIdle();
+    EXPECT_LT(asked, kAskedAtMost);
+    EXPECT_EQ(server().requestCount(c.stuckPath), c.stuckSent);
+
+    for (size_t i = 2; i < PXOwedRequests::kMostInFlight; ++i) server().release("held/" + std::to_string(i));
+    server().release("move/57/delay");
+    ASSERT_TRUE(env().runUntil([&] { return owed().pendingCount() == 0; }));
+    server().clearRequests();
+  }
+  EXPECT_EQ(fileEnded, PXOwedRequests::kUploadFileGone);
 }
 
 // The owed work an earlier version left in the retry queue's folder moves to
