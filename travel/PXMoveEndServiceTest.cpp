@@ -15,6 +15,7 @@
 #include "core/net/PXOwedRequests.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXFastServiceNetWorkState.h"
+#include "kit/base/Files.h"
 #include "kit/base/Json.h"
 #include "kit/net/testing/FakeReachability.h"
 #include "testsupport/PXRestartedRun.h"
@@ -350,6 +351,59 @@ TEST_F(PXMoveEndServiceTest, AnEndWaitsOnlyForAChangesAttemptOnItsWayAndSupersed
   env().fastForwardBy(kit::seconds(3 * 60));
   EXPECT_EQ(server().requestCount(delay), 0u);
   EXPECT_EQ(PXOwedRequests::sharedInstance().pendingCount(), 0u);
+  EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
+}
+
+// The end's first attempt is the outbox's own: a take-up of the records
+// left by an earlier run, while that attempt is on its way, neither sends
+// the end a second time nor removes its record.
+TEST_F(PXMoveEndServiceTest, ATakeUpWhileTheEndsFirstAttemptIsOnItsWayLeavesItAlone) {
+  const std::string end = "move/57/end";
+  startTrip(57, 1);
+  server().stall(end);
+  server().reply(end, Reply::envelope(0));
+  quit();
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(end) == 1; }));
+  std::optional<size_t> adopted;
+  PXOwedRequests::sharedInstance().adopt(
+      PXMoveEndService::kRetryLevel, [](const PXGenericRequest&) { return true; }, {},
+      [&](size_t n) { adopted = n; });
+  ASSERT_TRUE(env().runUntil([&] { return adopted.has_value(); }));
+  EXPECT_EQ(*adopted, 0u);
+  EXPECT_THAT(PXRetryArchiveLevels(), ElementsAre(PXMoveEndService::kRetryLevel));
+  server().release(end);
+  ASSERT_TRUE(env().runUntil([&] { return events.size() == 3; }));
+  EXPECT_EQ(events, ended(0, 57, 1));
+  EXPECT_EQ(server().requestCount(end), 1u);
+  EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
+}
+
+// At launch, the delay a killed run left for a trip goes before that trip's
+// end, however many older records are read with them.
+TEST_F(PXMoveEndServiceTest, AtLaunchATripsDelayGoesBeforeItsEnd) {
+  const std::string outbox = PXOwedRequests::sharedInstance().folder();
+  const auto leave = [&](const std::string& name, const std::string& path) {
+    auto request = PXGenericRequest::create(path, PXParams{{"delay", 600}});
+    ASSERT_TRUE(kit::writeFileAtomically(kit::joinPath(outbox, name), request->archive()));
+  };
+  for (int i = 0; i < 100; ++i) {
+    leave("1_" + std::to_string(1700000000 + i) + "_1_1.110", "move/" + std::to_string(100 + i) + "/delay");
+  }
+  const std::string delay = "move/57/delay";
+  const std::string end = "move/57/end";
+  leave("1_1700001000_1_1.110", delay);
+  leave("2_1700001001_1_1.110", end);
+  server().replyUnder("move/", [](const PXFakeAppServer::Request&) { return Reply::envelope(0); });
+  server().stall(delay);
+  PXMoveEndService::adoptSavedRequests();
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(delay) == 1; }));
+  server().release(delay);
+  ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+  std::vector<std::string> order;
+  for (const auto& request : server().requests()) {
+    if (request.path.starts_with("move/57/")) order.push_back(request.path);
+  }
+  EXPECT_THAT(order, ElementsAre(delay, end));
   EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
 }
 

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +19,7 @@
 #include "kit/base/Json.h"
 #include "kit/base/Log.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/base/RunLoop.h"
 #include "kit/base/WorkerQueue.h"
 #include "testsupport/PXRequestTest.h"
 #include "testsupport/PXRestartedRun.h"
@@ -419,6 +423,20 @@ TEST_F(PXOwedRequestsTest, OwedWorkAnEarlierVersionLeftInTheRetryQueueMovesToThe
   EXPECT_EQ(server().requestCount("move/57/delay"), 1u);
 }
 
+// Junk where the outbox keeps folders of its own (a file named ".partial"
+// or "aside") is replaced: records are stored all the same, and a record no
+// request can be made of is still set aside.
+TEST_F(PXOwedRequestsTest, FilesWhereItsOwnFoldersBelongAreReplaced) {
+  leave(".partial", "junk");
+  leave("aside", "junk");
+  leave("1_1700000000_1_1.110", "{not an archive");
+  const uint64_t key = owed().keep(post("alarm"), 1);
+  EXPECT_TRUE(owed().isStored(key));
+  EXPECT_EQ(adoptAll(1), 0u);
+  EXPECT_TRUE(kit::fileExists(kit::joinPath(owed().folder(), "aside/1_1700000000_1_1.110")));
+  EXPECT_EQ(PXOutboxRecordNames().size(), 1u);
+}
+
 // A request waiting for its next attempt goes as soon as the network is back,
 // not when its (by then long) wait is over.
 TEST_F(PXOwedRequestsTest, WaitingRequestsGoAtOnceWhenTheNetworkComesBack) {
@@ -507,6 +525,100 @@ TEST_F(PXOwedRequestsRestartTest, ARecordThatCannotBeWrittenIsWrittenAtTheOrderl
   EXPECT_EQ(adoptAlarms(), 1u);
   ASSERT_TRUE(env.runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
   EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
+}
+
+// A temporary record a kill left (it holds the person's token) is removed
+// at the next start.
+TEST_F(PXOwedRequestsRestartTest, TemporaryRecordsAKillLeftAreRemovedAtTheNextStart) {
+  const std::string partial = kit::joinPath(PXOwedRequests::sharedInstance().folder(), ".partial");
+  ASSERT_TRUE(kit::makeDirectories(partial));
+  const std::string left = kit::joinPath(partial, "4242-0");
+  ASSERT_TRUE(kit::writeFileAtomically(left, post("alarm")->archive()));
+  env.restartContext();  // killed while writing
+  PXStartRun(env, server, "L1001");
+  PXOwedRequests::sharedInstance();
+  EXPECT_FALSE(kit::fileExists(left));
+}
+
+// One replay pass of the retry queue, on the worker queue as at launch,
+// virtual time moved through its waits; the names of the archives it sent.
+std::vector<std::string> replayPass(kit::testing::TestEnvironment& env) {
+  struct Heard {
+    std::mutex mutex;
+    std::vector<std::string> events;
+  };
+  auto heard = std::make_shared<Heard>();
+  PXFastServiceRequest& queue = PXFastServiceRequest::sharedInstance();
+  queue.setPassObserverForTesting([heard](const std::string& event) {
+    std::lock_guard lock(heard->mutex);
+    heard->events.push_back(event);
+    kit::RunLoop::postToMainFromAnyThread([] {});
+  });
+  // Safe: the worker queue finishes before the context destroys the queue.
+  kit::WorkerQueue::post([&queue] { queue.checkAndRestoreFailedRequest(); });
+  std::vector<std::string> sent;
+  for (size_t seen = 0;;) {
+    std::string event;
+    const bool heardOne = env.runUntil([&] {
+      std::lock_guard lock(heard->mutex);
+      if (heard->events.size() == seen) return false;
+      event = heard->events[seen++];
+      return true;
+    });
+    EXPECT_TRUE(heardOne) << "the pass never ended";
+    if (!heardOne || event == "end") break;
+    if (event.starts_with("wait ")) {
+      env.fastForwardBy(kit::seconds(std::stoi(event.substr(5))));
+    } else if (event.starts_with("send ")) {
+      sent.push_back(event.substr(5));
+    }
+  }
+  queue.setPassObserverForTesting(nullptr);
+  return sent;
+}
+
+// An alarm an earlier version left in a retry folder the app cannot write:
+// moved to the outbox all the same, it is sent from there with one id in
+// every launch until the server has it, and never by the queue's passes,
+// nor moved and sent again once delivered.
+TEST_F(PXOwedRequestsRestartTest, AnArchiveTheRetryFolderCannotLoseIsSentOnceWithOneKeyAcrossLaunches) {
+  const std::string network = PXFastServiceRequest::sharedInstance().cacheDirectoryName();
+  const std::string name = "1_1700000000_1_1.110";
+  ASSERT_TRUE(kit::writeFileAtomically(kit::joinPath(network, name), post("alarm", {{"content", "old"}})->archive()));
+  const auto launch = [&] {
+    PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+    owed.setRetryFolderUnwritableForTesting(true);
+    owed.moveArchivesLeftInRetryQueue([](const PXGenericRequest&) { return true; });
+    EXPECT_THAT(replayPass(env), IsEmpty());
+    return adoptAlarms();
+  };
+  server.reply("alarm", Reply::raw("<html>busy</html>", "text/html", 503));
+  EXPECT_EQ(launch(), 1u);
+  ASSERT_TRUE(env.runUntil([&] { return server.requestCount("alarm") == 1; }) && env.waitForReplies());
+
+  env.restartContext();  // killed before the server took it
+  PXStartRun(env, server, "L1001");
+  server.reply("alarm", Reply::envelope(0));
+  EXPECT_EQ(launch(), 1u);
+  ASSERT_TRUE(env.runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+
+  env.restartContext();
+  PXStartRun(env, server, "L1001");
+  EXPECT_EQ(launch(), 0u);
+  env.runUntilIdle();
+  const auto sent = server.requestsTo("alarm");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_FALSE(sent[0].header(PXGenericRequest::kIdempotencyKeyHeader).empty());
+  EXPECT_EQ(sent[0].header(PXGenericRequest::kIdempotencyKeyHeader),
+            sent[1].header(PXGenericRequest::kIdempotencyKeyHeader));
+  EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
+  EXPECT_TRUE(kit::fileExists(kit::joinPath(network, name)));  // still where it cannot be removed
+
+  // Once it can be removed there, it is, and the outbox forgets it.
+  PXOwedRequests::sharedInstance().setRetryFolderUnwritableForTesting(false);
+  PXOwedRequests::sharedInstance().moveArchivesLeftInRetryQueue([](const PXGenericRequest&) { return true; });
+  EXPECT_FALSE(kit::fileExists(kit::joinPath(network, name)));
+  EXPECT_FALSE(kit::fileExists(kit::joinPath(PXOwedRequests::sharedInstance().folder(), "moved/" + name)));
 }
 
 }  // namespace
