@@ -238,9 +238,9 @@ class PXOwedRequests {
               const std::function<void(size_t)>& done);
   // The network is back: requests waiting for their timer go now.
   void sendWaitingNow();
-  // Whether `entry` must wait for another request not yet ended.
+  // Whether `entry` must wait for an attempt on its way of a request it follows.
   bool mustWait(const Entry& entry) const;
-  // A request ended: the ones that waited for it may go.
+  // An attempt ended: the requests that waited for it may go.
   void releaseHeld();
   // Ends `key` before an attempt: the file it uploads has gone (told), or it
   // is no longer wanted (`fileGone` false: not told).
