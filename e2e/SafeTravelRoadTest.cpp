@@ -232,12 +232,11 @@ TEST_F(SafeTravelRoadTest, EndWithoutNetworkIsArchivedAndReachesTheServerOnceItR
   ASSERT_TRUE(runUntilWithTime([&] { return trip.move_id() == 0; }, 10s));
   const std::string end = tripPath(kTripId, "end");
   EXPECT_TRUE(server_.requestsTo(end).empty());
-  // The end, and the new estimate before it, are on disk and kept by the app.
-  std::vector<std::string> kept = archives();
-  std::sort(kept.begin(), kept.end());
-  ASSERT_EQ(kept.size(), 2u) << ::testing::PrintToString(kept);
-  EXPECT_TRUE(kept[0].starts_with("1_")) << kept[0];
-  EXPECT_TRUE(kept[1].starts_with("2_")) << kept[1];
+  // The end is on disk and kept by the app; the new estimate made before it,
+  // which has not left the phone, is superseded by it.
+  const std::vector<std::string> kept = archives();
+  ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(kept);
+  EXPECT_TRUE(kept[0].starts_with("2_")) << kept[0];
 
   observePasses();
   network_->setStatus(kit::NetworkStatus::kReachableViaWiFi);

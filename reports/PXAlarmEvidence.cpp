@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -429,6 +431,17 @@ std::optional<double> recordedAt(const std::string& name) {
   return seconds;
 }
 
+// Adds the names of the segments `text` names (an archive's text) to `names`.
+void addSegmentNames(const std::string& text, std::set<std::string>& names) {
+  constexpr std::string_view kSuffix = ".amr";
+  // A segment's name is a few dozen characters; anything longer is no name.
+  constexpr size_t kLongestName = 128;
+  for (size_t at = text.find(kSegmentPrefix); at != std::string::npos; at = text.find(kSegmentPrefix, at + 1)) {
+    const size_t end = text.find(kSuffix, at);
+    if (end != std::string::npos && end - at <= kLongestName) names.insert(text.substr(at, end + kSuffix.size() - at));
+  }
+}
+
 }  // namespace
 
 void PXAlarmEvidence::removeLeftSegments(const std::string& cachesPath, const std::string& documentsPath,
@@ -447,8 +460,9 @@ void PXAlarmEvidence::removeLeftSegments(const std::string& cachesPath, const st
     });
     size_t kept = 0;
     if (!segments.empty()) {
-      // The archives of owed uploads name the files they send.
-      std::string archives;
+      // The archives of owed uploads name the files they send: read one at a
+      // time, only the names are kept, whatever the archives weigh together.
+      std::set<std::string> named;
       bool complete = true;
       for (const std::string& folder : archiveFolders) {
         for (const auto& path : filesIn(folder, [](const std::string&) { return true; }, &complete)) {
@@ -457,7 +471,7 @@ void PXAlarmEvidence::removeLeftSegments(const std::string& cachesPath, const st
           // oversize one is no archive of ours and is not read.
           std::error_code error;
           if (std::filesystem::file_size(path, error) > PXFastServiceRequest::kLargestArchive || error) continue;
-          if (std::optional<std::string> text = kit::readFile(path.string())) archives += *text;
+          if (std::optional<std::string> text = kit::readFile(path.string())) addSegmentNames(*text, named);
         }
       }
       // Not knowing every upload still owed, none is moved: it may be one of them.
@@ -465,7 +479,7 @@ void PXAlarmEvidence::removeLeftSegments(const std::string& cachesPath, const st
       for (const auto& segment : segments) {
         if (kit::WorkerQueue::isCancelled()) return;
         const std::string name = segment.filename().string();
-        if (name.ends_with(".amr") && archives.find(name) != std::string::npos) continue;
+        if (name.ends_with(".amr") && named.count(name)) continue;
         if (keepSegment(segment.string(), documentsPath)) ++kept;
       }
     }

@@ -1,8 +1,11 @@
 #include "travel/PXMoveEndService.h"
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/PXNotification.h"
 #include "core/move/PXMoveContext.h"
@@ -37,54 +40,48 @@ std::string PXMoveEndService::quitText(int type) {
 void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion complete) {
   PXMoveContext& context = PXMoveContext::sharedInstance();
   if (!context.isMoving()) return;
-  // A callback of the old request may be what ends the trip again.
-  PXGenericRequest::discard(std::move(quitRequest_));
-  forgetQuitArchive();
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  // An end whose first attempt has not been answered is replaced: its
+  // callbacks, one of which may end the trip again, never run.
+  owed.drop(std::exchange(quitKey_, 0));
   const int32_t moveId = context.move_id();
   PXParams params{{"pos", context.curr_pos().toDictionary()},
                   {"context", context.toDictionaryWithKeys({"latest_expect", "delay_times", "time_used"})},
                   {"arrived", context.is_arrived() ? 1 : 0}};
-  if (PXOwedRequests::sharedInstance().anyPending(
-          [moveId](const PXGenericRequest& request) { return isChangeOf(request, moveId); })) {
-    // The trip's delays or estimates have not reached the server: its end
-    // must not overtake them. It is owed from now on and goes after them;
+  if (owed.anyPending([moveId](const PXGenericRequest& request) { return isChangeOf(request, moveId); })) {
+    // The trip's delays or estimates have not reached the server: the end
+    // may wait for an attempt of theirs on its way. It is owed from now on;
     // the trip ends here at once, as after an end that found no answer.
     sendKeptEnd(moveId, std::move(params), SignIn::current());
     if (complete) complete(PXResult(), PXGenericRequest::kNoNetwork, PXGenericRequest::kNoNetworkMessage);
     realQuitMove();
     return;
   }
-  quitRequest_ = PXGenericRequest::create("move/" + std::to_string(moveId) + "/end", std::move(params));
+  auto request = PXGenericRequest::create("move/" + std::to_string(moveId) + "/end", std::move(params));
+  request->setSync(inBackground);
 
   if (kit::Window* window = kit::Application::shared().keyWindow()) {
     PXProgressOverlay::showHUDAddedTo(*window, true)->setLabelText(quitText(context.type()));
   }
 
   // Guardians are owed the end: it is stored before its first attempt, goes
-  // as the person who ran the trip, and is never repeated by the transport
-  // on its own (the app decides what goes again).
-  quitArchive_ = PXOwedRequests::sharedInstance().storeForMaker(*quitRequest_, kRetryLevel);
-  PXGenericRequest* request = quitRequest_.get();
-  // Safe: the request belongs to this service, which lives as long as the
-  // context, and a cancelled or destroyed request never calls back.
-  quitRequest_->onComplete = [this, request, moveId, complete = std::move(complete)](
-                                 const PXResult& result, int errNo, const std::string& message) {
+  // as the person who ran the trip, and is sent again until the server has
+  // it, whatever becomes of the trip here. The trip ends here once the first
+  // attempt has its outcome.
+  PXOwedRequests::Handlers handlers = endHandlers(moveId);
+  auto answered = std::make_shared<bool>(false);
+  handlers.onFirstOutcome = [weak = weakFactory_.weakPtr(), answered, complete = std::move(complete)](
+                                const PXResult& result, int errNo, const std::string& message) {
+    *answered = true;
+    PXMoveEndService* self = weak.get();
+    if (!self) return;
+    self->quitKey_ = 0;
     if (complete) complete(result, errNo, message);
-    if (PXGenericRequest::isDeliveryOpen(errNo, request->httpStatus())) {
-      // Sent again until the server has it, whatever becomes of the trip here.
-      PXOwedRequests::sharedInstance().sendAgainLater(request->copyForResend(), std::exchange(quitArchive_, {}),
-                                                      endHandlers(moveId), kRetryLevel);
-    } else {
-      forgetQuitArchive();
-      PXMoveContext::sharedInstance().noteEndDelivered(moveId);
-    }
-    realQuitMove();
+    self->realQuitMove();
   };
-  if (inBackground) {
-    quitRequest_->doSynchGet();
-  } else {
-    quitRequest_->doGet();
-  }
+  // An outcome may come before send() returns (no network).
+  const uint64_t key = owed.send(std::move(request), kRetryLevel, std::move(handlers));
+  if (!*answered) quitKey_ = key;
 }
 
 void PXMoveEndService::realQuitMove() {
@@ -150,8 +147,7 @@ void PXMoveEndService::endForSignOut() {
     return;
   }
   // An end in flight answers for a sign-in about to go: this one replaces it.
-  PXGenericRequest::discard(std::move(quitRequest_));
-  forgetQuitArchive();
+  PXOwedRequests::sharedInstance().drop(std::exchange(quitKey_, 0));
   context.setIs_arrived(false);
   sendKeptEnd(moveId,
               PXParams{{"pos", context.curr_pos().toDictionary()},
@@ -176,7 +172,8 @@ bool PXMoveEndService::isChangeOf(const PXGenericRequest& request, int32_t moveI
 
 PXOwedRequests::Handlers PXMoveEndService::endHandlers(int32_t moveId) {
   PXOwedRequests::Handlers handlers;
-  // A trip's delays and estimates reach the server before its end.
+  // A trip's delays and estimates never land after its end: it waits for an
+  // attempt of theirs on its way, and drops the others when it goes.
   handlers.follows = [moveId](const PXGenericRequest& other) { return isChangeOf(other, moveId); };
   // Once the server has the end, nothing more is sent about the trip.
   handlers.onEnded = [moveId](const PXResult&, int, const std::string&) {
@@ -186,12 +183,10 @@ PXOwedRequests::Handlers PXMoveEndService::endHandlers(int32_t moveId) {
 }
 
 void PXMoveEndService::adoptSavedRequests() {
-  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
-  for (int level : {PXOwedRequests::kTripChangeLevel, kRetryLevel}) {
-    owed.adopt(
-        level, [](const PXGenericRequest& request) { return isOwedToGuardians(request.url()); },
-        savedRequestHandlers);
-  }
+  // Read together, so that a trip's changes are taken up before its end.
+  PXOwedRequests::sharedInstance().adopt(
+      std::vector<int>{PXOwedRequests::kTripChangeLevel, kRetryLevel},
+      [](const PXGenericRequest& request) { return isOwedToGuardians(request.url()); }, savedRequestHandlers);
 }
 
 PXOwedRequests::Handlers PXMoveEndService::savedRequestHandlers(const PXGenericRequest& request) {
@@ -224,8 +219,4 @@ bool PXMoveEndService::isOwedToGuardians(std::string_view url) {
     if (PXMoveContext::tripOfRequest(url, what).has_value()) return true;
   }
   return false;
-}
-
-void PXMoveEndService::forgetQuitArchive() {
-  PXOwedRequests::sharedInstance().forgetRecord(std::exchange(quitArchive_, {}));
 }

@@ -14,9 +14,9 @@
 #include "kit/base/WeakPtr.h"
 
 // Ends the running protected trip: tells the server the trip is over (an end
-// is in the retry store before its first attempt, and one whose attempt may
-// not have arrived is sent again by PXOwedRequests), then ends it on the
-// phone whatever the answer, and announces the end with
+// is owed work of PXOwedRequests: in its store before its first attempt, and
+// sent again while delivery is open), then, once its first attempt has an
+// outcome, ends it on the phone whatever the answer, and announces the end with
 // "MOVE_ID_CHANGE" {0} and "FORCE_MOVE_DONE" {move_id, move_type}. While the
 // request runs, a progress overlay covers the key window. One per AppContext;
 // main thread only.
@@ -46,8 +46,9 @@ class PXMoveEndService {
   PXMoveEndService& operator=(const PXMoveEndService&) = delete;
 
   // Ends the running trip; nothing at all, `complete` included, without one.
-  // `inBackground` sends on the calling thread (the answer still comes on the
-  // main loop). An end in flight is cancelled: only the last call completes.
+  // `inBackground` sends the first attempt on the calling thread (the answer
+  // still comes on the main loop). An end whose first attempt is in flight is
+  // cancelled: only the last call completes.
   // `complete` runs first when the answer comes, before the trip ends here.
   void sendQuitRequestInBackground(bool inBackground, Completion complete);
   // Ends the trip on the phone and announces it.
@@ -80,27 +81,24 @@ class PXMoveEndService {
 
   // The overlay text for a trip of `type`.
   static std::string quitText(int type);
-  PXGenericRequest* quitRequest() const { return quitRequest_.get(); }
 
  private:
   // Sends an end that nobody waits for, kept until answered.
   static void sendKeptEnd(int32_t moveId, PXParams params, const SignIn& signIn);
   // Whether `request` is a delay or an estimate of trip `moveId`.
   static bool isChangeOf(const PXGenericRequest& request, int32_t moveId);
-  // How an end of trip `moveId` is sent: after the trip's changes owed, and
-  // nothing more about the trip once it is delivered.
+  // How an end of trip `moveId` is sent: never before an attempt of the
+  // trip's changes on its way, superseding the others, and nothing more about
+  // the trip once it is delivered.
   static PXOwedRequests::Handlers endHandlers(int32_t moveId);
   // The handlers of a request an earlier run left, taken up at launch.
   static PXOwedRequests::Handlers savedRequestHandlers(const PXGenericRequest& request);
-  // Removes the archive of an end not sent again (answered, or replaced).
-  void forgetQuitArchive();
 
   void startAnswered();
   // Ends the orphaned starts' trips once no start is in flight.
   void endOrphanedTrips();
 
-  std::unique_ptr<PXGenericRequest> quitRequest_;
-  std::string quitArchive_;  // the stored end of quitRequest_, until its answer
+  uint64_t quitKey_ = 0;  // the end (PXOwedRequests) until its first attempt's outcome
   int startsInFlight_ = 0;
   std::vector<std::pair<int32_t, SignIn>> orphanedTrips_;
   kit::WeakPtrFactory<PXMoveEndService> weakFactory_{this};  // Last member.

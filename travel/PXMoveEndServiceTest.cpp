@@ -15,6 +15,7 @@
 #include "core/net/PXOwedRequests.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXFastServiceNetWorkState.h"
+#include "kit/base/Files.h"
 #include "kit/base/Json.h"
 #include "kit/net/testing/FakeReachability.h"
 #include "testsupport/PXRestartedRun.h"
@@ -159,7 +160,7 @@ TEST_F(PXMoveEndServiceTest, WithoutATripNothingHappens) {
   EXPECT_THAT(server().requests(), IsEmpty());
   EXPECT_FALSE(hasOverlay());
   EXPECT_THAT(events, IsEmpty());
-  EXPECT_EQ(service().quitRequest(), nullptr);
+  EXPECT_EQ(PXOwedRequests::sharedInstance().pendingCount(), 0u);
 }
 
 TEST_F(PXMoveEndServiceTest, FailuresEndTheTripAndOnlyUndeliveredRequestsAreQueued) {
@@ -298,49 +299,111 @@ TEST_F(PXMoveEndServiceTest, AnUnknownServerTripIsEndedAtStartUpWithAnEmptyConte
   EXPECT_FALSE(context().isMoving());
 }
 
-// What a killed run owed guardians (a delay, an end, an answer) is taken up
-// at the next launch and sent again during that run, while the server is
-// down and after, as the person who made it, until the server has it.
-// An estimate the server is too busy to take, then the quit: the end waits
-// for the estimate (the trip ends on the phone at once), and once the server
-// has the end nothing more about the trip is sent.
-TEST_F(PXMoveEndServiceTest, ATripsChangesReachTheServerBeforeItsEndAndNothingAfterIt) {
-  const std::string estimate = "move/57/reschedule";
-  const std::string end = "move/57/end";
-  const std::string delay = "move/57/delay";
-  server().reply(estimate, Reply::raw("<html>busy</html>", "text/html", 503));
-  server().reply(end, Reply::envelope(0));
-  server().reply(delay, Reply::envelope(0));
-  startTrip(57, 1);
-  PXMoveRescheduleService::sharedInstance().sendMoveReschedule(120);
-  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(estimate) == 1; }));
-  ASSERT_TRUE(waitForReplies());
-  env().runUntilIdle();
+// A trip's change never lands after its end, nor holds the end longer than
+// an attempt of its own already on its way: a delay the server keeps
+// answering with pages is dropped when the end goes (the end supersedes it);
+// one whose attempt is on its way is waited for, then dropped all the same.
+// The trip ends on the phone at once. Once the server has the end, nothing
+// more about the trip is sent.
+TEST_F(PXMoveEndServiceTest, AnEndWaitsOnlyForAChangesAttemptOnItsWayAndSupersedesTheRest) {
+  for (const bool onItsWay : {false, true}) {
+    SCOPED_TRACE(onItsWay ? "an attempt on its way" : "waiting for its next attempt");
+    const int32_t moveId = onItsWay ? 58 : 57;
+    const std::string end = "move/" + std::to_string(moveId) + "/end";
+    const std::string delay = "move/" + std::to_string(moveId) + "/delay";
+    server().clearRequests();
+    startTrip(moveId, 1);
+    server().reply(end, Reply::envelope(0));
+    server().reply(delay, Reply::raw("<html>busy</html>", "text/html", 500));
+    if (onItsWay) server().stall(delay);
+    PXOwedRequests::sharedInstance().send(PXGenericRequest::create(delay, PXParams{{"delay", 600}}),
+                                          PXOwedRequests::kTripChangeLevel,
+                                          PXMoveRescheduleService::tripChangeHandlers(moveId));
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(delay) == 1; }));
+    ASSERT_TRUE(waitForReplies());
+    env().runUntilIdle();
 
-  quit();
-  env().runUntilIdle();
-  EXPECT_EQ(context().move_id(), 0);
-  EXPECT_FALSE(overlayText());
-  EXPECT_EQ(server().requestCount(end), 0u);
-  server().reply(estimate, Reply::envelope(0));
-  env().fastForwardBy(kit::seconds(PXOwedRequests::kFirstRetryDelay));
-  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(end) == 1; }));
-  ASSERT_TRUE(waitForReplies());
-  env().runUntilIdle();
-  std::vector<std::string> order;
-  for (const auto& request : server().requests()) {
-    if (request.path.starts_with("move/57/")) order.push_back(request.path);
+    quit();
+    EXPECT_EQ(context().move_id(), 0);
+    EXPECT_FALSE(overlayText());
+    if (onItsWay) {
+      env().runUntilIdle();
+      EXPECT_EQ(server().requestCount(end), 0u);
+      server().release(delay);
+    }
+    // No virtual time moves: the end goes without waiting for a later attempt.
+    ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+    EXPECT_EQ(server().requestCount(end), 1u);
+    std::vector<std::string> order;
+    for (const auto& request : server().requests()) order.push_back(request.path);
+    EXPECT_THAT(order, ElementsAre(delay, end));
+    env().fastForwardBy(kit::seconds(3 * 60));
+    EXPECT_EQ(server().requestCount(delay), 1u);
+    EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
   }
-  EXPECT_EQ(order.back(), end);
-  EXPECT_EQ(server().requestCount(estimate), 2u);
 
   // A change of that trip owed after its end was delivered (taken up late).
+  const std::string delay = "move/57/delay";
+  server().reply(delay, Reply::envelope(0));
   PXOwedRequests::sharedInstance().send(PXGenericRequest::create(delay, PXParams{{"delay", 600}}),
                                         PXOwedRequests::kTripChangeLevel,
                                         PXMoveRescheduleService::tripChangeHandlers(57));
   env().fastForwardBy(kit::seconds(3 * 60));
   EXPECT_EQ(server().requestCount(delay), 0u);
   EXPECT_EQ(PXOwedRequests::sharedInstance().pendingCount(), 0u);
+  EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
+}
+
+// The end's first attempt is the outbox's own: a take-up of the records
+// left by an earlier run, while that attempt is on its way, neither sends
+// the end a second time nor removes its record.
+TEST_F(PXMoveEndServiceTest, ATakeUpWhileTheEndsFirstAttemptIsOnItsWayLeavesItAlone) {
+  const std::string end = "move/57/end";
+  startTrip(57, 1);
+  server().stall(end);
+  server().reply(end, Reply::envelope(0));
+  quit();
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(end) == 1; }));
+  std::optional<size_t> adopted;
+  PXOwedRequests::sharedInstance().adopt(
+      PXMoveEndService::kRetryLevel, [](const PXGenericRequest&) { return true; }, {},
+      [&](size_t n) { adopted = n; });
+  ASSERT_TRUE(env().runUntil([&] { return adopted.has_value(); }));
+  EXPECT_EQ(*adopted, 0u);
+  EXPECT_THAT(PXRetryArchiveLevels(), ElementsAre(PXMoveEndService::kRetryLevel));
+  server().release(end);
+  ASSERT_TRUE(env().runUntil([&] { return events.size() == 3; }));
+  EXPECT_EQ(events, ended(0, 57, 1));
+  EXPECT_EQ(server().requestCount(end), 1u);
+  EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
+}
+
+// At launch, the delay a killed run left for a trip goes before that trip's
+// end, however many older records are read with them.
+TEST_F(PXMoveEndServiceTest, AtLaunchATripsDelayGoesBeforeItsEnd) {
+  const std::string outbox = PXOwedRequests::sharedInstance().folder();
+  const auto leave = [&](const std::string& name, const std::string& path) {
+    auto request = PXGenericRequest::create(path, PXParams{{"delay", 600}});
+    ASSERT_TRUE(kit::writeFileAtomically(kit::joinPath(outbox, name), request->archive()));
+  };
+  for (int i = 0; i < 100; ++i) {
+    leave("1_" + std::to_string(1700000000 + i) + "_1_1.110", "move/" + std::to_string(100 + i) + "/delay");
+  }
+  const std::string delay = "move/57/delay";
+  const std::string end = "move/57/end";
+  leave("1_1700001000_1_1.110", delay);
+  leave("2_1700001001_1_1.110", end);
+  server().replyUnder("move/", [](const PXFakeAppServer::Request&) { return Reply::envelope(0); });
+  server().stall(delay);
+  PXMoveEndService::adoptSavedRequests();
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(delay) == 1; }));
+  server().release(delay);
+  ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+  std::vector<std::string> order;
+  for (const auto& request : server().requests()) {
+    if (request.path.starts_with("move/57/")) order.push_back(request.path);
+  }
+  EXPECT_THAT(order, ElementsAre(delay, end));
   EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
 }
 
@@ -382,6 +445,9 @@ TEST(PXMoveEndServiceRestartTest, AnEndAKilledRunLeftForTheTripThisRunShowsRunni
   EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
 }
 
+// What a killed run owed guardians (a delay, an end, an answer) is taken up
+// at the next launch and sent again during that run, while the server is
+// down and after, as the person who made it, until the server has it.
 TEST(PXMoveEndServiceRestartTest, WhatAKilledRunOwedGuardiansIsSentInTheNextRunUntilItArrives) {
   kit::testing::TestEnvironment env;
   PXFakeAppServer server;

@@ -47,6 +47,8 @@ bool uploadFileExists(const PXGenericRequest& request) {
 constexpr char kFolderName[] = "Outbox";
 constexpr char kAsideFolder[] = "aside";
 constexpr char kPartialFolder[] = ".partial";
+// Notes of archives moved from the retry queue's folder that could not be removed there.
+constexpr char kMovedFolder[] = "moved";
 constexpr char kRecordSuffix[] = ".110";
 // The record's own fields beside the request's.
 constexpr char kRecordKey[] = "outbox";
@@ -92,11 +94,24 @@ std::string recordFileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A folder of the outbox's own at `path`: whatever else stands there (a
+// file, a link that could lead elsewhere) is junk, replaced by a folder.
+bool ensureOwnFolder(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_type type = std::filesystem::symlink_status(path, error).type();
+  if (type == std::filesystem::file_type::directory) return true;
+  if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none) {
+    KIT_LOG(kWarning) << "outbox: " << recordFileName(path) << " was no folder; replaced";
+    std::filesystem::remove(path, error);
+  }
+  return kit::makeDirectories(path, 0700);
+}
+
 // Moves a record no request can be made of out of the way, once: later
 // launches neither read nor log it again.
 void setAside(const std::string& folder, const std::string& path, const char* why) {
   const std::string aside = kit::joinPath(folder, kAsideFolder);
-  kit::makeDirectories(aside);
+  ensureOwnFolder(aside);
   if (std::rename(path.c_str(), kit::joinPath(aside, recordFileName(path)).c_str()) == 0) {
     KIT_LOG(kWarning) << "outbox: " << recordFileName(path) << " set aside (" << why << ")";
   }
@@ -116,6 +131,20 @@ PXOwedRequests::PXOwedRequests() {
   });
   terminationObservation_ = center.addObserver(kit::ApplicationNotification::kWillTerminate,
                                                [this](const kit::Notification&) { storeWhatIsNotStored(); });
+  removeLeftTemporaries();
+}
+
+void PXOwedRequests::removeLeftTemporaries() {
+  // One app per home: nobody else writes there now. A few files at most.
+  const std::string partial = kit::joinPath(folder_, kPartialFolder);
+  std::error_code error;
+  if (std::filesystem::symlink_status(partial, error).type() != std::filesystem::file_type::directory) return;
+  size_t removed = 0;
+  for (auto it = std::filesystem::directory_iterator(partial, error); !error && it != std::filesystem::directory_iterator();
+       it.increment(error)) {
+    if (kit::removeFile(it->path().string())) ++removed;
+  }
+  if (removed > 0) KIT_LOG(kInfo) << "outbox: " << removed << " temporary records of an earlier run removed";
 }
 
 // What is in flight is cancelled with the context (the process ends); the
@@ -149,7 +178,7 @@ std::string PXOwedRequests::writeRecord(const PXGenericRequest& request, int lev
     return path;
   }
   const std::string partial = kit::joinPath(outbox, kPartialFolder);
-  kit::makeDirectories(partial);
+  ensureOwnFolder(partial);
   static std::atomic<uint64_t> sequence{0};
   const std::string temporary = kit::joinPath(partial, std::to_string(getpid()) + "-" + std::to_string(sequence++));
   // A record carries the sign-in token of the person who made the request.
@@ -182,6 +211,8 @@ PXOwedRequests::Entry& PXOwedRequests::add(std::unique_ptr<PXGenericRequest> pro
   // never repeated by the transport, and always with the same id.
   entry.prototype->captureIdentity();
   entry.prototype->setFreshConnection(true);
+  // Only a first attempt may be synchronous (send()); the record never is.
+  entry.prototype->setSync(false);
   if (entry.prototype->idempotencyKey().empty()) entry.prototype->setIdempotencyKey(newRecordId());
   entry.recordPath = std::move(recordPath);
   entry.stored = !entry.recordPath.empty();
@@ -217,16 +248,21 @@ uint64_t PXOwedRequests::keep(std::unique_ptr<PXGenericRequest> request, int lev
   return entry.key;
 }
 
-void PXOwedRequests::sendKept(uint64_t key) {
+void PXOwedRequests::sendKept(uint64_t key) { start(key, /*first=*/true); }
+
+void PXOwedRequests::start(uint64_t key, bool first) {
   auto it = find(key);
   if (it == entries_.end() || it->started) return;
   it->started = true;
+  it->first = first;
   sendAttempt(*it);
 }
 
 uint64_t PXOwedRequests::send(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers) {
+  const bool sync = request && request->sync();
   const uint64_t key = keep(std::move(request), level, std::move(handlers));
-  sendKept(key);
+  if (auto it = find(key); it != entries_.end()) it->firstAttemptSync = sync;
+  start(key, /*first=*/false);
   return key;
 }
 
@@ -235,35 +271,12 @@ bool PXOwedRequests::isStored(uint64_t key) const {
   return it != entries_.end() && it->stored;
 }
 
-std::string PXOwedRequests::storeForMaker(PXGenericRequest& request, int level) {
-  request.captureIdentity();
-  request.setFreshConnection(true);
-  if (request.idempotencyKey().empty()) request.setIdempotencyKey(newRecordId());
-  const std::string path = writeRecord(request, level, kit::Time::now().secondsSince1970(), {});
-  if (path.empty()) KIT_LOG(kWarning) << "outbox: cannot store " << request.url();
-  return path;
-}
-
-void PXOwedRequests::forgetRecord(const std::string& path) {
-  if (path.empty()) return;
-  kit::removeFile(path);
-  kit::syncFolder(folder_);
-}
-
-uint64_t PXOwedRequests::sendAgainLater(std::unique_ptr<PXGenericRequest> request, std::string recordPath,
-                                        Handlers handlers, int level) {
-  if (!request) return 0;
-  if (!recordPath.empty()) level = PXFastServiceRequest::levelOfFile(recordPath);
-  Entry& entry =
-      add(std::move(request), level, std::move(recordPath), kit::Time::now().secondsSince1970(), std::move(handlers));
-  entry.started = true;
-  entry.attempts = 1;
-  entry.lastAttempt = kit::Clock::current().nowTicks();
-  scheduleRetry(entry);
-  return entry.key;
-}
-
 void PXOwedRequests::adopt(int level, Match matches, HandlersFor handlersFor, std::function<void(size_t)> done) {
+  adopt(std::vector<int>{level}, std::move(matches), std::move(handlersFor), std::move(done));
+}
+
+void PXOwedRequests::adopt(std::vector<int> levels, Match matches, HandlersFor handlersFor,
+                           std::function<void(size_t)> done) {
   const std::string outbox = folder();
   // Safe: the worker queue finishes before the context destroys this owner,
   // and the result reaches it only while it lives.
@@ -271,7 +284,7 @@ void PXOwedRequests::adopt(int level, Match matches, HandlersFor handlersFor, st
       weakFactory_.weakPtr(),
       [this, matches = std::move(matches), handlersFor = std::move(handlersFor), done = std::move(done)](
           std::vector<Found> found) { this->takeUp(std::move(found), matches, handlersFor, done); });
-  kit::WorkerQueue::post([outbox, level, takeUp = std::move(takeUp)] {
+  kit::WorkerQueue::post([outbox, levels = std::move(levels), takeUp = std::move(takeUp)] {
     std::vector<std::string> paths;
     std::error_code error;
     // A read error ends the listing; what was listed is still taken up.
@@ -280,7 +293,9 @@ void PXOwedRequests::adopt(int level, Match matches, HandlersFor handlersFor, st
       const std::string name = it->path().filename().string();
       std::error_code typeError;
       if (!name.ends_with(kRecordSuffix) || !it->is_regular_file(typeError)) continue;
-      if (PXFastServiceRequest::levelOfFile(name) == level) paths.push_back(it->path().string());
+      if (std::find(levels.begin(), levels.end(), PXFastServiceRequest::levelOfFile(name)) != levels.end()) {
+        paths.push_back(it->path().string());
+      }
     }
     if (error) KIT_LOG(kWarning) << "outbox: listing stopped: " << error.message();
     std::vector<Found> found;
@@ -302,8 +317,13 @@ void PXOwedRequests::adopt(int level, Match matches, HandlersFor handlersFor, st
       const double madeAt = made.isNumber() ? made.doubleValue() : secondsInName(recordFileName(path));
       found.push_back({path, std::shared_ptr<PXGenericRequest>(std::move(request)), madeAt});
     }
-    // Newest first: with many waiting, the latest alarm goes before old ones.
-    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.madeAt > b.madeAt; });
+    // Lower levels first (a trip's changes before its end), then the newest:
+    // with many waiting, the latest alarm goes before old ones.
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+      const int levelA = PXFastServiceRequest::levelOfFile(a.path);
+      const int levelB = PXFastServiceRequest::levelOfFile(b.path);
+      return levelA != levelB ? levelA < levelB : a.madeAt > b.madeAt;
+    });
     takeUp(std::move(found));
   });
 }
@@ -327,18 +347,29 @@ void PXOwedRequests::takeUp(std::vector<Found> found, const Match& matches, cons
     // kept for every later attempt, in this run and the next.
     if (!hadId) store(entry);
     held.insert(item.path);
-    entry.started = true;
-    sendAttempt(entry);
+    const uint64_t key = entry.key;
     ++adopted;
+    start(key, /*first=*/false);
   }
   if (adopted > 0) KIT_LOG(kInfo) << "outbox: " << adopted << " left by an earlier run sent again";
   if (done) done(adopted);
 }
 
+bool PXOwedRequests::removeFromRetryFolder(const std::string& path) const {
+  if (retryFolderUnwritable_) {
+    errno = EACCES;
+    return false;
+  }
+  return kit::removeFile(path);
+}
+
 void PXOwedRequests::moveArchivesLeftInRetryQueue(const Match& isOwed) {
-  const std::string network = PXFastServiceRequest::sharedInstance().cacheDirectoryName();
+  PXFastServiceRequest& queue = PXFastServiceRequest::sharedInstance();
+  const std::string network = queue.cacheDirectoryName();
   const std::string outbox = folder();
+  const std::string movedNotes = kit::joinPath(outbox, kMovedFolder);
   size_t moved = 0;
+  std::set<std::string> stillThere;
   std::error_code error;
   for (auto it = std::filesystem::directory_iterator(network, error); !error && it != std::filesystem::directory_iterator();
        it.increment(error)) {
@@ -351,6 +382,18 @@ void PXOwedRequests::moveArchivesLeftInRetryQueue(const Match& isOwed) {
       continue;
     }
     const std::string from = it->path().string();
+    const std::string note = kit::joinPath(movedNotes, name);
+    if (kit::fileExists(note)) {
+      // Moved by an earlier launch: the outbox has it, or has delivered it.
+      // Removed now if it can be; else no pass of this run may send it.
+      if (removeFromRetryFolder(from)) {
+        kit::removeFile(note);
+      } else {
+        stillThere.insert(name);
+        queue.claim(from);
+      }
+      continue;
+    }
     const std::optional<std::string> text = PXFastServiceRequest::readArchive(from);
     const std::unique_ptr<PXGenericRequest> request = text ? PXGenericRequest::unarchive(*text) : nullptr;
     if (!request || !isOwed(*request)) continue;
@@ -360,8 +403,19 @@ void PXOwedRequests::moveArchivesLeftInRetryQueue(const Match& isOwed) {
       const std::string to =
           kit::joinPath(outbox, (n == 0 ? stem : stem + "-" + std::to_string(n)) + kRecordSuffix);
       if (link(from.c_str(), to.c_str()) == 0) {
-        kit::removeFile(from);
-        ++moved;
+        if (removeFromRetryFolder(from)) {
+          ++moved;
+        } else if (ensureOwnFolder(movedNotes) && kit::writeFileAtomically(note, "", 0600)) {
+          // The original stays where the app cannot remove it: the outbox
+          // sends the moved one, once, and the queue's passes never send it.
+          KIT_LOG(kWarning) << "outbox: " << name << " moved, but cannot be removed from the retry queue";
+          stillThere.insert(name);
+          queue.claim(from);
+          ++moved;
+        } else {
+          // Not moved after all: the queue sends it, as before.
+          kit::removeFile(to);
+        }
         break;
       }
       if (errno != EEXIST) {
@@ -370,7 +424,16 @@ void PXOwedRequests::moveArchivesLeftInRetryQueue(const Match& isOwed) {
       }
     }
   }
-  if (error) KIT_LOG(kWarning) << "outbox: listing the retry queue stopped: " << error.message();
+  if (error) {
+    KIT_LOG(kWarning) << "outbox: listing the retry queue stopped: " << error.message();
+  } else {
+    // A note whose archive has gone from the retry queue's folder is no longer needed.
+    std::error_code notesError;
+    for (auto it = std::filesystem::directory_iterator(movedNotes, notesError);
+         !notesError && it != std::filesystem::directory_iterator(); it.increment(notesError)) {
+      if (!stillThere.count(it->path().filename().string())) kit::removeFile(it->path().string());
+    }
+  }
   if (moved == 0) return;
   kit::syncFolder(outbox);
   kit::syncFolder(network);
@@ -378,6 +441,9 @@ void PXOwedRequests::moveArchivesLeftInRetryQueue(const Match& isOwed) {
 }
 
 void PXOwedRequests::sendAttempt(Entry& entry) {
+  // Out of the turn queue whatever comes next: it goes, is held, ends, or
+  // queues again below. Its turn is never taken again while it cannot go.
+  entry.waitingForTurn = false;
   if (mustWait(entry)) {
     entry.held = true;
     return;
@@ -393,22 +459,49 @@ void PXOwedRequests::sendAttempt(Entry& entry) {
   }
   // A record that could not be written is tried again at every attempt.
   if (!entry.stored) store(entry);
-  if (inFlight_ >= kMostInFlight) {
+  if (!entry.first && inFlight_ >= kMostInFlight) {
     entry.waitingForTurn = true;
     return;
   }
-  entry.waitingForTurn = false;
+  dropSuperseded(entry);
   ++entry.attempts;
   ++inFlight_;
   entry.attemptStarted = kit::Clock::current().nowTicks();
   // A request object is sent once: each attempt is a copy.
   entry.attempt = entry.prototype->copyForResend();
   PXGenericRequest& attempt = *entry.attempt;
+  attempt.setSync(entry.firstAttemptSync && entry.attempts == 1);
   // Safe: the attempt belongs to this owner, and a destroyed request never calls back.
   attempt.onComplete = [this, key = entry.key](const PXResult& result, int errNo, const std::string& msg) {
     attemptFinished(key, result, errNo, msg);
   };
   attempt.sendRequest();
+}
+
+void PXOwedRequests::dropSuperseded(const Entry& entry) {
+  if (!entry.handlers.follows) return;
+  std::vector<uint64_t> superseded;
+  for (const Entry& other : entries_) {
+    if (other.key != entry.key && !other.attempt && entry.handlers.follows(*other.prototype)) {
+      superseded.push_back(other.key);
+    }
+  }
+  for (uint64_t key : superseded) {
+    auto it = find(key);
+    if (it == entries_.end()) continue;
+    KIT_LOG(kInfo) << "owed request " << it->prototype->url() << " dropped: " << entry.prototype->url()
+                   << " supersedes it";
+    end(it);
+  }
+}
+
+void PXOwedRequests::tellFirstOutcome(Entry& entry, const PXResult& result, int errNo, const std::string& msg) {
+  if (entry.toldFirstOutcome) return;
+  entry.toldFirstOutcome = true;
+  if (!entry.handlers.onFirstOutcome) return;
+  // It may end or replace this very request: called from a copy, last.
+  const auto told = entry.handlers.onFirstOutcome;
+  told(result, errNo, msg);
 }
 
 void PXOwedRequests::startNextWaiting() {
@@ -423,6 +516,7 @@ void PXOwedRequests::startNextWaiting() {
       }
     }
     if (next == entries_.end()) return;
+    // It leaves the queue: it goes, or is held or ended.
     sendAttempt(*next);
   }
 }
@@ -443,26 +537,36 @@ void PXOwedRequests::attemptFinished(uint64_t key, const PXResult& result, int e
   // It is inside its own callback: destroyed once that has returned.
   PXGenericRequest::discard(std::move(entry.attempt));
   --inFlight_;
-  if (errNo != PXGenericRequest::kNoNetwork) entry.lastAttempt = entry.attemptStarted;
-  // A turn freed: the next waiting request goes, after this outcome is handled.
+  const bool wentOut = errNo != PXGenericRequest::kNoNetwork;
+  if (wentOut) entry.lastAttempt = entry.attemptStarted;
+  // A turn freed: the next waiting request goes, after this outcome is handled;
+  // so do those that waited for this attempt.
   kit::MainQueue::post(weakFactory_.bind(&PXOwedRequests::startNextWaiting));
+  if (std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.held; })) {
+    kit::MainQueue::post(weakFactory_.bind(&PXOwedRequests::releaseHeld));
+  }
   if (entry.dropped) {
     end(it);
     return;
   }
   if (resendWithPresentToken(entry, errNo)) return;
   if (!PXGenericRequest::isDeliveryOpen(errNo, status)) {
-    const Handlers handlers = entry.handlers;
+    Handlers handlers = entry.handlers;
+    const bool tellFirst = !entry.toldFirstOutcome;
     end(it);
     if (handlers.onEnded) handlers.onEnded(result, errNo, msg);
+    if (tellFirst && handlers.onFirstOutcome) handlers.onFirstOutcome(result, errNo, msg);
     return;
   }
   KIT_LOG(kInfo) << "owed request " << entry.prototype->url() << " not delivered (" << errNo << " " << msg << ")";
-  scheduleRetry(entry);
-  if (entry.attempts == 1 && entry.handlers.onRetrying) {
+  scheduleRetry(entry, wentOut);
+  if (entry.toldFirstOutcome) return;
+  if (entry.handlers.onRetrying) {
     const auto retrying = entry.handlers.onRetrying;
     retrying(errNo, msg);
   }
+  // onRetrying may have dropped it.
+  if (auto again = find(key); again != entries_.end()) tellFirstOutcome(*again, result, errNo, msg);
 }
 
 bool PXOwedRequests::resendWithPresentToken(Entry& entry, int errNo) {
@@ -483,9 +587,10 @@ bool PXOwedRequests::resendWithPresentToken(Entry& entry, int errNo) {
   return true;
 }
 
-void PXOwedRequests::scheduleRetry(Entry& entry) {
+void PXOwedRequests::scheduleRetry(Entry& entry, bool wentOut) {
   const double delay = entry.retryDelay;
   entry.retryDelay = std::min(entry.retryDelay * 2, kLongestRetryDelay);
+  if (wentOut) entry.notBefore = kit::Clock::current().nowTicks() + kit::seconds(delay);
   // Safe: the timer belongs to the entry, which this owner holds.
   entry.retryTimer.start(kit::seconds(delay), [this, key = entry.key] {
     auto again = find(key);
@@ -535,9 +640,10 @@ void PXOwedRequests::sendWaitingNow() {
   const kit::TimeTicks now = kit::Clock::current().nowTicks();
   std::vector<uint64_t> waiting;
   for (Entry& entry : entries_) {
-    // A network that comes and goes would otherwise send at every return.
-    const bool recent = entry.lastAttempt && now - *entry.lastAttempt < kit::seconds(kFirstRetryDelay);
-    if (entry.retryTimer.isRunning() && !entry.attempt && !recent) waiting.push_back(entry.key);
+    // Only the waits that attempts refused for want of a network added are
+    // cut short: a network that comes and goes would otherwise send at every return.
+    const bool owesWait = entry.notBefore && now < *entry.notBefore;
+    if (entry.retryTimer.isRunning() && !entry.attempt && !owesWait) waiting.push_back(entry.key);
   }
   // An attempt may end at once (and end its entry): each is looked up again.
   for (uint64_t key : waiting) {
@@ -550,8 +656,9 @@ void PXOwedRequests::sendWaitingNow() {
 
 bool PXOwedRequests::mustWait(const Entry& entry) const {
   if (!entry.handlers.follows) return false;
+  // Only an attempt on its way could land after this one.
   return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& other) {
-    return other.key != entry.key && entry.handlers.follows(*other.prototype);
+    return other.key != entry.key && other.attempt && entry.handlers.follows(*other.prototype);
   });
 }
 
@@ -577,8 +684,10 @@ void PXOwedRequests::endBeforeAttempt(uint64_t key, bool fileGone) {
   }
   KIT_LOG(kWarning) << "owed request " << it->prototype->url() << " ended: its file has gone";
   const Handlers handlers = it->handlers;
+  const bool tellFirst = !it->toldFirstOutcome;
   end(it);
   if (handlers.onEnded) handlers.onEnded(PXResult{}, kUploadFileGone, kUploadFileGoneMessage);
+  if (tellFirst && handlers.onFirstOutcome) handlers.onFirstOutcome(PXResult{}, kUploadFileGone, kUploadFileGoneMessage);
 }
 
 void PXOwedRequests::dropIf(const std::function<bool(const PXGenericRequest&)>& which) {

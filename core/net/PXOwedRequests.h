@@ -21,12 +21,13 @@
 // it. One per AppContext, main thread only.
 // - The outbox: a folder of its own (Library/Outbox, 0700) that the retry
 //   queue's replay pass never reads. Each request is a record there (0600),
-//   written under a temporary name, flushed, linked to its name and the folder
-//   flushed, before its first attempt; keep() writes it when the person
-//   commits, even before it may be sent. A record holds the request, who made
-//   it (uid and token), the trip it belongs to, when it was made and an id of
-//   its own that every attempt carries (the Idempotency-Key header). It is
-//   removed once an answer ends it or its owner drops it.
+//   written under a temporary name (in ".partial", emptied at start: a kill
+//   may leave one there, with a token in it), flushed, linked to its name and
+//   the folder flushed, before its first attempt; keep() writes it when the
+//   person commits, even before it may be sent. A record holds the request,
+//   who made it (uid and token), the trip it belongs to, when it was made and
+//   an id of its own that every attempt carries (the Idempotency-Key header).
+//   It is removed once an answer ends it or its owner drops it.
 // - A record that cannot be written (a full disk, a folder that cannot be
 //   made) is written again at every attempt and at the app's orderly end;
 //   isStored() and Handlers::onStoredChanged say whether it is on disk.
@@ -34,19 +35,25 @@
 //   minute, only while delivery is open (PXGenericRequest::isDeliveryOpen);
 //   any envelope, whatever the HTTP status, or a refusal page ends it. Each
 //   attempt goes on a connection of its own, so the transport never repeats
-//   it by itself. At most kMostInFlight attempts are on their way at once;
-//   the others wait their turn, lower levels and newer records first.
+//   it by itself.
+// - At most kMostInFlight attempts are on their way at once; the others wait
+//   their turn, lower levels and newer records first. What the person has
+//   just committed to and starts with sendKept() (the alarm) is never one of
+//   them: it goes at once, whatever else is on its way. A request that cannot
+//   go when its turn comes (it must wait for another, is no longer wanted, or
+//   its file has gone) leaves the queue, held or ended, and the next goes.
 // - A sign-in refusal (6002, 6015) of a token the same person has replaced by
 //   signing in again is no answer: the request goes again at once with the
 //   present token. It ends with the refusal only when nobody who could send
 //   it is signed in.
 // - Records an earlier run left are taken up (adopt()) and then sent like new
-//   ones. They are listed and read on the worker queue, each up to
+//   ones, lower levels first, so that a trip's changes go before its end.
+//   They are listed and read on the worker queue, each up to
 //   PXFastServiceRequest::kLargestArchive bytes; one that is larger or no
 //   request's record is set aside once (the folder's "aside" subfolder).
 // - When the network comes back, a request waiting for its next attempt goes
-//   at once if its last attempt is older than the first wait; a network that
-//   comes and goes does not shorten the waits.
+//   at once if the wait owed since its last attempt that left the phone is
+//   over: a network that comes and goes never shortens the back-off.
 //
 //   PXOwedRequests::Handlers handlers;
 //   handlers.onEnded = [weak](const PXResult&, int errNo, const std::string& msg) { ... };
@@ -73,9 +80,11 @@ class PXOwedRequests {
     // refusal's code (89998 for a page without an envelope) and its words.
     // A sign-in refusal when nobody who could send it is signed in ends it too.
     std::function<void(const PXResult& result, int errNo, const std::string& msg)> onEnded;
-    // It waits (no attempt) while another request not yet ended is one it
-    // must follow: a trip's end after that trip's changes, a newer answer
-    // after an older one whose attempt is still on its way.
+    // The requests it supersedes: a trip's end those of the trip's changes
+    // not yet delivered, a newer answer an older one. It waits (no attempt)
+    // only while one of them has an attempt on its way, so that it never
+    // lands before that; when it goes, the others are dropped (nobody is
+    // told), never sent after it nor held in front of it.
     std::function<bool(const PXGenericRequest& other)> follows;
     // Changes the request once, before its first attempt here (a request
     // taken up late is marked so).
@@ -86,6 +95,10 @@ class PXOwedRequests {
     // Its record, which could not be written when it was kept (isStored()
     // false then), is on disk now (true).
     std::function<void(bool stored)> onStoredChanged;
+    // The outcome of its first attempt, whatever it is, after onEnded or
+    // onRetrying for the same outcome: what the maker of the request waits
+    // for before going on (it goes on being sent while delivery is open).
+    std::function<void(const PXResult& result, int errNo, const std::string& msg)> onFirstOutcome;
   };
 
   static PXOwedRequests& sharedInstance();
@@ -100,27 +113,19 @@ class PXOwedRequests {
   // identity, and does not send it: the person has committed to it, and a
   // later run takes it up like any other if this one ends first. Returns its key.
   uint64_t keep(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers = {});
-  // Starts sending a request keep() stored (nothing when it has ended or goes already).
+  // Starts sending a request keep() stored (nothing when it has ended or goes
+  // already): what the person has just committed to (the alarm), it goes at
+  // once and in every later attempt, past the limit of attempts on their way.
   void sendKept(uint64_t key);
-  // keep() and sendKept() at once. The request is sent even when its record
-  // cannot be written.
+  // Stores `request` as keep() does and sends it, taking its turn among the
+  // others. The request is sent even when its record cannot be written. One
+  // set synchronous (setSync) has its first attempt sent before send()
+  // returns when its turn is free (its outcome still comes on the main loop);
+  // later attempts, and a later run's, are not synchronous.
   uint64_t send(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers = {});
   // Whether the record of `key` is on disk (false also for a key not pending).
   bool isStored(uint64_t key) const;
 
-  // For a maker that sends the first attempt itself: writes the record of
-  // `request` (an identity and an id are given to it when it has none) and
-  // returns its path, empty when it could not be written. forgetRecord()
-  // removes it once an answer has ended that attempt.
-  std::string storeForMaker(PXGenericRequest& request, int level);
-  void forgetRecord(const std::string& path);
-  // Takes over a request its maker stored (storeForMaker) and sent once
-  // itself, that attempt having left delivery open: sent again after the
-  // first wait, then like one given to send(). The record at `recordPath`
-  // is now this owner's; empty (it could not be written), it is written at
-  // `level` at the next attempt or the app's end.
-  uint64_t sendAgainLater(std::unique_ptr<PXGenericRequest> request, std::string recordPath,
-                          Handlers handlers = {}, int level = 0);
   // Stops sending `key` and removes its record: a newer request replaces it,
   // or the person took it back.
   void drop(uint64_t key);
@@ -134,11 +139,22 @@ class PXOwedRequests {
   using Match = std::function<bool(const PXGenericRequest&)>;
   using HandlersFor = std::function<Handlers(const PXGenericRequest&)>;
   void adopt(int level, Match matches, HandlersFor handlersFor = {}, std::function<void(size_t)> done = {});
+  // The same for several levels read together: lower levels are taken up
+  // first (a trip's changes before its end).
+  void adopt(std::vector<int> levels, Match matches, HandlersFor handlersFor = {},
+             std::function<void(size_t)> done = {});
   // Moves the archives an earlier version left as owed work in the retry
   // queue's folder (at kLevelsLeftInRetryQueue, whose request `isOwed`) into
   // the outbox, where the owners take them up; the others stay for the queue.
+  // An archive that cannot be removed from the retry queue's folder (one the
+  // app cannot write) is moved once, with one id for every later attempt:
+  // the outbox notes it ("moved" subfolder) and claims it from the queue's
+  // passes at every launch, until it has gone from there.
   // At launch, before the retry queue's first pass.
   void moveArchivesLeftInRetryQueue(const Match& isOwed);
+  // Removing an archive from the retry queue's folder fails, as in a folder
+  // the app cannot write (tests run as root).
+  void setRetryFolderUnwritableForTesting(bool unwritable) { retryFolderUnwritable_ = unwritable; }
 
   // Requests not yet ended, all or those to `url`.
   size_t pendingCount() const { return entries_.size(); }
@@ -179,12 +195,18 @@ class PXOwedRequests {
     Handlers handlers;
     bool stored = false;
     bool started = false;  // sendKept() or send(): its attempts may go
+    bool first = false;    // sendKept(): never waits for a turn
+    bool firstAttemptSync = false;
+    bool toldFirstOutcome = false;
     double retryDelay = kFirstRetryDelay;
     int attempts = 0;
     // When the last attempt that went out started (one refused for want of a
     // network never left the phone) and when the one on its way started.
     std::optional<kit::TimeTicks> lastAttempt;
     kit::TimeTicks attemptStarted;
+    // The back-off owed since the last attempt that went out: no return of
+    // the network sends it earlier.
+    std::optional<kit::TimeTicks> notBefore;
     std::unique_ptr<PXGenericRequest> attempt;
     bool waitingForTurn = false;
     kit::OneShotTimer retryTimer;
@@ -197,9 +219,15 @@ class PXOwedRequests {
   // Writes (or rewrites) the record of `entry`; tells of a change.
   void store(Entry& entry);
   std::string writeRecord(const PXGenericRequest& request, int level, double madeAt, const std::string& path);
+  // Starts `key` (sendKept(), send()).
+  void start(uint64_t key, bool first);
   void sendAttempt(Entry& entry);
   void startNextWaiting();
-  void scheduleRetry(Entry& entry);
+  // `wentOut`: the failed attempt left the phone (not refused for want of a network).
+  void scheduleRetry(Entry& entry, bool wentOut);
+  // Drops the requests `entry` supersedes (none has an attempt on its way).
+  void dropSuperseded(const Entry& entry);
+  static void tellFirstOutcome(Entry& entry, const PXResult& result, int errNo, const std::string& msg);
   void attemptFinished(uint64_t key, const PXResult& result, int errNo, const std::string& msg);
   // A sign-in refusal of a token since replaced: true when sent again with the present one.
   bool resendWithPresentToken(Entry& entry, int errNo);
@@ -216,20 +244,25 @@ class PXOwedRequests {
               const std::function<void(size_t)>& done);
   // The network is back: requests waiting for their timer go now.
   void sendWaitingNow();
-  // Whether `entry` must wait for another request not yet ended.
+  // Whether `entry` must wait for an attempt on its way of a request it follows.
   bool mustWait(const Entry& entry) const;
-  // A request ended: the ones that waited for it may go.
+  // An attempt ended: the requests that waited for it may go.
   void releaseHeld();
   // Ends `key` before an attempt: the file it uploads has gone (told), or it
   // is no longer wanted (`fileGone` false: not told).
   void endBeforeAttempt(uint64_t key, bool fileGone);
   // The app ends in order: records not yet on disk are written.
   void storeWhatIsNotStored();
+  // Temporary records a killed run left in ".partial".
+  void removeLeftTemporaries();
+  // Removes an archive from the retry queue's folder.
+  bool removeFromRetryFolder(const std::string& path) const;
 
   std::string folder_;
   std::list<Entry> entries_;
   uint64_t lastKey_ = 0;
   size_t inFlight_ = 0;
+  bool retryFolderUnwritable_ = false;
   kit::ObserverToken reachabilityObservation_;
   kit::ObserverToken terminationObservation_;
   kit::WeakPtrFactory<PXOwedRequests> weakFactory_{this};  // Last member.

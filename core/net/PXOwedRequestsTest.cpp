@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +19,7 @@
 #include "kit/base/Json.h"
 #include "kit/base/Log.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/base/RunLoop.h"
 #include "kit/base/WorkerQueue.h"
 #include "testsupport/PXRequestTest.h"
 #include "testsupport/PXRestartedRun.h"
@@ -48,6 +52,22 @@ class PXOwedRequestsTest : public PXRequestTest {
     PXLiteStorage& store = PXLiteStorage::sharedInstance();
     store.setUser_id(uid);
     store.setToken(token);
+  }
+  // Eight attempts the server holds ("held/0" to "held/7"), so that every
+  // turn is taken.
+  void holdEightAttempts() {
+    for (size_t i = 0; i < PXOwedRequests::kMostInFlight; ++i) {
+      server().stall("held/" + std::to_string(i));
+      server().reply("held/" + std::to_string(i), Reply::envelope(0));
+      owed().send(post("held/" + std::to_string(i)), 10);
+    }
+    ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == PXOwedRequests::kMostInFlight; }));
+  }
+  // A file an upload names.
+  std::string fileToUpload(const std::string& name) {
+    const std::string path = kit::joinPath(kit::AppContext::current().sandbox().cachesPath(), name);
+    EXPECT_TRUE(kit::writeFileAtomically(path, "#!AMR\n"));
+    return path;
   }
   std::optional<size_t> adoptAll(int level) {
     std::optional<size_t> adopted;
@@ -211,23 +231,32 @@ TEST_F(PXOwedRequestsTest, ARefusalOfAnOldTokenSendsItAgainWithThePresentOneAndS
   EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
 }
 
-// A network that comes and goes every two seconds does not defeat the
-// back-off: a return sends a waiting request only when its last attempt is
-// older than the first wait.
-TEST_F(PXOwedRequestsTest, AFlappingNetworkDoesNotDefeatTheBackOff) {
-  server().reply("alarm", Reply::raw("<html>down</html>", "text/html", 502));
-  owed().send(post("alarm"), 1);
-  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("alarm") == 1; }) && env().waitForReplies());
-  for (int second = 0; second < 60; second += 2) {
-    network().setStatus(second % 4 == 0 ? kit::NetworkStatus::kNotReachable : kit::NetworkStatus::kReachableViaWiFi);
-    env().runUntilIdle();
-    ASSERT_TRUE(env().waitForReplies());
-    env().fastForwardBy(2s);
-    ASSERT_TRUE(env().waitForReplies());
-  }
-  // The waits alone give 5 attempts in a minute; one at every return, 16.
-  EXPECT_LE(server().requestCount("alarm"), 12u);
-  EXPECT_EQ(owed().pendingCount(), 1u);
+// A network that comes and goes every two seconds never shortens the
+// back-off: in a minute of flapping a request goes no more often than in a
+// minute of steady network.
+TEST_F(PXOwedRequestsTest, AFlappingNetworkDoesNotShortenTheBackOff) {
+  const auto attemptsInAMinute = [&](const std::string& path, bool flapping) -> size_t {
+    server().reply(path, Reply::raw("<html>down</html>", "text/html", 502));
+    owed().send(post(path), 1);
+    EXPECT_TRUE(env().runUntil([&] { return server().requestCount(path) == 1; }) && env().waitForReplies());
+    for (int second = 0; second < 60; second += 2) {
+      if (flapping) {
+        network().setStatus(second % 4 == 0 ? kit::NetworkStatus::kNotReachable
+                                            : kit::NetworkStatus::kReachableViaWiFi);
+      }
+      env().runUntilIdle();
+      EXPECT_TRUE(env().waitForReplies());
+      env().fastForwardBy(2s);
+      EXPECT_TRUE(env().waitForReplies());
+    }
+    network().setStatus(kit::NetworkStatus::kReachableViaWiFi);
+    owed().dropAllTo(path);
+    return server().requestCount(path);
+  };
+  const size_t steady = attemptsInAMinute("steady", false);
+  const size_t flapping = attemptsInAMinute("flapping", true);
+  EXPECT_GE(steady, 3u);
+  EXPECT_LE(flapping, steady);
 }
 
 // Thousands taken up at once hold at most kMostInFlight connections, and the
@@ -254,6 +283,120 @@ TEST_F(PXOwedRequestsTest, ManyTakenUpAtOnceGoAFewAtATimeNewestFirst) {
   EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
 }
 
+// The alarm the person has just raised goes at once, whatever is on its way:
+// eight attempts the server holds (trip notes, a trip's delays) and old
+// alarms taken up, waiting their turn, stay where they are.
+TEST_F(PXOwedRequestsTest, ANewAlarmGoesAtOnceWhateverIsOnItsWay) {
+  for (int i = 0; i < 4; ++i) {
+    const std::string note = "move/" + std::to_string(60 + i) + "/upload";
+    server().stall(note);
+    auto request = post(note);
+    request->setUpload(kit::Value(fileToUpload("note" + std::to_string(i) + ".amr")), "data");
+    owed().send(std::move(request), 10);
+    const std::string delay = "move/" + std::to_string(70 + i) + "/delay";
+    server().stall(delay);
+    owed().send(post(delay, {{"delay", 600}}), PXOwedRequests::kTripChangeLevel);
+  }
+  ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == PXOwedRequests::kMostInFlight; }));
+  for (int i = 0; i < 3; ++i) {
+    leave("1_" + std::to_string(1700000000 + i) + "_1_1.110", post("alarm", {{"content", "old"}})->archive());
+  }
+  EXPECT_EQ(adoptAll(1), 3u);
+  server().stall("alarm");
+
+  const uint64_t alarm = owed().keep(post("alarm", {{"content", "new"}}), 1);
+  owed().sendKept(alarm);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("alarm") == 1; }));
+  EXPECT_EQ(server().lastRequest("alarm").formValue("content"), "new");
+  EXPECT_EQ(server().heldRequests(), PXOwedRequests::kMostInFlight + 1);
+  EXPECT_EQ(owed().pendingCount(), PXOwedRequests::kMostInFlight + 4);
+  server().releaseAll();
+}
+
+// A request that cannot go when its turn comes leaves the queue (held, or
+// ended) and the next one goes: one that must wait for another's attempt on
+// its way, one no longer wanted, one whose file has gone. Each is asked again
+// only a bounded number of times: past that it lets itself go, so that a
+// queue that keeps picking it fails here rather than spinning for good.
+TEST_F(PXOwedRequestsTest, ARequestThatCannotGoAtItsTurnLeavesTheQueueAndTheNextGoes) {
+  constexpr int kAskedAtMost = 1000;
+  struct Case {
+    const char* name;
+    // Sends the request that cannot go once its turn comes; counts how often it is asked.
+    std::function<void(int& asked)> sendStuck;
+    // What is sent of it once the turns are free.
+    std::string stuckPath;
+    size_t stuckSent;
+  };
+  bool wanted = true;
+  std::string file;
+  std::optional<int> fileEnded;
+  const Case cases[] = {
+      {"a trip's end behind its delay's attempt",
+       [&](int& asked) {
+         server().reply("move/57/end", Reply::envelope(0));
+         PXOwedRequests::Handlers handlers;
+         handlers.follows = [&asked](const PXGenericRequest& other) {
+           return other.url() == "move/57/delay" && ++asked <= kAskedAtMost;
+         };
+         owed().send(post("move/57/end"), 2, std::move(handlers));
+         // Its turn comes right after the delay's, which the server holds.
+         server().stall("move/57/delay");
+         owed().send(post("move/57/delay"), PXOwedRequests::kTripChangeLevel);
+       },
+       "move/57/end", 0},
+      {"a delay no longer wanted",
+       [&](int& asked) {
+         server().reply("move/58/delay", Reply::envelope(0));
+         PXOwedRequests::Handlers handlers;
+         handlers.wanted = [&](const PXGenericRequest&) { return wanted || ++asked > kAskedAtMost; };
+         owed().send(post("move/58/delay"), PXOwedRequests::kTripChangeLevel, std::move(handlers));
+         wanted = false;  // its trip's end has been delivered meanwhile
+       },
+       "move/58/delay", 0},
+      {"an upload whose file has gone",
+       [&](int& asked) {
+         server().reply("move/59/upload", Reply::envelope(0));
+         file = fileToUpload("gone.amr");
+         auto request = post("move/59/upload");
+         request->setUpload(kit::Value(file), "data");
+         PXOwedRequests::Handlers handlers;
+         handlers.wanted = [&](const PXGenericRequest&) {
+           if (++asked == kAskedAtMost) fileToUpload("gone.amr");
+           return true;
+         };
+         handlers.onEnded = [&](const PXResult&, int code, const std::string&) { fileEnded = code; };
+         owed().send(std::move(request), 5, std::move(handlers));
+         ASSERT_TRUE(kit::removeFile(file));
+       },
+       "move/59/upload", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    holdEightAttempts();
+    int asked = 0;
+    c.sendStuck(asked);
+    server().reply("next", Reply::envelope(0));
+    owed().send(post("next"), 20);
+    env().runUntilIdle();
+    EXPECT_EQ(server().requestCount("next"), 0u);
+
+    // Two turns free: the stuck request's comes first, then the next one's.
+    server().release("held/0");
+    server().release("held/1");
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount("next") == 1; }));
+    env().runUntilIdle();
+    EXPECT_LT(asked, kAskedAtMost);
+    EXPECT_EQ(server().requestCount(c.stuckPath), c.stuckSent);
+
+    for (size_t i = 2; i < PXOwedRequests::kMostInFlight; ++i) server().release("held/" + std::to_string(i));
+    server().release("move/57/delay");
+    ASSERT_TRUE(env().runUntil([&] { return owed().pendingCount() == 0; }));
+    server().clearRequests();
+  }
+  EXPECT_EQ(fileEnded, PXOwedRequests::kUploadFileGone);
+}
+
 // The owed work an earlier version left in the retry queue's folder moves to
 // the outbox (other levels stay for the queue).
 TEST_F(PXOwedRequestsTest, OwedWorkAnEarlierVersionLeftInTheRetryQueueMovesToTheOutbox) {
@@ -278,6 +421,20 @@ TEST_F(PXOwedRequestsTest, OwedWorkAnEarlierVersionLeftInTheRetryQueueMovesToThe
   ASSERT_TRUE(env().runUntil([&] { return owed().pendingCount() == 0; }));
   EXPECT_EQ(server().requestCount("alarm"), 1u);
   EXPECT_EQ(server().requestCount("move/57/delay"), 1u);
+}
+
+// Junk where the outbox keeps folders of its own (a file named ".partial"
+// or "aside") is replaced: records are stored all the same, and a record no
+// request can be made of is still set aside.
+TEST_F(PXOwedRequestsTest, FilesWhereItsOwnFoldersBelongAreReplaced) {
+  leave(".partial", "junk");
+  leave("aside", "junk");
+  leave("1_1700000000_1_1.110", "{not an archive");
+  const uint64_t key = owed().keep(post("alarm"), 1);
+  EXPECT_TRUE(owed().isStored(key));
+  EXPECT_EQ(adoptAll(1), 0u);
+  EXPECT_TRUE(kit::fileExists(kit::joinPath(owed().folder(), "aside/1_1700000000_1_1.110")));
+  EXPECT_EQ(PXOutboxRecordNames().size(), 1u);
 }
 
 // A request waiting for its next attempt goes as soon as the network is back,
@@ -368,6 +525,100 @@ TEST_F(PXOwedRequestsRestartTest, ARecordThatCannotBeWrittenIsWrittenAtTheOrderl
   EXPECT_EQ(adoptAlarms(), 1u);
   ASSERT_TRUE(env.runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
   EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
+}
+
+// A temporary record a kill left (it holds the person's token) is removed
+// at the next start.
+TEST_F(PXOwedRequestsRestartTest, TemporaryRecordsAKillLeftAreRemovedAtTheNextStart) {
+  const std::string partial = kit::joinPath(PXOwedRequests::sharedInstance().folder(), ".partial");
+  ASSERT_TRUE(kit::makeDirectories(partial));
+  const std::string left = kit::joinPath(partial, "4242-0");
+  ASSERT_TRUE(kit::writeFileAtomically(left, post("alarm")->archive()));
+  env.restartContext();  // killed while writing
+  PXStartRun(env, server, "L1001");
+  PXOwedRequests::sharedInstance();
+  EXPECT_FALSE(kit::fileExists(left));
+}
+
+// One replay pass of the retry queue, on the worker queue as at launch,
+// virtual time moved through its waits; the names of the archives it sent.
+std::vector<std::string> replayPass(kit::testing::TestEnvironment& env) {
+  struct Heard {
+    std::mutex mutex;
+    std::vector<std::string> events;
+  };
+  auto heard = std::make_shared<Heard>();
+  PXFastServiceRequest& queue = PXFastServiceRequest::sharedInstance();
+  queue.setPassObserverForTesting([heard](const std::string& event) {
+    std::lock_guard lock(heard->mutex);
+    heard->events.push_back(event);
+    kit::RunLoop::postToMainFromAnyThread([] {});
+  });
+  // Safe: the worker queue finishes before the context destroys the queue.
+  kit::WorkerQueue::post([&queue] { queue.checkAndRestoreFailedRequest(); });
+  std::vector<std::string> sent;
+  for (size_t seen = 0;;) {
+    std::string event;
+    const bool heardOne = env.runUntil([&] {
+      std::lock_guard lock(heard->mutex);
+      if (heard->events.size() == seen) return false;
+      event = heard->events[seen++];
+      return true;
+    });
+    EXPECT_TRUE(heardOne) << "the pass never ended";
+    if (!heardOne || event == "end") break;
+    if (event.starts_with("wait ")) {
+      env.fastForwardBy(kit::seconds(std::stoi(event.substr(5))));
+    } else if (event.starts_with("send ")) {
+      sent.push_back(event.substr(5));
+    }
+  }
+  queue.setPassObserverForTesting(nullptr);
+  return sent;
+}
+
+// An alarm an earlier version left in a retry folder the app cannot write:
+// moved to the outbox all the same, it is sent from there with one id in
+// every launch until the server has it, and never by the queue's passes,
+// nor moved and sent again once delivered.
+TEST_F(PXOwedRequestsRestartTest, AnArchiveTheRetryFolderCannotLoseIsSentOnceWithOneKeyAcrossLaunches) {
+  const std::string network = PXFastServiceRequest::sharedInstance().cacheDirectoryName();
+  const std::string name = "1_1700000000_1_1.110";
+  ASSERT_TRUE(kit::writeFileAtomically(kit::joinPath(network, name), post("alarm", {{"content", "old"}})->archive()));
+  const auto launch = [&] {
+    PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+    owed.setRetryFolderUnwritableForTesting(true);
+    owed.moveArchivesLeftInRetryQueue([](const PXGenericRequest&) { return true; });
+    EXPECT_THAT(replayPass(env), IsEmpty());
+    return adoptAlarms();
+  };
+  server.reply("alarm", Reply::raw("<html>busy</html>", "text/html", 503));
+  EXPECT_EQ(launch(), 1u);
+  ASSERT_TRUE(env.runUntil([&] { return server.requestCount("alarm") == 1; }) && env.waitForReplies());
+
+  env.restartContext();  // killed before the server took it
+  PXStartRun(env, server, "L1001");
+  server.reply("alarm", Reply::envelope(0));
+  EXPECT_EQ(launch(), 1u);
+  ASSERT_TRUE(env.runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+
+  env.restartContext();
+  PXStartRun(env, server, "L1001");
+  EXPECT_EQ(launch(), 0u);
+  env.runUntilIdle();
+  const auto sent = server.requestsTo("alarm");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_FALSE(sent[0].header(PXGenericRequest::kIdempotencyKeyHeader).empty());
+  EXPECT_EQ(sent[0].header(PXGenericRequest::kIdempotencyKeyHeader),
+            sent[1].header(PXGenericRequest::kIdempotencyKeyHeader));
+  EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
+  EXPECT_TRUE(kit::fileExists(kit::joinPath(network, name)));  // still where it cannot be removed
+
+  // Once it can be removed there, it is, and the outbox forgets it.
+  PXOwedRequests::sharedInstance().setRetryFolderUnwritableForTesting(false);
+  PXOwedRequests::sharedInstance().moveArchivesLeftInRetryQueue([](const PXGenericRequest&) { return true; });
+  EXPECT_FALSE(kit::fileExists(kit::joinPath(network, name)));
+  EXPECT_FALSE(kit::fileExists(kit::joinPath(PXOwedRequests::sharedInstance().folder(), "moved/" + name)));
 }
 
 }  // namespace
