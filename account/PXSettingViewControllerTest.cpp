@@ -149,7 +149,12 @@ TEST_F(PXSettingViewControllerTest, ClearingLeavesRecordingsStillOwedAndTheyReac
   std::unique_ptr<PXGenericRequest> left =
       PXGenericRequest::create("move/8/upload", PXParams{{"move_id", 8}, {"type", 1}});
   left->setUpload(kit::Value(note), "data");
-  ASSERT_FALSE(PXOwedRequests::sharedInstance().storeForMaker(*left, PXUploadManager::kRetryLevel).empty());
+  {
+    // An outbox of its own stands for the earlier run that kept it and ended.
+    PXOwedRequests earlierRun;
+    const uint64_t key = earlierRun.keep(std::move(left), PXUploadManager::kRetryLevel);
+    ASSERT_TRUE(earlierRun.isStored(key));
+  }
 
   PXSettingViewController* screen = open();
   ASSERT_TRUE(tap(cell(screen, 1)));
