@@ -1,6 +1,7 @@
 // Runs the built program with a window on a virtual X server, for a picture,
 // and with command lines it must refuse.
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
