@@ -562,7 +562,8 @@ TEST_F(AccountRoadTest, AProfileAnswerThatMovesTheSignInToAnotherAccountIsFollow
   EXPECT_EQ(store.user_id(), "L3003");
   EXPECT_EQ(store.token(), kToken);
   EXPECT_EQ(changes, 1);
-  EXPECT_EQ(server_.requestCount("user/targets"), 2u);
+  // The circle's reload goes from the main loop after the change: wait for it to arrive.
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("user/targets") == 2u; }));
   ASSERT_TRUE(env_.runUntil([&] { return !circle->isLoading(); }));
   EXPECT_EQ(PXMoveContext::sharedInstance().move_id(), 0);
   EXPECT_EQ(server_.lastRequest("user/targets").header("uid"), "L3003");

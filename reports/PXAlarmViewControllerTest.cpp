@@ -416,7 +416,19 @@ TEST_F(PXAlarmViewControllerTest, AnAlarmTheServerHoldsIsSentAgainUntilItArrives
   navigation().popViewController(false);
   env().runUntilIdle();
 
-  env().fastForwardBy(20s);  // the first attempt is given up
+  // An attempt held by the server is given up after its 20 s. The transport's
+  // report of the request's last bytes may reach the main loop after their
+  // arrival and restart the time-out from there: time moves on until the
+  // attempt has ended, the state checked next.
+  auto heldAttemptGivenUp = [&] {
+    env().fastForwardBy(20s);
+    return env().runUntil([&] {
+      if (PXOwedRequests::sharedInstance().attemptsInFlight() == 0) return true;
+      env().fastForwardBy(1s);
+      return false;
+    });
+  };
+  ASSERT_TRUE(heldAttemptGivenUp());
   ASSERT_TRUE(env().runUntil([&] {
     env().runUntilIdle();
     return toast() == PXAlarmEvidence::kNotDeliveredText;
@@ -424,7 +436,7 @@ TEST_F(PXAlarmViewControllerTest, AnAlarmTheServerHoldsIsSentAgainUntilItArrives
   EXPECT_EQ(evidence.pendingAlarmRequests(), 1u);
   env().fastForwardBy(5s);
   ASSERT_TRUE(env().runUntil([&] { return server().requestCount(alarm) == 2; }));
-  env().fastForwardBy(20s);  // given up again: the user was told already
+  ASSERT_TRUE(heldAttemptGivenUp());  // given up again: the user was told already
   env().runUntilIdle();
   EXPECT_EQ(toast(), "");
   EXPECT_EQ(evidence.pendingAlarmRequests(), 1u);

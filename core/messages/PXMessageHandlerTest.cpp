@@ -669,7 +669,8 @@ TEST_F(PXMessagePullTest, NothingIsPresentedOnceAMessageWasHandledSinceTheActiva
   EXPECT_EQ(server().requestCount("messages"), 0u);  // no pull at all
   handler().pullMessageRequest();
   ASSERT_TRUE(env().runUntil([&] { return server().requestCount("common/ack") > 1; }));
-  env().runUntilIdle();
+  // The acknowledgement has ended, so the next pull's goes at once rather than behind it.
+  ASSERT_TRUE(env().runUntil([&] { return !handler().isAcknowledgingForTesting(); }));
   EXPECT_EQ(modalAlerts().size(), alerts);
   EXPECT_EQ(row(5), "unread");
 
