@@ -493,6 +493,7 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (std::optional<int> shown = kit::showDesktopNoticeIfAsked(argc, argv)) return *shown;
   std::optional<Options> options = parseOptions(argc, argv);
   if (!options) return 2;
   if (!options->push.empty()) return sendPush(*options);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace kit {
@@ -18,8 +19,12 @@ struct DesktopNotice {
   std::chrono::seconds bound{60};
 };
 
-// False when the notice's process could not be started. Main thread, before
-// other threads take locks (it forks).
+// False when the notice's process could not be started. It is a new run of
+// this program (the program calls showDesktopNoticeIfAsked() first thing).
 bool showDesktopNotice(const DesktopNotice& notice);
+
+// In the run showDesktopNotice() starts: shows the notice and gives the
+// program's exit status. Nullopt for any other command line.
+std::optional<int> showDesktopNoticeIfAsked(int argc, char** argv);
 
 }  // namespace kit
