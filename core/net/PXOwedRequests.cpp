@@ -729,18 +729,23 @@ std::vector<std::string> PXOwedRequests::filesOwed() const {
       addText(object);
     }
   };
-  for (const Entry& entry : entries_) add(*entry.prototype);
-  for (const std::string& folder : {folder_, kit::joinPath(folder_, kPartialFolder)}) {
-    std::error_code error;
-    for (auto it = std::filesystem::directory_iterator(folder, error); !error && it != std::filesystem::directory_iterator();
-         it.increment(error)) {
-      std::error_code typeError;
-      if (!it->is_regular_file(typeError)) continue;
-      const std::optional<std::string> text = PXFastServiceRequest::readArchive(it->path().string());
-      const std::optional<kit::Value> record = text ? kit::Archive::decode(*text) : std::nullopt;
-      if (const std::unique_ptr<PXGenericRequest> request = record ? PXGenericRequest::decode(*record) : nullptr) {
-        add(*request);
-      }
+  // What this run holds is known without reading its record; the others
+  // (an earlier run's, not taken up yet) are read. Temporaries are this
+  // run's own: those a kill left were removed at the start.
+  std::set<std::string> held;
+  for (const Entry& entry : entries_) {
+    add(*entry.prototype);
+    held.insert(entry.recordPath);
+  }
+  std::error_code error;
+  for (auto it = std::filesystem::directory_iterator(folder_, error); !error && it != std::filesystem::directory_iterator();
+       it.increment(error)) {
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError) || held.contains(it->path().string())) continue;
+    const std::optional<std::string> text = PXFastServiceRequest::readArchive(it->path().string());
+    const std::optional<kit::Value> record = text ? kit::Archive::decode(*text) : std::nullopt;
+    if (const std::unique_ptr<PXGenericRequest> request = record ? PXGenericRequest::decode(*record) : nullptr) {
+      add(*request);
     }
   }
   return files;
