@@ -101,9 +101,9 @@ constexpr uint64_t kMaxPixels = 50'000'000;
 constexpr uint64_t kMaxSourceSide = 65535;
 constexpr uint64_t kMaxSourcePixels = 256'000'000;
 
-// The most pixels a JPEG may claim for each byte of its data after the
-// header, once it claims more than kPixelsAnyJpegMayClaim. Measured over
-// baseline, optimised, progressive and arithmetic files: flat single-colour
+// The most pixels a JPEG may claim for each coded byte of its scans (up to
+// its end marker), once it claims more than kPixelsAnyJpegMayClaim. Measured
+// over baseline, optimised, progressive and arithmetic files: flat single-colour
 // pictures in Huffman coding reach 256 (grey) and 170 (colour), a smooth
 // gradient in arithmetic coding 380, photos 1 to 6. Only flat pictures in
 // arithmetic coding go past it (millions of pixels in ten bytes), and a
@@ -113,6 +113,12 @@ constexpr uint64_t kPixelsAnyJpegMayClaim = uint64_t{1} << 20;
 // Deflate packs at most 258 bytes into two bits: image data cannot inflate
 // to more than this many times their length.
 constexpr uint64_t kMaxDeflateRatio = 1032;
+// A PNG of fewer than 8 bits a pixel packs up to eight pixels into each byte
+// deflate gives, and every pixel is expanded and gone through, read whole or
+// reduced: past this many pixels, a PNG may claim no more pixels than its
+// image data could inflate to bytes, as if each pixel took one. Pictures of
+// 8 bits a sample and more never reach it; blank low-depth pages do.
+constexpr uint64_t kPixelsAnyPngMayClaim = uint64_t{1} << 20;
 
 // What libjpeg may take for one picture, its coefficients included.
 constexpr size_t kMaxJpegDecoderMemory = size_t{512} << 20;
@@ -126,11 +132,71 @@ bool acceptableSource(uint64_t width, uint64_t height) {
          width * height <= kMaxSourcePixels;
 }
 
-// Whether a JPEG's data after its header are enough for the pixels it
-// claims, whatever its coding.
-bool dataCanHoldClaimedPixels(const jpeg_decompress_struct& info) {
+uint32_t bigEndian16(const uint8_t* p) { return uint32_t{p[0]} << 8 | p[1]; }
+
+// The bytes of a JPEG's scans, the coded pixels, up to its end marker: what
+// the decoder reads its picture from. Segments (tables, metadata, scan
+// headers) are stepped over by their lengths, and nothing after the end is
+// counted: bytes appended to a file, or inside its segments, buy it no
+// pixels. In a scan, a stuffed FF (FF 00) is one coded byte and a restart
+// marker is none; fill bytes (FF before a marker) are not coded bytes. Each
+// step moves forward, so the walk is one pass over the bytes.
+uint64_t entropyCodedBytes(const uint8_t* data, size_t size) {
+  uint64_t coded = 0;
+  bool inScan = false;
+  size_t at = 2;  // after the start marker
+  while (at < size) {
+    if (inScan) {
+      const auto* mark = static_cast<const uint8_t*>(std::memchr(data + at, 0xFF, size - at));
+      const size_t next = mark ? static_cast<size_t>(mark - data) : size;
+      coded += next - at;
+      at = next;
+      if (at + 1 >= size) break;
+      const uint8_t code = data[at + 1];
+      if (code == 0x00) {
+        ++coded;
+        at += 2;
+        continue;
+      }
+      if (code >= 0xD0 && code <= 0xD7) {
+        at += 2;
+        continue;
+      }
+      inScan = false;  // a marker (or fill before one) ends the scan
+      continue;
+    }
+    // Between segments: anything but a marker is stray and skipped, as the
+    // decoder skips it.
+    if (data[at] != 0xFF) {
+      const auto* mark = static_cast<const uint8_t*>(std::memchr(data + at, 0xFF, size - at));
+      if (!mark) break;
+      at = static_cast<size_t>(mark - data);
+    }
+    if (at + 1 >= size) break;
+    const uint8_t code = data[at + 1];
+    if (code == 0xFF) {  // fill
+      ++at;
+      continue;
+    }
+    if (code == 0xD9) break;  // the end of the picture
+    if (code == 0x01 || code == 0xD8 || (code >= 0xD0 && code <= 0xD7) || code == 0x00) {
+      at += 2;  // markers without a segment
+      continue;
+    }
+    if (at + 4 > size) break;
+    const uint32_t length = bigEndian16(data + at + 2);
+    if (length < 2) break;  // the decoder refuses it too
+    at += 2 + size_t{length};
+    inScan = code == 0xDA;
+  }
+  return coded;
+}
+
+// Whether a JPEG's coded data are enough for the pixels it claims, whatever
+// its coding.
+bool dataCanHoldClaimedPixels(const jpeg_decompress_struct& info, uint64_t codedBytes) {
   const uint64_t pixels = uint64_t{info.image_width} * info.image_height;
-  return pixels <= kPixelsAnyJpegMayClaim || pixels <= kMaxJpegPixelsPerDataByte * info.src->bytes_in_buffer;
+  return pixels <= kPixelsAnyJpegMayClaim || pixels <= kMaxJpegPixelsPerDataByte * codedBytes;
 }
 
 // The largest reduction libjpeg offers (1/8, 1/4, 1/2) that keeps the
@@ -253,8 +319,13 @@ void onPngInfo(png_structp png, png_infop info) {
     const uint64_t rows = interlaced ? passExtent(height, kPassStartY[pass], kPassStepY[pass]) : height;
     if (columns > 0) read->rawBytes += rows * (1 + (columns * bitsPerPixel + 7) / 8);
   }
-  // A header over a few bytes of data claims a picture they cannot hold.
+  // A header over a few bytes of data claims a picture they cannot hold, or
+  // more pixels than they should cost.
   if (read->rawBytes > kMaxDeflateRatio * read->imageDataBytes) png_error(png, "data too short");
+  const uint64_t pixels = uint64_t{width} * height;
+  if (pixels > kPixelsAnyPngMayClaim && pixels > kMaxDeflateRatio * read->imageDataBytes) {
+    png_error(png, "too many pixels for its data");
+  }
   read->reduction = scaleDenominator(width, height, read->minSide);
   const uint64_t outWidth = (uint64_t{width} + read->reduction - 1) / read->reduction;
   const uint64_t outHeight = (uint64_t{height} + read->reduction - 1) / read->reduction;
@@ -365,14 +436,20 @@ uint32_t bigEndian32(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
 
-// The image data chunks of a PNG in turn, up to the first chunk that runs
-// past the end: `onImageData(data, length)`; false from it stops the walk.
+// The image data chunks of a PNG in turn, as the decoder reads them: the
+// first run of them, up to the end chunk or the first chunk that runs past
+// the end of the bytes. Chunks after those (appended to the file) give no
+// pixels. `onImageData(data, length)`; false from it stops the walk.
 template <typename OnImageData>
 void forEachPngImageData(const uint8_t* data, size_t size, OnImageData onImageData) {
+  bool inImageData = false;
   for (size_t at = 8; at + 12 <= size;) {
     const uint32_t length = bigEndian32(data + at);
     if (length > size - at - 12) return;
-    if (std::memcmp(data + at + 4, "IDAT", 4) == 0 && !onImageData(data + at + 8, length)) return;
+    const bool imageData = std::memcmp(data + at + 4, "IDAT", 4) == 0;
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0 || (inImageData && !imageData)) return;
+    inImageData = imageData;
+    if (imageData && !onImageData(data + at + 8, length)) return;
     at += size_t{length} + 12;
   }
 }
@@ -501,7 +578,8 @@ bool readJpeg(const uint8_t* data, size_t size, int minSide, Bitmap* bitmap, std
   }
   // A photo larger than a picture may be is still read reduced, when the
   // reduction brings it within bounds (checked below).
-  if (!acceptableSource(info.image_width, info.image_height) || !dataCanHoldClaimedPixels(info)) {
+  if (!acceptableSource(info.image_width, info.image_height) ||
+      !dataCanHoldClaimedPixels(info, entropyCodedBytes(data, size))) {
     jpeg_destroy_decompress(&info);
     return false;
   }

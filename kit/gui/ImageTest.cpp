@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <thread>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "kit/base/WorkerQueue.h"
 #include "kit/gui/Painter.h"
+#include "kit/testing/FuzzCorpus.h"
 #include "kit/testing/JpegOfRows.h"
 #include "kit/testing/PngOfZeros.h"
 
@@ -408,6 +410,8 @@ TEST(ImageTest, AFewHundredBytesOfJpegNeverTakeALargePictureWhateverTheirCoding)
       {"flat colour, progressive", testing::jpegOfRows(kWidth, kHeight, 3, flatColour, true), true},
       {"gradient, arithmetic", testing::arithmeticJpegOfRows(2000, 1500, 3, gradient), true},
       {"gradient, arithmetic progressive", testing::arithmeticJpegOfRows(2000, 1500, 3, gradient, true), true},
+      {"gradient, arithmetic, a restart every row",
+       testing::arithmeticJpegOfRows(2000, 1500, 3, gradient, false, /*restartRows=*/1), true},
       {"flat icon, arithmetic", testing::arithmeticJpegOfRows(64, 64, 3, icon), true},
   };
   for (const DecodeCase& c : kCases) {
@@ -418,6 +422,52 @@ TEST(ImageTest, AFewHundredBytesOfJpegNeverTakeALargePictureWhateverTheirCoding)
     if (!c.decodes) {
       EXPECT_LT(c.bytes.size(), size_t{1000});
       EXPECT_EQ(ImageCodec::lastDecodeStatsForTesting().pixelBytes, 0u);
+    }
+  }
+}
+
+// What a JPEG may claim is bounded by the coded bytes of its scans up to its
+// end marker: the corpus's hostile files given 49 KB more, after their end
+// or in a segment of their own, are refused before their pixels all the
+// same, read whole or reduced; a real picture given the same still decodes.
+TEST(ImageTest, BytesOutsideAJpegsScansBuyItNoPixels) {
+  constexpr size_t kPadding = 49 * 1024;
+  const auto zerosAfterTheEnd = [&](std::vector<uint8_t> jpeg) {
+    jpeg.resize(jpeg.size() + kPadding, 0);
+    return jpeg;
+  };
+  // A comment segment just before the end marker.
+  const auto commentBeforeTheEnd = [&](std::vector<uint8_t> jpeg) {
+    std::vector<uint8_t> comment = {0xFF, 0xFE, static_cast<uint8_t>((kPadding + 2) >> 8),
+                                    static_cast<uint8_t>(kPadding + 2)};
+    comment.resize(comment.size() + kPadding, 0);
+    jpeg.insert(jpeg.end() - 2, comment.begin(), comment.end());
+    return jpeg;
+  };
+  struct Case {
+    const char* file;
+    bool decodes;
+  };
+  const Case kCases[] = {
+      {"arithmetic-flat-claim.jpg", false},
+      {"arithmetic-progressive-flat-claim.jpg", false},
+      {"ac-scans-only-claim.jpg", false},
+      {"halves.jpg", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<uint8_t> file = testing::fuzzCorpusFile("image_decode", c.file);
+    ASSERT_FALSE(file.empty());
+    ASSERT_EQ(file.end()[-2], 0xFF);
+    ASSERT_EQ(file.end()[-1], 0xD9);
+    for (const auto& [how, bytes] : {std::pair("zeros after the end", zerosAfterTheEnd(file)),
+                                     std::pair("a comment before the end", commentBeforeTheEnd(file))}) {
+      SCOPED_TRACE(how);
+      for (const int minSide : {0, 120}) {
+        SCOPED_TRACE(minSide);
+        EXPECT_EQ(ImageCodec::decodeJpeg(bytes, minSide).has_value(), c.decodes);
+        if (!c.decodes) EXPECT_EQ(ImageCodec::lastDecodeStatsForTesting().pixelBytes, 0u);
+      }
     }
   }
 }
@@ -437,6 +487,71 @@ TEST(ImageTest, APngClaimingMoreThanItsDataCanHoldIsRefusedBeforeItsPixels) {
     if (!c.decodes) {
       EXPECT_LT(c.bytes.size(), size_t{100});
       EXPECT_EQ(ImageCodec::lastDecodeStatsForTesting().pixelBytes, 0u);
+    }
+  }
+}
+
+// A PNG of 1 bit a pixel made by libpng, `width` x `height` pixels: all
+// black, or noise.
+std::vector<uint8_t> oneBitPng(uint32_t width, uint32_t height, bool noise = false) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, appendBytes, nullptr);
+  png_set_compression_level(png, 9);
+  png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row((width + 7) / 8);
+  uint32_t state = 1;
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint8_t& byte : row) {
+      state = state * 1664525u + 1013904223u;
+      byte = noise ? static_cast<uint8_t>(state >> 24) : 0;
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// At 1 bit a pixel, deflate packs up to 8,256 pixels into a byte, and each
+// is expanded and gone through whether the picture is read whole or
+// reduced: past a million pixels, a PNG may claim no more pixels than its
+// image data could inflate to bytes. A few kilobytes claiming tens of
+// millions are refused before their pixels, for a small view as for a whole
+// read, image data appended after the end chunk buying them nothing; a
+// blank million-pixel page, and a picture whose data hold its pixels, still
+// decode.
+TEST(ImageTest, AFewKilobytesOfPngNeverClaimMorePixelsThanTheyCouldInflateTo) {
+  // An image data chunk of `length` zeros after the end chunk.
+  const auto imageDataAfterTheEnd = [](std::vector<uint8_t> png, uint32_t length) {
+    const uint8_t header[] = {static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
+                              static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length), 'I', 'D', 'A', 'T'};
+    png.insert(png.end(), std::begin(header), std::end(header));
+    png.resize(png.size() + length + 4, 0);  // the data and a CRC
+    return png;
+  };
+  const std::vector<uint8_t> page7071 = oneBitPng(7071, 7071);
+  const DecodeCase kCases[] = {
+      {"7071 x 7071 in a few KB", page7071, false},
+      {"7071 x 7071 with 49 KB after its end", imageDataAfterTheEnd(page7071, 49 * 1024), false},
+      {"16000 x 16000 in a few KB", oneBitPng(16000, 16000), false},
+      {"a blank million-pixel page", oneBitPng(1024, 1024), true},
+      {"2000 x 2000 of noise", oneBitPng(2000, 2000, /*noise=*/true), true},
+  };
+  for (const DecodeCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.bytes.size());
+    for (const int minSide : {0, 120}) {
+      SCOPED_TRACE(minSide);
+      const std::optional<Bitmap> bitmap = ImageCodec::decodePng(c.bytes, minSide);
+      ASSERT_EQ(bitmap.has_value(), c.decodes);
+      if (!c.decodes) {
+        EXPECT_LT(c.bytes.size(), size_t{100'000});
+        EXPECT_EQ(ImageCodec::lastDecodeStatsForTesting().pixelBytes, 0u);
+      }
     }
   }
 }

@@ -10,7 +10,7 @@ namespace kit::testing {
 namespace {
 
 std::vector<uint8_t> encode(int width, int height, int components, const std::vector<uint8_t>& row, bool progressive,
-                            int quality, bool arithmetic) {
+                            int quality, bool arithmetic, int restartRows = 0) {
   jpeg_compress_struct info;
   jpeg_error_mgr error;
   info.err = jpeg_std_error(&error);
@@ -26,6 +26,7 @@ std::vector<uint8_t> encode(int width, int height, int components, const std::ve
   jpeg_set_quality(&info, quality, TRUE);
   if (progressive) jpeg_simple_progression(&info);
   info.arith_code = arithmetic ? TRUE : FALSE;
+  info.restart_in_rows = restartRows;
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW rows[1] = {const_cast<uint8_t*>(row.data())};
@@ -46,8 +47,8 @@ std::vector<uint8_t> jpegOfRows(int width, int height, int components, const std
 }
 
 std::vector<uint8_t> arithmeticJpegOfRows(int width, int height, int components, const std::vector<uint8_t>& row,
-                                          bool progressive) {
-  return encode(width, height, components, row, progressive, 95, true);
+                                          bool progressive, int restartRows) {
+  return encode(width, height, components, row, progressive, 95, true, restartRows);
 }
 
 std::vector<uint8_t> withoutDcScans(const std::vector<uint8_t>& jpeg) {

@@ -13,9 +13,10 @@ namespace kit::testing {
 std::vector<uint8_t> jpegOfRows(int width, int height, int components, const std::vector<uint8_t>& row,
                                 bool progressive = false, int quality = 95);
 // The same in arithmetic coding, which packs a flat picture of millions of
-// pixels into a few bytes.
+// pixels into a few bytes; with a restart marker every `restartRows` rows of
+// blocks when not 0.
 std::vector<uint8_t> arithmeticJpegOfRows(int width, int height, int components, const std::vector<uint8_t>& row,
-                                          bool progressive = false);
+                                          bool progressive = false, int restartRows = 0);
 // A progressive file without its DC scans: its first scan is an AC scan,
 // which a run of a few bits carries over all the blocks of a picture.
 std::vector<uint8_t> withoutDcScans(const std::vector<uint8_t>& jpeg);
