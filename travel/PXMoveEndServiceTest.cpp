@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +27,6 @@
 #include "travel/PXGuardianRequests.h"
 #include "travel/PXTravel.h"
 #include "ui/alerts/PXProgressOverlay.h"
-#include "ui/alerts/PXFastServiceAlertView.h"
 
 namespace {
 
@@ -344,6 +344,7 @@ TEST_F(PXMoveEndServiceTest, AnEndThePhoneCannotStoreKeepsTheTripRunningUntilSto
   const std::string outbox = PXOwedRequests::folderBesideCaches(kit::AppContext::current().sandbox().cachesPath());
   for (const bool storedLater : {true, false}) {
     SCOPED_TRACE(storedLater ? "stored later" : "delivered");
+    std::filesystem::remove_all(outbox);
     ASSERT_TRUE(kit::writeFileAtomically(outbox, "in the way"));
     events.clear();
     startTrip(57, 1);
@@ -353,7 +354,9 @@ TEST_F(PXMoveEndServiceTest, AnEndThePhoneCannotStoreKeepsTheTripRunningUntilSto
     EXPECT_TRUE(context().isMoving());
     EXPECT_THAT(events, IsEmpty());
     EXPECT_FALSE(overlayText().has_value());
-    EXPECT_EQ(PXFastServiceAlertView::sharedInstance().visibleText(), PXMoveEndService::kEndNotStoredText);
+    EXPECT_THAT(toast(), ::testing::HasSubstr(PXMoveEndService::kEndNotStoredText));
+    env().fastForwardBy(kit::seconds(2));
+    EXPECT_TRUE(context().isMoving());
     EXPECT_EQ(kit::UserDefaults::standard().objectForKey(PXMoveContext::kDefaultsKey)["move_id"], kit::Value(57));
     if (storedLater) {
       kit::removeFile(outbox);
