@@ -4,6 +4,7 @@
 #include "core/PXNotification.h"
 #include "core/kit/KFExtension.h"
 #include "core/net/PXRequestKeeper.h"
+#include "core/move/PXMoveContext.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/gui/Layer.h"
@@ -118,6 +119,9 @@ void PXModifyBaseInfoViewController::confirmButtonClicked() {
       const kit::Value& data = result.value();
       if (data.isDictionary()) {
         const std::string uid = stringValueForKey(data, "uid", "");
+        // The sign-in moves to another account: a running trip ends first,
+        // as at a sign-out, told to the server as the person who ran it.
+        if (!uid.empty() && previousId != uid) PXMoveContext::sharedInstance().willSignOut();
         if (!uid.empty()) store.setUser_id(uid);
       }
       store.setUser_name(nickName);

@@ -18,6 +18,9 @@ inline constexpr char kUserIdChange[] = "USER_ID_CHANGE";
 // lost sign-in. Posted by the settings store, before the new person's details
 // are stored; whatever was kept for the person before is dropped on it.
 inline constexpr char kSignedInPersonChange[] = "SIGNED_IN_PERSON_CHANGE";
+// The sign-in is about to be lost (signed in elsewhere, refused): posted by
+// the settings store while the person's id and token are still stored.
+inline constexpr char kSignInWillEnd[] = "SIGN_IN_WILL_END";
 inline constexpr char kHomeNewsLoad[] = "HOME_NEWS_LOAD";
 inline constexpr char kUpgradeNotification[] = "UPGRADE_NOTIFICATION";
 inline constexpr char kNewMessage[] = "NEW_MESSAGE";

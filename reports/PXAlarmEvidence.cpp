@@ -145,6 +145,11 @@ PXOwedRequests::Handlers PXAlarmEvidence::alarmHandlers() {
     if (errNo == 0) return;
     showRefusal(errNo == PXGenericRequest::kUnreadableReply ? std::string() : message);
   };
+  // The person must call now, and know the alarm is not lost: an alert that
+  // stays until answered, as a refusal's.
+  handlers.onKeptForSignIn = [](int, const std::string&) {
+    PXMaskAlertView::showWithTitle("", kKeptForSignInText, kRefusedAlertButton);
+  };
   return handlers;
 }
 

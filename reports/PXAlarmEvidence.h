@@ -75,6 +75,10 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   static constexpr char kNotDeliveredText[] = "报警信息暂未送达，正在重试";
   static constexpr char kRefusedText[] = "报警信息未被受理，请直接拨打报警电话";
   static constexpr char kRefusedAlertButton[] = "确定";
+  // Refused because its raiser's sign-in was replaced (signed in elsewhere):
+  // kept, it goes as soon as they sign in again on this phone.
+  static constexpr char kKeptForSignInText[] =
+      "登录已失效，报警信息暂未送达，请直接拨打报警电话。重新登录后，报警信息将自动补发";
   // Taken up by a later run this long after it was raised, an alarm is late:
   // the person is told (the raise time's "HH:mm", or "M月d日HH:mm" on another
   // day, before this text) and it goes with kLateParam.

@@ -18,11 +18,14 @@
 #include "kit/base/MainQueue.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Window.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/alerts/PXProgressOverlay.h"
 
 namespace {
 
 constexpr int kWalk = 1;
+// The trip screen's alarm button.
+constexpr char kAlarmBellName[] = "alarmBtn";
 
 }  // namespace
 
@@ -41,47 +44,106 @@ void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion
   PXMoveContext& context = PXMoveContext::sharedInstance();
   if (!context.isMoving()) return;
   PXOwedRequests& owed = PXOwedRequests::sharedInstance();
-  // An end whose first attempt has not been answered is replaced: its
-  // callbacks, one of which may end the trip again, never run.
+  // An end whose trip has not ended here is replaced: its callbacks, one of
+  // which may end the trip again, never run.
   owed.drop(std::exchange(quitKey_, 0));
+  quit_.reset();
   const int32_t moveId = context.move_id();
   PXParams params{{"pos", context.curr_pos().toDictionary()},
                   {"context", context.toDictionaryWithKeys({"latest_expect", "delay_times", "time_used"})},
                   {"arrived", context.is_arrived() ? 1 : 0}};
-  if (owed.anyPending([moveId](const PXGenericRequest& request) { return isChangeOf(request, moveId); })) {
-    // The trip's delays or estimates have not reached the server: the end
-    // may wait for an attempt of theirs on its way. It is owed from now on;
-    // the trip ends here at once, as after an end that found no answer.
-    sendKeptEnd(moveId, std::move(params), SignIn::current());
-    if (complete) complete(PXResult(), PXGenericRequest::kNoNetwork, PXGenericRequest::kNoNetworkMessage);
-    realQuitMove();
-    return;
-  }
+  // The trip's delays or estimates have not reached the server: the end may
+  // wait for an attempt of theirs on its way, and nobody waits for it here;
+  // the trip ends here as after an end that found no answer.
+  const bool changesOwed =
+      owed.anyPending([moveId](const PXGenericRequest& request) { return isChangeOf(request, moveId); });
   auto request = PXGenericRequest::create("move/" + std::to_string(moveId) + "/end", std::move(params));
-  request->setSync(inBackground);
+  const double timeOut = request->timeOutSeconds();
 
-  if (kit::Window* window = kit::Application::shared().keyWindow()) {
-    PXProgressOverlay::showHUDAddedTo(*window, true)->setLabelText(quitText(context.type()));
+  kit::Window* window = kit::Application::shared().keyWindow();
+  if (window && !inBackground && !changesOwed) {
+    PXProgressOverlay* overlay = PXProgressOverlay::showHUDAddedTo(*window, true);
+    overlay->setLabelText(quitText(context.type()));
+    // The trip screen's alarm bell answers under it.
+    overlay->setLetThroughNames({kAlarmBellName});
   }
+  quit_ = std::make_unique<Quit>();
+  quit_->complete = std::move(complete);
 
   // Guardians are owed the end: it is stored before its first attempt, goes
-  // as the person who ran the trip, and is sent again until the server has
-  // it, whatever becomes of the trip here. The trip ends here once the first
-  // attempt has its outcome.
+  // at once as the person who ran the trip, and is sent again until the
+  // server has it, whatever becomes of the trip here.
   PXOwedRequests::Handlers handlers = endHandlers(moveId);
-  auto answered = std::make_shared<bool>(false);
-  handlers.onFirstOutcome = [weak = weakFactory_.weakPtr(), answered, complete = std::move(complete)](
-                                const PXResult& result, int errNo, const std::string& message) {
-    *answered = true;
+  Quit* quit = quit_.get();
+  const auto isThisQuit = [weak = weakFactory_.weakPtr(), quit]() -> PXMoveEndService* {
     PXMoveEndService* self = weak.get();
-    if (!self) return;
-    self->quitKey_ = 0;
-    if (complete) complete(result, errNo, message);
-    self->realQuitMove();
+    return self && self->quit_.get() == quit ? self : nullptr;
   };
-  // An outcome may come before send() returns (no network).
-  const uint64_t key = owed.send(std::move(request), kRetryLevel, std::move(handlers));
-  if (!*answered) quitKey_ = key;
+  handlers.onEnded = [isThisQuit, delivered = std::move(handlers.onEnded)](const PXResult& result, int errNo,
+                                                                          const std::string& message) {
+    if (delivered) delivered(result, errNo, message);
+    if (PXMoveEndService* self = isThisQuit()) {
+      self->quit_->delivered = true;
+      self->finishQuit();
+    }
+  };
+  handlers.onFirstOutcome = [isThisQuit](const PXResult& result, int errNo, const std::string& message) {
+    PXMoveEndService* self = isThisQuit();
+    if (!self || self->quit_->outcome) return;
+    self->quit_->outcome = true;
+    self->quit_->result = result;
+    self->quit_->errNo = errNo;
+    self->quit_->message = message;
+    self->finishQuit();
+  };
+  handlers.onStoredChanged = [isThisQuit](bool) {
+    if (PXMoveEndService* self = isThisQuit()) self->finishQuit();
+  };
+  // An outcome may come before sendNow() returns (no network): it is acted
+  // on once the key is known.
+  quit->sending = true;
+  quitKey_ = owed.sendNow(std::move(request), kRetryLevel, std::move(handlers));
+  if (!quit_ || quit_.get() != quit) return;
+  quit->sending = false;
+  if (changesOwed) {
+    quit_->outcome = true;
+    quit_->errNo = PXGenericRequest::kNoNetwork;
+    quit_->message = PXGenericRequest::kNoNetworkMessage;
+  } else {
+    // Nobody waits longer than one attempt may take, however its answer
+    // trickles in: the end goes on being sent, the trip ends here.
+    quit_->bound.start(kit::seconds(timeOut), [isThisQuit] {
+      PXMoveEndService* self = isThisQuit();
+      if (!self || self->quit_->outcome) return;
+      KIT_LOG(kWarning) << "the trip's end has no answer yet; it goes on being sent";
+      self->quit_->outcome = true;
+      self->quit_->errNo = PXGenericRequest::kTransportFailure;
+      self->finishQuit();
+    });
+  }
+  finishQuit();
+}
+
+void PXMoveEndService::finishQuit() {
+  if (!quit_ || !quit_->outcome || quit_->sending) return;
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  if (!quit_->delivered && owed.isPending(quitKey_) && !owed.isStored(quitKey_)) {
+    // Only in memory: a kill now would lose the end, and the trip with it.
+    // The trip stays shown running (the person can end it again, now or
+    // after a restart) until its end is stored or delivered.
+    quit_->bound.stop();
+    if (kit::Window* window = kit::Application::shared().keyWindow()) {
+      PXProgressOverlay::hideAllHUDsForView(*window, false);
+    }
+    if (!std::exchange(quit_->toldNotStored, true)) {
+      PXFastServiceAlertView::sharedInstance().showInTurn(kEndNotStoredText);
+    }
+    return;
+  }
+  std::unique_ptr<Quit> quit = std::move(quit_);
+  quitKey_ = 0;
+  if (quit->complete) quit->complete(quit->result, quit->errNo, quit->message);
+  realQuitMove();
 }
 
 void PXMoveEndService::realQuitMove() {
@@ -148,6 +210,7 @@ void PXMoveEndService::endForSignOut() {
   }
   // An end in flight answers for a sign-in about to go: this one replaces it.
   PXOwedRequests::sharedInstance().drop(std::exchange(quitKey_, 0));
+  quit_.reset();
   context.setIs_arrived(false);
   sendKeptEnd(moveId,
               PXParams{{"pos", context.curr_pos().toDictionary()},
@@ -160,7 +223,7 @@ void PXMoveEndService::endForSignOut() {
 void PXMoveEndService::sendKeptEnd(int32_t moveId, PXParams params, const SignIn& signIn) {
   auto request = PXGenericRequest::create("move/" + std::to_string(moveId) + "/end", std::move(params));
   request->setIdentity({signIn.uid, signIn.token});
-  PXOwedRequests::sharedInstance().send(std::move(request), kRetryLevel, endHandlers(moveId));
+  PXOwedRequests::sharedInstance().sendNow(std::move(request), kRetryLevel, endHandlers(moveId));
 }
 
 bool PXMoveEndService::isChangeOf(const PXGenericRequest& request, int32_t moveId) {
@@ -200,15 +263,16 @@ PXOwedRequests::Handlers PXMoveEndService::savedRequestHandlers(const PXGenericR
   }
   const std::optional<int32_t> moveId = PXMoveContext::tripOfRequest(request.url(), "end");
   if (!moveId) return {};
-  PXOwedRequests::Handlers handlers = endHandlers(*moveId);
-  // The running trip wins: a killed run's end of the trip this run restored
-  // and shows running is dropped, so that guardians go on following what the
-  // person sees (and can end again). An end the person gave is kept by the
-  // phone until the trip is no longer shown running.
-  handlers.wanted = [moveId = *moveId](const PXGenericRequest&) {
-    return PXMoveContext::sharedInstance().move_id() != moveId;
-  };
-  return handlers;
+  // The end was given (stored) in an earlier run that ended before it could
+  // end the trip on the phone: the trip this run restored is shown ended now,
+  // and the end goes, whatever became of its first attempt.
+  if (PXMoveContext::sharedInstance().move_id() == *moveId) {
+    KIT_LOG(kInfo) << "trip " << *moveId << " was ended in an earlier run: ended here too";
+    sharedInstance().quit_.reset();
+    sharedInstance().quitKey_ = 0;
+    sharedInstance().realQuitMove();
+  }
+  return endHandlers(*moveId);
 }
 
 bool PXMoveEndService::isOwedToGuardians(std::string_view url) {

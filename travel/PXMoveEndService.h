@@ -11,15 +11,19 @@
 
 #include "core/net/PXGenericRequest.h"
 #include "core/net/PXOwedRequests.h"
+#include "kit/base/Timer.h"
 #include "kit/base/WeakPtr.h"
 
 // Ends the running protected trip: tells the server the trip is over (an end
-// is owed work of PXOwedRequests: in its store before its first attempt, and
-// sent again while delivery is open), then, once its first attempt has an
-// outcome, ends it on the phone whatever the answer, and announces the end with
-// "MOVE_ID_CHANGE" {0} and "FORCE_MOVE_DONE" {move_id, move_type}. While the
-// request runs, a progress overlay covers the key window. One per AppContext;
-// main thread only.
+// is owed work of PXOwedRequests: in its store before its first attempt, which
+// goes at once whatever else is owed, and sent again while delivery is open),
+// then, once its first attempt has an outcome (or its time-out has passed
+// without one), ends it on the phone whatever the answer, and announces the
+// end with "MOVE_ID_CHANGE" {0} and "FORCE_MOVE_DONE" {move_id, move_type}. An
+// end that could not be stored keeps the trip shown running until it is
+// stored or delivered, and the person is told not to close the app. While the
+// person waits, a progress overlay covers the key window, never longer than
+// the request's time-out. One per AppContext; main thread only.
 class PXMoveEndService {
  public:
   // Trip ends replay before anything else in the retry queue.
@@ -46,10 +50,12 @@ class PXMoveEndService {
   PXMoveEndService& operator=(const PXMoveEndService&) = delete;
 
   // Ends the running trip; nothing at all, `complete` included, without one.
-  // `inBackground` sends the first attempt on the calling thread (the answer
-  // still comes on the main loop). An end whose first attempt is in flight is
-  // cancelled: only the last call completes.
-  // `complete` runs first when the answer comes, before the trip ends here.
+  // `inBackground`: nobody looks at the window (the automatic end near the
+  // destination while the app is minimised), so no overlay is shown; the
+  // main loop runs on, and the first attempt goes at once as in the
+  // foreground. An end whose first attempt is in flight is cancelled: only
+  // the last call completes.
+  // `complete` runs first when the trip ends here, before it is announced.
   void sendQuitRequestInBackground(bool inBackground, Completion complete);
   // Ends the trip on the phone and announces it.
   void realQuitMove();
@@ -81,6 +87,9 @@ class PXMoveEndService {
 
   // The overlay text for a trip of `type`.
   static std::string quitText(int type);
+  // Told when an end cannot be written to the phone: the trip stays shown
+  // running until it is stored or delivered.
+  static constexpr char kEndNotStoredText[] = "退出保护模式的请求未能存入手机，送达前请勿关闭应用";
 
  private:
   // Sends an end that nobody waits for, kept until answered.
@@ -94,11 +103,27 @@ class PXMoveEndService {
   // The handlers of a request an earlier run left, taken up at launch.
   static PXOwedRequests::Handlers savedRequestHandlers(const PXGenericRequest& request);
 
+  // The end the person waits for (quitKey_): the trip ends here once its
+  // first outcome has come and it is stored or delivered.
+  struct Quit {
+    Completion complete;
+    PXResult result;
+    int errNo = 0;
+    std::string message;
+    bool outcome = false;
+    bool delivered = false;
+    bool toldNotStored = false;
+    bool sending = false;  // inside sendNow()
+    kit::OneShotTimer bound;
+  };
+  void finishQuit();
+
   void startAnswered();
   // Ends the orphaned starts' trips once no start is in flight.
   void endOrphanedTrips();
 
-  uint64_t quitKey_ = 0;  // the end (PXOwedRequests) until its first attempt's outcome
+  uint64_t quitKey_ = 0;  // the end (PXOwedRequests) until the trip ends here
+  std::unique_ptr<Quit> quit_;
   int startsInFlight_ = 0;
   std::vector<std::pair<int32_t, SignIn>> orphanedTrips_;
   kit::WeakPtrFactory<PXMoveEndService> weakFactory_{this};  // Last member.

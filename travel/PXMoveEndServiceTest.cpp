@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "core/net/PXOwedRequests.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXFastServiceNetWorkState.h"
+#include "kit/base/AppContext.h"
+#include "kit/base/UserDefaults.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
 #include "kit/net/testing/FakeReachability.h"
@@ -271,14 +274,140 @@ TEST_F(PXMoveEndServiceTest, ASecondCallCancelsTheFirst) {
   EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());  // the replaced end's archive too
 }
 
-TEST_F(PXMoveEndServiceTest, InTheBackgroundTheRequestIsSentBeforeTheCallReturns) {
+// Minimised, nobody looks at the window and the main loop runs on: the
+// automatic end goes at once without an overlay, and never holds the main
+// loop, though the server holds it.
+TEST_F(PXMoveEndServiceTest, InTheBackgroundTheEndGoesAtOnceAndNeverHoldsTheMainLoop) {
   startTrip(57, 1);
+  server().stall("move/57/end");
   server().reply("move/57/end", Reply::envelope(0));
   quit(/*inBackground=*/true);
-  EXPECT_EQ(server().requestCount("move/57/end"), 1u);
-  EXPECT_THAT(events, IsEmpty());  // the answer still comes on the main loop
-  env().runUntilIdle();
+  EXPECT_FALSE(hasOverlay());
+  ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == 1; }));
+  EXPECT_THAT(events, IsEmpty());
+  EXPECT_TRUE(context().isMoving());
+  server().release("move/57/end");
+  ASSERT_TRUE(env().runUntil([&] { return events.size() == 3; }));
   EXPECT_EQ(events, ended(0, 57, 1));
+}
+
+// The end is what the person waits for under the overlay: it goes at once
+// beside eight voice notes the server holds (no virtual time moves), and the
+// overlay never stays longer than the request's time-out, however the
+// answer trickles: the trip ends here and the end goes on being sent.
+TEST_F(PXMoveEndServiceTest, AnEndGoesAtOnceBesideHeldUploadsAndItsOverlayIsBounded) {
+  for (int i = 0; i < 8; ++i) {
+    const std::string note = "move/" + std::to_string(60 + i) + "/upload";
+    server().stall(note);
+    const std::string file = kit::joinPath(kit::AppContext::current().sandbox().cachesPath(), "note" + std::to_string(i));
+    ASSERT_TRUE(kit::writeFileAtomically(file, "#!AMR\n"));
+    auto upload = PXGenericRequest::create(note);
+    upload->setMethod(PXGenericRequest::kPost);
+    upload->setUpload(kit::Value(file), "data");
+    PXOwedRequests::sharedInstance().send(std::move(upload), 10);
+  }
+  ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == 8; }));
+  startTrip(57, 1);
+  server().stall("move/57/end");
+  server().reply("move/57/end", Reply::envelope(0));
+  quit();
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("move/57/end") == 1; }));
+  EXPECT_EQ(overlayText(), "正在退出走夜路保护模式...");
+  server().release("move/57/end");
+  ASSERT_TRUE(env().runUntil([&] { return events.size() == 3; }));
+  EXPECT_EQ(events, ended(0, 57, 1));
+  EXPECT_FALSE(hasOverlay());
+
+  // An answer that never comes: the overlay goes after the time-out.
+  events.clear();
+  startTrip(58, 1);
+  server().stall("move/58/end");
+  server().reply("move/58/end", Reply::envelope(0));
+  quit();
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("move/58/end") == 1; }));
+  env().fastForwardBy(kit::seconds(PXGenericRequest::kDefaultTimeOut - 1));
+  EXPECT_EQ(overlayText(), "正在退出走夜路保护模式...");
+  env().fastForwardBy(kit::seconds(1));
+  env().runUntilIdle();
+  EXPECT_FALSE(overlayText().has_value());
+  EXPECT_FALSE(context().isMoving());
+  EXPECT_EQ(events.size(), 3u);
+  EXPECT_TRUE(PXOwedRequests::sharedInstance().anyPending(
+      [](const PXGenericRequest& request) { return request.url() == "move/58/end"; }));
+  server().releaseAll();
+}
+
+// An end the phone cannot store lives only while the app runs: the person is
+// told, and the trip stays shown running (a kill would find it so, and the
+// person can end it again) until the end is stored or delivered.
+TEST_F(PXMoveEndServiceTest, AnEndThePhoneCannotStoreKeepsTheTripRunningUntilStoredOrDelivered) {
+  const std::string outbox = PXOwedRequests::folderBesideCaches(kit::AppContext::current().sandbox().cachesPath());
+  for (const bool storedLater : {true, false}) {
+    SCOPED_TRACE(storedLater ? "stored later" : "delivered");
+    std::filesystem::remove_all(outbox);
+    ASSERT_TRUE(kit::writeFileAtomically(outbox, "in the way"));
+    events.clear();
+    startTrip(57, 1);
+    network().setStatus(kit::NetworkStatus::kNotReachable);
+    quit();
+    env().runUntilIdle();
+    EXPECT_TRUE(context().isMoving());
+    EXPECT_THAT(events, IsEmpty());
+    EXPECT_FALSE(overlayText().has_value());
+    EXPECT_THAT(toast(), ::testing::HasSubstr(PXMoveEndService::kEndNotStoredText));
+    env().fastForwardBy(kit::seconds(2));
+    EXPECT_TRUE(context().isMoving());
+    EXPECT_EQ(kit::UserDefaults::standard().objectForKey(PXMoveContext::kDefaultsKey)["move_id"], kit::Value(57));
+    if (storedLater) {
+      kit::removeFile(outbox);
+      env().fastForwardBy(kit::seconds(PXOwedRequests::kFirstRetryDelay));  // written again at the next attempt
+    } else {
+      server().reply("move/57/end", Reply::envelope(0));
+      network().setStatus(kit::NetworkStatus::kReachableViaWiFi);
+    }
+    ASSERT_TRUE(env().runUntil([&] { return events.size() == 3; }));
+    EXPECT_FALSE(context().isMoving());
+    network().setStatus(kit::NetworkStatus::kReachableViaWiFi);
+    server().reply("move/57/end", Reply::envelope(0));
+    ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+  }
+}
+
+// Every road that ends a sign-in ends a running trip as the sign-out does,
+// as the trip's person: signed in elsewhere, the end is refused (6002) and
+// kept; it goes with the new token once the person signs in again, never as
+// someone else.
+TEST_F(PXMoveEndServiceTest, ALostSignInEndsTheTripAndItsEndGoesAtThePersonsNextSignIn) {
+  PXTravel::install();
+  PXFastServiceManager::sharedInstance().hooks().restoreMoveContext();
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  store.setUser_id("L1001");
+  store.setToken("t-old");
+  startTrip(57, 1);
+  server().replyBy("move/57/end", [](const PXFakeAppServer::Request& request) {
+    return request.header("token") == "t-new" ? Reply::envelope(0) : Reply::envelope(6002, "登录已失效");
+  });
+  store.endSignIn();  // a "signed in elsewhere" push, a refused token
+  EXPECT_FALSE(context().isMoving());
+  EXPECT_EQ(events, notices(57, 1));
+  ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().keptForSignInCount() == 1; }));
+  EXPECT_EQ(server().lastRequest("move/57/end").header("token"), "t-old");
+
+  // Someone else signs in: nothing goes as them.
+  store.setToken("t-other");
+  store.setUser_id("L2002");
+  env().fastForwardBy(kit::seconds(120));
+  EXPECT_EQ(server().requestCount("move/57/end"), 1u);
+  store.endSignIn();
+
+  store.setToken("t-new");
+  store.setUser_id("L1001");
+  ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+  const auto sent = server().requestsTo("move/57/end");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].header("token"), "t-new");
+  EXPECT_EQ(sent[1].header("uid"), "L1001");
+  EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
 }
 
 TEST_F(PXMoveEndServiceTest, AnUnknownServerTripIsEndedAtStartUpWithAnEmptyContext) {
@@ -407,10 +536,10 @@ TEST_F(PXMoveEndServiceTest, AtLaunchATripsDelayGoesBeforeItsEnd) {
   EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
 }
 
-// A killed run's end of the trip the next run restored and shows running:
-// the running trip wins, the end is dropped, and guardians go on following
-// what the person sees until it is ended again.
-TEST(PXMoveEndServiceRestartTest, AnEndAKilledRunLeftForTheTripThisRunShowsRunningIsDropped) {
+// An end the person gave, stored, then the app killed before its first
+// outcome: the next start shows the trip ended and sends the end, whatever
+// became of its first attempt.
+TEST(PXMoveEndServiceRestartTest, AnEndGivenBeforeAKillIsSentByTheNextStartAndTheTripShownEnded) {
   kit::testing::TestEnvironment env;
   PXFakeAppServer server;
   const std::string end = "move/57/end";
@@ -433,16 +562,14 @@ TEST(PXMoveEndServiceRestartTest, AnEndAKilledRunLeftForTheTripThisRunShowsRunni
   start();
   ASSERT_EQ(PXMoveContext::sharedInstance().move_id(), 57);
   PXMoveEndService::adoptSavedRequests();  // at launch
-  // Taken up once read off the main loop, and ended there.
-  ASSERT_TRUE(env.runUntil([&] {
-    env.runUntilIdle();
-    return PXRetryArchiveNames().empty();
-  }));
-  env.fastForwardBy(kit::seconds(3 * 60));
-  EXPECT_EQ(server.requestCount(end), 1u);
-  EXPECT_EQ(PXMoveContext::sharedInstance().move_id(), 57);
-  EXPECT_EQ(PXOwedRequests::sharedInstance().pendingCount(), 0u);
-  EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
+  ASSERT_TRUE(env.runUntil([&] { return server.requestCount(end) == 2; }));
+  EXPECT_FALSE(PXMoveContext::sharedInstance().isMoving());
+  EXPECT_EQ(kit::UserDefaults::standard().objectForKey(PXMoveContext::kDefaultsKey)["move_id"], kit::Value(0));
+  ASSERT_TRUE(env.runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+  const auto sent = server.requestsTo(end);
+  EXPECT_EQ(sent[0].header(PXGenericRequest::kIdempotencyKeyHeader),
+            sent[1].header(PXGenericRequest::kIdempotencyKeyHeader));
+  EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
 }
 
 // What a killed run owed guardians (a delay, an end, an answer) is taken up

@@ -366,6 +366,9 @@ void PXMoveTripRunner::realQuitMove() {
   kit::MainQueue::post([weak = weakFactory_.weakPtr()] {
     if (!weak || !weak->screen_.navigationController()) return;
     kit::NavigationController* navigation = weak->screen_.navigationController();
+    // The person went on from the trip screen (the alarm, opened while the
+    // end was on its way): that screen stays.
+    if (navigation->topViewController() != &weak->screen_) return;
     for (kit::ViewController* screen : navigation->viewControllers()) {
       if (screen->className() == kHomeScreen) {
         navigation->popToViewController(screen, false);
@@ -380,6 +383,9 @@ void PXMoveTripRunner::onForceMoveDone(const kit::Notification& notification) {
   if (notification.userInfo["move_type"].intValue() != kind_.moveType) return;
   kit::NavigationController* navigation = screen_.navigationController();
   if (!navigation) return;
+  // The person went on from the trip screen (the alarm, opened while the
+  // end was on its way): that screen is never closed under them.
+  if (navigation->topViewController() != &screen_) return;
   const std::vector<kit::ViewController*> stack = navigation->viewControllers();
   if (stack.size() < 2) {
     navigation->popToRootViewController(false);

@@ -745,6 +745,32 @@ TEST_F(PXMoveTripRunnerTest, AlarmButtonOpensTheAlarmScreen) {
   EXPECT_TRUE(topScreenAs<PXPlaceholderViewController>());
 }
 
+// While "正在退出走夜路保护模式..." covers the window the bell still answers,
+// and the alarm screen it opens stays when the end's answer comes.
+TEST_F(PXMoveTripRunnerTest, TheAlarmBellAnswersUnderTheEndsOverlay) {
+  saveRunningTrip(1, 1000);
+  PXScreenRegistry::sharedInstance().registerScreen(PXMessageScreen::kAlarm, [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(
+        kit::ViewController::create<PXPlaceholderViewController>(PXMessageScreen::kAlarm));
+  });
+  push(kit::ViewController::create<PXPlaceholderViewController>("安全出行"));
+  PXWalkNightViewController* screen = open();
+  PXMoveContext::sharedInstance().setIs_arrived(true);
+  server().stall("move/77/end");
+  server().reply("move/77/end", Reply::envelope(0));
+  ASSERT_TRUE(tap(screen->quitMoveBtn()));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/77/end").size() == 1; }));
+  EXPECT_FALSE(tap(screen->watcherBtn()));  // the overlay takes the rest
+  EXPECT_TRUE(tap(screen->alarmBtn()));
+  env().fastForwardBy(1s);
+  ASSERT_TRUE(topScreenAs<PXPlaceholderViewController>());
+  kit::ViewController* alarm = navigation().topViewController();
+  server().release("move/77/end");
+  ASSERT_TRUE(env().runUntil([&] { return !PXMoveContext::sharedInstance().isMoving(); }));
+  env().runUntilIdle();
+  EXPECT_EQ(navigation().topViewController(), alarm);
+}
+
 TEST_F(PXMoveTripRunnerTest, WatcherButtonLaysTheWatcherListOverTheWindow) {
   saveRunningTrip(1, 1000);
   server().reply("user/observers", PXFakeAppServer::Reply::envelope(0, "", kit::Value::array()));

@@ -201,7 +201,8 @@ void PXSendInvitationViewController::sendAnswer(bool accept) {
     self->backTimer_.start(kit::seconds(1.1), [self] { self->viewBack(); });
   };
   showProgressHud("");
-  owed.send(std::move(answer), PXGuardianRequests::kAnswerLevel, std::move(handlers));
+  // The person waits on its first attempt: it goes at once, whatever else is owed.
+  owed.sendNow(std::move(answer), PXGuardianRequests::kAnswerLevel, std::move(handlers));
 }
 
 void PXSendInvitationViewController::didClickTrackButton() {

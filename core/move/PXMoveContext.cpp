@@ -28,6 +28,12 @@ PXMoveContext::PXMoveContext() {
   observers_.push_back(center.addObserver(PXNotification::kGetLatestMoveId, [this](const kit::Notification& n) {
     didGetLatestMoveId(n);
   }));
+  // Every road that ends a sign-in ends a running trip as a sign-out does,
+  // as the trip's person, while their sign-in is still stored.
+  observers_.push_back(
+      center.addObserver(PXNotification::kSignInWillEnd, [this](const kit::Notification&) {
+        if (isMoving()) willSignOut();
+      }));
   observers_.push_back(
       center.addObserver(PXNotification::kUserMustLogin, [this](const kit::Notification&) { resetContext(); }));
   observers_.push_back(

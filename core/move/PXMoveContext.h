@@ -23,8 +23,9 @@ class PXMoveContext {
 
   static PXMoveContext& sharedInstance();
 
-  // Restores the saved trip and starts observing termination, sign-in loss,
-  // a change of user and the server's latest trip id.
+  // Restores the saved trip and starts observing termination, sign-in loss
+  // (a running trip ends as at a sign-out, before the sign-in goes), a
+  // change of user and the server's latest trip id.
   PXMoveContext();
   ~PXMoveContext();
   PXMoveContext(const PXMoveContext&) = delete;
@@ -114,8 +115,9 @@ class PXMoveContext {
   // Ends a trip the server runs and this phone did not know, at once and in
   // the foreground; the trip-end service fills it in.
   std::function<void()> onQuitUnknownTrip;
-  // The person signs out (called while the sign-in is still stored): the
-  // trip-end service fills it in to end a running trip for that person.
+  // The person signs out, or their sign-in is lost or moved to another
+  // account (called while the sign-in is still stored): the trip-end
+  // service fills it in to end a running trip for that person.
   // Without it the trip is only forgotten here.
   std::function<void()> onSignOut;
   void willSignOut() {

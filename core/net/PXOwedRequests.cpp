@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/PXNotification.h"
 #include "core/net/PXFastServiceRequest.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXFastServiceNetWorkState.h"
@@ -131,6 +132,9 @@ PXOwedRequests::PXOwedRequests() {
   });
   terminationObservation_ = center.addObserver(kit::ApplicationNotification::kWillTerminate,
                                                [this](const kit::Notification&) { storeWhatIsNotStored(); });
+  // Posted once the new person's id is stored (the token before it).
+  signInObservation_ = center.addObserver(PXNotification::kSignedInPersonChange,
+                                          [this](const kit::Notification&) { sendKeptForPresentSignIn(); });
   removeLeftTemporaries();
 }
 
@@ -211,7 +215,7 @@ PXOwedRequests::Entry& PXOwedRequests::add(std::unique_ptr<PXGenericRequest> pro
   // never repeated by the transport, and always with the same id.
   entry.prototype->captureIdentity();
   entry.prototype->setFreshConnection(true);
-  // Only a first attempt may be synchronous (send()); the record never is.
+  // Never sent synchronously: no attempt may hold the main loop.
   entry.prototype->setSync(false);
   if (entry.prototype->idempotencyKey().empty()) entry.prototype->setIdempotencyKey(newRecordId());
   entry.recordPath = std::move(recordPath);
@@ -259,10 +263,14 @@ void PXOwedRequests::start(uint64_t key, bool first) {
 }
 
 uint64_t PXOwedRequests::send(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers) {
-  const bool sync = request && request->sync();
   const uint64_t key = keep(std::move(request), level, std::move(handlers));
-  if (auto it = find(key); it != entries_.end()) it->firstAttemptSync = sync;
   start(key, /*first=*/false);
+  return key;
+}
+
+uint64_t PXOwedRequests::sendNow(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers) {
+  const uint64_t key = keep(std::move(request), level, std::move(handlers));
+  start(key, /*first=*/true);
   return key;
 }
 
@@ -470,7 +478,7 @@ void PXOwedRequests::sendAttempt(Entry& entry) {
   // A request object is sent once: each attempt is a copy.
   entry.attempt = entry.prototype->copyForResend();
   PXGenericRequest& attempt = *entry.attempt;
-  attempt.setSync(entry.firstAttemptSync && entry.attempts == 1);
+  attempt.setSync(false);
   // Safe: the attempt belongs to this owner, and a destroyed request never calls back.
   attempt.onComplete = [this, key = entry.key](const PXResult& result, int errNo, const std::string& msg) {
     attemptFinished(key, result, errNo, msg);
@@ -549,7 +557,7 @@ void PXOwedRequests::attemptFinished(uint64_t key, const PXResult& result, int e
     end(it);
     return;
   }
-  if (resendWithPresentToken(entry, errNo)) return;
+  if (resendWithPresentToken(entry, errNo, result, msg)) return;
   if (!PXGenericRequest::isDeliveryOpen(errNo, status)) {
     Handlers handlers = entry.handlers;
     const bool tellFirst = !entry.toldFirstOutcome;
@@ -569,22 +577,63 @@ void PXOwedRequests::attemptFinished(uint64_t key, const PXResult& result, int e
   if (auto again = find(key); again != entries_.end()) tellFirstOutcome(*again, result, errNo, msg);
 }
 
-bool PXOwedRequests::resendWithPresentToken(Entry& entry, int errNo) {
+bool PXOwedRequests::resendWithPresentToken(Entry& entry, int errNo, const PXResult& result, const std::string& msg) {
   if (!isSignInRefusal(errNo)) return false;
   const std::optional<PXGenericRequest::Identity>& made = entry.prototype->identity();
+  // Made by nobody: nobody could ever send it.
+  if (!made || !made->uid || made->uid->empty()) return false;
   PXLiteStorage& settings = PXLiteStorage::sharedInstance();
   const std::optional<std::string> uid = settings.user_id();
   const std::optional<std::string> token = settings.token();
   // Only the same person, signed in again since: anyone else's token would
   // make it theirs.
-  if (!made || !made->uid || made->uid != uid || !token || token->empty() || made->token == token) return false;
-  KIT_LOG(kInfo) << "owed request " << entry.prototype->url() << " refused for an old token; sent with the present one";
-  entry.prototype->setIdentity({uid, token});
-  if (entry.stored) {
-    store(entry);
+  if (made->uid == uid && token && !token->empty() && made->token != token) {
+    KIT_LOG(kInfo) << "owed request " << entry.prototype->url() << " refused for an old token; sent with the present one";
+    entry.prototype->setIdentity({uid, token});
+    if (entry.stored) store(entry);
+    sendAttempt(entry);
+    return true;
   }
-  sendAttempt(entry);
+  // Its maker's sign-in was replaced and they have not signed in again: the
+  // record stays for their next sign-in on this phone (or a later run's).
+  KIT_LOG(kInfo) << "owed request " << entry.prototype->url() << " refused for a replaced sign-in (" << errNo
+                 << "); kept for its maker's next sign-in";
+  entry.keptForSignIn = true;
+  const uint64_t key = entry.key;
+  if (entry.handlers.onKeptForSignIn) {
+    const auto kept = entry.handlers.onKeptForSignIn;
+    kept(errNo, msg);
+  }
+  // The handler may have dropped it.
+  if (auto again = find(key); again != entries_.end()) tellFirstOutcome(*again, result, errNo, msg);
   return true;
+}
+
+void PXOwedRequests::sendKeptForPresentSignIn() {
+  PXLiteStorage& settings = PXLiteStorage::sharedInstance();
+  const std::optional<std::string> uid = settings.user_id();
+  const std::optional<std::string> token = settings.token();
+  if (!uid || uid->empty() || !token || token->empty()) return;
+  std::vector<uint64_t> waiting;
+  for (const Entry& entry : entries_) {
+    const std::optional<PXGenericRequest::Identity>& made = entry.prototype->identity();
+    if (entry.keptForSignIn && !entry.attempt && made && made->uid == uid) waiting.push_back(entry.key);
+  }
+  // An attempt may end at once (and end its entry): each is looked up again.
+  for (uint64_t key : waiting) {
+    auto it = find(key);
+    if (it == entries_.end() || !it->keptForSignIn) continue;
+    KIT_LOG(kInfo) << "owed request " << it->prototype->url() << " sent for its maker, signed in again";
+    it->keptForSignIn = false;
+    it->prototype->setIdentity({uid, token});
+    if (it->stored) store(*it);
+    sendAttempt(*it);
+  }
+}
+
+size_t PXOwedRequests::keptForSignInCount() const {
+  return static_cast<size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.keptForSignIn; }));
 }
 
 void PXOwedRequests::scheduleRetry(Entry& entry, bool wentOut) {

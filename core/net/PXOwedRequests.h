@@ -38,14 +38,19 @@
 //   it by itself.
 // - At most kMostInFlight attempts are on their way at once; the others wait
 //   their turn, lower levels and newer records first. What the person has
-//   just committed to and starts with sendKept() (the alarm) is never one of
-//   them: it goes at once, whatever else is on its way. A request that cannot
+//   just committed to and starts with sendKept() (the alarm), and what
+//   someone waits on and starts with sendNow() (a trip's end, an answer to a
+//   guardian), is never one of them: it goes at once, whatever else is on its
+//   way. Nothing is ever sent synchronously: no attempt holds the main loop
+//   (a request set synchronous is sent as any other). A request that cannot
 //   go when its turn comes (it must wait for another, is no longer wanted, or
 //   its file has gone) leaves the queue, held or ended, and the next goes.
-// - A sign-in refusal (6002, 6015) of a token the same person has replaced by
-//   signing in again is no answer: the request goes again at once with the
-//   present token. It ends with the refusal only when nobody who could send
-//   it is signed in.
+// - A sign-in refusal (6002, 6015) is no answer: the request was made by a
+//   person whose sign-in has since been replaced. It goes again at once with
+//   the present token when that person has signed in again; otherwise it is
+//   kept (record and all, no attempt) until they sign in again on this phone
+//   (kSignedInPersonChange), then goes with their new token, never as
+//   anybody else. Only a request made by nobody ends with the refusal.
 // - Records an earlier run left are taken up (adopt()) and then sent like new
 //   ones, lower levels first, so that a trip's changes go before its end.
 //   They are listed and read on the worker queue, each up to
@@ -78,8 +83,10 @@ class PXOwedRequests {
     std::function<void(int errNo, const std::string& msg)> onRetrying;
     // An answer proved the server had it: code 0 when accepted, else the
     // refusal's code (89998 for a page without an envelope) and its words.
-    // A sign-in refusal when nobody who could send it is signed in ends it too.
     std::function<void(const PXResult& result, int errNo, const std::string& msg)> onEnded;
+    // It was refused because its maker's sign-in has been replaced (the
+    // refusal's code and words): kept, it goes once they sign in again here.
+    std::function<void(int errNo, const std::string& msg)> onKeptForSignIn;
     // The requests it supersedes: a trip's end those of the trip's changes
     // not yet delivered, a newer answer an older one. It waits (no attempt)
     // only while one of them has an attempt on its way, so that it never
@@ -118,11 +125,14 @@ class PXOwedRequests {
   // once and in every later attempt, past the limit of attempts on their way.
   void sendKept(uint64_t key);
   // Stores `request` as keep() does and sends it, taking its turn among the
-  // others. The request is sent even when its record cannot be written. One
-  // set synchronous (setSync) has its first attempt sent before send()
-  // returns when its turn is free (its outcome still comes on the main loop);
-  // later attempts, and a later run's, are not synchronous.
+  // others. The request is sent even when its record cannot be written.
   uint64_t send(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers = {});
+  // The same for what someone waits on (a trip's end, an answer to a
+  // guardian): it goes at once, in every attempt of this run, past the limit
+  // of attempts on their way, as sendKept() does.
+  uint64_t sendNow(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers = {});
+  // Requests kept for their maker's next sign-in (a sign-in refusal).
+  size_t keptForSignInCount() const;
   // Whether the record of `key` is on disk (false also for a key not pending).
   bool isStored(uint64_t key) const;
 
@@ -195,8 +205,7 @@ class PXOwedRequests {
     Handlers handlers;
     bool stored = false;
     bool started = false;  // sendKept() or send(): its attempts may go
-    bool first = false;    // sendKept(): never waits for a turn
-    bool firstAttemptSync = false;
+    bool first = false;    // sendKept(), sendNow(): never waits for a turn
     bool toldFirstOutcome = false;
     double retryDelay = kFirstRetryDelay;
     int attempts = 0;
@@ -212,6 +221,7 @@ class PXOwedRequests {
     kit::OneShotTimer retryTimer;
     bool held = false;     // waits for a request it follows
     bool dropped = false;  // ends when its attempt on its way does
+    bool keptForSignIn = false;  // refused for a replaced sign-in: waits for its maker's
   };
 
   Entry& add(std::unique_ptr<PXGenericRequest> prototype, int level, std::string recordPath, double madeAt,
@@ -229,8 +239,11 @@ class PXOwedRequests {
   void dropSuperseded(const Entry& entry);
   static void tellFirstOutcome(Entry& entry, const PXResult& result, int errNo, const std::string& msg);
   void attemptFinished(uint64_t key, const PXResult& result, int errNo, const std::string& msg);
-  // A sign-in refusal of a token since replaced: true when sent again with the present one.
-  bool resendWithPresentToken(Entry& entry, int errNo);
+  // A sign-in refusal of a token since replaced: true when sent again with
+  // the present one, or kept for its maker's next sign-in.
+  bool resendWithPresentToken(Entry& entry, int errNo, const PXResult& result, const std::string& msg);
+  // Someone signed in: what was kept for them goes with their token.
+  void sendKeptForPresentSignIn();
   std::list<Entry>::iterator find(uint64_t key);
   std::list<Entry>::const_iterator find(uint64_t key) const;
   void end(std::list<Entry>::iterator it);
@@ -265,5 +278,6 @@ class PXOwedRequests {
   bool retryFolderUnwritable_ = false;
   kit::ObserverToken reachabilityObservation_;
   kit::ObserverToken terminationObservation_;
+  kit::ObserverToken signInObservation_;
   kit::WeakPtrFactory<PXOwedRequests> weakFactory_{this};  // Last member.
 };

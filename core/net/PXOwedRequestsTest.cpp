@@ -213,22 +213,70 @@ TEST_F(PXOwedRequestsTest, ARefusalOfAnOldTokenSendsItAgainWithThePresentOneAndS
   EXPECT_EQ(PXLiteStorage::sharedInstance().token(), std::optional<std::string>("t-new"));
   EXPECT_THAT(alerts(), IsEmpty());
 
-  // Another person signed in: ended with the refusal, told; the present sign-in stays.
+  // Another person signed in: kept for its maker, never sent as the other
+  // person, whose sign-in stays; it goes with the maker's new token once they
+  // sign in again on this phone.
   signIn("L1001", "t-old");
   server().stall("alarm");
   std::optional<int> ended;
+  std::vector<int> kept;
   PXOwedRequests::Handlers handlers;
   handlers.onEnded = [&](const PXResult&, int code, const std::string&) { ended = code; };
-  owed().send(post("alarm"), 1, std::move(handlers));
+  handlers.onKeptForSignIn = [&](int code, const std::string&) { kept.push_back(code); };
+  const uint64_t second = owed().send(post("alarm"), 1, std::move(handlers));
   ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == 1; }));
   signIn("L2002", "t-2");
+  server().replyBy("alarm", [](const PXFakeAppServer::Request& request) {
+    return request.header("token") == "t-3" ? Reply::envelope(0) : Reply::envelope(6002, "token invalid");
+  });
   server().release("alarm");
-  ASSERT_TRUE(env().runUntil([&] { return ended.has_value(); }));
-  EXPECT_EQ(*ended, 6002);
+  ASSERT_TRUE(env().runUntil([&] { return kept.size() == 1; }));
+  EXPECT_EQ(kept[0], 6002);
+  env().fastForwardBy(5min);
   EXPECT_EQ(server().requestCount("alarm"), 3u);
+  EXPECT_FALSE(ended.has_value());
+  EXPECT_TRUE(owed().isPending(second));
+  EXPECT_TRUE(owed().isStored(second));
+  EXPECT_EQ(owed().keptForSignInCount(), 1u);
   EXPECT_EQ(PXLiteStorage::sharedInstance().token(), std::optional<std::string>("t-2"));
   EXPECT_THAT(alerts(), IsEmpty());
+
+  PXLiteStorage::sharedInstance().endSignIn();
+  EXPECT_EQ(server().requestCount("alarm"), 3u);
+  PXLiteStorage::sharedInstance().setToken("t-3");
+  PXLiteStorage::sharedInstance().setUser_id("L1001");  // the maker signs in again
+  ASSERT_TRUE(env().runUntil([&] { return ended.has_value(); }));
+  EXPECT_EQ(*ended, 0);
+  const auto all = server().requestsTo("alarm");
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[3].header("token"), "t-3");
+  EXPECT_EQ(all[3].header(PXGenericRequest::kIdempotencyKeyHeader),
+            all[2].header(PXGenericRequest::kIdempotencyKeyHeader));
+  for (const auto& request : all) EXPECT_NE(request.header("token"), "t-2");
   EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
+}
+
+// What someone waits on (a trip's end, an answer to a guardian) goes at once
+// beside eight held attempts, as the alarm does, and nothing owed is ever
+// sent synchronously: a request set synchronous returns before its attempt
+// is answered, whatever the server holds.
+TEST_F(PXOwedRequestsTest, WhatSomeoneWaitsOnGoesAtOnceAndNothingOwedHoldsTheMainLoop) {
+  holdEightAttempts();
+  server().stall("move/57/end");
+  server().reply("move/57/end", Reply::envelope(0));
+  auto end = PXGenericRequest::create("move/57/end");
+  end->setSync(true);
+  std::optional<int> first;
+  PXOwedRequests::Handlers handlers;
+  handlers.onFirstOutcome = [&](const PXResult&, int code, const std::string&) { first = code; };
+  owed().sendNow(std::move(end), 2, std::move(handlers));
+  EXPECT_FALSE(first.has_value());
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("move/57/end") == 1; }));
+  EXPECT_EQ(owed().attemptsInFlight(), PXOwedRequests::kMostInFlight + 1);
+  server().release("move/57/end");
+  ASSERT_TRUE(env().runUntil([&] { return first.has_value(); }));
+  EXPECT_EQ(*first, 0);
+  server().releaseAll();
 }
 
 // A network that comes and goes every two seconds never shortens the

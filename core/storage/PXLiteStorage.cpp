@@ -100,6 +100,15 @@ void PXLiteStorage::setText(TextField field, const Text& value) {
   scheduleFlush();
 }
 
+void PXLiteStorage::endSignIn() {
+  if (user_id() && kit::MainQueue::isMainThread()) {
+    kit::NotificationCenter::defaultCenter().post(PXNotification::kSignInWillEnd);
+  }
+  setIs_user_kicked(true);
+  setToken(std::nullopt);
+  setUser_id(std::nullopt);
+}
+
 void PXLiteStorage::setUser_id(const Text& value) {
   if (text(kUserId) == value) return;
   if (value && text(kDetailsOwner) != value) {

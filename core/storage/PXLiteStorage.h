@@ -96,12 +96,11 @@ class PXLiteStorage {
   bool is_user_kicked() const { return number(kUserKicked).boolValue(); }
   void setIs_user_kicked(bool value) { setNumber(kUserKicked, value); }
   // The sign-in is lost: the user counts as kicked, and the user id and token go.
-  // The token goes first: observers of the change of person find nobody signed in.
-  void endSignIn() {
-    setIs_user_kicked(true);
-    setToken(std::nullopt);
-    setUser_id(std::nullopt);
-  }
+  // First, while they are still stored, kSignInWillEnd is posted (on the main
+  // thread, when someone is signed in): what is kept for the person (a
+  // running trip) ends as them. The token goes first: observers of the change
+  // of person find nobody signed in.
+  void endSignIn();
 
   // Whether start-up has set up the configuration database for this short
   // version (stored per version). Setting stores "1" whatever the value.

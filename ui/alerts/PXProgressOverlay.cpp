@@ -73,6 +73,32 @@ bool PXProgressOverlay::hideAllHUDsForView(kit::View& view, bool animated) {
   return !overlays.empty();
 }
 
+kit::View* PXProgressOverlay::hitTest(kit::Point point) {
+  kit::View* hit = kit::View::hitTest(point);
+  kit::View* parent = superview();
+  if (hit != this || letThroughNames_.empty() || !parent) return hit;
+  // The front-most view behind the overlay under the point, if one of those let through.
+  const auto& siblings = parent->subviews();
+  bool behind = false;
+  for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) {
+    kit::View* sibling = it->get();
+    if (sibling == this) {
+      behind = true;
+      continue;
+    }
+    if (!behind) continue;
+    kit::View* under = sibling->hitTest(sibling->convertPointFromView(point, this));
+    if (!under) continue;
+    for (kit::View* view = under; view && view != parent; view = view->superview()) {
+      if (std::find(letThroughNames_.begin(), letThroughNames_.end(), view->name()) != letThroughNames_.end()) {
+        return under;
+      }
+    }
+    return hit;
+  }
+  return hit;
+}
+
 kit::Rect PXProgressOverlay::frameWithInsets(kit::Rect r, double top, double bottom, double left, double right) {
   if (top > 0 && top < r.height) {
     r.y += top;

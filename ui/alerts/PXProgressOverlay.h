@@ -58,6 +58,11 @@ class PXProgressOverlay : public kit::View {
   Mode mode() const { return mode_; }
   void setMode(Mode mode);
 
+  // Views of these names under the overlay (and their subviews) still take
+  // their touches: the alarm's entry never waits behind what loads.
+  void setLetThroughNames(std::vector<std::string> names) { letThroughNames_ = std::move(names); }
+  kit::View* hitTest(kit::Point point) override;
+
   const std::vector<kit::View*>& exclusiveObjsArr() const { return exclusiveObjsArr_; }
   kit::View* customViewEx() const { return customViewEx_; }
   kit::ImageView* imageViewEx() const { return imageViewEx_; }
@@ -77,6 +82,7 @@ class PXProgressOverlay : public kit::View {
   void unlockExclusiveObjects();
 
   std::vector<kit::View*> exclusiveObjsArr_;
+  std::vector<std::string> letThroughNames_;
   kit::View* box_ = nullptr;
   kit::Label* label_ = nullptr;
   kit::View* customViewEx_ = nullptr;
