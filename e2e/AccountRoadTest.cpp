@@ -10,6 +10,8 @@
 #include "account/PXSettingViewController.h"
 #include "e2e/TollanEndToEndFixture.h"
 #include "account/PXBindPhoneViewController.h"
+#include "identity/PXIdentityRecogViewController.h"
+#include "identity/PXIdentityResultViewController.h"
 #include "core/social/PXWechatOpenHandle.h"
 #include "kit/gui/AlertView.h"
 #include "kit/services/testing/FakeWechatClient.h"
@@ -135,18 +137,20 @@ class AccountRoadTest : public TollanEndToEndTest {
   }
   // The signed-in person logs out in the settings, and the next one signs in
   // on the real page as 李雷 (user L2002, male, phone 13700000002).
-  void handOverToTheNextPerson() {
+  void handOverToTheNextPerson() { handOverTo(kNextUser, "tk-B", kNextPhone); }
+  // The same with the person who signs in next named.
+  void handOverTo(const std::string& uid, const std::string& token, const std::string& phone) {
     server_.reply("user/logout", Reply::envelope(0));
     server_.reply("common/smscode", Reply::envelope(0));
-    server_.reply("v2/user/login", userReply(kNextUser, "tk-B", kNextPhone));
+    server_.reply("v2/user/login", userReply(uid, token, phone));
     PXSettingViewController* settings = openSettings();
     ASSERT_NE(settings, nullptr);
     ASSERT_TRUE(kit::testing::tap(settings->logoutButton()));
     ASSERT_NO_FATAL_FAILURE(confirmSheet());
     ASSERT_TRUE(reachesFirstPage(kSignInRoot));
-    ASSERT_NO_FATAL_FAILURE(signInOnThePage(kNextPhone, "1234"));
+    ASSERT_NO_FATAL_FAILURE(signInOnThePage(phone, "1234"));
     ASSERT_TRUE(reachesFirstPage(kHomeRoot));
-    ASSERT_EQ(PXLiteStorage::sharedInstance().user_id(), kNextUser);
+    ASSERT_EQ(PXLiteStorage::sharedInstance().user_id(), uid);
   }
   // "个人基本信息" on home, `name` typed and submitted.
   void submitNickname(const std::string& name) {
@@ -642,6 +646,98 @@ TEST_F(AccountRoadTest, ANotificationNamingNobodyThatCameWhileSignedOutIsNeverTh
   std::optional<std::vector<PXPushMessage>> box = PXMessageHandler::sharedInstance().queryMessageCategoryFromDB();
   ASSERT_TRUE(box);
   EXPECT_TRUE(box->empty());
+}
+
+// An identity check is the person's who applied for it. Its result names
+// nobody (a check takes days) and is the signed-in person's when it comes:
+// the next person never sees the first one's record, however the result
+// reaches them, but asks the server as themselves; the first person sees it
+// again once signed in again.
+TEST_F(AccountRoadTest, AnIdentityCheckRecordShowsOnlyToThePersonWhoApplied) {
+  seedSignedInUser();
+  server_.reply("user/status/idcard", Reply::envelope(0, "", kit::Value{{"status", 1}, {"times", 3}}));
+  server_.reply("idcard/check/apply", Reply::envelope(0, "", kit::Value{{"sid", "S-A"}}));
+  server_.reply("idcard/check/info", Reply::envelope(1, "无权查看"));
+  launch();
+  // A record an earlier version kept names nobody: it goes at the next sign-in.
+  ASSERT_GT(db().executeInsert({{"sid", "S-OLD"}, {"name", "韩梅"}, {"id_number", "440**************4"}, {"status", 1}},
+                               "app_identity_result"),
+            0);
+  ASSERT_TRUE(tapAndSettle(homeButton("身份验证")));
+  auto* check = topOfHomeAs<PXIdentityRecogViewController>();
+  ASSERT_NE(check, nullptr);
+  check->idNumberTextField()->setText("440301199001010004");
+  check->nameTextField()->setText("韩梅");
+  ASSERT_TRUE(tapAndSettle(check->verifyButton()));
+  ASSERT_TRUE(env_.runUntil([&] { return !alerts().empty(); }));
+  ASSERT_TRUE(tapAlertButton(0));
+  homeNavigation()->popToRootViewController(false);
+  pass();
+  ASSERT_NO_FATAL_FAILURE(handOverToTheNextPerson());
+  EXPECT_EQ(db().count("select count(1) from app_identity_result where sid = 'S-OLD'"), 0);
+
+  const auto resultPayload = [](int id) {
+    return kit::Value{{"id", id}, {"type", 2015}, {"cate", 3}, {"sid", "S-A"}, {"status", 1},
+                      {"aps", kit::Value{{"alert", "核验结果"}}}};
+  };
+  // Each way a result reaches the next person, from home unless said otherwise.
+  const std::vector<std::pair<std::string, std::function<void()>>> arrivals = {
+      {"opened from the notification centre", [&] { openFromNotificationCentre(resultPayload(71)); }},
+      {"while its screen is on top", [&] { openFromNotificationCentre(resultPayload(72)); }},
+      {"in the foreground, then 查看",
+       [&] {
+         push_->deliverPayload(resultPayload(73));
+         pass();
+         ASSERT_EQ(alertMessage(), std::string("核验结果") + PXMessageHandler::kOpenQuestion);
+         ASSERT_TRUE(tapAlertButton(1));
+         pass();
+       }},
+      {"from the message box",
+       [&] {
+         ASSERT_TRUE(kit::testing::tap(homeScreen()->navigationItem().rightBarButtonItem()->customView()));
+         pass();
+         auto* box = topOfHomeAs<PXMessageBoxViewController>();
+         ASSERT_NE(box, nullptr);
+         ASSERT_TRUE(env_.runUntil([&] { return box->isEverLoaded() && box->messageList().size() == 1u; }));
+         box->didSelectRow(*box->tableView(), {0, 0});
+         pass();
+         auto* list = topOfHomeAs<PXMessageCategoryViewController>();
+         ASSERT_NE(list, nullptr);
+         ASSERT_TRUE(env_.runUntil([&] { return !list->messageList().empty(); }));
+         list->didSelectRow(*list->tableView(), {0, 0});
+         pass();
+       }},
+  };
+  size_t lookups = 0;
+  for (const auto& [how, arrive] : arrivals) {
+    SCOPED_TRACE(how);
+    if (how != "while its screen is on top") {
+      homeNavigation()->popToRootViewController(false);
+      pass();
+    }
+    ASSERT_NO_FATAL_FAILURE(arrive());
+    auto* result = topOfHomeAs<PXIdentityResultViewController>();
+    ASSERT_NE(result, nullptr);
+    // The server is asked as the person signed in, and its refusal shows nothing.
+    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("idcard/check/info") == lookups + 1; }));
+    ++lookups;
+    EXPECT_EQ(server_.lastRequest("idcard/check/info").header("uid"), kNextUser);
+    ASSERT_TRUE(waitForReplies());
+    settle();
+    EXPECT_EQ(result->nameLabel()->text(), "");
+    EXPECT_EQ(result->idNumberLabel()->text(), "");
+  }
+
+  homeNavigation()->popToRootViewController(false);
+  pass();
+  ASSERT_NO_FATAL_FAILURE(handOverTo(kUserId, kToken, "13800000001"));
+  openFromNotificationCentre(resultPayload(74));
+  auto* result = topOfHomeAs<PXIdentityResultViewController>();
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->nameLabel()->text(), "韩梅");
+  EXPECT_EQ(result->idNumberLabel()->text(), "440**************4");
+  EXPECT_EQ(result->resultStampName(), "idReco_result_correct");
+  EXPECT_EQ(server_.requestCount("idcard/check/info"), lookups);
 }
 
 TEST_F(AccountRoadTest, MissedMessagesPulledForOnePersonNeverReachTheNext) {

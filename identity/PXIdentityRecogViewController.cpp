@@ -218,8 +218,11 @@ void PXIdentityRecogViewController::verifyButtonClicked() {
   request_ = PXGenericRequest::create("idcard/check/apply", params);
   // Kept past this screen (see the destructor). The record of an accepted
   // check is stored all the same: its result arrives later as a message.
-  request_->onSuccess = [weak = self_, number, name](const PXResult& result) {
-    saveCheckRecord(result, number, name);
+  // It is the record of the person who applied, whoever is signed in when
+  // the answer comes.
+  request_->onSuccess = [weak = self_, number, name,
+                         applicant = PXLiteStorage::sharedInstance().user_id().value_or("")](const PXResult& result) {
+    saveCheckRecord(result, number, name, applicant);
     if (PXIdentityRecogViewController* self = weak.get()) self->checkAccepted();
   };
   request_->onError = [weak = self_](int, const std::string& msg) {
@@ -235,7 +238,7 @@ std::string PXIdentityRecogViewController::maskedIdNumber(const std::string& num
 }
 
 void PXIdentityRecogViewController::saveCheckRecord(const PXResult& result, const std::string& number,
-                                                    const std::string& name) {
+                                                    const std::string& name, const std::string& applicant) {
   const kit::Value& data = result.value();
   if (!data.isDictionary()) return;
   PXIdentityVerifyItem item;
@@ -244,7 +247,7 @@ void PXIdentityRecogViewController::saveCheckRecord(const PXResult& result, cons
   item.name = name;
   item.id_number = maskedIdNumber(number);
   item.status = 1;
-  PXMessageHandler::sharedInstance().saveIdentityVerifyRecord(item);
+  PXMessageHandler::sharedInstance().saveIdentityVerifyRecord(item, applicant);
 }
 
 void PXIdentityRecogViewController::checkAccepted() {

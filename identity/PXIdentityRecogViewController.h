@@ -71,7 +71,8 @@ class PXIdentityRecogViewController : public PXBaseViewController, public PXMask
 
  private:
   void buildForm();
-  static void saveCheckRecord(const PXResult& result, const std::string& number, const std::string& name);
+  static void saveCheckRecord(const PXResult& result, const std::string& number, const std::string& name,
+                              const std::string& applicant);
   void checkAccepted();
   void checkFailed(const std::string& msg);
   void stateReceived(const PXResult& result);

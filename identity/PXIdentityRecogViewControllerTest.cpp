@@ -7,6 +7,7 @@
 #include "core/db/PXDBManager.h"
 #include "core/social/PXSNSOpenHandle.h"
 #include "core/messages/PXMessageHandler.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/base/Json.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/services/testing/FakeQQClient.h"
@@ -31,6 +32,7 @@ class PXIdentityRecogViewControllerTest : public PXScreenTest {
  protected:
   PXIdentityRecogViewControllerTest() {
     PXDBManager::sharedInstance().setupDatabase();
+    PXLiteStorage::sharedInstance().setUser_id("L1001");
     server().reply(kState, ok(R"({"status":1,"times":4})"));
   }
   PXIdentityRecogViewController* open() {
@@ -174,6 +176,28 @@ TEST_F(PXIdentityRecogViewControllerTest, ACheckInFlightOutlivesTheScreen) {
   }));
   env().fastForwardBy(1s);
   EXPECT_TRUE(alerts().empty());
+}
+
+// The record of a check is its applicant's, whoever has signed in by the
+// time the server accepts it.
+TEST_F(PXIdentityRecogViewControllerTest, ACheckAcceptedAfterAnotherSignInIsKeptForItsApplicant) {
+  server().stall(kApply);
+  server().reply(kApply, ok(R"({"sid":"90019"})"));
+  PXIdentityRecogViewController* check = open();
+  typeText(check->idNumberTextField(), kValidNumber);
+  typeText(check->nameTextField(), "王五");
+  ASSERT_TRUE(tap(check->verifyButton()));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kApply) == 1; }));
+  PXDBManager& db = PXDBManager::sharedInstance();
+  PXLiteStorage::sharedInstance().setUser_id("L2002");
+  server().release(kApply);
+  ASSERT_TRUE(env().runUntil([&] { return db.count("select count(1) from app_identity_result") == 1; }));
+  EXPECT_FALSE(PXMessageHandler::sharedInstance().queryVerifyRecordWithSid(std::string("90019")));
+  PXLiteStorage::sharedInstance().setUser_id("L1001");
+  const std::optional<PXIdentityVerifyItem> row =
+      PXMessageHandler::sharedInstance().queryVerifyRecordWithSid(std::string("90019"));
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->name, "王五");
 }
 
 TEST_F(PXIdentityRecogViewControllerTest, ARefusedCheckShowsTheServersMessageAndKeepsTheFields) {

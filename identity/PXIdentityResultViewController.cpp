@@ -171,6 +171,8 @@ void PXIdentityResultViewController::setResultView() {
   // this one shows, the old answer must not land on its card.
   request_.reset();
   if (!named) return;
+  // Only a check the signed-in person applied for is read from the phone; a
+  // result of anyone else's check is the server's to give them or refuse.
   std::optional<PXIdentityVerifyItem> record =
       PXMessageHandler::sharedInstance().queryVerifyRecordWithSid(messageData_->sid);
   if (record) {

@@ -8,6 +8,7 @@
 #include "core/launch/PXScreen.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageHandler.h"
+#include "core/storage/PXLiteStorage.h"
 #include "identity/PXIdentity.h"
 #include "identity/PXIdentityRecogViewController.h"
 #include "kit/gui/NavigationController.h"
@@ -38,6 +39,7 @@ class PXIdentityResultViewControllerTest : public PXScreenTest {
  protected:
   PXIdentityResultViewControllerTest() {
     PXDBManager::sharedInstance().setupDatabase();
+    PXLiteStorage::sharedInstance().setUser_id(kMe);
     server().reply(kState, ok(R"({"status":1,"times":2})"));
   }
   PXIdentityResultViewController* open(const PXPushMessage& message) {
@@ -46,14 +48,16 @@ class PXIdentityResultViewControllerTest : public PXScreenTest {
     return screen;
   }
   // A check already stored under sid "s-1", so no lookup is needed.
-  static void storeCheck(const std::string& name = "张三", const std::string& sid = "s-1") {
+  static void storeCheck(const std::string& name = "张三", const std::string& sid = "s-1",
+                         const std::string& applicant = kMe) {
     PXIdentityVerifyItem item;
     item.sid = sid;
     item.name = name;
     item.id_number = "110**************7";
     item.status = 1;
-    PXMessageHandler::sharedInstance().saveIdentityVerifyRecord(item);
+    PXMessageHandler::sharedInstance().saveIdentityVerifyRecord(item, applicant);
   }
+  static constexpr char kMe[] = "L1001";
 };
 
 TEST_F(PXIdentityResultViewControllerTest, AStoredCheckShowsAtOnceWithTheMessagesStatus) {
@@ -192,6 +196,41 @@ TEST_F(PXIdentityResultViewControllerTest, ALateLookupDoesNotOverwriteTheNextRes
   EXPECT_EQ(screen->nameLabel()->text(), "王五");
   EXPECT_EQ(screen->idNumberLabel()->text(), "110**************7");
   EXPECT_EQ(screen->resultStampName(), "idReco_result_error");
+}
+
+// Another person's check kept on this phone is theirs alone: its result
+// reaching the signed-in person is asked of the server as them, and shows
+// what the server gives, or nothing when it refuses.
+TEST_F(PXIdentityResultViewControllerTest, AnotherPersonsKeptCheckIsAskedOfTheServerAsTheSignedInPerson) {
+  storeCheck("韩梅", "s-A", "L2002");
+  struct Case {
+    const char* what;
+    PXFakeAppServer::Reply answer;
+    const char* name;
+    const char* stamp;
+  };
+  const Case cases[] = {
+      {"given", PXFakeAppServer::Reply::envelope(
+                    0, "", kit::Value{{"name", "韩梅"}, {"idcard", "440***********1234"}, {"status", 1}}),
+       "韩梅", "idReco_result_correct"},
+      {"refused", PXFakeAppServer::Reply::envelope(403, "无权查看"), "", ""},
+  };
+  size_t sent = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server().reply(kInfo, c.answer);
+    PXIdentityResultViewController* screen = open(result("s-A", 1));
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(kInfo) == sent + 1; }));
+    ++sent;
+    EXPECT_EQ(server().lastRequest(kInfo).header("uid"), kMe);
+    ASSERT_TRUE(waitForReplies());
+    env().runUntilIdle();
+    EXPECT_EQ(screen->nameLabel()->text(), c.name);
+    EXPECT_NE(screen->idNumberLabel()->text(), "110**************7");
+    EXPECT_EQ(screen->resultStampName(), c.stamp);
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
 }
 
 TEST_F(PXIdentityResultViewControllerTest, AFailedLookupChangesNothingAndToastsNothing) {

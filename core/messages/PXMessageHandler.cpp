@@ -132,10 +132,13 @@ PXMessageHandler::PXMessageHandler() : database_(PXDBManager::sharedInstance()) 
   // A pull asked for one person never presents to the next, and ids waiting
   // to be acknowledged never go with the next one's sign-in: their rows stay
   // unacknowledged for their own person's next acknowledgement of all.
+  // Identity-check records whose applicant is not known go at a sign-in:
+  // whoever signs in need not be the person who applied.
   observers_.push_back(center.addObserver(PXNotification::kSignedInPersonChange, [this](const kit::Notification&) {
     pullRequest_.reset();
     ackWaiting_.clear();
     ackAskedAgain_.clear();
+    if (PXLiteStorage::sharedInstance().user_id()) dropUnownedIdentityVerifyRecords();
   }));
 }
 

@@ -106,8 +106,14 @@ class PXMessageHandler {
   // The plate prefix of the city the text begins with ("南京市玄武区" gives "苏A").
   std::optional<std::string> queryCarNumberWithCityName(const std::optional<std::string>& cityName);
 
-  // Identity-check records.
-  void saveIdentityVerifyRecord(const PXIdentityVerifyItem& item);
+  // Identity-check records (table app_identity_result), each kept with the
+  // person who applied for the check (`applicant`, their user id; none: not
+  // kept) and read back only for them: a result that reaches anyone else is
+  // the server's to give. Records that name nobody, kept by a version that
+  // did not record the applicant, are dropped at the next sign-in.
+  void saveIdentityVerifyRecord(const PXIdentityVerifyItem& item, const std::string& applicant);
+  // The signed-in person's record of the check `sid`; nothing when nobody is
+  // signed in or the check was another person's.
   std::optional<PXIdentityVerifyItem> queryVerifyRecordWithSid(const std::optional<std::string>& sid);
 
  private:
@@ -125,6 +131,7 @@ class PXMessageHandler {
   void didFinishAck(bool succeeded);
   void vibrate();
   void newMessage(const kit::Notification& notification);
+  void dropUnownedIdentityVerifyRecords();
 
   PXDBManager& database_;
   std::optional<PXPushMessage> latestMessage_;

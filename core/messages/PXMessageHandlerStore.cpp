@@ -184,11 +184,20 @@ std::optional<std::string> PXMessageHandler::queryCarNumberWithCityName(const st
                                                  {*cityName});
 }
 
-void PXMessageHandler::saveIdentityVerifyRecord(const PXIdentityVerifyItem& item) {
-  database_.executeInsert(item.toDictionary().asDictionary(), "app_identity_result");
+void PXMessageHandler::saveIdentityVerifyRecord(const PXIdentityVerifyItem& item, const std::string& applicant) {
+  // A record that names nobody could never be read back.
+  if (PXLiteStorage::isEmptyText(applicant)) return;
+  kit::Value row = item.toDictionary();
+  row.set("user_id", kit::Value(applicant));
+  database_.executeInsert(row.asDictionary(), "app_identity_result");
 }
 
 std::optional<PXIdentityVerifyItem> PXMessageHandler::queryVerifyRecordWithSid(const std::optional<std::string>& sid) {
   if (PXLiteStorage::isEmptyText(sid)) return std::nullopt;
-  return database_.queryObject<PXIdentityVerifyItem>("select * from app_identity_result where sid = ?", {*sid});
+  return database_.queryObject<PXIdentityVerifyItem>(
+      "select * from app_identity_result where sid = ? and user_id = ?", {*sid, currentUser()});
+}
+
+void PXMessageHandler::dropUnownedIdentityVerifyRecords() {
+  database_.executeUpdate("delete from app_identity_result where user_id is null or user_id = ''");
 }

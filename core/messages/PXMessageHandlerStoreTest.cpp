@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "core/db/PXDBManager.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/storage/PXLiteStorage.h"
+#include "kit/base/Files.h"
 #include "kit/testing/TestEnvironment.h"
 
 namespace {
@@ -103,13 +105,90 @@ TEST_F(PXMessageStoreTest, OutsideTextNeverBecomesSQL) {
   item.name = "张三";
   item.id_number = "320102199001011234";
   item.status = 1;
-  handler().saveIdentityVerifyRecord(item);
+  handler().saveIdentityVerifyRecord(item, hostile);
   std::optional<PXIdentityVerifyItem> found = handler().queryVerifyRecordWithSid(item.sid);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->name, "张三");
   EXPECT_EQ(found->status, 1);
   EXPECT_FALSE(handler().queryVerifyRecordWithSid("other"));
   EXPECT_FALSE(handler().queryVerifyRecordWithSid(" "));
+}
+
+// A check's record is the applicant's: read back only while they are signed
+// in, kept over other people's sign-ins, and a record naming nobody is not kept.
+TEST_F(PXMessageStoreTest, AnIdentityCheckRecordIsReadOnlyForThePersonWhoApplied) {
+  PXIdentityVerifyItem item;
+  item.sid = "S-A";
+  item.name = "韩梅";
+  item.id_number = "440**************4";
+  item.status = 1;
+  handler().saveIdentityVerifyRecord(item, "L1001");
+  item.name = "无主";
+  handler().saveIdentityVerifyRecord(item, "");
+  struct Case {
+    std::optional<std::string> signedIn;
+    bool found;
+  };
+  const Case cases[] = {{"L1001", true}, {"L2002", false}, {std::nullopt, false}, {"L1001", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signedIn.value_or("nobody"));
+    storage().setUser_id(c.signedIn);
+    std::optional<PXIdentityVerifyItem> found = handler().queryVerifyRecordWithSid(item.sid);
+    ASSERT_EQ(found.has_value(), c.found);
+    if (found) EXPECT_EQ(found->name, "韩梅");
+  }
+  EXPECT_EQ(PXDBManager::sharedInstance().count("select count(1) from app_identity_result"), 1);
+}
+
+// A store kept by a version that recorded no applicant upgrades in place:
+// nothing else in it is lost, its records are read by nobody, not even by
+// whoever was signed in, and they go at the next sign-in.
+TEST(PXIdentityRecordUpgradeTest, AnOlderStoresRecordsAreReadByNobodyAndGoAtTheNextSignIn) {
+  kit::testing::TestEnvironment env;
+  const std::string documents = env.context().sandbox().documentsPath();
+  ASSERT_TRUE(kit::makeDirectories(documents));
+  const std::string path = documents + "/tollan.db";
+  const std::optional<std::string> shipped = kit::readFile(env.context().sandbox().bundlePath() + "/tollan.db");
+  ASSERT_TRUE(shipped);
+  ASSERT_TRUE(kit::writeFileAtomically(path, *shipped));
+  sqlite3* older = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &older), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(older,
+                         "insert into app_identity_result(sid, name, id_number, status) "
+                         "values('S-A', '韩梅', '440**************4', 1);"
+                         "insert into app_messages(msg_id, msg_type, sid, message_user_id) "
+                         "values(9, 2015, 'S-A', 'L2002');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(older);
+
+  PXLiteStorage& storage = PXLiteStorage::sharedInstance();
+  storage.setUser_id("L2002");
+  PXDBManager& db = PXDBManager::sharedInstance();
+  db.setupDatabase();
+  PXMessageHandler& handler = PXMessageHandler::sharedInstance();
+  EXPECT_EQ(db.latestDatabaseVersion(), 2);
+  EXPECT_EQ(db.count("select count(1) from app_messages where msg_id=9"), 1);
+  EXPECT_FALSE(handler.queryVerifyRecordWithSid("S-A"));
+  EXPECT_EQ(db.count("select count(1) from app_identity_result"), 1);
+
+  storage.setUser_id(std::nullopt);
+  EXPECT_EQ(db.count("select count(1) from app_identity_result"), 1);
+  storage.setUser_id("L1001");
+  EXPECT_EQ(db.count("select count(1) from app_identity_result"), 0);
+
+  PXIdentityVerifyItem item;
+  item.sid = "S-B";
+  item.name = "李雷";
+  handler.saveIdentityVerifyRecord(item, "L1001");
+  ASSERT_TRUE(handler.queryVerifyRecordWithSid("S-B"));
+  EXPECT_EQ(handler.queryVerifyRecordWithSid("S-B")->name, "李雷");
+
+  // The next start finds the store as it was left.
+  env.restartContext();
+  PXDBManager::sharedInstance().setupDatabase();
+  EXPECT_EQ(PXDBManager::sharedInstance().latestDatabaseVersion(), 2);
+  EXPECT_EQ(PXMessageHandler::sharedInstance().queryVerifyRecordWithSid("S-B")->name, "李雷");
 }
 
 TEST_F(PXMessageStoreTest, AcknowledgementsTakeOnlyWholeNumbers) {

@@ -5,8 +5,8 @@
 
 #include "core/model/PXJSONModel.h"
 
-// One identity-check request; its dictionary form is the row of table
-// app_identity_result.
+// One identity-check request; its dictionary form, with the user id of the
+// person who applied beside it, is the row of table app_identity_result.
 struct PXIdentityVerifyItem : PXJSONModel {
   std::string sid;
   std::string name;
