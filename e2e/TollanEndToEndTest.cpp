@@ -416,6 +416,45 @@ TEST_F(TollanEndToEndTest, AnAlarmSentBeforeTheSignInIsLostGoesThoughItsScreenHa
   }
 }
 
+// The app's orderly end (SIGTERM, the window's close) with an alarm the
+// phone could not store still on its way waits for its answer, then ends;
+// with nothing of the kind it ends at once.
+TEST_F(TollanEndToEndTest, AnOrderlyEndWaitsForAnAlarmThePhoneCouldNotStore) {
+  for (const bool stored : {false, true}) {
+    SCOPED_TRACE(stored ? "stored" : "not stored");
+    restart();
+    server_.clearRequests();
+    kit::testing::FakeAudioService::install();
+    kit::testing::FakeSmsComposer& sms = kit::testing::FakeSmsComposer::install();
+    seedSignedInUser();
+    kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
+    const std::string outbox = PXOwedRequests::folderBesideCaches(kit::AppContext::current().sandbox().cachesPath());
+    kit::removeTree(outbox);
+    if (!stored) ASSERT_TRUE(kit::writeFileAtomically(outbox, "in the way"));
+    server_.stall("alarm");
+    launch();
+
+    ASSERT_TRUE(tapAndSettle(homeButton(107), 300ms));
+    auto* alarm = topOfHomeAs<PXAlarmViewController>();
+    ASSERT_NE(alarm, nullptr);
+    ASSERT_TRUE(kit::testing::tap(alarm->alarmButton()));
+    env_.fastForwardBy(300ms);
+    ASSERT_TRUE(sms.pressSend());
+    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("alarm") == 1; }));
+    env_.fastForwardBy(2s);
+
+    bool ended = false;
+    PXAppTerminate([&] { ended = true; });
+    env_.runUntilIdle();
+    EXPECT_EQ(ended, stored);
+    EXPECT_EQ(PXAlarmEvidence::sharedInstance().isWaitingBeforeEnd(), !stored);
+    server_.release("alarm");
+    ASSERT_TRUE(env_.runUntil([&] { return ended; }));
+    if (!stored) EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingAlarmRequests(), 0u);
+    kit::removeTree(outbox);
+  }
+}
+
 TEST_F(TollanEndToEndTest, PushThroughTheLocalSocketReachesTheRunningApp) {
   restart(Push::kLocalSocket);
   seedSignedInUser();

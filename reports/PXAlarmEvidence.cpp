@@ -162,7 +162,9 @@ void PXAlarmEvidence::alarmChanged() {
 }
 
 void PXAlarmEvidence::beforeOrderlyEnd(std::function<void()> proceed) {
-  if (endWait_.isRunning()) return;
+  // The end is on its way already (a second signal, the window closed too).
+  if (ending_) return;
+  ending_ = true;
   // One more try to store it: the disk may have room again.
   PXOwedRequests::sharedInstance().storeWhatIsNotStored();
   proceedToEnd_ = std::move(proceed);

@@ -132,7 +132,7 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // a later turn of the main loop once no alarm that lives only in memory
   // has an attempt on its way, or kLongestWaitAtEnd after the call, with
   // kSendingAtEndText shown over the window meanwhile; at once (on the next turn) when none
-  // is on its way. A second call while one waits runs nothing more.
+  // is on its way. A later call runs nothing more.
   void beforeOrderlyEnd(std::function<void()> proceed);
   static constexpr kit::TimeDelta kLongestWaitAtEnd = kit::seconds(3);
   static constexpr char kSendingAtEndText[] = "正在发送报警信息，送达后应用将关闭";
@@ -263,6 +263,7 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   std::list<ComposedAlarm> composed_;
   kit::OneShotTimer endWait_;
   std::function<void()> proceedToEnd_;
+  bool ending_ = false;
   kit::ObserverToken deliveredObservation_;
   kit::ObserverToken refusedObservation_;
   kit::WeakPtrFactory<PXAlarmEvidence> weakFactory_{this};  // Last member.
