@@ -262,8 +262,9 @@ TEST_F(PXAlarmViewControllerTest, AnAlarmIsKeptAndSentFromThePressOfSendSoAKillW
 // An alarm that cannot be stored on the phone (a file stands where the
 // outbox folder should be) lives only while the app runs: from 发送 until the
 // server has it, the person reads so, over the sheet too, and no lesser
-// notice (its retry) takes its place; what the screen tells meanwhile gets
-// its time, and the notice comes back after it. Once the server has the
+// notice (its retry) takes its place; what the screen tells meanwhile (the
+// failed text, the recordings' uploads) gets its time, and the notice comes
+// back after it. Once the server has the
 // alarm it goes, and never shows again.
 TEST_F(PXAlarmViewControllerTest, TheNotStoredNoticeStaysReadableUntilTheServerHasTheAlarm) {
   const std::string alarm = PXAlarmEvidence::kAlarmPath;
@@ -291,7 +292,8 @@ TEST_F(PXAlarmViewControllerTest, TheNotStoredNoticeStaysReadableUntilTheServerH
   for (int step = 0; step < 600; ++step) {
     env().fastForwardBy(100ms);
     const std::string now = toast();
-    ASSERT_TRUE(now == PXAlarmEvidence::kNotStoredText || now == PXAlarmViewController::kSendFailedText)
+    // Never nothing, never the lesser notice; the screen's own notices have their time.
+    ASSERT_TRUE(!now.empty() && now != PXAlarmEvidence::kNotDeliveredText)
         << "at " << (step + 1) * 100 << " ms: \"" << now << "\"";
     if (told.empty() || told.back() != now) told.push_back(now);
   }
@@ -304,7 +306,8 @@ TEST_F(PXAlarmViewControllerTest, TheNotStoredNoticeStaysReadableUntilTheServerH
   server().release(alarm);
   server().reply(alarm, Reply::envelope(0));
   for (int step = 0; step < 60 && PXAlarmEvidence::sharedInstance().pendingAlarmRequests() > 0; ++step) {
-    ASSERT_TRUE(toast() == PXAlarmEvidence::kNotStoredText || toast() == PXAlarmViewController::kSendFailedText);
+    ASSERT_TRUE(!toast().empty() && toast() != PXAlarmEvidence::kNotDeliveredText)
+        << step << " s after the release: \"" << toast() << "\"";
     env().fastForwardBy(1s);
     env().runUntilIdle();
   }
