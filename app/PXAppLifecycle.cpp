@@ -1,5 +1,8 @@
 #include "app/PXAppLifecycle.h"
 
+#include <functional>
+#include <utility>
+
 #include "core/launch/AppDelegate.h"
 #include "core/move/PXMoveContext.h"
 #include "core/move/PXUploadManager.h"
@@ -53,4 +56,17 @@ void PXAppBecomeActive(AppDelegate& delegate, bool fromBackground, const std::fu
   if (whileInactive) whileInactive();
   delegate.applicationDidBecomeActive();
   center.post(kit::ApplicationNotification::kDidBecomeActive);
+}
+
+void PXAppTerminate(std::function<void()> ended) {
+  const auto end = [ended = std::move(ended)] {
+    kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
+    if (ended) ended();
+  };
+  PXAlarmEvidence* alarms = PXAlarmEvidence::existingInstance();
+  if (!alarms) {
+    end();
+    return;
+  }
+  alarms->beforeOrderlyEnd(end);
 }

@@ -20,3 +20,10 @@ void PXAppEnterBackground(AppDelegate& delegate);
 // becoming active, e.g. to hand over the notification the user opened.
 void PXAppBecomeActive(AppDelegate& delegate, bool fromBackground,
                        const std::function<void()>& whileInactive = {});
+
+// The app ends in order (SIGTERM, the window's close): an alarm it could not
+// store on the phone is given a few seconds to reach the server, with a notice
+// in the window; then the observers of the end store the settings, close the
+// databases and keep the trip, and `ended` runs. A second call while the first
+// waits does nothing.
+void PXAppTerminate(std::function<void()> ended);

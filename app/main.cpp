@@ -390,10 +390,15 @@ void waitForReplies(kit::RunLoop& loop) {
 int run(const Options& options) {
   kit::RunLoop loop;
   kit::RunLoop::setMain(&loop);
-  // Observers store the settings, close the databases and keep the trip.
+  // Observers store the settings, close the databases and keep the trip,
+  // after an alarm that could not be stored has had a few seconds to go.
+  // Before the context exists (a refused start) there is nothing to wait for.
   const auto terminate = [&loop] {
-    kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
-    loop.quit();
+    if (!kit::AppContext::currentOrNull()) {
+      loop.quit();
+      return;
+    }
+    PXAppTerminate([&loop] { loop.quit(); });
   };
   // Before any other thread starts, so that only the watcher takes the signals.
   kit::TerminationSignals signals([&terminate](int signal) {

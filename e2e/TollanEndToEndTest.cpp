@@ -358,9 +358,9 @@ TEST_F(TollanEndToEndTest, AMessageWaitsWhileTheAlarmRecordsAndComesWithinFiveSe
 // "发送" pressed while the phone still holds the text message; then the
 // sign-in is lost, the way the app takes it (signed in elsewhere, or a 6002
 // answered with 确定), and the sign-in page replaces home, the alarm screen
-// and its sheet. The alarm still goes in this run, as the person who raised
-// it: when the message's outcome comes, or, when none ever comes, after the
-// composer's longest wait.
+// and its sheet. The alarm went at the press, as the person who raised it,
+// and nothing of the sign-in's loss or the message's outcome (or its
+// absence) sends it again or takes it back.
 TEST_F(TollanEndToEndTest, AnAlarmSentBeforeTheSignInIsLostGoesThoughItsScreenHasGone) {
   struct Case {
     const char* name;
@@ -388,7 +388,8 @@ TEST_F(TollanEndToEndTest, AnAlarmSentBeforeTheSignInIsLostGoesThoughItsScreenHa
     ASSERT_TRUE(kit::testing::tap(alarm->alarmButton()));
     env_.fastForwardBy(300ms);
     ASSERT_TRUE(sms.pressSend());
-    const kit::TimeTicks pressed = kit::TimeTicks::now();
+    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("alarm") == 1; })) << "not sent at 发送";
+    ASSERT_TRUE(env_.runUntil([] { return PXAlarmEvidence::sharedInstance().pendingAlarmRequests() == 0; }));
 
     if (c.signedInElsewhere) {
       push_->deliverPayload(kit::Value{
@@ -403,22 +404,54 @@ TEST_F(TollanEndToEndTest, AnAlarmSentBeforeTheSignInIsLostGoesThoughItsScreenHa
     ASSERT_EQ(firstPage(), "PXNavigationController > PXLoginViewController");
     EXPECT_EQ(screen.get(), nullptr) << "the alarm screen outlived the sign-in";
     EXPECT_EQ(sms.composer(), nullptr);
-    ASSERT_LT(kit::TimeTicks::now() - pressed, PXAlarmEvidence::kLongestComposerWait);
-    EXPECT_EQ(server_.requestCount("alarm"), 0u) << "sent before the outcome or the wait's end";
 
-    if (c.outcome) {
-      ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kSent));
-    } else {
-      env_.fastForwardBy(PXAlarmEvidence::kLongestComposerWait - (kit::TimeTicks::now() - pressed) -
-                         kit::milliseconds(1));
-      EXPECT_EQ(server_.requestCount("alarm"), 0u);
-      env_.fastForwardBy(kit::milliseconds(1));
-    }
-    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("alarm") == 1; }));
+    if (c.outcome) ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kSent));
+    env_.fastForwardBy(PXAlarmEvidence::kLongestComposerWait + kit::seconds(1));
+    env_.runUntilIdle();
+    EXPECT_EQ(server_.requestCount("alarm"), 1u);
     EXPECT_EQ(server_.lastRequest("alarm").header("uid"), kUserId);
     EXPECT_EQ(server_.lastRequest("alarm").header("token"), kToken);
     EXPECT_EQ(PXLiteStorage::sharedInstance().token(), std::nullopt);
     ASSERT_TRUE(env_.runUntil([] { return PXAlarmEvidence::sharedInstance().pendingAlarmRequests() == 0; }));
+  }
+}
+
+// The app's orderly end (SIGTERM, the window's close) with an alarm the
+// phone could not store still on its way waits for its answer, then ends;
+// with nothing of the kind it ends at once.
+TEST_F(TollanEndToEndTest, AnOrderlyEndWaitsForAnAlarmThePhoneCouldNotStore) {
+  for (const bool stored : {false, true}) {
+    SCOPED_TRACE(stored ? "stored" : "not stored");
+    restart();
+    server_.clearRequests();
+    kit::testing::FakeAudioService::install();
+    kit::testing::FakeSmsComposer& sms = kit::testing::FakeSmsComposer::install();
+    seedSignedInUser();
+    kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
+    const std::string outbox = PXOwedRequests::folderBesideCaches(kit::AppContext::current().sandbox().cachesPath());
+    kit::removeTree(outbox);
+    if (!stored) ASSERT_TRUE(kit::writeFileAtomically(outbox, "in the way"));
+    server_.stall("alarm");
+    launch();
+
+    ASSERT_TRUE(tapAndSettle(homeButton(107), 300ms));
+    auto* alarm = topOfHomeAs<PXAlarmViewController>();
+    ASSERT_NE(alarm, nullptr);
+    ASSERT_TRUE(kit::testing::tap(alarm->alarmButton()));
+    env_.fastForwardBy(300ms);
+    ASSERT_TRUE(sms.pressSend());
+    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("alarm") == 1; }));
+    env_.fastForwardBy(2s);
+
+    bool ended = false;
+    PXAppTerminate([&] { ended = true; });
+    env_.runUntilIdle();
+    EXPECT_EQ(ended, stored);
+    EXPECT_EQ(PXAlarmEvidence::sharedInstance().isWaitingBeforeEnd(), !stored);
+    server_.release("alarm");
+    ASSERT_TRUE(env_.runUntil([&] { return ended; }));
+    if (!stored) EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingAlarmRequests(), 0u);
+    kit::removeTree(outbox);
   }
 }
 

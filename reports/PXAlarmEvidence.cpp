@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/kit/QKDateFormatter.h"
@@ -25,9 +26,12 @@
 #include "kit/base/MainQueue.h"
 #include "kit/base/Time.h"
 #include "kit/base/WorkerQueue.h"
+#include "kit/gui/Application.h"
+#include "kit/gui/Window.h"
 #include "reports/PXAlarmMessage.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/alerts/PXMaskAlertView.h"
+#include "ui/alerts/PXProgressOverlay.h"
 
 namespace {
 
@@ -68,50 +72,126 @@ PXAlarmEvidence::PXAlarmEvidence() {
 // What is still in flight is cancelled with the context: the process ends.
 PXAlarmEvidence::~PXAlarmEvidence() = default;
 
-void PXAlarmEvidence::sendAlarmRequest(const std::string& content) {
-  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
-  const uint64_t key = keepAlarmRequest(content);
-  // Tried again at every attempt and at the app's end; until then the person
-  // must know that closing the app would lose it.
-  if (!owed.isStored(key)) tellSoon(kNotStoredText);
-  owed.sendKept(key);
-}
+void PXAlarmEvidence::sendAlarmRequest(const std::string& content) { sendKeptAlarm(keepAlarmRequest(content)); }
 
 void PXAlarmEvidence::owe(kit::MessageComposeViewController& composer, const std::string& content) {
   // The key of this composition's alarm, from the press of "发送" on.
   auto key = std::make_shared<uint64_t>(0);
+  // Whatever the message's outcome, the person has raised the alarm: it goes
+  // at the press, and nothing of it waits for the text.
   composer.onSendPressed = [weak = weakFactory_.weakPtr(), content, key] {
-    if (PXAlarmEvidence* self = weak.get()) *key = self->keepComposedAlarm(content);
+    PXAlarmEvidence* self = weak.get();
+    if (!self) return;
+    *key = self->keepAlarmRequest(content);
+    ComposedAlarm& alarm = self->composed_.emplace_back();
+    alarm.key = *key;
+    // Safe: the timer belongs to this owner's list, which it leaves only
+    // when the composer tells or the bound passes.
+    alarm.bound.start(kLongestComposerWait, [self, key = *key] { self->composerTold(key); });
+    self->sendKeptAlarm(*key);
   };
-  // Whatever the message's outcome, the person has raised the alarm.
   composer.onSendOutcome = [weak = weakFactory_.weakPtr(), key](kit::MessageComposeResult, kit::MessageDelivery) {
-    if (PXAlarmEvidence* self = weak.get()) self->sendComposedAlarm(*key);
+    if (PXAlarmEvidence* self = weak.get()) self->composerTold(*key);
   };
 }
 
-uint64_t PXAlarmEvidence::keepComposedAlarm(const std::string& content) {
-  const uint64_t key = keepAlarmRequest(content);
-  ComposedAlarm& alarm = composed_.emplace_back();
-  alarm.key = key;
-  // Safe: the timer belongs to this owner's list, which it leaves only here
-  // or when the alarm is sent.
-  alarm.bound.start(kLongestComposerWait, [this, key] {
-    KIT_LOG(kWarning) << "alarm: the composer has not told how the message ended; the alarm goes";
-    sendComposedAlarm(key);
-  });
-  return key;
-}
-
-void PXAlarmEvidence::sendComposedAlarm(uint64_t key) {
+void PXAlarmEvidence::composerTold(uint64_t key) {
   auto it = std::find_if(composed_.begin(), composed_.end(),
                          [key](const ComposedAlarm& alarm) { return alarm.key == key; });
-  if (it == composed_.end()) return;  // gone already, or never kept
+  if (it == composed_.end()) return;
+  const bool retryOwed = it->retryOwed;
   composed_.erase(it);
-  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
-  owed.sendKept(key);
-  // Told now rather than at "发送": the sheet has gone, and the screen has
-  // told of the message.
-  if (owed.isPending(key) && !owed.isStored(key)) PXFastServiceAlertView::sharedInstance().showInTurn(kNotStoredText);
+  // In turn after the screen's own notice of the message.
+  if (retryOwed && PXOwedRequests::sharedInstance().isPending(key) && !isOnlyInMemory(key)) {
+    PXFastServiceAlertView::sharedInstance().showInTurn(kNotDeliveredText);
+  }
+}
+
+void PXAlarmEvidence::alarmNotDelivered(uint64_t key) {
+  // An alarm only in memory is told of as such: that notice says it has not
+  // arrived, and a lesser one must not take its place.
+  if (!isOnlyInMemory(key)) {
+    auto it = std::find_if(composed_.begin(), composed_.end(),
+                           [key](const ComposedAlarm& alarm) { return alarm.key == key; });
+    // What became of the text message is told first: the person may have to call.
+    if (it != composed_.end()) {
+      it->retryOwed = true;
+    } else {
+      tellSoon(kNotDeliveredText);
+    }
+  }
+  alarmChanged();
+}
+
+void PXAlarmEvidence::sendKeptAlarm(uint64_t key) {
+  if (key == 0) return;
+  alarms_.push_back(key);
+  PXOwedRequests::sharedInstance().sendKept(key);
+  // Until it is stored or answered the person must know that closing the
+  // app would lose it: told at once, over whatever covers the screen, and
+  // kept readable while it holds.
+  if (hasAlarmOnlyInMemory()) {
+    PXFastServiceAlertView::sharedInstance().showWhile(kNotStoredText, [weak = weakFactory_.weakPtr()] {
+      return weak && weak->hasAlarmOnlyInMemory();
+    });
+  }
+}
+
+bool PXAlarmEvidence::isOnlyInMemory(uint64_t key) const {
+  const PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  return key != 0 && owed.isPending(key) && !owed.isStored(key);
+}
+
+bool PXAlarmEvidence::hasAlarmOnlyInMemory() const {
+  return std::any_of(alarms_.begin(), alarms_.end(), [this](uint64_t key) { return isOnlyInMemory(key); });
+}
+
+bool PXAlarmEvidence::alarmOnItsWayOnlyInMemory() const {
+  const PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  return std::any_of(alarms_.begin(), alarms_.end(), [&owed](uint64_t key) {
+    return owed.isOnItsWay(key) && !owed.isStored(key);
+  });
+}
+
+void PXAlarmEvidence::alarmChanged() {
+  const PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  std::erase_if(alarms_, [&owed](uint64_t key) { return !owed.isPending(key); });
+  // Stored or answered: the notice would now tell something untrue.
+  if (!hasAlarmOnlyInMemory()) PXFastServiceAlertView::sharedInstance().withdraw(kNotStoredText);
+  if (endWait_.isRunning() && !alarmOnItsWayOnlyInMemory()) endWaitOver();
+}
+
+void PXAlarmEvidence::beforeOrderlyEnd(std::function<void()> proceed) {
+  // The end is on its way already (a second signal, the window closed too).
+  if (ending_) return;
+  ending_ = true;
+  // One more try to store it: the disk may have room again.
+  PXOwedRequests::sharedInstance().storeWhatIsNotStored();
+  proceedToEnd_ = std::move(proceed);
+  if (!alarmOnItsWayOnlyInMemory()) {
+    endWaitOver();
+    return;
+  }
+  KIT_LOG(kWarning) << "alarm: the app ends with an alarm it could not store on its way; waiting for its answer";
+  // Over the whole window, above every notice: the app is ending.
+  if (kit::Window* window = kit::Application::shared().keyWindow()) {
+    PXProgressOverlay::showHUDAddedTo(*window, /*animated=*/false)->setLabelText(kSendingAtEndText);
+  }
+  // Safe: the timer is a member of this owner.
+  endWait_.start(kLongestWaitAtEnd, [this] {
+    KIT_LOG(kWarning) << "alarm: no answer in time; the app ends without it";
+    endWaitOver();
+  });
+}
+
+void PXAlarmEvidence::endWaitOver() {
+  const bool waited = endWait_.isRunning();
+  endWait_.stop();
+  if (kit::Window* window = kit::Application::shared().keyWindow(); waited && window) {
+    PXProgressOverlay::hideAllHUDsForView(*window, /*animated=*/false);
+  }
+  // On a later turn: this may run inside an attempt's outcome.
+  if (std::function<void()> proceed = std::exchange(proceedToEnd_, nullptr)) kit::MainQueue::post(std::move(proceed));
 }
 
 uint64_t PXAlarmEvidence::keepAlarmRequest(const std::string& content) {
@@ -127,7 +207,10 @@ uint64_t PXAlarmEvidence::keepAlarmRequest(const std::string& content) {
                                                                {kAlarmIdParam, newAlarmId()},
                                                                {kRaiseTimeParam, kit::Time::now().wholeSecondsSince1970()}});
   request->setMethod(PXGenericRequest::kPost);
-  return PXOwedRequests::sharedInstance().keep(std::move(request), kRetryLevel, alarmHandlers());
+  // The handlers learn their alarm's key once it is kept.
+  auto key = std::make_shared<uint64_t>(0);
+  *key = PXOwedRequests::sharedInstance().keep(std::move(request), kRetryLevel, alarmHandlers(weakFactory_.weakPtr(), key));
+  return *key;
 }
 
 std::string PXAlarmEvidence::newAlarmId() {
@@ -138,10 +221,18 @@ std::string PXAlarmEvidence::newAlarmId() {
   return PXLiteStorage::sharedInstance().udid().value_or("") + "-" + stamp + "-" + std::to_string(++count);
 }
 
-PXOwedRequests::Handlers PXAlarmEvidence::alarmHandlers() {
+PXOwedRequests::Handlers PXAlarmEvidence::alarmHandlers(const kit::WeakPtr<PXAlarmEvidence>& owner,
+                                                       std::shared_ptr<const uint64_t> key) {
   PXOwedRequests::Handlers handlers;
-  handlers.onRetrying = [](int, const std::string&) { tellSoon(kNotDeliveredText); };
-  handlers.onEnded = [](const PXResult&, int errNo, const std::string& message) {
+  handlers.onRetrying = [weak = owner, key](int, const std::string&) {
+    if (PXAlarmEvidence* self = weak.get()) {
+      self->alarmNotDelivered(*key);
+    } else {
+      tellSoon(kNotDeliveredText);
+    }
+  };
+  handlers.onEnded = [weak = owner](const PXResult&, int errNo, const std::string& message) {
+    if (weak) weak->alarmChanged();
     if (errNo == 0) return;
     showRefusal(errNo == PXGenericRequest::kUnreadableReply ? std::string() : message);
   };
@@ -149,6 +240,9 @@ PXOwedRequests::Handlers PXAlarmEvidence::alarmHandlers() {
   // stays until answered, as a refusal's.
   handlers.onKeptForSignIn = [](int, const std::string&) {
     PXMaskAlertView::showWithTitle("", kKeptForSignInText, kRefusedAlertButton);
+  };
+  handlers.onStoredChanged = [weak = owner](bool) {
+    if (weak) weak->alarmChanged();
   };
   return handlers;
 }
@@ -206,8 +300,9 @@ void PXAlarmEvidence::adoptSavedAlarms() {
   // long as delivery stays open, like new ones.
   PXOwedRequests::sharedInstance().adopt(
       kRetryLevel, [](const PXGenericRequest& request) { return request.url() == kAlarmPath; },
-      [](const PXGenericRequest& request) {
-        PXOwedRequests::Handlers handlers = alarmHandlers();
+      [weak = weakFactory_.weakPtr()](const PXGenericRequest& request) {
+        // Taken up: stored, and no composer of this run.
+        PXOwedRequests::Handlers handlers = alarmHandlers(weak, std::make_shared<const uint64_t>(0));
         const std::optional<double> raisedAt = raiseTimeOf(request);
         // One whose time is unknown cannot be called late.
         if (!raisedAt || kit::Time::now().secondsSince1970() - *raisedAt <= kLateAfter) return handlers;

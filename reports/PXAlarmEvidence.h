@@ -118,17 +118,29 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // "发送" and never before (a composer closed, cancelled or cut off by a
   // kill before it sends nothing): stored then, as the person signed in
   // then, so that a kill while the message is on its way loses nothing (the
-  // next run sends it); sent as soon as the composer tells how the message
-  // ended, or kLongestComposerWait after the press without that, whatever
-  // has become of the screen that opened the composer. When it could not be
-  // stored, the person is told once the message has gone, in turn after the
-  // screen's own notice. Before presenting `composer`.
+  // next run sends it), and sent then, past every other owed request: the
+  // press is the person's commitment, and the message's outcome only tells
+  // of the text, whatever becomes of the composer or the screen. Before
+  // presenting `composer`.
+  // The alarm's own notices (not delivered yet) wait for the composer's
+  // outcome, so that the person first reads what became of the text (they
+  // may have to call), or this long after the press without one.
   void owe(kit::MessageComposeViewController& composer, const std::string& content);
-  // Longer than a composer waits for the machine's modem, so that only a
-  // composer that went without telling (or never tells) meets it.
   static constexpr kit::TimeDelta kLongestComposerWait = kit::seconds(6);
-  // Alarms stored at "发送" whose composer has not told yet.
-  size_t alarmsAwaitingComposer() const { return composed_.size(); }
+
+  // An alarm of this run lives only in memory: its record could not be
+  // written, and the server has not answered it yet. The person reads
+  // kNotStoredText meanwhile, and an orderly end waits for it (below).
+  bool hasAlarmOnlyInMemory() const;
+  // The app ends in order (SIGTERM, the window's close): `proceed` runs on
+  // a later turn of the main loop once no alarm that lives only in memory
+  // has an attempt on its way, or kLongestWaitAtEnd after the call, with
+  // kSendingAtEndText shown over the window meanwhile; at once (on the next turn) when none
+  // is on its way. A later call runs nothing more.
+  void beforeOrderlyEnd(std::function<void()> proceed);
+  static constexpr kit::TimeDelta kLongestWaitAtEnd = kit::seconds(3);
+  static constexpr char kSendingAtEndText[] = "正在发送报警信息，送达后应用将关闭";
+  bool isWaitingBeforeEnd() const { return endWait_.isRunning(); }
 
   // A short recording that gets the microphone ready, in the home folder's
   // tmp/; nothing of it is kept. Not started while another recording runs.
@@ -217,25 +229,45 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   static std::string newAlarmId();
   // Stores the alarm request without sending it; its key.
   uint64_t keepAlarmRequest(const std::string& content);
-  // "发送" was pressed: `content` is stored, and the bound starts.
-  uint64_t keepComposedAlarm(const std::string& content);
-  // The composer told, or the bound passed: the alarm of `key` goes (once).
-  void sendComposedAlarm(uint64_t key);
-  static PXOwedRequests::Handlers alarmHandlers();
+  // Sends the alarm of `key` at once; one its record could not hold is
+  // told of while it lives only in memory.
+  void sendKeptAlarm(uint64_t key);
+  // `key`: the alarm's key once kept (0 for one taken up).
+  static PXOwedRequests::Handlers alarmHandlers(const kit::WeakPtr<PXAlarmEvidence>& owner,
+                                                std::shared_ptr<const uint64_t> key);
+  // The composer of the alarm of `key` told how its message ended, or the
+  // bound passed: a notice the alarm owes follows in turn.
+  void composerTold(uint64_t key);
+  // The first attempt of the alarm of `key` left delivery open.
+  void alarmNotDelivered(uint64_t key);
+  bool isOnlyInMemory(uint64_t key) const;
+  // An alarm was stored, answered or given a retry: the notice and an
+  // orderly end that waits follow.
+  void alarmChanged();
+  // An alarm that lives only in memory has an attempt on its way.
+  bool alarmOnItsWayOnlyInMemory() const;
+  void endWaitOver();
   // Shows `text` as a toast once the one on screen, if another, has had its time.
   static void tellSoon(const std::string& text);
   // Takes up the alarms an earlier run stored and had not delivered.
-  static void adoptSavedAlarms();
+  void adoptSavedAlarms();
   // Started, not yet finished; the last one may be recording.
   std::vector<Segment> segments_;
   std::string segmentPath_;  // the last segment's recording
   std::vector<Upload> uploads_;
   std::optional<int32_t> alarmTrip_;
+  // The keys of the alarms this run raised, while they are pending.
+  std::vector<uint64_t> alarms_;
+  // Alarms whose composer has not told yet.
   struct ComposedAlarm {
     uint64_t key = 0;
     kit::OneShotTimer bound;
+    bool retryOwed = false;
   };
   std::list<ComposedAlarm> composed_;
+  kit::OneShotTimer endWait_;
+  std::function<void()> proceedToEnd_;
+  bool ending_ = false;
   kit::ObserverToken deliveredObservation_;
   kit::ObserverToken refusedObservation_;
   kit::WeakPtrFactory<PXAlarmEvidence> weakFactory_{this};  // Last member.

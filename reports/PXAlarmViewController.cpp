@@ -236,8 +236,8 @@ void PXAlarmViewController::sendAlarmMessage() {
     return;
   }
   // The alarm belongs to its owner from the press of "发送" on, never
-  // before, and goes when the composer tells how the message ended, whatever
-  // becomes of this screen meanwhile; this screen only shows what follows.
+  // before, and goes at that press, whatever becomes of the message or of
+  // this screen; this screen only shows what follows.
   PXAlarmEvidence::sharedInstance().owe(*composer, alarmMessage_);
   // The composer shows the platform's own bar.
   kit::NavigationBar::appearance().backgroundImage = kit::Image();

@@ -12,11 +12,16 @@
 #include <vector>
 
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXOwedRequests.h"
 #include "core/storage/PXLiteStorage.h"
+#include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
+#include "kit/base/NotificationCenter.h"
 #include "kit/base/Time.h"
 #include "kit/base/UserDefaults.h"
+#include "kit/gui/Application.h"
+#include "kit/gui/Window.h"
 #include "kit/linux/DBusConnection.h"
 #include "kit/linux/LinuxMessageComposeSheet.h"
 #include "kit/linux/LinuxSmsComposer.h"
@@ -27,8 +32,10 @@
 #include "reports/PXAlarmViewController.h"
 #include "reports/PXReportScreens.h"
 #include "reports/PXReports.h"
+#include "testsupport/PXRetryArchives.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
+#include "ui/alerts/PXProgressOverlay.h"
 
 namespace {
 
@@ -118,9 +125,9 @@ class PXAlarmViewControllerModemTest : public PXScreenTest {
 };
 
 // A modem that keeps the message (no answer to Create, or to Send) holds
-// neither the alarm request nor the screen; the message's fate is told when
-// the modem gives it.
-TEST_F(PXAlarmViewControllerModemTest, AStalledModemHoldsTheAlarmRequestAFewSecondsAtMost) {
+// neither the alarm request, which goes at 发送, nor the screen, for more
+// than a few seconds; the message's fate is told when the modem gives it.
+TEST_F(PXAlarmViewControllerModemTest, AStalledModemHoldsNeitherTheAlarmRequestNorTheScreen) {
   struct Case {
     const char* name;
     const char* hold;
@@ -142,9 +149,11 @@ TEST_F(PXAlarmViewControllerModemTest, AStalledModemHoldsTheAlarmRequestAFewSeco
     const kit::TimeDelta waited = kit::TimeTicks::now() - sentAt;
     std::cout << "[ measured ] " << c.name << ": \"发送\" to the alarm request "
               << std::chrono::duration<double>(waited).count() << " s\n";
-    EXPECT_LE(waited, 5s);
+    EXPECT_LE(waited, 100ms) << "the alarm waited for the text message";
     ASSERT_TRUE(
         env().runUntil([&] { return server().requestCount(PXAlarmEvidence::kAlarmPath) == 1; }));
+    // The sheet waits a few seconds for the modem, then goes.
+    for (int step = 0; step < 100 && alarm_->messageController(); ++step) env().fastForwardBy(100ms);
     EXPECT_EQ(server().lastRequest(PXAlarmEvidence::kAlarmPath).formValue("content"),
               alarm_->alarmMessage());
 
@@ -211,5 +220,103 @@ TEST_F(PXAlarmViewControllerModemTest,
   ASSERT_TRUE(tap(alarm_->recordFinishButton()));
   env().fastForwardBy(20s);
 }
+
+// The app closed in order (SIGTERM, the window's close) two seconds after
+// 发送, while the modem still holds the text message: the alarm went at the
+// press, so it reaches the server in that run, once. One the phone could not
+// store is waited for (a few seconds at most, told in the window) rather than
+// lost with the process; one on disk is left for the next start.
+struct CloseCase {
+  const char* name;
+  bool outboxWritable;
+  enum class Server { kAnswers, kAnswersAfterTheClose, kNeverAnswers } server;
+};
+
+class PXAlarmOrderlyCloseTest : public PXAlarmViewControllerModemTest,
+                                public ::testing::WithParamInterface<CloseCase> {
+ protected:
+  // The app's orderly end as SIGTERM and the window's close run it
+  // (PXAppTerminate): the alarms first, then the observers of the end.
+  void closeInOrder() {
+    PXAlarmEvidence::sharedInstance().beforeOrderlyEnd([this] {
+      kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
+      ended_ = true;
+    });
+  }
+  // The text of the overlay shown over the window, empty when none shows.
+  static std::string overlayText() {
+    kit::Window* window = kit::Application::shared().keyWindow();
+    if (!window) return "";
+    for (const std::unique_ptr<kit::View>& view : window->subviews()) {
+      auto* overlay = dynamic_cast<PXProgressOverlay*>(view.get());
+      if (overlay && overlay->isShowing()) return overlay->labelText();
+    }
+    return "";
+  }
+  bool ended_ = false;
+};
+
+TEST_P(PXAlarmOrderlyCloseTest, ACloseTwoSecondsAfterSendSendsTheAlarmInThatRunOnce) {
+  const CloseCase& c = GetParam();
+  const std::string alarm = PXAlarmEvidence::kAlarmPath;
+  // A file where the outbox folder goes: no record can be written.
+  if (!c.outboxWritable) {
+    ASSERT_TRUE(kit::writeFileAtomically(
+        PXOwedRequests::folderBesideCaches(kit::AppContext::current().sandbox().cachesPath()), "in the way"));
+  }
+  if (c.server != CloseCase::Server::kAnswers) server().stall(alarm);
+  ASSERT_NO_FATAL_FAILURE(offerModem("Send"));
+  kit::LinuxMessageComposeSheet* sheet = openSheet();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(tap(sheet->sendButton()));
+  ASSERT_TRUE(env().runUntil([&] { return !held_.empty(); }));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(alarm) == 1; })) << "not sent at 发送";
+  if (c.server == CloseCase::Server::kAnswers) {
+    ASSERT_TRUE(env().runUntil([] { return PXAlarmEvidence::sharedInstance().pendingAlarmRequests() == 0; }));
+  }
+  env().fastForwardBy(2s);
+  ASSERT_EQ(held_.size(), 1u) << "the modem answered";
+  EXPECT_EQ(server().lastRequest(alarm).formValue("content"), alarm_->alarmMessage());
+
+  closeInOrder();
+  env().runUntilIdle();
+  const bool waits = !c.outboxWritable && c.server != CloseCase::Server::kAnswers;
+  EXPECT_EQ(ended_, !waits);
+  if (waits) {
+    // Told in the window while it waits, and never longer than its bound.
+    EXPECT_EQ(overlayText(), PXAlarmEvidence::kSendingAtEndText);
+    closeInOrder();  // a second close while it waits changes nothing
+    env().fastForwardBy(PXAlarmEvidence::kLongestWaitAtEnd - 1s);
+    EXPECT_FALSE(ended_);
+    EXPECT_EQ(overlayText(), PXAlarmEvidence::kSendingAtEndText);
+    if (c.server == CloseCase::Server::kAnswersAfterTheClose) {
+      server().release(alarm);
+      ASSERT_TRUE(env().runUntil([&] { return ended_; }));
+      EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingAlarmRequests(), 0u);
+      EXPECT_EQ(overlayText(), "");
+    } else {
+      env().fastForwardBy(999ms);
+      EXPECT_FALSE(ended_);
+      env().fastForwardBy(1ms);
+      env().runUntilIdle();
+      EXPECT_TRUE(ended_);
+    }
+  }
+  EXPECT_EQ(server().requestCount(alarm), 1u);
+  // Stored, unanswered: the next start sends it again; answered: nothing is left.
+  if (c.outboxWritable) {
+    EXPECT_EQ(PXOutboxRecordNames().size(), c.server == CloseCase::Server::kAnswers ? 0u : 1u);
+  }
+  server().release(alarm);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PXAlarmOrderlyCloseTest,
+    ::testing::Values(CloseCase{"Stored_Answered", true, CloseCase::Server::kAnswers},
+                      CloseCase{"Stored_Unanswered", true, CloseCase::Server::kNeverAnswers},
+                      CloseCase{"NotStored_Answered", false, CloseCase::Server::kAnswers},
+                      CloseCase{"NotStored_AnsweredDuringTheWait", false, CloseCase::Server::kAnswersAfterTheClose},
+                      CloseCase{"NotStored_NeverAnswered", false, CloseCase::Server::kNeverAnswers}),
+    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -214,25 +214,26 @@ TEST_F(PXAlarmViewControllerTest, AnAlarmSheetEndedBeforeSendSendsNothingNowOrAt
     env().runUntilIdle();
     // Nothing stored: a next start has nothing to send.
     EXPECT_THAT(PXOutboxRecordNames(), ::testing::IsEmpty());
-    EXPECT_EQ(PXAlarmEvidence::sharedInstance().alarmsAwaitingComposer(), 0u);
     if (c.end == End::kKill) {
       alarm_ = nullptr;
       env().restartContext();
       EXPECT_THAT(PXOutboxRecordNames(), ::testing::IsEmpty());
       break;
     }
-    env().fastForwardBy(PXAlarmEvidence::kLongestComposerWait + 1s);
+    env().fastForwardBy(10s);
     EXPECT_EQ(server().requestCount(PXAlarmEvidence::kAlarmPath), 0u);
     if (c.end == End::kCancel) navigation().popViewController(false);
     env().runUntilIdle();
   }
 }
 
-// From the press of 发送 the alarm is owed: it is stored while the composer
-// still holds the text message (a modem that takes its time) and sent once
-// the composer reports. A kill in those seconds loses nothing: the next run
-// sends it.
-TEST_F(PXAlarmViewControllerTest, AnAlarmIsKeptFromThePressOfSendSoAKillWhileTheComposerHoldsItLosesNothing) {
+// From the press of 发送 the alarm is owed: it is stored and sent while the
+// composer still holds the text message (a modem that takes its time). A kill
+// before the server answers loses nothing: the next run sends it again, the
+// same alarm.
+TEST_F(PXAlarmViewControllerTest, AnAlarmIsKeptAndSentFromThePressOfSendSoAKillWhileTheComposerHoldsItLosesNothing) {
+  const std::string alarm = PXAlarmEvidence::kAlarmPath;
+  server().stall(alarm);
   open();
   ASSERT_TRUE(tap(alarm_->alarmButton()));
   env().fastForwardBy(300ms);
@@ -240,51 +241,111 @@ TEST_F(PXAlarmViewControllerTest, AnAlarmIsKeptFromThePressOfSendSoAKillWhileThe
   ASSERT_TRUE(sms_.pressSend());
   const std::string body = alarm_->alarmMessage();
   EXPECT_EQ(PXOutboxRecordNames().size(), 1u);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(alarm) == 1; })) << "not sent at 发送";
+  const std::string id = server().lastRequest(alarm).formValue(PXAlarmEvidence::kAlarmIdParam);
   env().fastForwardBy(3s);
-  EXPECT_EQ(server().requestCount(PXAlarmEvidence::kAlarmPath), 0u) << "sent before the composer reported";
 
   alarm_ = nullptr;
+  server().clearRequests();
+  server().reply(alarm, Reply::envelope(0));
   env().restartContext();  // killed while the composer holds the message
+  server().release(alarm);
   PXStartRun(env(), server());
   PXAlarmEvidence::sharedInstance();  // made at launch: takes up what the last run owed
-  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(PXAlarmEvidence::kAlarmPath) == 1; }));
-  EXPECT_EQ(server().lastRequest(PXAlarmEvidence::kAlarmPath).formValue("content"), body);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(alarm) == 1; }));
+  EXPECT_EQ(server().lastRequest(alarm).formValue("content"), body);
+  EXPECT_EQ(server().lastRequest(alarm).formValue(PXAlarmEvidence::kAlarmIdParam), id);
   ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
   EXPECT_THAT(PXOutboxRecordNames(), ::testing::IsEmpty());
 }
 
 // An alarm that cannot be stored on the phone (a file stands where the
-// outbox folder should be) lives only while the app runs: the person is told
-// so once the sheet has gone, after the screen's own notice, and it is still
-// sent.
-TEST_F(PXAlarmViewControllerTest, AnAlarmThePhoneCannotStoreIsToldAfterSendAndStillSent) {
+// outbox folder should be) lives only while the app runs: from 发送 until the
+// server has it, the person reads so, over the sheet too, and no lesser
+// notice (its retry) takes its place; what the screen tells meanwhile (the
+// failed text, the recordings' uploads) gets its time, and the notice comes
+// back after it. Once the server has the
+// alarm it goes, and never shows again.
+TEST_F(PXAlarmViewControllerTest, TheNotStoredNoticeStaysReadableUntilTheServerHasTheAlarm) {
+  const std::string alarm = PXAlarmEvidence::kAlarmPath;
   ASSERT_TRUE(kit::writeFileAtomically(
       PXOwedRequests::folderBesideCaches(kit::AppContext::current().sandbox().cachesPath()), "in the way"));
-  struct Case {
-    const char* name;
-    Result result;
-    std::string firstToast;
-  };
-  const Case kCases[] = {{"sent", Result::kSent, PXAlarmEvidence::kNotStoredText},
-                         {"failed", Result::kFailed, PXAlarmViewController::kSendFailedText}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
+  // The first attempt meets a busy server (delivery stays open), the next ones a silent one.
+  server().replyOnce(alarm, Reply::raw("busy", "text/plain", 503));
+  open();
+  ASSERT_TRUE(tap(alarm_->alarmButton()));
+  env().fastForwardBy(300ms);
+  ASSERT_TRUE(sms_.pressSend());
+  env().runUntilIdle();
+  EXPECT_EQ(toast(), PXAlarmEvidence::kNotStoredText) << "not told at 发送";
+  ASSERT_TRUE(env().runUntil([&] {
+    return server().requestCount(alarm) == 1 && PXOwedRequests::sharedInstance().attemptsInFlight() == 0;
+  }));
+  server().stall(alarm);
+  env().runUntilIdle();
+  ASSERT_TRUE(sms_.finish(Result::kFailed));
+  env().runUntilIdle();
+
+  // A minute, a tenth of a second at a time: the screen's notice has its
+  // time, and otherwise the not-stored one shows, never the retry notice.
+  std::vector<std::string> told;  // each notice as it came
+  for (int step = 0; step < 600; ++step) {
+    env().fastForwardBy(100ms);
+    const std::string now = toast();
+    // Never nothing, never the lesser notice; the screen's own notices have their time.
+    ASSERT_TRUE(!now.empty() && now != PXAlarmEvidence::kNotDeliveredText)
+        << "at " << (step + 1) * 100 << " ms: \"" << now << "\"";
+    if (told.empty() || told.back() != now) told.push_back(now);
+  }
+  EXPECT_THAT(told, ::testing::Contains(PXAlarmViewController::kSendFailedText));
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back(), PXAlarmEvidence::kNotStoredText) << "not back after the screen's notice";
+  EXPECT_GE(server().requestCount(alarm), 2u);
+
+  // The next attempt is answered; the notice goes with its answer.
+  server().release(alarm);
+  server().reply(alarm, Reply::envelope(0));
+  for (int step = 0; step < 60 && PXAlarmEvidence::sharedInstance().pendingAlarmRequests() > 0; ++step) {
+    ASSERT_TRUE(!toast().empty() && toast() != PXAlarmEvidence::kNotDeliveredText)
+        << step << " s after the release: \"" << toast() << "\"";
+    env().fastForwardBy(1s);
+    env().runUntilIdle();
+  }
+  ASSERT_TRUE(env().runUntil([] { return PXAlarmEvidence::sharedInstance().pendingAlarmRequests() == 0; }));
+  env().runUntilIdle();
+  EXPECT_NE(toast(), PXAlarmEvidence::kNotStoredText);
+  for (int step = 0; step < 100; ++step) {
+    env().fastForwardBy(100ms);
+    ASSERT_NE(toast(), PXAlarmEvidence::kNotStoredText) << "shown after the server had it";
+  }
+  env().fastForwardBy(70s);
+}
+
+// With a full disk and a server that answers at once, the alarm is the
+// server's before the composer tells anything: the notice that it lives only
+// in memory is not shown afterwards, whatever the message's outcome.
+TEST_F(PXAlarmViewControllerTest, AnUnstoredAlarmTheServerHasIsNotToldAsUnstored) {
+  ASSERT_TRUE(kit::writeFileAtomically(
+      PXOwedRequests::folderBesideCaches(kit::AppContext::current().sandbox().cachesPath()), "in the way"));
+  for (const Result result : {Result::kSent, Result::kFailed}) {
+    SCOPED_TRACE(result == Result::kSent ? "sent" : "failed");
     server().clearRequests();
     open();
     ASSERT_TRUE(tap(alarm_->alarmButton()));
     env().fastForwardBy(300ms);
     ASSERT_TRUE(sms_.pressSend());
+    ASSERT_TRUE(env().runUntil([&] {
+      return server().requestCount(PXAlarmEvidence::kAlarmPath) == 1 &&
+             PXAlarmEvidence::sharedInstance().pendingAlarmRequests() == 0;
+    }));
     env().runUntilIdle();
-    EXPECT_EQ(toast(), "") << "told while the sheet covers the screen";
-    ASSERT_TRUE(sms_.finish(c.result));
-    env().runUntilIdle();
-    EXPECT_EQ(toast(), c.firstToast);
-    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(PXAlarmEvidence::kAlarmPath) == 1; }));
-    // The notice follows in turn, whole.
-    for (int step = 0; step < 100 && toast() != PXAlarmEvidence::kNotStoredText; ++step) {
+    EXPECT_NE(toast(), PXAlarmEvidence::kNotStoredText);
+    env().fastForwardBy(2s);
+    ASSERT_TRUE(sms_.finish(result));
+    for (int step = 0; step < 100; ++step) {
       env().fastForwardBy(100ms);
+      ASSERT_NE(toast(), PXAlarmEvidence::kNotStoredText) << "at " << (step + 1) * 100 << " ms after the outcome";
     }
-    EXPECT_EQ(toast(), PXAlarmEvidence::kNotStoredText);
     env().fastForwardBy(70s);
     navigation().popViewController(false);
     env().runUntilIdle();

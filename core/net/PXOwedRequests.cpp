@@ -279,6 +279,11 @@ bool PXOwedRequests::isStored(uint64_t key) const {
   return it != entries_.end() && it->stored;
 }
 
+bool PXOwedRequests::isOnItsWay(uint64_t key) const {
+  auto it = find(key);
+  return it != entries_.end() && it->attempt != nullptr;
+}
+
 void PXOwedRequests::adopt(int level, Match matches, HandlersFor handlersFor, std::function<void(size_t)> done) {
   adopt(std::vector<int>{level}, std::move(matches), std::move(handlersFor), std::move(done));
 }

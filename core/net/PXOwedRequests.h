@@ -135,6 +135,10 @@ class PXOwedRequests {
   size_t keptForSignInCount() const;
   // Whether the record of `key` is on disk (false also for a key not pending).
   bool isStored(uint64_t key) const;
+  // Whether an attempt of `key` is on its way now.
+  bool isOnItsWay(uint64_t key) const;
+  // Writes the records not yet on disk (tried again at the app's orderly end).
+  void storeWhatIsNotStored();
 
   // Stops sending `key` and removes its record: a newer request replaces it,
   // or the person took it back.
@@ -264,8 +268,6 @@ class PXOwedRequests {
   // Ends `key` before an attempt: the file it uploads has gone (told), or it
   // is no longer wanted (`fileGone` false: not told).
   void endBeforeAttempt(uint64_t key, bool fileGone);
-  // The app ends in order: records not yet on disk are written.
-  void storeWhatIsNotStored();
   // Temporary records a killed run left in ".partial".
   void removeLeftTemporaries();
   // Removes an archive from the retry queue's folder.

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "kit/base/AppContext.h"
 #include "kit/gui/Application.h"
@@ -46,6 +50,28 @@ void PXFastServiceAlertView::showInTurn(const std::string& text) {
     return;
   }
   if (std::find(inTurn_.begin(), inTurn_.end(), shown) == inTurn_.end()) inTurn_.push_back(shown);
+}
+
+void PXFastServiceAlertView::showWhile(const std::string& text, std::function<bool()> holds) {
+  if (!holds || !holds()) return;
+  const std::string shown = "  " + text + "  ";
+  auto it = std::find_if(held_.begin(), held_.end(), [&](const auto& held) { return held.first == shown; });
+  if (it == held_.end()) {
+    held_.emplace_back(shown, std::move(holds));
+  } else {
+    it->second = std::move(holds);
+  }
+  showInTurn(text);
+}
+
+void PXFastServiceAlertView::withdraw(const std::string& text) {
+  const std::string shown = "  " + text + "  ";
+  std::erase_if(held_, [&](const auto& held) { return held.first == shown; });
+  std::erase(inTurn_, shown);
+  if (visibleText() == shown) {
+    displayTimer_.stop();
+    displayEnded();
+  }
 }
 
 double PXFastServiceAlertView::displayDuration(const std::string& shownText) {
@@ -96,6 +122,17 @@ void PXFastServiceAlertView::showText(const std::string& text) {
 }
 
 void PXFastServiceAlertView::displayEnded() {
+  // A held text comes back in turn while its condition holds: after the
+  // others waiting, or at once (its time again) when none waits.
+  for (auto it = held_.begin(); it != held_.end();) {
+    if (!it->second()) {
+      std::erase(inTurn_, it->first);
+      it = held_.erase(it);
+      continue;
+    }
+    if (std::find(inTurn_.begin(), inTurn_.end(), it->first) == inTurn_.end()) inTurn_.push_back(it->first);
+    ++it;
+  }
   if (inTurn_.empty()) {
     fadeOut();
     return;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kit/base/Timer.h"
 #include "kit/gui/Label.h"
@@ -36,6 +39,14 @@ class PXFastServiceAlertView {
   // that tell one story (the alarm's) each wait for the one before them, so
   // none is replaced before it can be read.
   void showInTurn(const std::string& text);
+  // Shows "  <text>  " in turn, and in turn again whenever the toast on
+  // screen has had its time, for as long as `holds` answers true (asked then; it
+  // must not change the toast):
+  // a state the person must keep in mind (an alarm that lives only in memory)
+  // stays readable, and what else is told meanwhile still gets its time.
+  void showWhile(const std::string& text, std::function<bool()> holds);
+  // Takes `text` back: it leaves the turn, and fades at once when on screen.
+  void withdraw(const std::string& text);
 
   // Seconds a text stays before it fades (its blanks count).
   static double displayDuration(const std::string& shownText);
@@ -55,6 +66,8 @@ class PXFastServiceAlertView {
   kit::Label* label_ = nullptr;
   bool showing_ = false;
   std::deque<std::string> inTurn_;  // shown texts, padded
+  // Padded texts shown while their condition holds (showWhile).
+  std::vector<std::pair<std::string, std::function<bool()>>> held_;
   kit::OneShotTimer displayTimer_;
   kit::OneShotTimer fadeTimer_;
 };

@@ -70,6 +70,35 @@ TEST_F(PXFastServiceAlertViewTest, NoticesShownInTurnEachGetTheirTime) {
   EXPECT_EQ(toast().visibleText(), "");
 }
 
+// A notice held by a condition stays while the condition holds: what else is
+// told gets its time, then the held one comes back; taken back, it goes at once.
+TEST_F(PXFastServiceAlertViewTest, AHeldNoticeStaysWhileItsConditionHoldsAndGoesWhenWithdrawn) {
+  bool holds = true;
+  toast().showWhile("存不下", [&] { return holds; });
+  EXPECT_EQ(toast().visibleText(), "  存不下  ");
+  env().fastForwardBy(10s);
+  EXPECT_EQ(toast().visibleText(), "  存不下  ");
+  toast().showInTurn("短信发送失败");
+  env().fastForwardBy(2s);
+  EXPECT_EQ(toast().visibleText(), "  短信发送失败  ");
+  env().fastForwardBy(2s);
+  EXPECT_EQ(toast().visibleText(), "  存不下  ");
+  PXFastServiceAlertView::show("已保存");  // replaces it for its own time
+  env().fastForwardBy(2s);
+  EXPECT_EQ(toast().visibleText(), "  存不下  ");
+
+  toast().withdraw("存不下");
+  EXPECT_EQ(toast().visibleText(), "");
+  env().fastForwardBy(10s);
+  EXPECT_EQ(toast().visibleText(), "");
+
+  // A condition that stops holding ends it when its time is over.
+  toast().showWhile("存不下", [&] { return holds; });
+  holds = false;
+  env().fastForwardBy(2s);
+  EXPECT_EQ(toast().visibleText(), "");
+}
+
 TEST_F(PXFastServiceAlertViewTest, AppUnderTheToastStaysUsable) {
   int taps = 0;
   auto* button = window().addSubview(std::make_unique<kit::Control>());
