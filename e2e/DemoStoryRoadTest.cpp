@@ -305,12 +305,14 @@ TEST(DemoSettingsTest, TheSeededPersonIsTheOneTheDemoServerSignsIn) {
     return kit::Json::parse(text.value_or("")).value_or(kit::Value());
   };
   kit::testing::TestEnvironment env;
-  for (const kit::Value& entry : json(replies.parent_path() / "demo-settings.json")["$dict"].asArray()) {
+  const kit::Value settings = json(replies.parent_path() / "demo-settings.json");
+  for (const kit::Value& entry : settings["$dict"].asArray()) {
     kit::UserDefaults::standard().setObject(entry.at(0).stringValue(), entry.at(1));
   }
   // The reply to any number but the one the demo registers.
-  const kit::Value& signIn = json(replies / "v2/user/login.json")["choose"].asArray().back()["reply"]["data"];
-  const std::optional<PXUser> user = PXUser::fromValue<PXUser>(signIn);
+  const kit::Value signIn = json(replies / "v2/user/login.json");
+  const std::optional<PXUser> user =
+      PXUser::fromValue<PXUser>(signIn["choose"].asArray().back()["reply"]["data"]);
   ASSERT_TRUE(user.has_value());
   const PXLiteStorage& store = PXLiteStorage::sharedInstance();
   EXPECT_EQ(store.user_id(), user->user_id);
