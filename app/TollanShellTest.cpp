@@ -5,17 +5,25 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/types.h>
 
+#include <algorithm>
 #include <chrono>
-#include <optional>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/TollanProcessTest.h"
 #include "kit/base/Files.h"
 #include "kit/gui/Image.h"
 #include "kit/linux/DBusConnection.h"
+#include "kit/linux/DesktopNotice.h"
 #include "kit/linux/testing/ChildProcess.h"
 #include "kit/linux/testing/MockBusService.h"
 #include "kit/linux/testing/PrivateBus.h"
@@ -43,6 +51,77 @@ constexpr uint32_t kFirstPageColor = 0x39ACB0;
 constexpr uint32_t kLastPageColor = 0x4DD67D;
 
 uint32_t rgbAt(const kit::Image& image, int x, int y) { return image.bitmap()->straightPixel(x, y) & 0xFFFFFF; }
+
+// The pixels of `a` whose colour differs from `b`'s; every pixel when their sizes differ.
+int differingPixels(const kit::Image& a, const kit::Image& b) {
+  if (!a.bitmap() || !b.bitmap()) return -1;
+  if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) {
+    return std::max(a.pixelWidth() * a.pixelHeight(), b.pixelWidth() * b.pixelHeight());
+  }
+  int differing = 0;
+  for (int y = 0; y < a.pixelHeight(); ++y) {
+    for (int x = 0; x < a.pixelWidth(); ++x) differing += rgbAt(a, x, y) != rgbAt(b, x, y);
+  }
+  return differing;
+}
+
+// A process, told from a later one of the same id by its start time.
+struct ProcessId {
+  pid_t pid = 0;
+  unsigned long long started = 0;
+};
+
+// The process's parent, start time and state ('Z' for a zombie), from /proc.
+struct ProcessStat {
+  pid_t parent = 0;
+  unsigned long long started = 0;
+  char state = 0;
+};
+std::optional<ProcessStat> statOf(pid_t pid) {
+  const std::optional<std::string> stat = kit::readFile("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return std::nullopt;
+  // After the name in parentheses: state (3), parent (4), ..., start time (22).
+  const size_t nameEnd = stat->rfind(')');
+  if (nameEnd == std::string::npos) return std::nullopt;
+  std::istringstream fields(stat->substr(nameEnd + 2));
+  ProcessStat result;
+  std::string skipped;
+  fields >> result.state >> result.parent;
+  for (int field = 5; field < 22; ++field) fields >> skipped;
+  fields >> result.started;
+  if (!fields) return std::nullopt;
+  return result;
+}
+
+// `root` and every process below it now.
+std::vector<ProcessId> descendantsOf(pid_t root) {
+  std::map<pid_t, ProcessStat> all;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (std::optional<ProcessStat> stat = statOf(pid)) all[pid] = *stat;
+  }
+  std::vector<ProcessId> found;
+  if (all.contains(root)) found.push_back({root, all[root].started});
+  for (size_t i = 0; i < found.size(); ++i) {
+    for (const auto& [pid, stat] : all) {
+      if (stat.parent == found[i].pid) found.push_back({pid, stat.started});
+    }
+  }
+  return found;
+}
+
+// Whether the process has ended (a zombie has) within `timeout`.
+bool waitUntilGone(const ProcessId& process, std::chrono::milliseconds timeout) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const std::optional<ProcessStat> stat = statOf(process.pid);
+    if (!stat || stat->started != process.started || stat->state == 'Z') return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
 
 // The program inherits DISPLAY; each test sets it as it needs and the
 // fixture puts it back.
@@ -227,6 +306,47 @@ TEST_F(TollanShellTest, ASecondStartFromTheDesktopSaysOnTheDesktopThatTollanRuns
   first.sendSignal(SIGCONT);
   first.sendSignal(SIGTERM);
   EXPECT_EQ(first.waitForExit(20s), 0) << first.output();
+}
+
+// The notice's own run, as a second start from the desktop makes it (there
+// with a bound of a minute): its window says the text in the app's own
+// fonts, and it goes when the person closes it or at its bound, with every
+// process it made.
+TEST_F(TollanShellTest, TheDesktopNoticeShowsItsTextAndGoesWithEveryProcessItMade) {
+  if (!kit::testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  const kit::DesktopNotice notice{"Tollan", "Tollan 已在运行。如果它没有响应，请先关闭它，再重新打开。", "tollan"};
+  const std::optional<kit::DesktopNoticeLayout> layout = kit::DesktopNoticeLayout::of(notice);
+  ASSERT_TRUE(layout.has_value()) << "the app's fonts do not draw the notice";
+  // The virtual display is high enough for the app's window at two pixels a point.
+  const kit::Image expected = layout->draw(notice, 2);
+  enum class End { kBound, kWindowClosed, kButton };
+  for (const End end : {End::kBound, End::kWindowClosed, End::kButton}) {
+    SCOPED_TRACE(end == End::kBound ? "at the bound" : end == End::kButton ? "the button" : "the window closed");
+    kit::testing::XvfbServer x;
+    ASSERT_TRUE(x.started());
+    setenv("DISPLAY", x.displayName().c_str(), 1);
+    ChildProcess shown(TOLLAN_BINARY, {"--show-desktop-notice", notice.title, notice.text, notice.desktopId,
+                                       end == End::kBound ? "10" : "60"});
+    const unsigned long window = x.waitForWindow("Tollan", 20s);
+    ASSERT_NE(window, 0u) << shown.output();
+    const std::vector<ProcessId> made = descendantsOf(shown.pid());
+    ASSERT_FALSE(made.empty());
+    kit::Image seen = x.capture(window);
+    for (const auto until = std::chrono::steady_clock::now() + 20s;
+         differingPixels(seen, expected) != 0 && std::chrono::steady_clock::now() < until;) {
+      std::this_thread::sleep_for(20ms);
+      seen = x.capture(window);
+    }
+    EXPECT_EQ(differingPixels(seen, expected), 0) << "the window does not show the notice as the app draws it";
+    if (end == End::kWindowClosed) x.requestClose(window);
+    if (end == End::kButton) {
+      x.click(window, static_cast<int>(layout->button.midX() * 2), static_cast<int>(layout->button.midY() * 2));
+    }
+    EXPECT_EQ(shown.waitForExit(20s), 0) << shown.output();
+    for (const ProcessId& process : made) {
+      EXPECT_TRUE(waitUntilGone(process, 10s)) << "process " << process.pid << " outlived the notice";
+    }
+  }
 }
 
 TEST_F(TollanShellTest, RefusesToStartWithOneClearLine) {

@@ -4,6 +4,18 @@
 // the move-car request ride the account and move-car roads.)
 #include "e2e/TollanEndToEndFixture.h"
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/model/PXUser.h"
+#include "kit/base/Files.h"
+#include "kit/base/Json.h"
+#include "kit/base/UserDefaults.h"
+#include "kit/base/Value.h"
+#include "kit/testing/TestEnvironment.h"
+#include "reports/PXAlarmMessage.h"
+
 #include "identity/PXIdentityResultViewController.h"
 #include "kit/services/QRCodeScanner.h"
 #include "reports/PXReportCluesDetailViewController.h"
@@ -279,6 +291,40 @@ TEST_F(DemoStoryRoadTest, TheDemosPicturesFitTheFramesThatShowThem) {
     ASSERT_TRUE(picture->image());
     EXPECT_GT(brightnessSpread(picture->image()), 30);
   }
+}
+
+// The demo's home (scripts/run --demo seeds it with resources/demo-settings.json)
+// is signed in as the person the demo server's sign-in answers with, so the
+// app and the server tell of the same person, and the demo's first alarm
+// tells the police that person's gender.
+TEST(DemoSettingsTest, TheSeededPersonIsTheOneTheDemoServerSignsIn) {
+  const std::filesystem::path replies(TOLLAN_DEMO_REPLIES);
+  const auto json = [](const std::filesystem::path& path) {
+    const std::optional<std::string> text = kit::readFile(path.string());
+    EXPECT_TRUE(text.has_value()) << path;
+    return kit::Json::parse(text.value_or("")).value_or(kit::Value());
+  };
+  kit::testing::TestEnvironment env;
+  const kit::Value settings = json(replies.parent_path() / "demo-settings.json");
+  for (const kit::Value& entry : settings["$dict"].asArray()) {
+    kit::UserDefaults::standard().setObject(entry.at(0).stringValue(), entry.at(1));
+  }
+  // The reply to any number but the one the demo registers.
+  const kit::Value signIn = json(replies / "v2/user/login.json");
+  const std::optional<PXUser> user =
+      PXUser::fromValue<PXUser>(signIn["choose"].asArray().back()["reply"]["data"]);
+  ASSERT_TRUE(user.has_value());
+  const PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  EXPECT_EQ(store.user_id(), user->user_id);
+  EXPECT_EQ(store.token(), user->token);
+  EXPECT_EQ(store.user_name(), user->user_name);
+  EXPECT_EQ(store.phone(), user->user_phone);
+  EXPECT_EQ(store.gender(), user->gender);
+
+  PXLiteStorage::sharedInstance().setAlarm_sms_text(
+      json(replies / "common/active.json")["data"]["sms_alarm_text"].stringValue());
+  EXPECT_EQ(PXAlarmMessage::body(PXAlarmMessage::currentFacts()),
+            "我是演示用户(男)，遇到危险，请求帮助。位置：未知");
 }
 
 }  // namespace

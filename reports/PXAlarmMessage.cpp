@@ -19,6 +19,8 @@ constexpr std::string_view kCoordinatePairs[] = {
 };
 // The place as templates bring it in; without a place name the phrase goes.
 constexpr std::string_view kPlacePhrases[] = {"在{loc_name}附近", "在{loc_name}", "位于{loc_name}", "于{loc_name}"};
+// The gender as templates bring it in; an unknown one goes with its brackets.
+constexpr std::string_view kGenderPhrases[] = {"({gender})", "（{gender}）"};
 
 // A place name is a name: one without a letter or an ideograph (blanks,
 // digits and signs alone, such as a pair of coordinates) names no place.
@@ -71,7 +73,14 @@ std::string PXAlarmMessage::body(const Facts& facts) {
     values.emplace_back("{lng}", kUnknownPosition);
   }
   values.emplace_back("{user_name}", facts.userName.value_or(""));
-  values.emplace_back("{gender}", facts.gender == 1 ? kMale : kFemale);
+  if (facts.gender == 1 || facts.gender == 2) {
+    values.emplace_back("{gender}", facts.gender == 1 ? kMale : kFemale);
+  } else {
+    // A gender nobody gave (none stored, or a platform's "not said") is not
+    // guessed for the police.
+    for (std::string_view phrase : kGenderPhrases) values.emplace_back(phrase, "");
+    values.emplace_back("{gender}", "");
+  }
   return fillTemplate(*facts.text, values);
 }
 

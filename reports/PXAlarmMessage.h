@@ -29,7 +29,7 @@ class PXAlarmMessage {
     std::optional<std::string> text;      // alarm_sms_text: the template
     std::optional<std::string> text2;     // alarm_sms_text2: when nothing is known of the user
     std::optional<std::string> userName;  // user_name
-    int64_t gender = 0;                   // 1: male
+    int64_t gender = 0;                   // 1: male, 2: female, else unknown
     std::string placeName;  // the current position's place name, "" when it names none
     // The latest raw fix (WGS-84): the one position the text gives.
     std::optional<kit::LocationCoordinate2D> location;
@@ -44,7 +44,8 @@ class PXAlarmMessage {
   // when blank). Otherwise the template filled in (kDefaultText when blank);
   // without a location its coordinates read kUnknownPosition ("{lat},{lng}"
   // and the like as one); without a place name the phrase that brings it in
-  // ("在{loc_name}" and the like) is left out.
+  // ("在{loc_name}" and the like) is left out, and so is a gender that is
+  // neither 1 nor 2 ("({gender})" and the like as one).
   static std::string body(const Facts& facts);
 
   // `templateText` with every placeholder of `values` replaced by its value in

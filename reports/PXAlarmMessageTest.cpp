@@ -104,8 +104,12 @@ TEST(PXAlarmMessageTest, RecipientAndBodyFromTheSettingsAndWhereThePhoneIs) {
        "求助，遇到危险。"},
       {"no template", "110", std::nullopt, "t2", "王五", 1, "南京路", shanghai, "110",
        "求助，遇到危险。"},
-      {"gender 0", "110", "{gender}", "t2", "王五", 0, "", std::nullopt, "110", "女"},
       {"gender 2", "110", "{gender}", "t2", "王五", 2, "", std::nullopt, "110", "女"},
+      // A gender nobody gave is not guessed: it goes, with its brackets.
+      {"gender 0", "110", "{gender}", "t2", "王五", 0, "", std::nullopt, "110", ""},
+      {"gender 0 in brackets", "110", "{user_name}({gender})，{user_name}（{gender}）", "t2", "王五", 0, "",
+       std::nullopt, "110", "王五，王五"},
+      {"gender 3", "110", "{user_name}({gender})", "t2", "王五", 3, "", std::nullopt, "110", "王五"},
       {"name holding placeholders", "110", kTemplate, "t2", "{gender}{lat}", 1, "{user_name}",
        std::nullopt, "110", "{gender}{lat}(男)在{user_name}，未知"},
       {"every occurrence", "110", "{gender}{gender}{loc_name}", "t2", "王五", 1, "路", std::nullopt,
@@ -144,6 +148,8 @@ TEST(PXAlarmMessageTest, TheTextGivesOnePositionAndAPlaceOnlyByName) {
        "我是王五(男)，遇到危险，请求帮助。位置：31.927915,118.843600"},
       {"no place name, no fix", "12110", kDemoTemplate, "t2", "王五", 1, "", std::nullopt, "12110",
        "我是王五(男)，遇到危险，请求帮助。位置：未知"},
+      {"no gender", "12110", kDemoTemplate, "t2", "王五", 0, "中山路100号", fix, "12110",
+       "我是王五，在中山路100号遇到危险，请求帮助。位置：31.927915,118.843600"},
       {"other phrasings", "12110", "{user_name}位于{loc_name}，于{loc_name}，在{loc_name}附近", "t2", "王五", 1, "",
        fix, "12110", "王五，，"},
   };

@@ -129,21 +129,11 @@ void DesktopWindow::restore() {
 void DesktopWindow::draw() {
   needsDraw_ = false;
   const Image frame = Renderer::renderScreen(scale_);
-  SDL_Surface* target = sdl().GetWindowSurface(window_);
   const Bitmap* bitmap = frame.bitmap();
-  if (!target || !bitmap) {
+  if (!bitmap || !showOnWindow(window_, *bitmap)) {
     KIT_LOG(kWarning) << "cannot draw the window: " << sdl().GetError();
     return;
   }
-  // The frame is opaque, so its premultiplied pixels copy as they are.
-  SDL_Surface* source = sdl().CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(bitmap->pixels.data()), bitmap->width,
-                                                           bitmap->height, 32, bitmap->stride,
-                                                           SDL_PIXELFORMAT_ARGB8888);
-  if (!source) return;
-  sdl().SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-  sdl().BlitSurface(source, nullptr, target, nullptr);
-  sdl().FreeSurface(source);
-  sdl().UpdateWindowSurface(window_);
   if (frames_++ == 0) KIT_LOG(kInfo) << "first frame drawn";
   // Input methods place their candidate list under the focused field.
   if (TextInput* input = Application::shared().focusedTextInput()) {

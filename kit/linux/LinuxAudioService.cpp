@@ -200,7 +200,7 @@ class LinuxAudioRecorder final : public AudioRecorder {
   OneShotTimer limit_;
   // The recording so far, written every kFlushInterval while it records.
   struct PartialFile {
-    explicit PartialFile(std::string path) : path(std::move(path)) {}
+    explicit PartialFile(std::string file) : path(std::move(file)) {}
     std::mutex mutex;
     const std::string path;
     bool closed = false;  // the finish wrote the whole file

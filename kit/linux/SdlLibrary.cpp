@@ -1,6 +1,9 @@
 #include "kit/linux/SdlLibrary.h"
 
+#include <cstdint>
+
 #include "kit/base/SharedLibrary.h"
+#include "kit/gui/Image.h"
 
 namespace kit {
 
@@ -26,6 +29,21 @@ SdlLibrary openSdl() {
 const SdlLibrary& sdl() {
   static const SdlLibrary library = openSdl();
   return library;
+}
+
+bool showOnWindow(SDL_Window* window, const Bitmap& picture) {
+  SDL_Surface* target = sdl().GetWindowSurface(window);
+  if (!target) return false;
+  // The picture is opaque, so its premultiplied pixels copy as they are.
+  SDL_Surface* source =
+      sdl().CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(picture.pixels.data()), picture.width,
+                                           picture.height, 32, picture.stride, SDL_PIXELFORMAT_ARGB8888);
+  if (!source) return false;
+  sdl().SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+  sdl().BlitSurface(source, nullptr, target, nullptr);
+  sdl().FreeSurface(source);
+  sdl().UpdateWindowSurface(window);
+  return true;
 }
 
 }  // namespace kit

@@ -6,7 +6,9 @@
 
 namespace kit {
 
-// The SDL functions the window, the sound services and the message box call. SDL is opened
+struct Bitmap;
+
+// The SDL functions the windows and the sound services call. SDL is opened
 // when first asked for, not at start-up: it brings some thirty libraries of
 // sound and display back ends, which a picture taken without a window or a
 // run that never plays a sound has no use for.
@@ -44,7 +46,6 @@ namespace kit {
   X(SetSurfaceBlendMode, SetSurfaceBlendMode)                                                                  \
   X(SetTextInputRect, SetTextInputRect)                                                                        \
   X(SetWindowPosition, SetWindowPosition)                                                                      \
-  X(ShowSimpleMessageBox, ShowSimpleMessageBox)                                                                \
   X(StartTextInput, StartTextInput)                                                                            \
   X(StopTextInput, StopTextInput)                                                                              \
   X(UpdateWindowSurface, UpdateWindowSurface)                                                                  \
@@ -68,5 +69,9 @@ struct SdlLibrary {
 
 // Opens SDL on the first call (any thread); later calls return the same table.
 const SdlLibrary& sdl();
+
+// Copies an opaque picture (premultiplied ARGB, as cairo draws) into the
+// window's top left corner and shows it. False when the window has no surface.
+bool showOnWindow(SDL_Window* window, const Bitmap& picture);
 
 }  // namespace kit

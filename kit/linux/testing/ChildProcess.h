@@ -18,6 +18,8 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  // The program's process id while it runs (until waitForExit() saw it end).
+  int pid() const { return pid_; }
   // Reads until a line containing `text` arrives; that line, or nullopt when
   // the output ends or `timeout` passes first.
   std::optional<std::string> waitForLine(const std::string& text, std::chrono::milliseconds timeout);
