@@ -8,9 +8,11 @@
 #include "core/launch/PXScreenRegistry.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/gui/ImageLoader.h"
 #include "kit/gui/Screen.h"
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/testing/EventInjector.h"
+#include "testsupport/PXFakeAppServer.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXInviteHolderViewController.h"
 #include "travel/PXPhoneCall.h"
@@ -393,6 +395,47 @@ TEST(PXCircleUserGridCellTest, ShowsPlaceholdersAndHidesTheDeleteButtonOnlyAfter
   cell.setEdit(false);
   env.fastForwardBy(1s);
   EXPECT_TRUE(cell.deleteButton()->isHidden());
+}
+
+// A cell set at once for someone without an avatar shows their placeholder,
+// never the avatar of the person it showed before, wherever that avatar was
+// still coming from.
+TEST(PXCircleUserGridCellTest, AReusedCellNeverShowsTheAvatarOfItsLastUse) {
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+  const std::vector<uint8_t> png = kit::Image::filled({8, 8}, kit::Color::fromARGB(0xFFFF0000)).pngData();
+  server.reply("avatars/a.png", PXFakeAppServer::Reply::raw({png.begin(), png.end()}, "image/png"));
+  PXUser a;
+  a.gender = 1;
+  a.avatar = server.baseUrl() + "avatars/a.png";
+  PXUser b;  // no avatar
+  b.gender = 0;
+  const kit::Image bPlaceholder = kit::Image::named("login_avatar_female");
+  const auto avatarOf = [](PXCircleUserGridCell& cell) { return cell.avatarUserImageView(); };
+  for (const bool fromDisk : {false, true}) {
+    SCOPED_TRACE(fromDisk ? "from the disk cache" : "from the network");
+    // The network case leaves the avatar on disk; only memory is cleared.
+    kit::ImageLoader::sharedInstance().clearMemoryCache();
+    if (!fromDisk) server.stall("avatars/a.png");
+    const size_t requests = server.requestCount("avatars/a.png");
+    PXCircleUserGridCell cell;
+    cell.setFrame(kit::Rect(0, 0, 106, 130));
+    cell.setData(a);
+    ASSERT_TRUE(avatarOf(cell)->isLoadingImage());
+    if (!fromDisk) ASSERT_TRUE(env.runUntil([&] { return server.requestCount("avatars/a.png") == requests + 1; }));
+    cell.setData(b);
+    EXPECT_FALSE(avatarOf(cell)->isLoadingImage());
+    server.release("avatars/a.png");
+
+    // Another cell shows A's avatar from the same source, after the load the first one dropped.
+    PXCircleUserGridCell other;
+    other.setFrame(kit::Rect(0, 0, 106, 130));
+    other.setData(a);
+    ASSERT_TRUE(env.runUntil([&] { return !avatarOf(other)->isLoadingImage(); }));
+    ASSERT_EQ(avatarOf(other)->image().bitmap()->straightPixel(0, 0), 0xFFFF0000u);
+    env.runUntilIdle();
+    EXPECT_TRUE(avatarOf(cell)->image().isSameObject(bPlaceholder));
+  }
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ void ImageLoader::setImageWithURL(ImageView& view, const std::string& url, Image
   view.imageLoad_.reset();
   view.imageURL_ = url;
   if (url.empty()) {
-    view.setImage(std::move(placeholder));
+    view.showImage(std::move(placeholder));
     if (completion) completion(Image(), ImageCacheType::kNone);
     return;
   }
@@ -136,12 +136,12 @@ void ImageLoader::setImageWithURL(ImageView& view, const std::string& url, Image
                        std::max(1.0, std::ceil(points.height * screen.scale()))},
                       cover};
   if (Image cached = memoryImage(wanted.key())) {
-    view.setImage(cached);
+    view.showImage(cached);
     if (completion) completion(cached, ImageCacheType::kMemory);
     return;
   }
-  view.setImage(std::move(placeholder));
-  if (isRefused(url)) {
+  view.showImage(std::move(placeholder));
+  if (showsRefused(url)) {
     if (completion) completion(Image(), ImageCacheType::kNone);
     return;
   }
@@ -172,7 +172,7 @@ void ImageLoader::didReadDisk(ImageView& view, const Wanted& wanted, const Image
   if (image) {
     view.imageLoad_.reset();
     remember(wanted.key(), image);
-    view.setImage(image);
+    view.showImage(image);
     if (completion) completion(image, ImageCacheType::kDisk);
     return;
   }
@@ -197,6 +197,9 @@ void ImageLoader::didFinish(ImageView& view, const Wanted& wanted, HttpResponse 
   if (!response.succeeded || response.status < 200 || response.status > 299) {
     KIT_LOG(kInfo) << "image: no picture from " << loggable(wanted.url) << ": "
                    << (response.succeeded ? "status " + std::to_string(response.status) : response.error);
+    // Fetching it again would cost the same bytes for the same end; a failed
+    // transfer or an error status may go better next time.
+    if (!response.succeeded && response.error == kHttpTooLargeError) refuse(wanted.url);
     view.imageLoad_.reset();
     if (completion) completion(Image(), ImageCacheType::kNone);
     return;
@@ -224,7 +227,7 @@ void ImageLoader::didDecode(ImageView& view, const Wanted& wanted, const Image& 
   view.imageLoad_.reset();
   if (image) {
     remember(wanted.key(), image);
-    view.setImage(image);
+    view.showImage(image);
   } else {
     KIT_LOG(kInfo) << "image: the answer from " << loggable(wanted.url) << " is no picture";
     refuse(wanted.url);
@@ -233,12 +236,24 @@ void ImageLoader::didDecode(ImageView& view, const Wanted& wanted, const Image& 
 }
 
 void ImageLoader::refuse(const std::string& url) {
-  if (!refused_.insert(url).second) return;
-  refusedOrder_.push_back(url);
-  if (refusedOrder_.size() > kRefusalLimit) {
-    refused_.erase(refusedOrder_.front());
-    refusedOrder_.pop_front();
+  // A URL longer than the whole memory is not kept (it would push out every other).
+  if (showsRefused(url) || url.size() > kRefusalBytes) return;
+  while (!refusedOrder_.empty() &&
+         (refusedOrder_.size() >= kRefusalLimit || refusedBytes_ + url.size() > kRefusalBytes)) {
+    refusedBytes_ -= refusedOrder_.back().size();
+    refused_.erase(refusedOrder_.back());
+    refusedOrder_.pop_back();
   }
+  refusedOrder_.push_front(url);
+  refused_.emplace(refusedOrder_.front(), refusedOrder_.begin());
+  refusedBytes_ += url.size();
+}
+
+bool ImageLoader::showsRefused(const std::string& url) {
+  const auto it = refused_.find(url);
+  if (it == refused_.end()) return false;
+  refusedOrder_.splice(refusedOrder_.begin(), refusedOrder_, it->second);
+  return true;
 }
 
 Image ImageLoader::memoryImage(const std::string& key) {

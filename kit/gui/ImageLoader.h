@@ -6,8 +6,8 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "kit/base/WeakPtr.h"
 #include "kit/gui/Geometry.h"
@@ -42,8 +42,11 @@ class ImageLoad {
 // Pictures are read from the disk cache and decoded on the worker queue,
 // reduced to the pixels the view shows them at (its size times the screen's
 // scale; the screen's size for a view without one yet), and keep the size in
-// points the whole picture has. A body that no decoder takes is remembered
-// for the URL and not fetched again while the loader lives.
+// points the whole picture has. An answer longer than kMaxPictureBytes, or a
+// body that no decoder takes, is remembered for the URL and not fetched again
+// while the loader lives. That memory is bounded (kRefusalLimit URLs,
+// kRefusalBytes of their text), the URL shown least recently forgotten
+// first: a URL forgotten costs one more fetch when it shows again.
 //
 //   ImageLoader::sharedInstance().setImageWithURL(*cell->imageView(), url, Image::named("pic_placeholder"));
 class ImageLoader {
@@ -51,8 +54,9 @@ class ImageLoader {
   static constexpr size_t kDefaultMemoryLimit = 24 * 1024 * 1024;  // bytes of pixels
   // The longest answer taken as a picture.
   static constexpr size_t kMaxPictureBytes = 32u << 20;
-  // URLs whose answer was no picture, remembered at most.
+  // URLs whose answer was refused, remembered at most, and their text's bytes.
   static constexpr size_t kRefusalLimit = 512;
+  static constexpr size_t kRefusalBytes = 256u << 10;
 
   // Disk cache in the sandbox's Library/Caches/ImageCache.
   ImageLoader();
@@ -78,7 +82,7 @@ class ImageLoader {
   std::string diskCachePath(const std::string& url) const;
   size_t memoryCacheCount() const { return memory_.size(); }
   void clearMemoryCache();
-  // Whether the answer for `url` was no picture (and is not fetched again).
+  // Whether the answer for `url` was refused (and is not fetched again).
   bool isRefused(const std::string& url) const { return refused_.count(url) != 0; }
 
   // Called on the thread of every decode, before it (tests).
@@ -103,14 +107,18 @@ class ImageLoader {
   Image memoryImage(const std::string& key);
   void remember(const std::string& key, const Image& image);
   void refuse(const std::string& url);
+  // Whether `url` was refused; it is then the most recently shown refusal.
+  bool showsRefused(const std::string& url);
 
   std::string diskFolder_;
   size_t memoryLimit_;
   size_t memoryCost_ = 0;
   std::unordered_map<std::string, Entry> memory_;
   std::list<std::string> ages_;  // most recently used first
-  std::unordered_set<std::string> refused_;
-  std::list<std::string> refusedOrder_;  // oldest first
+  // Refused URLs, most recently refused or shown first, each keyed by its text in the list.
+  std::list<std::string> refusedOrder_;
+  std::unordered_map<std::string_view, std::list<std::string>::iterator> refused_;
+  size_t refusedBytes_ = 0;
   std::function<void()> decodeHook_;
   WeakPtrFactory<ImageLoader> weakFactory_{this};  // Last member.
 };

@@ -126,11 +126,18 @@ TEST_F(ImageLoaderTest, AReusedViewNeverShowsTheEarlierPicture) {
   ASSERT_TRUE(load(view, "pics/b.png"));
   EXPECT_EQ(sizeOf(view), (Size{5, 5}));
 
-  // An empty URL shows the placeholder and drops the load as well.
+  // An empty URL shows the placeholder and drops the load as well; so does
+  // an image given to the view.
   ImageView emptied;
   ASSERT_TRUE(startStalledLoad(emptied));
   emptied.setImageWithURL("", placeholder_);
   EXPECT_FALSE(emptied.isLoadingImage());
+  const Image given = Image::filled({3, 3}, Color::black());
+  ImageView set;
+  ASSERT_TRUE(startStalledLoad(set));
+  set.setImage(given);
+  EXPECT_FALSE(set.isLoadingImage());
+  EXPECT_EQ(set.imageURL(), "");
 
   server_.release("pics/slow.png");
   ImageView later;  // a load that starts after the release and ends after it
@@ -138,6 +145,7 @@ TEST_F(ImageLoaderTest, AReusedViewNeverShowsTheEarlierPicture) {
   env_.runUntilIdle();
   EXPECT_EQ(sizeOf(view), (Size{5, 5}));
   EXPECT_TRUE(emptied.image().isSameObject(placeholder_));
+  EXPECT_TRUE(set.image().isSameObject(given));
 }
 
 TEST_F(ImageLoaderTest, AViewGoneWhileLoadingIsLeftAlone) {
@@ -286,26 +294,60 @@ TEST_F(ImageLoaderTest, PicturesAreDecodedAwayFromTheMainThreadAtTheSizeTheyAreS
   EXPECT_EQ(elsewhere, static_cast<int>(std::size(kCases)) + 1);
 }
 
-// A picture a decoder refuses (here: a JPEG whose data is cut short after its
-// header) may cost seconds each time: it is fetched and decoded once.
+// An answer refused as a picture may cost seconds or tens of megabytes each
+// time: a JPEG a decoder refuses (its data cut short after its header), or an
+// answer past the loader's cap, which fails as a transfer. Each is fetched
+// once however often it shows.
 TEST_F(ImageLoaderTest, ARefusedPictureIsFetchedOnceHoweverOftenItShows) {
-  std::atomic<int> decodes{0};
-  ImageLoader::sharedInstance().setDecodeHookForTesting([&] { ++decodes; });
-  server_.reply("pics/bad.jpg", PXFakeAppServer::Reply::raw(jpegOf(64, 48).substr(0, 200), "image/jpeg"));
-  for (int show = 0; show < 3; ++show) {
-    SCOPED_TRACE(show);
-    int heard = 0;
-    ImageView view;
-    view.setImageWithURL(url("pics/bad.jpg"), placeholder_, [&](const Image& image, ImageCacheType) {
-      EXPECT_FALSE(image);
-      ++heard;
-    });
-    ASSERT_TRUE(env_.runUntil([&] { return !view.isLoadingImage(); }));
-    EXPECT_EQ(heard, 1);
-    EXPECT_TRUE(view.image().isSameObject(placeholder_));
+  struct Case {
+    const char* name;
+    const char* path;
+    std::string body;
+    int decodes;
+  };
+  const Case kCases[] = {
+      {"cut-off JPEG", "pics/bad.jpg", jpegOf(64, 48).substr(0, 200), 1},
+      {"past the cap", "pics/huge.jpg", jpegOf(64, 48) + std::string(ImageLoader::kMaxPictureBytes, '\0'), 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<int> decodes{0};
+    ImageLoader::sharedInstance().setDecodeHookForTesting([&] { ++decodes; });
+    server_.reply(c.path, PXFakeAppServer::Reply::raw(c.body, "image/jpeg"));
+    for (int show = 0; show < 3; ++show) {
+      SCOPED_TRACE(show);
+      int heard = 0;
+      ImageView view;
+      view.setImageWithURL(url(c.path), placeholder_, [&](const Image& image, ImageCacheType) {
+        EXPECT_FALSE(image);
+        ++heard;
+      });
+      ASSERT_TRUE(env_.runUntil([&] { return !view.isLoadingImage(); }));
+      EXPECT_EQ(heard, 1);
+      EXPECT_TRUE(view.image().isSameObject(placeholder_));
+    }
+    EXPECT_EQ(server_.requestCount(c.path), 1u);
+    EXPECT_EQ(decodes, c.decodes);
+    EXPECT_FALSE(fileExists(ImageLoader::sharedInstance().diskCachePath(url(c.path))));
   }
-  EXPECT_EQ(server_.requestCount("pics/bad.jpg"), 1u);
-  EXPECT_EQ(decodes, 1);
+}
+
+// The memory of refusals is bounded; the URL shown least recently goes first,
+// so one that keeps showing is not fetched again however many others are refused.
+TEST_F(ImageLoaderTest, ARefusalThatKeepsShowingOutlivesNewerOnes) {
+  server_.reply("bad/kept", PXFakeAppServer::Reply::raw("<html>no</html>", "image/png"));
+  ImageView view;
+  ASSERT_TRUE(load(view, "bad/kept"));
+  for (size_t i = 0; i < ImageLoader::kRefusalLimit; ++i) {
+    const std::string path = "bad/" + std::to_string(i);
+    server_.reply(path, PXFakeAppServer::Reply::raw("<html>no</html>", "image/png"));
+    ASSERT_TRUE(load(view, path));
+    if (i == ImageLoader::kRefusalLimit / 2) ASSERT_TRUE(load(view, "bad/kept"));  // shown again: not fetched
+  }
+  EXPECT_TRUE(ImageLoader::sharedInstance().isRefused(url("bad/kept")));
+  EXPECT_FALSE(ImageLoader::sharedInstance().isRefused(url("bad/0")));
+  EXPECT_TRUE(ImageLoader::sharedInstance().isRefused(url("bad/1")));
+  EXPECT_EQ(server_.requestCount("bad/kept"), 1u);
 }
 
 }  // namespace

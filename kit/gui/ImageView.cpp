@@ -39,6 +39,12 @@ void ImageView::setImageWithURL(const std::string& url, Image placeholder, Image
 }
 
 void ImageView::setImage(Image image) {
+  imageLoad_.reset();
+  imageURL_.clear();
+  showImage(std::move(image));
+}
+
+void ImageView::showImage(Image image) {
   image_ = std::move(image);
   setNeedsDisplay();
 }

@@ -32,6 +32,8 @@ class ImageView : public View {
   ~ImageView() override;
 
   const Image& image() const { return image_; }
+  // Shows `image` in place of any picture loading from a URL: that load is
+  // dropped (a reused cell never shows the picture of its last use).
   void setImage(Image image);
   const Image& highlightedImage() const { return highlightedImage_; }
   void setHighlightedImage(Image image) { highlightedImage_ = std::move(image); }
@@ -52,7 +54,7 @@ class ImageView : public View {
   // and the content mode first); `completion` hears what the load delivered (see
   // ImageCompletion). A later load or the view's end drops this one.
   void setImageWithURL(const std::string& url, Image placeholder = {}, ImageCompletion completion = {});
-  // The URL of the latest load, empty when none.
+  // The URL of the latest load, empty when none or when an image was set since.
   const std::string& imageURL() const { return imageURL_; }
   // Whether that load is still waiting for its picture.
   bool isLoadingImage() const { return imageLoad_ != nullptr; }
@@ -63,6 +65,9 @@ class ImageView : public View {
 
  private:
   friend class ImageLoader;
+
+  // Shows `image`, keeping the load (the loader's placeholder and picture).
+  void showImage(Image image);
 
   Image image_;
   Image highlightedImage_;

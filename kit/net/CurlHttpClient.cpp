@@ -261,7 +261,7 @@ struct CurlHttpClient::Job {
       // The inactivity time-out, or the floor on the speed.
       response.error = kHttpTimedOutError;
     } else if (tooLarge) {
-      response.error = "The reply is too large";
+      response.error = kHttpTooLargeError;
     } else if (code != CURLE_OK) {
       response.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
     } else if (file && (status < 200 || status > 299)) {

@@ -50,7 +50,7 @@ struct HttpRequest {
   // time) fails as timed out, though a byte now and then still arrives; zero:
   // no floor. Whole seconds, rounded up.
   TimeDelta lowSpeedTime{0};
-  // A body longer than this fails ("The reply is too large") as soon as it
+  // A body longer than this fails (kHttpTooLargeError) as soon as it
   // passes the limit; zero: the transport's own limit (64 MB for a body kept
   // in memory, none for a download).
   size_t maxBodyBytes = 0;
@@ -143,6 +143,8 @@ class HttpClient {
 inline constexpr char kHttpTimedOutError[] = "The request timed out";
 // The text of a synchronous send ended by its caller.
 inline constexpr char kHttpCancelledError[] = "The request was cancelled";
+// The text of a transfer whose body passed its maxBodyBytes.
+inline constexpr char kHttpTooLargeError[] = "The reply is too large";
 
 // The content type of a file by its extension ("application/octet-stream" when unknown).
 std::string contentTypeForPath(const std::string& path);
