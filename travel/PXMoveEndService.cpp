@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "kit/base/MainQueue.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Window.h"
+#include "travel/PXGuardianRequests.h"
 #include "ui/alerts/PXProgressOverlay.h"
 
 namespace {
@@ -42,7 +44,10 @@ void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion
   if (!context.isMoving()) return;
   PXOwedRequests& owed = PXOwedRequests::sharedInstance();
   // An end whose first attempt has not been answered is replaced: its
-  // callbacks, one of which may end the trip again, never run.
+  // callbacks, one of which may end the trip again, never run. The new one
+  // carries its key: an attempt of the first may have reached the server,
+  // which must take one end of the trip, however often it is asked.
+  const std::string sameEnd = owed.idempotencyKeyOf(quitKey_);
   owed.drop(std::exchange(quitKey_, 0));
   const int32_t moveId = context.move_id();
   PXParams params{{"pos", context.curr_pos().toDictionary()},
@@ -59,6 +64,7 @@ void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion
   }
   auto request = PXGenericRequest::create("move/" + std::to_string(moveId) + "/end", std::move(params));
   request->setSync(inBackground);
+  if (!sameEnd.empty()) request->setIdempotencyKey(sameEnd);
 
   if (kit::Window* window = kit::Application::shared().keyWindow()) {
     PXProgressOverlay::showHUDAddedTo(*window, true)->setLabelText(quitText(context.type()));
@@ -197,6 +203,13 @@ PXOwedRequests::Handlers PXMoveEndService::savedRequestHandlers(const PXGenericR
   }
   if (const std::optional<int32_t> moveId = PXMoveContext::tripOfRequest(request.url(), "delay")) {
     return PXMoveRescheduleService::tripChangeHandlers(*moveId);
+  }
+  if (PXGuardianRequests::invitationOf(request)) {
+    // The newest answer to an invitation is the person's word: it supersedes
+    // the older ones, which the take-up removes rather than sends after it.
+    PXOwedRequests::Handlers handlers;
+    handlers.follows = PXGuardianRequests::sameInvitationAs(request);
+    return handlers;
   }
   const std::optional<int32_t> moveId = PXMoveContext::tripOfRequest(request.url(), "end");
   if (!moveId) return {};
