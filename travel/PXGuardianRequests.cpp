@@ -42,3 +42,9 @@ std::optional<std::string> PXGuardianRequests::invitationOf(const PXGenericReque
   }
   return std::nullopt;
 }
+
+std::function<bool(const PXGenericRequest&)> PXGuardianRequests::sameInvitationAs(const PXGenericRequest& answer) {
+  return [invitation = invitationOf(answer)](const PXGenericRequest& other) {
+    return invitation && invitationOf(other) == invitation;
+  };
+}

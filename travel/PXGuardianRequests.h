@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,9 @@ struct PXGuardianRequests {
   // answers it and the user who asked; nullopt for any other request. Two
   // answers with the same invitation answer the same question.
   static std::optional<std::string> invitationOf(const PXGenericRequest& request);
+  // Picks the other answers to the invitation `answer` settles (nothing when
+  // it is no answer): those a newer answer supersedes.
+  static std::function<bool(const PXGenericRequest& other)> sameInvitationAs(const PXGenericRequest& answer);
   // "guardian/apply/<id>": asks to watch the user, under `nickname` as typed.
   static std::unique_ptr<PXGenericRequest> apply(std::string_view targetID, const std::string& nickname);
 };

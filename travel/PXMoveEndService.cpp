@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "kit/base/MainQueue.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Window.h"
+#include "travel/PXGuardianRequests.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/alerts/PXProgressOverlay.h"
 
@@ -44,8 +46,11 @@ void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion
   PXMoveContext& context = PXMoveContext::sharedInstance();
   if (!context.isMoving()) return;
   PXOwedRequests& owed = PXOwedRequests::sharedInstance();
-  // An end whose trip has not ended here is replaced: its callbacks, one of
-  // which may end the trip again, never run.
+  // An end whose first attempt has not been answered is replaced: its
+  // callbacks, one of which may end the trip again, never run. The new one
+  // carries its key: an attempt of the first may have reached the server,
+  // which must take one end of the trip, however often it is asked.
+  const std::string sameEnd = owed.idempotencyKeyOf(quitKey_);
   owed.drop(std::exchange(quitKey_, 0));
   quit_.reset();
   const int32_t moveId = context.move_id();
@@ -59,6 +64,7 @@ void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion
       owed.anyPending([moveId](const PXGenericRequest& request) { return isChangeOf(request, moveId); });
   auto request = PXGenericRequest::create("move/" + std::to_string(moveId) + "/end", std::move(params));
   const double timeOut = request->timeOutSeconds();
+  if (!sameEnd.empty()) request->setIdempotencyKey(sameEnd);
 
   kit::Window* window = kit::Application::shared().keyWindow();
   if (window && !inBackground && !changesOwed) {
@@ -260,6 +266,13 @@ PXOwedRequests::Handlers PXMoveEndService::savedRequestHandlers(const PXGenericR
   }
   if (const std::optional<int32_t> moveId = PXMoveContext::tripOfRequest(request.url(), "delay")) {
     return PXMoveRescheduleService::tripChangeHandlers(*moveId);
+  }
+  if (PXGuardianRequests::invitationOf(request)) {
+    // The newest answer to an invitation is the person's word: it supersedes
+    // the older ones, which the take-up removes rather than sends after it.
+    PXOwedRequests::Handlers handlers;
+    handlers.follows = PXGuardianRequests::sameInvitationAs(request);
+    return handlers;
   }
   const std::optional<int32_t> moveId = PXMoveContext::tripOfRequest(request.url(), "end");
   if (!moveId) return {};

@@ -254,7 +254,10 @@ TEST_F(PXMoveEndServiceTest, AnEndLostOnTheWayIsSentAgainAsItsMakerUntilTheServe
   }
 }
 
-TEST_F(PXMoveEndServiceTest, ASecondCallCancelsTheFirst) {
+// A second end (the automatic one asked again) while the first's attempt is
+// on its way replaces it under the same key: that attempt may have reached
+// the server, which takes one end of the trip however often it is asked.
+TEST_F(PXMoveEndServiceTest, ASecondCallCancelsTheFirstAndGoesUnderItsKey) {
   startTrip(57, 2);
   server().stall("move/57/end");
   server().reply("move/57/end", Reply::envelope(0));
@@ -270,6 +273,11 @@ TEST_F(PXMoveEndServiceTest, ASecondCallCancelsTheFirst) {
   env().runUntilIdle();
   EXPECT_THAT(completions, ElementsAre("second"));
   EXPECT_EQ(events, notices(57, 2));
+  const auto sent = server().requestsTo("move/57/end");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_FALSE(sent[0].header(PXGenericRequest::kIdempotencyKeyHeader).empty());
+  EXPECT_EQ(sent[0].header(PXGenericRequest::kIdempotencyKeyHeader),
+            sent[1].header(PXGenericRequest::kIdempotencyKeyHeader));
   EXPECT_FALSE(hasOverlay());  // both overlays gone
   EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());  // the replaced end's archive too
 }

@@ -168,10 +168,7 @@ void PXSendInvitationViewController::sendAnswer(bool accept) {
   // older one not yet delivered is dropped, and this one waits for an older
   // attempt still on its way, so that the older never lands after it.
   PXOwedRequests& owed = PXOwedRequests::sharedInstance();
-  const auto sameInvitation = [invitation = PXGuardianRequests::invitationOf(*answer)](
-                                  const PXGenericRequest& other) {
-    return invitation && PXGuardianRequests::invitationOf(other) == invitation;
-  };
+  const auto sameInvitation = PXGuardianRequests::sameInvitationAs(*answer);
   owed.dropIf(sameInvitation);
   // The screen hears the first outcome of its newest answer; the answer is
   // owed to the one who asked and goes on being sent, as the person who gave

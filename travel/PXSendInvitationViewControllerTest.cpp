@@ -3,14 +3,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/launch/PXScreenRegistry.h"
 #include "core/net/PXOwedRequests.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/Json.h"
+#include "kit/base/NotificationCenter.h"
 #include "testsupport/PXRetryArchives.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXGuardianRequests.h"
 #include "travel/PXInputMyNameViewController.h"
+#include "travel/PXMoveEndService.h"
 #include "travel/PXTravel.h"
 #include "ui/base/PXViewControllerScreen.h"
 
@@ -259,6 +264,77 @@ TEST_F(PXSendInvitationViewControllerTest, ANewerAnswerFromAnotherScreenIsTheLas
   EXPECT_EQ(server().requestCount(audit), 0u);
   EXPECT_EQ(server().requestCount(deny), 1u);
   EXPECT_EQ(owed.pendingCount(), 0u);
+}
+
+// 接受 on a slow network, then 拒绝 before the accept's attempt ended, then
+// the app closed (in order or killed): the next launch sends the refusal
+// alone, the person's last word, and removes the accept. An answer given again
+// in that run, on its way at the take-up, wins over both.
+TEST_F(PXSendInvitationViewControllerTest, AnAnswerChangedWhileTheFirstWasOnItsWayIsTheLastWordAfterARestart) {
+  enum class Close { kKilled, kInOrder, kKilledThenAnsweredAgain };
+  struct Case {
+    const char* name;
+    Close close;
+    std::vector<std::string> heardAfterRestart;
+  };
+  const Case kCases[] = {
+      {"killed", Close::kKilled, {"deny"}},
+      {"closed in order", Close::kInOrder, {"deny"}},
+      {"killed, then accepted again before the take-up", Close::kKilledThenAnsweredAgain, {"audit"}},
+  };
+  const std::string audit = "guardian/audit/7";
+  const std::string deny = "guardian/deny/7";
+  const auto signIn = [] {
+    PXLiteStorage::sharedInstance().setUser_id("L1001");
+    PXLiteStorage::sharedInstance().setToken("t-L1001");
+  };
+  signIn();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().reply(audit, PXFakeAppServer::Reply::envelope(0));
+    server().reply(deny, PXFakeAppServer::Reply::envelope(0));
+    server().stall(audit);
+    PXSendInvitationViewController* accepting = openLoaded(userReply(R"({"observer_status":0})"), false);
+    ASSERT_TRUE(tap(accepting->invitationView()->comfirmButton()));
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(audit) == 1; }));
+    env().clock().jumpBy(std::chrono::seconds(2));
+    PXSendInvitationViewController* refusing = openLoaded(userReply(R"({"observer_status":0})"), false);
+    ASSERT_TRUE(tap(refusing->invitationView()->cancelButton()));
+    env().runUntilIdle();
+    ASSERT_EQ(server().requestCount(deny), 0u) << "the refusal waits for the accept on its way";
+    ASSERT_EQ(PXOutboxRecordNames().size(), 2u);
+    if (c.close == Close::kInOrder) {
+      kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
+    }
+    restartRun();
+    signIn();
+    server().release(audit);  // the accept reached the server all the same
+    ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == 0; }));
+    server().clearRequests();
+    if (c.close == Close::kKilledThenAnsweredAgain) {
+      env().clock().jumpBy(std::chrono::seconds(2));
+      server().stall(audit);
+      PXSendInvitationViewController* again = openLoaded(userReply(R"({"observer_status":0})"), false);
+      server().clearRequests();
+      ASSERT_TRUE(tap(again->invitationView()->comfirmButton()));
+      ASSERT_TRUE(env().runUntil([&] { return server().requestCount(audit) == 1; }));
+    }
+    PXMoveEndService::adoptSavedRequests();  // at launch
+    if (c.close == Close::kKilledThenAnsweredAgain) {
+      ASSERT_TRUE(env().runUntil([&] { return PXOutboxRecordNames().size() == 1; }));
+      server().release(audit);
+    }
+    ASSERT_TRUE(env().runUntil([&] {
+      return PXOutboxRecordNames().empty() && PXOwedRequests::sharedInstance().pendingCount() == 0;
+    }));
+    env().fastForwardBy(2min);
+    std::vector<std::string> heard;
+    for (const auto& request : server().requests()) {
+      if (request.path.starts_with("guardian/")) heard.push_back(request.path.substr(9, request.path.find('/', 9) - 9));
+    }
+    EXPECT_EQ(heard, c.heardAfterRestart);
+    server().clearRequests();
+  }
 }
 
 TEST_F(PXSendInvitationViewControllerTest, AskingSideConfirmsThroughNameEntryAndCancelsWithoutSending) {

@@ -284,6 +284,11 @@ bool PXOwedRequests::isOnItsWay(uint64_t key) const {
   return it != entries_.end() && it->attempt != nullptr;
 }
 
+std::string PXOwedRequests::idempotencyKeyOf(uint64_t key) const {
+  auto it = find(key);
+  return it == entries_.end() ? std::string() : it->prototype->idempotencyKey();
+}
+
 void PXOwedRequests::adopt(int level, Match matches, HandlersFor handlersFor, std::function<void(size_t)> done) {
   adopt(std::vector<int>{level}, std::move(matches), std::move(handlersFor), std::move(done));
 }
@@ -316,8 +321,12 @@ void PXOwedRequests::adopt(std::vector<int> levels, Match matches, HandlersFor h
       if (kit::WorkerQueue::isCancelled()) return;
       std::optional<std::string> text = PXFastServiceRequest::readArchive(path);
       if (!text) {
-        // Too large or unreadable: never sent, never read again.
-        if (kit::isRegularFile(path)) setAside(outbox, path, "too large or unreadable");
+        // Too large: never sent, never read again. Any other failure (no
+        // descriptor left, an I/O error) may pass: the record stays for the
+        // next take-up.
+        std::error_code sizeError;
+        const uintmax_t size = std::filesystem::file_size(path, sizeError);
+        if (!sizeError && size > PXFastServiceRequest::kLargestArchive) setAside(outbox, path, "too large");
         continue;
       }
       std::optional<kit::Value> record = kit::Archive::decode(*text);
@@ -345,7 +354,11 @@ void PXOwedRequests::takeUp(std::vector<Found> found, const Match& matches, cons
                             const std::function<void(size_t)>& done) {
   std::set<std::string> held;
   for (const Entry& entry : entries_) held.insert(entry.recordPath);
-  size_t adopted = 0;
+  struct Taken {
+    uint64_t key;
+    bool hadId;
+  };
+  std::vector<Taken> taken;
   for (Found& item : found) {
     if (held.count(item.path) || !matches(*item.request)) continue;
     // Ended by this run since it was read (another owner took it up and it was answered).
@@ -356,13 +369,39 @@ void PXOwedRequests::takeUp(std::vector<Found> found, const Match& matches, cons
     const int level = PXFastServiceRequest::levelOfFile(item.path);
     Entry& entry = add(std::move(request), level, item.path, item.madeAt,
                        handlersFor ? handlersFor(*item.request) : Handlers{});
+    held.insert(item.path);
+    taken.push_back({entry.key, hadId});
+  }
+  // A record that a request made later supersedes (a newer answer to the
+  // same invitation) is removed, never sent: within a level the newest goes
+  // first, so it would land after the newer one. The newer one is this run's
+  // or taken up now at the same level; lower levels go first, so a trip's
+  // changes still go before its end, which waits for them.
+  std::set<uint64_t> takenNow;
+  for (const Taken& item : taken) takenNow.insert(item.key);
+  std::set<uint64_t> superseded;
+  for (const Entry& entry : entries_) {
+    if (!takenNow.count(entry.key)) continue;
+    const bool newerOne = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& other) {
+      return other.key != entry.key && other.handlers.follows && other.madeAt > entry.madeAt &&
+             (!takenNow.count(other.key) || other.level == entry.level) && other.handlers.follows(*entry.prototype);
+    });
+    if (newerOne) superseded.insert(entry.key);
+  }
+  size_t adopted = 0;
+  for (const Taken& item : taken) {
+    auto it = find(item.key);
+    if (it == entries_.end()) continue;
+    if (superseded.count(item.key)) {
+      KIT_LOG(kInfo) << "outbox: " << recordFileName(it->recordPath) << " removed: a newer request supersedes it";
+      end(it);
+      continue;
+    }
     // An archive an earlier version left has no id yet: the one given now is
     // kept for every later attempt, in this run and the next.
-    if (!hadId) store(entry);
-    held.insert(item.path);
-    const uint64_t key = entry.key;
+    if (!item.hadId) store(*it);
     ++adopted;
-    start(key, /*first=*/false);
+    start(item.key, /*first=*/false);
   }
   if (adopted > 0) KIT_LOG(kInfo) << "outbox: " << adopted << " left by an earlier run sent again";
   if (done) done(adopted);
@@ -415,7 +454,15 @@ void PXOwedRequests::moveArchivesLeftInRetryQueue(const Match& isOwed) {
     for (int n = 0; n < 1000; ++n) {
       const std::string to =
           kit::joinPath(outbox, (n == 0 ? stem : stem + "-" + std::to_string(n)) + kRecordSuffix);
-      if (link(from.c_str(), to.c_str()) == 0) {
+      bool linked = link(from.c_str(), to.c_str()) == 0;
+      const int linkError = errno;
+      if (!linked && linkError == EEXIST) {
+        // Linked by a launch killed before it could unlink it here: the
+        // outbox has it already, under this name, and must not have it twice.
+        std::error_code sameError;
+        linked = std::filesystem::equivalent(from, to, sameError);
+      }
+      if (linked) {
         if (removeFromRetryFolder(from)) {
           ++moved;
         } else if (ensureOwnFolder(movedNotes) && kit::writeFileAtomically(note, "", 0600)) {
@@ -431,8 +478,8 @@ void PXOwedRequests::moveArchivesLeftInRetryQueue(const Match& isOwed) {
         }
         break;
       }
-      if (errno != EEXIST) {
-        KIT_LOG(kWarning) << "outbox: cannot move " << name << " from the retry queue: " << std::strerror(errno);
+      if (linkError != EEXIST) {
+        KIT_LOG(kWarning) << "outbox: cannot move " << name << " from the retry queue: " << std::strerror(linkError);
         break;
       }
     }

@@ -55,7 +55,10 @@
 //   ones, lower levels first, so that a trip's changes go before its end.
 //   They are listed and read on the worker queue, each up to
 //   PXFastServiceRequest::kLargestArchive bytes; one that is larger or no
-//   request's record is set aside once (the folder's "aside" subfolder).
+//   request's record is set aside once (the folder's "aside" subfolder), one
+//   that cannot be read now (no descriptor left, an I/O error) stays for the
+//   next take-up. A record a request made later supersedes (follows) is
+//   removed instead: one answer per invitation, the newest, goes.
 // - When the network comes back, a request waiting for its next attempt goes
 //   at once if the wait owed since its last attempt that left the phone is
 //   over: a network that comes and goes never shortens the back-off.
@@ -139,6 +142,8 @@ class PXOwedRequests {
   bool isOnItsWay(uint64_t key) const;
   // Writes the records not yet on disk (tried again at the app's orderly end).
   void storeWhatIsNotStored();
+  // The id every attempt of `key` carries (empty for a key not pending).
+  std::string idempotencyKeyOf(uint64_t key) const;
 
   // Stops sending `key` and removes its record: a newer request replaces it,
   // or the person took it back.

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -445,6 +448,28 @@ TEST_F(PXOwedRequestsTest, ARequestThatCannotGoAtItsTurnLeavesTheQueueAndTheNext
   EXPECT_EQ(fileEnded, PXOwedRequests::kUploadFileGone);
 }
 
+// A record that cannot be read now (an I/O error) is no junk: it stays where
+// it is, nothing is set aside, and a later take-up that reads it sends it.
+TEST_F(PXOwedRequestsTest, ARecordThatCannotBeReadNowStaysForALaterTakeUp) {
+  server().reply("move/57/delay", Reply::envelope(0));
+  const std::string path = kit::joinPath(owed().folder(), "1_1700000000_11_1.110");
+  // Reading this process's memory from address 0 fails with EIO.
+  std::error_code error;
+  std::filesystem::create_symlink("/proc/self/mem", path, error);
+  ASSERT_FALSE(error) << error.message();
+  EXPECT_EQ(adoptAll(1), 0u);
+  EXPECT_THAT(PXOutboxRecordNames(), ElementsAre("1_1700000000_11_1.110"));
+  EXPECT_FALSE(kit::fileExists(kit::joinPath(owed().folder(), "aside/1_1700000000_11_1.110")));
+
+  // The disk reads again.
+  ASSERT_TRUE(kit::removeFile(path));
+  leave("1_1700000000_11_1.110", post("move/57/delay", {{"delay", 600}})->archive());
+  EXPECT_EQ(adoptAll(1), 1u);
+  ASSERT_TRUE(env().runUntil([&] { return owed().pendingCount() == 0; }));
+  EXPECT_EQ(server().requestCount("move/57/delay"), 1u);
+  EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
+}
+
 // The owed work an earlier version left in the retry queue's folder moves to
 // the outbox (other levels stay for the queue).
 TEST_F(PXOwedRequestsTest, OwedWorkAnEarlierVersionLeftInTheRetryQueueMovesToTheOutbox) {
@@ -623,6 +648,29 @@ std::vector<std::string> replayPass(kit::testing::TestEnvironment& env) {
   }
   queue.setPassObserverForTesting(nullptr);
   return sent;
+}
+
+// A launch killed between linking an earlier version's alarm into the outbox
+// and removing it from the retry queue's folder: the next launch finds it
+// linked already and finishes the move, so the alarm goes once, with one key.
+TEST_F(PXOwedRequestsRestartTest, AnArchiveAKilledMoveHadLinkedAlreadyIsNotLinkedAgain) {
+  const std::string network = PXFastServiceRequest::sharedInstance().cacheDirectoryName();
+  const std::string name = "1_1700000000_1_1.110";
+  const std::string from = kit::joinPath(network, name);
+  ASSERT_TRUE(kit::writeFileAtomically(from, post("alarm", {{"content", "old"}})->archive()));
+  ASSERT_EQ(link(from.c_str(), kit::joinPath(PXOwedRequests::sharedInstance().folder(), name).c_str()), 0);
+
+  env.restartContext();  // killed before the unlink
+  PXStartRun(env, server, "L1001");
+  server.reply("alarm", Reply::envelope(0));
+  PXOwedRequests::sharedInstance().moveArchivesLeftInRetryQueue([](const PXGenericRequest&) { return true; });
+  EXPECT_FALSE(kit::fileExists(from));
+  EXPECT_THAT(PXOutboxRecordNames(), ElementsAre(name));
+  EXPECT_EQ(adoptAlarms(), 1u);
+  ASSERT_TRUE(env.runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+  env.fastForwardBy(3min);
+  EXPECT_EQ(server.requestCount("alarm"), 1u);
+  EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
 }
 
 // An alarm an earlier version left in a retry folder the app cannot write:

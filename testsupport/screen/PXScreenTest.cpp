@@ -23,7 +23,16 @@
 #include "ui/alerts/PXMaskAlertViewManager.h"
 #include "ui/share/PXSettingShareAlertView.h"
 
-PXScreenTest::PXScreenTest() {
+PXScreenTest::PXScreenTest() { startRun(); }
+
+void PXScreenTest::restartRun() {
+  window_.reset();
+  navigation_ = nullptr;
+  env_.restartContext();
+  startRun();
+}
+
+void PXScreenTest::startRun() {
   kit::Screen::main().configure({320, 568}, 2);
   network_ = &kit::testing::FakeReachabilityProvider::install();
   PXFastServiceNetWorkState::sharedInstance().addNetWorkListener();

@@ -89,6 +89,11 @@ class PXScreenTest : public ::testing::Test {
   // white: a pixel that differs between the two shows through from behind.
   std::pair<kit::Image, kit::Image> screenshotsOverBlackAndWhite();
 
+  // A new run on the same home, as after a kill: the window goes with the
+  // old context (nothing of the orderly end runs), and the new one gets the
+  // set-up above, a new window and navigation stack included.
+  void restartRun();
+
   kit::testing::TestEnvironment& env() { return env_; }
   PXFakeAppServer& server() { return server_; }
   kit::Window& window() { return *window_; }
@@ -96,6 +101,8 @@ class PXScreenTest : public ::testing::Test {
   kit::testing::FakeReachabilityProvider& network() { return *network_; }
 
  private:
+  void startRun();
+
   kit::testing::TestEnvironment env_;  // First: made first, destroyed last.
   PXFakeAppServer server_;
   kit::testing::FakeReachabilityProvider* network_ = nullptr;
