@@ -19,11 +19,15 @@
 #include "e2e/TollanEndToEndFixture.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
+#include "kit/base/UserDefaults.h"
 #include "kit/linux/LinuxLocationService.h"
 #include "kit/services/LocalNotificationCenter.h"
 #include "kit/services/MapComponent.h"
+#include "kit/services/testing/FakeAudioService.h"
 #include "kit/services/testing/FakeLocationService.h"
+#include "kit/services/testing/FakeSmsComposer.h"
 #include "kit/testing/EventInjector.h"
+#include "reports/PXAlarmViewController.h"
 #include "travel/PXEndSearchViewController.h"
 #include "travel/PXMoveHomeViewController.h"
 #include "travel/PXTrackViewController.h"
@@ -318,6 +322,37 @@ TEST_F(SafeTravelRoadTest, AProfileAnswerThatMovesTheSignInEndsTheWalkAsTheWalke
   EXPECT_EQ(PXMoveContext::sharedInstance().move_id(), 0);
   EXPECT_EQ(server_.lastRequest(end).header("uid"), kUserId);
   EXPECT_EQ(server_.lastRequest(end).header("token"), kToken);
+}
+
+// The walk ended with 退出模式 → 确定 while the server holds the end: under
+// "正在退出走夜路保护模式..." the trip screen's bell opens the alarm screen,
+// whose alarm button answers at once, and that screen stays when the end's
+// answer comes.
+TEST_F(SafeTravelRoadTest, TheAlarmOpenedUnderTheEndsOverlayAnswersAtOnce) {
+  kit::testing::FakeAudioService::install();
+  kit::testing::FakeSmsComposer& sms = kit::testing::FakeSmsComposer::install();
+  kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
+  PXWalkNightViewController* walk = startWalk(kTripId);
+  ASSERT_NE(walk, nullptr);
+  const std::string end = tripPath(kTripId, "end");
+  server_.stall(end);
+  ASSERT_TRUE(kit::testing::tap(walk->quitMoveBtn()));
+  settle();
+  ASSERT_TRUE(tapAlertButton(1));
+  ASSERT_TRUE(env_.runUntil([&] { return server_.heldRequests() == 1; }));
+
+  EXPECT_FALSE(kit::testing::tap(walk->watcherBtn()));  // the overlay takes the rest
+  ASSERT_TRUE(tapAndSettle(walk->alarmBtn(), 300ms));
+  auto* alarm = topOfHomeAs<PXAlarmViewController>();
+  ASSERT_NE(alarm, nullptr);
+  ASSERT_TRUE(tapAndSettle(alarm->alarmButton(), 300ms));
+  EXPECT_NE(sms.composer(), nullptr);
+
+  server_.release(end);
+  ASSERT_TRUE(env_.runUntil([] { return !PXMoveContext::sharedInstance().isMoving(); }));
+  settle();
+  EXPECT_EQ(topOfHomeAs<PXAlarmViewController>(), alarm);
+  ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kCancelled));
 }
 
 // The same application plays the walker's guardian (the fake server does not
