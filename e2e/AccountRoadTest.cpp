@@ -4,7 +4,6 @@
 
 #include "account/PXChangePhoneNumberViewController.h"
 #include "account/PXChangePhoneVerifyCodeViewController.h"
-#include "account/PXModifyBaseInfoViewController.h"
 #include "account/PXModifyUserInfoViewController.h"
 #include "account/PXRegisterUserInfoViewController.h"
 #include "account/PXSettingViewController.h"
@@ -28,41 +27,8 @@ namespace {
 using namespace tollan_e2e;
 using namespace std::chrono_literals;
 
-constexpr char kHomeRoot[] = "PXNavigationController > PXHomeViewController";
-constexpr char kSignInRoot[] = "PXNavigationController > PXLoginViewController";
-
 class AccountRoadTest : public TollanEndToEndTest {
  protected:
-  static Reply userReply(const std::string& uid, const std::string& token, const std::string& phone) {
-    return Reply::envelope(0, "", kit::Value{{"uid", uid}, {"token", token}, {"user_name", "李雷"},
-                                             {"user_phone", phone}, {"gender", 1}});
-  }
-
-  // Types the number on the real sign-in page, asks for a code, types it and
-  // signs in; returns once the server has answered.
-  void signInOnThePage(const std::string& phone, const std::string& code) {
-    PXLoginViewController* login = loginScreen();
-    ASSERT_NE(login, nullptr);
-    ASSERT_TRUE(kit::testing::typeText(login->phoneTextField(), phone));
-    settle();
-    const size_t codes = server_.requestCount("common/smscode");
-    ASSERT_TRUE(kit::testing::tap(login->verifyButton()));
-    ASSERT_TRUE(env_.runUntil([&] { return login->passwordTextField()->isFirstResponder(); }));
-    EXPECT_EQ(server_.requestCount("common/smscode"), codes + 1);
-    // The code button counts down while the code is typed.
-    const std::string counted = login->verifyButton()->currentTitle();
-    env_.fastForwardBy(1s);
-    EXPECT_TRUE(counted.ends_with("秒")) << counted;
-    EXPECT_NE(login->verifyButton()->currentTitle(), counted);
-    EXPECT_FALSE(login->verifyButton()->isEnabled());
-    ASSERT_TRUE(kit::testing::typeText(code));
-    settle();
-    const size_t signIns = server_.requestCount("v2/user/login");
-    ASSERT_TRUE(kit::testing::tap(login->loginButton()));
-    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("v2/user/login") == signIns + 1; }));
-    EXPECT_EQ(server_.lastRequest("v2/user/login").formValue("phone_number"), phone);
-    EXPECT_EQ(server_.lastRequest("v2/user/login").formValue("code"), code);
-  }
   // Signs a number the server does not know in and returns the registration
   // screen it leads to, or null (with a failure recorded) when it never shows.
   PXRegisterUserInfoViewController* signInToRegistration(const std::string& phone,
@@ -85,13 +51,6 @@ class AccountRoadTest : public TollanEndToEndTest {
     pass();
     return profile;
   }
-  bool reachesFirstPage(const std::string& page) {
-    return env_.runUntil([&] {
-      settle();
-      return firstPage() == page;
-    });
-  }
-
   // Home's left button: the account screen.
   PXModifyUserInfoViewController* openAccount() {
     PXHomeViewController* home = homeScreen();
@@ -151,15 +110,6 @@ class AccountRoadTest : public TollanEndToEndTest {
     ASSERT_NO_FATAL_FAILURE(signInOnThePage(phone, "1234"));
     ASSERT_TRUE(reachesFirstPage(kHomeRoot));
     ASSERT_EQ(PXLiteStorage::sharedInstance().user_id(), uid);
-  }
-  // "个人基本信息" on home, `name` typed and submitted.
-  void submitNickname(const std::string& name) {
-    homeNavigation()->pushViewController(kit::ViewController::create<PXModifyBaseInfoViewController>(), false);
-    pass();
-    auto* profile = topOfHomeAs<PXModifyBaseInfoViewController>();
-    ASSERT_NE(profile, nullptr);
-    profile->nickNameTextField()->setText(name);
-    ASSERT_TRUE(kit::testing::tap(profile->confirmButton()));
   }
   // The add-friend screen on home, and its invitation sheet opened while the
   // code request is held (it fails once released); null when either does not show.

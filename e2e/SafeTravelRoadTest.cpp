@@ -13,14 +13,21 @@
 #include "core/location/PXCoorUtil.h"
 #include "core/location/PXMapPlaces.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXGenericRequest.h"
+#include "core/net/PXOwedRequests.h"
+#include "core/storage/PXLiteStorage.h"
 #include "e2e/TollanEndToEndFixture.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
+#include "kit/base/UserDefaults.h"
 #include "kit/linux/LinuxLocationService.h"
 #include "kit/services/LocalNotificationCenter.h"
 #include "kit/services/MapComponent.h"
+#include "kit/services/testing/FakeAudioService.h"
 #include "kit/services/testing/FakeLocationService.h"
+#include "kit/services/testing/FakeSmsComposer.h"
 #include "kit/testing/EventInjector.h"
+#include "reports/PXAlarmViewController.h"
 #include "travel/PXEndSearchViewController.h"
 #include "travel/PXMoveHomeViewController.h"
 #include "travel/PXTrackViewController.h"
@@ -246,6 +253,106 @@ TEST_F(SafeTravelRoadTest, EndWithoutNetworkIsArchivedAndReachesTheServerOnceItR
   activate();
   EXPECT_TRUE(followPass().empty());
   EXPECT_EQ(server_.requestsTo(end).size(), 1u);
+}
+
+// A walk running when the phone hears it is signed in elsewhere (确定 on the
+// alert): it ends as the walker, while their sign-in is still stored. The
+// server honours the push and refuses that end (6002): the end is kept,
+// through another person's sign-in (never sent as them) and a restart, until
+// the walker signs in again on the sign-in page; then it goes once, with
+// their new token.
+TEST_F(SafeTravelRoadTest, AWalkEndedBySigningInElsewhereGoesAsTheWalkerAtTheirNextSignIn) {
+  ASSERT_NE(startWalk(kTripId), nullptr);
+  const std::string end = tripPath(kTripId, "end");
+  server_.replyBy(end, [](const PXFakeAppServer::Request& request) {
+    return request.header("token") == kToken ? Reply::envelope(6002, "登录已失效") : Reply::envelope(0);
+  });
+  server_.reply("common/smscode", Reply::envelope(0));
+  ASSERT_NO_FATAL_FAILURE(signedInElsewhere(91, "abcTOKEN"));
+  EXPECT_EQ(PXMoveContext::sharedInstance().move_id(), 0);
+  ASSERT_TRUE(env_.runUntil([&] { return PXOwedRequests::sharedInstance().keptForSignInCountForTesting() == 1; }));
+  ASSERT_EQ(server_.requestCount(end), 1u);
+  EXPECT_EQ(server_.lastRequest(end).header("uid"), kUserId);
+  EXPECT_EQ(server_.lastRequest(end).header("token"), kToken);
+
+  // Someone else signs in, stays a while, and is signed in elsewhere too.
+  server_.reply("v2/user/login", userReply("L2002", "tk-B", "13700000002"));
+  ASSERT_NO_FATAL_FAILURE(signInOnThePage("13700000002", "1234"));
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+  pass(3min);
+  ASSERT_NO_FATAL_FAILURE(signedInElsewhere(92, "tk-B"));
+  EXPECT_EQ(server_.requestCount(end), 1u);
+
+  // The next start takes the end up and keeps it while nobody signs in.
+  restart();
+  location_ = &kit::testing::FakeLocationService::install();
+  launch();
+  ASSERT_EQ(firstPage(), kSignInRoot);
+  ASSERT_TRUE(runUntilWithTime([&] { return PXOwedRequests::sharedInstance().pendingCount(end) == 1; }));
+  pass(5min);
+  EXPECT_EQ(PXOwedRequests::sharedInstance().pendingCount(end), 1u);
+  const size_t beforeSignIn = server_.requestCount(end);
+  EXPECT_LE(beforeSignIn, 2u);
+
+  server_.reply("v2/user/login", userReply(kUserId, "tk-new", "13800138000"));
+  ASSERT_NO_FATAL_FAILURE(signInOnThePage("13800138000", "8642"));
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+  ASSERT_TRUE(env_.runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount(end) == 0; }));
+  pass(5min);
+  const std::vector<PXFakeAppServer::Request> sent = server_.requestsTo(end);
+  ASSERT_EQ(sent.size(), beforeSignIn + 1);
+  EXPECT_EQ(sent.back().header("token"), "tk-new");
+  for (const PXFakeAppServer::Request& request : sent) {
+    EXPECT_EQ(request.header("uid"), kUserId);
+    EXPECT_EQ(request.header(PXGenericRequest::kIdempotencyKeyHeader),
+              sent.front().header(PXGenericRequest::kIdempotencyKeyHeader));
+  }
+}
+
+// The profile's answer moves the sign-in to another account while a walk
+// runs: the walk ends first, told to the server as the walker.
+TEST_F(SafeTravelRoadTest, AProfileAnswerThatMovesTheSignInEndsTheWalkAsTheWalker) {
+  ASSERT_NE(startWalk(kTripId), nullptr);
+  server_.reply("user/profile/update", Reply::envelope(0, "", kit::Value{{"uid", "L3003"}}));
+  ASSERT_NO_FATAL_FAILURE(submitNickname("梅梅"));
+  ASSERT_TRUE(env_.runUntil([] { return PXLiteStorage::sharedInstance().user_id() == "L3003"; }));
+  const std::string end = tripPath(kTripId, "end");
+  ASSERT_TRUE(env_.runUntil(
+      [&] { return server_.requestCount(end) == 1 && PXOwedRequests::sharedInstance().pendingCount(end) == 0; }));
+  EXPECT_EQ(PXMoveContext::sharedInstance().move_id(), 0);
+  EXPECT_EQ(server_.lastRequest(end).header("uid"), kUserId);
+  EXPECT_EQ(server_.lastRequest(end).header("token"), kToken);
+}
+
+// The walk ended with 退出模式 → 确定 while the server holds the end: under
+// "正在退出走夜路保护模式..." the trip screen's bell opens the alarm screen,
+// whose alarm button answers at once, and that screen stays when the end's
+// answer comes.
+TEST_F(SafeTravelRoadTest, TheAlarmOpenedUnderTheEndsOverlayAnswersAtOnce) {
+  kit::testing::FakeAudioService::install();
+  kit::testing::FakeSmsComposer& sms = kit::testing::FakeSmsComposer::install();
+  kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
+  PXWalkNightViewController* walk = startWalk(kTripId);
+  ASSERT_NE(walk, nullptr);
+  const std::string end = tripPath(kTripId, "end");
+  server_.stall(end);
+  ASSERT_TRUE(kit::testing::tap(walk->quitMoveBtn()));
+  settle();
+  ASSERT_TRUE(tapAlertButton(1));
+  ASSERT_TRUE(env_.runUntil([&] { return server_.heldRequests() == 1; }));
+
+  EXPECT_FALSE(kit::testing::tap(walk->watcherBtn()));  // the overlay takes the rest
+  ASSERT_TRUE(tapAndSettle(walk->alarmBtn(), 300ms));
+  auto* alarm = topOfHomeAs<PXAlarmViewController>();
+  ASSERT_NE(alarm, nullptr);
+  ASSERT_TRUE(tapAndSettle(alarm->alarmButton(), 300ms));
+  EXPECT_NE(sms.composer(), nullptr);
+
+  server_.release(end);
+  ASSERT_TRUE(env_.runUntil([] { return !PXMoveContext::sharedInstance().isMoving(); }));
+  settle();
+  EXPECT_EQ(topOfHomeAs<PXAlarmViewController>(), alarm);
+  ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kCancelled));
 }
 
 // The same application plays the walker's guardian (the fake server does not

@@ -15,6 +15,7 @@
 
 #include "app/PXAppLifecycle.h"
 #include "account/PXLoginViewController.h"
+#include "account/PXModifyBaseInfoViewController.h"
 #include "app/PXAppScreens.h"
 #include "core/location/PXMapPlaces.h"
 #include "core/PXNotification.h"
@@ -77,6 +78,9 @@ using Reply = PXFakeAppServer::Reply;
 
 inline constexpr char kUserId[] = "L1001";
 inline constexpr char kToken[] = "session-abcTOKEN";
+// The window's first page: home, or the sign-in page.
+inline constexpr char kHomeRoot[] = "PXNavigationController > PXHomeViewController";
+inline constexpr char kSignInRoot[] = "PXNavigationController > PXLoginViewController";
 
 // A message as the server lists it in "messages".
 inline kit::Value serverMessage(int64_t id, int type, const std::string& content) {
@@ -236,6 +240,45 @@ class TollanEndToEndTest : public ::testing::Test {
     return navigation ? dynamic_cast<PXLoginViewController*>(navigation->rootViewController()) : nullptr;
   }
 
+  // The server's answer to a sign-in as `uid`.
+  static Reply userReply(const std::string& uid, const std::string& token, const std::string& phone) {
+    return Reply::envelope(0, "", kit::Value{{"uid", uid}, {"token", token}, {"user_name", "李雷"},
+                                             {"user_phone", phone}, {"gender", 1}});
+  }
+
+  // Types the number on the real sign-in page, asks for a code, types it and
+  // signs in; returns once the server has answered.
+  void signInOnThePage(const std::string& phone, const std::string& code) {
+    PXLoginViewController* login = loginScreen();
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(kit::testing::typeText(login->phoneTextField(), phone));
+    settle();
+    const size_t codes = server_.requestCount("common/smscode");
+    ASSERT_TRUE(kit::testing::tap(login->verifyButton()));
+    ASSERT_TRUE(env_.runUntil([&] { return login->passwordTextField()->isFirstResponder(); }));
+    EXPECT_EQ(server_.requestCount("common/smscode"), codes + 1);
+    // The code button counts down while the code is typed.
+    const std::string counted = login->verifyButton()->currentTitle();
+    env_.fastForwardBy(1s);
+    EXPECT_TRUE(counted.ends_with("秒")) << counted;
+    EXPECT_NE(login->verifyButton()->currentTitle(), counted);
+    EXPECT_FALSE(login->verifyButton()->isEnabled());
+    ASSERT_TRUE(kit::testing::typeText(code));
+    settle();
+    const size_t signIns = server_.requestCount("v2/user/login");
+    ASSERT_TRUE(kit::testing::tap(login->loginButton()));
+    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("v2/user/login") == signIns + 1; }));
+    EXPECT_EQ(server_.lastRequest("v2/user/login").formValue("phone_number"), phone);
+    EXPECT_EQ(server_.lastRequest("v2/user/login").formValue("code"), code);
+  }
+  // Whether the window comes to show `page` first (kHomeRoot, kSignInRoot).
+  bool reachesFirstPage(const std::string& page) {
+    return env_.runUntil([&] {
+      settle();
+      return firstPage() == page;
+    });
+  }
+
   kit::NavigationController* homeNavigation() const {
     auto* stack = dynamic_cast<PXViewControllerScreen*>(PXFastLaunchService::sharedInstance().homeNavi());
     return stack ? dynamic_cast<kit::NavigationController*>(stack->controller()) : nullptr;
@@ -267,6 +310,24 @@ class TollanEndToEndTest : public ::testing::Test {
   size_t homeStackSize() const {
     kit::NavigationController* navigation = homeNavigation();
     return navigation ? navigation->viewControllers().size() : 0;
+  }
+  // "个人基本信息" on home, `name` typed and submitted.
+  void submitNickname(const std::string& name) {
+    homeNavigation()->pushViewController(kit::ViewController::create<PXModifyBaseInfoViewController>(), false);
+    pass();
+    auto* profile = topOfHomeAs<PXModifyBaseInfoViewController>();
+    ASSERT_NE(profile, nullptr);
+    profile->nickNameTextField()->setText(name);
+    ASSERT_TRUE(kit::testing::tap(profile->confirmButton()));
+  }
+  // The "signed in elsewhere" push (message `id`) for the sign-in whose token
+  // ends with `tokenTail`, answered with 确定: the sign-in page follows.
+  void signedInElsewhere(int64_t id, const std::string& tokenTail) {
+    push_->deliverPayload(kit::Value{
+        {"id", id}, {"type", -10}, {"token", tokenTail}, {"aps", kit::Value{{"alert", "您的账号在别处登录"}}}});
+    ASSERT_TRUE(runUntilWithTime([&] { return !alerts().empty(); }));
+    ASSERT_TRUE(tapAlertButton(0));
+    ASSERT_TRUE(reachesFirstPage(kSignInRoot));
   }
   // A payload the user opens from the notification centre while the app is behind.
   void openFromNotificationCentre(const kit::Value& payload) {

@@ -455,6 +455,54 @@ TEST_F(TollanEndToEndTest, AnOrderlyEndWaitsForAnAlarmThePhoneCouldNotStore) {
   }
 }
 
+// The alarm on its way when the phone hears it is signed in elsewhere: the
+// server, which honours the push, refuses it as its raiser (6002). The person
+// is told both to call and that it goes once they sign in again; signing in
+// again on the sign-in page sends it with their new token, once.
+TEST_F(TollanEndToEndTest, AnAlarmRefusedForASignInReplacedElsewhereGoesAtTheRaisersNextSignIn) {
+  kit::testing::FakeAudioService::install();
+  kit::testing::FakeSmsComposer& sms = kit::testing::FakeSmsComposer::install();
+  seedSignedInUser();
+  kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
+  server_.stall("alarm");
+  launch();
+  ASSERT_TRUE(tapAndSettle(homeButton(107), 300ms));
+  auto* alarm = topOfHomeAs<PXAlarmViewController>();
+  ASSERT_NE(alarm, nullptr);
+  ASSERT_TRUE(kit::testing::tap(alarm->alarmButton()));
+  env_.fastForwardBy(300ms);
+  ASSERT_TRUE(sms.pressSend());
+  ASSERT_NO_FATAL_FAILURE(signedInElsewhere(91, "abcTOKEN"));
+  ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kSent));
+  ASSERT_TRUE(env_.runUntil([&] { return server_.heldRequests() == 1; }));
+
+  server_.replyBy("alarm", [](const PXFakeAppServer::Request& request) {
+    return request.header("token") == kToken ? Reply::envelope(6002, "登录已失效") : Reply::envelope(0);
+  });
+  server_.release("alarm");
+  ASSERT_TRUE(env_.runUntil([&] { return alertMessage() == PXAlarmEvidence::kKeptForSignInText; }));
+  EXPECT_THAT(alertMessage(), ::testing::HasSubstr("请直接拨打报警电话"));
+  EXPECT_THAT(alertMessage(), ::testing::HasSubstr("重新登录后"));
+  EXPECT_EQ(server_.lastRequest("alarm").header("uid"), kUserId);
+  ASSERT_TRUE(tapAlertButton(0));
+  pass(1min);
+  EXPECT_EQ(server_.requestCount("alarm"), 1u);
+  EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingAlarmRequests(), 1u);
+
+  server_.reply("common/smscode", Reply::envelope(0));
+  server_.reply("v2/user/login", userReply(kUserId, "tk-new", "13800138000"));
+  ASSERT_NO_FATAL_FAILURE(signInOnThePage("13800138000", "8642"));
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+  ASSERT_TRUE(env_.runUntil([] { return PXAlarmEvidence::sharedInstance().pendingAlarmRequests() == 0; }));
+  pass(1min);
+  const std::vector<PXFakeAppServer::Request> sent = server_.requestsTo("alarm");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].header("uid"), kUserId);
+  EXPECT_EQ(sent[1].header("token"), "tk-new");
+  EXPECT_EQ(sent[1].header(PXGenericRequest::kIdempotencyKeyHeader),
+            sent[0].header(PXGenericRequest::kIdempotencyKeyHeader));
+}
+
 TEST_F(TollanEndToEndTest, PushThroughTheLocalSocketReachesTheRunningApp) {
   restart(Push::kLocalSocket);
   seedSignedInUser();

@@ -152,6 +152,13 @@ void PXMoveEndService::finishQuit() {
   realQuitMove();
 }
 
+void PXMoveEndService::stopCoveringForAlarm() {
+  if (!quit_) return;
+  if (kit::Window* window = kit::Application::shared().keyWindow()) {
+    PXProgressOverlay::hideAllHUDsForView(*window, false);
+  }
+}
+
 void PXMoveEndService::realQuitMove() {
   if (kit::Window* window = kit::Application::shared().keyWindow()) {
     PXProgressOverlay::hideAllHUDsForView(*window, false);

@@ -59,6 +59,10 @@ class PXMoveEndService {
   void sendQuitRequestInBackground(bool inBackground, Completion complete);
   // Ends the trip on the phone and announces it.
   void realQuitMove();
+  // The person went on from the trip screen to the alarm while waiting for
+  // the end: the overlay goes, so that nothing stands between them and the
+  // alarm screen. The end goes on, and the trip ends here as it would have.
+  void stopCoveringForAlarm();
   // Ends on the server, as `signIn`, a trip it started that the phone does
   // not run (its start was answered after another trip had been prepared
   // here, or after a sign-out). The phone's own trip is never ended this way

@@ -398,7 +398,7 @@ TEST_F(PXMoveEndServiceTest, ALostSignInEndsTheTripAndItsEndGoesAtThePersonsNext
   store.endSignIn();  // a "signed in elsewhere" push, a refused token
   EXPECT_FALSE(context().isMoving());
   EXPECT_EQ(events, notices(57, 1));
-  ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().keptForSignInCount() == 1; }));
+  ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().keptForSignInCountForTesting() == 1; }));
   EXPECT_EQ(server().lastRequest("move/57/end").header("token"), "t-old");
 
   // Someone else signs in: nothing goes as them.

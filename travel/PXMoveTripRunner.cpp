@@ -402,6 +402,8 @@ void PXMoveTripRunner::showWatchers() {
 void PXMoveTripRunner::alarm() {
   kit::NavigationController* navigation = screen_.navigationController();
   if (!navigation) return;
+  // The bell answers under the end's overlay: the alarm screen it opens must too.
+  PXMoveEndService::sharedInstance().stopCoveringForAlarm();
   navigation->pushViewController(
       PXViewControllerScreen::controllerOf(PXScreenRegistry::sharedInstance().create(PXMessageScreen::kAlarm)), true);
 }

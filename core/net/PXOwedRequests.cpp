@@ -683,7 +683,7 @@ void PXOwedRequests::sendKeptForPresentSignIn() {
   }
 }
 
-size_t PXOwedRequests::keptForSignInCount() const {
+size_t PXOwedRequests::keptForSignInCountForTesting() const {
   return static_cast<size_t>(
       std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.keptForSignIn; }));
 }

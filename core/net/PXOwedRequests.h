@@ -134,8 +134,8 @@ class PXOwedRequests {
   // guardian): it goes at once, in every attempt of this run, past the limit
   // of attempts on their way, as sendKept() does.
   uint64_t sendNow(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers = {});
-  // Requests kept for their maker's next sign-in (a sign-in refusal).
-  size_t keptForSignInCount() const;
+  // Requests kept for their maker's next sign-in (a sign-in refusal); for tests.
+  size_t keptForSignInCountForTesting() const;
   // Whether the record of `key` is on disk (false also for a key not pending).
   bool isStored(uint64_t key) const;
   // Whether an attempt of `key` is on its way now.

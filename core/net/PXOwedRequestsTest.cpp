@@ -240,7 +240,7 @@ TEST_F(PXOwedRequestsTest, ARefusalOfAnOldTokenSendsItAgainWithThePresentOneAndS
   EXPECT_FALSE(ended.has_value());
   EXPECT_TRUE(owed().isPending(second));
   EXPECT_TRUE(owed().isStored(second));
-  EXPECT_EQ(owed().keptForSignInCount(), 1u);
+  EXPECT_EQ(owed().keptForSignInCountForTesting(), 1u);
   EXPECT_EQ(PXLiteStorage::sharedInstance().token(), std::optional<std::string>("t-2"));
   EXPECT_THAT(alerts(), IsEmpty());
 
