@@ -199,7 +199,9 @@ uint64_t PXAlarmEvidence::keepAlarmRequest(const std::string& content) {
   const int32_t moveId = context.move_id() >= 1 ? context.move_id() : 0;
   // The evidence recorded for this alarm goes to this trip, though it ends meanwhile.
   alarmTrip_ = moveId;
-  auto request = PXGenericRequest::create(kAlarmPath, PXParams{{"pos", context.curr_pos().toDictionary()},
+  // Where the phone is by a recent fix of this run, as of that fix; without
+  // one the position is unknown (empty), never one an earlier run saved.
+  auto request = PXGenericRequest::create(kAlarmPath, PXParams{{"pos", context.recentPositionParameter()},
                                                                {"content", content},
                                                                {"move_id", moveId},
                                                                {"type", kAlarmType},
@@ -359,7 +361,7 @@ bool PXAlarmEvidence::startSegment(kit::WeakPtr<PXAlarmEvidenceDelegate> delegat
     return false;
   }
   std::optional<kit::LocationCoordinate2D> location;
-  if (const std::optional<kit::Location>& fix = PXMoveContext::sharedInstance().location()) {
+  if (const std::optional<kit::Location> fix = PXMoveContext::sharedInstance().recentFix()) {
     location = fix->coordinate;
   }
   const std::string path =

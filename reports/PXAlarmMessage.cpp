@@ -1,12 +1,15 @@
 #include "reports/PXAlarmMessage.h"
 
 #include <charconv>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/location/PXUserLocInfo.h"
 #include "core/move/PXMoveContext.h"
 #include "core/storage/PXLiteStorage.h"
+#include "kit/services/Location.h"
 
 namespace {
 
@@ -42,9 +45,12 @@ PXAlarmMessage::Facts PXAlarmMessage::currentFacts() {
   facts.text2 = store.alarm_sms_text2();
   facts.userName = store.user_name();
   facts.gender = store.gender();
-  const std::string& place = context.curr_pos().loc_name;
-  if (namesAPlace(place)) facts.placeName = place;
-  if (context.location()) facts.location = context.location()->coordinate;
+  // The police are told where the phone is now: a position an earlier run
+  // saved, or an old fix, would send them where it was.
+  if (const std::optional<PXUserLocInfo> here = context.recentPosition(); here && namesAPlace(here->loc_name)) {
+    facts.placeName = here->loc_name;
+  }
+  if (const std::optional<kit::Location> fix = context.recentFix()) facts.location = fix->coordinate;
   return facts;
 }
 

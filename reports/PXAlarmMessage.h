@@ -30,8 +30,9 @@ class PXAlarmMessage {
     std::optional<std::string> text2;     // alarm_sms_text2: when nothing is known of the user
     std::optional<std::string> userName;  // user_name
     int64_t gender = 0;                   // 1: male, 2: female, else unknown
-    std::string placeName;  // the current position's place name, "" when it names none
-    // The latest raw fix (WGS-84): the one position the text gives.
+    std::string placeName;  // the place name of where the phone is now, "" when none is known
+    // The latest raw fix (WGS-84) of this run while it is recent: the one
+    // position the text gives.
     std::optional<kit::LocationCoordinate2D> location;
   };
 

@@ -66,12 +66,13 @@ void store(const MessageCase& c) {
   settings.setAlarm_sms_text2(c.text2);
   settings.setUser_name(c.userName);
   settings.setGender(c.gender);
-  PXUserLocInfo position;
-  position.loc_name = c.place;
-  PXMoveContext::sharedInstance().setCurr_pos(position);
+  // The place named for the fix, as the position service looks it up.
   std::optional<kit::Location> fix;
   if (c.location) fix = kit::Location{.coordinate = *c.location, .horizontalAccuracy = 5};
   PXMoveContext::sharedInstance().setLocation(fix);
+  PXUserLocInfo position = fix ? PXMoveContext::positionOfFix(*fix) : PXUserLocInfo();
+  position.loc_name = c.place;
+  PXMoveContext::sharedInstance().setCurr_pos(position);
 }
 
 TEST(PXAlarmMessageTest, RecipientAndBodyFromTheSettingsAndWhereThePhoneIs) {
@@ -87,9 +88,10 @@ TEST(PXAlarmMessageTest, RecipientAndBodyFromTheSettingsAndWhereThePhoneIs) {
        std::nullopt, "110", " 只有求助 "},
       {"nothing known, no text2", "110", kTemplate, "  ", "", 1, "", std::nullopt, "110",
        "求助，遇到危险。"},
-      // No fix: no made-up position in a text to the police.
+      // No fix: no made-up position in a text to the police, nor a place
+      // that only a fix could have named.
       {"place without location", "110", kTemplate, "t2", std::nullopt, 1, "南京路", std::nullopt,
-       "110", "(男)在南京路，未知"},
+       "110", "t2"},
       {"name without location", "110", "我是{user_name}，位置：{lat}，{lng}", "t2", "王五", 1, "",
        std::nullopt, "110", "我是王五，位置：未知"},
       {"coordinates apart without location", "110", "纬度{lat} 经度{lng}；{lng}/{lat}", "t2",
@@ -111,8 +113,8 @@ TEST(PXAlarmMessageTest, RecipientAndBodyFromTheSettingsAndWhereThePhoneIs) {
        std::nullopt, "110", "王五，王五"},
       {"gender 3", "110", "{user_name}({gender})", "t2", "王五", 3, "", std::nullopt, "110", "王五"},
       {"name holding placeholders", "110", kTemplate, "t2", "{gender}{lat}", 1, "{user_name}",
-       std::nullopt, "110", "{gender}{lat}(男)在{user_name}，未知"},
-      {"every occurrence", "110", "{gender}{gender}{loc_name}", "t2", "王五", 1, "路", std::nullopt,
+       shanghai, "110", "{gender}{lat}(男)在{user_name}，31.200000,121.500000"},
+      {"every occurrence", "110", "{gender}{gender}{loc_name}", "t2", "王五", 1, "路", shanghai,
        "110", "男男路"},
   };
   kit::testing::TestEnvironment env;

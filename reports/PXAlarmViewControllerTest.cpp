@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/kit/QKDateFormatter.h"
@@ -31,6 +32,7 @@
 #include "kit/testing/TestEnvironment.h"
 #include "testsupport/PXFakeAppServer.h"
 #include "kit/net/testing/FakeReachability.h"
+#include "kit/services/Location.h"
 #include "kit/services/testing/FakeAudioService.h"
 #include "kit/services/testing/FakeSmsComposer.h"
 #include "kit/testing/GoldenImage.h"
@@ -356,7 +358,10 @@ TEST_F(PXAlarmViewControllerTest, TheAlarmRequestCarriesTheMessageAndTheTrip) {
   PXLiteStorage::sharedInstance().setAlarm_sms_number("110");
   PXLiteStorage::sharedInstance().setAlarm_sms_text("{user_name}在{loc_name}");
   PXLiteStorage::sharedInstance().setUser_name("王五");
-  PXUserLocInfo here = PXUserLocInfo::create({31.2, 121.5});
+  kit::Location fix;
+  fix.coordinate = {31.2, 121.5};
+  PXMoveContext::sharedInstance().setLocation(fix);
+  PXUserLocInfo here = PXMoveContext::positionOfFix(fix);
   here.loc_name = "南京路";
   PXMoveContext::sharedInstance().setCurr_pos(here);
   PXMoveContext::sharedInstance().setMove_id(77);
@@ -389,6 +394,74 @@ TEST_F(PXAlarmViewControllerTest, TheAlarmRequestCarriesTheMessageAndTheTrip) {
   EXPECT_EQ(alarm_->messageController(), nullptr);
   EXPECT_TRUE(kit::NavigationBar::appearance().backgroundImage.isSameObject(
       kit::Image::named("px_nav_bar_translucent")));
+}
+
+// A run started on a home where an earlier run saved a position (location
+// services off, no fix yet) tells the police nothing of where the phone is:
+// the saved position is where it was. A fix of this run is told with its own
+// time while it is recent, and no longer once it has grown old.
+TEST_F(PXAlarmViewControllerTest, TheAlarmNamesAPositionOnlyFromARecentFixOfThisRun) {
+  PXLiteStorage::sharedInstance().setAlarm_sms_text("{user_name}在{loc_name}附近请求帮助。位置：{lat},{lng}");
+  PXLiteStorage::sharedInstance().setUser_name("王五");
+  {
+    // What the earlier run left when it ended.
+    PXMoveContext earlier;
+    kit::Location fix;
+    fix.coordinate = {31.920415, 118.835100};
+    earlier.setLocation(fix);
+    PXUserLocInfo there = PXMoveContext::positionOfFix(fix);
+    there.loc_name = "中山路";
+    earlier.setCurr_pos(there);
+    earlier.synchronize();
+  }
+  PXMoveContext& context = PXMoveContext::sharedInstance();
+  ASSERT_TRUE(context.location()) << "the saved position is restored";
+  EXPECT_EQ(context.curr_pos().loc_name, "中山路");
+  const auto alarm = [&] {
+    server().clearRequests();
+    open();
+    raise(Result::kSent);
+    const std::string body = sms_.compositions().back().body;
+    const std::optional<kit::Value> pos =
+        kit::Json::parse(server().lastRequest(PXAlarmEvidence::kAlarmPath).formValue("pos"));
+    env().fastForwardBy(70s);
+    navigation().popViewController(false);
+    env().runUntilIdle();
+    return std::make_pair(body, pos.value_or(kit::Value()));
+  };
+
+  {
+    SCOPED_TRACE("restarted without a fix");
+    const auto [body, pos] = alarm();
+    EXPECT_EQ(body, "王五请求帮助。位置：未知");
+    EXPECT_EQ(pos, kit::Value::dictionary()) << "no position";
+  }
+
+  kit::Location fix;
+  fix.coordinate = {32.05, 118.78};
+  fix.horizontalAccuracy = 20;
+  fix.timestamp = kit::Time::now() - 30s;  // taken a little before it arrived
+  context.setLocation(fix);
+  PXUserLocInfo here = PXMoveContext::positionOfFix(fix);
+  here.loc_name = "珠江路";
+  context.setCurr_pos(here);
+  {
+    SCOPED_TRACE("a fix of this run");
+    const auto [body, pos] = alarm();
+    EXPECT_EQ(body, "王五在珠江路附近请求帮助。位置：32.050000,118.780000");
+    EXPECT_EQ(pos["loc_name"], kit::Value("珠江路"));
+    EXPECT_EQ(pos["lat"], kit::Value(here.lat));
+    EXPECT_EQ(pos["lng"], kit::Value(here.lng));
+    EXPECT_EQ(pos["time"], kit::Value(fix.timestamp.wholeSecondsSince1970())) << "the fix's time, not now";
+  }
+
+  env().fastForwardBy(PXMoveContext::kRecentFixAge);  // 70 s have gone by already
+  {
+    SCOPED_TRACE("the fix grown old");
+    const auto [body, pos] = alarm();
+    EXPECT_EQ(body, "王五请求帮助。位置：未知");
+    EXPECT_EQ(pos, kit::Value::dictionary());
+  }
 }
 
 TEST_F(PXAlarmViewControllerTest, TheBannerOnlyFromHomeOpensTheWantedPersons) {

@@ -1,6 +1,10 @@
 #include "core/move/PXMoveContext.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "core/PXNotification.h"
 #include "core/location/PXCoorUtil.h"
@@ -12,6 +16,11 @@
 namespace {
 
 constexpr double kTrackSpacing = 20;  // map units
+
+int32_t wholeNumber(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
 
 }  // namespace
 
@@ -105,6 +114,52 @@ PXUserLocInfo PXMoveContext::curr_pos() {
 void PXMoveContext::setCurr_pos(PXUserLocInfo position) {
   if (isMoving()) addMoveLoc(position);
   curr_pos_ = std::move(position);
+  currPosSetAt_ = kit::Time::now();
+}
+
+void PXMoveContext::setLocation(std::optional<kit::Location> location) {
+  // A receiver's clock may be unset or ahead of ours; the fix is then as old
+  // as its arrival.
+  const kit::Time now = kit::Time::now();
+  if (location && (location->timestamp <= kit::Time() || location->timestamp > now)) location->timestamp = now;
+  location_ = std::move(location);
+  locationOfThisRun_ = location_.has_value();
+}
+
+std::optional<kit::Location> PXMoveContext::recentFix() const {
+  if (!location_ || !locationOfThisRun_ || kit::Time::now() - location_->timestamp > kRecentFixAge) {
+    return std::nullopt;
+  }
+  return location_;
+}
+
+PXUserLocInfo PXMoveContext::positionOfFix(const kit::Location& fix) {
+  PXUserLocInfo position = PXUserLocInfo::create(PXCoorUtil::wgs2gcj(fix.coordinate));
+  position.alt = wholeNumber(fix.altitude);
+  position.degree = wholeNumber(std::max(fix.horizontalAccuracy, fix.verticalAccuracy));
+  return position;
+}
+
+std::optional<PXUserLocInfo> PXMoveContext::recentPosition() const {
+  const std::optional<kit::Location> fix = recentFix();
+  if (!fix) return std::nullopt;
+  PXUserLocInfo position = positionOfFix(*fix);
+  position.time = static_cast<int32_t>(
+      std::clamp<int64_t>(fix->timestamp.wholeSecondsSince1970(), 0, std::numeric_limits<int32_t>::max()));
+  // The names were looked up for a position of this run near the fix; a
+  // place an earlier run saved, or one far off (a trip's chosen start), is
+  // not where the phone is.
+  if (curr_pos_ && currPosSetAt_ && kit::Time::now() - *currPosSetAt_ <= kRecentFixAge &&
+      PXCoorUtil::distanceFromCoordinate(curr_pos_->coordinate(), position.coordinate()) <= kPlaceNameReach) {
+    position.loc_name = curr_pos_->loc_name;
+    position.city_name = curr_pos_->city_name;
+  }
+  return position;
+}
+
+kit::Value PXMoveContext::recentPositionParameter() const {
+  const std::optional<PXUserLocInfo> position = recentPosition();
+  return position ? position->toDictionary() : kit::Value::dictionary();
 }
 
 void PXMoveContext::addMoveLoc(const PXUserLocInfo& position) {

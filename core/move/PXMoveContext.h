@@ -10,6 +10,7 @@
 
 #include "core/location/PXUserLocInfo.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/base/Time.h"
 #include "kit/base/Value.h"
 #include "kit/services/Location.h"
 
@@ -75,13 +76,38 @@ class PXMoveContext {
   const std::optional<PXUserLocInfo>& to_pos() const { return to_pos_; }
   void setTo_pos(std::optional<PXUserLocInfo> position) { to_pos_ = std::move(position); }
 
+  // How old a fix of this run may be and still tell someone else (the
+  // police, a guardian) where the phone is now.
+  static constexpr kit::TimeDelta kRecentFixAge = kit::seconds(180);
+  // How far (map units) from a fix the place names of a position still name
+  // the fix's place.
+  static constexpr double kPlaceNameReach = 200;
+
   // The newest accepted raw device fix (WGS-84); none before the first, also
-  // after a restart when none had been saved.
+  // after a restart when none had been saved. One an earlier run saved may
+  // centre a map; it never says where the phone is now (recentFix()).
   const std::optional<kit::Location>& location() const { return location_; }
-  void setLocation(std::optional<kit::Location> location) { location_ = std::move(location); }
+  // A fix of this run. One without a time of its own, or with one later
+  // than now, is taken as of now.
+  void setLocation(std::optional<kit::Location> location);
+  // The newest fix of this run when it is at most kRecentFixAge old, with
+  // the time it was taken; never one an earlier run saved.
+  std::optional<kit::Location> recentFix() const;
+  // Where the phone is now, for whoever is told: recentFix() as the server
+  // sees positions, stamped with the fix's own time, with the place names of
+  // the current position when this run set it within kRecentFixAge and
+  // kPlaceNameReach of the fix; nullopt without a recent fix.
+  std::optional<PXUserLocInfo> recentPosition() const;
+  // recentPosition()'s dictionary, or an empty one (no position) without it.
+  kit::Value recentPositionParameter() const;
+  // A fix as the server sees positions: GCJ-02, altitude and accuracy;
+  // stamped now, names empty.
+  static PXUserLocInfo positionOfFix(const kit::Location& fix);
 
   // The phone's latest position, its time stamped now; a position holding
-  // only the current time when none is known. Never nothing.
+  // only the current time when none is known. Never nothing. It may be one
+  // an earlier run saved: what tells someone where the phone is now takes
+  // recentPosition().
   PXUserLocInfo curr_pos();
   bool hasCurrPos() const { return curr_pos_.has_value(); }
   // The "pos" parameter of requests that send where the phone is: the
@@ -142,6 +168,9 @@ class PXMoveContext {
   std::optional<PXUserLocInfo> curr_pos_;
   std::optional<PXUserLocInfo> to_pos_;
   std::optional<kit::Location> location_;
+  bool locationOfThisRun_ = false;
+  // When this run set curr_pos_; none for one an earlier run saved.
+  std::optional<kit::Time> currPosSetAt_;
   kit::Value::Array move_locs_;
   bool on_car_reminded_ = false;
   bool will_arrive_reminded_ = false;

@@ -18,11 +18,6 @@
 
 namespace {
 
-int32_t wholeNumber(double v) {
-  if (std::isnan(v)) return 0;
-  return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
-}
-
 // The near-destination reminder: more than a minute into the trip and
 // within this many map units of the destination; the trip is then expected
 // to end two minutes later.
@@ -89,10 +84,7 @@ void PXMoveContextService::pushLocalNotification(const std::string& text, int ms
 }
 
 PXUserLocInfo PXMoveContextService::getUserLocInfo(const kit::Location& fix) {
-  PXUserLocInfo position = PXUserLocInfo::create(PXCoorUtil::wgs2gcj(fix.coordinate));
-  position.alt = wholeNumber(fix.altitude);
-  position.degree = wholeNumber(std::max(fix.horizontalAccuracy, fix.verticalAccuracy));
-  return position;
+  return PXMoveContext::positionOfFix(fix);
 }
 
 void PXMoveContextService::uploadLocation2Server() {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+
 #include "core/PXNotification.h"
 #include "core/location/PXCoorUtil.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Json.h"
 #include "kit/base/UserDefaults.h"
+#include "kit/services/Location.h"
 #include "kit/testing/TestEnvironment.h"
 
 namespace {
@@ -130,6 +134,71 @@ TEST_F(PXMoveContextTest, SavedWithoutAFixRestoresNoFix) {
   restart();
   ASSERT_TRUE(context().location());
   EXPECT_EQ(context().location()->coordinate, onTheEquator.coordinate);
+}
+
+// Where the phone is now comes only from a fix of this run while it is
+// recent, as of the time it was taken; a receiver's clock is not trusted to
+// make a fix newer than its arrival. A fix restored from an earlier run is
+// where the phone was.
+TEST_F(PXMoveContextTest, OnlyARecentFixOfThisRunSaysWhereThePhoneIsNow) {
+  struct Case {
+    const char* name;
+    std::optional<kit::TimeDelta> takenBefore;  // none: no time of its own (0)
+    bool recent;
+    kit::TimeDelta asOfBefore;  // the time it is taken as, before now
+  };
+  const Case kCases[] = {
+      {"just taken", 0s, true, 0s},
+      {"taken a while ago", 170s, true, 170s},
+      {"older than the bound", PXMoveContext::kRecentFixAge + 1s, false, 0s},
+      {"without a time of its own", std::nullopt, true, 0s},
+      {"stamped an hour ahead", -1h, true, 0s},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    kit::Location fix;
+    fix.coordinate = {30.25, 120.16};
+    if (c.takenBefore) fix.timestamp = kit::Time::now() - *c.takenBefore;
+    context().setLocation(fix);
+    ASSERT_EQ(context().recentFix().has_value(), c.recent);
+    ASSERT_EQ(context().recentPosition().has_value(), c.recent);
+    if (!c.recent) {
+      EXPECT_EQ(context().recentPositionParameter(), kit::Value::dictionary());
+      continue;
+    }
+    EXPECT_EQ(context().recentFix()->timestamp, kit::Time::now() - c.asOfBefore);
+    EXPECT_EQ(context().recentPosition()->time, now() - std::chrono::duration_cast<std::chrono::seconds>(c.asOfBefore).count());
+  }
+
+  context().setLocation(kit::Location{.coordinate = {30.25, 120.16}});
+  context().synchronize();
+  restart();
+  ASSERT_TRUE(context().location()) << "kept to centre a map";
+  EXPECT_FALSE(context().recentFix());
+  EXPECT_FALSE(context().recentPosition());
+}
+
+// A place name tells where the phone is only while it names a position this
+// run set near the fix: not one an earlier run saved, not a far-off one.
+TEST_F(PXMoveContextTest, ThePlaceOfTheNowPositionIsOneThisRunNamedNearTheFix) {
+  kit::Location fix;
+  fix.coordinate = {30.25, 120.16};
+  PXUserLocInfo named = PXMoveContext::positionOfFix(fix);
+  named.loc_name = "文三路90号";
+  context().setCurr_pos(named);
+  context().synchronize();
+  restart();
+  context().setLocation(fix);
+  EXPECT_EQ(context().recentPosition()->loc_name, "") << "named by an earlier run";
+
+  PXUserLocInfo farOff = PXUserLocInfo::create({30.30, 120.16});
+  farOff.loc_name = "灵隐寺";
+  context().setCurr_pos(farOff);
+  EXPECT_EQ(context().recentPosition()->loc_name, "");
+
+  context().setCurr_pos(named);
+  EXPECT_EQ(context().recentPosition()->loc_name, "文三路90号");
+  EXPECT_EQ(context().recentPosition()->lat, named.lat);
 }
 
 TEST_F(PXMoveContextTest, ChosenKeysOfTheServerFormLeaveOutZeroNumbers) {

@@ -5,15 +5,19 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/location/PXUserLocInfo.h"
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXOwedRequests.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
+#include "kit/base/Time.h"
+#include "kit/services/Location.h"
 #include "testsupport/PXRequestTest.h"
 #include "testsupport/PXRetryArchives.h"
 
@@ -41,12 +45,18 @@ class PXUploadManagerTest : public PXRequestTest {
     EXPECT_TRUE(kit::writeFileAtomically(path, bytes));
     return path;
   }
-  void startTrip(int32_t moveId) {
+  // A trip running where a fix of this run, `age` old, found the phone.
+  PXUserLocInfo startTrip(int32_t moveId, kit::TimeDelta age = kit::TimeDelta()) {
     PXMoveContext& context = PXMoveContext::sharedInstance();
-    PXUserLocInfo here = PXUserLocInfo::create({30.25, 120.16});
+    kit::Location fix;
+    fix.coordinate = {30.25, 120.16};
+    fix.timestamp = kit::Time::now() - age;
+    context.setLocation(fix);
+    PXUserLocInfo here = PXMoveContext::positionOfFix(fix);
     here.city_name = "杭州市";
     context.setCurr_pos(here);
     context.setMove_id(moveId);
+    return here;
   }
   bool answered() const { return !completed.empty() || !errors.empty(); }
 
@@ -68,7 +78,7 @@ TEST_F(PXUploadManagerTest, VoiceNoteGoesAsMultipartWithWholeSecondsAndIdsOnlyWh
       {"length not measured", std::nan(""), std::nullopt, "0"},
   };
   server().reply("move/57/upload", Reply::envelope(0, "", kit::Value{{"file_id", 3}}));
-  startTrip(57);
+  const PXUserLocInfo here = startTrip(57);
   const std::string path = recording("note.amr");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -95,9 +105,42 @@ TEST_F(PXUploadManagerTest, VoiceNoteGoesAsMultipartWithWholeSecondsAndIdsOnlyWh
     const std::optional<kit::Value> pos = kit::Json::parse(sent.formValue("pos"));
     ASSERT_TRUE(pos);
     EXPECT_EQ((*pos)["city_name"], kit::Value("杭州市"));
-    EXPECT_EQ((*pos)["lat"], kit::Value(30250000));
+    EXPECT_EQ((*pos)["lat"], kit::Value(here.lat));
   }
   EXPECT_THAT(errors, IsEmpty());
+}
+
+// A note (an alarm's recording among them) tells where the phone is by a
+// fix of this run, as of that fix, only while the fix is recent; after that
+// its position holds only the moment of the note.
+TEST_F(PXUploadManagerTest, ANoteTellsWhereThePhoneIsOnlyByARecentFix) {
+  struct Case {
+    const char* name;
+    kit::TimeDelta age;
+    bool placed;
+  };
+  const Case kCases[] = {{"fix 30 s old", kit::seconds(30), true},
+                         {"fix older than the bound", PXMoveContext::kRecentFixAge + kit::seconds(1), false}};
+  server().reply("move/0/upload", Reply::envelope(0));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    completed.clear();
+    const PXUserLocInfo here = startTrip(0, c.age);
+    manager.uploadText("车牌 浙A12345");
+    ASSERT_TRUE(env().runUntil([&] { return answered(); }));
+    const std::optional<kit::Value> pos = kit::Json::parse(server().lastRequest("move/0/upload").formValue("pos"));
+    ASSERT_TRUE(pos);
+    const int64_t now = kit::Time::now().wholeSecondsSince1970();
+    if (c.placed) {
+      EXPECT_EQ((*pos)["lat"], kit::Value(here.lat));
+      EXPECT_EQ((*pos)["city_name"], kit::Value("杭州市"));
+      EXPECT_EQ((*pos)["time"], kit::Value(now - 30)) << "the fix's time";
+    } else {
+      EXPECT_EQ((*pos)["lat"], kit::Value(0));
+      EXPECT_EQ((*pos)["city_name"], kit::Value(""));
+      EXPECT_EQ((*pos)["time"], kit::Value(now)) << "the moment of the note";
+    }
+  }
 }
 
 TEST_F(PXUploadManagerTest, TextNoteGoesAsFormFieldsToTripZeroWithoutATrip) {
@@ -151,7 +194,7 @@ TEST_F(PXUploadManagerTest, ANoteIsStoredFirstAndSentAgainUntilTheServerHasIt) {
       {"403 page", false, Reply::raw("<html>forbidden</html>", "text/html", 403), PXGenericRequest::kUnreadableReply,
        true},
   };
-  startTrip(57);
+  const PXUserLocInfo here = startTrip(57);
   const std::string path = recording("note.amr");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

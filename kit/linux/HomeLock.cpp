@@ -50,6 +50,21 @@ std::optional<bool> anyLockOn(ino_t inode) {
   return false;
 }
 
+// The lock file at `path` opened to be locked (`create`: O_CREAT or 0); a
+// lock needs no right to write, so one another user left readable will do.
+int openLockFile(const std::string& path, int create) {
+  int fd = ::open(path.c_str(), O_RDWR | create | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  return fd;
+}
+
+// Whether `path` names the very file open as `fd`.
+bool namesFile(const std::string& path, int fd) {
+  struct stat named {}, held {};
+  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
+         named.st_ino == held.st_ino;
+}
+
 }  // namespace
 
 std::unique_ptr<HomeLock> HomeLock::take(const std::string& home, std::string* error, bool* inUse) {
@@ -64,42 +79,79 @@ std::unique_ptr<HomeLock> HomeLock::take(const std::string& home, std::string* e
   };
   if (!makeDirectories(home, 0700)) return fail("cannot make the home folder " + home + ": " + std::strerror(errno));
   const std::string path = joinPath(home, kFileName);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  // A lock needs no right to write: one another user left readable will do.
-  if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0 && errno == EACCES) {
-    // Left by a run as another user (root) that this user cannot open. Only
-    // a file nobody holds a lock on is replaced, by one locked before it
-    // takes the name, so a run starting meanwhile finds it held.
-    const int denied = errno;
-    struct stat left {};
-    if (::lstat(path.c_str(), &left) != 0) return fail("cannot open " + path + ": " + std::strerror(denied));
-    const std::optional<bool> held = anyLockOn(left.st_ino);
-    if (held.value_or(false)) return running();
-    const std::string cannot = "cannot open " + path + " (another user's; remove it): " + std::strerror(denied);
-    if (!held) return fail(cannot);
-    const std::string fresh = path + "-" + std::to_string(::getpid());
-    fd = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return fail(cannot);
-    if (lockNow(fd) != 0 || ::rename(fresh.c_str(), path.c_str()) != 0) {
-      ::unlink(fresh.c_str());
-      ::close(fd);
-      return fail(cannot);
+  for (int round = 0; round < kRounds; ++round) {
+    int fd = openLockFile(path, O_CREAT);
+    if (fd < 0 && errno == EACCES) {
+      const Replaced replaced = replaceLeftFile(home, path);
+      if (replaced.outcome == Replaced::kTaken) return std::unique_ptr<HomeLock>(new HomeLock(replaced.fd));
+      if (replaced.outcome == Replaced::kHeld) return running();
+      if (replaced.outcome == Replaced::kFailed) return fail(replaced.why);
+      continue;  // the name now holds another file: take that one
     }
-    // A run that opened the old file just before and locked it since.
-    if (anyLockOn(left.st_ino).value_or(true)) {
+    if (fd < 0) return fail("cannot open " + path + ": " + std::strerror(errno));
+    if (const int cause = lockNow(fd); cause != 0) {
       ::close(fd);
-      return running();
+      if (cause == EWOULDBLOCK) return running();
+      return fail("cannot lock " + path + ": " + std::strerror(cause));
     }
-    return std::unique_ptr<HomeLock>(new HomeLock(fd));
-  }
-  if (fd < 0) return fail("cannot open " + path + ": " + std::strerror(errno));
-  if (const int cause = lockNow(fd); cause != 0) {
+    // A lock on a file the name no longer holds (replaced between the open
+    // and the lock) keeps nobody out.
+    if (namesFile(path, fd)) return std::unique_ptr<HomeLock>(new HomeLock(fd));
     ::close(fd);
-    if (cause == EWOULDBLOCK) return running();
-    return fail("cannot lock " + path + ": " + std::strerror(cause));
   }
-  return std::unique_ptr<HomeLock>(new HomeLock(fd));
+  return fail("cannot lock " + path + ": it was replaced each time it was locked");
+}
+
+HomeLock::Replaced HomeLock::replaceLeftFile(const std::string& home, const std::string& path) {
+  const auto failed = [&path](int cause) {
+    return Replaced{Replaced::kFailed, -1,
+                    "cannot open " + path + " (another user's; remove it): " + std::strerror(cause)};
+  };
+  // Two starts that both found the file left must not both replace it: the
+  // second would put its own over the first one's, and each would hold a lock
+  // on a file of its own. The folder's lock lets one replace it at a time; a
+  // start that finds another replacing it meanwhile is the second of two.
+  const int folder = ::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return failed(errno);
+  const auto done = [folder](Replaced replaced) {
+    ::close(folder);  // lets go of the folder's lock
+    return replaced;
+  };
+  if (const int cause = lockNow(folder); cause != 0) {
+    return done(cause == EWOULDBLOCK ? Replaced{Replaced::kHeld} : failed(cause));
+  }
+  // Replaced by another start since this one looked.
+  if (const int fd = openLockFile(path, 0); fd >= 0 || errno != EACCES) {
+    if (fd >= 0) ::close(fd);
+    return done(Replaced{Replaced::kAgain});
+  }
+  // Only a file nobody holds a lock on is replaced, by one locked before it
+  // takes the name, so a run starting meanwhile finds it held.
+  struct stat left {};
+  if (::lstat(path.c_str(), &left) != 0) return done(failed(EACCES));
+  const std::optional<bool> held = anyLockOn(left.st_ino);
+  if (held.value_or(false)) return done(Replaced{Replaced::kHeld});
+  if (!held) return done(failed(EACCES));
+  const std::string fresh = path + "-" + std::to_string(::getpid());
+  ::unlink(fresh.c_str());  // one a killed run of the same number left
+  const int fd = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return done(failed(EACCES));
+  if (lockNow(fd) != 0 || ::rename(fresh.c_str(), path.c_str()) != 0) {
+    ::unlink(fresh.c_str());
+    ::close(fd);
+    return done(failed(EACCES));
+  }
+  // A run that opened the old file just before and locked it since.
+  if (anyLockOn(left.st_ino).value_or(true)) {
+    ::close(fd);
+    return done(Replaced{Replaced::kHeld});
+  }
+  // Ours only while the name holds it.
+  if (!namesFile(path, fd)) {
+    ::close(fd);
+    return done(Replaced{Replaced::kAgain});
+  }
+  return done(Replaced{Replaced::kTaken, fd});
 }
 
 HomeLock::~HomeLock() { ::close(fd_); }

@@ -10,7 +10,9 @@ namespace kit {
 // The kernel lets it go when the process ends, however it ends, so a killed
 // run never leaves a stale lock behind. The lock file's owner and mode do not
 // matter: one left by a run as another user (root) that this user cannot open
-// is replaced by one of its own, unless a process holds a lock on it.
+// is replaced by one of its own, unless a process holds a lock on it; two
+// starts that find it at once replace it one at a time, and a lock counts
+// only while the file's name still holds the file it is on.
 class HomeLock {
  public:
   static constexpr char kFileName[] = ".lock";
@@ -25,6 +27,17 @@ class HomeLock {
   HomeLock& operator=(const HomeLock&) = delete;
 
  private:
+  // How many times a start tries again when the file it locked was replaced
+  // before it could make sure of it.
+  static constexpr int kRounds = 8;
+  // What came of replacing a lock file this user cannot open.
+  struct Replaced {
+    enum Outcome { kTaken, kHeld, kFailed, kAgain } outcome;
+    int fd = -1;      // kTaken: the locked file, now at the path
+    std::string why;  // kFailed
+  };
+  static Replaced replaceLeftFile(const std::string& home, const std::string& path);
+
   explicit HomeLock(int fd) : fd_(fd) {}
   int fd_;
 };

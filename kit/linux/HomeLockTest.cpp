@@ -95,4 +95,87 @@ TEST(HomeLockTest, ALockFileLeftByRootStopsTheUserOnlyWhileItIsHeld) {
   kit::removeTree(pattern);
 }
 
+
+// Two starts at the same moment beside a lock file they cannot open (left by
+// a run as root; as another user, one with no permissions at all) both set
+// out to replace it: one takes the home, never both, and never neither. Two
+// processes start together on a fresh home each round and hold what they
+// took until both have answered; the rounds give the race its chances.
+TEST(HomeLockTest, TwoStartsAtOnceBesideALockFileTheyCannotOpenNeverBothTakeTheHome) {
+  constexpr uid_t kUser = 65534;
+  constexpr int kRounds = 200;
+  const bool asRoot = geteuid() == 0;
+  char pattern[] = "/tmp/homelock-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  ASSERT_EQ(chmod(pattern, 0755), 0);
+  const auto homeOf = [&pattern](int round) { return std::string(pattern) + "/home" + std::to_string(round); };
+  // One byte each per round, through pipes of each start's own: `go` to set
+  // out, `told` back ('1': taken), `release` to let go. (A shared pipe would
+  // let a quick start read the other's byte.)
+  struct Pipes {
+    int go[2], told[2], release[2];
+  } pipes[2];
+  pid_t starts[2];
+  for (int i = 0; i < 2; ++i) {
+    Pipes& own = pipes[i];
+    ASSERT_EQ(pipe(own.go), 0);
+    ASSERT_EQ(pipe(own.told), 0);
+    ASSERT_EQ(pipe(own.release), 0);
+    starts[i] = fork();
+    ASSERT_GE(starts[i], 0);
+    if (starts[i] == 0) {
+      if (asRoot && (setgid(kUser) != 0 || setuid(kUser) != 0)) _exit(5);
+      for (int round = 0; round < kRounds; ++round) {
+        char byte;
+        if (read(own.go[0], &byte, 1) != 1) _exit(5);
+        std::string error;
+        std::unique_ptr<kit::HomeLock> lock = kit::HomeLock::take(homeOf(round), &error);
+        byte = lock ? '1' : '0';
+        if (write(own.told[1], &byte, 1) != 1 || read(own.release[0], &byte, 1) != 1) _exit(5);
+      }
+      _exit(0);
+    }
+    // The parent's ends only: a start that dies ends its `told`.
+    close(own.go[0]);
+    close(own.told[1]);
+    close(own.release[0]);
+  }
+  int bothTook = 0;
+  int noneTook = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string home = homeOf(round);
+    const std::string path = home + "/" + kit::HomeLock::kFileName;
+    ASSERT_TRUE(kit::makeDirectories(home, 0700));
+    ASSERT_TRUE(kit::writeFileAtomically(path, ""));
+    if (asRoot) {
+      ASSERT_EQ(chown(home.c_str(), kUser, kUser), 0);
+    } else {
+      ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    }
+    for (const Pipes& own : pipes) ASSERT_EQ(write(own.go[1], "g", 1), 1);
+    int took = 0;
+    for (const Pipes& own : pipes) {
+      char byte = 0;
+      ASSERT_EQ(read(own.told[0], &byte, 1), 1) << "a start ended in round " << round;
+      took += byte == '1';
+    }
+    for (const Pipes& own : pipes) ASSERT_EQ(write(own.release[1], "r", 1), 1);
+    bothTook += took == 2;
+    noneTook += took == 0;
+  }
+  for (pid_t start : starts) {
+    int status = 0;
+    ASSERT_EQ(waitpid(start, &status, 0), start);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  for (const Pipes& own : pipes) {
+    close(own.go[1]);
+    close(own.told[0]);
+    close(own.release[1]);
+  }
+  EXPECT_EQ(bothTook, 0) << "rounds of " << kRounds << " in which both starts took the home";
+  EXPECT_EQ(noneTook, 0) << "rounds of " << kRounds << " in which neither did";
+  kit::removeTree(pattern);
+}
+
 }  // namespace
