@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@
 #include "kit/base/UserDefaults.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
+#include "kit/net/CurlHttpClient.h"
+#include "kit/net/testing/ProgressCountingHttpClient.h"
 #include "kit/net/testing/FakeReachability.h"
 #include "testsupport/PXRestartedRun.h"
 #include "testsupport/PXRetryArchives.h"
@@ -301,8 +305,8 @@ TEST_F(PXMoveEndServiceTest, InTheBackgroundTheEndGoesAtOnceAndNeverHoldsTheMain
 
 // The end is what the person waits for under the overlay: it goes at once
 // beside eight voice notes the server holds (no virtual time moves), and the
-// overlay never stays longer than the request's time-out, however the
-// answer trickles: the trip ends here and the end goes on being sent.
+// overlay never stays longer than the request's time-out: the trip ends here
+// and the end goes on being sent.
 TEST_F(PXMoveEndServiceTest, AnEndGoesAtOnceBesideHeldUploadsAndItsOverlayIsBounded) {
   for (int i = 0; i < 8; ++i) {
     const std::string note = "move/" + std::to_string(60 + i) + "/upload";
@@ -343,6 +347,30 @@ TEST_F(PXMoveEndServiceTest, AnEndGoesAtOnceBesideHeldUploadsAndItsOverlayIsBoun
   EXPECT_TRUE(PXOwedRequests::sharedInstance().anyPending(
       [](const PXGenericRequest& request) { return request.url() == "move/58/end"; }));
   server().releaseAll();
+}
+
+// The overlay's bound is a timer of its own: a reply that trickles in
+// restarts the request's time-out with every byte, never the overlay's. At
+// the bound the trip ends here and the end goes on being sent.
+TEST_F(PXMoveEndServiceTest, AnEndsOverlayGoesAtItsBoundWhileTheAnswerTrickles) {
+  auto& http = dynamic_cast<kit::testing::ProgressCountingHttpClient&>(kit::HttpClient::install(
+      std::make_unique<kit::testing::ProgressCountingHttpClient>(kit::AppContext::current().singleton<kit::CurlHttpClient>())));
+  startTrip(58, 1);
+  server().reply("move/58/end", Reply::trickle(std::string(100000, ' '), std::chrono::milliseconds(10)));
+  quit();
+  ASSERT_TRUE(env().runUntil([&] { return http.progressReports() > 0; }));
+  env().fastForwardBy(kit::seconds(PXGenericRequest::kDefaultTimeOut - 1));
+  // A byte seen now: the request's own time-out runs again from here.
+  const int seen = http.progressReports();
+  ASSERT_TRUE(env().runUntil([&] { return http.progressReports() > seen; }));
+  EXPECT_EQ(overlayText(), "正在退出走夜路保护模式...");
+  env().fastForwardBy(kit::seconds(1));
+  EXPECT_FALSE(overlayText().has_value());
+  EXPECT_FALSE(context().isMoving());
+  EXPECT_EQ(events, ended(PXGenericRequest::kTransportFailure, 58, 1));
+  EXPECT_EQ(server().requestCount("move/58/end"), 1u);  // the attempt still trickling, not another
+  EXPECT_TRUE(PXOwedRequests::sharedInstance().anyPending(
+      [](const PXGenericRequest& request) { return request.url() == "move/58/end"; }));
 }
 
 // An end the phone cannot store lives only while the app runs: the person is
