@@ -4,6 +4,7 @@
 #include "e2e/TollanEndToEndFixture.h"
 
 #include "account/PXModifyUserInfoViewController.h"
+#include "core/move/PXMoveContext.h"
 #include "identity/PXAntiFraudController.h"
 #include "identity/PXIdentityRecogViewController.h"
 #include "identity/PXIdentityResultViewController.h"
@@ -22,6 +23,7 @@
 #include "kit/linux/LinuxPhotoLibrary.h"
 #include "kit/linux/LinuxSmsComposer.h"
 #include "kit/linux/testing/CameraTestSources.h"
+#include "kit/services/Location.h"
 #include "reports/PXReportCluesDetailViewController.h"
 #include "reports/PXReportDetailViewController.h"
 #include "reports/PXReportLevelFilterViewController.h"
@@ -108,7 +110,11 @@ TEST_F(IdentityAndReportsRoadTest, TheAlarmTextGoesToTheOutboxThenSixSegmentsGoU
   PXLiteStorage::sharedInstance().setAlarm_sms_number("110");
   PXLiteStorage::sharedInstance().setAlarm_sms_text("{user_name}在{loc_name}");
   PXLiteStorage::sharedInstance().setUser_name("王五");
-  PXUserLocInfo here = PXUserLocInfo::create({31.2, 121.5});
+  // The text names a place only by a fix of this run.
+  kit::Location fix;
+  fix.coordinate = {31.2, 121.5};
+  PXMoveContext::sharedInstance().setLocation(fix);
+  PXUserLocInfo here = PXMoveContext::positionOfFix(fix);
   here.loc_name = "南京路";
   PXMoveContext::sharedInstance().setCurr_pos(here);
   server_.reply("alarm", Reply::envelope(0));
