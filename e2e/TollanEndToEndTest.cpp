@@ -9,6 +9,7 @@
 #include "core/move/PXMoveContextService.h"
 #include "core/net/PXSignInAlert.h"
 #include "core/push/PXServiceXG.h"
+#include "kit/base/Files.h"
 #include "kit/base/Time.h"
 #include "kit/base/WeakPtr.h"
 #include "kit/gui/Application.h"
