@@ -255,7 +255,8 @@ PXFastServiceRequest::Replayed PXFastServiceRequest::replay(std::unique_ptr<PXGe
     // Destroyed on the main loop, after the delivery posted before it.
     kit::RunLoop::postToMainFromAnyThread([held = std::shared_ptr<PXGenericRequest>(std::move(request))] {});
   };
-  if (ending_) {
+  // The worker queue's end cancels the send as the app's end does.
+  if (ending_ || kit::WorkerQueue::isCancelled()) {
     // The main loop may never deliver the outcome: the archive stays, and a
     // later run sends it again.
     KIT_LOG(kInfo) << "retry queue: the application ends; " << fileNameOf(path) << " stays for a later run";

@@ -10,6 +10,8 @@ namespace {
 
 // The stop flag of the worker queue whose thread this is; null elsewhere.
 thread_local const std::atomic<bool>* t_stopping = nullptr;
+// The worker queue whose thread this is; null elsewhere.
+thread_local WorkerQueue* t_queue = nullptr;
 
 }  // namespace
 
@@ -23,6 +25,9 @@ WorkerQueue::~WorkerQueue() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     dropped.swap(tasks_);
+    // Under the lock: a registration that ends meanwhile waits, so no wake-up
+    // reaches what its task has already torn down.
+    for (const std::function<void()>& wake : wakes_) wake();
   }
   available_.notify_all();
   // Destroyed outside the lock: a capture's destructor may post more work.
@@ -31,6 +36,24 @@ WorkerQueue::~WorkerQueue() {
 }
 
 bool WorkerQueue::isCancelled() { return t_stopping && t_stopping->load(std::memory_order_relaxed); }
+
+void WorkerQueue::wakeWhenCancelled(CancelWake& registration, std::function<void()> wake) {
+  WorkerQueue* queue = t_queue;
+  if (!queue || registration.queue_) return;
+  std::lock_guard lock(queue->mutex_);
+  if (queue->stopping_) {
+    wake();
+    return;
+  }
+  registration.wake_ = queue->wakes_.insert(queue->wakes_.end(), std::move(wake));
+  registration.queue_ = queue;
+}
+
+WorkerQueue::CancelWake::~CancelWake() {
+  if (!queue_) return;
+  std::lock_guard lock(queue_->mutex_);
+  queue_->wakes_.erase(wake_);
+}
 
 WorkerQueue& WorkerQueue::shared() { return AppContext::current().workerQueue(); }
 
@@ -49,6 +72,7 @@ void WorkerQueue::waitUntilIdle() {
 
 void WorkerQueue::work() {
   t_stopping = &stopping_;
+  t_queue = this;
   for (;;) {
     std::function<void()> task;
     {

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -47,6 +48,27 @@ class WorkerQueue {
   // thread (work run in place, e.g. a read the main thread asked for).
   static bool isCancelled();
 
+  // Keeps a wake-up for a task that blocks where it cannot look at
+  // isCancelled() (a network send waiting for its reply): the queue's
+  // destruction calls it once, on the destroying thread, so that the wait
+  // ends and the join does not last until the reply or its time-out. Called
+  // at once when the queue is being destroyed already; never after the
+  // registration is gone. On any other thread it keeps nothing.
+  class CancelWake {
+   public:
+    CancelWake() = default;
+    ~CancelWake();
+    CancelWake(const CancelWake&) = delete;
+    CancelWake& operator=(const CancelWake&) = delete;
+
+   private:
+    friend class WorkerQueue;
+    WorkerQueue* queue_ = nullptr;
+    std::list<std::function<void()>>::iterator wake_;
+  };
+  // `registration` must not hold a wake-up already.
+  static void wakeWhenCancelled(CancelWake& registration, std::function<void()> wake);
+
  private:
   void work();
 
@@ -56,6 +78,8 @@ class WorkerQueue {
   std::deque<std::function<void()>> tasks_;
   int running_ = 0;
   std::atomic<bool> stopping_{false};
+  // The CancelWake wake-ups of tasks blocked right now; under mutex_.
+  std::list<std::function<void()>> wakes_;
   std::vector<std::thread> threads_;
 };
 

@@ -15,6 +15,7 @@
 #include "kit/base/AppContext.h"
 #include "kit/base/Log.h"
 #include "kit/base/RunLoop.h"
+#include "kit/base/WorkerQueue.h"
 #include "kit/net/HttpTransfersOnTheirWay.h"
 
 namespace kit {
@@ -497,6 +498,49 @@ std::unique_ptr<HttpTransfer> CurlHttpClient::start(HttpRequest request, Handler
   });
 }
 
+namespace {
+
+// Runs a synchronous send's transfer to its end on the calling thread, on a
+// multi handle of its own rather than curl_easy_perform(), so that its wait
+// can be woken: on a worker queue, the queue's destruction (the app's end
+// joins it) ends the send as cancelled at once, not at its reply, its
+// time-out or libcurl's next progress call up to a second later.
+CURLcode performOnThisThread(CurlHttpClient::Job& job) {
+  CURLM* multi = curl_multi_init();
+  if (!multi) return CURLE_OUT_OF_MEMORY;
+  CURLcode code = CURLE_OK;
+  if (const CURLMcode added = curl_multi_add_handle(multi, job.easy); added != CURLM_OK) {
+    job.setupError = curl_multi_strerror(added);
+  } else {
+    // Gone at the end of this block, before the multi handle it wakes.
+    WorkerQueue::CancelWake wake;
+    WorkerQueue::wakeWhenCancelled(wake, [multi] { curl_multi_wakeup(multi); });
+    for (;;) {
+      int running = 0;
+      curl_multi_perform(multi, &running);
+      int queued = 0;
+      const CURLMsg* message = curl_multi_info_read(multi, &queued);
+      if (message && message->msg == CURLMSG_DONE) {
+        code = message->data.result;
+        break;
+      }
+      if (WorkerQueue::isCancelled()) {
+        job.cancelledByCaller = true;
+        code = CURLE_ABORTED_BY_CALLBACK;
+        break;
+      }
+      // The progress callback runs at least once a second meanwhile: the
+      // caller's cancel and the inactivity time-out are seen there.
+      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    curl_multi_remove_handle(multi, job.easy);
+  }
+  curl_multi_cleanup(multi);
+  return code;
+}
+
+}  // namespace
+
 HttpResponse CurlHttpClient::send(const HttpRequest& request, TimeDelta inactivityTimeout,
                                   const std::atomic<bool>* cancelled) {
   Job job;
@@ -507,7 +551,7 @@ HttpResponse CurlHttpClient::send(const HttpRequest& request, TimeDelta inactivi
   job.lastActivity = TimeTicks::now();
   job.onItsWay = HttpTransferOnItsWay(request.url);
   configure(job, nullptr);
-  const CURLcode code = job.setupError.empty() ? curl_easy_perform(job.easy) : CURLE_OK;
+  const CURLcode code = job.setupError.empty() ? performOnThisThread(job) : CURLE_OK;
   HttpResponse response = job.finish(code);
   job.onItsWay.arrived();
   return response;

@@ -7,10 +7,12 @@
 #include <atomic>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <optional>
 #include <thread>
 
 #include "kit/base/Files.h"
+#include "kit/base/WorkerQueue.h"
 #include "kit/testing/TestEnvironment.h"
 #include "testsupport/PXFakeAppServer.h"
 #include "testsupport/PXRawHttpRecorder.h"
@@ -462,6 +464,26 @@ TEST_F(CurlHttpClientServerTest, ASynchronousSendEndsWhenItsCallerCancels) {
   const HttpResponse response = sent.get();
   EXPECT_FALSE(response.succeeded);
   EXPECT_EQ(response.error, kHttpCancelledError);
+}
+
+// The app's end joins the worker queue: a send there that waits for a reply
+// (the retry queue's) ends when the queue is destroyed, neither at the reply
+// nor at its time-out.
+TEST_F(CurlHttpClientServerTest, ASynchronousSendOnAWorkerQueueEndsWhenTheQueueIsDestroyed) {
+  server_.stall("move/7/upload");
+  auto queue = std::make_unique<WorkerQueue>(1);
+  std::promise<HttpResponse> sent;
+  std::future<HttpResponse> outcome = sent.get_future();
+  queue->postTask([&] { sent.set_value(client_.send(get("move/7/upload"), 20s)); });
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("move/7/upload") == 1; }));
+
+  auto destroyed = std::async(std::launch::async, [&] { queue.reset(); });
+  const bool ended = env_.runUntil([&] { return outcome.wait_for(0s) == std::future_status::ready; });
+  // Lets a join that waits for the reply end.
+  server_.release("move/7/upload");
+  destroyed.get();
+  ASSERT_TRUE(ended) << "the send waited for the reply to move/7/upload";
+  EXPECT_EQ(outcome.get().error, kHttpCancelledError);
 }
 
 }  // namespace
