@@ -307,6 +307,25 @@ class TollanEndToEndTest : public ::testing::Test {
     kit::NavigationController* navigation = homeNavigation();
     return navigation ? dynamic_cast<T*>(navigation->topViewController()) : nullptr;
   }
+  // From home's alarm button to the press of "发送" in `sms`'s sheet: the
+  // alarm screen, or null (with a failure) when a step could not be taken.
+  PXAlarmViewController* pressSendFromHome(kit::testing::FakeSmsComposer& sms) {
+    if (!tapAndSettle(homeButton(107), 300ms)) {
+      ADD_FAILURE() << "home's alarm button";
+      return nullptr;
+    }
+    auto* alarm = topOfHomeAs<PXAlarmViewController>();
+    if (!alarm || !kit::testing::tap(alarm->alarmButton())) {
+      ADD_FAILURE() << "the alarm screen's button";
+      return nullptr;
+    }
+    env_.fastForwardBy(300ms);
+    if (!sms.pressSend()) {
+      ADD_FAILURE() << "发送 in the message sheet";
+      return nullptr;
+    }
+    return alarm;
+  }
   size_t homeStackSize() const {
     kit::NavigationController* navigation = homeNavigation();
     return navigation ? navigation->viewControllers().size() : 0;

@@ -382,13 +382,9 @@ TEST_F(TollanEndToEndTest, AnAlarmSentBeforeTheSignInIsLostGoesThoughItsScreenHa
     PXLiteStorage::sharedInstance().setIs_user_kicked(false);  // signed in again since the last case
     launch();
 
-    ASSERT_TRUE(tapAndSettle(homeButton(107), 300ms));
-    auto* alarm = topOfHomeAs<PXAlarmViewController>();
+    PXAlarmViewController* alarm = pressSendFromHome(sms);
     ASSERT_NE(alarm, nullptr);
     const kit::WeakPtr<PXAlarmViewController> screen = alarm->weakPtrForTesting();
-    ASSERT_TRUE(kit::testing::tap(alarm->alarmButton()));
-    env_.fastForwardBy(300ms);
-    ASSERT_TRUE(sms.pressSend());
     ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("alarm") == 1; })) << "not sent at 发送";
     ASSERT_TRUE(env_.runUntil([] { return PXAlarmEvidence::sharedInstance().pendingAlarmRequests() == 0; }));
 
@@ -435,12 +431,7 @@ TEST_F(TollanEndToEndTest, AnOrderlyEndWaitsForAnAlarmThePhoneCouldNotStore) {
     server_.stall("alarm");
     launch();
 
-    ASSERT_TRUE(tapAndSettle(homeButton(107), 300ms));
-    auto* alarm = topOfHomeAs<PXAlarmViewController>();
-    ASSERT_NE(alarm, nullptr);
-    ASSERT_TRUE(kit::testing::tap(alarm->alarmButton()));
-    env_.fastForwardBy(300ms);
-    ASSERT_TRUE(sms.pressSend());
+    ASSERT_NE(pressSendFromHome(sms), nullptr);
     ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("alarm") == 1; }));
     env_.fastForwardBy(2s);
 
@@ -467,12 +458,7 @@ TEST_F(TollanEndToEndTest, AnAlarmRefusedForASignInReplacedElsewhereGoesAtTheRai
   kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
   server_.stall("alarm");
   launch();
-  ASSERT_TRUE(tapAndSettle(homeButton(107), 300ms));
-  auto* alarm = topOfHomeAs<PXAlarmViewController>();
-  ASSERT_NE(alarm, nullptr);
-  ASSERT_TRUE(kit::testing::tap(alarm->alarmButton()));
-  env_.fastForwardBy(300ms);
-  ASSERT_TRUE(sms.pressSend());
+  ASSERT_NE(pressSendFromHome(sms), nullptr);
   ASSERT_NO_FATAL_FAILURE(signedInElsewhere(91, "abcTOKEN"));
   ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kSent));
   ASSERT_TRUE(env_.runUntil([&] { return server_.heldRequests() == 1; }));
