@@ -127,31 +127,40 @@ HomeLock::Replaced HomeLock::replaceLeftFile(const std::string& home, const std:
   }
   // Only a file nobody holds a lock on is replaced, by one locked before it
   // takes the name, so a run starting meanwhile finds it held.
+  // Held open (a path needs no permission on the file) until the end, so
+  // that its inode number is not given to a new file, which a lock of
+  // another process could then seem to hold.
+  const int leftFile = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (leftFile < 0) return done(errno == ENOENT ? Replaced{Replaced::kAgain} : failed(errno));
+  const auto doneWithLeft = [&done, leftFile](Replaced replaced) {
+    ::close(leftFile);
+    return done(replaced);
+  };
   struct stat left {};
-  if (::lstat(path.c_str(), &left) != 0) return done(failed(EACCES));
+  if (::fstat(leftFile, &left) != 0) return doneWithLeft(failed(EACCES));
   const std::optional<bool> held = anyLockOn(left.st_ino);
-  if (held.value_or(false)) return done(Replaced{Replaced::kHeld});
-  if (!held) return done(failed(EACCES));
+  if (held.value_or(false)) return doneWithLeft(Replaced{Replaced::kHeld});
+  if (!held) return doneWithLeft(failed(EACCES));
   const std::string fresh = path + "-" + std::to_string(::getpid());
   ::unlink(fresh.c_str());  // one a killed run of the same number left
   const int fd = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return done(failed(EACCES));
+  if (fd < 0) return doneWithLeft(failed(EACCES));
   if (lockNow(fd) != 0 || ::rename(fresh.c_str(), path.c_str()) != 0) {
     ::unlink(fresh.c_str());
     ::close(fd);
-    return done(failed(EACCES));
+    return doneWithLeft(failed(EACCES));
   }
   // A run that opened the old file just before and locked it since.
   if (anyLockOn(left.st_ino).value_or(true)) {
     ::close(fd);
-    return done(Replaced{Replaced::kHeld});
+    return doneWithLeft(Replaced{Replaced::kHeld});
   }
   // Ours only while the name holds it.
   if (!namesFile(path, fd)) {
     ::close(fd);
-    return done(Replaced{Replaced::kAgain});
+    return doneWithLeft(Replaced{Replaced::kAgain});
   }
-  return done(Replaced{Replaced::kTaken, fd});
+  return doneWithLeft(Replaced{Replaced::kTaken, fd});
 }
 
 HomeLock::~HomeLock() { ::close(fd_); }
