@@ -307,6 +307,15 @@ class TollanEndToEndTest : public ::testing::Test {
     kit::NavigationController* navigation = homeNavigation();
     return navigation ? dynamic_cast<T*>(navigation->topViewController()) : nullptr;
   }
+  // A signed-in person who has seen the alarm's first hint, a recorder with
+  // a microphone or without, and the composer the alarm's sheet will use.
+  kit::testing::FakeSmsComposer& readyForAnAlarm(bool microphone = true) {
+    kit::testing::FakeAudioService::install().setHasInputDevice(microphone);
+    kit::testing::FakeSmsComposer& sms = kit::testing::FakeSmsComposer::install();
+    seedSignedInUser();
+    kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
+    return sms;
+  }
   // From home's alarm button to the press of "发送" in `sms`'s sheet: the
   // alarm screen, or null (with a failure) when a step could not be taken.
   PXAlarmViewController* pressSendFromHome(kit::testing::FakeSmsComposer& sms) {

@@ -312,10 +312,7 @@ TEST_F(TollanEndToEndTest, AMessageWaitsWhileTheAlarmRecordsAndComesWithinFiveSe
     SCOPED_TRACE(c.name);
     restart();
     server_.clearRequests();
-    kit::testing::FakeAudioService::install().setHasInputDevice(c.microphone);
-    kit::testing::FakeSmsComposer& sms = kit::testing::FakeSmsComposer::install();
-    seedSignedInUser();
-    kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
+    kit::testing::FakeSmsComposer& sms = readyForAnAlarm(c.microphone);
     server_.reply("alarm", Reply::envelope(0));
     server_.reply("move/0/upload", Reply::envelope(0));
     launch();
@@ -373,10 +370,7 @@ TEST_F(TollanEndToEndTest, AnAlarmSentBeforeTheSignInIsLostGoesThoughItsScreenHa
     SCOPED_TRACE(c.name);
     restart();
     server_.clearRequests();
-    kit::testing::FakeAudioService::install();
-    kit::testing::FakeSmsComposer& sms = kit::testing::FakeSmsComposer::install();
-    seedSignedInUser();
-    kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
+    kit::testing::FakeSmsComposer& sms = readyForAnAlarm();
     server_.reply("alarm", Reply::envelope(0));
     server_.reply("messages", Reply::envelope(0, "", kit::Value(kit::Value::Array{})));
     PXLiteStorage::sharedInstance().setIs_user_kicked(false);  // signed in again since the last case
@@ -421,10 +415,7 @@ TEST_F(TollanEndToEndTest, AnOrderlyEndWaitsForAnAlarmThePhoneCouldNotStore) {
     SCOPED_TRACE(stored ? "stored" : "not stored");
     restart();
     server_.clearRequests();
-    kit::testing::FakeAudioService::install();
-    kit::testing::FakeSmsComposer& sms = kit::testing::FakeSmsComposer::install();
-    seedSignedInUser();
-    kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
+    kit::testing::FakeSmsComposer& sms = readyForAnAlarm();
     const std::string outbox = PXOwedRequests::folderBesideCaches(kit::AppContext::current().sandbox().cachesPath());
     kit::removeTree(outbox);
     if (!stored) ASSERT_TRUE(kit::writeFileAtomically(outbox, "in the way"));
@@ -452,10 +443,7 @@ TEST_F(TollanEndToEndTest, AnOrderlyEndWaitsForAnAlarmThePhoneCouldNotStore) {
 // is told both to call and that it goes once they sign in again; signing in
 // again on the sign-in page sends it with their new token, once.
 TEST_F(TollanEndToEndTest, AnAlarmRefusedForASignInReplacedElsewhereGoesAtTheRaisersNextSignIn) {
-  kit::testing::FakeAudioService::install();
-  kit::testing::FakeSmsComposer& sms = kit::testing::FakeSmsComposer::install();
-  seedSignedInUser();
-  kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
+  kit::testing::FakeSmsComposer& sms = readyForAnAlarm();
   server_.stall("alarm");
   launch();
   ASSERT_NE(pressSendFromHome(sms), nullptr);
