@@ -430,7 +430,7 @@ TEST_F(TollanEndToEndTest, AnOrderlyEndWaitsForAnAlarmThePhoneCouldNotStore) {
     PXAppTerminate([&] { ended = true; });
     env_.runUntilIdle();
     EXPECT_EQ(ended, stored);
-    EXPECT_EQ(PXAlarmEvidence::sharedInstance().isWaitingBeforeEnd(), !stored);
+    EXPECT_EQ(PXAlarmEvidence::sharedInstance().isWaitingBeforeEndForTesting(), !stored);
     server_.release("alarm");
     ASSERT_TRUE(env_.runUntil([&] { return ended; }));
     if (!stored) EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingAlarmRequests(), 0u);

@@ -140,7 +140,7 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   void beforeOrderlyEnd(std::function<void()> proceed);
   static constexpr kit::TimeDelta kLongestWaitAtEnd = kit::seconds(3);
   static constexpr char kSendingAtEndText[] = "正在发送报警信息，送达后应用将关闭";
-  bool isWaitingBeforeEnd() const { return endWait_.isRunning(); }
+  bool isWaitingBeforeEndForTesting() const { return endWait_.isRunning(); }
 
   // A short recording that gets the microphone ready, in the home folder's
   // tmp/; nothing of it is kept. Not started while another recording runs.
