@@ -110,14 +110,14 @@ constexpr uint64_t kMaxSourcePixels = 256'000'000;
 // few hundred bytes of them would cost hundreds of megabytes and seconds.
 constexpr uint64_t kMaxJpegPixelsPerDataByte = 1024;
 constexpr uint64_t kPixelsAnyJpegMayClaim = uint64_t{1} << 20;
-// Deflate packs at most 258 bytes into two bits: image data cannot inflate
-// to more than this many times their length.
+// Deflate packs at most 258 bytes into two bits: a deflate stream cannot
+// inflate to more than this many times its length.
 constexpr uint64_t kMaxDeflateRatio = 1032;
 // A PNG of fewer than 8 bits a pixel packs up to eight pixels into each byte
 // deflate gives, and every pixel is expanded and gone through, read whole or
 // reduced: past this many pixels, a PNG may claim no more pixels than its
-// image data could inflate to bytes, as if each pixel took one. Pictures of
-// 8 bits a sample and more never reach it; blank low-depth pages do.
+// deflate stream could inflate to bytes, as if each pixel took one. Pictures
+// of 8 bits a sample and more never reach it; blank low-depth pages do.
 constexpr uint64_t kPixelsAnyPngMayClaim = uint64_t{1} << 20;
 
 // What libjpeg may take for one picture, its coefficients included.
@@ -248,7 +248,8 @@ uint32_t passExtent(uint32_t size, uint32_t start, uint32_t step) {
 struct PngRead {
   Bitmap* bitmap = nullptr;
   int minSide = 0;
-  uint64_t imageDataBytes = 0;  // the IDAT chunks' lengths together
+  const uint8_t* data = nullptr;  // the whole file
+  size_t size = 0;
   uint32_t reduction = 1;
   uint32_t sourceWidth = 0;
   uint32_t sourceHeight = 0;
@@ -305,6 +306,76 @@ void onPngReadWarning(png_structp png, png_const_charp message) {
   }
 }
 
+uint32_t bigEndian32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// The image data chunks of a PNG in turn, as the decoder reads them: the
+// first run of them, up to the end chunk or the first chunk that runs past
+// the end of the bytes. Chunks after those (appended to the file) give no
+// pixels. `onImageData(data, length)`; false from it stops the walk.
+template <typename OnImageData>
+void forEachPngImageData(const uint8_t* data, size_t size, OnImageData onImageData) {
+  bool inImageData = false;
+  for (size_t at = 8; at + 12 <= size;) {
+    const uint32_t length = bigEndian32(data + at);
+    if (length > size - at - 12) return;
+    const bool imageData = std::memcmp(data + at + 4, "IDAT", 4) == 0;
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0 || (inImageData && !imageData)) return;
+    inImageData = imageData;
+    if (imageData && !onImageData(data + at + 8, length)) return;
+    at += size_t{length} + 12;
+  }
+}
+
+// How far the image data of a PNG go as one deflate stream.
+struct PngStreamReach {
+  uint64_t streamBytes = 0;  // read from the stream, its zlib header and check included
+  bool stopped = false;      // inflated past what was allowed, or the app is ending
+};
+
+// The IDAT chunks of a PNG read in turn and inflated into scratch space, as
+// far as their deflate stream goes, as the decoder reads it: its end, or
+// damaged data, end it, and bytes after that (zeros, a second stream) are no
+// part of it. The walk stops once `enough` of the stream's bytes are read,
+// and when it inflates past `allowed` or the app is ending (`stopped`).
+PngStreamReach inflatePngData(const uint8_t* data, size_t size, uint64_t enough, uint64_t allowed) {
+  PngStreamReach reach;
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) {
+    reach.stopped = true;
+    return reach;
+  }
+  unsigned char scratch[16384];
+  uint64_t inflated = 0;
+  bool ended = false;
+  forEachPngImageData(data, size, [&](const uint8_t* chunk, uint32_t length) {
+    stream.next_in = const_cast<uint8_t*>(chunk);
+    stream.avail_in = length;
+    while (stream.avail_in > 0 && !ended && stream.total_in < enough) {
+      stream.next_out = scratch;
+      stream.avail_out = sizeof scratch;
+      const int result = inflate(&stream, Z_NO_FLUSH);
+      inflated += sizeof scratch - stream.avail_out;
+      if (inflated > allowed || WorkerQueue::isCancelled()) {
+        reach.stopped = true;
+        return false;
+      }
+      if (result != Z_OK) ended = true;  // the end, damaged data, or no progress
+    }
+    return !ended && stream.total_in < enough;
+  });
+  reach.streamBytes = stream.total_in;
+  inflateEnd(&stream);
+  return reach;
+}
+
+// Whether the image data of a PNG, inflated, end within `allowed` bytes.
+// Damaged data after that point count as an end.
+bool pngDataEndWithin(const uint8_t* data, size_t size, uint64_t allowed) {
+  return !inflatePngData(data, size, UINT64_MAX, allowed).stopped;
+}
+
 void onPngInfo(png_structp png, png_infop info) {
   auto* read = static_cast<PngRead*>(png_get_progressive_ptr(png));
   const png_uint_32 width = png_get_image_width(png, info);
@@ -320,12 +391,15 @@ void onPngInfo(png_structp png, png_infop info) {
     if (columns > 0) read->rawBytes += rows * (1 + (columns * bitsPerPixel + 7) / 8);
   }
   // A header over a few bytes of data claims a picture they cannot hold, or
-  // more pixels than they should cost.
-  if (read->rawBytes > kMaxDeflateRatio * read->imageDataBytes) png_error(png, "data too short");
+  // more pixels than they should cost. The bytes that count are the deflate
+  // stream's, read before any pixel memory is taken and no further than the
+  // claim needs: image data after the stream's end or its damage buy nothing.
   const uint64_t pixels = uint64_t{width} * height;
-  if (pixels > kPixelsAnyPngMayClaim && pixels > kMaxDeflateRatio * read->imageDataBytes) {
-    png_error(png, "too many pixels for its data");
-  }
+  const uint64_t claimed = std::max(read->rawBytes, pixels > kPixelsAnyPngMayClaim ? pixels : 0);
+  const uint64_t needed = (claimed + kMaxDeflateRatio - 1) / kMaxDeflateRatio;
+  const PngStreamReach reach =
+      inflatePngData(read->data, read->size, needed, read->rawBytes + kPngDataAllowedPastRows);
+  if (reach.stopped || reach.streamBytes < needed) png_error(png, "too many pixels for its data");
   read->reduction = scaleDenominator(width, height, read->minSide);
   const uint64_t outWidth = (uint64_t{width} + read->reduction - 1) / read->reduction;
   const uint64_t outHeight = (uint64_t{height} + read->reduction - 1) / read->reduction;
@@ -432,59 +506,6 @@ void onPngRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
   }
 }
 
-uint32_t bigEndian32(const uint8_t* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
-// The image data chunks of a PNG in turn, as the decoder reads them: the
-// first run of them, up to the end chunk or the first chunk that runs past
-// the end of the bytes. Chunks after those (appended to the file) give no
-// pixels. `onImageData(data, length)`; false from it stops the walk.
-template <typename OnImageData>
-void forEachPngImageData(const uint8_t* data, size_t size, OnImageData onImageData) {
-  bool inImageData = false;
-  for (size_t at = 8; at + 12 <= size;) {
-    const uint32_t length = bigEndian32(data + at);
-    if (length > size - at - 12) return;
-    const bool imageData = std::memcmp(data + at + 4, "IDAT", 4) == 0;
-    if (std::memcmp(data + at + 4, "IEND", 4) == 0 || (inImageData && !imageData)) return;
-    inImageData = imageData;
-    if (imageData && !onImageData(data + at + 8, length)) return;
-    at += size_t{length} + 12;
-  }
-}
-
-// Whether the image data of a PNG, inflated, end within `allowed` bytes: the
-// IDAT chunks read in turn and inflated into scratch space, no further than
-// `allowed` and a block. Damaged data after that point count as an end.
-bool pngDataEndWithin(const uint8_t* data, size_t size, uint64_t allowed) {
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) return false;
-  unsigned char scratch[16384];
-  uint64_t inflated = 0;
-  bool ended = false;
-  bool within = true;
-  forEachPngImageData(data, size, [&](const uint8_t* chunk, uint32_t length) {
-    stream.next_in = const_cast<uint8_t*>(chunk);
-    stream.avail_in = length;
-    while (stream.avail_in > 0 && !ended) {
-      stream.next_out = scratch;
-      stream.avail_out = sizeof scratch;
-      const int result = inflate(&stream, Z_NO_FLUSH);
-      inflated += sizeof scratch - stream.avail_out;
-      // Past the bound, or the app is ending: not a picture to read on.
-      if (inflated > allowed || WorkerQueue::isCancelled()) {
-        within = false;
-        return false;
-      }
-      if (result != Z_OK) ended = true;  // the end, damaged data, or no progress
-    }
-    return !ended;
-  });
-  inflateEnd(&stream);
-  return within;
-}
-
 // Reads a PNG into straight RGBA with libpng's progressive reader, which
 // inflates the image data only as far as the rows the header promises: data
 // that inflate on past the last row (a few kilobytes can hold gigabytes) are
@@ -506,10 +527,8 @@ bool readPng(const uint8_t* data, size_t size, PngRead* read) {
   static constexpr png_byte kTextChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0};
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
   png_set_chunk_malloc_max(png, kMaxPngChunk);
-  forEachPngImageData(data, size, [read](const uint8_t*, uint32_t length) {
-    read->imageDataBytes += length;
-    return true;
-  });
+  read->data = data;
+  read->size = size;
   png_set_progressive_read_fn(png, read, onPngInfo, onPngRow, nullptr);
   constexpr size_t kBlock = 64 * 1024;
   for (size_t pos = 0; pos < size; pos += kBlock) {

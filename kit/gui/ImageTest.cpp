@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <functional>
 #include <iterator>
@@ -516,14 +518,48 @@ std::vector<uint8_t> oneBitPng(uint32_t width, uint32_t height, bool noise = fal
   return out;
 }
 
+// `png` (one deflate stream in its image data chunks) with `tail` after its
+// stream, in a chunk of its own before the end chunk or at the end of the
+// last image data chunk, after the stream's last `cut` bytes are taken away.
+std::vector<uint8_t> withBytesAfterTheStream(const std::vector<uint8_t>& png, const std::vector<uint8_t>& tail,
+                                             bool ownChunk, size_t cut = 0) {
+  const auto word = [&](size_t at) {
+    return uint32_t{png[at]} << 24 | uint32_t{png[at + 1]} << 16 | uint32_t{png[at + 2]} << 8 | png[at + 3];
+  };
+  size_t lastImageData = 0;
+  for (size_t at = 8; at + 12 <= png.size(); at += 12 + word(at)) {
+    if (std::memcmp(png.data() + at + 4, "IDAT", 4) == 0) lastImageData = at;
+  }
+  EXPECT_NE(lastImageData, 0u);
+  const size_t chunkEnd = lastImageData + 12 + word(lastImageData);
+  std::vector<uint8_t> data(png.begin() + static_cast<std::ptrdiff_t>(lastImageData + 8),
+                            png.begin() + static_cast<std::ptrdiff_t>(chunkEnd - 4 - cut));
+  if (!ownChunk) data.insert(data.end(), tail.begin(), tail.end());
+  std::vector<uint8_t> out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(lastImageData));
+  const auto putChunk = [&out](const std::vector<uint8_t>& bytes) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(bytes.size() >> shift));
+    const size_t start = out.size();
+    out.insert(out.end(), {'I', 'D', 'A', 'T'});
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    const uLong crc = crc32(0, out.data() + start, static_cast<uInt>(out.size() - start));
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(crc >> shift));
+  };
+  putChunk(data);
+  if (ownChunk) putChunk(tail);
+  out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(chunkEnd), png.end());
+  return out;
+}
+
 // At 1 bit a pixel, deflate packs up to 8,256 pixels into a byte, and each
 // is expanded and gone through whether the picture is read whole or
 // reduced: past a million pixels, a PNG may claim no more pixels than its
-// image data could inflate to bytes. A few kilobytes claiming tens of
+// deflate stream could inflate to bytes. A few kilobytes claiming tens of
 // millions are refused before their pixels, for a small view as for a whole
-// read, image data appended after the end chunk buying them nothing; a
-// blank million-pixel page, and a picture whose data hold its pixels, still
-// decode.
+// read, bytes that are no part of the stream buying them nothing: image data
+// after the end chunk, zeros after the stream's end (in its last image data
+// chunk or one of their own), a second stream, or bytes where the stream's
+// check should be. A blank million-pixel page, and pictures whose streams
+// hold their pixels, with or without zeros after them, still decode.
 TEST(ImageTest, AFewKilobytesOfPngNeverClaimMorePixelsThanTheyCouldInflateTo) {
   // An image data chunk of `length` zeros after the end chunk.
   const auto imageDataAfterTheEnd = [](std::vector<uint8_t> png, uint32_t length) {
@@ -533,13 +569,37 @@ TEST(ImageTest, AFewKilobytesOfPngNeverClaimMorePixelsThanTheyCouldInflateTo) {
     png.resize(png.size() + length + 4, 0);  // the data and a CRC
     return png;
   };
+  constexpr size_t kPadding = 50 * 1024;
+  const std::vector<uint8_t> zeros(kPadding, 0);
+  std::vector<uint8_t> noise(kPadding);
+  uint32_t state = 7;
+  for (uint8_t& byte : noise) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<uint8_t>(state >> 24);
+  }
+  std::vector<uint8_t> secondStream(compressBound(kPadding));
+  uLongf streamSize = secondStream.size();
+  ASSERT_EQ(compress2(secondStream.data(), &streamSize, noise.data(), kPadding, 9), Z_OK);
+  secondStream.resize(streamSize);
   const std::vector<uint8_t> page7071 = oneBitPng(7071, 7071);
+  const std::vector<uint8_t> noise2000 = oneBitPng(2000, 2000, /*noise=*/true);
   const DecodeCase kCases[] = {
       {"7071 x 7071 in a few KB", page7071, false},
       {"7071 x 7071 with 49 KB after its end", imageDataAfterTheEnd(page7071, 49 * 1024), false},
+      {"7071 x 7071 with 50 KB of zeros in a chunk after its stream",
+       withBytesAfterTheStream(page7071, zeros, /*ownChunk=*/true), false},
+      {"7071 x 7071 with 50 KB of zeros after its stream in its chunk",
+       withBytesAfterTheStream(page7071, zeros, /*ownChunk=*/false), false},
+      {"7071 x 7071 with a second stream of 50 KB", withBytesAfterTheStream(page7071, secondStream, true), false},
+      {"7071 x 7071 with 50 KB of zeros for its check", withBytesAfterTheStream(page7071, zeros, false, 4), false},
+      {"7071 x 7071 with 50 KB of noise for its check", withBytesAfterTheStream(page7071, noise, false, 4), false},
       {"16000 x 16000 in a few KB", oneBitPng(16000, 16000), false},
+      {"16000 x 16000 with 300 KB of zeros after its stream",
+       withBytesAfterTheStream(oneBitPng(16000, 16000), std::vector<uint8_t>(300 * 1024), true), false},
       {"a blank million-pixel page", oneBitPng(1024, 1024), true},
-      {"2000 x 2000 of noise", oneBitPng(2000, 2000, /*noise=*/true), true},
+      {"2000 x 2000 of noise", noise2000, true},
+      {"2000 x 2000 of noise with 50 KB of zeros after its stream", withBytesAfterTheStream(noise2000, zeros, true),
+       true},
   };
   for (const DecodeCase& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -547,9 +607,9 @@ TEST(ImageTest, AFewKilobytesOfPngNeverClaimMorePixelsThanTheyCouldInflateTo) {
     for (const int minSide : {0, 120}) {
       SCOPED_TRACE(minSide);
       const std::optional<Bitmap> bitmap = ImageCodec::decodePng(c.bytes, minSide);
-      ASSERT_EQ(bitmap.has_value(), c.decodes);
+      EXPECT_EQ(bitmap.has_value(), c.decodes);
       if (!c.decodes) {
-        EXPECT_LT(c.bytes.size(), size_t{100'000});
+        EXPECT_LT(c.bytes.size(), size_t{400'000});
         EXPECT_EQ(ImageCodec::lastDecodeStatsForTesting().pixelBytes, 0u);
       }
     }
