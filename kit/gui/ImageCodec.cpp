@@ -110,8 +110,8 @@ constexpr uint64_t kMaxSourcePixels = 256'000'000;
 // few hundred bytes of them would cost hundreds of megabytes and seconds.
 constexpr uint64_t kMaxJpegPixelsPerDataByte = 1024;
 constexpr uint64_t kPixelsAnyJpegMayClaim = uint64_t{1} << 20;
-// Deflate packs at most 258 bytes into two bits: a deflate stream cannot
-// inflate to more than this many times its length.
+// Deflate packs at most 258 bytes into two bits: image data cannot inflate
+// to more than this many times their length.
 constexpr uint64_t kMaxDeflateRatio = 1032;
 // A PNG of fewer than 8 bits a pixel packs up to eight pixels into each byte
 // deflate gives, and every pixel is expanded and gone through, read whole or
@@ -250,6 +250,7 @@ struct PngRead {
   int minSide = 0;
   const uint8_t* data = nullptr;  // the whole file
   size_t size = 0;
+  uint64_t imageDataBytes = 0;  // the IDAT chunks' lengths together
   uint32_t reduction = 1;
   uint32_t sourceWidth = 0;
   uint32_t sourceHeight = 0;
@@ -391,19 +392,28 @@ void onPngInfo(png_structp png, png_infop info) {
     if (columns > 0) read->rawBytes += rows * (1 + (columns * bitsPerPixel + 7) / 8);
   }
   // A header over a few bytes of data claims a picture they cannot hold, or
-  // more pixels than they should cost. The bytes that count are the deflate
-  // stream's, read before any pixel memory is taken and no further than the
-  // claim needs: image data after the stream's end or its damage buy nothing.
+  // more pixels than they should cost.
+  if (read->rawBytes > kMaxDeflateRatio * read->imageDataBytes) png_error(png, "data too short");
   const uint64_t pixels = uint64_t{width} * height;
-  const uint64_t claimed = std::max(read->rawBytes, pixels > kPixelsAnyPngMayClaim ? pixels : 0);
-  const uint64_t needed = (claimed + kMaxDeflateRatio - 1) / kMaxDeflateRatio;
-  const PngStreamReach reach =
-      inflatePngData(read->data, read->size, needed, read->rawBytes + kPngDataAllowedPastRows);
-  if (reach.stopped || reach.streamBytes < needed) png_error(png, "too many pixels for its data");
+  if (pixels > kPixelsAnyPngMayClaim && pixels > kMaxDeflateRatio * read->imageDataBytes) {
+    png_error(png, "too many pixels for its data");
+  }
   read->reduction = scaleDenominator(width, height, read->minSide);
   const uint64_t outWidth = (uint64_t{width} + read->reduction - 1) / read->reduction;
   const uint64_t outHeight = (uint64_t{height} + read->reduction - 1) / read->reduction;
   if (!acceptableSize(outWidth, outHeight)) png_error(png, "too large");
+  // Where the pixels claimed outnumber the bytes the rows inflate to (fewer
+  // than 8 bits a pixel), the bytes that count are the deflate stream's:
+  // image data after its end or its damage buy nothing. It is read before
+  // any pixel memory is taken, no further than the claim needs; inflating
+  // it costs a fraction of expanding its pixels. (With 8 bits and more, the
+  // pixels cost what the stream inflates to, which it bounds.)
+  if (pixels > kPixelsAnyPngMayClaim && pixels > read->rawBytes) {
+    const uint64_t needed = (pixels + kMaxDeflateRatio - 1) / kMaxDeflateRatio;
+    const PngStreamReach reach =
+        inflatePngData(read->data, read->size, needed, read->rawBytes + kPngDataAllowedPastRows);
+    if (reach.stopped || reach.streamBytes < needed) png_error(png, "too many pixels for its stream");
+  }
   // Every kind of PNG becomes 8-bit RGBA: palettes and low bit depths
   // expanded, transparency as alpha, 16 bits scaled to 8, grey as RGB.
   png_set_expand(png);
@@ -529,6 +539,10 @@ bool readPng(const uint8_t* data, size_t size, PngRead* read) {
   png_set_chunk_malloc_max(png, kMaxPngChunk);
   read->data = data;
   read->size = size;
+  forEachPngImageData(data, size, [read](const uint8_t*, uint32_t length) {
+    read->imageDataBytes += length;
+    return true;
+  });
   png_set_progressive_read_fn(png, read, onPngInfo, onPngRow, nullptr);
   constexpr size_t kBlock = 64 * 1024;
   for (size_t pos = 0; pos < size; pos += kBlock) {
