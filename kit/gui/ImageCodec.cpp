@@ -402,14 +402,19 @@ void onPngInfo(png_structp png, png_infop info) {
   const uint64_t outWidth = (uint64_t{width} + read->reduction - 1) / read->reduction;
   const uint64_t outHeight = (uint64_t{height} + read->reduction - 1) / read->reduction;
   if (!acceptableSize(outWidth, outHeight)) png_error(png, "too large");
-  // Where the pixels claimed outnumber the bytes the rows inflate to (fewer
-  // than 8 bits a pixel), the bytes that count are the deflate stream's:
-  // image data after its end or its damage buy nothing. It is read before
-  // any pixel memory is taken, no further than the claim needs; inflating
-  // it costs a fraction of expanding its pixels. (With 8 bits and more, the
-  // pixels cost what the stream inflates to, which it bounds.)
-  if (pixels > kPixelsAnyPngMayClaim && pixels > read->rawBytes) {
-    const uint64_t needed = (pixels + kMaxDeflateRatio - 1) / kMaxDeflateRatio;
+  // Past a million pixels, the bytes that count are the deflate stream's:
+  // image data after its end or its damage buy nothing. Pixels of fewer
+  // than 8 bits outnumber the bytes their rows inflate to, and are held to
+  // a byte each; a picture taking more than a million pixels of memory is
+  // held to its rows, so that no stream too short for them takes it. The
+  // stream is read before any pixel memory is taken, no further than the
+  // claim needs (a sliver of a photo's; all of a flat picture's, which
+  // costs less than its decode).
+  uint64_t claimed = 0;
+  if (pixels > kPixelsAnyPngMayClaim && pixels > read->rawBytes) claimed = pixels;
+  if (outWidth * outHeight > kPixelsAnyPngMayClaim) claimed = std::max(claimed, read->rawBytes);
+  if (claimed > 0) {
+    const uint64_t needed = (claimed + kMaxDeflateRatio - 1) / kMaxDeflateRatio;
     const PngStreamReach reach =
         inflatePngData(read->data, read->size, needed, read->rawBytes + kPngDataAllowedPastRows);
     if (reach.stopped || reach.streamBytes < needed) png_error(png, "too many pixels for its stream");

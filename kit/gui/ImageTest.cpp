@@ -474,50 +474,6 @@ TEST(ImageTest, BytesOutsideAJpegsScansBuyItNoPixels) {
   }
 }
 
-// Deflate packs at most 1,032 bytes into one: a header claiming more rows
-// than its image data can hold is refused before its pixels are taken, while
-// data packed as far as deflate goes still give their picture.
-TEST(ImageTest, APngClaimingMoreThanItsDataCanHoldIsRefusedBeforeItsPixels) {
-  const DecodeCase kCases[] = {
-      {"7071 x 7071 over 64 bytes", testing::pngOfZeros(7071, 7071, false, 64), false},
-      {"interlaced 7071 x 7071 over 64 bytes", testing::pngOfZeros(7071, 7071, true, 64), false},
-      {"2000 x 2000 zeros at deflate's best", testing::pngOfZeros(2000, 2000, false, 2000 * (1 + 2000 * 4)), true},
-  };
-  for (const DecodeCase& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ImageCodec::decodePng(c.bytes).has_value(), c.decodes);
-    if (!c.decodes) {
-      EXPECT_LT(c.bytes.size(), size_t{100});
-      EXPECT_EQ(ImageCodec::lastDecodeStatsForTesting().pixelBytes, 0u);
-    }
-  }
-}
-
-// A PNG of 1 bit a pixel made by libpng, `width` x `height` pixels: all
-// black, or noise.
-std::vector<uint8_t> oneBitPng(uint32_t width, uint32_t height, bool noise = false) {
-  std::vector<uint8_t> out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(png, &out, appendBytes, nullptr);
-  png_set_compression_level(png, 9);
-  png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<uint8_t> row((width + 7) / 8);
-  uint32_t state = 1;
-  for (uint32_t y = 0; y < height; ++y) {
-    for (uint8_t& byte : row) {
-      state = state * 1664525u + 1013904223u;
-      byte = noise ? static_cast<uint8_t>(state >> 24) : 0;
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out;
-}
-
 // `png` (one deflate stream in its image data chunks) with `tail` after its
 // stream, in a chunk of its own before the end chunk or at the end of the
 // last image data chunk, after the stream's last `cut` bytes are taken away.
@@ -547,6 +503,54 @@ std::vector<uint8_t> withBytesAfterTheStream(const std::vector<uint8_t>& png, co
   putChunk(data);
   if (ownChunk) putChunk(tail);
   out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(chunkEnd), png.end());
+  return out;
+}
+
+// Deflate packs at most 1,032 bytes into one: a header claiming more rows
+// than its deflate stream can hold is refused before its pixels are taken,
+// zeros after the stream buying it nothing, while data packed as far as
+// deflate goes still give their picture.
+TEST(ImageTest, APngClaimingMoreThanItsDataCanHoldIsRefusedBeforeItsPixels) {
+  const std::vector<uint8_t> over64 = testing::pngOfZeros(7071, 7071, false, 64);
+  const DecodeCase kCases[] = {
+      {"7071 x 7071 over 64 bytes", over64, false},
+      {"interlaced 7071 x 7071 over 64 bytes", testing::pngOfZeros(7071, 7071, true, 64), false},
+      {"7071 x 7071 over 64 bytes and 194 KB of zeros after them",
+       withBytesAfterTheStream(over64, std::vector<uint8_t>(194 * 1024), /*ownChunk=*/true), false},
+      {"2000 x 2000 zeros at deflate's best", testing::pngOfZeros(2000, 2000, false, 2000 * (1 + 2000 * 4)), true},
+  };
+  for (const DecodeCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ImageCodec::decodePng(c.bytes).has_value(), c.decodes);
+    if (!c.decodes) {
+      EXPECT_LT(c.bytes.size(), size_t{200'000});
+      EXPECT_EQ(ImageCodec::lastDecodeStatsForTesting().pixelBytes, 0u);
+    }
+  }
+}
+
+// A PNG of 1 bit a pixel made by libpng, `width` x `height` pixels: all
+// black, or noise.
+std::vector<uint8_t> oneBitPng(uint32_t width, uint32_t height, bool noise = false) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, appendBytes, nullptr);
+  png_set_compression_level(png, 9);
+  png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row((width + 7) / 8);
+  uint32_t state = 1;
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint8_t& byte : row) {
+      state = state * 1664525u + 1013904223u;
+      byte = noise ? static_cast<uint8_t>(state >> 24) : 0;
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
   return out;
 }
 
