@@ -404,15 +404,17 @@ void onPngInfo(png_structp png, png_infop info) {
   if (!acceptableSize(outWidth, outHeight)) png_error(png, "too large");
   // Past a million pixels, the bytes that count are the deflate stream's:
   // image data after its end or its damage buy nothing. Pixels of fewer
-  // than 8 bits outnumber the bytes their rows inflate to, and are held to
-  // a byte each; a picture taking more than a million pixels of memory is
-  // held to its rows, so that no stream too short for them takes it. The
-  // stream is read before any pixel memory is taken, no further than the
-  // claim needs (a sliver of a photo's; all of a flat picture's, which
-  // costs less than its decode).
+  // than 8 bits outnumber the bytes their rows inflate to, and each is held
+  // to a byte. The pixel memory a picture takes (up to its rows' bytes) is
+  // held to the stream too, so that a stream too short for its rows does not
+  // take it. The stream is read before any pixel memory is taken, and no
+  // further than the claim needs: a sliver of a photo's; of a flat
+  // picture's, what inflates to its pixel memory, which its decode fills.
   uint64_t claimed = 0;
   if (pixels > kPixelsAnyPngMayClaim && pixels > read->rawBytes) claimed = pixels;
-  if (outWidth * outHeight > kPixelsAnyPngMayClaim) claimed = std::max(claimed, read->rawBytes);
+  if (outWidth * outHeight > kPixelsAnyPngMayClaim) {
+    claimed = std::max(claimed, std::min(read->rawBytes, outWidth * outHeight * 4));
+  }
   if (claimed > 0) {
     const uint64_t needed = (claimed + kMaxDeflateRatio - 1) / kMaxDeflateRatio;
     const PngStreamReach reach =
