@@ -468,7 +468,9 @@ TEST(ImageTest, BytesOutsideAJpegsScansBuyItNoPixels) {
       for (const int minSide : {0, 120}) {
         SCOPED_TRACE(minSide);
         EXPECT_EQ(ImageCodec::decodeJpeg(bytes, minSide).has_value(), c.decodes);
-        if (!c.decodes) EXPECT_EQ(ImageCodec::lastDecodeStatsForTesting().pixelBytes, 0u);
+        if (!c.decodes) {
+          EXPECT_EQ(ImageCodec::lastDecodeStatsForTesting().pixelBytes, 0u);
+        }
       }
     }
   }
