@@ -14,6 +14,7 @@
 #include "kit/base/Sandbox.h"
 #include "kit/base/Value.h"
 #include "reports/PXAlarmEvidence.h"
+#include "travel/PXHistoryLocInfoManager.h"
 #include "travel/PXMoveEndService.h"
 
 void PXAppLaunch(AppDelegate& delegate) {
@@ -32,6 +33,9 @@ void PXAppLaunch(AppDelegate& delegate) {
   // takes up the alarms an earlier run had not delivered.
   PXAlarmEvidence::sharedInstance();
   PXMoveEndService::adoptSavedRequests();
+  // Made now so that it hears of the next sign-in, when destinations kept
+  // without their person go.
+  PXHistoryLocInfoManager::sharedInstance();
   PXUploadManager::adoptSavedUploads();
   delegate.didFinishLaunchingWithOptions(kit::Value());
   KIT_LOG(kInfo) << "first page: " << delegate.window()->rootViewController()->describe();

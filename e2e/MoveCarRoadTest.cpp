@@ -284,6 +284,54 @@ TEST_F(MoveCarRoadTest, AFailedReplyComesBackInTheSameRequestsConversationAfterA
   EXPECT_EQ(server_.lastRequest(kComments).queryValue("sid"), "R1");
 }
 
+// Unsent words are their writer's. A reply that did not reach the server is
+// kept past its writer's sign-out (signed in elsewhere) and a restart; when
+// the server tells the next person about the same request, its conversation
+// on their screen holds none of those words, and closing it keeps them; the
+// writer finds them again once signed in again.
+TEST_F(MoveCarRoadTest, AnUnsentReplyShowsOnlyToThePersonWhoWroteIt) {
+  Container* c = startWithARunningRequest();
+  ASSERT_TRUE(c && c->statusVC());
+  PXMoveCarCommentView* panel = openConversation(c->statusVC());
+  ASSERT_NE(panel, nullptr);
+  server_.reply(kComment, R"({"error":60010,"message":"回复失败"})");
+  reply(panel, "甲没发出去的话");
+  const auto leave = [&] {
+    PXFastLaunchService::sharedInstance().homeNavi()->navigationStack()->popScreen(false);
+    advance(1s);
+    ASSERT_EQ(homeStackSize(), 1u);
+  };
+  const auto conversation = [&]() -> std::vector<std::string> {
+    Container* opened = openFromHome();
+    if (!opened || !opened->statusVC()) return {"no status page"};
+    PXMoveCarCommentView* shown = openConversation(opened->statusVC());
+    if (!shown) return {"no conversation"};
+    std::vector<std::string> contents;
+    for (const auto& item : shown->dataArray()) contents.push_back(item->content.value_or("?"));
+    return contents;
+  };
+  ASSERT_NO_FATAL_FAILURE(leave());
+  server_.reply("common/smscode", Reply::envelope(0));
+  ASSERT_NO_FATAL_FAILURE(signedInElsewhere(91, "abcTOKEN"));
+  restart();
+  installPosition();
+  launch();
+  ASSERT_EQ(firstPage(), kSignInRoot);
+  server_.reply("v2/user/login", userReply("L2002", "tk-B", "13700000002"));
+  ASSERT_NO_FATAL_FAILURE(signInOnThePage("13700000002", "1234"));
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+  EXPECT_THAT(conversation(), ElementsAre());
+  EXPECT_EQ(server_.lastRequest(kComments).header("uid"), "L2002");
+  ASSERT_NO_FATAL_FAILURE(leave());
+
+  ASSERT_NO_FATAL_FAILURE(signedInElsewhere(92, "tk-B"));
+  server_.reply("v2/user/login", userReply(kUserId, "tk-A2", "13800138000"));
+  ASSERT_NO_FATAL_FAILURE(signInOnThePage("13800138000", "8642"));
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+  EXPECT_THAT(conversation(), ElementsAre("甲没发出去的话"));
+  EXPECT_EQ(server_.requestCount(kComment), 1u);
+}
+
 TEST_F(MoveCarRoadTest, GivingUpShowsTheFormAndALaterThirtyMinuteReportAsksThenFetchesTheState) {
   Container* c = startWithARunningRequest();
   ASSERT_TRUE(c && c->statusVC());

@@ -309,6 +309,89 @@ TEST_F(SafeTravelRoadTest, AWalkEndedBySigningInElsewhereGoesAsTheWalkerAtTheirN
   }
 }
 
+// The destinations a person chose are theirs. After they are signed in
+// elsewhere and a restart, the next person's destination search lists none
+// of them under 搜索历史, and that person's 清除历史 clears only their own;
+// the first person finds theirs again once signed in again.
+TEST_F(SafeTravelRoadTest, DestinationsChosenByOnePersonAreNeitherShownToNorClearedByTheNext) {
+  server_.reply("move/start", Reply::envelope(1, "服务繁忙"));  // no trip runs: the destination is still kept
+  server_.reply("common/smscode", Reply::envelope(0));
+  // On the walk screen: the destination field's search, as it opens.
+  const auto openSearch = [&](PXWalkNightViewController* walk) -> PXEndSearchViewController* {
+    if (!walk || !kit::testing::tap(walk->searchTextField())) return nullptr;
+    settle();
+    return dynamic_cast<PXEndSearchViewController*>(walk->presentedViewController());
+  };
+  // From home, 合肥市 chosen on the walk screen and the start pressed.
+  const auto chooseAndStart = [&] {
+    PXWalkNightViewController* walk = openWalk();
+    ASSERT_NE(walk, nullptr);
+    deliver(fixAt(startPoint));
+    const size_t starts = server_.requestCount("move/start");
+    ASSERT_TRUE(searchAndPick(walk, "合肥"));
+    ASSERT_TRUE(kit::testing::tap(walk->startMoveBtn()));
+    deliver(fixAt(startPoint));
+    ASSERT_TRUE(requestSent("move/start", starts + 1));
+    ASSERT_TRUE(waitForReplies());
+    pass();
+    homeNavigation()->popToRootViewController(false);
+    pass();
+  };
+  const auto historyNames = [](PXEndSearchViewController* search) {
+    std::vector<std::string> names;
+    for (const PXUserBaiduLocInfo& place : search->tipLocInfos()) names.push_back(place.loc_name);
+    return names;
+  };
+
+  seedSignedInUser();
+  launch();
+  for (const kit::MapPlace& city : PXMapPlaces::cityCentres()) {
+    if (city.name == "合肥市") centre = city.point;
+  }
+  ASSERT_TRUE(centre);
+  startPoint = {centre->latitude - 0.013, centre->longitude - 0.013};
+  ASSERT_NO_FATAL_FAILURE(chooseAndStart());
+  ASSERT_NO_FATAL_FAILURE(signedInElsewhere(91, "abcTOKEN"));
+  restart();
+  location_ = &kit::testing::FakeLocationService::install();
+  launch();
+  ASSERT_EQ(firstPage(), kSignInRoot);
+  // A place an earlier version kept names nobody: it goes at the next sign-in.
+  ASSERT_GT(db().executeInsert({{"loc_name", "旧版本的地方"}, {"lat", 31.8}, {"lng", 117.2}}, "app_history_locs"), 0);
+  server_.reply("v2/user/login", userReply("L2002", "tk-B", "13700000002"));
+  ASSERT_NO_FATAL_FAILURE(signInOnThePage("13700000002", "1234"));
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+  EXPECT_EQ(db().count("select count(1) from app_history_locs where user_id is null"), 0);
+
+  PXEndSearchViewController* search = openSearch(openWalk());
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->tip_mode(), PXEndSearchViewController::kHistoryMode);
+  EXPECT_THAT(historyNames(search), ElementsAre());
+  EXPECT_FALSE(search->noneHistoryView()->isHidden());
+  homeNavigation()->popToRootViewController(false);
+  pass();
+
+  // The second person's own destination, listed for them and cleared by them.
+  ASSERT_NO_FATAL_FAILURE(chooseAndStart());
+  search = openSearch(openWalk());
+  ASSERT_NE(search, nullptr);
+  EXPECT_THAT(historyNames(search), ElementsAre("合肥市"));
+  ASSERT_EQ(search->tipContentView()->numberOfRows(0), 2);  // and 清除历史
+  search->didSelectRow(*search->tipContentView(), {0, 1});
+  settle();
+  EXPECT_FALSE(search->noneHistoryView()->isHidden());
+  homeNavigation()->popToRootViewController(false);
+  pass();
+
+  ASSERT_NO_FATAL_FAILURE(signedInElsewhere(92, "tk-B"));
+  server_.reply("v2/user/login", userReply(kUserId, "tk-A2", "13800138000"));
+  ASSERT_NO_FATAL_FAILURE(signInOnThePage("13800138000", "8642"));
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+  search = openSearch(openWalk());
+  ASSERT_NE(search, nullptr);
+  EXPECT_THAT(historyNames(search), ElementsAre("合肥市"));
+}
+
 // The profile's answer moves the sign-in to another account while a walk
 // runs: the walk ends first, told to the server as the walker.
 TEST_F(SafeTravelRoadTest, AProfileAnswerThatMovesTheSignInEndsTheWalkAsTheWalker) {

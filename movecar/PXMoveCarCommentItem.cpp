@@ -7,6 +7,7 @@ constexpr char kContentKey[] = "content";
 constexpr char kTimeKey[] = "time";
 constexpr char kMeKey[] = "me";
 constexpr char kSendStatusKey[] = "send_status";
+constexpr char kWriterKey[] = "writer";
 
 std::optional<std::string> decodeText(const kit::Value& archived, const char* key) {
   const kit::Value* value = archived.find(key);
@@ -44,6 +45,7 @@ kit::Value PXMoveCarCommentItem::encodeWithCoder() const {
   archived.set(kTimeKey, kit::Value(static_cast<int64_t>(time)));
   archived.set(kMeKey, kit::Value(static_cast<int64_t>(me)));
   archived.set(kSendStatusKey, kit::Value(static_cast<int64_t>(static_cast<int32_t>(send_status))));
+  if (writer) archived.set(kWriterKey, kit::Value(*writer));
   return kit::Value(std::move(archived));
 }
 
@@ -56,6 +58,7 @@ PXMoveCarCommentItem PXMoveCarCommentItem::initWithCoder(const kit::Value& archi
   item.me = decodeInt32(archived, kMeKey);
   // Stored as a signed 32-bit number, read back the same way.
   item.send_status = static_cast<uint64_t>(static_cast<int64_t>(decodeInt32(archived, kSendStatusKey)));
+  item.writer = decodeText(archived, kWriterKey);
   return item;
 }
 
@@ -70,5 +73,5 @@ std::vector<PXMoveCarCommentItem> PXMoveCarCommentItem::itemsWithArchivedArray(c
 
 bool PXMoveCarCommentItem::operator==(const PXMoveCarCommentItem& other) const {
   return time == other.time && time_hr == other.time_hr && content == other.content && me == other.me &&
-         send_status == other.send_status;
+         send_status == other.send_status && writer == other.writer;
 }

@@ -71,6 +71,7 @@ TEST(PXMoveCarCommentItemTest, ArchivedEntriesComeBackFromTheSettingsStore) {
   sending.content = "在路上吗";
   sending.me = 1;
   sending.send_status = PXMoveCarCommentItem::kSending;
+  sending.writer = "L1001";
   PXMoveCarCommentItem failed = sending;
   failed.content = std::nullopt;
   failed.send_status = PXMoveCarCommentItem::kFailed;

@@ -39,6 +39,13 @@ kit::Image ringImage() {
   return context.image();
 }
 
+// The person signed in, when one is.
+std::optional<std::string> signedInPerson() {
+  std::optional<std::string> user = PXLiteStorage::sharedInstance().user_id();
+  if (PXLiteStorage::isEmptyText(user)) return std::nullopt;
+  return user;
+}
+
 // Replies whose panel went before their answer came, so that a panel opened
 // again for the same move-car request shows them as still being sent (not as
 // failed, to be sent twice) and hears their answer. Their requests are with
@@ -83,7 +90,7 @@ class RepliesOnTheirWay {
   }
 
   static bool isSameReply(const PXMoveCarCommentItem& a, const PXMoveCarCommentItem& b) {
-    return a.time == b.time && a.content == b.content && a.me == b.me;
+    return a.time == b.time && a.content == b.content && a.me == b.me && a.writer == b.writer;
   }
 
  private:
@@ -101,7 +108,7 @@ class RepliesOnTheirWay {
 
 // Takes a reply that has reached the server out of those stored as unsent
 // for `sid`, so that it is not offered again. A reply is known by its time,
-// text and side; its state may have changed since it was stored.
+// text, side and writer; its state may have changed since it was stored.
 void forgetStoredReply(const std::string& sid, const PXMoveCarCommentItem& sent) {
   PXLiteStorage& store = PXLiteStorage::sharedInstance();
   const std::optional<kit::Value> stored = store.getMoveCarCommentFailedData(sid);
@@ -148,7 +155,8 @@ PXMoveCarCommentView::PXMoveCarCommentView(const kit::Rect& frame, int64_t sex, 
       commentPersonSex_(sex),
       sid_(std::move(sid)),
       moveCarStatus_(moveCarStatus),
-      avatarString_(std::move(avatarString)) {
+      avatarString_(std::move(avatarString)),
+      reader_(signedInPerson()) {
   kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
   // Safe: the tokens are members; destroying them ends the observations.
   auto onShow = [this](const kit::Notification& n) { keyboardWillShow(n); };
@@ -167,6 +175,9 @@ PXMoveCarCommentView::PXMoveCarCommentView(const kit::Rect& frame, int64_t sex, 
   if (std::optional<kit::Value> stored = PXLiteStorage::sharedInstance().getMoveCarCommentFailedData(sid_)) {
     const RepliesOnTheirWay& onTheirWay = RepliesOnTheirWay::sharedInstance();
     for (Item& item : Item::itemsWithArchivedArray(*stored)) {
+      // Unsent words are their writer's alone; those kept by a version that
+      // did not record the writer are nobody's.
+      if (!reader_ || item.writer != reader_) continue;
       // A reply a panel before this one sent and whose answer has not come
       // is shown being sent, and follows its answer.
       if (std::shared_ptr<Item> sending = onTheirWay.find(sid_, item, sendFailedArray_)) {
@@ -467,6 +478,7 @@ void PXMoveCarCommentView::sendCommentData() {
   item->time = static_cast<int32_t>(now.wholeSecondsSince1970());
   item->time_hr = qk_stringWithFormat(now, "HH:mm");
   item->me = 1;
+  item->writer = signedInPerson();
   item->send_status = Item::kSending;
   currentSendComment_ = item;
   writtenOrder_[item.get()] = ++lastWrittenOrder_;
@@ -563,6 +575,15 @@ void PXMoveCarCommentView::saveFailedCommentWhenDisappear() {
   std::stable_sort(unsent.begin(), unsent.end(),
                    [this](const auto& a, const auto& b) { return writtenOrder(a.get()) < writtenOrder(b.get()); });
   kit::Value::Array archived;
+  // Another person's unsent replies to this request are not this panel's to
+  // drop: they stay as they were kept.
+  if (const std::optional<kit::Value> stored = PXLiteStorage::sharedInstance().getMoveCarCommentFailedData(sid_);
+      stored && stored->isArray()) {
+    for (const kit::Value& entry : stored->asArray()) {
+      const Item kept = Item::initWithCoder(entry);
+      if (!PXLiteStorage::isEmptyText(kept.writer) && kept.writer != reader_) archived.push_back(entry);
+    }
+  }
   for (const std::shared_ptr<Item>& item : unsent) archived.push_back(item->encodeWithCoder());
   PXLiteStorage::sharedInstance().setMoveCarCommentFailedData(std::move(archived), sid_);
 }

@@ -42,8 +42,10 @@ class PXProgressOverlay;
 // its own request, so replies sent in quick succession all go out and each is
 // marked sent or failed by its own answer. A failed reply is sent again after
 // a confirmation; the failed ones, and any still being sent, are kept in the
-// settings store for this request when the owner says the screen goes away,
-// and come back as failed the next time a panel opens for the request. A
+// settings store for this request, each with its writer, when the owner says
+// the screen goes away, and come back as failed the next time a panel opens
+// for the request while their writer is signed in (never for anyone else,
+// whose own unsent replies stay kept beside them). A
 // reply still being sent when the panel goes is not cancelled: it is taken
 // out of the store again once the server has it, and a panel opened for the
 // request before that shows it as being sent until its answer comes.
@@ -186,6 +188,8 @@ class PXMoveCarCommentView : public kit::View,
   std::string sid_;
   std::optional<int64_t> moveCarStatus_;
   std::string avatarString_;
+  // The person signed in when the panel opened: only their unsent replies show.
+  std::optional<std::string> reader_;
   std::vector<std::shared_ptr<Item>> dataArray_;
   std::vector<std::shared_ptr<Item>> sendFailedArray_;
   std::shared_ptr<Item> currentSendComment_;

@@ -64,6 +64,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Item = PXMoveCarCommentItem;
+using ::testing::ElementsAre;
 
 constexpr char kComments[] = "car/shift/comments";
 constexpr char kComment[] = "car/shift/comment";
@@ -81,6 +82,7 @@ std::string entry(const std::string& content, int me) {
 class PXMoveCarCommentViewTest : public PXScreenTest {
  protected:
   PXMoveCarCommentViewTest() {
+    PXLiteStorage::sharedInstance().setUser_id("L1001");
     server().reply(kComments, answer(1));
     server().reply(kComment, kSent);
     host_ = push(std::make_unique<PXCommentHostScreen>());
@@ -430,6 +432,60 @@ TEST_F(PXMoveCarCommentViewTest, StoredRepliesComeBackAsFailedAfterTheServersOne
   EXPECT_EQ(PXLiteStorage::sharedInstance().getMoveCarLastSid(), "s2");
 }
 
+// Unsent words are their writer's: a panel for the same request opened while
+// someone else is signed in shows none of them (nor any an older version kept
+// without its writer), and keeps them when it stores its own.
+TEST_F(PXMoveCarCommentViewTest, UnsentRepliesShowOnlyToThePersonWhoWroteThem) {
+  server().reply(kComment, kRefused);
+  const auto close = [&](PXMoveCarCommentView* panel) {
+    panel->saveFailedCommentWhenDisappear();
+    panel->cancleObserver();
+    panel->removeFromSuperview();
+    host_->panel = nullptr;
+  };
+  const auto unsent = [](PXMoveCarCommentView* panel) {
+    std::vector<std::string> texts;
+    for (const auto& item : panel->dataArray()) {
+      if (item->send_status != Item::kSent) texts.push_back(item->content.value_or("?"));
+    }
+    return texts;
+  };
+  Item older;
+  older.content = "旧版本的话";
+  older.me = 1;
+  PXLiteStorage::sharedInstance().setMoveCarCommentFailedData(kit::Value::Array{older.encodeWithCoder()}, "s1");
+  PXMoveCarCommentView* panel = openPanel();
+  EXPECT_TRUE(panel->sendFailedArray().empty());
+  reply(panel, "甲的话");
+  waitForSends(panel);
+  close(panel);
+
+  struct Case {
+    std::optional<std::string> signedIn;
+    std::vector<std::string> shown;
+    const char* writes;  // null: writes nothing
+  };
+  const Case cases[] = {
+      {"L2002", {}, "乙的话"},
+      {std::nullopt, {}, nullptr},
+      {"L1001", {"甲的话"}, nullptr},
+      {"L2002", {"乙的话"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signedIn.value_or("nobody"));
+    PXLiteStorage::sharedInstance().setUser_id(c.signedIn);
+    panel = openPanel();
+    EXPECT_EQ(unsent(panel), c.shown);
+    EXPECT_EQ(panel->sendFailedArray().size(), c.shown.size());
+    if (c.writes) {
+      reply(panel, c.writes);
+      waitForSends(panel);
+    }
+    close(panel);
+  }
+  EXPECT_THAT(sentTexts(), ElementsAre("甲的话", "乙的话"));
+}
+
 TEST_F(PXMoveCarCommentViewTest, RepliesStillOnTheirWayShowAsSendingInAConversationReopenedBeforeTheirAnswer) {
   // The server takes "一" and refuses "二", once they are let through.
   server().replyBy(kComment, [](const PXFakeAppServer::Request& r) {
@@ -574,6 +630,7 @@ TEST_F(PXMoveCarCommentViewTest, RowsAreLaidOutBySideAndState) {
         Item failed;
         failed.content = "刚才没发出去";
         failed.me = 1;
+        failed.writer = "L1001";
         return failed.encodeWithCoder();
       }()},
       "s1");
@@ -667,6 +724,8 @@ class PXMoveCarCommentViewRestartTest : public PXRequestTest {
 TEST_F(PXMoveCarCommentViewRestartTest, StoredRepliesSurviveARestart) {
   server().reply(kComment, kRefused);
   server().reply(kComments, answer(1, entry("你好", 0)));
+  PXLiteStorage::sharedInstance().setUser_id("L1001");
+  PXLiteStorage::sharedInstance().synchronize();
   {
     PXMoveCarCommentView panel(kit::Screen::main().bounds(), 1, "s1", 3, "");
     panel.commentTextField()->setText("没发出去");

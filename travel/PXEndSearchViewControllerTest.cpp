@@ -66,6 +66,7 @@ class PXEndSearchViewControllerTest : public PXScreenTest {
   PXEndSearchViewControllerTest() {
     PXDBManager::sharedInstance().setupDatabase();
     PXLiteStorage::sharedInstance().setCity_name("合肥市");
+    PXLiteStorage::sharedInstance().setUser_id("L1001");
   }
 
   PXEndSearchViewController* present(const std::string& text = "") {

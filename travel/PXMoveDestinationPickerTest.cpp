@@ -145,6 +145,7 @@ TEST_F(PXMoveDestinationPickerTest, NearestPointOfInterestUnderAHundredMetresNam
 }
 
 TEST_F(PXMoveDestinationPickerTest, FixesWithinSixSecondsAreIgnoredUntilTheStartIsPressed) {
+  PXLiteStorage::sharedInstance().setUser_id("L1001");  // the history keeps the person's places
   TestTripScreen* screen = open();
   fixAndGeocode(screen);
   const double first = screen->lastUploadTime();

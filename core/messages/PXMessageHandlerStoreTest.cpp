@@ -167,7 +167,7 @@ TEST(PXIdentityRecordUpgradeTest, AnOlderStoresRecordsAreReadByNobodyAndGoAtTheN
   PXDBManager& db = PXDBManager::sharedInstance();
   db.setupDatabase();
   PXMessageHandler& handler = PXMessageHandler::sharedInstance();
-  EXPECT_EQ(db.latestDatabaseVersion(), 2);
+  EXPECT_EQ(db.latestDatabaseVersion(), 3);
   EXPECT_EQ(db.count("select count(1) from app_messages where msg_id=9"), 1);
   EXPECT_FALSE(handler.queryVerifyRecordWithSid("S-A"));
   EXPECT_EQ(db.count("select count(1) from app_identity_result"), 1);
@@ -187,7 +187,7 @@ TEST(PXIdentityRecordUpgradeTest, AnOlderStoresRecordsAreReadByNobodyAndGoAtTheN
   // The next start finds the store as it was left.
   env.restartContext();
   PXDBManager::sharedInstance().setupDatabase();
-  EXPECT_EQ(PXDBManager::sharedInstance().latestDatabaseVersion(), 2);
+  EXPECT_EQ(PXDBManager::sharedInstance().latestDatabaseVersion(), 3);
   EXPECT_EQ(PXMessageHandler::sharedInstance().queryVerifyRecordWithSid("S-B")->name, "李雷");
 }
 
