@@ -76,6 +76,8 @@ PXAlarmEvidence::PXAlarmEvidence() {
         const std::optional<std::string> uid = PXLiteStorage::sharedInstance().user_id();
         if (uid && !uid->empty()) {
           lastSignedIn_ = uid;
+          // What another person records next is no evidence of this alarm.
+          if (alarmRaiser_ && alarmRaiser_->uid != uid) alarmRaiser_.reset();
         } else if (!std::exchange(signInLost_, false)) {
           // Signed out by choice: the phone may pass to anyone now.
           lastSignedIn_.reset();

@@ -292,7 +292,8 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   std::string segmentPath_;  // the last segment's recording
   std::vector<Upload> uploads_;
   std::optional<int32_t> alarmTrip_;
-  // Who raised the last alarm, as they were signed in then.
+  // Who raised the last alarm, as they were signed in then (forgotten when
+  // another person signs in).
   std::optional<PXGenericRequest::Identity> alarmRaiser_;
   // The last person signed in during this run (none before the first, nor
   // after a sign-out by choice), and whether the sign-in ending now was lost.
