@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/PXNotification.h"
 #include "core/kit/QKDateFormatter.h"
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXFastServiceRequest.h"
@@ -66,13 +67,29 @@ PXAlarmEvidence::PXAlarmEvidence() {
   refusedObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
       PXUploadManager::kFileRefusedNotification,
       [](const kit::Notification& n) { keepRefusedSegment(n.userInfo["file"].stringValue()); });
+  lastSignedIn_ = PXLiteStorage::sharedInstance().user_id();
+  // Safe: the tokens are members; destroying this owner ends the observations.
+  signInLossObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
+      PXNotification::kSignInWillEnd, [this](const kit::Notification&) { signInLost_ = true; });
+  signInObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
+      PXNotification::kSignedInPersonChange, [this](const kit::Notification&) {
+        const std::optional<std::string> uid = PXLiteStorage::sharedInstance().user_id();
+        if (uid && !uid->empty()) {
+          lastSignedIn_ = uid;
+          // What another person records next is no evidence of this alarm.
+          if (alarmRaiser_ && alarmRaiser_->uid != uid) alarmRaiser_.reset();
+        } else if (!std::exchange(signInLost_, false)) {
+          // Signed out by choice: the phone may pass to anyone now.
+          lastSignedIn_.reset();
+        }
+      });
   adoptSavedAlarms();
 }
 
 // What is still in flight is cancelled with the context: the process ends.
 PXAlarmEvidence::~PXAlarmEvidence() = default;
 
-void PXAlarmEvidence::sendAlarmRequest(const std::string& content) { sendKeptAlarm(keepAlarmRequest(content)); }
+void PXAlarmEvidence::sendAlarmRequest(const std::string& content) { sendKeptAlarm(keepAlarmRequest(content).key); }
 
 void PXAlarmEvidence::owe(kit::MessageComposeViewController& composer, const std::string& content) {
   // The key of this composition's alarm, from the press of "发送" on.
@@ -82,9 +99,11 @@ void PXAlarmEvidence::owe(kit::MessageComposeViewController& composer, const std
   composer.onSendPressed = [weak = weakFactory_.weakPtr(), content, key] {
     PXAlarmEvidence* self = weak.get();
     if (!self) return;
-    *key = self->keepAlarmRequest(content);
+    const KeptAlarm kept = self->keepAlarmRequest(content);
+    *key = kept.key;
     ComposedAlarm& alarm = self->composed_.emplace_back();
     alarm.key = *key;
+    alarm.notices = kept.notices;
     // Safe: the timer belongs to this owner's list, which it leaves only
     // when the composer tells or the bound passes.
     alarm.bound.start(kLongestComposerWait, [self, key = *key] { self->composerTold(key); });
@@ -100,14 +119,17 @@ void PXAlarmEvidence::composerTold(uint64_t key) {
                          [key](const ComposedAlarm& alarm) { return alarm.key == key; });
   if (it == composed_.end()) return;
   const bool retryOwed = it->retryOwed;
+  const std::shared_ptr<AlarmNotices> notices = it->notices;
   composed_.erase(it);
   // In turn after the screen's own notice of the message.
-  if (retryOwed && PXOwedRequests::sharedInstance().isPending(key) && !isOnlyInMemory(key)) {
+  if (retryOwed && PXOwedRequests::sharedInstance().isPending(key) && !isOnlyInMemory(key) &&
+      raiserIsHere(notices->raiser)) {
+    notices->owesArrival = true;
     PXFastServiceAlertView::sharedInstance().showInTurn(kNotDeliveredText);
   }
 }
 
-void PXAlarmEvidence::alarmNotDelivered(uint64_t key) {
+void PXAlarmEvidence::alarmNotDelivered(uint64_t key, AlarmNotices& notices) {
   // An alarm only in memory is told of as such: that notice says it has not
   // arrived, and a lesser one must not take its place.
   if (!isOnlyInMemory(key)) {
@@ -116,7 +138,8 @@ void PXAlarmEvidence::alarmNotDelivered(uint64_t key) {
     // What became of the text message is told first: the person may have to call.
     if (it != composed_.end()) {
       it->retryOwed = true;
-    } else {
+    } else if (raiserIsHere(notices.raiser)) {
+      notices.owesArrival = true;
       tellSoon(kNotDeliveredText);
     }
   }
@@ -194,7 +217,7 @@ void PXAlarmEvidence::endWaitOver() {
   if (std::function<void()> proceed = std::exchange(proceedToEnd_, nullptr)) kit::MainQueue::post(std::move(proceed));
 }
 
-uint64_t PXAlarmEvidence::keepAlarmRequest(const std::string& content) {
+PXAlarmEvidence::KeptAlarm PXAlarmEvidence::keepAlarmRequest(const std::string& content) {
   PXMoveContext& context = PXMoveContext::sharedInstance();
   const int32_t moveId = context.move_id() >= 1 ? context.move_id() : 0;
   // The evidence recorded for this alarm goes to this trip, though it ends meanwhile.
@@ -209,10 +232,16 @@ uint64_t PXAlarmEvidence::keepAlarmRequest(const std::string& content) {
                                                                {kAlarmIdParam, newAlarmId()},
                                                                {kRaiseTimeParam, kit::Time::now().wholeSecondsSince1970()}});
   request->setMethod(PXGenericRequest::kPost);
+  // The alarm and its evidence are the person's who pressed 发送.
+  request->captureIdentity();
+  alarmRaiser_ = request->identity();
+  auto notices = std::make_shared<AlarmNotices>();
+  notices->raiser = alarmRaiser_->uid;
   // The handlers learn their alarm's key once it is kept.
   auto key = std::make_shared<uint64_t>(0);
-  *key = PXOwedRequests::sharedInstance().keep(std::move(request), kRetryLevel, alarmHandlers(weakFactory_.weakPtr(), key));
-  return *key;
+  *key = PXOwedRequests::sharedInstance().keep(std::move(request), kRetryLevel,
+                                               alarmHandlers(weakFactory_.weakPtr(), key, notices));
+  return {*key, notices};
 }
 
 std::string PXAlarmEvidence::newAlarmId() {
@@ -224,25 +253,32 @@ std::string PXAlarmEvidence::newAlarmId() {
 }
 
 PXOwedRequests::Handlers PXAlarmEvidence::alarmHandlers(const kit::WeakPtr<PXAlarmEvidence>& owner,
-                                                       std::shared_ptr<const uint64_t> key) {
+                                                       std::shared_ptr<const uint64_t> key,
+                                                       std::shared_ptr<AlarmNotices> notices) {
   PXOwedRequests::Handlers handlers;
-  handlers.onRetrying = [weak = owner, key](int, const std::string&) {
-    if (PXAlarmEvidence* self = weak.get()) {
-      self->alarmNotDelivered(*key);
-    } else {
-      tellSoon(kNotDeliveredText);
-    }
+  handlers.onRetrying = [weak = owner, key, notices](int, const std::string&) {
+    if (PXAlarmEvidence* self = weak.get()) self->alarmNotDelivered(*key, *notices);
   };
-  handlers.onEnded = [weak = owner](const PXResult&, int errNo, const std::string& message) {
+  handlers.onEnded = [weak = owner, notices](const PXResult&, int errNo, const std::string& message) {
     if (weak) weak->alarmChanged();
-    if (errNo == 0) return;
+    if (!raiserIsHere(weak, notices->raiser)) return;
+    if (errNo == 0) {
+      if (notices->owesArrival) tellSoon(kDeliveredText);
+      return;
+    }
     showRefusal(errNo == PXGenericRequest::kUnreadableReply ? std::string() : message);
   };
   // The person must call now, and know the alarm is not lost: an alert that
-  // stays until answered, as a refusal's.
-  handlers.onKeptForSignIn = [](int, const std::string&) {
-    PXMaskAlertView::showWithTitle("", kKeptForSignInText, kRefusedAlertButton);
+  // stays until answered, as a refusal's. Anyone else learns nothing of it.
+  handlers.onKeptForSignIn = [weak = owner, notices](int, const std::string&) {
+    notices->owesArrival = true;
+    if (raiserIsHere(weak, notices->raiser)) {
+      PXMaskAlertView::showWithTitle("", kKeptForSignInText, kRefusedAlertButton);
+    }
   };
+  // However it came to go late (a later run, its raiser's sign-in again, a
+  // server down for minutes), nobody may take an old alarm for a new one.
+  handlers.amend = [weak = owner, notices](PXGenericRequest& alarm) { markWhenLate(alarm, weak, *notices); };
   handlers.onStoredChanged = [weak = owner](bool) {
     if (weak) weak->alarmChanged();
   };
@@ -297,26 +333,50 @@ void PXAlarmEvidence::tellSoon(const std::string& text) {
   kit::MainQueue::postDelayed(kit::seconds(wait), [text] { PXFastServiceAlertView::show(text); });
 }
 
+void PXAlarmEvidence::markWhenLate(PXGenericRequest& alarm, const kit::WeakPtr<PXAlarmEvidence>& owner,
+                                   AlarmNotices& notices) {
+  const std::optional<double> raisedAt = raiseTimeOf(alarm);
+  // One whose time is unknown cannot be called late.
+  if (!raisedAt || kit::Time::now().secondsSince1970() - *raisedAt <= kLateAfter) return;
+  // The server reads it in the request; the raiser is told, once, when they
+  // are the one at the phone (else at a later attempt, when they are).
+  PXParams params = alarm.params().value_or(PXParams{});
+  params.set(kLateParam, 1);
+  alarm.setParams(std::move(params));
+  if (notices.toldLate || !raiserIsHere(owner, notices.raiser)) return;
+  notices.toldLate = true;
+  notices.owesArrival = true;
+  tellSoon(lateText(*raisedAt));
+}
+
+bool PXAlarmEvidence::raiserIsHere(const std::optional<std::string>& raiser) const {
+  const std::optional<std::string> uid = PXLiteStorage::sharedInstance().user_id();
+  const bool signedIn = uid && !uid->empty();
+  // An alarm raised by nobody signed in concerns nobody's sign-in.
+  if (!raiser || raiser->empty()) return !signedIn;
+  if (signedIn) return uid == raiser;
+  // Nobody signed in: the phone is still in the hands of the person whose
+  // sign-in this run lost last (replaced elsewhere, refused), not one who
+  // signed out; after a start without one, in nobody's known.
+  return lastSignedIn_ == raiser;
+}
+
+bool PXAlarmEvidence::raiserIsHere(const kit::WeakPtr<PXAlarmEvidence>& owner,
+                                   const std::optional<std::string>& raiser) {
+  const PXAlarmEvidence* self = owner.get();
+  return self && self->raiserIsHere(raiser);
+}
+
 void PXAlarmEvidence::adoptSavedAlarms() {
   // Alarms an earlier run had not delivered are sent again in this run, as
-  // long as delivery stays open, like new ones.
+  // long as delivery stays open, like new ones, as the person who raised them.
   PXOwedRequests::sharedInstance().adopt(
       kRetryLevel, [](const PXGenericRequest& request) { return request.url() == kAlarmPath; },
       [weak = weakFactory_.weakPtr()](const PXGenericRequest& request) {
+        auto notices = std::make_shared<AlarmNotices>();
+        if (request.identity()) notices->raiser = request.identity()->uid;
         // Taken up: stored, and no composer of this run.
-        PXOwedRequests::Handlers handlers = alarmHandlers(weak, std::make_shared<const uint64_t>(0));
-        const std::optional<double> raisedAt = raiseTimeOf(request);
-        // One whose time is unknown cannot be called late.
-        if (!raisedAt || kit::Time::now().secondsSince1970() - *raisedAt <= kLateAfter) return handlers;
-        // Nobody may take an old alarm for a new one: the person is told,
-        // and the server reads it in the request.
-        handlers.amend = [raisedAt = *raisedAt](PXGenericRequest& alarm) {
-          PXParams params = alarm.params().value_or(PXParams{});
-          params.set(kLateParam, 1);
-          alarm.setParams(std::move(params));
-          tellSoon(lateText(raisedAt));
-        };
-        return handlers;
+        return alarmHandlers(weak, std::make_shared<const uint64_t>(0), std::move(notices));
       });
 }
 
@@ -376,7 +436,7 @@ bool PXAlarmEvidence::startSegment(kit::WeakPtr<PXAlarmEvidenceDelegate> delegat
   // Every segment of an alarm's recording belongs to the trip the alarm was
   // raised in, though the trip ends while it records.
   const int32_t moveId = alarmTrip_.value_or(std::max(PXMoveContext::sharedInstance().move_id(), 0));
-  segments_.push_back({PXAudioRecord::amrPathForRecordPath(path), std::move(delegate), moveId});
+  segments_.push_back({PXAudioRecord::amrPathForRecordPath(path), std::move(delegate), moveId, alarmRaiser_});
   return true;
 }
 
@@ -421,14 +481,25 @@ void PXAlarmEvidence::audioRecordFinished(const std::string& amrPath, float reco
   // The screen may start the next segment from here, before this one is uploaded.
   if (PXAlarmEvidenceDelegate* delegate = segment.delegate.get())
     report = delegate->alarmEvidenceSegmentFinished();
-  upload(amrPath, recordLength, segment.moveId, segment.delegate, report);
+  upload(amrPath, recordLength, segment.moveId, segment.raiser, segment.delegate, report);
 }
 
 void PXAlarmEvidence::upload(const std::string& amrPath, float recordLength, int32_t moveId,
+                             const std::optional<PXGenericRequest::Identity>& raiser,
                              kit::WeakPtr<PXAlarmEvidenceDelegate> delegate,
                              PXAlarmEvidenceDelegate::UploadReport report) {
   uploads_.push_back({std::make_unique<PXUploadManager>(), amrPath, std::move(delegate), report});
   PXUploadManager* manager = uploads_.back().manager.get();
+  // The evidence is its alarm's raiser's, whoever is signed in now (perhaps
+  // nobody: their sign-in was lost while it recorded): with their token of
+  // now when they are signed in, else the one they raised it with, which a
+  // refusal keeps for their next sign-in.
+  if (raiser) {
+    PXGenericRequest::Identity maker = *raiser;
+    PXLiteStorage& settings = PXLiteStorage::sharedInstance();
+    if (maker.uid && settings.user_id() == maker.uid) maker.token = settings.token();
+    manager->maker = maker;
+  }
   // Nothing else keeps a segment: it goes once the server has it; one the
   // server refused is kept (kFileRefusedNotification).
   manager->removesFileWhenAccepted = true;

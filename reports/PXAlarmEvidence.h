@@ -63,6 +63,15 @@ class PXAlarmEvidenceDelegate {
 // - The screen that started a segment hears its level, its end and, when it
 //   asks, its upload's outcome, through a weak pointer: a screen that has gone
 //   hears nothing, and its segments are uploaded all the same.
+// - What is said of an alarm (not arrived yet, refused, kept for a sign-in,
+//   late, arrived) is said only to its raiser: while they are signed in, or,
+//   with nobody signed in, when theirs was the last sign-in of this run and
+//   it was lost rather than ended by choice (the phone is still in their
+//   hands). Another person signed in, or nobody since a start or a
+//   sign-out, hears nothing of it, and no alarm is ever sent as them.
+// - Its evidence is its raiser's from "发送" on: every segment recorded for it
+//   goes as them (their token when it is handed over, else the one they
+//   raised it with), kept for their next sign-in when theirs has been lost.
 // Main thread only.
 //
 //   PXAlarmEvidence& evidence = PXAlarmEvidence::sharedInstance();
@@ -79,11 +88,16 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // kept, it goes as soon as they sign in again on this phone.
   static constexpr char kKeptForSignInText[] =
       "登录已失效，报警信息暂未送达，请直接拨打报警电话。重新登录后，报警信息将自动补发";
-  // Taken up by a later run this long after it was raised, an alarm is late:
-  // the person is told (the raise time's "HH:mm", or "M月d日HH:mm" on another
-  // day, before this text) and it goes with kLateParam.
+  // Going this long after it was raised (taken up by a later run, sent at
+  // its raiser's next sign-in, or still being sent again), an alarm is late:
+  // its raiser is told once (the raise time's "HH:mm", or "M月d日HH:mm" on
+  // another day, before this text) and every attempt from then on carries
+  // kLateParam.
   static constexpr double kLateAfter = 300;
   static constexpr char kLateText[] = "发起的报警未送达，正在重新发送";
+  // An alarm kept for its raiser's next sign-in, or one they were told had
+  // not arrived, has reached the server.
+  static constexpr char kDeliveredText[] = "报警信息已送达";
   // Fields the server may ignore: when the alarm was raised (whole seconds
   // since 1970, the same in every attempt) and, on one sent late, 1.
   static constexpr char kRaiseTimeParam[] = "alarm_time";
@@ -199,6 +213,19 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
     std::string amrPath;
     kit::WeakPtr<PXAlarmEvidenceDelegate> delegate;
     int32_t moveId = 0;  // the trip it was recorded in (0: none)
+    // Who raised the alarm it is evidence of (unset: no alarm yet).
+    std::optional<PXGenericRequest::Identity> raiser;
+  };
+  // What an alarm's raiser has been told of it; shared by its handlers.
+  struct AlarmNotices {
+    std::optional<std::string> raiser;  // uid
+    bool toldLate = false;
+    // Kept for a sign-in, or told it had not arrived: its arrival is told.
+    bool owesArrival = false;
+  };
+  struct KeptAlarm {
+    uint64_t key = 0;
+    std::shared_ptr<AlarmNotices> notices;
   };
   struct Upload {
     std::unique_ptr<PXUploadManager> manager;
@@ -210,6 +237,7 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // The recorder records into `path` now.
   static bool recordsInto(const std::string& path);
   void upload(const std::string& amrPath, float recordLength, int32_t moveId,
+              const std::optional<PXGenericRequest::Identity>& raiser,
               kit::WeakPtr<PXAlarmEvidenceDelegate> delegate,
               PXAlarmEvidenceDelegate::UploadReport report);
   void uploadFinished(PXUploadManager* manager, bool succeeded);
@@ -227,19 +255,27 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // Shows the refusal of the alarm as an alert that stays until answered.
   static void showRefusal(const std::string& words);
   static std::string newAlarmId();
-  // Stores the alarm request without sending it; its key.
-  uint64_t keepAlarmRequest(const std::string& content);
+  // Stores the alarm request without sending it, as the person signed in.
+  KeptAlarm keepAlarmRequest(const std::string& content);
   // Sends the alarm of `key` at once; one its record could not hold is
   // told of while it lives only in memory.
   void sendKeptAlarm(uint64_t key);
   // `key`: the alarm's key once kept (0 for one taken up).
   static PXOwedRequests::Handlers alarmHandlers(const kit::WeakPtr<PXAlarmEvidence>& owner,
-                                                std::shared_ptr<const uint64_t> key);
+                                                std::shared_ptr<const uint64_t> key,
+                                                std::shared_ptr<AlarmNotices> notices);
+  // Whether the person at the phone is the one who raised an alarm as `raiser`.
+  bool raiserIsHere(const std::optional<std::string>& raiser) const;
+  static bool raiserIsHere(const kit::WeakPtr<PXAlarmEvidence>& owner, const std::optional<std::string>& raiser);
+  // Marks `alarm` late when it goes kLateAfter after it was raised, and
+  // tells its raiser once.
+  static void markWhenLate(PXGenericRequest& alarm, const kit::WeakPtr<PXAlarmEvidence>& owner,
+                           AlarmNotices& notices);
   // The composer of the alarm of `key` told how its message ended, or the
   // bound passed: a notice the alarm owes follows in turn.
   void composerTold(uint64_t key);
   // The first attempt of the alarm of `key` left delivery open.
-  void alarmNotDelivered(uint64_t key);
+  void alarmNotDelivered(uint64_t key, AlarmNotices& notices);
   bool isOnlyInMemory(uint64_t key) const;
   // An alarm was stored, answered or given a retry: the notice and an
   // orderly end that waits follow.
@@ -256,11 +292,19 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   std::string segmentPath_;  // the last segment's recording
   std::vector<Upload> uploads_;
   std::optional<int32_t> alarmTrip_;
+  // Who raised the last alarm, as they were signed in then (forgotten when
+  // another person signs in).
+  std::optional<PXGenericRequest::Identity> alarmRaiser_;
+  // The last person signed in during this run (none before the first, nor
+  // after a sign-out by choice), and whether the sign-in ending now was lost.
+  std::optional<std::string> lastSignedIn_;
+  bool signInLost_ = false;
   // The keys of the alarms this run raised, while they are pending.
   std::vector<uint64_t> alarms_;
   // Alarms whose composer has not told yet.
   struct ComposedAlarm {
     uint64_t key = 0;
+    std::shared_ptr<AlarmNotices> notices;
     kit::OneShotTimer bound;
     bool retryOwed = false;
   };
@@ -270,5 +314,7 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   bool ending_ = false;
   kit::ObserverToken deliveredObservation_;
   kit::ObserverToken refusedObservation_;
+  kit::ObserverToken signInObservation_;
+  kit::ObserverToken signInLossObservation_;
   kit::WeakPtrFactory<PXAlarmEvidence> weakFactory_{this};  // Last member.
 };

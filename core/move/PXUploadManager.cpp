@@ -85,6 +85,9 @@ void PXUploadManager::send(std::unique_ptr<PXGenericRequest> request, std::strin
   handlers.onRetrying = [reportsTo](int code, const std::string& message) {
     if (PXUploadManager* self = reportsTo(); self && self->onError) self->onError(code, message);
   };
+  // Refused for a sign-in lost since: it goes at its maker's next sign-in,
+  // and whoever waits for its first outcome need not wait for that.
+  handlers.onKeptForSignIn = handlers.onRetrying;
   handlers.onEnded = [reportsTo, file = std::move(ownedFile)](const PXResult& result, int code,
                                                                     const std::string& message) {
     if (!file.empty()) fileEnded(file, code);
@@ -96,6 +99,7 @@ void PXUploadManager::send(std::unique_ptr<PXGenericRequest> request, std::strin
       self->onError(code, message);
     }
   };
+  if (maker) request->setIdentity(*maker);
   PXOwedRequests::sharedInstance().send(std::move(request), kRetryLevel, std::move(handlers));
 }
 

@@ -21,8 +21,8 @@ class PXMoveContext;
 // proves the server had it, whatever becomes of the manager; a recording's
 // file must stay on disk until then. The manager hears the first outcome of
 // its newest note only: onComplete when the server took it, onError when it
-// refused it or when the first attempt failed (the note then goes on being
-// sent, silently). Main thread only.
+// refused it or when the first attempt failed or was kept for its maker's
+// next sign-in (the note then goes on being sent, silently). Main thread only.
 //
 //   uploadManager_ = std::make_unique<PXUploadManager>();
 //   uploadManager_->onComplete = [this](const PXResult&) { ... };
@@ -49,6 +49,11 @@ class PXUploadManager {
   bool removesFileWhenAccepted = false;
   // {"file": path}: the server refused the upload of that recording for good.
   static constexpr char kFileRefusedNotification[] = "PXUploadManagerFileRefused";
+  // Who the notes handed over from now on go as; unset, whoever is signed in
+  // when each is handed over. A recording that belongs to someone (an
+  // alarm's evidence is its raiser's) goes as them, kept for their next
+  // sign-in when theirs has been lost meanwhile, never as nobody or another.
+  std::optional<PXGenericRequest::Identity> maker;
 
   // Nothing happens, nothing is reported, when no file is at `path`: false
   // then, true when the note was handed over. The

@@ -222,7 +222,6 @@ PXOwedRequests::Entry& PXOwedRequests::add(std::unique_ptr<PXGenericRequest> pro
   entry.stored = !entry.recordPath.empty();
   entry.madeAt = madeAt;
   entry.handlers = std::move(handlers);
-  if (entry.handlers.amend) entry.handlers.amend(*entry.prototype);
   return entry;
 }
 
@@ -527,6 +526,10 @@ void PXOwedRequests::sendAttempt(Entry& entry) {
   ++entry.attempts;
   ++inFlight_;
   entry.attemptStarted = kit::Clock::current().nowTicks();
+  if (entry.handlers.amend) {
+    const auto amend = entry.handlers.amend;
+    amend(*entry.prototype);
+  }
   // A request object is sent once: each attempt is a copy.
   entry.attempt = entry.prototype->copyForResend();
   PXGenericRequest& attempt = *entry.attempt;

@@ -96,8 +96,9 @@ class PXOwedRequests {
     // lands before that; when it goes, the others are dropped (nobody is
     // told), never sent after it nor held in front of it.
     std::function<bool(const PXGenericRequest& other)> follows;
-    // Changes the request once, before its first attempt here (a request
-    // taken up late is marked so).
+    // Changes the request before each attempt (one that goes long after it
+    // was made is marked so, whether a later run took it up or its maker
+    // signed in again late).
     std::function<void(PXGenericRequest& request)> amend;
     // Asked before each attempt: false drops the request instead (nobody is
     // told), as for a trip's change once the trip's end has been delivered.
