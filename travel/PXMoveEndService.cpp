@@ -26,6 +26,7 @@
 namespace {
 
 constexpr int kWalk = 1;
+constexpr int kCarRide = 2;
 // The trip screen's alarm button.
 constexpr char kAlarmBellName[] = "alarmBtn";
 
@@ -39,7 +40,9 @@ PXMoveEndService::PXMoveEndService() = default;
 PXMoveEndService::~PXMoveEndService() = default;
 
 std::string PXMoveEndService::quitText(int type) {
-  return std::string("正在退出") + (type == kWalk ? "走夜路" : "搭夜车") + "保护模式...";
+  // A trip of no known kind (one the server named) is named by neither.
+  const char* kind = type == kWalk ? "走夜路" : type == kCarRide ? "搭夜车" : "";
+  return std::string("正在退出") + kind + "保护模式...";
 }
 
 void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion complete) {
@@ -179,13 +182,19 @@ PXMoveEndService::SignIn PXMoveEndService::SignIn::current() {
 
 void PXMoveEndService::endStartedTrip(int32_t moveId, const SignIn& signIn) {
   if (moveId <= 0) return;
-  if (startsInFlight_ > 0) {
+  if (!mayEndStartedTrips()) {
     orphanedTrips_.emplace_back(moveId, signIn);
     return;
   }
   PXMoveContext& context = PXMoveContext::sharedInstance();
   if (moveId == context.move_id()) {
     KIT_LOG(kWarning) << "a late start named trip " << moveId << ", which this phone runs: it is not ended";
+    return;
+  }
+  const std::string url = "move/" + std::to_string(moveId) + "/end";
+  if (context.isEndDelivered(moveId) ||
+      PXOwedRequests::sharedInstance().anyPending([&url](const PXGenericRequest& r) { return r.url() == url; })) {
+    KIT_LOG(kInfo) << "the server names trip " << moveId << ", whose end is on its way: not given again";
     return;
   }
   sendKeptEnd(moveId,
@@ -201,10 +210,19 @@ std::shared_ptr<void> PXMoveEndService::startInFlight() {
 }
 
 void PXMoveEndService::startAnswered() {
-  if (--startsInFlight_ > 0 || orphanedTrips_.empty()) return;
+  --startsInFlight_;
+  if (!mayEndStartedTrips() || orphanedTrips_.empty()) return;
   // The mark goes with the start's callbacks, perhaps while its request is
   // being destroyed: the ends are sent from a task of their own.
   kit::MainQueue::post(weakFactory_.bind(&PXMoveEndService::endOrphanedTrips));
+}
+
+void PXMoveEndService::takeUpDone() {
+  --takeUpsInFlight_;
+  // Told from inside the take-up: the ends go from a task of their own.
+  if (mayEndStartedTrips() && !orphanedTrips_.empty()) {
+    kit::MainQueue::post(weakFactory_.bind(&PXMoveEndService::endOrphanedTrips));
+  }
 }
 
 void PXMoveEndService::endOrphanedTrips() {
@@ -259,10 +277,16 @@ PXOwedRequests::Handlers PXMoveEndService::endHandlers(int32_t moveId) {
 }
 
 void PXMoveEndService::adoptSavedRequests() {
+  // Until they are taken up, nobody can tell which trips' ends are owed.
+  PXMoveEndService& self = sharedInstance();
+  ++self.takeUpsInFlight_;
   // Read together, so that a trip's changes are taken up before its end.
   PXOwedRequests::sharedInstance().adopt(
       std::vector<int>{PXOwedRequests::kTripChangeLevel, kRetryLevel},
-      [](const PXGenericRequest& request) { return isOwedToGuardians(request.url()); }, savedRequestHandlers);
+      [](const PXGenericRequest& request) { return isOwedToGuardians(request.url()); }, savedRequestHandlers,
+      [weak = self.weakFactory_.weakPtr()](size_t) {
+        if (PXMoveEndService* service = weak.get()) service->takeUpDone();
+      });
 }
 
 PXOwedRequests::Handlers PXMoveEndService::savedRequestHandlers(const PXGenericRequest& request) {
