@@ -135,8 +135,7 @@ void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion
 
 void PXMoveEndService::finishQuit() {
   if (!quit_ || !quit_->outcome || quit_->sending) return;
-  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
-  if (!quit_->delivered && owed.isPending(quitKey_) && !owed.isStored(quitKey_)) {
+  if (endOnlyInMemory()) {
     // Only in memory: a kill now would lose the end, and the trip with it.
     // The trip stays shown running (the person can end it again, now or
     // after a restart) until its end is stored or delivered.
@@ -145,7 +144,11 @@ void PXMoveEndService::finishQuit() {
       PXProgressOverlay::hideAllHUDsForView(*window, false);
     }
     if (!std::exchange(quit_->toldNotStored, true)) {
-      PXFastServiceAlertView::sharedInstance().showInTurn(kEndNotStoredText);
+      // Told again in turn for as long as it is so.
+      PXFastServiceAlertView::sharedInstance().showWhile(kEndNotStoredText, [weak = weakFactory_.weakPtr()] {
+        PXMoveEndService* self = weak.get();
+        return self && self->endOnlyInMemory();
+      });
     }
     return;
   }
@@ -162,10 +165,17 @@ void PXMoveEndService::stopCoveringForAlarm() {
   }
 }
 
+bool PXMoveEndService::endOnlyInMemory() const {
+  const PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  return quit_ && !quit_->delivered && owed.isPending(quitKey_) && !owed.isStored(quitKey_);
+}
+
 void PXMoveEndService::realQuitMove() {
   if (kit::Window* window = kit::Application::shared().keyWindow()) {
     PXProgressOverlay::hideAllHUDsForView(*window, false);
   }
+  // The end is stored or delivered now (or another end took its place).
+  if (!endOnlyInMemory()) PXFastServiceAlertView::sharedInstance().withdraw(kEndNotStoredText);
   PXMoveContext& context = PXMoveContext::sharedInstance();
   const int32_t moveId = context.move_id();
   const int32_t type = context.type();

@@ -95,8 +95,9 @@ class PXMoveEndService {
 
   // The overlay text for a trip of `type` (1 walk, 2 car ride, else neither named).
   static std::string quitText(int type);
-  // Told when an end cannot be written to the phone: the trip stays shown
-  // running until it is stored or delivered.
+  // Told, again in turn for as long as it is so, when an end cannot be
+  // written to the phone: the trip stays shown running until it is stored or
+  // delivered.
   static constexpr char kEndNotStoredText[] = "退出保护模式的请求未能存入手机，送达前请勿关闭应用";
 
  private:
@@ -125,6 +126,8 @@ class PXMoveEndService {
     kit::OneShotTimer bound;
   };
   void finishQuit();
+  // The end the person waits for lives only in memory: not stored, not delivered.
+  bool endOnlyInMemory() const;
 
   void startAnswered();
   // The launch's take-up of what an earlier run owed has ended.

@@ -31,6 +31,7 @@
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXGuardianRequests.h"
 #include "travel/PXTravel.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/alerts/PXProgressOverlay.h"
 
 namespace {
@@ -375,8 +376,10 @@ TEST_F(PXMoveEndServiceTest, AnEndsOverlayGoesAtItsBoundWhileTheAnswerTrickles) 
 }
 
 // An end the phone cannot store lives only while the app runs: the person is
-// told, and the trip stays shown running (a kill would find it so, and the
-// person can end it again) until the end is stored or delivered.
+// told, for as long as it is so (what else is told meanwhile gets its time),
+// and the trip stays shown running (a kill would find it so, and the person
+// can end it again) until the end is stored or delivered; then the notice
+// goes at once.
 TEST_F(PXMoveEndServiceTest, AnEndThePhoneCannotStoreKeepsTheTripRunningUntilStoredOrDelivered) {
   const std::string outbox = PXOwedRequests::folderBesideCaches(kit::AppContext::current().sandbox().cachesPath());
   for (const bool storedLater : {true, false}) {
@@ -392,7 +395,17 @@ TEST_F(PXMoveEndServiceTest, AnEndThePhoneCannotStoreKeepsTheTripRunningUntilSto
     EXPECT_THAT(events, IsEmpty());
     EXPECT_FALSE(overlayText().has_value());
     EXPECT_THAT(toast(), ::testing::HasSubstr(PXMoveEndService::kEndNotStoredText));
-    env().fastForwardBy(kit::seconds(2));
+    bool otherToldMeanwhile = false;
+    for (int second = 1; second <= 30; ++second) {
+      if (second == 10) PXFastServiceAlertView::sharedInstance().showInTurn("已保存");
+      env().fastForwardBy(kit::seconds(1));
+      if (toast() == "  已保存  ") {
+        otherToldMeanwhile = true;
+        continue;
+      }
+      ASSERT_THAT(toast(), ::testing::HasSubstr(PXMoveEndService::kEndNotStoredText)) << "at " << second << " s";
+    }
+    EXPECT_TRUE(otherToldMeanwhile);
     EXPECT_TRUE(context().isMoving());
     EXPECT_EQ(kit::UserDefaults::standard().objectForKey(PXMoveContext::kDefaultsKey)["move_id"], kit::Value(57));
     if (storedLater) {
@@ -404,6 +417,7 @@ TEST_F(PXMoveEndServiceTest, AnEndThePhoneCannotStoreKeepsTheTripRunningUntilSto
     }
     ASSERT_TRUE(env().runUntil([&] { return events.size() == 3; }));
     EXPECT_FALSE(context().isMoving());
+    EXPECT_THAT(toast(), ::testing::Not(::testing::HasSubstr(PXMoveEndService::kEndNotStoredText)));
     network().setStatus(kit::NetworkStatus::kReachableViaWiFi);
     server().reply("move/57/end", Reply::envelope(0));
     ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
