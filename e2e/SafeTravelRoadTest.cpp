@@ -33,6 +33,7 @@
 #include "travel/PXTrackViewController.h"
 #include "travel/PXWalkNightViewController.h"
 #include "travel/PXWillArriveHandler.h"
+#include "ui/home/PXHomeViewController.h"
 
 namespace {
 
@@ -165,6 +166,24 @@ class SafeTravelRoadTest : public TollanReplayTest {
     env_.fastForwardBy(60s);
     location_->deliver(fixAt(*centre));
     env_.runUntilIdle();
+  }
+
+  // The server holds the walk's `end`: one tap on `entry` opens the alarm
+  // screen, whose alarm button opens `sms`'s sheet at once; the end's answer
+  // then leaves that screen on top. The sheet is cancelled.
+  void alarmAnswersAtOnceAndStaysForTheEndsAnswer(kit::View* entry, const std::string& end,
+                                                  kit::testing::FakeSmsComposer& sms) {
+    ASSERT_TRUE(tapAndSettle(entry, 300ms)) << "the first tap on the alarm's entry was swallowed";
+    auto* alarm = topOfHomeAs<PXAlarmViewController>();
+    ASSERT_NE(alarm, nullptr);
+    ASSERT_TRUE(tapAndSettle(alarm->alarmButton(), 300ms));
+    EXPECT_NE(sms.composer(), nullptr);
+
+    server_.release(end);
+    ASSERT_TRUE(env_.runUntil([] { return !PXMoveContext::sharedInstance().isMoving(); }));
+    settle();
+    EXPECT_EQ(topOfHomeAs<PXAlarmViewController>(), alarm);
+    ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kCancelled));
   }
 
   kit::testing::FakeLocationService* location_ = nullptr;
@@ -425,17 +444,95 @@ TEST_F(SafeTravelRoadTest, TheAlarmOpenedUnderTheEndsOverlayAnswersAtOnce) {
   ASSERT_TRUE(env_.runUntil([&] { return server_.heldRequests() == 1; }));
 
   EXPECT_FALSE(kit::testing::tap(walk->watcherBtn()));  // the overlay takes the rest
-  ASSERT_TRUE(tapAndSettle(walk->alarmBtn(), 300ms));
-  auto* alarm = topOfHomeAs<PXAlarmViewController>();
-  ASSERT_NE(alarm, nullptr);
-  ASSERT_TRUE(tapAndSettle(alarm->alarmButton(), 300ms));
-  EXPECT_NE(sms.composer(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(alarmAnswersAtOnceAndStaysForTheEndsAnswer(walk->alarmBtn(), end, sms));
+}
 
-  server_.release(end);
-  ASSERT_TRUE(env_.runUntil([] { return !PXMoveContext::sharedInstance().isMoving(); }));
+// The walk left running behind home: near the destination the countdown,
+// left alone over home, ends it by itself while the server holds the end.
+// Nothing of that end lies over home: 快速报警 opens the alarm screen at the
+// first tap, whose alarm button answers, and the end's answer leaves it there.
+TEST_F(SafeTravelRoadTest, AnAutomaticEndInFrontLeavesHomesQuickAlarmFree) {
+  kit::testing::FakeSmsComposer& sms = readyForAnAlarm();
+  ASSERT_NE(startWalk(kTripId), nullptr);
+  walkTowardsTheCentre(3);
+  homeNavigation()->popToRootViewController(false);  // back to home, the walk running
+  pass();
+  ASSERT_NE(homeScreen(), nullptr);
+  ASSERT_EQ(topOfHomeAs<PXHomeViewController>(), homeScreen());
+
+  const std::string end = tripPath(kTripId, "end");
+  server_.stall(end);
+  env_.fastForwardBy(60s);
+  deliver(fixAt(*centre));
+  PXWillArriveHandler& arriving = PXWillArriveHandler::sharedInstance();
+  ASSERT_TRUE(runUntilWithTime([&] { return arriving.dialog() != nullptr; }));
+  ASSERT_TRUE(runUntilWithTime([&] { return server_.heldRequests() == 1; }, 1s));
+  EXPECT_EQ(arriving.dialog(), nullptr);
+  pass(3s);
+
+  ASSERT_NO_FATAL_FAILURE(alarmAnswersAtOnceAndStaysForTheEndsAnswer(homeButton("快速报警"), end, sms));
+  EXPECT_EQ(server_.requestCount(end), 1u);
+}
+
+// The walk ended with 退出模式 → 确定, its end answered with busy pages: the
+// walk ends on the phone and its end stays owed; from the next start on the
+// server holds each attempt of it. The server's activation
+// answer goes on naming the walk, at the next start after a close and at a
+// return to the app: that end goes as it is, under its one key, never given
+// again, and nothing covers home: 快速报警 opens at the first tap each time.
+TEST_F(SafeTravelRoadTest, AnEndAlreadyOwedIsNeverGivenAgainForAnActivationNamingItsTrip) {
+  readyForAnAlarm();
+  PXWalkNightViewController* walk = startWalk(kTripId);
+  ASSERT_NE(walk, nullptr);
+  const std::string end = tripPath(kTripId, "end");
+  server_.reply(end, Reply::raw("<html>busy</html>", "text/html", 503));
+  ASSERT_TRUE(kit::testing::tap(walk->quitMoveBtn()));
   settle();
-  EXPECT_EQ(topOfHomeAs<PXAlarmViewController>(), alarm);
-  ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kCancelled));
+  ASSERT_TRUE(tapAlertButton(1));
+  ASSERT_TRUE(env_.runUntil([] { return !PXMoveContext::sharedInstance().isMoving(); }));
+  ASSERT_EQ(PXOwedRequests::sharedInstance().pendingCount(end), 1u);
+  server_.reply("common/active", Reply::envelope(0, "", kit::Value{{"latest_move_id", kTripId}}));
+
+  // Home's quick alarm, tapped once as the activation answer has come.
+  const auto quickAlarmOpensAtTheFirstTap = [&](const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_TRUE(requestSent("common/active", server_.requestCount("common/active")));
+    ASSERT_TRUE(waitForReplies());
+    settle();
+    homeNavigation()->popToRootViewController(false);
+    settle();
+    ASSERT_TRUE(tapAndSettle(homeButton("快速报警"), 300ms)) << "the first tap on 快速报警 was swallowed";
+    EXPECT_NE(topOfHomeAs<PXAlarmViewController>(), nullptr);
+  };
+
+  // The server holds every attempt of the end from now on.
+  restart();
+  server_.stall(end);
+  location_ = &kit::testing::FakeLocationService::install();
+  readyForAnAlarm();
+  const size_t activations = server_.requestCount("common/active");
+  launch();
+  ASSERT_TRUE(requestSent("common/active", activations + 1));
+  ASSERT_NO_FATAL_FAILURE(quickAlarmOpensAtTheFirstTap("the next start"));
+  ASSERT_TRUE(runUntilWithTime([&] { return PXOwedRequests::sharedInstance().pendingCount(end) == 1; }));
+
+  enterBackground();
+  activate();
+  ASSERT_TRUE(requestSent("common/active", activations + 2));
+  ASSERT_NO_FATAL_FAILURE(quickAlarmOpensAtTheFirstTap("a return to the app"));
+  EXPECT_FALSE(PXMoveContext::sharedInstance().isMoving());
+
+  server_.reply(end, Reply::envelope(0));
+  server_.release(end);
+  ASSERT_TRUE(runUntilWithTime([&] { return PXOwedRequests::sharedInstance().pendingCount(end) == 0; }, 1s));
+  pass(5min);
+  const std::vector<PXFakeAppServer::Request> sent = server_.requestsTo(end);
+  ASSERT_GE(sent.size(), 2u);
+  for (const PXFakeAppServer::Request& request : sent) {
+    EXPECT_EQ(request.header(PXGenericRequest::kIdempotencyKeyHeader),
+              sent.front().header(PXGenericRequest::kIdempotencyKeyHeader));
+  }
+  EXPECT_EQ(PXOwedRequests::sharedInstance().pendingCount(), 0u);
 }
 
 // The same application plays the walker's guardian (the fake server does not

@@ -26,6 +26,7 @@
 namespace {
 
 constexpr int kWalk = 1;
+constexpr int kCarRide = 2;
 // The trip screen's alarm button.
 constexpr char kAlarmBellName[] = "alarmBtn";
 
@@ -39,7 +40,9 @@ PXMoveEndService::PXMoveEndService() = default;
 PXMoveEndService::~PXMoveEndService() = default;
 
 std::string PXMoveEndService::quitText(int type) {
-  return std::string("正在退出") + (type == kWalk ? "走夜路" : "搭夜车") + "保护模式...";
+  // A trip of no known kind (one the server named) is named by neither.
+  const char* kind = type == kWalk ? "走夜路" : type == kCarRide ? "搭夜车" : "";
+  return std::string("正在退出") + kind + "保护模式...";
 }
 
 void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion complete) {
@@ -132,8 +135,7 @@ void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion
 
 void PXMoveEndService::finishQuit() {
   if (!quit_ || !quit_->outcome || quit_->sending) return;
-  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
-  if (!quit_->delivered && owed.isPending(quitKey_) && !owed.isStored(quitKey_)) {
+  if (endOnlyInMemory()) {
     // Only in memory: a kill now would lose the end, and the trip with it.
     // The trip stays shown running (the person can end it again, now or
     // after a restart) until its end is stored or delivered.
@@ -142,7 +144,11 @@ void PXMoveEndService::finishQuit() {
       PXProgressOverlay::hideAllHUDsForView(*window, false);
     }
     if (!std::exchange(quit_->toldNotStored, true)) {
-      PXFastServiceAlertView::sharedInstance().showInTurn(kEndNotStoredText);
+      // Told again in turn for as long as it is so.
+      PXFastServiceAlertView::sharedInstance().showWhile(kEndNotStoredText, [weak = weakFactory_.weakPtr()] {
+        PXMoveEndService* self = weak.get();
+        return self && self->endOnlyInMemory();
+      });
     }
     return;
   }
@@ -159,10 +165,17 @@ void PXMoveEndService::stopCoveringForAlarm() {
   }
 }
 
+bool PXMoveEndService::endOnlyInMemory() const {
+  const PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  return quit_ && !quit_->delivered && owed.isPending(quitKey_) && !owed.isStored(quitKey_);
+}
+
 void PXMoveEndService::realQuitMove() {
   if (kit::Window* window = kit::Application::shared().keyWindow()) {
     PXProgressOverlay::hideAllHUDsForView(*window, false);
   }
+  // The end is stored or delivered now (or another end took its place).
+  if (!endOnlyInMemory()) PXFastServiceAlertView::sharedInstance().withdraw(kEndNotStoredText);
   PXMoveContext& context = PXMoveContext::sharedInstance();
   const int32_t moveId = context.move_id();
   const int32_t type = context.type();
@@ -179,13 +192,19 @@ PXMoveEndService::SignIn PXMoveEndService::SignIn::current() {
 
 void PXMoveEndService::endStartedTrip(int32_t moveId, const SignIn& signIn) {
   if (moveId <= 0) return;
-  if (startsInFlight_ > 0) {
+  if (!mayEndStartedTrips()) {
     orphanedTrips_.emplace_back(moveId, signIn);
     return;
   }
   PXMoveContext& context = PXMoveContext::sharedInstance();
   if (moveId == context.move_id()) {
     KIT_LOG(kWarning) << "a late start named trip " << moveId << ", which this phone runs: it is not ended";
+    return;
+  }
+  const std::string url = "move/" + std::to_string(moveId) + "/end";
+  if (context.isEndDelivered(moveId) ||
+      PXOwedRequests::sharedInstance().anyPending([&url](const PXGenericRequest& r) { return r.url() == url; })) {
+    KIT_LOG(kInfo) << "the server names trip " << moveId << ", whose end is on its way: not given again";
     return;
   }
   sendKeptEnd(moveId,
@@ -201,10 +220,19 @@ std::shared_ptr<void> PXMoveEndService::startInFlight() {
 }
 
 void PXMoveEndService::startAnswered() {
-  if (--startsInFlight_ > 0 || orphanedTrips_.empty()) return;
+  --startsInFlight_;
+  if (!mayEndStartedTrips() || orphanedTrips_.empty()) return;
   // The mark goes with the start's callbacks, perhaps while its request is
   // being destroyed: the ends are sent from a task of their own.
   kit::MainQueue::post(weakFactory_.bind(&PXMoveEndService::endOrphanedTrips));
+}
+
+void PXMoveEndService::takeUpDone() {
+  --takeUpsInFlight_;
+  // Told from inside the take-up: the ends go from a task of their own.
+  if (mayEndStartedTrips() && !orphanedTrips_.empty()) {
+    kit::MainQueue::post(weakFactory_.bind(&PXMoveEndService::endOrphanedTrips));
+  }
 }
 
 void PXMoveEndService::endOrphanedTrips() {
@@ -259,10 +287,16 @@ PXOwedRequests::Handlers PXMoveEndService::endHandlers(int32_t moveId) {
 }
 
 void PXMoveEndService::adoptSavedRequests() {
+  // Until they are taken up, nobody can tell which trips' ends are owed.
+  PXMoveEndService& self = sharedInstance();
+  ++self.takeUpsInFlight_;
   // Read together, so that a trip's changes are taken up before its end.
   PXOwedRequests::sharedInstance().adopt(
       std::vector<int>{PXOwedRequests::kTripChangeLevel, kRetryLevel},
-      [](const PXGenericRequest& request) { return isOwedToGuardians(request.url()); }, savedRequestHandlers);
+      [](const PXGenericRequest& request) { return isOwedToGuardians(request.url()); }, savedRequestHandlers,
+      [weak = self.weakFactory_.weakPtr()](size_t) {
+        if (PXMoveEndService* service = weak.get()) service->takeUpDone();
+      });
 }
 
 PXOwedRequests::Handlers PXMoveEndService::savedRequestHandlers(const PXGenericRequest& request) {

@@ -50,10 +50,10 @@ class PXMoveEndService {
   PXMoveEndService& operator=(const PXMoveEndService&) = delete;
 
   // Ends the running trip; nothing at all, `complete` included, without one.
-  // `inBackground`: nobody looks at the window (the automatic end near the
-  // destination while the app is minimised), so no overlay is shown; the
-  // main loop runs on, and the first attempt goes at once as in the
-  // foreground. An end whose first attempt is in flight is cancelled: only
+  // `inBackground`: nobody waits on the window for it (the automatic end
+  // near the destination, behind or in front, over whatever screen), so no
+  // overlay is shown; the main loop runs on, and the first attempt goes at
+  // once as for an end the person gave. An end whose first attempt is in flight is cancelled: only
   // the last call completes.
   // `complete` runs first when the trip ends here, before it is announced.
   void sendQuitRequestInBackground(bool inBackground, Completion complete);
@@ -63,14 +63,18 @@ class PXMoveEndService {
   // the end: the overlay goes, so that nothing stands between them and the
   // alarm screen. The end goes on, and the trip ends here as it would have.
   void stopCoveringForAlarm();
-  // Ends on the server, as `signIn`, a trip it started that the phone does
-  // not run (its start was answered after another trip had been prepared
-  // here, or after a sign-out). The phone's own trip is never ended this way
-  // (a server naming it twice), nor touched, and nothing is announced; the
-  // request is kept until answered, and one that may not have arrived goes
-  // to the retry queue. While a start is in flight the end waits until every
-  // start has been answered: a later start may be answered with the same
-  // trip, which the phone then runs.
+  // Ends on the server, as `signIn`, a trip it runs that the phone does not
+  // (its start was answered after another trip had been prepared here, or
+  // after a sign-out; the server names it at an activation). The phone's own
+  // trip is never ended this way (a server naming it twice), nor touched,
+  // and nothing is announced or shown; the request is kept until answered.
+  // A trip whose end is owed already (given here, in this run or an earlier
+  // one, and not yet delivered) or delivered in this run is left to that
+  // end: the server is never asked twice under two keys. While a start is
+  // in flight, or the launch is taking up what an earlier run owed, the end
+  // waits until every start has been answered (a later start may be
+  // answered with the same trip, which the phone then runs) and the owed
+  // ends are known.
   void endStartedTrip(int32_t moveId, const SignIn& signIn);
   // A trip start is sent: it counts as in flight until the returned mark is
   // destroyed (with the request's callbacks, answered or dropped).
@@ -89,10 +93,11 @@ class PXMoveEndService {
   // Whether `url` is one of those.
   static bool isOwedToGuardians(std::string_view url);
 
-  // The overlay text for a trip of `type`.
+  // The overlay text for a trip of `type` (1 walk, 2 car ride, else neither named).
   static std::string quitText(int type);
-  // Told when an end cannot be written to the phone: the trip stays shown
-  // running until it is stored or delivered.
+  // Told, again in turn for as long as it is so, when an end cannot be
+  // written to the phone: the trip stays shown running until it is stored or
+  // delivered.
   static constexpr char kEndNotStoredText[] = "退出保护模式的请求未能存入手机，送达前请勿关闭应用";
 
  private:
@@ -121,14 +126,22 @@ class PXMoveEndService {
     kit::OneShotTimer bound;
   };
   void finishQuit();
+  // The end the person waits for lives only in memory: not stored, not delivered.
+  bool endOnlyInMemory() const;
 
   void startAnswered();
+  // The launch's take-up of what an earlier run owed has ended.
+  void takeUpDone();
+  // No start is in flight and no take-up runs: whether a trip's end is owed
+  // is known.
+  bool mayEndStartedTrips() const { return startsInFlight_ == 0 && takeUpsInFlight_ == 0; }
   // Ends the orphaned starts' trips once no start is in flight.
   void endOrphanedTrips();
 
   uint64_t quitKey_ = 0;  // the end (PXOwedRequests) until the trip ends here
   std::unique_ptr<Quit> quit_;
   int startsInFlight_ = 0;
+  int takeUpsInFlight_ = 0;
   std::vector<std::pair<int32_t, SignIn>> orphanedTrips_;
   kit::WeakPtrFactory<PXMoveEndService> weakFactory_{this};  // Last member.
 };

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXGuardianRequests.h"
 #include "travel/PXTravel.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/alerts/PXProgressOverlay.h"
 
 namespace {
@@ -119,7 +121,7 @@ TEST_F(PXMoveEndServiceTest, EndsTheTripOnTheServerThenOnThePhone) {
        R"({"latest_expect":1800,"time_used":300})"},
       {"car ride arrived after a delay", 2, true, 1, "正在退出搭夜车保护模式...",
        R"({"latest_expect":1800,"delay_times":1,"time_used":300})"},
-      {"adopted trip of no kind", -1, false, 0, "正在退出搭夜车保护模式...",
+      {"adopted trip of no kind", -1, false, 0, "正在退出保护模式...",
        R"({"latest_expect":1800,"time_used":300})"},
   };
   server().reply("move/57/end", Reply::envelope(0));
@@ -374,8 +376,10 @@ TEST_F(PXMoveEndServiceTest, AnEndsOverlayGoesAtItsBoundWhileTheAnswerTrickles) 
 }
 
 // An end the phone cannot store lives only while the app runs: the person is
-// told, and the trip stays shown running (a kill would find it so, and the
-// person can end it again) until the end is stored or delivered.
+// told, for as long as it is so (what else is told meanwhile gets its time),
+// and the trip stays shown running (a kill would find it so, and the person
+// can end it again) until the end is stored or delivered; then the notice
+// goes at once.
 TEST_F(PXMoveEndServiceTest, AnEndThePhoneCannotStoreKeepsTheTripRunningUntilStoredOrDelivered) {
   const std::string outbox = PXOwedRequests::folderBesideCaches(kit::AppContext::current().sandbox().cachesPath());
   for (const bool storedLater : {true, false}) {
@@ -391,7 +395,17 @@ TEST_F(PXMoveEndServiceTest, AnEndThePhoneCannotStoreKeepsTheTripRunningUntilSto
     EXPECT_THAT(events, IsEmpty());
     EXPECT_FALSE(overlayText().has_value());
     EXPECT_THAT(toast(), ::testing::HasSubstr(PXMoveEndService::kEndNotStoredText));
-    env().fastForwardBy(kit::seconds(2));
+    bool otherToldMeanwhile = false;
+    for (int second = 1; second <= 30; ++second) {
+      if (second == 10) PXFastServiceAlertView::sharedInstance().showInTurn("已保存");
+      env().fastForwardBy(kit::seconds(1));
+      if (toast() == "  已保存  ") {
+        otherToldMeanwhile = true;
+        continue;
+      }
+      ASSERT_THAT(toast(), ::testing::HasSubstr(PXMoveEndService::kEndNotStoredText)) << "at " << second << " s";
+    }
+    EXPECT_TRUE(otherToldMeanwhile);
     EXPECT_TRUE(context().isMoving());
     EXPECT_EQ(kit::UserDefaults::standard().objectForKey(PXMoveContext::kDefaultsKey)["move_id"], kit::Value(57));
     if (storedLater) {
@@ -403,6 +417,7 @@ TEST_F(PXMoveEndServiceTest, AnEndThePhoneCannotStoreKeepsTheTripRunningUntilSto
     }
     ASSERT_TRUE(env().runUntil([&] { return events.size() == 3; }));
     EXPECT_FALSE(context().isMoving());
+    EXPECT_THAT(toast(), ::testing::Not(::testing::HasSubstr(PXMoveEndService::kEndNotStoredText)));
     network().setStatus(kit::NetworkStatus::kReachableViaWiFi);
     server().reply("move/57/end", Reply::envelope(0));
     ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
@@ -446,22 +461,79 @@ TEST_F(PXMoveEndServiceTest, ALostSignInEndsTheTripAndItsEndGoesAtThePersonsNext
   EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
 }
 
-TEST_F(PXMoveEndServiceTest, AnUnknownServerTripIsEndedAtStartUpWithAnEmptyContext) {
+// The server names, at an activation, a trip this phone does not run: it is
+// ended there, with nothing shown over the window, run or announced here.
+// A trip whose end is owed already (the trip ended here, its end not yet
+// delivered: in this run, or left by an earlier one and still being taken up
+// at launch) is left to that end, which goes alone under its one key.
+TEST_F(PXMoveEndServiceTest, AnActivationNamingATripNotRunHereEndsItThereUnlessItsEndIsOwed) {
   PXTravel::install();
   PXFastServiceManager::sharedInstance().hooks().restoreMoveContext();
-  server().reply("move/57/end", Reply::envelope(0));
-  kit::NotificationCenter::defaultCenter().post(PXNotification::kGetLatestMoveId,
-                                                kit::Value{{"latest_move_id", 57}});
-  EXPECT_EQ(overlayText(), "正在退出搭夜车保护模式...");
-  ASSERT_TRUE(env().runUntil([&] { return events.size() == 2; }));
+  const auto activationNames = [](int32_t moveId) {
+    kit::NotificationCenter::defaultCenter().post(PXNotification::kGetLatestMoveId,
+                                                  kit::Value{{"latest_move_id", moveId}});
+  };
+  const auto keysTo = [&](const std::string& end) {
+    std::set<std::string> keys;
+    for (const auto& request : server().requestsTo(end)) keys.insert(request.header(PXGenericRequest::kIdempotencyKeyHeader));
+    return keys;
+  };
 
-  const PXFakeAppServer::Request sent = server().lastRequest("move/57/end");
-  // A trip adopted from the server has no start time: no time used is sent,
-  // rather than the seconds since 1970.
-  EXPECT_EQ(sent.queryValue("context"), "{}");
-  EXPECT_EQ(sent.queryValue("arrived"), "0");
-  EXPECT_EQ(events, notices(57, 0));
-  EXPECT_FALSE(context().isMoving());
+  {
+    SCOPED_TRACE("nothing owed");
+    server().reply("move/57/end", Reply::envelope(0));
+    activationNames(57);
+    EXPECT_FALSE(overlayText().has_value());
+    EXPECT_FALSE(context().isMoving());
+    ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+    ASSERT_EQ(server().requestCount("move/57/end"), 1u);
+    const PXFakeAppServer::Request sent = server().lastRequest("move/57/end");
+    // A trip this phone did not run has no context known here.
+    EXPECT_EQ(sent.queryValue("context"), "{}");
+    EXPECT_EQ(sent.queryValue("arrived"), "0");
+    EXPECT_THAT(events, IsEmpty());
+  }
+  {
+    SCOPED_TRACE("ended here in this run");
+    const std::string end = "move/58/end";
+    startTrip(58, 1);
+    server().reply(end, Reply::raw("<html>busy</html>", "text/html", 503));
+    quit();
+    ASSERT_TRUE(env().runUntil([&] { return !context().isMoving(); }));
+    server().stall(end);
+    for (int activation = 0; activation < 3; ++activation) {
+      activationNames(58);
+      env().runUntilIdle();
+      EXPECT_FALSE(overlayText().has_value());
+      EXPECT_EQ(PXOwedRequests::sharedInstance().pendingCount(end), 1u);
+      env().fastForwardBy(kit::seconds(PXOwedRequests::kFirstRetryDelay));
+    }
+    server().reply(end, Reply::envelope(0));
+    server().release(end);
+    ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+    EXPECT_EQ(keysTo(end).size(), 1u);
+    EXPECT_FALSE(context().isMoving());
+  }
+  {
+    SCOPED_TRACE("left by an earlier run, named while it is taken up");
+    events.clear();
+    const std::string end = "move/59/end";
+    auto left = PXGenericRequest::create(end, PXParams{{"arrived", 0}});
+    left->setIdempotencyKey("left-by-an-earlier-run");
+    ASSERT_TRUE(kit::writeFileAtomically(
+        kit::joinPath(PXOwedRequests::sharedInstance().folder(), "2_1700001001_1_1.110"), left->archive()));
+    server().stall(end);
+    PXMoveEndService::adoptSavedRequests();
+    activationNames(59);  // before the take-up has read the outbox
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(end) == 1; }));
+    env().runUntilIdle();
+    EXPECT_EQ(PXOwedRequests::sharedInstance().pendingCount(end), 1u);
+    server().reply(end, Reply::envelope(0));
+    server().release(end);
+    ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+    EXPECT_THAT(keysTo(end), ElementsAre("left-by-an-earlier-run"));
+    EXPECT_THAT(events, IsEmpty());
+  }
 }
 
 // A trip's change never lands after its end, nor holds the end longer than

@@ -25,10 +25,10 @@ void PXTravel::install() {
   PXStartUpHooks& hooks = PXFastServiceManager::sharedInstance().hooks();
   hooks.restoreMoveContext = [restore = std::move(hooks.restoreMoveContext)] {
     if (restore) restore();
-    // A trip the server runs and this phone does not know is ended at once,
-    // in the foreground, with nobody waiting for the answer.
-    PXMoveContext::sharedInstance().onQuitUnknownTrip = [] {
-      PXMoveEndService::sharedInstance().sendQuitRequestInBackground(false, nullptr);
+    // A trip the server runs and this phone does not is ended there, as the
+    // person signed in now, with nobody waiting for it: no overlay.
+    PXMoveContext::sharedInstance().onQuitUnknownTrip = [](int32_t moveId) {
+      PXMoveEndService::sharedInstance().endStartedTrip(moveId, PXMoveEndService::SignIn::current());
     };
     PXMoveContext::sharedInstance().onSignOut = [] { PXMoveEndService::sharedInstance().endForSignOut(); };
   };

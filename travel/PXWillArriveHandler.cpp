@@ -129,7 +129,9 @@ void PXWillArriveHandler::quitMoveInBackground() {
   // Ended unseen: the person hears of it when the application comes back.
   if (inBackground_ && context.isMoving()) endedBehindType_ = context.type();
   context.setIs_arrived(true);
-  PXMoveEndService::sharedInstance().sendQuitRequestInBackground(inBackground_, nullptr);
+  // Nobody asked for this end on a screen, and the person may be anywhere in
+  // the app (home's alarm among it): it goes as behind, with no overlay.
+  PXMoveEndService::sharedInstance().sendQuitRequestInBackground(/*inBackground=*/true, nullptr);
   backgroundOneTaskComplete();
 }
 

@@ -239,10 +239,10 @@ void PXMoveContext::didGetLatestMoveId(const kit::Notification& notification) {
   int32_t latestMoveId = 0;
   PXRecordFields::read(notification.userInfo, "latest_move_id", latestMoveId);
   if (latestMoveId >= 1 && move_id_ == 0) {
-    // The server runs a trip this phone does not know: it is never resumed.
-    move_id_ = latestMoveId;
+    // The server runs a trip this phone does not run: it is never resumed
+    // here, nor shown running while its end goes.
     if (onQuitUnknownTrip) {
-      onQuitUnknownTrip();
+      onQuitUnknownTrip(latestMoveId);
     } else {
       KIT_LOG(kWarning) << "trip " << latestMoveId << " is running on the server and no one can end it";
     }

@@ -138,9 +138,10 @@ class PXMoveContext {
   // "MOVE_ID_CHANGE" with {"move_id": move_id}.
   void postMoveIdChangeNotification();
 
-  // Ends a trip the server runs and this phone did not know, at once and in
-  // the foreground; the trip-end service fills it in.
-  std::function<void()> onQuitUnknownTrip;
+  // The server runs trip `moveId` while this phone runs none: the trip-end
+  // service fills it in to end it there, unless its end is owed already (the
+  // trip ended here, its end not yet delivered). Nothing runs here for it.
+  std::function<void(int32_t moveId)> onQuitUnknownTrip;
   // The person signs out, or their sign-in is lost or moved to another
   // account (called while the sign-in is still stored): the trip-end
   // service fills it in to end a running trip for that person.

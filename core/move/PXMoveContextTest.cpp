@@ -328,23 +328,25 @@ TEST_F(PXMoveContextTest, ReconcilesWithTheServersLatestTrip) {
     int32_t running;
     kit::Value userInfo;
     int32_t moveId;
-    int quits;
+    std::vector<int32_t> quits;
     std::vector<int64_t> changes;
   };
+  // A trip the server names and this phone does not run is handed to the
+  // trip-end service, never taken up here as running.
   const Case kCases[] = {
-      {"unknown server trip is ended", 0, {{"latest_move_id", 57}}, 57, 1, {}},
-      {"as text", 0, {{"latest_move_id", "57"}}, 57, 1, {}},
-      {"server has none: reset", 57, {{"latest_move_id", 0}}, 0, 0, {0}},
-      {"another trip runs here: nothing", 60, {{"latest_move_id", 57}}, 60, 0, {}},
-      {"negative: nothing", 60, {{"latest_move_id", -1}}, 60, 0, {}},
-      {"missing: nothing", 60, {{"other", 0}}, 60, 0, {}},
-      {"null: nothing", 60, {{"latest_move_id", nullptr}}, 60, 0, {}},
-      {"none on either side", 0, {{"latest_move_id", 0}}, 0, 0, {}},
+      {"unknown server trip is ended", 0, {{"latest_move_id", 57}}, 0, {57}, {}},
+      {"as text", 0, {{"latest_move_id", "57"}}, 0, {57}, {}},
+      {"server has none: reset", 57, {{"latest_move_id", 0}}, 0, {}, {0}},
+      {"another trip runs here: nothing", 60, {{"latest_move_id", 57}}, 60, {}, {}},
+      {"negative: nothing", 60, {{"latest_move_id", -1}}, 60, {}, {}},
+      {"missing: nothing", 60, {{"other", 0}}, 60, {}, {}},
+      {"null: nothing", 60, {{"latest_move_id", nullptr}}, 60, {}, {}},
+      {"none on either side", 0, {{"latest_move_id", 0}}, 0, {}, {}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    int quits = 0;
-    context().onQuitUnknownTrip = [&] { ++quits; };
+    std::vector<int32_t> quits;
+    context().onQuitUnknownTrip = [&](int32_t moveId) { quits.push_back(moveId); };
     context().setMove_id(c.running);
     moveIdChanges.clear();
     post(PXNotification::kGetLatestMoveId, c.userInfo);

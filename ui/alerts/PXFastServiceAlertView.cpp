@@ -97,6 +97,9 @@ void PXFastServiceAlertView::showText(const std::string& text) {
     auto label = std::make_unique<kit::Label>();
     label->setBackgroundColor(kit::Color::clear());
     label->setTextAlignment(kit::TextAlign::kCenter);
+    // A text wider than the window goes on as many lines as it needs, within it.
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(kit::LineBreakMode::kWordWrap);
     box_ = window_->addSubview(std::move(box));
     label_ = box_->addSubview(std::move(label));
   }

@@ -11,8 +11,9 @@
 #include "kit/gui/Label.h"
 #include "kit/gui/Window.h"
 
-// The toast: one line of white text on a translucent black box, a quarter of
-// the screen height below the centre, in a window that takes no touches. It
+// The toast: white text on a translucent black box, a quarter of the screen
+// height below the centre, in a window that takes no touches; a text too
+// wide for one line is wrapped within the window. It
 // shows for min(0.5 + 0.06 x characters, 5) seconds, but never under the
 // two seconds a short text needs to be read, then fades out; a new toast
 // replaces the shown one and its time starts again, unless it is shown in

@@ -99,6 +99,37 @@ TEST_F(PXFastServiceAlertViewTest, AHeldNoticeStaysWhileItsConditionHoldsAndGoes
   EXPECT_EQ(toast().visibleText(), "");
 }
 
+// A text too long for one line is wrapped: the box lies within the window
+// and its label holds every line, so nothing is cut at either edge.
+TEST_F(PXFastServiceAlertViewTest, ALongTextIsWrappedWholeWithinTheWindow) {
+  const kit::Rect screen = window().bounds();
+  const std::string kTexts[] = {"已保存", "退出保护模式的请求未能存入手机，送达前请勿关闭应用", std::string(120, 'x'),
+                                "报警信息未能存入手机，送达前请勿关闭应用，请保持网络畅通，稍后将自动重试"};
+  for (const std::string& text : kTexts) {
+    SCOPED_TRACE(text);
+    toast().alertWithCustomizeString(text);
+    ASSERT_EQ(toast().window()->subviews().size(), 1u);
+    const kit::View& box = *toast().window()->subviews().front();
+    const kit::Rect frame = box.frame();
+    EXPECT_GE(frame.x, 0);
+    EXPECT_LE(frame.x + frame.width, screen.width);
+    ASSERT_EQ(box.subviews().size(), 1u);
+    const auto* label = dynamic_cast<const kit::Label*>(box.subviews().front().get());
+    ASSERT_NE(label, nullptr);
+    const kit::Rect inBox = label->frame();
+    EXPECT_GE(inBox.x, 0);
+    EXPECT_LE(inBox.x + inBox.width, frame.width);
+    // Laid out at its own width with no limit of lines, the text needs no more room.
+    kit::Label whole;
+    whole.setFont(label->font());
+    whole.setText(label->text());
+    whole.setNumberOfLines(0);
+    const kit::Size needed = whole.sizeThatFits({inBox.width, 0});
+    EXPECT_LE(needed.width, inBox.width);
+    EXPECT_LE(needed.height, inBox.height);
+  }
+}
+
 TEST_F(PXFastServiceAlertViewTest, AppUnderTheToastStaysUsable) {
   int taps = 0;
   auto* button = window().addSubview(std::make_unique<kit::Control>());
