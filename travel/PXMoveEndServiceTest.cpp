@@ -27,6 +27,7 @@
 #include "kit/net/testing/FakeReachability.h"
 #include "testsupport/PXRestartedRun.h"
 #include "testsupport/PXRetryArchives.h"
+#include "testsupport/PXServerActions.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXGuardianRequests.h"
 #include "travel/PXTravel.h"
@@ -519,6 +520,43 @@ TEST_F(PXMoveEndServiceTest, AnEndWaitsOnlyForAChangesAttemptOnItsWayAndSupersed
   EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
 }
 
+// A delay the server has but acts on only after the app's attempt timed out,
+// and after the trip's end given meanwhile went: the end goes once more,
+// under its key, when the delay can no longer land, and is the last the
+// server acts on for the trip.
+TEST_F(PXMoveEndServiceTest, AnEndAfterADelayTimedOutIsTheLastTheServerActsOnForTheTrip) {
+  const std::string end = "move/57/end";
+  const std::string delay = "move/57/delay";
+  PXServerActions acted;
+  acted.accept(server(), end);
+  acted.accept(server(), delay);
+  startTrip(57, 1);
+  server().stall(delay);
+  PXOwedRequests::sharedInstance().send(PXGenericRequest::create(delay, PXParams{{"delay", 600}}),
+                                        PXOwedRequests::kTripChangeLevel,
+                                        PXMoveRescheduleService::tripChangeHandlers(57));
+  ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == 1; }));
+  // Held at the server while the app gives up on it.
+  env().fastForwardBy(kit::seconds(PXGenericRequest::kDefaultTimeOut));
+  env().fastForwardBy(kit::seconds(2));
+  quit();
+  ASSERT_TRUE(env().runUntil([&] { return acted.paths() == std::vector<std::string>{end}; }));
+  EXPECT_FALSE(context().isMoving());
+  server().release(delay);
+  ASSERT_TRUE(env().runUntil([&] { return acted.paths().size() == 2; }));
+  ASSERT_TRUE(waitForReplies());
+
+  env().fastForwardBy(kit::seconds(PXOwedRequests::kLateLanding));
+  ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+  env().fastForwardBy(kit::seconds(3 * 60));
+  EXPECT_THAT(acted.paths(), ElementsAre(end, delay, end));
+  const auto ends = server().requestsTo(end);
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_EQ(ends[0].header(PXGenericRequest::kIdempotencyKeyHeader),
+            ends[1].header(PXGenericRequest::kIdempotencyKeyHeader));
+  EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
+}
+
 // The end's first attempt is the outbox's own: a take-up of the records
 // left by an earlier run, while that attempt is on its way, neither sends
 // the end a second time nor removes its record.
@@ -563,12 +601,17 @@ TEST_F(PXMoveEndServiceTest, AtLaunchATripsDelayGoesBeforeItsEnd) {
   PXMoveEndService::adoptSavedRequests();
   ASSERT_TRUE(env().runUntil([&] { return server().requestCount(delay) == 1; }));
   server().release(delay);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(end) == 1; }));
+  ASSERT_TRUE(waitForReplies());
+  // The killed run may have had an attempt of the delay on its way: the end
+  // goes once more when that can no longer land.
+  env().fastForwardBy(kit::seconds(PXOwedRequests::kLateLanding));
   ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
   std::vector<std::string> order;
   for (const auto& request : server().requests()) {
     if (request.path.starts_with("move/57/")) order.push_back(request.path);
   }
-  EXPECT_THAT(order, ElementsAre(delay, end));
+  EXPECT_THAT(order, ElementsAre(delay, end, end));
   EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
 }
 
