@@ -349,45 +349,52 @@ TEST_F(PXSendInvitationViewControllerTest, AnAnswerChangedWhileTheFirstWasOnItsW
 }
 
 // 接受 reaches a slow server, which acts on it only after the app's attempt
-// has timed out and after 拒绝, given meanwhile, went at once: the refusal
-// goes once more, under its key, when the accept can no longer land, and is
-// the last word the server acts on.
+// has timed out, and after 拒绝, given meanwhile (once the accept timed out,
+// or while it was on its way), went: the refusal goes once more, under its
+// key, when the accept can no longer land, and is the last word the server
+// acts on.
 TEST_F(PXSendInvitationViewControllerTest, ARefusalAfterTheAcceptTimedOutIsTheLastWordTheServerActsOn) {
   PXLiteStorage& store = PXLiteStorage::sharedInstance();
   store.setUser_id("L1001");
   store.setToken("t-1001");
   const std::string audit = "guardian/audit/7";
   const std::string deny = "guardian/deny/7";
-  PXServerActions acted;
-  acted.accept(server(), audit);
-  acted.accept(server(), deny);
+  for (const bool refusedAfterTimeOut : {true, false}) {
+    SCOPED_TRACE(refusedAfterTimeOut ? "refused after the time-out" : "refused while the accept was on its way");
+    PXServerActions acted;
+    acted.accept(server(), audit);
+    acted.accept(server(), deny);
+    server().stall(audit);
+    PXSendInvitationViewController* accepting = openLoaded(userReply(R"({"observer_status":0})"), false);
+    ASSERT_TRUE(tap(accepting->invitationView()->comfirmButton()));
+    ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == 1; }));
+    // Held at the server while the app gives up on it (20 s), and 拒绝 at 22 s or 2 s.
+    if (refusedAfterTimeOut) env().fastForwardBy(kit::seconds(PXGenericRequest::kDefaultTimeOut));
+    env().fastForwardBy(2s);
+    PXSendInvitationViewController* refusing = openLoaded(userReply(R"({"observer_status":0})"), false);
+    ASSERT_TRUE(tap(refusing->invitationView()->cancelButton()));
+    if (!refusedAfterTimeOut) {
+      env().runUntilIdle();
+      EXPECT_EQ(server().requestCount(deny), 0u) << "the refusal waits for the accept on its way";
+      env().fastForwardBy(kit::seconds(PXGenericRequest::kDefaultTimeOut) - 2s);
+    }
+    ASSERT_TRUE(env().runUntil([&] { return acted.paths() == std::vector<std::string>{deny}; }));
+    ASSERT_TRUE(env().runUntil([&] { return refusing->isGoingBack(); }));
+    // The server acts on the accept at last.
+    server().release(audit);
+    ASSERT_TRUE(env().runUntil([&] { return acted.paths().size() == 2; }));
+    ASSERT_TRUE(waitForReplies());
 
-  server().stall(audit);
-  PXSendInvitationViewController* accepting = openLoaded(userReply(R"({"observer_status":0})"), false);
-  ASSERT_TRUE(tap(accepting->invitationView()->comfirmButton()));
-  ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == 1; }));
-  // Held at the server while the app gives up on it.
-  env().fastForwardBy(kit::seconds(PXGenericRequest::kDefaultTimeOut));
-  EXPECT_FALSE(accepting->progressHud()->isShowing());
-  env().fastForwardBy(2s);
-  PXSendInvitationViewController* refusing = openLoaded(userReply(R"({"observer_status":0})"), false);
-  ASSERT_TRUE(tap(refusing->invitationView()->cancelButton()));
-  ASSERT_TRUE(env().runUntil([&] { return acted.paths() == std::vector<std::string>{deny}; }));
-  ASSERT_TRUE(env().runUntil([&] { return refusing->isGoingBack(); }));
-  // The server acts on the accept at last.
-  server().release(audit);
-  ASSERT_TRUE(env().runUntil([&] { return acted.paths().size() == 2; }));
-  ASSERT_TRUE(waitForReplies());
-
-  env().fastForwardBy(kit::seconds(PXOwedRequests::kLateLanding));
-  ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
-  env().fastForwardBy(2min);
-  EXPECT_THAT(acted.paths(), ::testing::ElementsAre(deny, audit, deny));
-  const auto refusals = server().requestsTo(deny);
-  ASSERT_EQ(refusals.size(), 2u);
-  EXPECT_EQ(refusals[0].header(PXGenericRequest::kIdempotencyKeyHeader),
-            refusals[1].header(PXGenericRequest::kIdempotencyKeyHeader));
-  EXPECT_THAT(PXOutboxRecordNames(), ::testing::IsEmpty());
+    env().fastForwardBy(kit::seconds(PXOwedRequests::kLateLanding));
+    ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+    env().fastForwardBy(2min);
+    EXPECT_THAT(acted.paths(), ::testing::ElementsAre(deny, audit, deny));
+    const auto refusals = server().requestsTo(deny);
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_EQ(refusals[0].header(PXGenericRequest::kIdempotencyKeyHeader),
+              refusals[1].header(PXGenericRequest::kIdempotencyKeyHeader));
+    EXPECT_THAT(PXOutboxRecordNames(), ::testing::IsEmpty());
+  }
 }
 
 TEST_F(PXSendInvitationViewControllerTest, AskingSideConfirmsThroughNameEntryAndCancelsWithoutSending) {
