@@ -98,7 +98,8 @@ class PXMoveEndService {
  private:
   // Sends an end that nobody waits for, kept until answered; under
   // `idempotencyKey` when it replaces an end of the same trip.
-  static void sendKeptEnd(int32_t moveId, PXParams params, const SignIn& signIn, std::string idempotencyKey = {});
+  static void sendKeptEnd(int32_t moveId, PXParams params, const SignIn& signIn,
+                          std::string idempotencyKey = {});
   // Whether `request` is a delay or an estimate of trip `moveId`.
   static bool isChangeOf(const PXGenericRequest& request, int32_t moveId);
   // How an end of trip `moveId` is sent: never before an attempt of the

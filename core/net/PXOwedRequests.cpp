@@ -629,7 +629,8 @@ void PXOwedRequests::attemptFinished(uint64_t key, const PXResult& result, int e
     // Accepted, but a request it supersedes may still be acted on after it:
     // it goes once more when that can no longer happen, so that the server
     // acts on it last. Its maker hears of it now.
-    const std::optional<kit::TimeTicks> outlast = errNo == 0 ? latestLandingItFollows(entry) : std::nullopt;
+    const std::optional<kit::TimeTicks> outlast =
+        errNo == 0 ? latestLandingItFollows(entry) : std::nullopt;
     if (outlast) {
       KIT_LOG(kInfo) << "owed request " << entry.prototype->url()
                      << " accepted; goes once more after what it supersedes can no longer land";
@@ -812,9 +813,8 @@ std::optional<kit::TimeTicks> PXOwedRequests::latestLandingItFollows(const Entry
   std::erase_if(unanswered_, [now](const Unanswered& u) { return u.mayLandUntil <= now; });
   std::optional<kit::TimeTicks> latest;
   for (const Unanswered& older : unanswered_) {
-    if (older.request && entry.handlers.follows(*older.request) && (!latest || *latest < older.mayLandUntil)) {
-      latest = older.mayLandUntil;
-    }
+    if (!older.request || !entry.handlers.follows(*older.request)) continue;
+    if (!latest || *latest < older.mayLandUntil) latest = older.mayLandUntil;
   }
   return latest;
 }
