@@ -52,9 +52,10 @@ void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion
   // An end whose first attempt has not been answered is replaced: its
   // callbacks, one of which may end the trip again, never run. The new one
   // carries its key: an attempt of the first may have reached the server,
-  // which must take one end of the trip, however often it is asked.
-  const std::string sameEnd = owed.idempotencyKeyOf(quitKey_);
-  owed.drop(std::exchange(quitKey_, 0));
+  // which must take one end of the trip, however often it is asked. Its
+  // record goes once the new one is written: a kill between leaves an end.
+  const uint64_t replaced = std::exchange(quitKey_, 0);
+  const std::string sameEnd = owed.idempotencyKeyOf(replaced);
   quit_.reset();
   const int32_t moveId = context.move_id();
   PXParams params{{"pos", context.curr_pos().toDictionary()},
@@ -108,10 +109,13 @@ void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion
   handlers.onStoredChanged = [isThisQuit](bool) {
     if (PXMoveEndService* self = isThisQuit()) self->finishQuit();
   };
-  // An outcome may come before sendNow() returns (no network): it is acted
+  // An outcome may come before sendKept() returns (no network): it is acted
   // on once the key is known.
   quit->sending = true;
-  quitKey_ = owed.sendNow(std::move(request), kRetryLevel, std::move(handlers));
+  const uint64_t key = owed.keep(std::move(request), kRetryLevel, std::move(handlers));
+  owed.drop(replaced);
+  quitKey_ = key;
+  owed.sendKept(key);
   if (!quit_ || quit_.get() != quit) return;
   quit->sending = false;
   if (changesOwed) {
@@ -249,21 +253,27 @@ void PXMoveEndService::endForSignOut() {
     context.resetContext();
     return;
   }
-  // An end in flight answers for a sign-in about to go: this one replaces it.
-  PXOwedRequests::sharedInstance().drop(std::exchange(quitKey_, 0));
+  // An end in flight answers for a sign-in about to go: this one replaces it,
+  // under its key (the server takes one end of the trip), and its record goes
+  // once the new one is written.
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  const uint64_t replaced = std::exchange(quitKey_, 0);
   quit_.reset();
   context.setIs_arrived(false);
   sendKeptEnd(moveId,
               PXParams{{"pos", context.curr_pos().toDictionary()},
                        {"context", context.toDictionaryWithKeys({"latest_expect", "delay_times", "time_used"})},
                        {"arrived", 0}},
-              SignIn::current());
+              SignIn::current(), owed.idempotencyKeyOf(replaced));
+  owed.drop(replaced);
   realQuitMove();
 }
 
-void PXMoveEndService::sendKeptEnd(int32_t moveId, PXParams params, const SignIn& signIn) {
+void PXMoveEndService::sendKeptEnd(int32_t moveId, PXParams params, const SignIn& signIn,
+                                   std::string idempotencyKey) {
   auto request = PXGenericRequest::create("move/" + std::to_string(moveId) + "/end", std::move(params));
   request->setIdentity({signIn.uid, signIn.token});
+  if (!idempotencyKey.empty()) request->setIdempotencyKey(std::move(idempotencyKey));
   PXOwedRequests::sharedInstance().sendNow(std::move(request), kRetryLevel, endHandlers(moveId));
 }
 

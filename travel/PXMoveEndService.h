@@ -101,8 +101,10 @@ class PXMoveEndService {
   static constexpr char kEndNotStoredText[] = "退出保护模式的请求未能存入手机，送达前请勿关闭应用";
 
  private:
-  // Sends an end that nobody waits for, kept until answered.
-  static void sendKeptEnd(int32_t moveId, PXParams params, const SignIn& signIn);
+  // Sends an end that nobody waits for, kept until answered; under
+  // `idempotencyKey` when it replaces an end of the same trip.
+  static void sendKeptEnd(int32_t moveId, PXParams params, const SignIn& signIn,
+                          std::string idempotencyKey = {});
   // Whether `request` is a delay or an estimate of trip `moveId`.
   static bool isChangeOf(const PXGenericRequest& request, int32_t moveId);
   // How an end of trip `moveId` is sent: never before an attempt of the

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +30,7 @@
 #include "kit/net/testing/FakeReachability.h"
 #include "testsupport/PXRestartedRun.h"
 #include "testsupport/PXRetryArchives.h"
+#include "testsupport/PXServerActions.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXGuardianRequests.h"
 #include "travel/PXTravel.h"
@@ -591,6 +594,118 @@ TEST_F(PXMoveEndServiceTest, AnEndWaitsOnlyForAChangesAttemptOnItsWayAndSupersed
   EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
 }
 
+// A delay the server has but acts on only after the app's attempt timed out,
+// and after the trip's end given meanwhile went: the end goes once more,
+// under its key, when the delay can no longer land, and is the last the
+// server acts on for the trip.
+TEST_F(PXMoveEndServiceTest, AnEndAfterADelayTimedOutIsTheLastTheServerActsOnForTheTrip) {
+  const std::string end = "move/57/end";
+  const std::string delay = "move/57/delay";
+  PXServerActions acted;
+  acted.accept(server(), end);
+  acted.accept(server(), delay);
+  startTrip(57, 1);
+  server().stall(delay);
+  PXOwedRequests::sharedInstance().send(PXGenericRequest::create(delay, PXParams{{"delay", 600}}),
+                                        PXOwedRequests::kTripChangeLevel,
+                                        PXMoveRescheduleService::tripChangeHandlers(57));
+  ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == 1; }));
+  // Held at the server while the app gives up on it.
+  env().fastForwardBy(kit::seconds(PXGenericRequest::kDefaultTimeOut));
+  env().fastForwardBy(kit::seconds(2));
+  quit();
+  ASSERT_TRUE(env().runUntil([&] { return acted.paths() == std::vector<std::string>{end}; }));
+  EXPECT_FALSE(context().isMoving());
+  server().release(delay);
+  ASSERT_TRUE(env().runUntil([&] { return acted.paths().size() == 2; }));
+  ASSERT_TRUE(waitForReplies());
+
+  env().fastForwardBy(kit::seconds(PXOwedRequests::kLateLanding));
+  ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+  env().fastForwardBy(kit::seconds(3 * 60));
+  EXPECT_THAT(acted.paths(), ElementsAre(end, delay, end));
+  const auto ends = server().requestsTo(end);
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_EQ(ends[0].header(PXGenericRequest::kIdempotencyKeyHeader),
+            ends[1].header(PXGenericRequest::kIdempotencyKeyHeader));
+  EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
+}
+
+// The records (".110") the outbox folder gains and loses, as "+name" and
+// "-name" in the order the folder saw them.
+class OutboxChanges {
+ public:
+  explicit OutboxChanges(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_GE(inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM), 0);
+  }
+  ~OutboxChanges() { close(fd_); }
+  OutboxChanges(const OutboxChanges&) = delete;
+  OutboxChanges& operator=(const OutboxChanges&) = delete;
+
+  std::vector<std::string> take() {
+    std::vector<std::string> changes;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t n; (n = read(fd_, buffer, sizeof(buffer))) > 0;) {
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        const std::string name = event->len > 0 ? event->name : "";
+        if (name.ends_with(".110")) changes.push_back(((event->mask & (IN_CREATE | IN_MOVED_TO)) ? "+" : "-") + name);
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return changes;
+  }
+
+ private:
+  int fd_;
+};
+
+// An end that replaces one on its way (the end asked again, or the person's
+// sign-in lost meanwhile) goes under the first one's key, so that the server
+// acts on one end of the trip, and its record is written before the replaced
+// one's goes: a kill at any moment leaves an end in the outbox.
+TEST_F(PXMoveEndServiceTest, AnEndReplacingOneOnItsWayKeepsItsKeyAndARecordAtEveryMoment) {
+  PXTravel::install();
+  PXFastServiceManager::sharedInstance().hooks().restoreMoveContext();
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  const std::string end = "move/57/end";
+  for (const bool signInLost : {false, true}) {
+    SCOPED_TRACE(signInLost ? "the sign-in lost" : "asked again");
+    store.setUser_id("L1001");
+    store.setToken("t-1001");
+    server().clearRequests();
+    startTrip(57, 1);
+    server().reply(end, Reply::envelope(0));
+    server().stall(end);
+    quit();
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(end) == 1; }));
+    ASSERT_EQ(PXOutboxRecordNames().size(), 1u);
+    OutboxChanges changes(PXOwedRequests::sharedInstance().folder());
+    if (signInLost) {
+      store.endSignIn();
+    } else {
+      quit();
+    }
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(end) == 2; }));
+    size_t records = 1;
+    for (const std::string& change : changes.take()) {
+      records = change.front() == '+' ? records + 1 : records - 1;
+      EXPECT_GT(records, 0u) << "after " << change;
+    }
+    EXPECT_EQ(records, 1u);
+    server().release(end);
+    ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+    const auto sent = server().requestsTo(end);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_FALSE(sent[0].header(PXGenericRequest::kIdempotencyKeyHeader).empty());
+    EXPECT_EQ(sent[0].header(PXGenericRequest::kIdempotencyKeyHeader),
+              sent[1].header(PXGenericRequest::kIdempotencyKeyHeader));
+    EXPECT_EQ(sent[1].header("uid"), "L1001");
+    EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
+  }
+}
+
 // The end's first attempt is the outbox's own: a take-up of the records
 // left by an earlier run, while that attempt is on its way, neither sends
 // the end a second time nor removes its record.
@@ -635,12 +750,17 @@ TEST_F(PXMoveEndServiceTest, AtLaunchATripsDelayGoesBeforeItsEnd) {
   PXMoveEndService::adoptSavedRequests();
   ASSERT_TRUE(env().runUntil([&] { return server().requestCount(delay) == 1; }));
   server().release(delay);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(end) == 1; }));
+  ASSERT_TRUE(waitForReplies());
+  // The killed run may have had an attempt of the delay on its way: the end
+  // goes once more when that can no longer land.
+  env().fastForwardBy(kit::seconds(PXOwedRequests::kLateLanding));
   ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
   std::vector<std::string> order;
   for (const auto& request : server().requests()) {
     if (request.path.starts_with("move/57/")) order.push_back(request.path);
   }
-  EXPECT_THAT(order, ElementsAre(delay, end));
+  EXPECT_THAT(order, ElementsAre(delay, end, end));
   EXPECT_THAT(PXRetryArchiveNames(), IsEmpty());
 }
 

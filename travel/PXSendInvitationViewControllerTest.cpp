@@ -12,6 +12,7 @@
 #include "kit/base/Json.h"
 #include "kit/base/NotificationCenter.h"
 #include "testsupport/PXRetryArchives.h"
+#include "testsupport/PXServerActions.h"
 #include "testsupport/screen/PXScreenTest.h"
 #include "travel/PXGuardianRequests.h"
 #include "travel/PXInputMyNameViewController.h"
@@ -269,7 +270,9 @@ TEST_F(PXSendInvitationViewControllerTest, ANewerAnswerFromAnotherScreenIsTheLas
 // 接受 on a slow network, then 拒绝 before the accept's attempt ended, then
 // the app closed (in order or killed): the next launch sends the refusal
 // alone, the person's last word, and removes the accept. An answer given again
-// in that run, on its way at the take-up, wins over both.
+// in that run, on its way at the take-up, wins over both. The removed records
+// may have had an attempt on its way when the app closed: the last word goes
+// once more, under its key, when that can no longer land.
 TEST_F(PXSendInvitationViewControllerTest, AnAnswerChangedWhileTheFirstWasOnItsWayIsTheLastWordAfterARestart) {
   enum class Close { kKilled, kInOrder, kKilledThenAnsweredAgain };
   struct Case {
@@ -278,9 +281,9 @@ TEST_F(PXSendInvitationViewControllerTest, AnAnswerChangedWhileTheFirstWasOnItsW
     std::vector<std::string> heardAfterRestart;
   };
   const Case kCases[] = {
-      {"killed", Close::kKilled, {"deny"}},
-      {"closed in order", Close::kInOrder, {"deny"}},
-      {"killed, then accepted again before the take-up", Close::kKilledThenAnsweredAgain, {"audit"}},
+      {"killed", Close::kKilled, {"deny", "deny"}},
+      {"closed in order", Close::kInOrder, {"deny", "deny"}},
+      {"killed, then accepted again before the take-up", Close::kKilledThenAnsweredAgain, {"audit", "audit"}},
   };
   const std::string audit = "guardian/audit/7";
   const std::string deny = "guardian/deny/7";
@@ -324,16 +327,73 @@ TEST_F(PXSendInvitationViewControllerTest, AnAnswerChangedWhileTheFirstWasOnItsW
       ASSERT_TRUE(env().runUntil([&] { return PXOutboxRecordNames().size() == 1; }));
       server().release(audit);
     }
+    const std::string lastWord = "guardian/" + c.heardAfterRestart.front() + "/7";
+    ASSERT_TRUE(env().runUntil([&] { return server().requestCount(lastWord) == 1; }));
+    ASSERT_TRUE(waitForReplies());
+    env().fastForwardBy(kit::seconds(PXOwedRequests::kLateLanding));
     ASSERT_TRUE(env().runUntil([&] {
       return PXOutboxRecordNames().empty() && PXOwedRequests::sharedInstance().pendingCount() == 0;
     }));
     env().fastForwardBy(2min);
+    const auto lastWords = server().requestsTo(lastWord);
+    ASSERT_EQ(lastWords.size(), 2u);
+    EXPECT_EQ(lastWords[0].header(PXGenericRequest::kIdempotencyKeyHeader),
+              lastWords[1].header(PXGenericRequest::kIdempotencyKeyHeader));
     std::vector<std::string> heard;
     for (const auto& request : server().requests()) {
       if (request.path.starts_with("guardian/")) heard.push_back(request.path.substr(9, request.path.find('/', 9) - 9));
     }
     EXPECT_EQ(heard, c.heardAfterRestart);
     server().clearRequests();
+  }
+}
+
+// 接受 reaches a slow server, which acts on it only after the app's attempt
+// has timed out, and after 拒绝, given meanwhile (once the accept timed out,
+// or while it was on its way), went: the refusal goes once more, under its
+// key, when the accept can no longer land, and is the last word the server
+// acts on.
+TEST_F(PXSendInvitationViewControllerTest, ARefusalAfterTheAcceptTimedOutIsTheLastWordTheServerActsOn) {
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  store.setUser_id("L1001");
+  store.setToken("t-1001");
+  const std::string audit = "guardian/audit/7";
+  const std::string deny = "guardian/deny/7";
+  for (const bool refusedAfterTimeOut : {true, false}) {
+    SCOPED_TRACE(refusedAfterTimeOut ? "refused after the time-out" : "refused while the accept was on its way");
+    PXServerActions acted;
+    acted.accept(server(), audit);
+    acted.accept(server(), deny);
+    server().stall(audit);
+    PXSendInvitationViewController* accepting = openLoaded(userReply(R"({"observer_status":0})"), false);
+    ASSERT_TRUE(tap(accepting->invitationView()->comfirmButton()));
+    ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == 1; }));
+    // Held at the server while the app gives up on it (20 s), and 拒绝 at 22 s or 2 s.
+    if (refusedAfterTimeOut) env().fastForwardBy(kit::seconds(PXGenericRequest::kDefaultTimeOut));
+    env().fastForwardBy(2s);
+    PXSendInvitationViewController* refusing = openLoaded(userReply(R"({"observer_status":0})"), false);
+    ASSERT_TRUE(tap(refusing->invitationView()->cancelButton()));
+    if (!refusedAfterTimeOut) {
+      env().runUntilIdle();
+      EXPECT_EQ(server().requestCount(deny), 0u) << "the refusal waits for the accept on its way";
+      env().fastForwardBy(kit::seconds(PXGenericRequest::kDefaultTimeOut) - 2s);
+    }
+    ASSERT_TRUE(env().runUntil([&] { return acted.paths() == std::vector<std::string>{deny}; }));
+    ASSERT_TRUE(env().runUntil([&] { return refusing->isGoingBack(); }));
+    // The server acts on the accept at last.
+    server().release(audit);
+    ASSERT_TRUE(env().runUntil([&] { return acted.paths().size() == 2; }));
+    ASSERT_TRUE(waitForReplies());
+
+    env().fastForwardBy(kit::seconds(PXOwedRequests::kLateLanding));
+    ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+    env().fastForwardBy(2min);
+    EXPECT_THAT(acted.paths(), ::testing::ElementsAre(deny, audit, deny));
+    const auto refusals = server().requestsTo(deny);
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_EQ(refusals[0].header(PXGenericRequest::kIdempotencyKeyHeader),
+              refusals[1].header(PXGenericRequest::kIdempotencyKeyHeader));
+    EXPECT_THAT(PXOutboxRecordNames(), ::testing::IsEmpty());
   }
 }
 

@@ -41,11 +41,13 @@ bool tokenMatches(const PXPushMessage& message) {
 
 // A message is opened only for its person: a notification or prompt of
 // someone who has signed out since is not the present person's to open, and
-// one that came while nobody was signed in (it names nobody) is nobody's.
-// The signed-in-elsewhere message goes by its token.
+// one that came while nobody was signed in (it names nobody) is nobody's,
+// also while nobody is signed in still. The signed-in-elsewhere message goes
+// by its token.
 bool isForSignedInPerson(const PXPushMessage& message) {
   if (message.msg_type == -10) return true;
-  return message.message_user_id == PXLiteStorage::sharedInstance().user_id().value_or("");
+  const std::string uid = PXLiteStorage::sharedInstance().user_id().value_or("");
+  return !PXLiteStorage::isEmptyText(uid) && message.message_user_id == uid;
 }
 
 PXMessageScreen* asMessageScreen(PXScreen* screen) { return screen ? screen->messageScreen() : nullptr; }

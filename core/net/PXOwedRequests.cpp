@@ -57,6 +57,15 @@ constexpr char kRecordKey[] = "outbox";
 // A sign-in refusal: the token the request went with is no longer valid.
 bool isSignInRefusal(int errNo) { return errNo == 6002 || errNo == 6015; }
 
+// An outcome that says nothing of whether the server is still at work on the
+// request: no answer at all (a time-out, a reset), or a gateway that stopped
+// waiting for the server (502, 504). Any other page is the end of the
+// server's work on it, whatever became of it.
+bool mayStillBeActedOn(int errNo, int httpStatus) {
+  return errNo == PXGenericRequest::kTransportFailure ||
+         (errNo == PXGenericRequest::kUnreadableReply && (httpStatus == 502 || httpStatus == 504));
+}
+
 std::string newRecordId() {
   // Unique across runs and phones without asking anyone: 128 random bits.
   std::random_device random;
@@ -368,6 +377,8 @@ void PXOwedRequests::takeUp(std::vector<Found> found, const Match& matches, cons
     const int level = PXFastServiceRequest::levelOfFile(item.path);
     Entry& entry = add(std::move(request), level, item.path, item.madeAt,
                        handlersFor ? handlersFor(*item.request) : Handlers{});
+    // The run that left it may have had an attempt of it on its way.
+    noteMayLand(entry, kit::Clock::current().nowTicks());
     held.insert(item.path);
     taken.push_back({entry.key, hadId});
   }
@@ -602,6 +613,7 @@ void PXOwedRequests::attemptFinished(uint64_t key, const PXResult& result, int e
   --inFlight_;
   const bool wentOut = errNo != PXGenericRequest::kNoNetwork;
   if (wentOut) entry.lastAttempt = entry.attemptStarted;
+  if (mayStillBeActedOn(errNo, status)) noteMayLand(entry, entry.attemptStarted);
   // A turn freed: the next waiting request goes, after this outcome is handled;
   // so do those that waited for this attempt.
   kit::MainQueue::post(weakFactory_.bind(&PXOwedRequests::startNextWaiting));
@@ -616,8 +628,27 @@ void PXOwedRequests::attemptFinished(uint64_t key, const PXResult& result, int e
   if (!PXGenericRequest::isDeliveryOpen(errNo, status)) {
     Handlers handlers = entry.handlers;
     const bool tellFirst = !entry.toldFirstOutcome;
-    end(it);
-    if (handlers.onEnded) handlers.onEnded(result, errNo, msg);
+    const bool tellEnded = !entry.toldEnded;
+    // Accepted, but a request it supersedes may still be acted on after it:
+    // it goes once more when that can no longer happen, so that the server
+    // acts on it last. Its maker hears of it now.
+    const std::optional<kit::TimeTicks> outlast =
+        errNo == 0 ? latestLandingItFollows(entry) : std::nullopt;
+    if (outlast) {
+      KIT_LOG(kInfo) << "owed request " << entry.prototype->url()
+                     << " accepted; goes once more after what it supersedes can no longer land";
+      entry.toldEnded = true;
+      entry.toldFirstOutcome = true;
+      // No return of the network sends it earlier.
+      entry.notBefore = *outlast;
+      // Safe: the timer belongs to the entry, which this owner holds.
+      entry.retryTimer.start(*outlast - kit::Clock::current().nowTicks(), [this, key] {
+        if (auto again = find(key); again != entries_.end()) sendAttempt(*again);
+      });
+    } else {
+      end(it);
+    }
+    if (tellEnded && handlers.onEnded) handlers.onEnded(result, errNo, msg);
     if (tellFirst && handlers.onFirstOutcome) handlers.onFirstOutcome(result, errNo, msg);
     return;
   }
@@ -716,6 +747,14 @@ void PXOwedRequests::dropAllTo(const std::string& url) {
 }
 
 void PXOwedRequests::end(std::list<Entry>::iterator it) {
+  // An attempt given up on its way may still be acted on, as may one that
+  // ended without an outcome: a newer request it supersedes outlasts them.
+  if (it->attempt) noteMayLand(*it, it->attemptStarted);
+  const kit::TimeTicks now = kit::Clock::current().nowTicks();
+  std::erase_if(unanswered_, [now](const Unanswered& u) { return u.mayLandUntil <= now; });
+  if (it->mayLandUntil && *it->mayLandUntil > now) {
+    unanswered_.push_back({it->prototype->copyForResend(), *it->mayLandUntil});
+  }
   if (!it->recordPath.empty()) {
     kit::removeFile(it->recordPath);
     kit::syncFolder(folder_);
@@ -764,6 +803,23 @@ bool PXOwedRequests::mustWait(const Entry& entry) const {
   return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& other) {
     return other.key != entry.key && other.attempt && entry.handlers.follows(*other.prototype);
   });
+}
+
+void PXOwedRequests::noteMayLand(Entry& entry, kit::TimeTicks started) {
+  const kit::TimeTicks until = started + kit::seconds(kLateLanding);
+  if (!entry.mayLandUntil || *entry.mayLandUntil < until) entry.mayLandUntil = until;
+}
+
+std::optional<kit::TimeTicks> PXOwedRequests::latestLandingItFollows(const Entry& entry) {
+  if (!entry.handlers.follows) return std::nullopt;
+  const kit::TimeTicks now = kit::Clock::current().nowTicks();
+  std::erase_if(unanswered_, [now](const Unanswered& u) { return u.mayLandUntil <= now; });
+  std::optional<kit::TimeTicks> latest;
+  for (const Unanswered& older : unanswered_) {
+    if (!older.request || !entry.handlers.follows(*older.request)) continue;
+    if (!latest || *latest < older.mayLandUntil) latest = older.mayLandUntil;
+  }
+  return latest;
 }
 
 void PXOwedRequests::releaseHeld() {

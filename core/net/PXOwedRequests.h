@@ -59,6 +59,13 @@
 //   that cannot be read now (no descriptor left, an I/O error) stays for the
 //   next take-up. A record a request made later supersedes (follows) is
 //   removed instead: one answer per invitation, the newest, goes.
+// - An attempt whose outcome never came (a time-out, a reset, a gateway's
+//   page) may still be acted on by the server, up to kLateLanding after it
+//   started: after a newer request that supersedes it (follows), which then
+//   would not be the last word. So such a newer request, once the server has
+//   accepted it, goes once more (same id) when the older attempt can no
+//   longer land; it stays pending, record and all, until then. A record an
+//   earlier run left counts as having had such an attempt when taken up.
 // - When the network comes back, a request waiting for its next attempt goes
 //   at once if the wait owed since its last attempt that left the phone is
 //   over: a network that comes and goes never shortens the back-off.
@@ -70,6 +77,9 @@ class PXOwedRequests {
  public:
   static constexpr double kFirstRetryDelay = 5;
   static constexpr double kLongestRetryDelay = 60;
+  // How long after it started an attempt whose outcome never came may still
+  // be acted on by the server, seconds.
+  static constexpr double kLateLanding = 120;
   // The level of a trip's delays and new estimates: taken up before its end (2).
   static constexpr int kTripChangeLevel = 1;
   // Attempts on their way at once; thousands taken up would hold as many
@@ -94,7 +104,8 @@ class PXOwedRequests {
     // not yet delivered, a newer answer an older one. It waits (no attempt)
     // only while one of them has an attempt on its way, so that it never
     // lands before that; when it goes, the others are dropped (nobody is
-    // told), never sent after it nor held in front of it.
+    // told), never sent after it nor held in front of it. One whose attempt
+    // may still land after it is accepted makes it go once more, later.
     std::function<bool(const PXGenericRequest& other)> follows;
     // Changes the request before each attempt (one that goes long after it
     // was made is marked so, whether a later run took it up or its maker
@@ -232,6 +243,15 @@ class PXOwedRequests {
     bool held = false;     // waits for a request it follows
     bool dropped = false;  // ends when its attempt on its way does
     bool keptForSignIn = false;  // refused for a replaced sign-in: waits for its maker's
+    // The latest an attempt of its whose outcome never came may be acted on.
+    std::optional<kit::TimeTicks> mayLandUntil;
+    bool toldEnded = false;  // accepted, it waits to go once more
+  };
+  // A request ended (dropped, superseded, delivered) with an attempt that may
+  // still be acted on: what a newer request it supersedes must outlast.
+  struct Unanswered {
+    std::unique_ptr<PXGenericRequest> request;
+    kit::TimeTicks mayLandUntil;
   };
 
   Entry& add(std::unique_ptr<PXGenericRequest> prototype, int level, std::string recordPath, double madeAt,
@@ -271,6 +291,11 @@ class PXOwedRequests {
   bool mustWait(const Entry& entry) const;
   // An attempt ended: the requests that waited for it may go.
   void releaseHeld();
+  // Notes that the attempt of `entry` that started at `started` may still be acted on.
+  static void noteMayLand(Entry& entry, kit::TimeTicks started);
+  // The latest an ended request `entry` supersedes may still be acted on,
+  // when that is still to come.
+  std::optional<kit::TimeTicks> latestLandingItFollows(const Entry& entry);
   // Ends `key` before an attempt: the file it uploads has gone (told), or it
   // is no longer wanted (`fileGone` false: not told).
   void endBeforeAttempt(uint64_t key, bool fileGone);
@@ -281,6 +306,7 @@ class PXOwedRequests {
 
   std::string folder_;
   std::list<Entry> entries_;
+  std::vector<Unanswered> unanswered_;
   uint64_t lastKey_ = 0;
   size_t inFlight_ = 0;
   bool retryFolderUnwritable_ = false;

@@ -364,6 +364,72 @@ TEST_F(PXOwedRequestsTest, ANewAlarmGoesAtOnceWhateverIsOnItsWay) {
   server().releaseAll();
 }
 
+// A newer request goes once more, under its key, only while an older one it
+// supersedes may still be acted on: the older's attempt ended without an
+// outcome (a time-out, a gateway that stopped waiting), not with a page of
+// the server's. The repeat waits until the older can no longer land (a
+// network that comes back sends it no earlier), its maker hears once, and
+// a newer one the server refused is not repeated.
+TEST_F(PXOwedRequestsTest, ANewerRequestGoesOnceMoreOnlyWhileAnOlderAttemptMayStillLand) {
+  struct Case {
+    const char* name;
+    std::optional<Reply> olderReply;  // none: held until the app gives up
+    Reply newerReply;
+    size_t newerSent;
+  };
+  const Case kCases[] = {
+      {"the older timed out", std::nullopt, Reply::envelope(0), 2},
+      {"a gateway stopped waiting for the older", Reply::raw("<html>gateway</html>", "text/html", 504),
+       Reply::envelope(0), 2},
+      {"the server's page answered the older", Reply::raw("<html>busy</html>", "text/html", 503),
+       Reply::envelope(0), 1},
+      {"the newer refused", std::nullopt, Reply::envelope(60401, "稍后再试"), 1},
+  };
+  int n = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string older = "word/" + std::to_string(++n) + "/old";
+    const std::string newer = "word/" + std::to_string(n) + "/new";
+    if (c.olderReply) {
+      server().reply(older, *c.olderReply);
+      owed().send(post(older), 2);
+      ASSERT_TRUE(env().runUntil([&] { return server().requestCount(older) == 1; }));
+      ASSERT_TRUE(env().waitForReplies());
+    } else {
+      server().stall(older);
+      owed().send(post(older), 2);
+      ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == 1; }));
+      env().fastForwardBy(kit::seconds(PXGenericRequest::kDefaultTimeOut));
+    }
+    env().runUntilIdle();
+    ASSERT_EQ(owed().pendingCount(older), 1u);  // waiting for its next attempt
+
+    server().reply(newer, c.newerReply);
+    int ended = 0;
+    PXOwedRequests::Handlers handlers;
+    handlers.follows = [older](const PXGenericRequest& other) { return other.url() == older; };
+    handlers.onEnded = [&ended](const PXResult&, int, const std::string&) { ++ended; };
+    owed().sendNow(post(newer), 2, std::move(handlers));
+    ASSERT_TRUE(env().runUntil([&] { return ended == 1; }));
+    EXPECT_EQ(owed().pendingCount(older), 0u);
+    network().setStatus(kit::NetworkStatus::kNotReachable);
+    network().setStatus(kit::NetworkStatus::kReachableViaWiFi);
+    env().fastForwardBy(kit::seconds(PXOwedRequests::kLateLanding) - 30s);
+    EXPECT_EQ(server().requestCount(newer), 1u);
+    env().fastForwardBy(30s);
+    ASSERT_TRUE(env().runUntil([&] { return owed().pendingCount() == 0; }));
+    env().fastForwardBy(3min);
+    const auto sent = server().requestsTo(newer);
+    ASSERT_EQ(sent.size(), c.newerSent);
+    EXPECT_EQ(sent.front().header(PXGenericRequest::kIdempotencyKeyHeader),
+              sent.back().header(PXGenericRequest::kIdempotencyKeyHeader));
+    EXPECT_EQ(server().requestCount(older), 1u);
+    EXPECT_EQ(ended, 1);
+    EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
+    server().release(older);
+  }
+}
+
 // A request that cannot go when its turn comes leaves the queue (held, or
 // ended) and the next one goes: one that must wait for another's attempt on
 // its way, one no longer wanted, one whose file has gone. Each is asked again

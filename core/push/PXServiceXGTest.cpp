@@ -218,6 +218,35 @@ TEST_F(PXServiceXGPayloadTest, APayloadNamingNobodyStaysWithThePersonItArrivedFo
   }
 }
 
+// A payload naming nobody that arrives while nobody is signed in is nobody's:
+// stored, but neither acknowledged (it would go with no identity) nor
+// prompted (over the sign-in page); the person who signs in next does not
+// get it either. One for the person signed in is both.
+TEST_F(PXServiceXGPayloadTest, APayloadNamingNobodyWhileNobodyIsSignedInIsNeitherAcknowledgedNorPrompted) {
+  service().setupXGPush(kit::Value());
+  activate();
+  store().endSignIn();
+  const kit::Value identityResult{{"id", 31}, {"type", 2015}, {"aps", kit::Value{{"alert", "核验结果"}}}};
+  push_.deliverPayload(identityResult);
+  env().fastForwardBy(100ms);
+  EXPECT_EQ(PXDBManager::sharedInstance().queryText("select message_user_id from app_messages where msg_id=?", {31}),
+            "");
+  EXPECT_THAT(modalAlerts(), IsEmpty());
+
+  store().setToken("session-B");
+  store().setUser_id("L2002");
+  kit::Value forB = identityResult;
+  forB.set("id", 32);
+  push_.deliverPayload(forB);
+  env().fastForwardBy(100ms);
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount("common/ack") >= 1; }));
+  ASSERT_TRUE(env().waitForReplies());
+  std::vector<std::string> acked;
+  for (const auto& r : server().requestsTo("common/ack")) acked.push_back(r.formValue("msg_ids") + " " + r.header("uid"));
+  EXPECT_THAT(acked, ElementsAre("32 L2002"));
+  EXPECT_EQ(modalAlerts().size(), 1u);
+}
+
 TEST_F(PXServiceXGPayloadTest, PayloadsWaitingForTheirHandOverAreHandledWhenTheApplicationEnds) {
   service().setupXGPush(kit::Value());
   activate();

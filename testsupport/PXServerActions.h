@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "testsupport/PXFakeAppServer.h"
+
+// The requests a test server acts on, in the order it acts on them: when it
+// answers them, not when they arrive, so that one held past the app's
+// time-out counts when it is let go. What the server's state follows.
+// Thread-safe; outlives the server's responders through a shared log.
+class PXServerActions {
+ public:
+  // Every later request to `path` is acted on and accepted (error 0).
+  void accept(PXFakeAppServer& server, const std::string& path) {
+    server.replyBy(path, [log = log_](const PXFakeAppServer::Request& request) {
+      std::lock_guard lock(log->mutex);
+      log->paths.push_back(request.path);
+      return PXFakeAppServer::Reply::envelope(0);
+    });
+  }
+  // The paths acted on so far, in order.
+  std::vector<std::string> paths() const {
+    std::lock_guard lock(log_->mutex);
+    return log_->paths;
+  }
+
+ private:
+  struct Log {
+    std::mutex mutex;
+    std::vector<std::string> paths;
+  };
+  std::shared_ptr<Log> log_ = std::make_shared<Log>();
+};
