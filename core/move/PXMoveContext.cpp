@@ -237,8 +237,12 @@ void PXMoveContext::resetContext() {
 void PXMoveContext::forgetPosition() {
   curr_pos_.reset();
   currPosSetAt_.reset();
-  location_.reset();
-  locationOfThisRun_ = false;
+  // A fix recent enough to say where the phone is now is the phone's reading,
+  // not the last person's keeping; any other goes.
+  if (!recentFix()) {
+    location_.reset();
+    locationOfThisRun_ = false;
+  }
   synchronize();
 }
 

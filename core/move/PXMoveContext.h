@@ -19,8 +19,9 @@
 // default "PX_MOVE_CONTEXT", written when a trip has started, at every reset
 // and when the application terminates. The position is kept for the person
 // signed in: a change of person (a sign-in of another, a sign-out, a lost
-// sign-in) forgets it with its place names, and a saved one comes back only
-// for the person it was saved for. Main thread only.
+// sign-in) forgets it with its place names (a recent fix of this run stays:
+// it is where the phone is), and a saved one comes back only for the person
+// it was saved for. Main thread only.
 class PXMoveContext {
  public:
   static constexpr char kDefaultsKey[] = "PX_MOVE_CONTEXT";
@@ -88,8 +89,8 @@ class PXMoveContext {
 
   // The newest accepted raw device fix (WGS-84); none before the first, also
   // after a restart when none had been saved for the person signed in, and
-  // after a change of person. One an earlier run saved may centre a map; it
-  // never says where the phone is now (recentFix()).
+  // after a change of person unless it was recent. One an earlier run saved
+  // may centre a map; it never says where the phone is now (recentFix()).
   const std::optional<kit::Location>& location() const { return location_; }
   // A fix of this run. One without a time of its own, or with one later
   // than now, is taken as of now.
@@ -138,8 +139,9 @@ class PXMoveContext {
 
   // Ends the trip locally; the position survives. Then saves.
   void resetContext();
-  // Forgets the position, the fix and their place names, then saves: they
-  // were kept for the person who is no longer signed in.
+  // Forgets the position, its place names and any fix but a recent one of
+  // this run, then saves: they were kept for the person who is no longer
+  // signed in.
   void forgetPosition();
   // Writes the saved form to the user defaults and flushes them.
   void synchronize();

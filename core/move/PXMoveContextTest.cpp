@@ -67,13 +67,16 @@ TEST_F(PXMoveContextTest, CurrPosKeepsItsOwnTime) {
 }
 
 // The position and its place names are kept for the person signed in: a
-// change of person forgets them at once, and a saved one comes back only
-// for the person it was saved for (one an older version saved names nobody).
+// change of person forgets them at once (a recent fix of this run stays, as
+// where the phone is), and a saved one comes back only for the person it was
+// saved for (one an older version saved names nobody).
 TEST_F(PXMoveContextTest, AChangeOfPersonForgetsThePositionARestartBringsItBackOnlyForItsPerson) {
-  const auto keepPositionFor = [this](const std::optional<std::string>& person) {
+  // The person's fix and its named position, `age` old.
+  const auto keepPositionFor = [this](const std::optional<std::string>& person, kit::TimeDelta age = 10min) {
     PXLiteStorage::sharedInstance().setUser_id(person);
     kit::Location fix;
     fix.coordinate = {30.2, 120.1};
+    fix.timestamp = kit::Time::now() - age;
     context().setLocation(fix);
     PXUserLocInfo named = PXMoveContext::positionOfFix(fix);
     named.loc_name = "翠屏山小区";
@@ -94,6 +97,12 @@ TEST_F(PXMoveContextTest, AChangeOfPersonForgetsThePositionARestartBringsItBackO
       EXPECT_EQ(saved.find("curr_pos"), nullptr);
       EXPECT_EQ(saved["lat"], kit::Value(0.0));
     }
+    // A fix recent enough to say where the phone is now stays, without the names.
+    keepPositionFor("A", 30s);
+    PXLiteStorage::sharedInstance().setUser_id("B");
+    EXPECT_FALSE(context().hasCurrPos());
+    ASSERT_TRUE(context().recentPosition());
+    EXPECT_EQ(context().recentPosition()->loc_name, "");
   }
 
   struct Case {
