@@ -12,6 +12,7 @@
 #include "identity/PXIdentityRecogViewController.h"
 #include "identity/PXIdentityResultViewController.h"
 #include "core/social/PXWechatOpenHandle.h"
+#include "kit/base/Json.h"
 #include "kit/gui/AlertView.h"
 #include "kit/services/testing/FakeWechatClient.h"
 #include "ui/news/PXNewsContentViewController.h"
@@ -21,6 +22,7 @@
 #include "travel/PXInputMyNameViewController.h"
 #include "travel/PXInviteHolderViewController.h"
 #include "travel/PXSendCodeMaskAlertView.h"
+#include "travel/PXSendInvitationViewController.h"
 
 namespace {
 
@@ -523,6 +525,52 @@ TEST_F(AccountRoadTest, AProfileAnswerThatMovesTheSignInToAnotherAccountIsFollow
   EXPECT_EQ(server_.lastRequest("user/targets").header("uid"), "L3003");
   ASSERT_EQ(circle->userList().size(), 1u);
   EXPECT_EQ(circle->userList()[0].user_info->user_id, "33");
+}
+
+// Where the phone was is the person's: the place the one before saved (and
+// its names) never speaks for the next, though a restart comes between. The
+// next person's answer to a guardian, with no fix of their own yet, names no
+// position.
+TEST_F(AccountRoadTest, TheNextPersonsGuardianAnswerNeverNamesThePlaceTheOneBeforeSaved) {
+  ASSERT_NO_FATAL_FAILURE(loadDemoReplies());
+  seedSignedInUser();
+  launch();
+  // The first person's run had a fix and named its place.
+  PXMoveContext& context = PXMoveContext::sharedInstance();
+  kit::Location fix;
+  fix.coordinate = {31.83, 117.22};
+  context.setLocation(fix);
+  PXUserLocInfo named = PXMoveContext::positionOfFix(fix);
+  named.loc_name = "翠屏山小区";
+  named.city_name = "合肥市";
+  context.setCurr_pos(named);
+  server_.reply("user/logout", Reply::envelope(0));
+  PXSettingViewController* settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(kit::testing::tap(settings->logoutButton()));
+  ASSERT_NO_FATAL_FAILURE(confirmSheet());
+  ASSERT_TRUE(reachesFirstPage(kSignInRoot));
+
+  restart();
+  env_.clock().jumpBy(20h);
+  launch();
+  ASSERT_EQ(firstPage(), kSignInRoot);
+  server_.reply("common/smscode", Reply::envelope(0));
+  server_.reply("v2/user/login", userReply(kNextUser, "tk-B", kNextPhone));
+  ASSERT_NO_FATAL_FAILURE(signInOnThePage(kNextPhone, "1234"));
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+  EXPECT_FALSE(PXMoveContext::sharedInstance().hasCurrPos());
+
+  openFromNotificationCentre(kit::Value{{"id", 3011}, {"type", 301}, {"oid", 10005}, {"aps", kit::Value{{"alert", "好友请求"}}}});
+  auto* answer = topOfHomeAs<PXSendInvitationViewController>();
+  ASSERT_NE(answer, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return answer->invitationView() != nullptr; }));
+  settle();
+  ASSERT_TRUE(kit::testing::tap(answer->invitationView()->comfirmButton()));
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("guardian/audit/10005") == 1; }));
+  const PXFakeAppServer::Request accepted = server_.lastRequest("guardian/audit/10005");
+  EXPECT_EQ(accepted.header("uid"), kNextUser);
+  EXPECT_EQ(kit::Json::parse(accepted.formValue("pos")), kit::Value::dictionary()) << accepted.formValue("pos");
 }
 
 // A store an earlier version wrote while nobody was signed in names no owner

@@ -212,7 +212,7 @@ void PXIdentityRecogViewController::verifyButtonClicked() {
   idNumberTextField_->resignFirstResponder();
   nameTextField_->resignFirstResponder();
   showProgressHud();
-  PXParams params{{"pos", PXMoveContext::sharedInstance().curr_pos().toJSONString()},
+  PXParams params{{"pos", PXMoveContext::sharedInstance().recentPositionParameter()},
                   {"idcard", number},
                   {"name", name}};
   request_ = PXGenericRequest::create("idcard/check/apply", params);

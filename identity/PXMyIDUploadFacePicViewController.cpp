@@ -214,7 +214,7 @@ void PXMyIDUploadFacePicViewController::confirmButtonClicked() {
   showProgressHud();
   request_.reset();
   request_ = PXGenericRequest::create("idcard/attest/apply",
-                                      PXParams{{"pos", PXMoveContext::sharedInstance().curr_pos().toJSONString()},
+                                      PXParams{{"pos", PXMoveContext::sharedInstance().recentPositionParameter()},
                                                {"name", userName_},
                                                {"idcard", userIDNumber_}},
                                       weakFactory_.weakPtr(), std::nullopt);

@@ -89,17 +89,20 @@ PXAlarmEvidence::PXAlarmEvidence() {
 // What is still in flight is cancelled with the context: the process ends.
 PXAlarmEvidence::~PXAlarmEvidence() = default;
 
-void PXAlarmEvidence::sendAlarmRequest(const std::string& content) { sendKeptAlarm(keepAlarmRequest(content).key); }
+void PXAlarmEvidence::sendAlarmRequest(const std::string& content) {
+  sendKeptAlarm(keepAlarmRequest(content, PXMoveContext::sharedInstance().recentPositionParameter()).key);
+}
 
-void PXAlarmEvidence::owe(kit::MessageComposeViewController& composer, const std::string& content) {
+void PXAlarmEvidence::owe(kit::MessageComposeViewController& composer, const std::string& content,
+                          kit::Value position) {
   // The key of this composition's alarm, from the press of "发送" on.
   auto key = std::make_shared<uint64_t>(0);
   // Whatever the message's outcome, the person has raised the alarm: it goes
   // at the press, and nothing of it waits for the text.
-  composer.onSendPressed = [weak = weakFactory_.weakPtr(), content, key] {
+  composer.onSendPressed = [weak = weakFactory_.weakPtr(), content, position = std::move(position), key] {
     PXAlarmEvidence* self = weak.get();
     if (!self) return;
-    const KeptAlarm kept = self->keepAlarmRequest(content);
+    const KeptAlarm kept = self->keepAlarmRequest(content, position);
     *key = kept.key;
     ComposedAlarm& alarm = self->composed_.emplace_back();
     alarm.key = *key;
@@ -217,14 +220,14 @@ void PXAlarmEvidence::endWaitOver() {
   if (std::function<void()> proceed = std::exchange(proceedToEnd_, nullptr)) kit::MainQueue::post(std::move(proceed));
 }
 
-PXAlarmEvidence::KeptAlarm PXAlarmEvidence::keepAlarmRequest(const std::string& content) {
+PXAlarmEvidence::KeptAlarm PXAlarmEvidence::keepAlarmRequest(const std::string& content, kit::Value position) {
   PXMoveContext& context = PXMoveContext::sharedInstance();
   const int32_t moveId = context.move_id() >= 1 ? context.move_id() : 0;
   // The evidence recorded for this alarm goes to this trip, though it ends meanwhile.
   alarmTrip_ = moveId;
   // Where the phone is by a recent fix of this run, as of that fix; without
   // one the position is unknown (empty), never one an earlier run saved.
-  auto request = PXGenericRequest::create(kAlarmPath, PXParams{{"pos", context.recentPositionParameter()},
+  auto request = PXGenericRequest::create(kAlarmPath, PXParams{{"pos", std::move(position)},
                                                                {"content", content},
                                                                {"move_id", moveId},
                                                                {"type", kAlarmType},

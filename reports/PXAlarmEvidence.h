@@ -75,7 +75,7 @@ class PXAlarmEvidenceDelegate {
 // Main thread only.
 //
 //   PXAlarmEvidence& evidence = PXAlarmEvidence::sharedInstance();
-//   evidence.owe(*composer, message);  // the alarm of the text message, from "发送" on
+//   evidence.owe(*composer, message, position);  // the alarm of the text message, from "发送" on
 //   if (!evidence.startSegment(weakFactory_.weakPtr())) { ... nothing records ... }
 class PXAlarmEvidence final : public PXAudioRecordDelegate {
  public:
@@ -139,7 +139,10 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // The alarm's own notices (not delivered yet) wait for the composer's
   // outcome, so that the person first reads what became of the text (they
   // may have to call), or this long after the press without one.
-  void owe(kit::MessageComposeViewController& composer, const std::string& content);
+  // `position` is the "pos" the alarm names (empty: unknown), made from the
+  // fix `content` was made from: the text and the request tell of one fix,
+  // however many come while the sheet is open.
+  void owe(kit::MessageComposeViewController& composer, const std::string& content, kit::Value position);
   static constexpr kit::TimeDelta kLongestComposerWait = kit::seconds(6);
 
   // An alarm of this run lives only in memory: its record could not be
@@ -255,8 +258,9 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // Shows the refusal of the alarm as an alert that stays until answered.
   static void showRefusal(const std::string& words);
   static std::string newAlarmId();
-  // Stores the alarm request without sending it, as the person signed in.
-  KeptAlarm keepAlarmRequest(const std::string& content);
+  // Stores the alarm request naming `position` without sending it, as the
+  // person signed in.
+  KeptAlarm keepAlarmRequest(const std::string& content, kit::Value position);
   // Sends the alarm of `key` at once; one its record could not hold is
   // told of while it lives only in memory.
   void sendKeptAlarm(uint64_t key);

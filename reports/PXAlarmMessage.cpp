@@ -47,9 +47,8 @@ PXAlarmMessage::Facts PXAlarmMessage::currentFacts() {
   facts.gender = store.gender();
   // The police are told where the phone is now: a position an earlier run
   // saved, or an old fix, would send them where it was.
-  if (const std::optional<PXUserLocInfo> here = context.recentPosition(); here && namesAPlace(here->loc_name)) {
-    facts.placeName = here->loc_name;
-  }
+  facts.position = context.recentPosition();
+  if (facts.position && namesAPlace(facts.position->loc_name)) facts.placeName = facts.position->loc_name;
   if (const std::optional<kit::Location> fix = context.recentFix()) facts.location = fix->coordinate;
   return facts;
 }

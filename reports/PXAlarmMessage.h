@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/location/PXUserLocInfo.h"
 #include "kit/services/LocationCoordinate2D.h"
 
 // The text message of an alarm: to whom it goes and what it says, made from
@@ -34,6 +35,10 @@ class PXAlarmMessage {
     // The latest raw fix (WGS-84) of this run while it is recent: the one
     // position the text gives.
     std::optional<kit::LocationCoordinate2D> location;
+    // The same fix as the server sees positions, as of the fix, with the
+    // place names; nullopt without it. The alarm request names it, so that
+    // the request and the text tell of one fix.
+    std::optional<PXUserLocInfo> position;
   };
 
   // The facts as the settings and the trip context hold them now.

@@ -80,8 +80,12 @@ void PXAlarmViewController::registerNotifications() {
           [this](const kit::Notification&) { applicationWillResignActive(); });
 }
 
+void PXAlarmViewController::keepLocating() {
+  if (!locating_) locating_ = PXLocationService::sharedInstance().keepLocating();
+}
+
 void PXAlarmViewController::viewDidLoad() {
-  PXLocationService::sharedInstance().startLocationOnForeground();
+  keepLocating();
   // A throw-away recording readies the microphone for the evidence.
   PXAlarmEvidence::sharedInstance().startTestRecording();
   // Safe: the timer is a member of this screen.
@@ -238,7 +242,9 @@ void PXAlarmViewController::sendAlarmMessage() {
   // The alarm belongs to its owner from the press of "发送" on, never
   // before, and goes at that press, whatever becomes of the message or of
   // this screen; this screen only shows what follows.
-  PXAlarmEvidence::sharedInstance().owe(*composer, alarmMessage_);
+  // The request names the fix the text names, whatever comes while the sheet is open.
+  PXAlarmEvidence::sharedInstance().owe(
+      *composer, alarmMessage_, facts.position ? facts.position->toDictionary() : kit::Value::dictionary());
   // The composer shows the platform's own bar.
   kit::NavigationBar::appearance().backgroundImage = kit::Image();
   composer->messageComposeDelegate = weakFactory_.weakPtr();
@@ -515,6 +521,7 @@ void PXAlarmViewController::hideLoading() {
 
 void PXAlarmViewController::viewWillAppear(bool animated) {
   PXBaseViewController::viewWillAppear(animated);
+  keepLocating();
   if (naviImageView()) naviImageView()->setImage(kit::Image());
   setTranslucentNavigationBar();
   if (kit::NavigationController* navigation = navigationController()) {
@@ -535,6 +542,9 @@ void PXAlarmViewController::viewWillDisappear(bool animated) {
 void PXAlarmViewController::viewDidDisappear(bool animated) {
   PXBaseViewController::viewDidDisappear(animated);
   hideLoading();
+  // Covered by its own message sheet the screen is still open; covered by
+  // another screen, or gone, it no longer needs where the phone is.
+  if (!presentedViewController()) locating_.reset();
 }
 
 void PXAlarmViewController::didReceiveMemoryWarning() {

@@ -134,6 +134,9 @@ class PXAlarmViewController : public PXBaseViewController,
   void takeAlarmViewOff();
   void restoreAlarmView();
   void setScreenTitle(const std::string& title);
+  // While the screen or its message sheet is open the location runs, so
+  // that the alarm names a fresh fix.
+  void keepLocating();
   // Stops what the screen recorded or ordered for its recording; the segment
   // that runs is still uploaded, telling this screen nothing.
   void abandonRecording();
@@ -165,5 +168,6 @@ class PXAlarmViewController : public PXBaseViewController,
   // The end of the test recording; not cancelled by back, so that it never
   // runs on.
   kit::OneShotTimer testRecordingStop_;
+  std::shared_ptr<void> locating_;
   kit::WeakPtrFactory<PXAlarmViewController> weakFactory_{this};  // Last member.
 };

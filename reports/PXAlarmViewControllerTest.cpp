@@ -34,6 +34,7 @@
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/services/Location.h"
 #include "kit/services/testing/FakeAudioService.h"
+#include "kit/services/testing/FakeLocationService.h"
 #include "kit/services/testing/FakeSmsComposer.h"
 #include "kit/testing/GoldenImage.h"
 #include "reports/PXAlarmEvidence.h"
@@ -462,6 +463,76 @@ TEST_F(PXAlarmViewControllerTest, TheAlarmNamesAPositionOnlyFromARecentFixOfThis
     EXPECT_EQ(body, "王五请求帮助。位置：未知");
     EXPECT_EQ(pos, kit::Value::dictionary());
   }
+}
+
+// The alarm screen left open for minutes, with the device giving a fix every
+// 30 s where the phone stands still: the location runs while the screen and
+// its sheet are open, so the alarm names a fresh fix; the request names the
+// fix the text names though a newer one comes while the sheet is open; once
+// the screen has gone the location stops again.
+TEST_F(PXAlarmViewControllerTest, WhileTheScreenOrItsSheetIsOpenTheAlarmNamesAFreshFixTheTextAndRequestShare) {
+  kit::testing::FakeLocationService& device = kit::testing::FakeLocationService::install();
+  server().reply("loc", Reply::envelope(0));
+  PXLiteStorage::sharedInstance().setAlarm_sms_text("{user_name}请求帮助。位置：{lat},{lng}");
+  PXLiteStorage::sharedInstance().setUser_name("王五");
+  PXMoveContext& context = PXMoveContext::sharedInstance();
+  const kit::LocationCoordinate2D here{32.05, 118.78};
+  open();
+  int64_t lastFixTime = 0;
+  for (int fix = 0; fix <= 6; ++fix) {
+    if (fix > 0) env().fastForwardBy(30s);
+    lastFixTime = kit::Time::now().wholeSecondsSince1970();
+    device.deliver(here);
+    env().runUntilIdle();
+  }
+  env().fastForwardBy(20s);  // open 200 s, the newest fix 20 s old
+  ASSERT_TRUE(context.recentFix()) << "the location stopped after the first fix";
+  EXPECT_EQ(context.recentFix()->timestamp.wholeSecondsSince1970(), lastFixTime);
+
+  ASSERT_TRUE(tap(alarm_->alarmButton()));
+  env().fastForwardBy(300ms);
+  ASSERT_EQ(sms_.compositions().size(), 1u);
+  EXPECT_EQ(sms_.compositions()[0].body, "王五请求帮助。位置：32.050000,118.780000");
+  // A newer fix, elsewhere, while the sheet covers the screen: still heard.
+  env().fastForwardBy(30s);
+  device.deliver(kit::LocationCoordinate2D{32.06, 118.79});
+  env().runUntilIdle();
+  EXPECT_EQ(context.location()->coordinate, (kit::LocationCoordinate2D{32.06, 118.79}));
+  ASSERT_TRUE(sms_.finish(Result::kSent));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(PXAlarmEvidence::kAlarmPath) == 1; }));
+  const kit::Value pos =
+      kit::Json::parse(server().lastRequest(PXAlarmEvidence::kAlarmPath).formValue("pos")).value_or(kit::Value());
+  kit::Location textFix;
+  textFix.coordinate = here;
+  const PXUserLocInfo told = PXMoveContext::positionOfFix(textFix);
+  EXPECT_EQ(pos["lat"], kit::Value(told.lat));
+  EXPECT_EQ(pos["lng"], kit::Value(told.lng));
+  EXPECT_EQ(pos["time"], kit::Value(lastFixTime)) << "the fix the text names, as of that fix";
+
+  EXPECT_GT(device.runningManagerCount(), 0u);
+  navigation().popViewController(false);
+  env().fastForwardBy(1s);
+  EXPECT_EQ(device.runningManagerCount(), 0u) << "the location runs on after the screen has gone";
+}
+
+// The first fix arrives while the sheet is open: the text says the position
+// is unknown, and so does the request.
+TEST_F(PXAlarmViewControllerTest, AFirstFixWhileTheSheetIsOpenIsNamedNeitherByTheTextNorByTheRequest) {
+  kit::testing::FakeLocationService& device = kit::testing::FakeLocationService::install();
+  server().reply("loc", Reply::envelope(0));
+  PXLiteStorage::sharedInstance().setAlarm_sms_text("{user_name}请求帮助。位置：{lat},{lng}");
+  PXLiteStorage::sharedInstance().setUser_name("王五");
+  open();
+  ASSERT_TRUE(tap(alarm_->alarmButton()));
+  env().fastForwardBy(300ms);
+  device.deliver(kit::LocationCoordinate2D{32.05, 118.78});
+  env().runUntilIdle();
+  ASSERT_TRUE(PXMoveContext::sharedInstance().recentFix());
+  ASSERT_TRUE(sms_.finish(Result::kSent));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestCount(PXAlarmEvidence::kAlarmPath) == 1; }));
+  EXPECT_EQ(sms_.compositions()[0].body, "王五请求帮助。位置：未知");
+  EXPECT_EQ(kit::Json::parse(server().lastRequest(PXAlarmEvidence::kAlarmPath).formValue("pos")),
+            kit::Value::dictionary());
 }
 
 TEST_F(PXAlarmViewControllerTest, TheBannerOnlyFromHomeOpensTheWantedPersons) {
@@ -896,7 +967,8 @@ TEST_F(PXAlarmViewControllerTest, EverySegmentIsUploadedThoughTheServerStallsThe
     EXPECT_EQ(upload.formValue("type"), "2");
     EXPECT_EQ(upload.formValue("duration"), "10");
     EXPECT_EQ(upload.formValue("move_id"), "0");
-    EXPECT_TRUE(kit::Json::parse(upload.formValue("pos")));
+    // No fix: no position, never (0, 0) as of the upload.
+    EXPECT_EQ(kit::Json::parse(upload.formValue("pos")), kit::Value::dictionary());
     const PXFakeAppServer::Part* data = upload.part("data");
     ASSERT_NE(data, nullptr);
     EXPECT_TRUE(isSegmentWithoutPosition(data->fileName)) << data->fileName;

@@ -1,6 +1,7 @@
 #include "reports/PXReportSupportClueViewController.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "core/PXNotification.h"
@@ -312,8 +313,10 @@ double PXReportSupportClueViewController::pictureRowBottom() const { return pict
 // MARK: - Place and photographs
 
 void PXReportSupportClueViewController::locationButtonClicked() {
-  const PXUserLocInfo pos = PXMoveContext::sharedInstance().curr_pos();
-  const std::string place = pos.city_name + pos.loc_name;
+  // The place the phone is at now: a place an earlier run or person saved
+  // would point the police elsewhere.
+  const std::optional<PXUserLocInfo> pos = PXMoveContext::sharedInstance().recentPosition();
+  const std::string place = pos ? pos->city_name + pos->loc_name : std::string();
   if (qk_isBlank(place)) {
     // No position named yet: an empty tag would tell the police nothing.
     PXFastServiceAlertView::show(kNoPlaceText);
@@ -449,7 +452,7 @@ void PXReportSupportClueViewController::submitCluesToServer() {
   PXLiteStorage::sharedInstance().setUser_real_name(userNameTextField_->text());
   setSubmitEnabled(false);
   showProgressHud(std::string(kSending));
-  PXParams params{{"pos", PXMoveContext::sharedInstance().curr_pos().toJSONString()},
+  PXParams params{{"pos", PXMoveContext::sharedInstance().recentPositionParameter()},
                   {"real_name", userNameTextField_->text()},
                   {"phone_number", phoneTextField_->text()},
                   {"text", descTextView_->text()}};

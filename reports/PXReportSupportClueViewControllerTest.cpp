@@ -195,7 +195,10 @@ TEST_F(PXReportSupportClueViewControllerTest, AnEmptyDescriptionWithoutPhotosAsk
 }
 
 TEST_F(PXReportSupportClueViewControllerTest, EveryPlaceTapAppendsThePlaceBetweenHashes) {
-  PXUserLocInfo here;
+  kit::Location fix;
+  fix.coordinate = {32.04, 118.78};
+  PXMoveContext::sharedInstance().setLocation(fix);
+  PXUserLocInfo here = PXMoveContext::positionOfFix(fix);
   here.city_name = "南京市";
   here.loc_name = "新街口";
   PXMoveContext::sharedInstance().setCurr_pos(here);
@@ -209,15 +212,24 @@ TEST_F(PXReportSupportClueViewControllerTest, EveryPlaceTapAppendsThePlaceBetwee
       kit::Image::named("report_support_clue_location_highlight")));
 }
 
-// Not yet placed: the tag stays a question, and the form says why.
+// Not yet placed where the phone is now (no place known, or only one no fix
+// of this run places there now): the tag stays a question, and the form says why.
 TEST_F(PXReportSupportClueViewControllerTest, APlaceTapBeforeAnyPlaceIsKnownAddsNoEmptyTag) {
-  PXMoveContext::sharedInstance().setCurr_pos(PXUserLocInfo());
-  open();
-  ASSERT_TRUE(tap(form_->locationButton()));
-  EXPECT_EQ(form_->descTextView()->text(), "我发现该嫌疑人行踪");
-  EXPECT_EQ(form_->locationLabel()->text(), PXReportSupportClueViewController::kPlacePrompt);
-  EXPECT_NE(PXFastServiceAlertView::sharedInstance().visibleText().find(PXReportSupportClueViewController::kNoPlaceText),
-            std::string::npos);
+  PXUserLocInfo saved;
+  saved.city_name = "南京市";
+  saved.loc_name = "新街口";
+  for (const PXUserLocInfo& known : {PXUserLocInfo(), saved}) {
+    SCOPED_TRACE(known.loc_name);
+    PXMoveContext::sharedInstance().setCurr_pos(known);
+    open();
+    ASSERT_TRUE(tap(form_->locationButton()));
+    EXPECT_EQ(form_->descTextView()->text(), "我发现该嫌疑人行踪");
+    EXPECT_EQ(form_->locationLabel()->text(), PXReportSupportClueViewController::kPlacePrompt);
+    EXPECT_NE(PXFastServiceAlertView::sharedInstance().visibleText().find(PXReportSupportClueViewController::kNoPlaceText),
+              std::string::npos);
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
 }
 
 // The phone field takes a mobile number's eleven digits; what it refuses, and

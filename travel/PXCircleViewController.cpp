@@ -241,7 +241,7 @@ void PXCircleViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& 
   const std::string userID = editUserInfo_->user_id;
   removeBabyRequest_ = PXGenericRequest::create(
       PXRequestPath::fill("guardian/quit/%@", userID),
-      PXParams{{"pos", PXMoveContext::sharedInstance().curr_pos().toJSONString()}, {"target_id", userID}});
+      PXParams{{"pos", PXMoveContext::sharedInstance().recentPositionParameter()}, {"target_id", userID}});
   auto weak = weakFactory_.weakPtr();
   removeBabyRequest_->onComplete = [weak, userID, askedFor = PXLiteStorage::sharedInstance().user_id()](
                                        const PXResult&, int errNo, const std::string& message) {

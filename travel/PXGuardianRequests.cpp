@@ -7,7 +7,9 @@
 
 namespace {
 
-std::string currentPosition() { return PXMoveContext::sharedInstance().curr_pos().toJSONString(); }
+// Where the phone is by a recent fix of this run, as of that fix; no
+// position without one.
+kit::Value currentPosition() { return PXMoveContext::sharedInstance().recentPositionParameter(); }
 
 }  // namespace
 

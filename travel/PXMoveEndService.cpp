@@ -58,7 +58,7 @@ void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion
   const std::string sameEnd = owed.idempotencyKeyOf(replaced);
   quit_.reset();
   const int32_t moveId = context.move_id();
-  PXParams params{{"pos", context.curr_pos().toDictionary()},
+  PXParams params{{"pos", context.recentPositionParameter()},
                   {"context", context.toDictionaryWithKeys({"latest_expect", "delay_times", "time_used"})},
                   {"arrived", context.is_arrived() ? 1 : 0}};
   // The trip's delays or estimates have not reached the server: the end may
@@ -212,7 +212,7 @@ void PXMoveEndService::endStartedTrip(int32_t moveId, const SignIn& signIn) {
     return;
   }
   sendKeptEnd(moveId,
-              PXParams{{"pos", context.curr_pos().toDictionary()}, {"context", kit::Value::dictionary()}, {"arrived", 0}},
+              PXParams{{"pos", context.recentPositionParameter()}, {"context", kit::Value::dictionary()}, {"arrived", 0}},
               signIn);
 }
 
@@ -261,7 +261,7 @@ void PXMoveEndService::endForSignOut() {
   quit_.reset();
   context.setIs_arrived(false);
   sendKeptEnd(moveId,
-              PXParams{{"pos", context.curr_pos().toDictionary()},
+              PXParams{{"pos", context.recentPositionParameter()},
                        {"context", context.toDictionaryWithKeys({"latest_expect", "delay_times", "time_used"})},
                        {"arrived", 0}},
               SignIn::current(), owed.idempotencyKeyOf(replaced));

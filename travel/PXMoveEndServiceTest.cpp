@@ -60,7 +60,11 @@ class PXMoveEndServiceTest : public PXScreenTest {
   int32_t now() { return static_cast<int32_t>(kit::Time::now().wholeSecondsSince1970()); }
 
   void startTrip(int32_t moveId, int32_t type) {
-    PXUserLocInfo here = PXUserLocInfo::create({30.25, 120.16});
+    // A fix of this run, named.
+    kit::Location fix;
+    fix.coordinate = {30.25, 120.16};
+    context().setLocation(fix);
+    PXUserLocInfo here = PXMoveContext::positionOfFix(fix);
     here.city_name = "杭州市";
     context().setCurr_pos(here);
     context().setType(type);

@@ -324,7 +324,7 @@ void PXMoveTripRunner::sendDelayRequest() {
   const double now = kit::Time::now().secondsSince1970();
   // An overdue trip gets ten minutes from now.
   const long long seconds = now <= deadline ? kDelaySeconds : static_cast<long long>(now - deadline) + kDelaySeconds;
-  PXParams params{{"pos", context.curr_pos().toDictionary()},
+  PXParams params{{"pos", context.recentPositionParameter()},
                   {"delay", seconds},
                   {"context", context.toDictionaryWithKeys({"latest_expect", "delay_times", "time_used",
                                                             "start_time"})}};
@@ -343,8 +343,10 @@ void PXMoveTripRunner::quitMove(bool fromButton) {
     sendQuitRequest();
     return;
   }
-  arrived_ = context.to_pos() && PXCoorUtil::isCoordinateNearTo(context.curr_pos().coordinate(),
-                                                                context.to_pos()->coordinate(), kArrivedDistance);
+  // Arrived only by where the phone is now: a saved or old position says nothing of it.
+  const std::optional<PXUserLocInfo> here = context.recentPosition();
+  arrived_ = here && context.to_pos() &&
+             PXCoorUtil::isCoordinateNearTo(here->coordinate(), context.to_pos()->coordinate(), kArrivedDistance);
   if (arrived_) {
     sendQuitRequest();
   } else {

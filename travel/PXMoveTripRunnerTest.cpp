@@ -10,12 +10,14 @@
 #include "core/PXNotification.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/messages/PXMessageScreen.h"
+#include "core/location/PXCoorUtil.h"
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXOwedRequests.h"
 #include "core/net/PXRequestKeeper.h"
 #include "kit/net/testing/FakeReachability.h"
 #include "testsupport/PXRetryArchives.h"
 #include "kit/base/Time.h"
+#include "kit/base/UserDefaults.h"
 #include "core/storage/PXLiteStorage.h"
 #include "travel/PXCarViewController.h"
 #include "travel/PXMoveEndService.h"
@@ -39,6 +41,20 @@ using px_testing::kHere;
 using px_testing::saveRunningTrip;
 
 int64_t now() { return kit::Time::now().wholeSecondsSince1970(); }
+
+// A fix of this run that places the phone at `gcj` (the server's datum), and
+// that position as the current one.
+void placePhoneAt(kit::LocationCoordinate2D gcj) {
+  kit::Location fix;
+  fix.coordinate = gcj;
+  for (int step = 0; step < 5; ++step) {
+    const kit::LocationCoordinate2D shifted = PXCoorUtil::wgs2gcj(fix.coordinate);
+    fix.coordinate.latitude -= shifted.latitude - gcj.latitude;
+    fix.coordinate.longitude -= shifted.longitude - gcj.longitude;
+  }
+  PXMoveContext::sharedInstance().setLocation(fix);
+  PXMoveContext::sharedInstance().setCurr_pos(PXMoveContext::positionOfFix(fix));
+}
 
 class PXMoveTripRunnerTest : public px_testing::PXTripScreenTest {
  protected:
@@ -473,6 +489,40 @@ TEST_F(PXMoveTripRunnerTest, WhileAnEstimateIsOwedTheBarShowsThePhonesEstimate) 
   EXPECT_EQ(screen->countdownLbl()->text(), "约1分钟");
 }
 
+// A run restarted during a walk, no fix yet: the guardians hear of the delay
+// and of the end without a position, never the one the earlier run saved ten
+// minutes before as if it were now; nor does that position count as arrived.
+TEST_F(PXMoveTripRunnerTest, ARestartedWalkWithoutAFixTellsGuardiansNoPositionNotTheSavedOne) {
+  saveRunningTrip(1, 300);
+  kit::UserDefaults& defaults = kit::AppContext::current().userDefaults();
+  kit::Value saved = defaults.objectForKey(PXMoveContext::kDefaultsKey);
+  PXUserLocInfo there = PXUserLocInfo::create(kDestination);  // saved at the destination
+  there.loc_name = "翠屏山小区";
+  there.time = static_cast<int32_t>(now() - 600);
+  saved.set("curr_pos", there.toDictionary());
+  saved.set("lat", kDestination.latitude);
+  saved.set("lng", kDestination.longitude);
+  saved.set(PXMoveContext::kPositionOwnerKey, PXLiteStorage::sharedInstance().user_id().value_or(""));
+  defaults.setObject(PXMoveContext::kDefaultsKey, saved);
+  server().reply("move/77/delay", Reply::envelope(0));
+  server().reply("move/77/end", Reply::envelope(0));
+  PXWalkNightViewController* screen = open();
+  ASSERT_EQ(screen->currentStatus(), PXMoveBaseViewController::kStatusRunning);
+
+  ASSERT_TRUE(tap(screen->delayBtn()));
+  ASSERT_TRUE(tapAlertButton(1));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/77/delay").size() == 1; }));
+  EXPECT_EQ(json(server().lastRequest("move/77/delay").queryValue("pos")), kit::Value::dictionary());
+
+  ASSERT_TRUE(tap(screen->quitMoveBtn()));
+  ASSERT_EQ(alerts().size(), 1u) << "taken as arrived by the saved position";
+  ASSERT_TRUE(tapAlertButton(1));
+  ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/77/end").size() == 1; }));
+  const PXFakeAppServer::Request end = server().lastRequest("move/77/end");
+  EXPECT_EQ(json(end.queryValue("pos")), kit::Value::dictionary());
+  EXPECT_EQ(end.queryValue("arrived"), "0");
+}
+
 TEST_F(PXMoveTripRunnerTest, DelayAddsTenMinutesFromTheDeadlineOrFromNowWhenOverdue) {
   saveRunningTrip(1, 300);  // due in 5 minutes
   PXWalkNightViewController* screen = open();
@@ -575,7 +625,7 @@ TEST_F(PXMoveTripRunnerTest, AGuardiansRecordingGoesUpWhenTheTripEndsUnderIt) {
     env().fastForwardBy(3s);
     ASSERT_TRUE(screen->askRecordingView()->capturing());
     if (quit) {
-      PXMoveContext::sharedInstance().setCurr_pos(PXUserLocInfo::create(kDestination));
+      placePhoneAt(kDestination);
       ASSERT_TRUE(tap(screen->quitMoveBtn()));
     } else {
       kit::NotificationCenter::defaultCenter().post(PXNotification::kForceMoveDone, kit::Value{{"move_type", 1}});
@@ -611,7 +661,7 @@ TEST_P(PXQuitTest, NearTheDestinationEndsAsArrivedAndFarAwayAsksFirst) {
   ASSERT_EQ(screen->currentStatus(), PXMoveBaseViewController::kStatusRunning);
   PXMoveContext& trip = PXMoveContext::sharedInstance();
   const kit::LocationCoordinate2D here{kDestination.latitude, kDestination.longitude + c.units / 111319.49};
-  trip.setCurr_pos(PXUserLocInfo::create(here));
+  placePhoneAt(here);
 
   EXPECT_TRUE(tap(screen->quitMoveBtn()));
   if (c.asks) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -98,7 +99,10 @@ std::string PXRecordingView::fullPathAtCache(const std::string& fileName) {
 }
 
 std::string PXRecordingView::recordFileName() {
-  const kit::LocationCoordinate2D position = PXMoveContext::sharedInstance().curr_pos().coordinate();
+  // The name tells where the note was recorded only by a recent fix of this
+  // run; without one both coordinates read 0.000000, the name's "unknown".
+  const std::optional<PXUserLocInfo> here = PXMoveContext::sharedInstance().recentPosition();
+  const kit::LocationCoordinate2D position = here ? here->coordinate() : kit::LocationCoordinate2D{};
   char name[128];
   std::snprintf(name, sizeof name, "imRecord_%d_%f_%f.caf",
                 static_cast<int>(kit::Time::now().wholeSecondsSince1970()), position.latitude,

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "core/audio/PXAudioRecord.h"
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXOwedRequests.h"
@@ -23,7 +26,11 @@ class PXRecordingViewTest : public PXScreenTest {
  protected:
   PXRecordingViewTest() {
     PXMoveContext& context = PXMoveContext::sharedInstance();
-    context.setCurr_pos(PXUserLocInfo::create({31.5, 117.25}));
+    kit::Location fix;
+    fix.coordinate = {31.5, 117.25};
+    context.setLocation(fix);
+    here_ = PXMoveContext::positionOfFix(fix);
+    context.setCurr_pos(here_);
     context.setMove_id(57);
     server().reply("move/57/upload", Reply::envelope(0));
     host_ = window().addSubview(std::make_unique<kit::View>(kit::Rect{0, 0, 320, 568}));
@@ -42,8 +49,16 @@ class PXRecordingViewTest : public PXScreenTest {
     });
   }
 
+  // The recording's name: where a recent fix of this run places the phone.
+  std::string placeInName() const {
+    char place[64];
+    std::snprintf(place, sizeof place, "_%f_%f.caf", here_.coordinate().latitude, here_.coordinate().longitude);
+    return place;
+  }
+
   kit::testing::FakeAudioService& audio_ = kit::testing::FakeAudioService::install();
   kit::View* host_ = nullptr;
+  PXUserLocInfo here_;
 };
 
 TEST_F(PXRecordingViewTest, HeldPastFiftyFiveSecondsCountsDownAndIsUploadedAtSixty) {
@@ -56,7 +71,7 @@ TEST_F(PXRecordingViewTest, HeldPastFiftyFiveSecondsCountsDownAndIsUploadedAtSix
   EXPECT_TRUE(view->recording());
   EXPECT_THAT(PXAudioRecord::sharedInstance().recordPath(),
               StartsWith(kit::AppContext::current().sandbox().cachesPath() + "/imRecord_"));
-  EXPECT_THAT(PXAudioRecord::sharedInstance().recordPath(), HasSubstr("_31.500000_117.250000.caf"));
+  EXPECT_THAT(PXAudioRecord::sharedInstance().recordPath(), HasSubstr(placeInName()));
 
   env().fastForwardBy(54s);
   EXPECT_TRUE(view->countLabel()->isHidden());
@@ -77,6 +92,16 @@ TEST_F(PXRecordingViewTest, HeldPastFiftyFiveSecondsCountsDownAndIsUploadedAtSix
   const PXFakeAppServer::Request sent = uploads()[0];
   for (const auto& field : sent.form) EXPECT_NE(field.first, "msg_ids");
   EXPECT_EQ(toast(), "  录音上传完成  ");
+}
+
+// Without a recent fix of this run the name places the note nowhere, never
+// where an old position was as if it were now.
+TEST_F(PXRecordingViewTest, ANoteRecordedWithoutARecentFixIsNamedWithoutAPlace) {
+  env().clock().jumpBy(PXMoveContext::kRecentFixAge + 1s);
+  auto* view = addView<PXRecordingView>();
+  view->startRecord();
+  EXPECT_THAT(PXAudioRecord::sharedInstance().recordPath(), HasSubstr("_0.000000_0.000000.caf"));
+  view->cancelRecord();
 }
 
 TEST_F(PXRecordingViewTest, LevelCircleGrowsFromItsSmallestToItsLargestRadius) {

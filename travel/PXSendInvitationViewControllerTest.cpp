@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "core/launch/PXScreenRegistry.h"
+#include "core/move/PXMoveContext.h"
 #include "core/net/PXOwedRequests.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/Json.h"
 #include "kit/base/NotificationCenter.h"
+#include "kit/services/Location.h"
 #include "testsupport/PXRetryArchives.h"
 #include "testsupport/PXServerActions.h"
 #include "testsupport/screen/PXScreenTest.h"
@@ -124,10 +126,8 @@ TEST_F(PXSendInvitationViewControllerTest, AcceptingSendsThePositionAndGoesBackA
   const PXFakeAppServer::Request request = server().lastRequest("guardian/audit/7");
   EXPECT_EQ(request.method, "POST");
   EXPECT_EQ(request.formValue("observer_id"), "7");
-  // Never had a position: "pos" still goes, with only the time.
-  const std::optional<kit::Value> pos = kit::Json::parse(request.formValue("pos"));
-  ASSERT_TRUE(pos && pos->isDictionary());
-  EXPECT_FALSE((*pos)["time"].isNull());
+  // No fix of this run: "pos" still goes, empty.
+  EXPECT_EQ(kit::Json::parse(request.formValue("pos")), kit::Value::dictionary());
 
   // 1 s after the answer the overlay goes, 1.1 s after it the screen.
   ASSERT_TRUE(env().runUntil([&] { return screen->isGoingBack(); }));
@@ -144,7 +144,10 @@ TEST_F(PXSendInvitationViewControllerTest, RefusingTwiceCountsOnlyTheSecondReque
   ASSERT_TRUE(tap(screen->invitationView()->cancelButton()));
   ASSERT_TRUE(env().runUntil([&] { return server().requestCount("guardian/deny/7") == 1; }));
   const std::string firstPos = server().lastRequest("guardian/deny/7").formValue("pos");
-  env().clock().jumpBy(std::chrono::seconds(5));  // the second request carries a later time
+  // The second request names a fix that came meanwhile.
+  kit::Location fix;
+  fix.coordinate = {31.83, 117.22};
+  PXMoveContext::sharedInstance().setLocation(fix);
   // The overlay covers the card while a request runs; the second press comes from the card itself.
   screen->didClickCancelButton();
   ASSERT_TRUE(env().runUntil([&] { return server().requestCount("guardian/deny/7") == 2; }));

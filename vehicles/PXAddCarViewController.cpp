@@ -254,7 +254,7 @@ void PXAddCarViewController::submit() {
   // Replacing the request destroys the one in flight, which cancels it.
   request_ = PXGenericRequest::create(
       "car/attest/apply",
-      PXParams{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()},
+      PXParams{{"pos", PXMoveContext::sharedInstance().recentPositionParameter()},
                {"carno", carNo},
                {"engine_no", engineNumberTextField_->text()}},
       weakFactory_.weakPtr(), std::nullopt);

@@ -302,7 +302,7 @@ void PXCarBindingViewController::bottomButtonClicked() {
 void PXCarBindingViewController::requestBinding() {
   bindButton_->setEnabled(false);
   showProgressHudOverContent(kBindingText);
-  PXParams params{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()}};
+  PXParams params{{"pos", PXMoveContext::sharedInstance().recentPositionParameter()}};
   params.set("carno",
              provinceSelectButton_->titleForState(kit::ControlState::kNormal).value_or("") +
                  PXUpperCasedLatin(carNumberTextField_->text()));

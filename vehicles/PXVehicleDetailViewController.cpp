@@ -83,7 +83,7 @@ void PXVehicleDetailViewController::requestQuery(bool refreshing) {
   if (!refreshing) refreshHeaderView_->showLoadingView(*tableView_);
   queryRequest_ = PXGenericRequest::create(
       "violation/record/queryid",
-      PXParams{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()},
+      PXParams{{"pos", PXMoveContext::sharedInstance().recentPositionParameter()},
                {"vio_id", vioId()},
                {"force_update", refreshing ? 1 : 0}},
       weakFactory_.weakPtr(), std::nullopt);

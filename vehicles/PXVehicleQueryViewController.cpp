@@ -382,7 +382,7 @@ void PXVehicleQueryViewController::queryButtonClicked() {
   showProgressHud(std::string(kCheckingText));
   // A pasted plate may bring a blank along; no plate has one.
   sentPlate_ = provinceLabel_->text() + trim(carNumberField_->text());
-  PXParams params{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()}, {"hphm", sentPlate_}};
+  PXParams params{{"pos", PXMoveContext::sharedInstance().recentPositionParameter()}, {"hphm", sentPlate_}};
   if (currentHolderType_ == kCompany) {
     params.set("fdjh4", engineField_->text());
   } else {

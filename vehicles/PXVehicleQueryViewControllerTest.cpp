@@ -333,7 +333,8 @@ TEST_F(PXVehicleQueryViewControllerTest, ThePrefixComesFromTheCityThenFromThePic
   ASSERT_TRUE(tap(form->queryButton()));
   waitForAsks("violation/user/bind", 1);
   EXPECT_THAT(server().lastRequest("violation/user/bind").form, Contains(Pair("hphm", "沪B20000")));
-  EXPECT_THAT(server().lastRequest("violation/user/bind").form, Contains(Pair("pos", HasSubstr("重庆市渝中区"))));
+  // The saved city picks the prefix; with no fix of this run the request names no position.
+  EXPECT_THAT(server().lastRequest("violation/user/bind").form, Contains(Pair("pos", "{}")));
 }
 
 TEST_F(PXVehicleQueryViewControllerTest, NotReadyThriceThenTheViolationsScreenTakesItsPlace) {

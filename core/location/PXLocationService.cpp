@@ -70,7 +70,8 @@ void PXLocationService::startUpdatingLocation() {
   locationManager_ = std::make_unique<kit::LocationManager>();
   locationManager_->setDelegate(weakFactory_.weakPtr());
   locationManager_->setDesiredAccuracy(kit::kLocationAccuracyBest);
-  locationManager_->setDistanceFilter(kDistanceFilter);
+  // Held, every fix counts: one the filter dropped would leave the last one to grow old.
+  locationManager_->setDistanceFilter(holds_ > 0 ? kit::kDistanceFilterNone : kDistanceFilter);
   locationManager_->requestAlwaysAuthorization();
   PXLiteStorage::sharedInstance().setLocation_permission_requested(true);
   locationManager_->startUpdatingLocation();
@@ -109,6 +110,23 @@ void PXLocationService::applicationDidEnterBackground() {
   if (tripRuns()) startUpdatingLocation();
 }
 
+std::shared_ptr<void> PXLocationService::keepLocating() {
+  ++holds_;
+  startLocationOnForeground();
+  return std::shared_ptr<void>(nullptr, [weak = weakFactory_.weakPtr()](void*) {
+    if (PXLocationService* self = weak.get()) self->releaseHold();
+  });
+}
+
+void PXLocationService::releaseHold() {
+  if (--holds_ > 0 || !locationManager_) return;
+  if (tripRuns()) {
+    locationManager_->setDistanceFilter(kDistanceFilter);
+  } else {
+    locationManager_->stopUpdatingLocation();
+  }
+}
+
 void PXLocationService::locationManagerDidUpdateLocations(kit::LocationManager& manager,
                                                           const std::vector<kit::Location>& locations) {
   // What follows may replace, and so destroy, the manager that called.
@@ -121,8 +139,8 @@ void PXLocationService::locationManagerDidUpdateLocations(kit::LocationManager& 
       PXMoveContextService::sharedInstance().moveContextUpdate(isBackground_);
     }
   }
-  // In the foreground without a trip, one fix per start is enough.
-  if (!isBackground_ && !tripRuns()) {
+  // In the foreground without a trip or a hold, one fix per start is enough.
+  if (!isBackground_ && !tripRuns() && holds_ == 0) {
     if (kit::LocationManager* stillThere = caller.get()) stillThere->stopUpdatingLocation();
   }
 }

@@ -10,9 +10,10 @@
 
 // The application's one source of device positions. Without a protected trip
 // it asks for one fix now and then (every 900 s, and when a screen asks);
-// while a trip runs it follows the device continuously, also in the
-// background. It accepts at most one fix every 6 seconds and hands each to
-// the trip context and the trip-context service. Main thread only.
+// while a trip runs, or while a screen holds it (keepLocating()), it follows
+// the device continuously, also in the background. It accepts at most one
+// fix every 6 seconds and hands each to the trip context and the
+// trip-context service. Main thread only.
 class PXLocationService final : public kit::LocationManagerDelegate {
  public:
   static PXLocationService& sharedInstance();
@@ -40,6 +41,13 @@ class PXLocationService final : public kit::LocationManagerDelegate {
   void applicationDidBecomeActive();
   void applicationDidEnterBackground();
 
+  // For a screen that must be able to say at any moment where the phone is
+  // now (the alarm and its message sheet): locating starts afresh and goes on
+  // while the returned hold lives, taking every fix however near the last;
+  // when the last hold goes it stops again, unless a trip runs.
+  [[nodiscard]] std::shared_ptr<void> keepLocating();
+  bool isHeld() const { return holds_ > 0; }
+
   // kit::LocationManagerDelegate:
   void locationManagerDidUpdateLocations(kit::LocationManager& manager,
                                          const std::vector<kit::Location>& locations) override;
@@ -52,6 +60,7 @@ class PXLocationService final : public kit::LocationManagerDelegate {
 
  private:
   void dropLocationManager();
+  void releaseHold();
 
   std::unique_ptr<kit::LocationManager> locationManager_;
   double lastUploadTime_ = 0;
@@ -59,6 +68,7 @@ class PXLocationService final : public kit::LocationManagerDelegate {
   double uploadInterval_ = 900;
   kit::RepeatingTimer uploadTimer_;
   bool isSetUp_ = false;
+  int holds_ = 0;
   std::vector<kit::ObserverToken> observers_;
   kit::WeakPtrFactory<PXLocationService> weakFactory_{this};  // Last member.
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/PXNotification.h"
 #include "core/move/PXMoveContext.h"
 #include "core/storage/PXLiteStorage.h"
@@ -129,6 +131,35 @@ TEST_F(PXLocationServiceTest, TripStartAndEndRearmTheService) {
   EXPECT_EQ(starts(), 3u);
   env.fastForwardBy(900s);
   EXPECT_EQ(starts(), 4u);
+}
+
+// A hold keeps the manager running and takes every fix, even one where the
+// last was; the last hold gone, it stops without a trip, and a trip that
+// began meanwhile keeps it running with its distance filter back.
+TEST_F(PXLocationServiceTest, AHoldKeepsLocatingUntilItGoesThenATripDecides) {
+  for (const bool tripBegins : {false, true}) {
+    SCOPED_TRACE(tripBegins ? "a trip begins while held" : "no trip");
+    locationUpdates = 0;
+    std::shared_ptr<void> screen = service().keepLocating();
+    std::shared_ptr<void> sheet = service().keepLocating();
+    ASSERT_TRUE(running());
+    EXPECT_EQ(fake.starts().back().distanceFilter, kit::kDistanceFilterNone);
+    for (int fix = 0; fix < 3; ++fix) {
+      fake.deliver(kHere);
+      env.fastForwardBy(30s);
+    }
+    EXPECT_EQ(locationUpdates, 3);
+    EXPECT_TRUE(running());
+    if (tripBegins) context().setMove_id(57);
+    screen.reset();
+    EXPECT_TRUE(running()) << "another hold still lives";
+    sheet.reset();
+    EXPECT_EQ(running(), tripBegins);
+    if (tripBegins) {
+      EXPECT_EQ(service().locationManager()->distanceFilter(), 10);
+      context().setMove_id(0);
+    }
+  }
 }
 
 TEST_F(PXLocationServiceTest, BackgroundWithoutATripStopsTheTimer) {

@@ -9,6 +9,7 @@
 #include "core/PXNotification.h"
 #include "core/location/PXCoorUtil.h"
 #include "core/location/PXRecordFields.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Log.h"
 #include "kit/base/UserDefaults.h"
@@ -16,6 +17,9 @@
 namespace {
 
 constexpr double kTrackSpacing = 20;  // map units
+
+// Whom a position kept now is kept for: the person signed in, "" for nobody.
+std::string signedInPerson() { return PXLiteStorage::sharedInstance().user_id().value_or(""); }
 
 int32_t wholeNumber(double v) {
   if (std::isnan(v)) return 0;
@@ -27,6 +31,8 @@ int32_t wholeNumber(double v) {
 PXMoveContext& PXMoveContext::sharedInstance() { return kit::AppContext::current().singleton<PXMoveContext>(); }
 
 PXMoveContext::PXMoveContext() {
+  // Made first, so that it outlives this context, which asks it who is signed in.
+  PXLiteStorage::sharedInstance();
   restore();
   kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
   // Safe: the tokens are members; they remove the observations with this object.
@@ -43,6 +49,9 @@ PXMoveContext::PXMoveContext() {
       center.addObserver(PXNotification::kSignInWillEnd, [this](const kit::Notification&) {
         if (isMoving()) willSignOut();
       }));
+  // Where the phone was is the last person's: the next one never sends it.
+  observers_.push_back(center.addObserver(PXNotification::kSignedInPersonChange,
+                                          [this](const kit::Notification&) { forgetPosition(); }));
   observers_.push_back(
       center.addObserver(PXNotification::kUserMustLogin, [this](const kit::Notification&) { resetContext(); }));
   observers_.push_back(
@@ -81,10 +90,17 @@ void PXMoveContext::restore() {
   if (const kit::Value* toPos = saved.find("to_pos"); toPos && toPos->isDictionary()) {
     to_pos_ = PXUserLocInfo::infoWithDictionary(*toPos);
   }
+  for (const kit::Value& position : saved["move_locs"].asArray()) move_locs_.push_back(position);
+  on_car_reminded_ = saved["on_car_reminded"].boolValue();
+  will_arrive_reminded_ = saved["will_arrive_reminded"].boolValue();
+  is_arrived_ = saved["is_arrived"].boolValue();
+  // The position comes back only for the person it was kept for; one saved
+  // without its owner (an older version) is nobody's to use.
+  const kit::Value* owner = saved.find(kPositionOwnerKey);
+  if (!owner || !owner->isString() || owner->asString() != signedInPerson()) return;
   if (const kit::Value* currPos = saved.find("curr_pos"); currPos && currPos->isDictionary()) {
     curr_pos_ = PXUserLocInfo::infoWithDictionary(*currPos);
   }
-  for (const kit::Value& position : saved["move_locs"].asArray()) move_locs_.push_back(position);
   // A state saved before the first fix holds (0, 0): that is no position, and
   // taking it for one would put the phone in the ocean off Africa.
   kit::Location location;
@@ -100,14 +116,8 @@ int32_t PXMoveContext::time_used() const {
   return start_time_ == 0 ? 0 : PXRecordFields::nowInWholeSeconds() - start_time_;
 }
 
-kit::Value PXMoveContext::currentPositionParameter() {
-  return hasCurrPos() ? curr_pos().toDictionary() : kit::Value::dictionary();
-}
-
-PXUserLocInfo PXMoveContext::curr_pos() {
-  const int32_t now = PXRecordFields::nowInWholeSeconds();
-  if (!curr_pos_) return PXUserLocInfo::infoWithDictionary(kit::Value{{"time", now}});
-  curr_pos_->time = now;
+PXUserLocInfo PXMoveContext::curr_pos() const {
+  if (!curr_pos_) return PXUserLocInfo::infoWithDictionary(kit::Value{{"time", PXRecordFields::nowInWholeSeconds()}});
   return *curr_pos_;
 }
 
@@ -195,6 +205,7 @@ kit::Value PXMoveContext::toDictionaryWithKeys(const std::vector<std::string>& k
 
 kit::Value PXMoveContext::toDefaultsDictionary() const {
   kit::Value saved = toDictionary();
+  saved.set(kPositionOwnerKey, signedInPerson());
   if (curr_pos_) saved.set("curr_pos", curr_pos_->toDictionary());
   saved.set("move_locs", move_locs_);
   saved.set("drawed_locs_count", drawed_locs_count_);
@@ -220,6 +231,18 @@ void PXMoveContext::resetContext() {
   lastCurrPos_.reset();
   is_arrived_ = false;
   move_locs_.clear();
+  synchronize();
+}
+
+void PXMoveContext::forgetPosition() {
+  curr_pos_.reset();
+  currPosSetAt_.reset();
+  // A fix recent enough to say where the phone is now is the phone's reading,
+  // not the last person's keeping; any other goes.
+  if (!recentFix()) {
+    location_.reset();
+    locationOfThisRun_ = false;
+  }
   synchronize();
 }
 

@@ -17,7 +17,11 @@
 // The one record, per process, of the protected trip running on this phone
 // and of the phone's latest position. It survives restarts through the user
 // default "PX_MOVE_CONTEXT", written when a trip has started, at every reset
-// and when the application terminates. Main thread only.
+// and when the application terminates. The position is kept for the person
+// signed in: a change of person (a sign-in of another, a sign-out, a lost
+// sign-in) forgets it with its place names (a recent fix of this run stays:
+// it is where the phone is), and a saved one comes back only for the person
+// it was saved for. Main thread only.
 class PXMoveContext {
  public:
   static constexpr char kDefaultsKey[] = "PX_MOVE_CONTEXT";
@@ -84,8 +88,9 @@ class PXMoveContext {
   static constexpr double kPlaceNameReach = 200;
 
   // The newest accepted raw device fix (WGS-84); none before the first, also
-  // after a restart when none had been saved. One an earlier run saved may
-  // centre a map; it never says where the phone is now (recentFix()).
+  // after a restart when none had been saved for the person signed in, and
+  // after a change of person unless it was recent. One an earlier run saved
+  // may centre a map; it never says where the phone is now (recentFix()).
   const std::optional<kit::Location>& location() const { return location_; }
   // A fix of this run. One without a time of its own, or with one later
   // than now, is taken as of now.
@@ -104,15 +109,13 @@ class PXMoveContext {
   // stamped now, names empty.
   static PXUserLocInfo positionOfFix(const kit::Location& fix);
 
-  // The phone's latest position, its time stamped now; a position holding
-  // only the current time when none is known. Never nothing. It may be one
-  // an earlier run saved: what tells someone where the phone is now takes
-  // recentPosition().
-  PXUserLocInfo curr_pos();
+  // The person's latest position with its names, as of its own time; a
+  // position holding only the current time when none is known. Never
+  // nothing. It may be one an earlier run saved: it may centre a map or name
+  // a city to start from, and what tells someone where the phone is now
+  // takes recentPosition().
+  PXUserLocInfo curr_pos() const;
   bool hasCurrPos() const { return curr_pos_.has_value(); }
-  // The "pos" parameter of requests that send where the phone is: the
-  // current position's dictionary, or an empty one when none is known.
-  kit::Value currentPositionParameter();
   // During a trip the position is first offered to the track.
   void setCurr_pos(PXUserLocInfo position);
 
@@ -128,11 +131,18 @@ class PXMoveContext {
   // a number whose integer value is 0 are left out. Requests send it as their
   // "context".
   kit::Value toDictionaryWithKeys(const std::vector<std::string>& keys) const;
-  // The saved form: the server form and the position, track and flags.
+  // The saved form: the server form and the position, track and flags, with
+  // whom the position was kept for (kPositionOwnerKey: their user id, "" for
+  // nobody signed in).
   kit::Value toDefaultsDictionary() const;
+  static constexpr char kPositionOwnerKey[] = "position_owner";
 
   // Ends the trip locally; the position survives. Then saves.
   void resetContext();
+  // Forgets the position, its place names and any fix but a recent one of
+  // this run, then saves: they were kept for the person who is no longer
+  // signed in.
+  void forgetPosition();
   // Writes the saved form to the user defaults and flushes them.
   void synchronize();
   // "MOVE_ID_CHANGE" with {"move_id": move_id}.

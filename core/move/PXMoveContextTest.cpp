@@ -7,6 +7,7 @@
 
 #include "core/PXNotification.h"
 #include "core/location/PXCoorUtil.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Json.h"
 #include "kit/base/UserDefaults.h"
@@ -53,16 +54,86 @@ TEST_F(PXMoveContextTest, FirstLaunchHasNoTripButAPosition) {
   EXPECT_EQ(position.loc_name, "");
 }
 
-TEST_F(PXMoveContextTest, CurrPosIsStampedOnEveryRead) {
+// The latest position is as old as it is: reading it never makes it "now".
+TEST_F(PXMoveContextTest, CurrPosKeepsItsOwnTime) {
   PXUserLocInfo position = PXUserLocInfo::create({30.25, 120.16});
   position.city_name = "杭州市";
   context().setCurr_pos(position);
-  const PXUserLocInfo first = context().curr_pos();
-  env.clock().jumpBy(5s);
-  const PXUserLocInfo second = context().curr_pos();
-  EXPECT_EQ(second.time, first.time + 5);
-  EXPECT_EQ(second.city_name, "杭州市");
-  EXPECT_EQ(second.lat, 30250000);
+  env.clock().jumpBy(5min);
+  const PXUserLocInfo read = context().curr_pos();
+  EXPECT_EQ(read.time, position.time);
+  EXPECT_EQ(read.city_name, "杭州市");
+  EXPECT_EQ(read.lat, 30250000);
+}
+
+// The position and its place names are kept for the person signed in: a
+// change of person forgets them at once (a recent fix of this run stays, as
+// where the phone is), and a saved one comes back only for the person it was
+// saved for (one an older version saved names nobody).
+TEST_F(PXMoveContextTest, AChangeOfPersonForgetsThePositionARestartBringsItBackOnlyForItsPerson) {
+  // The person's fix and its named position, `age` old.
+  const auto keepPositionFor = [this](const std::optional<std::string>& person, kit::TimeDelta age = 10min) {
+    PXLiteStorage::sharedInstance().setUser_id(person);
+    kit::Location fix;
+    fix.coordinate = {30.2, 120.1};
+    fix.timestamp = kit::Time::now() - age;
+    context().setLocation(fix);
+    PXUserLocInfo named = PXMoveContext::positionOfFix(fix);
+    named.loc_name = "翠屏山小区";
+    context().setCurr_pos(named);
+    context().synchronize();
+  };
+  const auto restoredPosition = [this] { return context().hasCurrPos() || context().location(); };
+
+  {
+    SCOPED_TRACE("sign-out, another sign-in, a lost sign-in");
+    for (const std::optional<std::string>& next : {std::optional<std::string>(), std::optional<std::string>("B")}) {
+      keepPositionFor("A");
+      PXLiteStorage::sharedInstance().setUser_id(next);
+      EXPECT_FALSE(restoredPosition());
+      EXPECT_FALSE(context().recentFix());
+      EXPECT_EQ(context().recentPositionParameter(), kit::Value::dictionary());
+      const kit::Value saved = kit::UserDefaults::standard().objectForKey(PXMoveContext::kDefaultsKey);
+      EXPECT_EQ(saved.find("curr_pos"), nullptr);
+      EXPECT_EQ(saved["lat"], kit::Value(0.0));
+    }
+    // A fix recent enough to say where the phone is now stays, without the names.
+    keepPositionFor("A", 30s);
+    PXLiteStorage::sharedInstance().setUser_id("B");
+    EXPECT_FALSE(context().hasCurrPos());
+    ASSERT_TRUE(context().recentPosition());
+    EXPECT_EQ(context().recentPosition()->loc_name, "");
+  }
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> savedFor;
+    std::optional<std::string> signedInAtStart;
+    bool withoutOwner;  // as an older version saved it
+    bool restored;
+  };
+  const Case kCases[] = {
+      {"the same person", "A", "A", false, true},
+      {"nobody, then nobody", std::nullopt, std::nullopt, false, true},
+      {"another person, the change unheard (a kill)", "A", "B", false, false},
+      {"saved by an older version", "A", "A", true, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    keepPositionFor(c.savedFor);
+    if (c.withoutOwner) {
+      kit::Value saved = kit::UserDefaults::standard().objectForKey(PXMoveContext::kDefaultsKey);
+      saved.erase(PXMoveContext::kPositionOwnerKey);
+      kit::UserDefaults::standard().setObject(PXMoveContext::kDefaultsKey, saved);
+    }
+    restart();
+    // Who is signed in when the context is made (a killed run changed it unheard).
+    PXLiteStorage::sharedInstance().setUser_id(c.signedInAtStart);
+    EXPECT_EQ(restoredPosition(), c.restored);
+    if (c.restored) EXPECT_EQ(context().curr_pos().loc_name, "翠屏山小区");
+    EXPECT_FALSE(context().recentFix()) << "never one of an earlier run";
+    restart();
+  }
 }
 
 TEST_F(PXMoveContextTest, TripIsSavedAndRestored) {
@@ -89,7 +160,8 @@ TEST_F(PXMoveContextTest, TripIsSavedAndRestored) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : saved.asDictionary()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"move_id", "to_pos", "delay_times", "expect", "latest_expect",
-                                            "time_used", "start_time", "type", "curr_pos", "move_locs",
+                                            "time_used", "start_time", "type", "position_owner", "curr_pos",
+                                            "move_locs",
                                             "drawed_locs_count", "lat", "lng", "on_car_reminded",
                                             "will_arrive_reminded", "is_arrived"}));
   EXPECT_EQ(saved["time_used"], kit::Value(100));

@@ -52,9 +52,11 @@ void PXMoveRescheduleService::schedule() {
   PXMoveContext& context = PXMoveContext::sharedInstance();
   const int32_t type = context.type();
   if (type != kWalk && type != kCarRide) return;
-  // An unknown end would plan a route from or to (0, 0).
-  if (!context.hasCurrPos() || !context.to_pos()) return;
-  start_ = routeEnd(context.curr_pos());
+  // An unknown end would plan a route from or to (0, 0); a position an
+  // earlier run saved, or an old one, is not where the trip goes on from.
+  const std::optional<PXUserLocInfo> here = context.recentPosition();
+  if (!here || !context.to_pos()) return;
+  start_ = routeEnd(*here);
   end_ = routeEnd(*context.to_pos());
   const kit::MapRoutePlanOption option{planNode(*start_), planNode(*end_)};
   // A search that was not sent has nothing to answer: the due time stays.
@@ -118,7 +120,7 @@ void PXMoveRescheduleService::sendMoveReschedule(int64_t seconds) {
   // One an earlier run left for this trip is older still.
   owed.dropAllTo(url);
   auto request = PXGenericRequest::create(
-      url, PXParams{{"pos", context.curr_pos().toDictionary()},
+      url, PXParams{{"pos", context.recentPositionParameter()},
                     {"expect", seconds},
                     {"context", context.toDictionaryWithKeys({"time_used", "start_time"})}});
   // The due time the server now has: counted from when the estimate was

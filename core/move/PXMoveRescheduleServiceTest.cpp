@@ -44,9 +44,13 @@ class PXMoveRescheduleTestBase : public PXRequestTest {
   // A trip of `type` started `secondsAgo`, from Hangzhou's West Lake to the station.
   void startTrip(int32_t moveId, int32_t type, int32_t secondsAgo = 300) {
     context().resetContext();
-    PXUserLocInfo here = PXUserLocInfo::create({30.25, 120.16});
-    here.city_name = "杭州市";
-    context().setCurr_pos(here);
+    // A fix of this run, named.
+    kit::Location fix;
+    fix.coordinate = {30.25, 120.16};
+    context().setLocation(fix);
+    here_ = PXMoveContext::positionOfFix(fix);
+    here_.city_name = "杭州市";
+    context().setCurr_pos(here_);
     context().setTo_pos(PXUserLocInfo::create({30.29, 120.21}));  // no city of its own
     context().setType(type);
     context().setStart_time(now() - secondsAgo);
@@ -54,6 +58,7 @@ class PXMoveRescheduleTestBase : public PXRequestTest {
     context().setLatest_expect(1800);
     context().setMove_id(moveId);
   }
+  PXUserLocInfo here_;
   static std::string path(int32_t moveId) {
     return "move/" + std::to_string(moveId) + "/reschedule";
   }
@@ -117,7 +122,7 @@ TEST_F(PXMoveRescheduleServiceTest,
     // From where the phone is to the destination, on the map's datum; the
     // destination has no city, so it takes the stored last one.
     EXPECT_EQ(search.option.from,
-              (kit::MapPlanNode{PXCoorUtil::gcj2bd({30.25, 120.16}), "杭州市"}));
+              (kit::MapPlanNode{PXCoorUtil::gcj2bd(here_.coordinate()), "杭州市"}));
     EXPECT_EQ(search.option.to, (kit::MapPlanNode{PXCoorUtil::gcj2bd({30.29, 120.21}), "杭州市"}));
 
     if (!c.expect) {
@@ -138,6 +143,10 @@ TEST_F(PXMoveRescheduleServiceTest, OnlyRunningWalksAndCarRidesWithBothEndsArePl
   context().setTo_pos(std::nullopt);
   service().schedule();
   startTrip(57, -1);  // adopted from the server: no kind of trip
+  service().schedule();
+  // Where the phone is now is not known: a position grown old is no start.
+  startTrip(57, 1);
+  env().clock().jumpBy(PXMoveContext::kRecentFixAge + 1s);
   service().schedule();
   EXPECT_THAT(map.routeSearches(), IsEmpty());
 }

@@ -6,7 +6,6 @@
 #include <memory>
 #include <utility>
 
-#include "core/location/PXUserLocInfo.h"
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXFastServiceRequest.h"
 #include "core/net/PXOwedRequests.h"
@@ -18,10 +17,11 @@ namespace {
 
 // The parameters every note carries: where the phone is and which trip it
 // belongs to. A note (an alarm's recording among them) tells where the phone
-// is only by a recent fix of this run; without one its position holds only
-// the moment, never a place an earlier run saved.
+// is only by a recent fix of this run, as of that fix; without one its
+// position is empty (unknown), never (0, 0) as of now nor a place an earlier
+// run saved.
 PXParams noteParams(const PXMoveContext& context, int32_t moveId) {
-  return PXParams{{"pos", context.recentPosition().value_or(PXUserLocInfo()).toDictionary()}, {"move_id", moveId}};
+  return PXParams{{"pos", context.recentPositionParameter()}, {"move_id", moveId}};
 }
 
 // The recording's length cut to whole seconds; one that is not a positive

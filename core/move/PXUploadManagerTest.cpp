@@ -112,7 +112,7 @@ TEST_F(PXUploadManagerTest, VoiceNoteGoesAsMultipartWithWholeSecondsAndIdsOnlyWh
 
 // A note (an alarm's recording among them) tells where the phone is by a
 // fix of this run, as of that fix, only while the fix is recent; after that
-// its position holds only the moment of the note.
+// its position is empty, never (0, 0) as of the note.
 TEST_F(PXUploadManagerTest, ANoteTellsWhereThePhoneIsOnlyByARecentFix) {
   struct Case {
     const char* name;
@@ -136,9 +136,7 @@ TEST_F(PXUploadManagerTest, ANoteTellsWhereThePhoneIsOnlyByARecentFix) {
       EXPECT_EQ((*pos)["city_name"], kit::Value("杭州市"));
       EXPECT_EQ((*pos)["time"], kit::Value(now - 30)) << "the fix's time";
     } else {
-      EXPECT_EQ((*pos)["lat"], kit::Value(0));
-      EXPECT_EQ((*pos)["city_name"], kit::Value(""));
-      EXPECT_EQ((*pos)["time"], kit::Value(now)) << "the moment of the note";
+      EXPECT_EQ(*pos, kit::Value::dictionary()) << "no position";
     }
   }
 }
@@ -154,11 +152,8 @@ TEST_F(PXUploadManagerTest, TextNoteGoesAsFormFieldsToTripZeroWithoutATrip) {
   EXPECT_THAT(sent.parts, IsEmpty());
   ASSERT_EQ(sent.form.size(), 4u);
   EXPECT_EQ(sent.form[0].first, "pos");
-  // Without a known position the position still carries the moment of the note.
-  const std::optional<kit::Value> pos = kit::Json::parse(sent.form[0].second);
-  ASSERT_TRUE(pos);
-  EXPECT_EQ((*pos)["time"],
-            kit::Value(static_cast<int64_t>(kit::Time::now().wholeSecondsSince1970())));
+  // Without a known position the position is empty.
+  EXPECT_EQ(kit::Json::parse(sent.form[0].second), kit::Value::dictionary());
   EXPECT_THAT(std::vector(sent.form.begin() + 1, sent.form.end()),
               ElementsAre(Pair("move_id", "0"), Pair("text", "车牌 浙A12345"), Pair("type", "4")));
 }

@@ -77,7 +77,7 @@ void PXViolationRebinder::requestVioBind() {
   }
   vioBindRequest_ = PXGenericRequest::create(
       PXViolationQueryReault::kBindPath,
-      PXParams{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()},
+      PXParams{{"pos", PXMoveContext::sharedInstance().recentPositionParameter()},
                {"hphm", plate},
                {"fdjh4", *fdjh4}},
       weakFactory_.weakPtr(), std::nullopt);

@@ -312,7 +312,7 @@ bool PXHomeViewController::hasPendingRequests() const {
 
 void PXHomeViewController::requestTypeList() {
   if (!loadingView_->isHidden()) beginLoadingAnimation();
-  typeListRequest_ = PXGenericRequest::create(PXNewsListController::kTypeListPath, PXParams{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()}});
+  typeListRequest_ = PXGenericRequest::create(PXNewsListController::kTypeListPath, PXParams{{"pos", PXMoveContext::sharedInstance().recentPositionParameter()}});
   typeListRequest_->setDelegate(weakFactory_.weakPtr());
   typeListRequest_->doGet();
 }

@@ -101,7 +101,7 @@ void PXNewsListController::loadMore() {
 
 void PXNewsListController::requestTypeList() {
   // Replacing a request destroys the old one, which cancels it silently.
-  typeListRequest_ = PXGenericRequest::create(kTypeListPath, PXParams{{"pos", PXMoveContext::sharedInstance().currentPositionParameter()}});
+  typeListRequest_ = PXGenericRequest::create(kTypeListPath, PXParams{{"pos", PXMoveContext::sharedInstance().recentPositionParameter()}});
   typeListRequest_->setDelegate(weakFactory_.weakPtr());
   typeListRequest_->doGet();
 }
