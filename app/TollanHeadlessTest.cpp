@@ -64,6 +64,16 @@ TEST_F(TollanHeadlessTest, StartsLogsItsFirstPageAndStopsCleanlyOnSigterm) {
   EXPECT_NE(line->find("PXNavigationController > PXLoginViewController"), std::string::npos) << *line;
   again.sendSignal(SIGINT);
   EXPECT_EQ(again.waitForExit(20s), 0) << again.output();
+
+  // Closing the terminal it was started from (SIGHUP) ends it in order too,
+  // rather than killing it.
+  kit::testing::ChildProcess third(TOLLAN_BINARY, {"--headless", "--home", home_});
+  ASSERT_TRUE(third.waitForLine("first page:", 20s).has_value()) << third.output();
+  third.sendSignal(SIGHUP);
+  EXPECT_EQ(third.waitForExit(20s), 0) << third.output();
+  EXPECT_NE(third.output().find("signal " + std::to_string(SIGHUP) + ": terminating"), std::string::npos)
+      << third.output();
+  EXPECT_NE(third.output().find("stopped"), std::string::npos) << third.output();
 }
 
 // One app per home: a second start on a home folder in use says so in one

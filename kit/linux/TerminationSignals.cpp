@@ -18,6 +18,8 @@ sigset_t watchedSignals() {
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
+  // The terminal the app was started from closed: an end like any other.
+  sigaddset(&set, SIGHUP);
   sigaddset(&set, kStopSignal);
   return set;
 }

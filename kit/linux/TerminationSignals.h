@@ -5,9 +5,10 @@
 
 namespace kit {
 
-// Turns SIGINT and SIGTERM into a call on the main loop, so that termination
-// runs as an ordinary task (notifications, flushing the settings) instead of
-// inside a signal handler.
+// Turns SIGINT, SIGTERM and SIGHUP (the terminal closed) into a call on the
+// main loop, so that termination runs as an ordinary task (notifications,
+// flushing the settings, the wait for an unanswered alarm) instead of inside
+// a signal handler.
 //
 // Make it on the main thread after RunLoop::setMain() and before any other
 // thread starts: it blocks the signals in the calling thread, every thread

@@ -12,8 +12,8 @@
 namespace kit {
 namespace {
 
-// Sends SIGTERM then SIGINT to the process and ends it with 0 when both
-// arrived on the main loop in that order. The environment's worker threads
+// Sends SIGTERM, SIGINT then SIGHUP (the terminal closed) to the process and
+// ends it with 0 when each arrived on the main loop, in that order. The environment's worker threads
 // start after the signals are blocked, so a signal sent to the process reaches
 // only the watcher.
 [[noreturn]] void sendBothAndExit() {
@@ -24,7 +24,8 @@ namespace {
     testing::TestEnvironment env;
     const bool first = kill(getpid(), SIGTERM) == 0 && env.runUntil([&] { return received.size() == 1; });
     const bool second = first && kill(getpid(), SIGINT) == 0 && env.runUntil([&] { return received.size() == 2; });
-    inOrder = second && received == std::vector<int>{SIGTERM, SIGINT};
+    const bool third = second && kill(getpid(), SIGHUP) == 0 && env.runUntil([&] { return received.size() == 3; });
+    inOrder = third && received == std::vector<int>{SIGTERM, SIGINT, SIGHUP};
   }
   std::_Exit(inOrder ? 0 : 1);
 }
