@@ -43,6 +43,18 @@ inline std::vector<std::string> PXOutboxRecordNames() {
   return names;
 }
 
+// The records of the spare outbox (those the outbox could not hold).
+inline std::vector<std::string> PXSpareOutboxRecordNames() {
+  std::vector<std::string> names;
+  std::error_code error;
+  const std::string caches = kit::AppContext::current().sandbox().cachesPath();
+  for (const auto& entry : std::filesystem::directory_iterator(PXOwedRequests::spareFolderBesideCaches(caches), error)) {
+    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 inline std::vector<int> PXRetryArchiveLevels() {
   std::vector<int> levels;
   for (const std::string& name : PXRetryArchiveNames())

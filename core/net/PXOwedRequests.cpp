@@ -46,6 +46,8 @@ bool uploadFileExists(const PXGenericRequest& request) {
 }
 
 constexpr char kFolderName[] = "Outbox";
+// Beside the outbox: records the outbox could not hold.
+constexpr char kSpareFolderName[] = "SpareOutbox";
 constexpr char kAsideFolder[] = "aside";
 constexpr char kPartialFolder[] = ".partial";
 // Notes of archives moved from the retry queue's folder that could not be removed there.
@@ -133,6 +135,7 @@ PXOwedRequests& PXOwedRequests::sharedInstance() { return kit::AppContext::curre
 
 PXOwedRequests::PXOwedRequests() {
   folder_ = folderBesideCaches(kit::AppContext::current().sandbox().cachesPath());
+  spareFolder_ = spareFolderBesideCaches(kit::AppContext::current().sandbox().cachesPath());
   kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
   // Safe: the tokens are members; destroying this owner ends the observations.
   reachabilityObservation_ = center.addObserver(kit::Reachability::kChangedNotification, [this](const kit::Notification&) {
@@ -149,13 +152,15 @@ PXOwedRequests::PXOwedRequests() {
 
 void PXOwedRequests::removeLeftTemporaries() {
   // One app per home: nobody else writes there now. A few files at most.
-  const std::string partial = kit::joinPath(folder_, kPartialFolder);
-  std::error_code error;
-  if (std::filesystem::symlink_status(partial, error).type() != std::filesystem::file_type::directory) return;
   size_t removed = 0;
-  for (auto it = std::filesystem::directory_iterator(partial, error); !error && it != std::filesystem::directory_iterator();
-       it.increment(error)) {
-    if (kit::removeFile(it->path().string())) ++removed;
+  for (const std::string& folder : {folder_, spareFolder_}) {
+    const std::string partial = kit::joinPath(folder, kPartialFolder);
+    std::error_code error;
+    if (std::filesystem::symlink_status(partial, error).type() != std::filesystem::file_type::directory) continue;
+    for (auto it = std::filesystem::directory_iterator(partial, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+      if (kit::removeFile(it->path().string())) ++removed;
+    }
   }
   if (removed > 0) KIT_LOG(kInfo) << "outbox: " << removed << " temporary records of an earlier run removed";
 }
@@ -169,13 +174,17 @@ std::string PXOwedRequests::folderBesideCaches(const std::string& cachesPath) {
   return kit::joinPath(std::filesystem::path(cachesPath).parent_path().string(), kFolderName);
 }
 
+std::string PXOwedRequests::spareFolderBesideCaches(const std::string& cachesPath) {
+  return kit::joinPath(std::filesystem::path(cachesPath).parent_path().string(), kSpareFolderName);
+}
+
 std::string PXOwedRequests::folder() const {
   if (!kit::isDirectory(folder_)) kit::makeDirectories(folder_, 0700);
   return folder_;
 }
 
 std::string PXOwedRequests::writeRecord(const PXGenericRequest& request, int level, double madeAt,
-                                        const std::string& path) {
+                                        const std::string& path, bool spare) {
   kit::Value record = request.encode();
   kit::Value fields = kit::Value::dictionary();
   fields.set("level", level);
@@ -183,13 +192,25 @@ std::string PXOwedRequests::writeRecord(const PXGenericRequest& request, int lev
   fields.set("trip", tripOf(request));
   record.set(kRecordKey, fields);
   const std::string text = kit::Archive::encode(record);
-  const std::string outbox = folder();
   if (!path.empty()) {
-    // A record rewritten (a new token): replaced whole or not at all.
+    // A record rewritten (a new token): replaced whole or not at all, where it is.
     if (!kit::writeFileAtomically(path, text, 0600)) return {};
-    kit::syncFolder(outbox);
+    kit::syncFolder(std::filesystem::path(path).parent_path().string());
     return path;
   }
+  std::string written = writeNewRecord(folder(), text, level, request);
+  if (written.empty() && spare) {
+    // Made only when needed, as the outbox is.
+    if (kit::isDirectory(spareFolder_) || kit::makeDirectories(spareFolder_, 0700)) {
+      written = writeNewRecord(spareFolder_, text, level, request);
+    }
+    if (!written.empty()) KIT_LOG(kWarning) << "outbox: " << request.url() << " kept in the spare outbox";
+  }
+  return written;
+}
+
+std::string PXOwedRequests::writeNewRecord(const std::string& outbox, const std::string& text, int level,
+                                           const PXGenericRequest& request) {
   const std::string partial = kit::joinPath(outbox, kPartialFolder);
   ensureOwnFolder(partial);
   static std::atomic<uint64_t> sequence{0};
@@ -236,7 +257,8 @@ PXOwedRequests::Entry& PXOwedRequests::add(std::unique_ptr<PXGenericRequest> pro
 
 void PXOwedRequests::store(Entry& entry) {
   const bool was = entry.stored;
-  const std::string path = writeRecord(*entry.prototype, entry.level, entry.madeAt, entry.recordPath);
+  const std::string path =
+      writeRecord(*entry.prototype, entry.level, entry.madeAt, entry.recordPath, entry.place == Place::kOutboxOrSpare);
   if (path.empty()) {
     // A rewrite that failed leaves the record as it was: still on disk.
     if (entry.recordPath.empty()) {
@@ -252,10 +274,11 @@ void PXOwedRequests::store(Entry& entry) {
   }
 }
 
-uint64_t PXOwedRequests::keep(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers) {
+uint64_t PXOwedRequests::keep(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers, Place place) {
   if (!request) return 0;
   Entry& entry =
       add(std::move(request), level, {}, kit::Time::now().secondsSince1970(), std::move(handlers));
+  entry.place = place;
   store(entry);
   return entry.key;
 }
@@ -304,28 +327,34 @@ void PXOwedRequests::adopt(int level, Match matches, HandlersFor handlersFor, st
 void PXOwedRequests::adopt(std::vector<int> levels, Match matches, HandlersFor handlersFor,
                            std::function<void(size_t)> done) {
   const std::string outbox = folder();
+  const std::string spare = spareFolder_;
   // Safe: the worker queue finishes before the context destroys this owner,
   // and the result reaches it only while it lives.
   auto takeUp = kit::bindToMainQueue(
       weakFactory_.weakPtr(),
       [this, matches = std::move(matches), handlersFor = std::move(handlersFor), done = std::move(done)](
           std::vector<Found> found) { this->takeUp(std::move(found), matches, handlersFor, done); });
-  kit::WorkerQueue::post([outbox, levels = std::move(levels), takeUp = std::move(takeUp)] {
-    std::vector<std::string> paths;
-    std::error_code error;
-    // A read error ends the listing; what was listed is still taken up.
-    for (auto it = std::filesystem::directory_iterator(outbox, error); !error && it != std::filesystem::directory_iterator();
-         it.increment(error)) {
-      const std::string name = it->path().filename().string();
-      std::error_code typeError;
-      if (!name.ends_with(kRecordSuffix) || !it->is_regular_file(typeError)) continue;
-      if (std::find(levels.begin(), levels.end(), PXFastServiceRequest::levelOfFile(name)) != levels.end()) {
-        paths.push_back(it->path().string());
+  kit::WorkerQueue::post([outbox, spare, levels = std::move(levels), takeUp = std::move(takeUp)] {
+    std::vector<std::pair<std::string, std::string>> paths;  // the record, its folder
+    // The records the outbox could not hold are in the spare outbox.
+    for (const std::string& folder : {outbox, spare}) {
+      std::error_code error;
+      // A read error ends the listing; what was listed is still taken up.
+      for (auto it = std::filesystem::directory_iterator(folder, error);
+           !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (!name.ends_with(kRecordSuffix) || !it->is_regular_file(typeError)) continue;
+        if (std::find(levels.begin(), levels.end(), PXFastServiceRequest::levelOfFile(name)) != levels.end()) {
+          paths.emplace_back(it->path().string(), folder);
+        }
+      }
+      if (error && error != std::errc::no_such_file_or_directory) {
+        KIT_LOG(kWarning) << "outbox: listing stopped: " << error.message();
       }
     }
-    if (error) KIT_LOG(kWarning) << "outbox: listing stopped: " << error.message();
     std::vector<Found> found;
-    for (const std::string& path : paths) {
+    for (const auto& [path, recordFolder] : paths) {
       if (kit::WorkerQueue::isCancelled()) return;
       std::optional<std::string> text = PXFastServiceRequest::readArchive(path);
       if (!text) {
@@ -334,13 +363,13 @@ void PXOwedRequests::adopt(std::vector<int> levels, Match matches, HandlersFor h
         // next take-up.
         std::error_code sizeError;
         const uintmax_t size = std::filesystem::file_size(path, sizeError);
-        if (!sizeError && size > PXFastServiceRequest::kLargestArchive) setAside(outbox, path, "too large");
+        if (!sizeError && size > PXFastServiceRequest::kLargestArchive) setAside(recordFolder, path, "too large");
         continue;
       }
       std::optional<kit::Value> record = kit::Archive::decode(*text);
       std::unique_ptr<PXGenericRequest> request = record ? PXGenericRequest::decode(*record) : nullptr;
       if (!request) {
-        setAside(outbox, path, "not a request's record");
+        setAside(recordFolder, path, "not a request's record");
         continue;
       }
       const kit::Value& made = (*record)[kRecordKey]["made"];
@@ -723,11 +752,13 @@ size_t PXOwedRequests::keptForSignInCountForTesting() const {
 }
 
 void PXOwedRequests::scheduleRetry(Entry& entry, bool wentOut) {
-  const double delay = entry.retryDelay;
+  const double backOff = entry.retryDelay;
   entry.retryDelay = std::min(entry.retryDelay * 2, kLongestRetryDelay);
-  if (wentOut) entry.notBefore = kit::Clock::current().nowTicks() + kit::seconds(delay);
+  // Hurried (the app is ending), it goes again after a short pause instead.
+  const kit::TimeDelta delay = entry.hurriedPause.value_or(kit::seconds(backOff));
+  if (wentOut) entry.notBefore = kit::Clock::current().nowTicks() + delay;
   // Safe: the timer belongs to the entry, which this owner holds.
-  entry.retryTimer.start(kit::seconds(delay), [this, key = entry.key] {
+  entry.retryTimer.start(delay, [this, key = entry.key] {
     auto again = find(key);
     if (again != entries_.end()) sendAttempt(*again);
   });
@@ -757,7 +788,7 @@ void PXOwedRequests::end(std::list<Entry>::iterator it) {
   }
   if (!it->recordPath.empty()) {
     kit::removeFile(it->recordPath);
-    kit::syncFolder(folder_);
+    kit::syncFolder(std::filesystem::path(it->recordPath).parent_path().string());
   }
   if (it->attempt) {
     --inFlight_;
@@ -869,6 +900,23 @@ bool PXOwedRequests::anyPending(const std::function<bool(const PXGenericRequest&
   return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return which(*e.prototype); });
 }
 
+bool PXOwedRequests::isKeptForSignIn(uint64_t key) const {
+  auto it = find(key);
+  return it != entries_.end() && it->keptForSignIn;
+}
+
+void PXOwedRequests::hurry(uint64_t key, kit::TimeDelta pause) {
+  auto it = find(key);
+  // Accepted and waiting to go once more after what it supersedes: its time is kept.
+  if (it == entries_.end() || it->keptForSignIn || it->dropped || it->toldEnded) return;
+  it->hurriedPause = pause;
+  // On its way, held for another, or not started by its owner: it goes at its time.
+  if (it->attempt || it->held || !it->started) return;
+  it->retryTimer.stop();
+  it->first = true;
+  sendAttempt(*it);
+}
+
 void PXOwedRequests::storeWhatIsNotStored() {
   for (Entry& entry : entries_) {
     if (!entry.stored) store(entry);
@@ -897,15 +945,17 @@ std::vector<std::string> PXOwedRequests::filesOwed() const {
     add(*entry.prototype);
     held.insert(entry.recordPath);
   }
-  std::error_code error;
-  for (auto it = std::filesystem::directory_iterator(folder_, error); !error && it != std::filesystem::directory_iterator();
-       it.increment(error)) {
-    std::error_code typeError;
-    if (!it->is_regular_file(typeError) || held.contains(it->path().string())) continue;
-    const std::optional<std::string> text = PXFastServiceRequest::readArchive(it->path().string());
-    const std::optional<kit::Value> record = text ? kit::Archive::decode(*text) : std::nullopt;
-    if (const std::unique_ptr<PXGenericRequest> request = record ? PXGenericRequest::decode(*record) : nullptr) {
-      add(*request);
+  for (const std::string& folder : {folder_, spareFolder_}) {
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(folder, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+      std::error_code typeError;
+      if (!it->is_regular_file(typeError) || held.contains(it->path().string())) continue;
+      const std::optional<std::string> text = PXFastServiceRequest::readArchive(it->path().string());
+      const std::optional<kit::Value> record = text ? kit::Archive::decode(*text) : std::nullopt;
+      if (const std::unique_ptr<PXGenericRequest> request = record ? PXGenericRequest::decode(*record) : nullptr) {
+        add(*request);
+      }
     }
   }
   return files;

@@ -30,7 +30,12 @@
 //   It is removed once an answer ends it or its owner drops it.
 // - A record that cannot be written (a full disk, a folder that cannot be
 //   made) is written again at every attempt and at the app's orderly end;
-//   isStored() and Handlers::onStoredChanged say whether it is on disk.
+//   isStored() and Handlers::onStoredChanged say whether it is on disk. The
+//   alarm (kept with Place::kOutboxOrSpare) then goes into a second place, the
+//   spare outbox (Library/SpareOutbox), in the same record format: a file in
+//   the way of the outbox or an outbox that cannot be written loses nothing.
+//   Take-ups read both folders; a record is read from where it was written,
+//   so it is taken up once, with the one id it was made with.
 // - It is sent again, 5 s after a failure and then at doubling waits up to a
 //   minute, only while delivery is open (PXGenericRequest::isDeliveryOpen);
 //   any envelope, whatever the HTTP status, or a refusal page ends it. Each
@@ -69,6 +74,9 @@
 // - When the network comes back, a request waiting for its next attempt goes
 //   at once if the wait owed since its last attempt that left the phone is
 //   over: a network that comes and goes never shortens the back-off.
+//
+// - hurry() sends a request now, past its back-off, and then again after a
+//   short pause at each failure: what an orderly end waits for (the alarm).
 //
 //   PXOwedRequests::Handlers handlers;
 //   handlers.onEnded = [weak](const PXResult&, int errNo, const std::string& msg) { ... };
@@ -123,6 +131,10 @@ class PXOwedRequests {
     std::function<void(const PXResult& result, int errNo, const std::string& msg)> onFirstOutcome;
   };
 
+  // Where a record may be written: the alarm may go into the spare outbox
+  // when the outbox cannot hold it.
+  enum class Place { kOutbox, kOutboxOrSpare };
+
   static PXOwedRequests& sharedInstance();
 
   PXOwedRequests();
@@ -134,7 +146,8 @@ class PXOwedRequests {
   // `level` of the outbox, as whoever is signed in now unless it has an
   // identity, and does not send it: the person has committed to it, and a
   // later run takes it up like any other if this one ends first. Returns its key.
-  uint64_t keep(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers = {});
+  uint64_t keep(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers = {},
+                Place place = Place::kOutbox);
   // Starts sending a request keep() stored (nothing when it has ended or goes
   // already): what the person has just committed to (the alarm), it goes at
   // once and in every later attempt, past the limit of attempts on their way.
@@ -154,6 +167,15 @@ class PXOwedRequests {
   bool isOnItsWay(uint64_t key) const;
   // Writes the records not yet on disk (tried again at the app's orderly end).
   void storeWhatIsNotStored();
+  // Whether `key` was refused for a replaced sign-in and waits for its
+  // maker's next sign-in (no attempt goes until then).
+  bool isKeptForSignIn(uint64_t key) const;
+  // Sends `key` now when no attempt of it is on its way, whatever back-off
+  // it owes, and from now on sends it again `pause` after every failure
+  // (the app is ending: its last seconds are for this). Nothing for a key
+  // kept for its maker's sign-in, held, accepted and waiting to go once
+  // more, or not pending.
+  void hurry(uint64_t key, kit::TimeDelta pause);
   // The id every attempt of `key` carries (empty for a key not pending).
   std::string idempotencyKeyOf(uint64_t key) const;
 
@@ -198,6 +220,8 @@ class PXOwedRequests {
   std::string folder() const;
   // The outbox folder of the home whose caches are at `cachesPath`.
   static std::string folderBesideCaches(const std::string& cachesPath);
+  // The spare outbox of that home (Place::kOutboxOrSpare).
+  static std::string spareFolderBesideCaches(const std::string& cachesPath);
 
   // An upload whose file has gone can never be delivered: it ends with this
   // code rather than being sent again for ever.
@@ -225,6 +249,7 @@ class PXOwedRequests {
     double madeAt = 0;  // seconds since 1970
     Handlers handlers;
     bool stored = false;
+    Place place = Place::kOutbox;
     bool started = false;  // sendKept() or send(): its attempts may go
     bool first = false;    // sendKept(), sendNow(): never waits for a turn
     bool toldFirstOutcome = false;
@@ -246,6 +271,7 @@ class PXOwedRequests {
     // The latest an attempt of its whose outcome never came may be acted on.
     std::optional<kit::TimeTicks> mayLandUntil;
     bool toldEnded = false;  // accepted, it waits to go once more
+    std::optional<kit::TimeDelta> hurriedPause;  // hurry(): the pause after a failure
   };
   // A request ended (dropped, superseded, delivered) with an attempt that may
   // still be acted on: what a newer request it supersedes must outlast.
@@ -258,7 +284,13 @@ class PXOwedRequests {
              Handlers handlers);
   // Writes (or rewrites) the record of `entry`; tells of a change.
   void store(Entry& entry);
-  std::string writeRecord(const PXGenericRequest& request, int level, double madeAt, const std::string& path);
+  // The record's path, empty when it could not be written: into `path` (a
+  // rewrite), else into the outbox, else, with `spare`, into the spare outbox.
+  std::string writeRecord(const PXGenericRequest& request, int level, double madeAt, const std::string& path,
+                          bool spare);
+  // A new record in `folder`, empty when it could not be written.
+  static std::string writeNewRecord(const std::string& folder, const std::string& text, int level,
+                                    const PXGenericRequest& request);
   // Starts `key` (sendKept(), send()).
   void start(uint64_t key, bool first);
   void sendAttempt(Entry& entry);
@@ -305,6 +337,7 @@ class PXOwedRequests {
   bool removeFromRetryFolder(const std::string& path) const;
 
   std::string folder_;
+  std::string spareFolder_;
   std::list<Entry> entries_;
   std::vector<Unanswered> unanswered_;
   uint64_t lastKey_ = 0;

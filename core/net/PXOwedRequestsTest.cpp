@@ -666,6 +666,60 @@ TEST_F(PXOwedRequestsRestartTest, ARecordThatCannotBeWrittenIsWrittenAtTheOrderl
   EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
 }
 
+// The outbox cannot hold a record (a file where its folder goes): one kept
+// with Place::kOutboxOrSpare goes into the spare outbox, in the same format,
+// and the next run takes it up from there once, under its one key; one kept
+// for the outbox alone lives only in memory, as before.
+TEST_F(PXOwedRequestsRestartTest, ARecordTheOutboxCannotHoldIsKeptInTheSpareOneAndTakenUpOnce) {
+  const std::string caches = kit::AppContext::current().sandbox().cachesPath();
+  ASSERT_TRUE(kit::writeFileAtomically(PXOwedRequests::folderBesideCaches(caches), "in the way"));
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  const uint64_t spare = owed.keep(post("alarm", {{"content", "spare"}}), 1, {}, PXOwedRequests::Place::kOutboxOrSpare);
+  const uint64_t memory = owed.keep(post("alarm", {{"content", "memory"}}), 1);
+  EXPECT_TRUE(owed.isStored(spare));
+  EXPECT_FALSE(owed.isStored(memory));
+  ASSERT_EQ(PXSpareOutboxRecordNames().size(), 1u);
+  const std::string key = owed.idempotencyKeyOf(spare);
+
+  env.restartContext();  // killed before any attempt
+  server.reply("alarm", Reply::envelope(0));
+  PXStartRun(env, server, "L1001");
+  EXPECT_EQ(adoptAlarms(), 1u);
+  ASSERT_TRUE(env.runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+  const auto sent = server.requestsTo("alarm");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].formValue("content"), "spare");
+  EXPECT_EQ(sent[0].header(PXGenericRequest::kIdempotencyKeyHeader), key);
+  EXPECT_THAT(PXSpareOutboxRecordNames(), IsEmpty());
+  EXPECT_EQ(adoptAlarms(), 0u);
+}
+
+// hurry() sends a request that waits for its back-off now, and after every
+// failure again after the given pause, not the back-off's.
+TEST_F(PXOwedRequestsRestartTest, AHurriedRequestGoesNowAndAgainAfterEachFailure) {
+  server.reply("alarm", Reply::raw("busy", "text/plain", 503));
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  const uint64_t key = owed.send(post("alarm"), 1);
+  const auto answered = [&](size_t count) {
+    return env.runUntil([&] { return server.requestCount("alarm") == count; }) && env.waitForReplies();
+  };
+  ASSERT_TRUE(answered(1));
+  env.runUntilIdle();
+  env.fastForwardBy(1s);  // 4 s of back-off left
+  owed.hurry(key, 200ms);
+  ASSERT_TRUE(answered(2));
+  env.runUntilIdle();
+  env.fastForwardBy(199ms);
+  EXPECT_EQ(server.requestCount("alarm"), 2u);
+  env.fastForwardBy(1ms);
+  ASSERT_TRUE(answered(3));
+  server.reply("alarm", Reply::envelope(0));
+  env.runUntilIdle();
+  env.fastForwardBy(200ms);
+  ASSERT_TRUE(env.runUntil([&] { return owed.pendingCount() == 0; }));
+  EXPECT_EQ(server.requestCount("alarm"), 4u);
+}
+
 // A temporary record a kill left (it holds the person's token) is removed
 // at the next start.
 TEST_F(PXOwedRequestsRestartTest, TemporaryRecordsAKillLeftAreRemovedAtTheNextStart) {
