@@ -391,7 +391,8 @@ int run(const Options& options) {
   kit::RunLoop loop;
   kit::RunLoop::setMain(&loop);
   // Observers store the settings, close the databases and keep the trip,
-  // after an alarm that could not be stored has had a few seconds to go.
+  // after every alarm of this run the server has not answered has had a few
+  // seconds to reach it.
   // Before the context exists (a refused start) there is nothing to wait for.
   const auto terminate = [&loop] {
     if (!kit::AppContext::currentOrNull()) {

@@ -38,6 +38,7 @@
 #include "kit/base/WorkerQueue.h"
 #include "kit/gui/Screen.h"
 #include "kit/linux/LinuxPushService.h"
+#include "reports/PXAlarmEvidence.h"
 #include "reports/PXAlarmViewController.h"
 #include "reports/PXReportListViewController.h"
 #include "kit/net/testing/FakeReachability.h"
@@ -356,6 +357,22 @@ class TollanEndToEndTest : public ::testing::Test {
     ASSERT_TRUE(runUntilWithTime([&] { return !alerts().empty(); }));
     ASSERT_TRUE(tapAlertButton(0));
     ASSERT_TRUE(reachesFirstPage(kSignInRoot));
+  }
+  // From home, 发送 in `sms`'s sheet while the server holds the alarm; the
+  // phone then hears its raiser is signed in elsewhere, and the server,
+  // released, refuses the alarm as sent with the replaced token (6002): the
+  // alert that it is kept for their next sign-in is left on screen.
+  void raiseAnAlarmRefusedForASignInReplacedElsewhere(kit::testing::FakeSmsComposer& sms) {
+    server_.stall("alarm");
+    ASSERT_NE(pressSendFromHome(sms), nullptr);
+    ASSERT_NO_FATAL_FAILURE(signedInElsewhere(91, "abcTOKEN"));
+    ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kSent));
+    ASSERT_TRUE(env_.runUntil([&] { return server_.heldRequests() == 1; }));
+    server_.replyBy("alarm", [](const PXFakeAppServer::Request& request) {
+      return request.header("token") == kToken ? Reply::envelope(6002, "登录已失效") : Reply::envelope(0);
+    });
+    server_.release("alarm");
+    ASSERT_TRUE(env_.runUntil([&] { return alertMessage() == PXAlarmEvidence::kKeptForSignInText; }));
   }
   // A payload the user opens from the notification centre while the app is behind.
   void openFromNotificationCentre(const kit::Value& payload) {

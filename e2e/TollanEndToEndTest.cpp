@@ -407,35 +407,104 @@ TEST_F(TollanEndToEndTest, AnAlarmSentBeforeTheSignInIsLostGoesThoughItsScreenHa
   }
 }
 
-// The app's orderly end (SIGTERM, the window's close) with an alarm the
-// phone could not store still on its way waits for its answer, then ends;
-// with nothing of the kind it ends at once.
+// The app's orderly end (SIGTERM, SIGHUP, the window's close) 150 ms after
+// 发送, on a link where the alarm's answer takes a second: the end waits for
+// the server's answer to every alarm of the run, whether the phone could
+// store it or not, and the app ends once the server has it; with nothing
+// owed it ends at once.
 TEST_F(TollanEndToEndTest, AnOrderlyEndWaitsForAnAlarmThePhoneCouldNotStore) {
   for (const bool stored : {false, true}) {
     SCOPED_TRACE(stored ? "stored" : "not stored");
     restart();
     server_.clearRequests();
     kit::testing::FakeSmsComposer& sms = readyForAnAlarm();
-    const std::string outbox = PXOwedRequests::folderBesideCaches(kit::AppContext::current().sandbox().cachesPath());
-    kit::removeTree(outbox);
-    if (!stored) ASSERT_TRUE(kit::writeFileAtomically(outbox, "in the way"));
-    server_.stall("alarm");
+    const std::string caches = kit::AppContext::current().sandbox().cachesPath();
+    const std::vector<std::string> places{PXOwedRequests::folderBesideCaches(caches),
+                                          PXOwedRequests::spareFolderBesideCaches(caches)};
+    for (const std::string& place : places) {
+      kit::removeTree(place);
+      // Files where both folders go: nothing on the phone can hold it.
+      if (!stored) ASSERT_TRUE(kit::writeFileAtomically(place, "in the way"));
+    }
+    Reply slow = Reply::envelope(0);
+    slow.delay = 1s;
+    server_.reply("alarm", slow);
     launch();
 
     ASSERT_NE(pressSendFromHome(sms), nullptr);
-    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("alarm") == 1; }));
-    env_.fastForwardBy(2s);
+    env_.fastForwardBy(150ms);
+    EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingAlarmRequests(), 1u);
 
     bool ended = false;
-    PXAppTerminate([&] { ended = true; });
+    size_t unansweredAtEnd = 0;
+    PXAppTerminate([&] {
+      ended = true;
+      unansweredAtEnd = PXAlarmEvidence::sharedInstance().pendingAlarmRequests();
+    });
     env_.runUntilIdle();
-    EXPECT_EQ(ended, stored);
-    EXPECT_EQ(PXAlarmEvidence::sharedInstance().isWaitingBeforeEndForTesting(), !stored);
-    server_.release("alarm");
+    EXPECT_FALSE(ended) << "ended at once";
+    EXPECT_TRUE(PXAlarmEvidence::sharedInstance().isWaitingBeforeEndForTesting());
     ASSERT_TRUE(env_.runUntil([&] { return ended; }));
-    if (!stored) EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingAlarmRequests(), 0u);
-    kit::removeTree(outbox);
+    EXPECT_EQ(unansweredAtEnd, 0u) << "the app ended before the server had the alarm";
+    EXPECT_EQ(server_.requestCount("alarm"), 1u);
+    for (const std::string& place : places) kit::removeTree(place);
   }
+  restart();
+  seedSignedInUser();
+  launch();
+  bool ended = false;
+  PXAppTerminate([&] { ended = true; });
+  env_.runUntilIdle();
+  EXPECT_TRUE(ended) << "nothing owed, and the end waited";
+}
+
+// An alarm refused for a sign-in replaced elsewhere (6002) is kept for its
+// raiser's next sign-in, on a phone whose outbox cannot hold it (a file where
+// its folder goes); the app is then closed in order before they sign in
+// again. It cannot go before that sign-in, so the end does not wait for it,
+// and it must not be lost: the next start keeps it for them too, and their
+// sign-in there sends it with their new token, once, under its one key.
+TEST_F(TollanEndToEndTest, AnAlarmKeptForTheRaisersSignInGoesAtThatSignInAfterACloseAndAStart) {
+  kit::testing::FakeSmsComposer& sms = readyForAnAlarm();
+  const std::string outbox = PXOwedRequests::folderBesideCaches(kit::AppContext::current().sandbox().cachesPath());
+  kit::removeTree(outbox);
+  ASSERT_TRUE(kit::writeFileAtomically(outbox, "in the way"));
+  launch();
+  ASSERT_NO_FATAL_FAILURE(raiseAnAlarmRefusedForASignInReplacedElsewhere(sms));
+  ASSERT_TRUE(tapAlertButton(0));
+
+  bool ended = false;
+  PXAppTerminate([&] { ended = true; });
+  ASSERT_TRUE(env_.runUntil([&] { return ended; }));
+  EXPECT_FALSE(PXAlarmEvidence::sharedInstance().hasAlarmOnlyInMemory());
+  restart();
+  launch();
+  ASSERT_TRUE(reachesFirstPage(kSignInRoot));
+  // Taken up and tried with the token it was made with: refused again, and
+  // the person told again that it goes once they sign in.
+  ASSERT_TRUE(env_.runUntil([&] { return alertMessage() == PXAlarmEvidence::kKeptForSignInText; }));
+  ASSERT_TRUE(tapAlertButton(0));
+  pass(1min);
+  EXPECT_EQ(server_.requestCount("alarm"), 2u);
+  server_.reply("common/smscode", Reply::envelope(0));
+  server_.reply("v2/user/login", userReply(kUserId, "tk-new", "13800138000"));
+  ASSERT_NO_FATAL_FAILURE(signInOnThePage("13800138000", "8642"));
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+  ASSERT_TRUE(env_.runUntil([&] {
+    const std::vector<PXFakeAppServer::Request> sent = server_.requestsTo("alarm");
+    return !sent.empty() && sent.back().header("token") == "tk-new";
+  })) << "not sent at the raiser's sign-in";
+  ASSERT_TRUE(env_.runUntil([] { return PXAlarmEvidence::sharedInstance().pendingAlarmRequests() == 0; }));
+  pass(1min);
+  const std::vector<PXFakeAppServer::Request> sent = server_.requestsTo("alarm");
+  size_t withNewToken = 0;
+  for (const PXFakeAppServer::Request& request : sent) {
+    EXPECT_EQ(request.header("uid"), kUserId);
+    EXPECT_EQ(request.header(PXGenericRequest::kIdempotencyKeyHeader),
+              sent[0].header(PXGenericRequest::kIdempotencyKeyHeader));
+    if (request.header("token") == "tk-new") ++withNewToken;
+  }
+  EXPECT_EQ(withNewToken, 1u);
 }
 
 // The alarm on its way when the phone hears it is signed in elsewhere: the
@@ -444,18 +513,8 @@ TEST_F(TollanEndToEndTest, AnOrderlyEndWaitsForAnAlarmThePhoneCouldNotStore) {
 // again on the sign-in page sends it with their new token, once.
 TEST_F(TollanEndToEndTest, AnAlarmRefusedForASignInReplacedElsewhereGoesAtTheRaisersNextSignIn) {
   kit::testing::FakeSmsComposer& sms = readyForAnAlarm();
-  server_.stall("alarm");
   launch();
-  ASSERT_NE(pressSendFromHome(sms), nullptr);
-  ASSERT_NO_FATAL_FAILURE(signedInElsewhere(91, "abcTOKEN"));
-  ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kSent));
-  ASSERT_TRUE(env_.runUntil([&] { return server_.heldRequests() == 1; }));
-
-  server_.replyBy("alarm", [](const PXFakeAppServer::Request& request) {
-    return request.header("token") == kToken ? Reply::envelope(6002, "登录已失效") : Reply::envelope(0);
-  });
-  server_.release("alarm");
-  ASSERT_TRUE(env_.runUntil([&] { return alertMessage() == PXAlarmEvidence::kKeptForSignInText; }));
+  ASSERT_NO_FATAL_FAILURE(raiseAnAlarmRefusedForASignInReplacedElsewhere(sms));
   EXPECT_THAT(alertMessage(), ::testing::HasSubstr("请直接拨打报警电话"));
   EXPECT_THAT(alertMessage(), ::testing::HasSubstr("重新登录后"));
   EXPECT_EQ(server_.lastRequest("alarm").header("uid"), kUserId);

@@ -172,10 +172,10 @@ bool PXAlarmEvidence::hasAlarmOnlyInMemory() const {
   return std::any_of(alarms_.begin(), alarms_.end(), [this](uint64_t key) { return isOnlyInMemory(key); });
 }
 
-bool PXAlarmEvidence::alarmOnItsWayOnlyInMemory() const {
+bool PXAlarmEvidence::alarmAwaitedAtEnd() const {
   const PXOwedRequests& owed = PXOwedRequests::sharedInstance();
   return std::any_of(alarms_.begin(), alarms_.end(), [&owed](uint64_t key) {
-    return owed.isOnItsWay(key) && !owed.isStored(key);
+    return owed.isPending(key) && !owed.isKeptForSignIn(key);
   });
 }
 
@@ -184,38 +184,88 @@ void PXAlarmEvidence::alarmChanged() {
   std::erase_if(alarms_, [&owed](uint64_t key) { return !owed.isPending(key); });
   // Stored or answered: the notice would now tell something untrue.
   if (!hasAlarmOnlyInMemory()) PXFastServiceAlertView::sharedInstance().withdraw(kNotStoredText);
-  if (endWait_.isRunning() && !alarmOnItsWayOnlyInMemory()) endWaitOver();
+  // Every alarm the end waited for has its answer: what the window said
+  // holds, unless the answer was a refusal, which the person must read.
+  if (!(endWait_.isRunning() || lastWords_.isRunning()) || alarmAwaitedAtEnd()) return;
+  if (refusedWhileEnding_) {
+    if (!refusalTold_) sayLastWords();
+    return;
+  }
+  KIT_LOG(kInfo) << "alarm: the server has answered every alarm of this run; the app ends";
+  endWaitOver();
 }
 
 void PXAlarmEvidence::beforeOrderlyEnd(std::function<void()> proceed) {
   // The end is on its way already (a second signal, the window closed too).
   if (ending_) return;
   ending_ = true;
-  // One more try to store it: the disk may have room again.
-  PXOwedRequests::sharedInstance().storeWhatIsNotStored();
+  PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  // One more try to store them: the disk may have room again.
+  owed.storeWhatIsNotStored();
   proceedToEnd_ = std::move(proceed);
-  if (!alarmOnItsWayOnlyInMemory()) {
-    endWaitOver();
+  std::erase_if(alarms_, [&owed](uint64_t key) { return !owed.isPending(key); });
+  if (!alarmAwaitedAtEnd()) {
+    // One kept for a sign-in that nothing could hold is lost with the process.
+    if (hasAlarmOnlyInMemory()) {
+      sayLastWords();
+    } else {
+      endWaitOver();
+    }
     return;
   }
-  KIT_LOG(kWarning) << "alarm: the app ends with an alarm it could not store on its way; waiting for its answer";
+  KIT_LOG(kWarning) << "alarm: the app ends with " << alarms_.size()
+                    << " alarm(s) the server has not answered; sending now and waiting for the answer";
   // Over the whole window, above every notice: the app is ending.
   if (kit::Window* window = kit::Application::shared().keyWindow()) {
     PXProgressOverlay::showHUDAddedTo(*window, /*animated=*/false)->setLabelText(kSendingAtEndText);
+    overlayShown_ = true;
   }
   // Safe: the timer is a member of this owner.
-  endWait_.start(kLongestWaitAtEnd, [this] {
-    KIT_LOG(kWarning) << "alarm: no answer in time; the app ends without it";
-    endWaitOver();
-  });
+  endWait_.start(kLongestWaitAtEnd, [this] { sayLastWords(); });
+  // Past any back-off, and again after every failure while the end waits.
+  for (const uint64_t key : std::vector<uint64_t>(alarms_)) owed.hurry(key, kRetryPauseAtEnd);
+}
+
+void PXAlarmEvidence::sayLastWords() {
+  endWait_.stop();
+  // Written again first: the disk may have room again.
+  PXOwedRequests::sharedInstance().storeWhatIsNotStored();
+  const bool lost = hasAlarmOnlyInMemory();
+  const bool kept = !lost && alarmAwaitedAtEnd();
+  // The log is the terminal's last word.
+  if (lost) {
+    KIT_LOG(kError) << "alarm: not delivered, and nothing on the phone could keep it: it is lost with this run";
+  } else if (kept) {
+    KIT_LOG(kWarning) << "alarm: not delivered before the end; kept on the phone, the next start sends it";
+  } else {
+    KIT_LOG(kWarning) << "alarm: refused by the server; the person must call";
+  }
+  refusalTold_ = !lost && !kept;
+  // What the window said while waiting no longer holds: the truth replaces it.
+  if (kit::Window* window = kit::Application::shared().keyWindow()) {
+    const std::string text = lost ? kLostAtEndText : kept ? kKeptAtEndText : kRefusedText;
+    PXProgressOverlay* shown = nullptr;
+    // Ours is the topmost: it went over everything when the end began.
+    const auto& views = window->subviews();
+    for (auto it = views.rbegin(); overlayShown_ && !shown && it != views.rend(); ++it) {
+      auto* overlay = dynamic_cast<PXProgressOverlay*>(it->get());
+      if (overlay && overlay->isShowing()) shown = overlay;
+    }
+    if (!shown) shown = PXProgressOverlay::showHUDAddedTo(*window, /*animated=*/false);
+    shown->setLabelText(text);
+    overlayShown_ = true;
+  }
+  // Safe: the timer is a member of this owner.
+  lastWords_.start(kLastWordsTime, [this] { endWaitOver(); });
 }
 
 void PXAlarmEvidence::endWaitOver() {
-  const bool waited = endWait_.isRunning();
   endWait_.stop();
-  if (kit::Window* window = kit::Application::shared().keyWindow(); waited && window) {
+  lastWords_.stop();
+  if (kit::Window* window = kit::Application::shared().keyWindow(); overlayShown_ && window) {
     PXProgressOverlay::hideAllHUDsForView(*window, /*animated=*/false);
   }
+  overlayShown_ = false;
   // On a later turn: this may run inside an attempt's outcome.
   if (std::function<void()> proceed = std::exchange(proceedToEnd_, nullptr)) kit::MainQueue::post(std::move(proceed));
 }
@@ -242,8 +292,10 @@ PXAlarmEvidence::KeptAlarm PXAlarmEvidence::keepAlarmRequest(const std::string& 
   notices->raiser = alarmRaiser_->uid;
   // The handlers learn their alarm's key once it is kept.
   auto key = std::make_shared<uint64_t>(0);
+  // No alarm lives only in memory while a second place can hold it.
   *key = PXOwedRequests::sharedInstance().keep(std::move(request), kRetryLevel,
-                                               alarmHandlers(weakFactory_.weakPtr(), key, notices));
+                                               alarmHandlers(weakFactory_.weakPtr(), key, notices),
+                                               PXOwedRequests::Place::kOutboxOrSpare);
   return {*key, notices};
 }
 
@@ -263,6 +315,8 @@ PXOwedRequests::Handlers PXAlarmEvidence::alarmHandlers(const kit::WeakPtr<PXAla
     if (PXAlarmEvidence* self = weak.get()) self->alarmNotDelivered(*key, *notices);
   };
   handlers.onEnded = [weak = owner, notices](const PXResult&, int errNo, const std::string& message) {
+    // Refused while the app ends: its raiser reads it over the window first.
+    if (weak && errNo != 0 && weak->ending_ && raiserIsHere(weak, notices->raiser)) weak->refusedWhileEnding_ = true;
     if (weak) weak->alarmChanged();
     if (!raiserIsHere(weak, notices->raiser)) return;
     if (errNo == 0) {
@@ -278,6 +332,8 @@ PXOwedRequests::Handlers PXAlarmEvidence::alarmHandlers(const kit::WeakPtr<PXAla
     if (raiserIsHere(weak, notices->raiser)) {
       PXMaskAlertView::showWithTitle("", kKeptForSignInText, kRefusedAlertButton);
     }
+    // It waits for a sign-in: an orderly end cannot send it now.
+    if (weak) weak->alarmChanged();
   };
   // However it came to go late (a later run, its raiser's sign-in again, a
   // server down for minutes), nobody may take an old alarm for a new one.
@@ -571,7 +627,8 @@ bool PXAlarmEvidence::keepSegment(const std::string& path, const std::string& do
 
 std::vector<std::string> PXAlarmEvidence::owedArchiveFolders(const std::string& cachesPath) {
   // The outbox's records, and the retry queue's archives of older runs.
-  return {PXOwedRequests::folderBesideCaches(cachesPath), kit::joinPath(cachesPath, "network")};
+  return {PXOwedRequests::folderBesideCaches(cachesPath), PXOwedRequests::spareFolderBesideCaches(cachesPath),
+          kit::joinPath(cachesPath, "network")};
 }
 
 namespace {

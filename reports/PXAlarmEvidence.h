@@ -49,6 +49,9 @@ class PXAlarmEvidenceDelegate {
 //   and in the next run when it ends first. An envelope or a refusal page ends
 //   it; the user is told once per alarm that it has not reached the server
 //   yet, and that it was refused (with the server's words when there are any).
+//   One the outbox cannot hold is kept in the spare outbox, which the next
+//   start takes up too; only when neither can hold it does it live only in
+//   memory.
 //   Neither notice hides one already on screen (the text message that failed).
 // - It is the recorder's delegate for the recordings it starts: the throw-away
 //   test recording (whose file it removes) and the evidence segments. Every
@@ -145,19 +148,31 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   void owe(kit::MessageComposeViewController& composer, const std::string& content, kit::Value position);
   static constexpr kit::TimeDelta kLongestComposerWait = kit::seconds(6);
 
-  // An alarm of this run lives only in memory: its record could not be
-  // written, and the server has not answered it yet. The person reads
-  // kNotStoredText meanwhile, and an orderly end waits for it (below).
+  // An alarm of this run lives only in memory: its record could be written
+  // neither in the outbox nor in the spare one, and the server has not
+  // answered it yet. The person reads kNotStoredText meanwhile.
   bool hasAlarmOnlyInMemory() const;
-  // The app ends in order (SIGTERM, the window's close): `proceed` runs on
-  // a later turn of the main loop once no alarm that lives only in memory
-  // has an attempt on its way, or kLongestWaitAtEnd after the call, with
-  // kSendingAtEndText shown over the window meanwhile; at once (on the next turn) when none
-  // is on its way. A later call runs nothing more.
+  // The app ends in order (SIGTERM, SIGHUP, SIGINT, the window's close):
+  // every alarm of this run the server has not answered, stored or not, is
+  // sent at once (past any back-off) and again kRetryPauseAtEnd after each
+  // failure, with kSendingAtEndText over the window, until the server has
+  // answered them all or kLongestWaitAtEnd has passed; `proceed` then runs on
+  // a later turn of the main loop. When the bound runs out first, the window
+  // and the log say what became of them for kLastWordsTime before `proceed`:
+  // kept on the phone for the next start (kKeptAtEndText), or lost
+  // (kLostAtEndText) when nothing could hold one. An alarm kept for its
+  // raiser's next sign-in cannot go now: not waited for (it is on disk). One
+  // the server refuses meanwhile is told (kRefusedText) for kLastWordsTime
+  // before the end: the person must call. At once (on the next turn) when
+  // nothing is owed. A later call runs nothing more.
   void beforeOrderlyEnd(std::function<void()> proceed);
   static constexpr kit::TimeDelta kLongestWaitAtEnd = kit::seconds(3);
+  static constexpr kit::TimeDelta kRetryPauseAtEnd = kit::milliseconds(300);
+  static constexpr kit::TimeDelta kLastWordsTime = kit::seconds(2);
   static constexpr char kSendingAtEndText[] = "正在发送报警信息，送达后应用将关闭";
-  bool isWaitingBeforeEndForTesting() const { return endWait_.isRunning(); }
+  static constexpr char kKeptAtEndText[] = "报警信息暂未送达，已存入手机，下次打开应用时将自动发送";
+  static constexpr char kLostAtEndText[] = "报警信息未能送达，也未能存入手机，请直接拨打报警电话";
+  bool isWaitingBeforeEndForTesting() const { return endWait_.isRunning() || lastWords_.isRunning(); }
 
   // A short recording that gets the microphone ready, in the home folder's
   // tmp/; nothing of it is kept. Not started while another recording runs.
@@ -281,11 +296,15 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // The first attempt of the alarm of `key` left delivery open.
   void alarmNotDelivered(uint64_t key, AlarmNotices& notices);
   bool isOnlyInMemory(uint64_t key) const;
-  // An alarm was stored, answered or given a retry: the notice and an
-  // orderly end that waits follow.
+  // An alarm was stored, answered, given a retry or kept for a sign-in: the
+  // notice and an orderly end that waits follow.
   void alarmChanged();
-  // An alarm that lives only in memory has an attempt on its way.
-  bool alarmOnItsWayOnlyInMemory() const;
+  // An alarm of this run the orderly end waits for: not answered, and not
+  // kept for its raiser's next sign-in.
+  bool alarmAwaitedAtEnd() const;
+  // The end's bound ran out with an alarm undelivered, or the server refused
+  // one while the end waited: the truth, then the end.
+  void sayLastWords();
   void endWaitOver();
   // Shows `text` as a toast once the one on screen, if another, has had its time.
   static void tellSoon(const std::string& text);
@@ -314,6 +333,10 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   };
   std::list<ComposedAlarm> composed_;
   kit::OneShotTimer endWait_;
+  kit::OneShotTimer lastWords_;
+  bool overlayShown_ = false;
+  bool refusedWhileEnding_ = false;
+  bool refusalTold_ = false;
   std::function<void()> proceedToEnd_;
   bool ending_ = false;
   kit::ObserverToken deliveredObservation_;

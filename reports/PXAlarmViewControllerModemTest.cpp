@@ -223,13 +223,16 @@ TEST_F(PXAlarmViewControllerModemTest,
 
 // The app closed in order (SIGTERM, the window's close) two seconds after
 // 发送, while the modem still holds the text message: the alarm went at the
-// press, so it reaches the server in that run, once. One the phone could not
-// store is waited for (a few seconds at most, told in the window) rather than
-// lost with the process; one on disk is left for the next start.
+// press, so it reaches the server in that run, once. Whether the phone could
+// store it or not, the end waits for the server's answer (a few seconds at
+// most, told in the window); when the bound runs out first, the window says
+// what became of it before the app ends: kept on the phone for the next
+// start (in the outbox, or the spare one when the outbox cannot hold it), or
+// lost when nothing could hold it.
 struct CloseCase {
   const char* name;
-  bool outboxWritable;
-  enum class Server { kAnswers, kAnswersAfterTheClose, kNeverAnswers } server;
+  enum class Store { kOutbox, kSpare, kNowhere } store;
+  enum class Server { kAnswers, kAnswersAfterTheClose, kRefusesAfterTheClose, kNeverAnswers } server;
 };
 
 class PXAlarmOrderlyCloseTest : public PXAlarmViewControllerModemTest,
@@ -259,10 +262,13 @@ class PXAlarmOrderlyCloseTest : public PXAlarmViewControllerModemTest,
 TEST_P(PXAlarmOrderlyCloseTest, ACloseTwoSecondsAfterSendSendsTheAlarmInThatRunOnce) {
   const CloseCase& c = GetParam();
   const std::string alarm = PXAlarmEvidence::kAlarmPath;
-  // A file where the outbox folder goes: no record can be written.
-  if (!c.outboxWritable) {
-    ASSERT_TRUE(kit::writeFileAtomically(
-        PXOwedRequests::folderBesideCaches(kit::AppContext::current().sandbox().cachesPath()), "in the way"));
+  const std::string caches = kit::AppContext::current().sandbox().cachesPath();
+  // A file where the outbox folder goes (and the spare one): no record can be written there.
+  if (c.store != CloseCase::Store::kOutbox) {
+    ASSERT_TRUE(kit::writeFileAtomically(PXOwedRequests::folderBesideCaches(caches), "in the way"));
+  }
+  if (c.store == CloseCase::Store::kNowhere) {
+    ASSERT_TRUE(kit::writeFileAtomically(PXOwedRequests::spareFolderBesideCaches(caches), "in the way"));
   }
   if (c.server != CloseCase::Server::kAnswers) server().stall(alarm);
   ASSERT_NO_FATAL_FAILURE(offerModem("Send"));
@@ -280,7 +286,7 @@ TEST_P(PXAlarmOrderlyCloseTest, ACloseTwoSecondsAfterSendSendsTheAlarmInThatRunO
 
   closeInOrder();
   env().runUntilIdle();
-  const bool waits = !c.outboxWritable && c.server != CloseCase::Server::kAnswers;
+  const bool waits = c.server != CloseCase::Server::kAnswers;
   EXPECT_EQ(ended_, !waits);
   if (waits) {
     // Told in the window while it waits, and never longer than its bound.
@@ -294,29 +300,56 @@ TEST_P(PXAlarmOrderlyCloseTest, ACloseTwoSecondsAfterSendSendsTheAlarmInThatRunO
       ASSERT_TRUE(env().runUntil([&] { return ended_; }));
       EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingAlarmRequests(), 0u);
       EXPECT_EQ(overlayText(), "");
+    } else if (c.server == CloseCase::Server::kRefusesAfterTheClose) {
+      // Nobody acts on it: the person reads that they must call before the app ends.
+      server().reply(alarm, Reply::envelope(1001, "不受理"));
+      server().release(alarm);
+      ASSERT_TRUE(env().runUntil([&] { return overlayText() == PXAlarmEvidence::kRefusedText; }));
+      EXPECT_FALSE(ended_);
+      env().fastForwardBy(PXAlarmEvidence::kLastWordsTime);
+      env().runUntilIdle();
+      EXPECT_TRUE(ended_);
+      EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingAlarmRequests(), 0u);
     } else {
       env().fastForwardBy(999ms);
       EXPECT_FALSE(ended_);
       env().fastForwardBy(1ms);
       env().runUntilIdle();
+      // Undelivered: what the window said no longer holds, and it says so
+      // before the app ends.
+      EXPECT_FALSE(ended_);
+      EXPECT_EQ(overlayText(), c.store == CloseCase::Store::kNowhere ? PXAlarmEvidence::kLostAtEndText
+                                                                     : PXAlarmEvidence::kKeptAtEndText);
+      env().fastForwardBy(PXAlarmEvidence::kLastWordsTime);
+      env().runUntilIdle();
       EXPECT_TRUE(ended_);
+      EXPECT_EQ(overlayText(), "");
     }
   }
   EXPECT_EQ(server().requestCount(alarm), 1u);
   // Stored, unanswered: the next start sends it again; answered: nothing is left.
-  if (c.outboxWritable) {
-    EXPECT_EQ(PXOutboxRecordNames().size(), c.server == CloseCase::Server::kAnswers ? 0u : 1u);
-  }
+  const size_t left = c.server == CloseCase::Server::kNeverAnswers ? 1u : 0u;
+  if (c.store == CloseCase::Store::kOutbox) EXPECT_EQ(PXOutboxRecordNames().size(), left);
+  if (c.store == CloseCase::Store::kSpare) EXPECT_EQ(PXSpareOutboxRecordNames().size(), left);
   server().release(alarm);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PXAlarmOrderlyCloseTest,
-    ::testing::Values(CloseCase{"Stored_Answered", true, CloseCase::Server::kAnswers},
-                      CloseCase{"Stored_Unanswered", true, CloseCase::Server::kNeverAnswers},
-                      CloseCase{"NotStored_Answered", false, CloseCase::Server::kAnswers},
-                      CloseCase{"NotStored_AnsweredDuringTheWait", false, CloseCase::Server::kAnswersAfterTheClose},
-                      CloseCase{"NotStored_NeverAnswered", false, CloseCase::Server::kNeverAnswers}),
+    ::testing::Values(CloseCase{"Stored_Answered", CloseCase::Store::kOutbox, CloseCase::Server::kAnswers},
+                      CloseCase{"Stored_AnsweredDuringTheWait", CloseCase::Store::kOutbox,
+                                CloseCase::Server::kAnswersAfterTheClose},
+                      CloseCase{"Stored_NeverAnswered", CloseCase::Store::kOutbox, CloseCase::Server::kNeverAnswers},
+                      CloseCase{"Spare_AnsweredDuringTheWait", CloseCase::Store::kSpare,
+                                CloseCase::Server::kAnswersAfterTheClose},
+                      CloseCase{"Spare_NeverAnswered", CloseCase::Store::kSpare, CloseCase::Server::kNeverAnswers},
+                      CloseCase{"Stored_RefusedDuringTheWait", CloseCase::Store::kOutbox,
+                                CloseCase::Server::kRefusesAfterTheClose},
+                      CloseCase{"NotStored_Answered", CloseCase::Store::kNowhere, CloseCase::Server::kAnswers},
+                      CloseCase{"NotStored_AnsweredDuringTheWait", CloseCase::Store::kNowhere,
+                                CloseCase::Server::kAnswersAfterTheClose},
+                      CloseCase{"NotStored_NeverAnswered", CloseCase::Store::kNowhere,
+                                CloseCase::Server::kNeverAnswers}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -70,6 +70,12 @@ bool isSegmentWithoutPosition(const std::string& name) {
 
 class PXAlarmViewControllerTest : public PXScreenTest {
  protected:
+  // Files where the outbox and the spare outbox go: no record can be written.
+  static void nothingCanHoldARecord() {
+    const std::string caches = kit::AppContext::current().sandbox().cachesPath();
+    ASSERT_TRUE(kit::writeFileAtomically(PXOwedRequests::folderBesideCaches(caches), "in the way"));
+    ASSERT_TRUE(kit::writeFileAtomically(PXOwedRequests::spareFolderBesideCaches(caches), "in the way"));
+  }
   PXAlarmViewControllerTest()
       : audio_(kit::testing::FakeAudioService::install()),
         sms_(kit::testing::FakeSmsComposer::install()) {
@@ -271,8 +277,7 @@ TEST_F(PXAlarmViewControllerTest, AnAlarmIsKeptAndSentFromThePressOfSendSoAKillW
 // alarm it goes, and never shows again.
 TEST_F(PXAlarmViewControllerTest, TheNotStoredNoticeStaysReadableUntilTheServerHasTheAlarm) {
   const std::string alarm = PXAlarmEvidence::kAlarmPath;
-  ASSERT_TRUE(kit::writeFileAtomically(
-      PXOwedRequests::folderBesideCaches(kit::AppContext::current().sandbox().cachesPath()), "in the way"));
+  ASSERT_NO_FATAL_FAILURE(nothingCanHoldARecord());
   // The first attempt meets a busy server (delivery stays open), the next ones a silent one.
   server().replyOnce(alarm, Reply::raw("busy", "text/plain", 503));
   open();
@@ -328,8 +333,7 @@ TEST_F(PXAlarmViewControllerTest, TheNotStoredNoticeStaysReadableUntilTheServerH
 // server's before the composer tells anything: the notice that it lives only
 // in memory is not shown afterwards, whatever the message's outcome.
 TEST_F(PXAlarmViewControllerTest, AnUnstoredAlarmTheServerHasIsNotToldAsUnstored) {
-  ASSERT_TRUE(kit::writeFileAtomically(
-      PXOwedRequests::folderBesideCaches(kit::AppContext::current().sandbox().cachesPath()), "in the way"));
+  ASSERT_NO_FATAL_FAILURE(nothingCanHoldARecord());
   for (const Result result : {Result::kSent, Result::kFailed}) {
     SCOPED_TRACE(result == Result::kSent ? "sent" : "failed");
     server().clearRequests();
@@ -1358,6 +1362,99 @@ TEST(PXAlarmEvidenceRestartTest, AnAlarmAKillInterruptedIsSentInTheNextRunUntilI
   }
   env.fastForwardBy(3min);
   EXPECT_EQ(server.requestCount(alarm), 4u);
+}
+
+// The orderly end with an alarm of this run that the server has not
+// answered (its first attempt failed; the next is owed in 5 s): it goes at
+// once, past its back-off, and again after each failure within the end's
+// bound, and the app ends once the server has it, under its one key.
+TEST(PXAlarmEvidenceRestartTest, AnOrderlyEndSendsAnUnansweredAlarmNowAndAgainWithinItsBound) {
+  struct Case {
+    const char* name;
+    Reply failure;
+  };
+  const Case kCases[] = {{"busy", Reply::raw("busy", "text/plain", 503)}, {"reset", Reply::reset()}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    kit::testing::TestEnvironment env;
+    PXFakeAppServer server;
+    const std::string alarm = PXAlarmEvidence::kAlarmPath;
+    PXStartRun(env, server);
+    for (int i = 0; i < 3; ++i) server.replyOnce(alarm, c.failure);
+    server.reply(alarm, Reply::envelope(0));
+    PXAlarmEvidence& evidence = PXAlarmEvidence::sharedInstance();
+    evidence.sendAlarmRequest("help");
+    ASSERT_TRUE(env.runUntil([&] { return server.requestCount(alarm) == 1; }));
+    ASSERT_TRUE(env.waitForReplies());
+    env.runUntilIdle();
+    ASSERT_EQ(evidence.pendingAlarmRequests(), 1u);
+    env.fastForwardBy(1s);  // between two attempts
+
+    const kit::TimeTicks closed = kit::TimeTicks::now();
+    bool ended = false;
+    evidence.beforeOrderlyEnd([&] { ended = true; });
+    for (int step = 0; step < 100 && !ended; ++step) {
+      ASSERT_TRUE(env.waitForReplies());
+      env.runUntilIdle();
+      if (!ended) env.fastForwardBy(50ms);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_LT(kit::TimeTicks::now() - closed, PXAlarmEvidence::kLongestWaitAtEnd);
+    EXPECT_EQ(evidence.pendingAlarmRequests(), 0u);
+    const std::vector<PXFakeAppServer::Request> sent = server.requestsTo(alarm);
+    ASSERT_EQ(sent.size(), 4u);
+    for (const PXFakeAppServer::Request& request : sent) {
+      EXPECT_EQ(request.header(PXGenericRequest::kIdempotencyKeyHeader),
+                sent[0].header(PXGenericRequest::kIdempotencyKeyHeader));
+      EXPECT_EQ(request.formValue(PXAlarmEvidence::kAlarmIdParam), sent[0].formValue(PXAlarmEvidence::kAlarmIdParam));
+    }
+  }
+}
+
+// An alarm the outbox cannot hold (a file where its folder goes) is kept in
+// the spare outbox. The server holds its answer past the end's bound: the
+// end tells it is kept, and the next start sends it from there, once, under
+// its one key and alarm id; nothing of it is left after the answer.
+TEST(PXAlarmEvidenceRestartTest, AnAlarmTheOutboxCannotHoldIsKeptAtTheEndAndSentOnceByTheNextStart) {
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+  const std::string alarm = PXAlarmEvidence::kAlarmPath;
+  PXStartRun(env, server);
+  const std::string caches = kit::AppContext::current().sandbox().cachesPath();
+  ASSERT_TRUE(kit::writeFileAtomically(PXOwedRequests::folderBesideCaches(caches), "in the way"));
+  server.stall(alarm);
+  PXAlarmEvidence::sharedInstance().sendAlarmRequest("help");
+  ASSERT_TRUE(env.runUntil([&] { return server.requestCount(alarm) == 1; }));
+  EXPECT_FALSE(PXAlarmEvidence::sharedInstance().hasAlarmOnlyInMemory());
+  EXPECT_EQ(PXSpareOutboxRecordNames().size(), 1u);
+
+  bool ended = false;
+  PXAlarmEvidence::sharedInstance().beforeOrderlyEnd([&] { ended = true; });
+  env.fastForwardBy(PXAlarmEvidence::kLongestWaitAtEnd + PXAlarmEvidence::kLastWordsTime);
+  env.runUntilIdle();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(server.requestCount(alarm), 1u);
+  const PXFakeAppServer::Request first = server.lastRequest(alarm);
+
+  env.restartContext();  // the process ended
+  server.reply(alarm, Reply::envelope(0));
+  server.release(alarm);
+  PXStartRun(env, server);
+  PXAlarmEvidence& evidence = PXAlarmEvidence::sharedInstance();  // made at launch
+  ASSERT_TRUE(env.runUntil([&] { return server.requestCount(alarm) == 2 && evidence.pendingAlarmRequests() == 0; }))
+      << "not taken up from the spare outbox";
+  const PXFakeAppServer::Request again = server.lastRequest(alarm);
+  EXPECT_EQ(again.header(PXGenericRequest::kIdempotencyKeyHeader),
+            first.header(PXGenericRequest::kIdempotencyKeyHeader));
+  EXPECT_EQ(again.formValue(PXAlarmEvidence::kAlarmIdParam), first.formValue(PXAlarmEvidence::kAlarmIdParam));
+  EXPECT_EQ(again.formValue("content"), "help");
+  EXPECT_TRUE(PXSpareOutboxRecordNames().empty());
+  env.fastForwardBy(3min);
+  env.restartContext();
+  PXStartRun(env, server);
+  PXAlarmEvidence::sharedInstance();
+  env.fastForwardBy(3min);
+  EXPECT_EQ(server.requestCount(alarm), 2u);
 }
 
 // A segment whose upload a kill interrupted is in the outbox: the next run
