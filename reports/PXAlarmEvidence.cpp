@@ -252,6 +252,8 @@ void PXAlarmEvidence::sayLastWords() {
       if (overlay && overlay->isShowing()) shown = overlay;
     }
     if (!shown) shown = PXProgressOverlay::showHUDAddedTo(*window, /*animated=*/false);
+    // Nothing is in progress any more: the words alone.
+    shown->setMode(PXProgressOverlay::Mode::kText);
     shown->setLabelText(text);
     overlayShown_ = true;
   }

@@ -170,8 +170,9 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   static constexpr kit::TimeDelta kRetryPauseAtEnd = kit::milliseconds(300);
   static constexpr kit::TimeDelta kLastWordsTime = kit::seconds(2);
   static constexpr char kSendingAtEndText[] = "正在发送报警信息，送达后应用将关闭";
-  static constexpr char kKeptAtEndText[] = "报警信息暂未送达，已存入手机，下次打开应用时将自动发送";
-  static constexpr char kLostAtEndText[] = "报警信息未能送达，也未能存入手机，请直接拨打报警电话";
+  // One line each, as the sending text: the box over the window does not wrap.
+  static constexpr char kKeptAtEndText[] = "报警信息暂未送达，下次打开应用时发送";
+  static constexpr char kLostAtEndText[] = "报警信息已丢失，请直接拨打报警电话";
   bool isWaitingBeforeEndForTesting() const { return endWait_.isRunning() || lastWords_.isRunning(); }
 
   // A short recording that gets the microphone ready, in the home folder's
