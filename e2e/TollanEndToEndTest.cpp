@@ -481,9 +481,8 @@ TEST_F(TollanEndToEndTest, AnAlarmKeptForTheRaisersSignInGoesAtThatSignInAfterAC
   launch();
   ASSERT_TRUE(reachesFirstPage(kSignInRoot));
   // Taken up and tried with the token it was made with: refused again, and
-  // the person told again that it goes once they sign in.
-  ASSERT_TRUE(env_.runUntil([&] { return alertMessage() == PXAlarmEvidence::kKeptForSignInText; }));
-  ASSERT_TRUE(tapAlertButton(0));
+  // kept for the raiser's sign-in (nobody is signed in to be told).
+  ASSERT_TRUE(env_.runUntil([] { return PXOwedRequests::sharedInstance().keptForSignInCountForTesting() == 1; }));
   pass(1min);
   EXPECT_EQ(server_.requestCount("alarm"), 2u);
   server_.reply("common/smscode", Reply::envelope(0));
