@@ -100,10 +100,9 @@ void showWindow(const DesktopNotice& notice, const DesktopNoticeLayout& layout,
   if (!library.loaded) return;
   // As the app's own window: drawn by cairo and copied in, on a display only.
   library.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // The click that gives the window the focus closes it too: else a desktop
-  // that focuses a window on click (or a window that takes the focus just as
-  // it is clicked) drops it, and the person's first click on the button does
-  // nothing.
+  // A press that comes with the window's focus counts: by default SDL drops
+  // one within 10 ms of the focus, so on a desktop that focuses a window on
+  // click the person's first click on the button would do nothing.
   library.SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   library.SetHintWithPriority(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11", SDL_HINT_DEFAULT);
