@@ -311,7 +311,8 @@ TEST_F(TollanShellTest, ASecondStartFromTheDesktopSaysOnTheDesktopThatTollanRuns
 // The notice's own run, as a second start from the desktop makes it (there
 // with a bound of a minute): its window says the text in the app's own
 // fonts, and it goes when the person closes it or at its bound, with every
-// process it made.
+// process it made. The button takes the click that gives the window the
+// focus, as a desktop that focuses windows on click passes it on.
 TEST_F(TollanShellTest, TheDesktopNoticeShowsItsTextAndGoesWithEveryProcessItMade) {
   if (!kit::testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
   const kit::DesktopNotice notice{"Tollan", "Tollan 已在运行。如果它没有响应，请先关闭它，再重新打开。", "tollan"};
@@ -340,7 +341,8 @@ TEST_F(TollanShellTest, TheDesktopNoticeShowsItsTextAndGoesWithEveryProcessItMad
     EXPECT_EQ(differingPixels(seen, expected), 0) << "the window does not show the notice as the app draws it";
     if (end == End::kWindowClosed) x.requestClose(window);
     if (end == End::kButton) {
-      x.click(window, static_cast<int>(layout->button.midX() * 2), static_cast<int>(layout->button.midY() * 2));
+      x.clickToFocus(window, static_cast<int>(layout->button.midX() * 2),
+                     static_cast<int>(layout->button.midY() * 2));
     }
     EXPECT_EQ(shown.waitForExit(20s), 0) << shown.output();
     for (const ProcessId& process : made) {

@@ -100,6 +100,10 @@ void showWindow(const DesktopNotice& notice, const DesktopNoticeLayout& layout,
   if (!library.loaded) return;
   // As the app's own window: drawn by cairo and copied in, on a display only.
   library.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A press that comes with the window's focus counts: by default SDL drops
+  // one within 10 ms of the focus, so on a desktop that focuses a window on
+  // click the person's first click on the button would do nothing.
+  library.SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   library.SetHintWithPriority(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11", SDL_HINT_DEFAULT);
   if (library.InitSubSystem(SDL_INIT_VIDEO) != 0) return;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -467,8 +468,8 @@ TEST_F(CurlHttpClientServerTest, ASynchronousSendEndsWhenItsCallerCancels) {
 }
 
 // The app's end joins the worker queue: a send there that waits for a reply
-// (the retry queue's) ends when the queue is destroyed, neither at the reply
-// nor at its time-out.
+// (the retry queue's) ends when the queue is destroyed, at once: neither at
+// the reply, nor at its time-out, nor at libcurl's next look at it.
 TEST_F(CurlHttpClientServerTest, ASynchronousSendOnAWorkerQueueEndsWhenTheQueueIsDestroyed) {
   server_.stall("move/7/upload");
   auto queue = std::make_unique<WorkerQueue>(1);
@@ -476,14 +477,26 @@ TEST_F(CurlHttpClientServerTest, ASynchronousSendOnAWorkerQueueEndsWhenTheQueueI
   std::future<HttpResponse> outcome = sent.get_future();
   queue->postTask([&] { sent.set_value(client_.send(get("move/7/upload"), 20s)); });
   ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("move/7/upload") == 1; }));
+  // Past libcurl's last timer of the connection (its 200-ms fall-back to
+  // another address) only a wake-up ends the send's wait before libcurl's
+  // once-a-second progress call: the queue's end comes then, to tell them apart.
+  std::this_thread::sleep_for(300ms);
 
-  auto destroyed = std::async(std::launch::async, [&] { queue.reset(); });
+  auto destroyed = std::async(std::launch::async, [&] {
+    const auto start = std::chrono::steady_clock::now();
+    queue.reset();
+    return std::chrono::steady_clock::now() - start;
+  });
   const bool ended = env_.runUntil([&] { return outcome.wait_for(0s) == std::future_status::ready; });
   // Lets a join that waits for the reply end.
   server_.release("move/7/upload");
-  destroyed.get();
+  const std::chrono::steady_clock::duration took = destroyed.get();
   ASSERT_TRUE(ended) << "the send waited for the reply to move/7/upload";
   EXPECT_EQ(outcome.get().error, kHttpCancelledError);
+  // The behaviour is the wake-up, not a speed: the bound is generous for sanitizers and a loaded CI.
+  EXPECT_LT(took, 250ms) << "the queue's end waited "
+                         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                         << " ms for libcurl's next progress call";
 }
 
 }  // namespace

@@ -173,6 +173,17 @@ void XvfbServer::click(unsigned long window, int x, int y) {
   XSync(display_, False);
 }
 
+void XvfbServer::clickToFocus(unsigned long window, int x, int y) {
+  if (!display_) return;
+  // Away first: giving the focus to the window that has it changes nothing.
+  XSetInputFocus(display_, None, RevertToNone, CurrentTime);
+  XSync(display_, False);
+  // The focus and the click go out together, as a window manager replays a
+  // click it focused a window for.
+  XSetInputFocus(display_, window, RevertToNone, CurrentTime);
+  click(window, x, y);
+}
+
 void XvfbServer::typeText(const std::string& text) {
   if (!display_) return;
   for (char c : text) {

@@ -45,6 +45,10 @@ class XvfbServer {
   Image waitForChange(unsigned long window, const Image& before, std::chrono::milliseconds timeout);
   // A left click at pixel (x, y) of the window.
   void click(unsigned long window, int x, int y);
+  // The same click on a window without the focus, passed on as a desktop that
+  // focuses a window on click does: the window takes the focus and, at once,
+  // the click.
+  void clickToFocus(unsigned long window, int x, int y);
   // A left-button drag from (fromX, fromY) to (toX, toY) of the window, moving in small steps.
   void drag(unsigned long window, int fromX, int fromY, int toX, int toY);
   // Presses and releases the keys of `text` (digits and Latin letters) in
