@@ -133,6 +133,10 @@ TEST_F(TollanHeadlessTest, APayloadSentToTheRunningAppIsStoredAndAcknowledged) {
   kit::testing::TestEnvironment env;
   PXFakeAppServer server;
   server.reply("common/ack", PXFakeAppServer::Reply::envelope(0));
+  // A payload naming nobody is the signed-in person's; with nobody signed in it is not acknowledged.
+  ASSERT_TRUE(kit::makeDirectories(home_ + "/Library/Preferences"));
+  ASSERT_TRUE(kit::writeFileAtomically(
+      settingsPath(), R"({"$dict":[["APPFirstLoad:2.1.4",true],["current_user_id","10001"],["current_user_token","t"]]})"));
   kit::testing::ChildProcess app(TOLLAN_BINARY, {"--headless", "--home", home_, "--domain", server.baseUrl()});
   ASSERT_TRUE(app.waitForLine("first page:", 20s).has_value()) << app.output();
 

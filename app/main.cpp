@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -401,6 +402,9 @@ int run(const Options& options) {
     }
     PXAppTerminate([&loop] { loop.quit(); });
   };
+  // A log reader that is gone (a pipe that closed with the terminal) must not
+  // end the app before its orderly end: the write fails and the app goes on.
+  std::signal(SIGPIPE, SIG_IGN);
   // Before any other thread starts, so that only the watcher takes the signals.
   kit::TerminationSignals signals([&terminate](int signal) {
     KIT_LOG(kInfo) << "signal " << signal << ": terminating";
