@@ -15,6 +15,7 @@
 #include "kit/gui/AlertView.h"
 #include "core/kit/QKDateFormatter.h"
 #include "e2e/TollanEndToEndFixture.h"
+#include "kit/base/Files.h"
 #include "kit/base/Time.h"
 #include "reports/PXAlarmEvidence.h"
 #include "ui/alerts/PXFastServiceAlertView.h"

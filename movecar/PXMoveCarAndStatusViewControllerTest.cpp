@@ -378,6 +378,8 @@ TEST_F(PXMoveCarAndStatusViewControllerTest, GiveupFromAPushNamesTheRequestOnScr
 TEST_F(PXMoveCarAndStatusViewControllerTest, MessagesReachTheScreenOfTheirOwnRequest) {
   // The user's latest request is still running: each screen stays on the request of its message.
   server().reply(kState, stateAnswer(R"({"times":3,"last":{"sid":"Z","status":3}})"));
+  // The messages name nobody: they are the signed-in person's.
+  PXLiteStorage::sharedInstance().setUser_id("10001");
   PXWindow launchWindow;
   PXInterfaceKit::registerScreens();
   PXMoveCarScreens::registerScreens();

@@ -10,6 +10,7 @@
 #include "core/net/PXFastServiceRequest.h"
 #include "core/net/PXGenericRequest.h"
 #include "core/net/PXOwedRequests.h"
+#include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 
 // What is kept on disk to be sent again in the current context: the outbox's
