@@ -2,14 +2,18 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/net/PXGenericRequest.h"
 #include "testsupport/PXFakeAppServer.h"
 
 // The requests a test server acts on, in the order it acts on them: when it
 // answers them, not when they arrive, so that one held past the app's
-// time-out counts when it is let go. What the server's state follows.
+// time-out counts when it is let go. What the server's state follows. Like
+// a server that keeps one of the requests it got twice, it acts once on each
+// Idempotency-Key and answers a repeated one without acting again.
 // Thread-safe; outlives the server's responders through a shared log.
 class PXServerActions {
  public:
@@ -17,7 +21,8 @@ class PXServerActions {
   void accept(PXFakeAppServer& server, const std::string& path) {
     server.replyBy(path, [log = log_](const PXFakeAppServer::Request& request) {
       std::lock_guard lock(log->mutex);
-      log->paths.push_back(request.path);
+      const std::string key = request.header(PXGenericRequest::kIdempotencyKeyHeader);
+      if (key.empty() || log->keys.insert(key).second) log->paths.push_back(request.path);
       return PXFakeAppServer::Reply::envelope(0);
     });
   }
@@ -31,6 +36,7 @@ class PXServerActions {
   struct Log {
     std::mutex mutex;
     std::vector<std::string> paths;
+    std::set<std::string> keys;
   };
   std::shared_ptr<Log> log_ = std::make_shared<Log>();
 };

@@ -275,7 +275,7 @@ TEST_F(PXSendInvitationViewControllerTest, ANewerAnswerFromAnotherScreenIsTheLas
 // alone, the person's last word, and removes the accept. An answer given again
 // in that run, on its way at the take-up, wins over both. The removed records
 // may have had an attempt on its way when the app closed: the last word goes
-// once more, under its key, when that can no longer land.
+// once more, under a key of its own, when that can no longer land.
 TEST_F(PXSendInvitationViewControllerTest, AnAnswerChangedWhileTheFirstWasOnItsWayIsTheLastWordAfterARestart) {
   enum class Close { kKilled, kInOrder, kKilledThenAnsweredAgain };
   struct Case {
@@ -340,8 +340,8 @@ TEST_F(PXSendInvitationViewControllerTest, AnAnswerChangedWhileTheFirstWasOnItsW
     env().fastForwardBy(2min);
     const auto lastWords = server().requestsTo(lastWord);
     ASSERT_EQ(lastWords.size(), 2u);
-    EXPECT_EQ(lastWords[0].header(PXGenericRequest::kIdempotencyKeyHeader),
-              lastWords[1].header(PXGenericRequest::kIdempotencyKeyHeader));
+    EXPECT_EQ(lastWords[1].header(PXGenericRequest::kIdempotencyKeyHeader),
+              lastWords[0].header(PXGenericRequest::kIdempotencyKeyHeader) + PXOwedRequests::kOnceMoreKeySuffix);
     std::vector<std::string> heard;
     for (const auto& request : server().requests()) {
       if (request.path.starts_with("guardian/")) heard.push_back(request.path.substr(9, request.path.find('/', 9) - 9));
@@ -394,8 +394,8 @@ TEST_F(PXSendInvitationViewControllerTest, ARefusalAfterTheAcceptTimedOutIsTheLa
     EXPECT_THAT(acted.paths(), ::testing::ElementsAre(deny, audit, deny));
     const auto refusals = server().requestsTo(deny);
     ASSERT_EQ(refusals.size(), 2u);
-    EXPECT_EQ(refusals[0].header(PXGenericRequest::kIdempotencyKeyHeader),
-              refusals[1].header(PXGenericRequest::kIdempotencyKeyHeader));
+    EXPECT_EQ(refusals[1].header(PXGenericRequest::kIdempotencyKeyHeader),
+              refusals[0].header(PXGenericRequest::kIdempotencyKeyHeader) + PXOwedRequests::kOnceMoreKeySuffix);
     EXPECT_THAT(PXOutboxRecordNames(), ::testing::IsEmpty());
   }
 }

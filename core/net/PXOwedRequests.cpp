@@ -573,6 +573,12 @@ void PXOwedRequests::sendAttempt(Entry& entry) {
   // A request object is sent once: each attempt is a copy.
   entry.attempt = entry.prototype->copyForResend();
   PXGenericRequest& attempt = *entry.attempt;
+  // Once more after its acceptance, it asks the server to act again: under
+  // its own key, which a server that keeps one request per key would
+  // otherwise answer from memory without acting.
+  if (entry.toldEnded && !attempt.idempotencyKey().empty()) {
+    attempt.setIdempotencyKey(attempt.idempotencyKey() + kOnceMoreKeySuffix);
+  }
   attempt.setSync(false);
   // Safe: the attempt belongs to this owner, and a destroyed request never calls back.
   attempt.onComplete = [this, key = entry.key](const PXResult& result, int errNo, const std::string& msg) {

@@ -68,9 +68,10 @@
 //   page) may still be acted on by the server, up to kLateLanding after it
 //   started: after a newer request that supersedes it (follows), which then
 //   would not be the last word. So such a newer request, once the server has
-//   accepted it, goes once more (same id) when the older attempt can no
-//   longer land; it stays pending, record and all, until then. A record an
-//   earlier run left counts as having had such an attempt when taken up.
+//   accepted it, goes once more when the older attempt can no longer land,
+//   under its key with kOnceMoreKeySuffix (the server is to act again); it
+//   stays pending, record and all, until then. A record an earlier run left
+//   counts as having had such an attempt when taken up.
 // - When the network comes back, a request waiting for its next attempt goes
 //   at once if the wait owed since its last attempt that left the phone is
 //   over: a network that comes and goes never shortens the back-off.
@@ -88,6 +89,8 @@ class PXOwedRequests {
   // How long after it started an attempt whose outcome never came may still
   // be acted on by the server, seconds.
   static constexpr double kLateLanding = 120;
+  // Ends the Idempotency-Key of that once-more attempt.
+  static constexpr char kOnceMoreKeySuffix[] = "-again";
   // The level of a trip's delays and new estimates: taken up before its end (2).
   static constexpr int kTripChangeLevel = 1;
   // Attempts on their way at once; thousands taken up would hold as many

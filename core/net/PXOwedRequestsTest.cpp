@@ -364,7 +364,7 @@ TEST_F(PXOwedRequestsTest, ANewAlarmGoesAtOnceWhateverIsOnItsWay) {
   server().releaseAll();
 }
 
-// A newer request goes once more, under its key, only while an older one it
+// A newer request goes once more, under a key of its own, only while an older one it
 // supersedes may still be acted on: the older's attempt ended without an
 // outcome (a time-out, a gateway that stopped waiting), not with a page of
 // the server's. The repeat waits until the older can no longer land (a
@@ -421,8 +421,11 @@ TEST_F(PXOwedRequestsTest, ANewerRequestGoesOnceMoreOnlyWhileAnOlderAttemptMaySt
     env().fastForwardBy(3min);
     const auto sent = server().requestsTo(newer);
     ASSERT_EQ(sent.size(), c.newerSent);
-    EXPECT_EQ(sent.front().header(PXGenericRequest::kIdempotencyKeyHeader),
-              sent.back().header(PXGenericRequest::kIdempotencyKeyHeader));
+    // The once-more attempt asks the server to act again: a key of its own.
+    if (sent.size() == 2) {
+      EXPECT_EQ(sent.back().header(PXGenericRequest::kIdempotencyKeyHeader),
+                sent.front().header(PXGenericRequest::kIdempotencyKeyHeader) + PXOwedRequests::kOnceMoreKeySuffix);
+    }
     EXPECT_EQ(server().requestCount(older), 1u);
     EXPECT_EQ(ended, 1);
     EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
