@@ -13,16 +13,21 @@
 // answers them, not when they arrive, so that one held past the app's
 // time-out counts when it is let go. What the server's state follows. Like
 // a server that keeps one of the requests it got twice, it acts once on each
-// Idempotency-Key and answers a repeated one without acting again.
+// Idempotency-Key and answers a repeated one without acting again, unless
+// told to act on every request.
 // Thread-safe; outlives the server's responders through a shared log.
 class PXServerActions {
  public:
-  // Every later request to `path` is acted on and accepted (error 0).
-  void accept(PXFakeAppServer& server, const std::string& path) {
-    server.replyBy(path, [log = log_](const PXFakeAppServer::Request& request) {
+  enum class Keys { kActOncePerKey, kActOnEveryRequest };
+  // Every later request to `path` is accepted (error 0) and acted on, once
+  // per Idempotency-Key or (a server that does not keep them) every time.
+  void accept(PXFakeAppServer& server, const std::string& path, Keys keys = Keys::kActOncePerKey) {
+    server.replyBy(path, [log = log_, keys](const PXFakeAppServer::Request& request) {
       std::lock_guard lock(log->mutex);
       const std::string key = request.header(PXGenericRequest::kIdempotencyKeyHeader);
-      if (key.empty() || log->keys.insert(key).second) log->paths.push_back(request.path);
+      if (keys == Keys::kActOnEveryRequest || key.empty() || log->keys.insert(key).second) {
+        log->paths.push_back(request.path);
+      }
       return PXFakeAppServer::Reply::envelope(0);
     });
   }

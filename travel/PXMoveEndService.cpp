@@ -289,6 +289,8 @@ PXOwedRequests::Handlers PXMoveEndService::endHandlers(int32_t moveId) {
   // A trip's delays and estimates never land after its end: it waits for an
   // attempt of theirs on its way, and drops the others when it goes.
   handlers.follows = [moveId](const PXGenericRequest& other) { return isChangeOf(other, moveId); };
+  // One end per trip, under one key, also when it goes once more.
+  handlers.onceMoreUnderItsKey = true;
   // Once the server has the end, nothing more is sent about the trip.
   handlers.onEnded = [moveId](const PXResult&, int, const std::string&) {
     PXMoveContext::sharedInstance().noteEndDelivered(moveId);

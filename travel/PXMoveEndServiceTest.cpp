@@ -600,14 +600,14 @@ TEST_F(PXMoveEndServiceTest, AnEndWaitsOnlyForAChangesAttemptOnItsWayAndSupersed
 
 // A delay the server has but acts on only after the app's attempt timed out,
 // and after the trip's end given meanwhile went: the end goes once more,
-// under a key of its own, when the delay can no longer land, and is the last the
-// server acts on for the trip.
+// under its one key, when the delay can no longer land, and is the last that
+// a server acting on every request acts on for the trip.
 TEST_F(PXMoveEndServiceTest, AnEndAfterADelayTimedOutIsTheLastTheServerActsOnForTheTrip) {
   const std::string end = "move/57/end";
   const std::string delay = "move/57/delay";
   PXServerActions acted;
-  acted.accept(server(), end);
-  acted.accept(server(), delay);
+  acted.accept(server(), end, PXServerActions::Keys::kActOnEveryRequest);
+  acted.accept(server(), delay, PXServerActions::Keys::kActOnEveryRequest);
   startTrip(57, 1);
   server().stall(delay);
   PXOwedRequests::sharedInstance().send(PXGenericRequest::create(delay, PXParams{{"delay", 600}}),
@@ -630,8 +630,8 @@ TEST_F(PXMoveEndServiceTest, AnEndAfterADelayTimedOutIsTheLastTheServerActsOnFor
   EXPECT_THAT(acted.paths(), ElementsAre(end, delay, end));
   const auto ends = server().requestsTo(end);
   ASSERT_EQ(ends.size(), 2u);
-  EXPECT_EQ(ends[1].header(PXGenericRequest::kIdempotencyKeyHeader),
-            ends[0].header(PXGenericRequest::kIdempotencyKeyHeader) + PXOwedRequests::kOnceMoreKeySuffix);
+  EXPECT_EQ(ends[0].header(PXGenericRequest::kIdempotencyKeyHeader),
+            ends[1].header(PXGenericRequest::kIdempotencyKeyHeader));
   EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
 }
 

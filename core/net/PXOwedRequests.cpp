@@ -576,7 +576,7 @@ void PXOwedRequests::sendAttempt(Entry& entry) {
   // Once more after its acceptance, it asks the server to act again: under
   // its own key, which a server that keeps one request per key would
   // otherwise answer from memory without acting.
-  if (entry.toldEnded && !attempt.idempotencyKey().empty()) {
+  if (entry.toldEnded && !entry.handlers.onceMoreUnderItsKey && !attempt.idempotencyKey().empty()) {
     attempt.setIdempotencyKey(attempt.idempotencyKey() + kOnceMoreKeySuffix);
   }
   attempt.setSync(false);

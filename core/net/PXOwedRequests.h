@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/net/PXGenericRequest.h"
@@ -69,7 +70,8 @@
 //   started: after a newer request that supersedes it (follows), which then
 //   would not be the last word. So such a newer request, once the server has
 //   accepted it, goes once more when the older attempt can no longer land,
-//   under its key with kOnceMoreKeySuffix (the server is to act again); it
+//   under its key with kOnceMoreKeySuffix (the server is to act again; a
+//   trip's end keeps its one key: Handlers::onceMoreUnderItsKey); it
 //   stays pending, record and all, until then. A record an earlier run left
 //   counts as having had such an attempt when taken up.
 // - When the network comes back, a request waiting for its next attempt goes
@@ -118,6 +120,11 @@ class PXOwedRequests {
     // told), never sent after it nor held in front of it. One whose attempt
     // may still land after it is accepted makes it go once more, later.
     std::function<bool(const PXGenericRequest& other)> follows;
+    // That once-more attempt goes under the request's own key, not a key of
+    // its own: for a request the server takes once however often it is asked
+    // (a trip's end: one end per trip, which no later change of the trip
+    // undoes), so that it is never given twice under two keys.
+    bool onceMoreUnderItsKey = false;
     // Changes the request before each attempt (one that goes long after it
     // was made is marked so, whether a later run took it up or its maker
     // signed in again late).
@@ -149,19 +156,28 @@ class PXOwedRequests {
   // `level` of the outbox, as whoever is signed in now unless it has an
   // identity, and does not send it: the person has committed to it, and a
   // later run takes it up like any other if this one ends first. Returns its key.
-  uint64_t keep(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers = {},
+  uint64_t keep(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers,
                 Place place = Place::kOutbox);
+  uint64_t keep(std::unique_ptr<PXGenericRequest> request, int level) {
+    return keep(std::move(request), level, Handlers());
+  }
   // Starts sending a request keep() stored (nothing when it has ended or goes
   // already): what the person has just committed to (the alarm), it goes at
   // once and in every later attempt, past the limit of attempts on their way.
   void sendKept(uint64_t key);
   // Stores `request` as keep() does and sends it, taking its turn among the
   // others. The request is sent even when its record cannot be written.
-  uint64_t send(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers = {});
+  uint64_t send(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers);
+  uint64_t send(std::unique_ptr<PXGenericRequest> request, int level) {
+    return send(std::move(request), level, Handlers());
+  }
   // The same for what someone waits on (a trip's end, an answer to a
   // guardian): it goes at once, in every attempt of this run, past the limit
   // of attempts on their way, as sendKept() does.
-  uint64_t sendNow(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers = {});
+  uint64_t sendNow(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers);
+  uint64_t sendNow(std::unique_ptr<PXGenericRequest> request, int level) {
+    return sendNow(std::move(request), level, Handlers());
+  }
   // Requests kept for their maker's next sign-in (a sign-in refusal); for tests.
   size_t keptForSignInCountForTesting() const;
   // Whether the record of `key` is on disk (false also for a key not pending).
