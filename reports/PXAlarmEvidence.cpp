@@ -143,7 +143,7 @@ void PXAlarmEvidence::alarmNotDelivered(uint64_t key, AlarmNotices& notices) {
       it->retryOwed = true;
     } else if (raiserIsHere(notices.raiser)) {
       notices.owesArrival = true;
-      tellSoon(kNotDeliveredText);
+      tellSoon(kNotDeliveredText, weakFactory_.weakPtr(), notices.raiser);
     }
   }
   alarmChanged();
@@ -322,7 +322,7 @@ PXOwedRequests::Handlers PXAlarmEvidence::alarmHandlers(const kit::WeakPtr<PXAla
     if (weak) weak->alarmChanged();
     if (!raiserIsHere(weak, notices->raiser)) return;
     if (errNo == 0) {
-      if (notices->owesArrival) tellSoon(kDeliveredText);
+      if (notices->owesArrival) tellSoon(kDeliveredText, weak, notices->raiser);
       return;
     }
     showRefusal(errNo == PXGenericRequest::kUnreadableReply ? std::string() : message);
@@ -381,7 +381,8 @@ std::string PXAlarmEvidence::lateText(double raisedAt) {
   return QKDateFormatter(today ? "HH:mm" : "M月d日HH:mm").stringFromDate(raised) + kLateText;
 }
 
-void PXAlarmEvidence::tellSoon(const std::string& text) {
+void PXAlarmEvidence::tellSoon(const std::string& text, const kit::WeakPtr<PXAlarmEvidence>& owner,
+                               const std::optional<std::string>& raiser) {
   // A toast replaces the one shown: a notice still on screen (the text
   // message that failed) is left its time first.
   PXFastServiceAlertView& toast = PXFastServiceAlertView::sharedInstance();
@@ -391,7 +392,10 @@ void PXAlarmEvidence::tellSoon(const std::string& text) {
     return;
   }
   const double wait = PXFastServiceAlertView::displayDuration(shown) + PXFastServiceAlertView::kFadeDuration;
-  kit::MainQueue::postDelayed(kit::seconds(wait), [text] { PXFastServiceAlertView::show(text); });
+  // The person may have changed meanwhile: another learns nothing of it.
+  kit::MainQueue::postDelayed(kit::seconds(wait), [text, owner, raiser] {
+    if (raiserIsHere(owner, raiser)) PXFastServiceAlertView::show(text);
+  });
 }
 
 void PXAlarmEvidence::markWhenLate(PXGenericRequest& alarm, const kit::WeakPtr<PXAlarmEvidence>& owner,
@@ -407,7 +411,7 @@ void PXAlarmEvidence::markWhenLate(PXGenericRequest& alarm, const kit::WeakPtr<P
   if (notices.toldLate || !raiserIsHere(owner, notices.raiser)) return;
   notices.toldLate = true;
   notices.owesArrival = true;
-  tellSoon(lateText(*raisedAt));
+  tellSoon(lateText(*raisedAt), owner, notices.raiser);
 }
 
 bool PXAlarmEvidence::raiserIsHere(const std::optional<std::string>& raiser) const {

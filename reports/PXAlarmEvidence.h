@@ -307,8 +307,11 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // one while the end waited: the truth, then the end.
   void sayLastWords();
   void endWaitOver();
-  // Shows `text` as a toast once the one on screen, if another, has had its time.
-  static void tellSoon(const std::string& text);
+  // Shows `text`, a notice of an alarm `raiser` raised, as a toast once the
+  // one on screen, if another, has had its time, and only if the raiser is
+  // still the one at the phone then.
+  static void tellSoon(const std::string& text, const kit::WeakPtr<PXAlarmEvidence>& owner,
+                       const std::optional<std::string>& raiser);
   // Takes up the alarms an earlier run stored and had not delivered.
   void adoptSavedAlarms();
   // Started, not yet finished; the last one may be recording.

@@ -903,6 +903,31 @@ TEST_F(PXAlarmViewControllerTest, AResentAlarmGoesAsThePersonWhoRaisedIt) {
   EXPECT_EQ(store.user_id(), "L2002");
 }
 
+// A notice of an alarm that waits for the toast on screen shows only if its
+// raiser is still the person at the phone when its turn comes.
+TEST_F(PXAlarmViewControllerTest, ANoticeWaitingForItsTurnIsNotShownToTheNextPerson) {
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  store.setUser_id("L1001");
+  store.setToken("t-1001");
+  server().reply(PXAlarmEvidence::kAlarmPath, Reply::raw("", "text/plain", 503));
+  PXFastServiceAlertView::show("另一条提示");
+  PXAlarmEvidence::sharedInstance().sendAlarmRequest("raised by L1001");
+  ASSERT_TRUE(waitForReplies());
+  env().runUntilIdle();
+  ASSERT_EQ(server().requestCount(PXAlarmEvidence::kAlarmPath), 1u);
+  // Another person before the other toast has had its time.
+  store.endSignIn();
+  store.setUser_id("L2002");
+  store.setToken("t-2002");
+  // Up to the alarm's next attempt (5 s after the first), long after the
+  // other toast is gone.
+  for (int step = 0; step < 45; ++step) {
+    ASSERT_NE(toast(), PXAlarmEvidence::kNotDeliveredText) << "at " << step * 100 << " ms";
+    env().fastForwardBy(100ms);
+  }
+  EXPECT_EQ(server().requestCount(PXAlarmEvidence::kAlarmPath), 1u);
+}
+
 // A trip that ends 15 s into the recording: every segment of the alarm's
 // recording, the later ones included, goes to the trip it was raised in.
 TEST_F(PXAlarmViewControllerTest, EvidenceOfAnAlarmRaisedInATripGoesToThatTripThoughItEndsMidRecording) {
