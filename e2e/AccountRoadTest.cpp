@@ -765,4 +765,49 @@ TEST_F(AccountRoadTest, MissedMessagesPulledForOnePersonNeverReachTheNext) {
   EXPECT_TRUE(box->empty());
 }
 
+// The server may give two people the same message id: the next person's
+// message is stored, listed in their box and acknowledged as them, and the
+// first person's row stays theirs, unread and unacknowledged by anyone else.
+TEST_F(AccountRoadTest, AMessageIdTheOnePersonBeforeHoldsStillReachesTheNextPersonsBox) {
+  seedSignedInUser();
+  launch();
+  server_.reply("common/ack", Reply::envelope(0));
+  server_.reply("messages", Reply::envelope(0, "", kit::Value(kit::Value::Array{kit::Value{
+                                                       {"msg_id", 71}, {"msg_type", 7}, {"category", 2},
+                                                       {"content", "甲的消息"}, {"user_id", kUserId}}})));
+  PXMessageHandler::sharedInstance().pullMessageRequest();
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("common/ack") == 1; }));
+  ASSERT_TRUE(waitForReplies());
+  settle();
+  ASSERT_EQ(storedMessages(), 1);
+  db().executeUpdate("update app_messages set is_feedback=0 where msg_id=71", {});
+  ASSERT_NO_FATAL_FAILURE(handOverToTheNextPerson());
+
+  server_.reply("messages", Reply::envelope(0, "", kit::Value(kit::Value::Array{kit::Value{
+                                                       {"msg_id", 71}, {"msg_type", 7}, {"category", 2},
+                                                       {"content", "乙的消息"}, {"user_id", kNextUser}}})));
+  const size_t acks = server_.requestCount("common/ack");
+  ASSERT_TRUE(kit::testing::tap(homeScreen()->navigationItem().rightBarButtonItem()->customView()));
+  pass();
+  auto* box = topOfHomeAs<PXMessageBoxViewController>();
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(env_.runUntil([&] { return box->isEverLoaded() && box->messageList().size() == 1u; }));
+  EXPECT_EQ(box->messageList()[0].content, "乙的消息");
+  ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("common/ack") > acks; }));
+  ASSERT_TRUE(waitForReplies());
+  settle();
+  for (const PXFakeAppServer::Request& ack : server_.requests()) {
+    if (ack.path != "common/ack") continue;
+    SCOPED_TRACE(ack.header("uid") + " " + ack.value("msg_ids"));
+    EXPECT_TRUE(ack.header("uid") == kUserId || ack.header("uid") == kNextUser);
+  }
+  EXPECT_EQ(server_.lastRequest("common/ack").header("uid"), kNextUser);
+  EXPECT_EQ(db().count("select count(1) from app_messages where msg_id=71 and is_feedback=1"), 1);
+  EXPECT_EQ(db().queryText("select content from app_messages where msg_id=71 and message_user_id=?", {kUserId}),
+            "甲的消息");
+  EXPECT_EQ(db().count("select count(1) from app_messages where msg_id=71 and is_feedback=0 and "
+                       "message_user_id='L1001'"),
+            1);
+}
+
 }  // namespace

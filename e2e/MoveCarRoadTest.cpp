@@ -34,10 +34,10 @@ constexpr char kComment[] = "car/shift/comment";
 
 std::string envelope(const std::string& data) { return R"({"error":0,"message":"","data":)" + data + "}"; }
 
-// A poll's answer about request R1.
+// A poll's answer about request R1 (or `sid`).
 std::string statusAnswer(int status, std::optional<int> time = std::nullopt, std::optional<int> total = std::nullopt,
-                         const std::string& carNo = "皖A12345") {
-  std::string shift = R"({"sid":"R1","car_no":")" + carNo + R"(","status":)" + std::to_string(status) +
+                         const std::string& carNo = "皖A12345", const std::string& sid = "R1") {
+  std::string shift = R"({"sid":")" + sid + R"(","car_no":")" + carNo + R"(","status":)" + std::to_string(status) +
                       R"(,"desc":"状态)" + std::to_string(status) + "\"";
   if (time) shift += R"(,"estimated_time":)" + std::to_string(*time);
   if (total) shift += R"(,"estimated_total":)" + std::to_string(*total);
@@ -289,6 +289,8 @@ TEST_F(MoveCarRoadTest, AFailedReplyComesBackInTheSameRequestsConversationAfterA
 // the server tells the next person about the same request, its conversation
 // on their screen holds none of those words, and closing it keeps them; the
 // writer finds them again once signed in again.
+// Unsent replies are their writer's: the next person neither sees them nor,
+// by keeping unsent words of their own for their own request, removes them.
 TEST_F(MoveCarRoadTest, AnUnsentReplyShowsOnlyToThePersonWhoWroteIt) {
   Container* c = startWithARunningRequest();
   ASSERT_TRUE(c && c->statusVC());
@@ -301,14 +303,14 @@ TEST_F(MoveCarRoadTest, AnUnsentReplyShowsOnlyToThePersonWhoWroteIt) {
     advance(1s);
     ASSERT_EQ(homeStackSize(), 1u);
   };
-  const auto conversation = [&]() -> std::vector<std::string> {
+  const auto contents = [](PXMoveCarCommentView* shown) {
+    std::vector<std::string> texts;
+    for (const auto& item : shown->dataArray()) texts.push_back(item->content.value_or("?"));
+    return texts;
+  };
+  const auto open = [&]() -> PXMoveCarCommentView* {
     Container* opened = openFromHome();
-    if (!opened || !opened->statusVC()) return {"no status page"};
-    PXMoveCarCommentView* shown = openConversation(opened->statusVC());
-    if (!shown) return {"no conversation"};
-    std::vector<std::string> contents;
-    for (const auto& item : shown->dataArray()) contents.push_back(item->content.value_or("?"));
-    return contents;
+    return opened && opened->statusVC() ? openConversation(opened->statusVC()) : nullptr;
   };
   ASSERT_NO_FATAL_FAILURE(leave());
   server_.reply("common/smscode", Reply::envelope(0));
@@ -320,16 +322,32 @@ TEST_F(MoveCarRoadTest, AnUnsentReplyShowsOnlyToThePersonWhoWroteIt) {
   server_.reply("v2/user/login", userReply("L2002", "tk-B", "13700000002"));
   ASSERT_NO_FATAL_FAILURE(signInOnThePage("13700000002", "1234"));
   ASSERT_TRUE(reachesFirstPage(kHomeRoot));
-  EXPECT_THAT(conversation(), ElementsAre());
+  PXMoveCarCommentView* seen = open();
+  ASSERT_NE(seen, nullptr);
+  EXPECT_THAT(contents(seen), ElementsAre());
   EXPECT_EQ(server_.lastRequest(kComments).header("uid"), "L2002");
   ASSERT_NO_FATAL_FAILURE(leave());
 
+  // The next person's own request, and an unsent reply of theirs kept as they leave it.
+  server_.reply(kState, envelope(R"({"times":1,"last":{"sid":"R2","status":3}})"));
+  server_.reply(kStatus, statusAnswer(3, 125, 300, "皖B54321", "R2"));
+  PXMoveCarCommentView* theirs = open();
+  ASSERT_NE(theirs, nullptr);
+  ASSERT_NO_FATAL_FAILURE(reply(theirs, "乙没发出去的话"));
+  ASSERT_NO_FATAL_FAILURE(leave());
+  ASSERT_TRUE(PXLiteStorage::sharedInstance().getMoveCarCommentFailedData("R2"));
+
   ASSERT_NO_FATAL_FAILURE(signedInElsewhere(92, "tk-B"));
   server_.reply("v2/user/login", userReply(kUserId, "tk-A2", "13800138000"));
+  server_.reply(kState, envelope(R"({"times":3,"last":{"sid":"R1","status":3}})"));
+  server_.reply(kStatus, statusAnswer(3, 125, 300));
   ASSERT_NO_FATAL_FAILURE(signInOnThePage("13800138000", "8642"));
   ASSERT_TRUE(reachesFirstPage(kHomeRoot));
-  EXPECT_THAT(conversation(), ElementsAre("甲没发出去的话"));
-  EXPECT_EQ(server_.requestCount(kComment), 1u);
+  PXMoveCarCommentView* again = open();
+  ASSERT_NE(again, nullptr);
+  EXPECT_THAT(contents(again), ElementsAre("甲没发出去的话"));
+  EXPECT_EQ(server_.requestsTo(kComment).front().formValue("sid"), "R1");
+  EXPECT_EQ(server_.requestCount(kComment), 2u);
 }
 
 TEST_F(MoveCarRoadTest, GivingUpShowsTheFormAndALaterThirtyMinuteReportAsksThenFetchesTheState) {

@@ -123,7 +123,7 @@ void forgetStoredReply(const std::string& sid, const PXMoveCarCommentItem& sent)
     }
     rest.push_back(archived);
   }
-  if (found) store.setMoveCarCommentFailedData(std::move(rest), sid);
+  if (found) store.replaceMoveCarCommentFailedData(rest, sid);
 }
 
 void RepliesOnTheirWay::answered(uint64_t id, bool sent) {
@@ -585,7 +585,7 @@ void PXMoveCarCommentView::saveFailedCommentWhenDisappear() {
     }
   }
   for (const std::shared_ptr<Item>& item : unsent) archived.push_back(item->encodeWithCoder());
-  PXLiteStorage::sharedInstance().setMoveCarCommentFailedData(std::move(archived), sid_);
+  PXLiteStorage::sharedInstance().setMoveCarCommentFailedData(std::move(archived), sid_, reader_);
 }
 
 void PXMoveCarCommentView::cancleObserver() {

@@ -497,9 +497,10 @@ void PXMessageHandler::sendWaitingAcks() {
     ids += id;
   }
   ackRequest_ = PXGenericRequest::create("common/ack", PXParams{{"msg_ids", ids}});
+  ackRequest_->captureIdentity();
   // Safe: ackRequest_ is a member; destroying it cancels the request.
-  ackRequest_->onSuccess = [this, ids](const PXResult&) {
-    batchUpdateAck(ids);
+  ackRequest_->onSuccess = [this, ids, person = ackRequest_->identity()->uid.value_or("")](const PXResult&) {
+    batchUpdateAck(ids, person);
     didFinishAck(/*succeeded=*/true);
   };
   // The rows stay unacknowledged and go with a later acknowledgement of all.

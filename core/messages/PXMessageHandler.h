@@ -75,16 +75,17 @@ class PXMessageHandler {
   std::function<void(const PXPushMessage&)> notifyWillArrive;
 
   // Message store. Values are always bound, never pasted into the SQL.
-  // A message already stored under its msg_id is not stored again. The new
-  // row's own id; 0 when nothing was stored.
+  // A message is one person's: a message already stored for its person under
+  // its msg_id is not stored again, and the same msg_id may be another
+  // person's row. The new row's own id; 0 when nothing was stored.
   int64_t saveMessage(const PXPushMessage& message);
-  // By msg_id; a message without one by its row's own id (none known: nothing).
+  // By its person and msg_id; a message without one by its row's own id (none known: nothing).
   void updateMessageRead(const PXPushMessage& message);
   void deleteMessage(const PXPushMessage* message);
-  // Marks acknowledged the messages of a comma-separated id list ("12,13");
-  // parts that are not whole numbers are left out.
-  void batchUpdateAck(const std::string& ids);
-  void updateAck(int64_t msgId);
+  // Marks acknowledged the messages of `person` in a comma-separated id list
+  // ("12,13"); parts that are not whole numbers are left out.
+  void batchUpdateAck(const std::string& ids, const std::string& person);
+  void updateAck(int64_t msgId, const std::string& person);
   int64_t queryUnreadMessageCount();
   int64_t queryUnreadCategoryMessageCount(int category);
   // The ids of the signed-in person's messages not yet acknowledged; none

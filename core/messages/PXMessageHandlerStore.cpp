@@ -21,6 +21,10 @@ kit::Value currentUser() {
   return user ? kit::Value(*user) : kit::Value();
 }
 
+// A message's row is known by its person and msg_id: the server may give two
+// people the same id.
+const std::string& ownerOf(const PXPushMessage& message) { return message.message_user_id; }
+
 std::optional<int64_t> wholeNumber(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -45,7 +49,8 @@ int64_t PXMessageHandler::saveMessage(const PXPushMessage& message) {
 
 void PXMessageHandler::updateMessageRead(const PXPushMessage& message) {
   if (message.msg_id > 0) {
-    database_.executeUpdate("update app_messages set is_read=1 where msg_id=?", {message.msg_id});
+    database_.executeUpdate("update app_messages set is_read=1 where msg_id=? and message_user_id=?",
+                            {message.msg_id, ownerOf(message)});
   } else if (message.local_id > 0) {
     // Messages without a msg_id all share 0: only the row itself is meant.
     database_.executeUpdate("update app_messages set is_read=1 where id=? and msg_id=0", {message.local_id});
@@ -55,14 +60,15 @@ void PXMessageHandler::updateMessageRead(const PXPushMessage& message) {
 void PXMessageHandler::deleteMessage(const PXPushMessage* message) {
   if (!message) return;
   if (message->msg_id > 0) {
-    database_.executeUpdate("delete from app_messages where msg_id=?", {message->msg_id});
+    database_.executeUpdate("delete from app_messages where msg_id=? and message_user_id=?",
+                            {message->msg_id, ownerOf(*message)});
   } else if (message->local_id > 0) {
     database_.executeUpdate("delete from app_messages where id=? and msg_id=0", {message->local_id});
   }
 }
 
-void PXMessageHandler::batchUpdateAck(const std::string& ids) {
-  std::vector<kit::Value> values;
+void PXMessageHandler::batchUpdateAck(const std::string& ids, const std::string& person) {
+  std::vector<kit::Value> values{kit::Value(person)};
   std::string_view rest = ids;
   while (!rest.empty()) {
     const size_t comma = rest.find(',');
@@ -70,18 +76,21 @@ void PXMessageHandler::batchUpdateAck(const std::string& ids) {
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
-  for (size_t start = 0; start < values.size(); start += kIdsPerStatement) {
+  for (size_t start = 1; start < values.size(); start += kIdsPerStatement) {
     const size_t end = std::min(values.size(), start + kIdsPerStatement);
-    std::string sql = "update app_messages set is_feedback=1 where msg_id in (";
+    std::string sql = "update app_messages set is_feedback=1 where message_user_id=? and msg_id in (";
     for (size_t i = start; i < end; ++i) sql += i == start ? "?" : ",?";
     sql += ')';
-    database_.executeUpdate(sql, std::vector<kit::Value>(values.begin() + static_cast<std::ptrdiff_t>(start),
-                                                         values.begin() + static_cast<std::ptrdiff_t>(end)));
+    std::vector<kit::Value> bound{values.front()};
+    bound.insert(bound.end(), values.begin() + static_cast<std::ptrdiff_t>(start),
+                 values.begin() + static_cast<std::ptrdiff_t>(end));
+    database_.executeUpdate(sql, bound);
   }
 }
 
-void PXMessageHandler::updateAck(int64_t msgId) {
-  database_.executeUpdate("update app_messages set is_feedback=1 where msg_id=?", {msgId});
+void PXMessageHandler::updateAck(int64_t msgId, const std::string& person) {
+  database_.executeUpdate("update app_messages set is_feedback=1 where msg_id=? and message_user_id=?",
+                          {msgId, person});
 }
 
 int64_t PXMessageHandler::queryUnreadMessageCount() {

@@ -56,6 +56,29 @@ TEST_F(PXMessageStoreTest, AMessageSavedTwiceIsStoredOnce) {
   EXPECT_EQ(rows(), 3);
 }
 
+// The server may give two people the same message id: each keeps their own
+// row, and reading, acknowledging or deleting one leaves the other's alone.
+TEST_F(PXMessageStoreTest, AMessageIdIsEachPersonsOwn) {
+  const PXPushMessage mine = message(7, 2, "L1001");
+  const PXPushMessage theirs = message(7, 2, "L2002");
+  EXPECT_GT(handler().saveMessage(mine), 0);
+  EXPECT_GT(handler().saveMessage(theirs), 0);
+  EXPECT_EQ(handler().saveMessage(theirs), 0);
+  EXPECT_EQ(rows(), 2);
+
+  handler().updateMessageRead(mine);
+  handler().batchUpdateAck("7", "L1001");
+  EXPECT_EQ(handler().queryUnreadMessageCount(), 0);
+  EXPECT_TRUE(handler().queryUnacknowledgedMessageIds().empty());
+  storage().setUser_id("L2002");
+  EXPECT_EQ(handler().queryUnreadMessageCount(), 1);
+  EXPECT_THAT(handler().queryUnacknowledgedMessageIds(), ElementsAre(7));
+
+  handler().deleteMessage(&mine);
+  EXPECT_EQ(rows(), 1);
+  EXPECT_THAT(ids(handler().queryOlderMessagesFromDB(100, 2)), ElementsAre(7));
+}
+
 TEST_F(PXMessageStoreTest, CountsAndListsBelongToTheSignedInUser) {
   handler().saveMessage(message(1, 3));
   handler().saveMessage(message(2, 3));
@@ -167,8 +190,16 @@ TEST(PXIdentityRecordUpgradeTest, AnOlderStoresRecordsAreReadByNobodyAndGoAtTheN
   PXDBManager& db = PXDBManager::sharedInstance();
   db.setupDatabase();
   PXMessageHandler& handler = PXMessageHandler::sharedInstance();
-  EXPECT_EQ(db.latestDatabaseVersion(), 3);
+  EXPECT_EQ(db.latestDatabaseVersion(), 4);
   EXPECT_EQ(db.count("select count(1) from app_messages where msg_id=9"), 1);
+  // The older store's message ids are unique only per person from now on.
+  PXPushMessage same;
+  same.msg_id = 9;
+  same.message_user_id = "L1001";
+  EXPECT_GT(handler.saveMessage(same), 0);
+  same.message_user_id = "L2002";
+  EXPECT_EQ(handler.saveMessage(same), 0);
+  EXPECT_EQ(db.count("select count(1) from app_messages where msg_id=9"), 2);
   EXPECT_FALSE(handler.queryVerifyRecordWithSid("S-A"));
   EXPECT_EQ(db.count("select count(1) from app_identity_result"), 1);
 
@@ -187,16 +218,16 @@ TEST(PXIdentityRecordUpgradeTest, AnOlderStoresRecordsAreReadByNobodyAndGoAtTheN
   // The next start finds the store as it was left.
   env.restartContext();
   PXDBManager::sharedInstance().setupDatabase();
-  EXPECT_EQ(PXDBManager::sharedInstance().latestDatabaseVersion(), 3);
+  EXPECT_EQ(PXDBManager::sharedInstance().latestDatabaseVersion(), 4);
   EXPECT_EQ(PXMessageHandler::sharedInstance().queryVerifyRecordWithSid("S-B")->name, "李雷");
 }
 
 TEST_F(PXMessageStoreTest, AcknowledgementsTakeOnlyWholeNumbers) {
   for (int id = 1; id <= 6; ++id) handler().saveMessage(message(id));
-  handler().batchUpdateAck("1,abc,2, 3,4 or 1=1,5x,");
+  handler().batchUpdateAck("1,abc,2, 3,4 or 1=1,5x,", "L1001");
   EXPECT_THAT(handler().queryUnacknowledgedMessageIds(), ElementsAre(4, 5, 6));
-  handler().updateAck(6);
-  handler().batchUpdateAck("");
+  handler().updateAck(6, "L1001");
+  handler().batchUpdateAck("", "L1001");
   EXPECT_THAT(handler().queryUnacknowledgedMessageIds(), ElementsAre(4, 5));
 
   // A long list goes out in several statements.
@@ -205,7 +236,7 @@ TEST_F(PXMessageStoreTest, AcknowledgementsTakeOnlyWholeNumbers) {
     handler().saveMessage(message(id));
     many += std::to_string(id) + ",";
   }
-  handler().batchUpdateAck(many);
+  handler().batchUpdateAck(many, "L1001");
   EXPECT_THAT(handler().queryUnacknowledgedMessageIds(), ElementsAre(4, 5));
 }
 

@@ -36,6 +36,10 @@ constexpr NumberKey kNumberKeys[] = {
 
 constexpr char kGlobalStorageKey[] = "global_storage";
 constexpr char kMoveCarLastSidKey[] = "move_car_last_sid";
+// Each writer's request whose unsent move-car comments are kept: writer -> sid.
+constexpr char kMoveCarLastSidsKey[] = "move_car_last_sids";
+// The key under which a comment record names its writer.
+constexpr char kCommentWriterKey[] = "writer";
 constexpr char kLicenseNumberKey[] = "drive_license_number";
 constexpr char kArchiveNumberKey[] = "drive_archive_number";
 constexpr char kMyLicenseInfoKey[] = "drive_my_license_info";
@@ -239,8 +243,8 @@ bool PXLiteStorage::isReservedKey(const std::string& key) {
   for (const NumberKey& own : kNumberKeys) {
     if (key == own.key) return true;
   }
-  for (const char* own : {kGlobalStorageKey, kMoveCarLastSidKey, kLicenseNumberKey, kArchiveNumberKey,
-                          kMyLicenseInfoKey}) {
+  for (const char* own : {kGlobalStorageKey, kMoveCarLastSidKey, kMoveCarLastSidsKey, kLicenseNumberKey,
+                          kArchiveNumberKey, kMyLicenseInfoKey}) {
     if (key == own) return true;
   }
   return key.starts_with(kVersionInitedPrefix);
@@ -272,6 +276,11 @@ void PXLiteStorage::removeMoveCarCommentFailedData(const Text& sid) {
 }
 
 void PXLiteStorage::setMoveCarCommentFailedData(const std::optional<kit::Value::Array>& comments, const Text& sid) {
+  setMoveCarCommentFailedData(comments, sid, user_id());
+}
+
+void PXLiteStorage::setMoveCarCommentFailedData(const std::optional<kit::Value::Array>& comments, const Text& sid,
+                                                const Text& writer) {
   // A request id is a key of its own in the defaults; one that names a
   // setting would overwrite it, so such an id is refused.
   if (isEmptyText(sid) || isReservedKey(*sid)) return;
@@ -279,13 +288,51 @@ void PXLiteStorage::setMoveCarCommentFailedData(const std::optional<kit::Value::
     removeMoveCarCommentFailedData(sid);
     return;
   }
-  // Comments are kept for one request at a time: those of the previous one go.
-  const Text last = getMoveCarLastSid();
-  if (!isEmptyText(last)) removeMoveCarCommentFailedData(last);
+  // A writer's comments are kept for one request at a time: those they kept
+  // for their previous one go. Another writer's stay, whichever request
+  // they are kept for, and so do theirs kept for this request.
+  kit::Dictionary lastSids;
+  if (const kit::Value stored = defaults_.objectForKey(kMoveCarLastSidsKey); stored.isDictionary()) {
+    lastSids = stored.asDictionary();
+  }
+  Text previous = getMoveCarLastSid();  // what a version that kept no writers left
+  if (!isEmptyText(writer)) {
+    if (const kit::Value* theirs = lastSids.find(*writer); theirs && theirs->isString()) previous = theirs->asString();
+    lastSids.set(*writer, kit::Value(*sid));
+    defaults_.setObject(kMoveCarLastSidsKey, kit::Value(std::move(lastSids)));
+  }
+  if (!isEmptyText(previous) && *previous != *sid) dropMoveCarCommentsOf(*previous, writer);
   setMoveCarLastSid(sid);
-  const std::string archive = kit::Archive::encode(kit::Value(*comments));
+  replaceMoveCarCommentFailedData(*comments, sid);
+}
+
+void PXLiteStorage::replaceMoveCarCommentFailedData(const kit::Value::Array& comments, const Text& sid) {
+  if (isEmptyText(sid) || isReservedKey(*sid)) return;
+  if (comments.empty()) {
+    removeMoveCarCommentFailedData(sid);
+    return;
+  }
+  const std::string archive = kit::Archive::encode(kit::Value(comments));
   defaults_.setObject(*sid, kit::Value(kit::Value::Data(archive.begin(), archive.end())));
   defaults_.synchronize();
+}
+
+void PXLiteStorage::dropMoveCarCommentsOf(const std::string& sid, const Text& writer) {
+  const std::optional<kit::Value> stored = getMoveCarCommentFailedData(sid);
+  if (!stored || !stored->isArray()) {
+    removeMoveCarCommentFailedData(sid);
+    return;
+  }
+  // Comments that name no writer were kept by an older version and are
+  // shown to nobody: they go with any writer's.
+  kit::Value::Array rest;
+  for (const kit::Value& comment : stored->asArray()) {
+    const kit::Value* by = comment.isDictionary() ? comment.find(kCommentWriterKey) : nullptr;
+    if (by && by->isString() && !by->asString().empty() && (!writer || by->asString() != *writer)) {
+      rest.push_back(comment);
+    }
+  }
+  replaceMoveCarCommentFailedData(rest, sid);
 }
 
 std::optional<kit::Dictionary> PXLiteStorage::getViolatonResultData(const Text& key) const {

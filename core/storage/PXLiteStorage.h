@@ -117,13 +117,21 @@ class PXLiteStorage {
   // Writes globalLiteStorage under "global_storage" and flushes the defaults to disk.
   void synchronize();
 
-  // Unsent move-car comments, kept for one move-car request (sid) at a time as
-  // a keyed archive of the records' values.
+  // Unsent move-car comments, a keyed archive of the records' values under
+  // their request's id (sid). Each writer's are kept for one request at a
+  // time: storing a writer's comments for a request drops those the same
+  // writer kept for another, never another writer's (the records name their
+  // writer under "writer"). Without a writer given, the signed-in person is it.
   Text getMoveCarLastSid() const;
   void setMoveCarLastSid(const Text& sid);
   std::optional<kit::Value> getMoveCarCommentFailedData(const Text& sid) const;
   void removeMoveCarCommentFailedData(const Text& sid);
   void setMoveCarCommentFailedData(const std::optional<kit::Value::Array>& comments, const Text& sid);
+  void setMoveCarCommentFailedData(const std::optional<kit::Value::Array>& comments, const Text& sid,
+                                   const Text& writer);
+  // Stores the comments of a request as they are (none: removes them), with
+  // no effect on any other request's.
+  void replaceMoveCarCommentFailedData(const kit::Value::Array& comments, const Text& sid);
 
   // The cached result of a vehicle's violation query, one entry per plate
   // number (`key`), kept apart from every other key: any plate text is safe.
@@ -165,6 +173,8 @@ class PXLiteStorage {
   void setNumber(NumberField field, kit::Value value);
   // A caller-given key that would overwrite one of the store's own settings.
   static bool isReservedKey(const std::string& key);
+  // Drops from the comments kept for `sid` those of `writer` and those naming no writer.
+  void dropMoveCarCommentsOf(const std::string& sid, const Text& writer);
   // Drops the person's details, kept and stored.
   void forgetPersonDetails();
   // Asks the main loop for one synchronize() soon; changes meanwhile share it.

@@ -276,6 +276,38 @@ TEST_F(PXLiteStorageTest, GlobalStorageIsWrittenBackAtCreationAndSurvivesRestart
   EXPECT_EQ(defaults().objectForKey("global_storage"), kit::Value(changed));
 }
 
+// Two people on one phone: each one's unsent comments are kept for their own
+// last request, and one person's save never removes the other's.
+TEST_F(PXLiteStorageTest, UnsentCommentsAreKeptForOneRequestAtATimePerWriter) {
+  const auto by = [](const std::string& writer, const std::string& text) {
+    return kit::Value{{"content", text}, {"writer", writer}};
+  };
+  const kit::Value::Array older{kit::Value{{"content", "kept by an older version"}}};
+  store().setMoveCarCommentFailedData(older, "R0");
+  const kit::Value::Array a1{by("L1001", "a1")};
+  store().setMoveCarCommentFailedData(a1, "R1", std::string("L1001"));
+  EXPECT_FALSE(defaults().hasKey("R0"));  // nobody's, gone with the next save
+
+  store().setUser_id("L2002");
+  const kit::Value::Array b2{by("L2002", "b2")};
+  store().setMoveCarCommentFailedData(b2, "R2");
+  EXPECT_EQ(store().getMoveCarCommentFailedData("R1"), kit::Value(a1));
+
+  // Both on one request: the first one's save for another request takes only theirs.
+  const kit::Value::Array both{by("L2002", "b2"), by("L1001", "a2")};
+  store().setMoveCarCommentFailedData(both, "R2", std::string("L1001"));
+  EXPECT_FALSE(defaults().hasKey("R1"));
+  const kit::Value::Array a3{by("L1001", "a3")};
+  store().setMoveCarCommentFailedData(a3, "R3", std::string("L1001"));
+  EXPECT_EQ(restart().getMoveCarCommentFailedData("R2"), kit::Value(b2));
+  EXPECT_EQ(store().getMoveCarCommentFailedData("R3"), kit::Value(a3));
+
+  // Taking one sent comment out touches no other request.
+  store().replaceMoveCarCommentFailedData({}, "R3");
+  EXPECT_FALSE(defaults().hasKey("R3"));
+  EXPECT_EQ(store().getMoveCarCommentFailedData("R2"), kit::Value(b2));
+}
+
 TEST_F(PXLiteStorageTest, UnsentCommentsAreKeptForOneRequestAtATime) {
   const kit::Value::Array comments{kit::Value{{"content", "on my way"}, {"time", 1.5}}};
   store().setMoveCarCommentFailedData(comments, "A");
