@@ -6,6 +6,7 @@
 // following the walk on its track; and the demo's replies carrying both.
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "core/location/PXCoorUtil.h"
 #include "core/location/PXMapPlaces.h"
 #include "core/move/PXMoveContext.h"
+#include "core/net/PXCommonRemoteService.h"
 #include "core/net/PXGenericRequest.h"
 #include "core/net/PXOwedRequests.h"
 #include "core/storage/PXLiteStorage.h"
@@ -29,10 +31,12 @@
 #include "kit/testing/EventInjector.h"
 #include "reports/PXAlarmViewController.h"
 #include "travel/PXEndSearchViewController.h"
+#include "travel/PXMoveEndService.h"
 #include "travel/PXMoveHomeViewController.h"
 #include "travel/PXTrackViewController.h"
 #include "travel/PXWalkNightViewController.h"
 #include "travel/PXWillArriveHandler.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/home/PXHomeViewController.h"
 
 namespace {
@@ -123,8 +127,9 @@ class SafeTravelRoadTest : public TollanReplayTest {
     });
   }
   // Signed in, the walk opened, Hefei's centre chosen from a start about 2 km
-  // south-west of it, and the start answered with `tripId`.
-  PXWalkNightViewController* startWalk(int tripId) {
+  // south-west of it, and the start answered with `tripId`. `beforeStart`
+  // runs once the destination is chosen, before 开启 is tapped.
+  PXWalkNightViewController* startWalk(int tripId, const std::function<void()>& beforeStart = {}) {
     seedSignedInUser();
     launch();
     PXWalkNightViewController* walk = openWalk();
@@ -139,6 +144,7 @@ class SafeTravelRoadTest : public TollanReplayTest {
     if (!walk->start() || !searchAndPick(walk, "合肥")) return nullptr;
     EXPECT_EQ(walk->searchTextField()->text(), "合肥市");
     EXPECT_FALSE(walk->chooserFooterView()->isHidden());
+    if (beforeStart) beforeStart();
 
     // A fresh fix, its geocoding, the straight walking route, then the request.
     if (!kit::testing::tap(walk->startMoveBtn())) return nullptr;
@@ -184,6 +190,42 @@ class SafeTravelRoadTest : public TollanReplayTest {
     settle();
     EXPECT_EQ(topOfHomeAs<PXAlarmViewController>(), alarm);
     ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kCancelled));
+  }
+
+  // The activation held by the server is answered and its answer handled.
+  bool heldActivationAnswered() {
+    server_.release("common/active");
+    const PXGenericRequest* activation = PXCommonRemoteService::sharedInstance().activeRequestForTesting();
+    if (!activation || !env_.runUntil([&] { return activation->isFinished(); })) return false;
+    env_.runUntilIdle();
+    return true;
+  }
+  // Uploads of positions of trip `tripId`.
+  size_t positionsOf(int tripId) {
+    const std::vector<PXFakeAppServer::Request> uploads = server_.requestsTo("loc");
+    return static_cast<size_t>(std::count_if(uploads.begin(), uploads.end(), [tripId](const PXFakeAppServer::Request& r) {
+      return r.formValue("move_id") == std::to_string(tripId);
+    }));
+  }
+  // The walk runs on after an older activation's "no trip": positions of it
+  // go up, and 退出模式 → 确定 ends it at the server and closes its screen.
+  void walkRunsOnAndEndsAtTheServer(PXWalkNightViewController* walk) {
+    EXPECT_EQ(PXMoveContext::sharedInstance().move_id(), kTripId);
+    EXPECT_EQ(walk->currentStatus(), PXMoveBaseViewController::kStatusRunning);
+    const size_t uploaded = positionsOf(kTripId);
+    walkTowardsTheCentre(2);
+    EXPECT_TRUE(env_.runUntil([&] {
+      env_.runUntilIdle();
+      return positionsOf(kTripId) > uploaded;
+    })) << "no position of the walk went up after the answer";
+    ASSERT_EQ(topOfHomeAs<PXWalkNightViewController>(), walk);
+    ASSERT_TRUE(kit::testing::tap(walk->quitMoveBtn()));
+    settle();
+    ASSERT_TRUE(tapAlertButton(1));
+    EXPECT_TRUE(requestSent(tripPath(kTripId, "end"))) << "退出模式 sent no end";
+    ASSERT_TRUE(env_.runUntil([] { return !PXMoveContext::sharedInstance().isMoving(); }));
+    pass();
+    EXPECT_EQ(topOfHome(), kSafeTravelHome);
   }
 
   kit::testing::FakeLocationService* location_ = nullptr;
@@ -533,6 +575,53 @@ TEST_F(SafeTravelRoadTest, AnEndAlreadyOwedIsNeverGivenAgainForAnActivationNamin
               sent.front().header(PXGenericRequest::kIdempotencyKeyHeader));
   }
   EXPECT_EQ(PXOwedRequests::sharedInstance().pendingCount(), 0u);
+}
+
+// The activation at launch is slow: the server answered "no trip" as it was
+// asked, and the answer lands after the person has started a walk, which the
+// server runs. The walk runs on: its positions and its end reach the server.
+TEST_F(SafeTravelRoadTest, AWalkStartedWhileTheLaunchsActivationIsOnItsWayKeepsRunning) {
+  server_.reply("common/active", Reply::envelope(0, "", kit::Value{{"latest_move_id", 0}}));
+  server_.stall("common/active");
+  PXWalkNightViewController* walk = startWalk(kTripId);
+  ASSERT_NE(walk, nullptr);
+  ASSERT_EQ(server_.heldRequests(), 1u);
+  ASSERT_TRUE(heldActivationAnswered());
+  ASSERT_NO_FATAL_FAILURE(walkRunsOnAndEndsAtTheServer(walk));
+}
+
+// The same at a return to the app: the walk screen open, the app behind and
+// back, 开启 tapped while the activation asked at the return is on its way.
+TEST_F(SafeTravelRoadTest, AWalkStartedWhileAReturnsActivationIsOnItsWayKeepsRunning) {
+  PXWalkNightViewController* walk = startWalk(kTripId, [&] {
+    enterBackground();
+    server_.reply("common/active", Reply::envelope(0, "", kit::Value{{"latest_move_id", 0}}));
+    server_.stall("common/active");
+    activate();
+    ASSERT_TRUE(env_.runUntil([&] { return server_.heldRequests() == 1; }));
+  });
+  ASSERT_NE(walk, nullptr);
+  ASSERT_TRUE(heldActivationAnswered());
+  ASSERT_NO_FATAL_FAILURE(walkRunsOnAndEndsAtTheServer(walk));
+}
+
+// An activation asked while the walk runs says the server runs no trip: the
+// walk ends on the phone, its screen closes and the person is told; nothing
+// goes on showing a walk that nobody follows.
+TEST_F(SafeTravelRoadTest, TheServersWordEndingTheWalkClosesItsScreenWithANotice) {
+  ASSERT_NE(startWalk(kTripId), nullptr);
+  enterBackground();
+  server_.reply("common/active", Reply::envelope(0, "", kit::Value{{"latest_move_id", 0}}));
+  server_.stall("common/active");
+  activate();
+  ASSERT_TRUE(env_.runUntil([&] { return server_.heldRequests() == 1; }));
+  ASSERT_TRUE(heldActivationAnswered());
+  EXPECT_EQ(PXMoveContext::sharedInstance().move_id(), 0);
+  pass();
+  EXPECT_EQ(topOfHome(), kSafeTravelHome);
+  EXPECT_EQ(PXFastServiceAlertView::sharedInstance().visibleText(),
+            "  " + PXMoveEndService::endedByServerText(1) + "  ");
+  EXPECT_EQ(server_.requestCount(tripPath(kTripId, "end")), 0u);
 }
 
 // The same application plays the walker's guardian (the fake server does not

@@ -240,6 +240,7 @@ void PXMoveBaseViewController::viewWillAppear(bool animated) {
     trackMap_.drawTrack(true);
     runner_.timeUse();
   }
+  runner_.closeIfTripEnded();
 }
 
 void PXMoveBaseViewController::viewWillDisappear(bool animated) {

@@ -30,6 +30,9 @@ constexpr int kCarRide = 2;
 // The trip screen's alarm button.
 constexpr char kAlarmBellName[] = "alarmBtn";
 
+// A trip of no known kind (one the server named) is named by neither.
+const char* kindName(int type) { return type == kWalk ? "走夜路" : type == kCarRide ? "搭夜车" : ""; }
+
 }  // namespace
 
 PXMoveEndService& PXMoveEndService::sharedInstance() {
@@ -39,10 +42,15 @@ PXMoveEndService& PXMoveEndService::sharedInstance() {
 PXMoveEndService::PXMoveEndService() = default;
 PXMoveEndService::~PXMoveEndService() = default;
 
-std::string PXMoveEndService::quitText(int type) {
-  // A trip of no known kind (one the server named) is named by neither.
-  const char* kind = type == kWalk ? "走夜路" : type == kCarRide ? "搭夜车" : "";
-  return std::string("正在退出") + kind + "保护模式...";
+std::string PXMoveEndService::quitText(int type) { return std::string("正在退出") + kindName(type) + "保护模式..."; }
+
+std::string PXMoveEndService::endedByServerText(int type) {
+  return std::string(kindName(type)) + "保护模式已结束，守护人不再收到您的位置";
+}
+
+void PXMoveEndService::tellEndedByServer(int type) {
+  // In turn: another notice never takes its place before it can be read.
+  PXFastServiceAlertView::sharedInstance().showInTurn(endedByServerText(type));
 }
 
 void PXMoveEndService::sendQuitRequestInBackground(bool inBackground, Completion complete) {

@@ -95,6 +95,10 @@ class PXMoveEndService {
 
   // The overlay text for a trip of `type` (1 walk, 2 car ride, else neither named).
   static std::string quitText(int type);
+  // The server's word ended a trip of `type` on the phone: the person is
+  // told that nobody follows it any more (endedByServerText(type)).
+  static void tellEndedByServer(int type);
+  static std::string endedByServerText(int type);
   // Told, again in turn for as long as it is so, when an end cannot be
   // written to the phone: the trip stays shown running until it is stored or
   // delivered.

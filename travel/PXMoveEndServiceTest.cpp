@@ -472,7 +472,8 @@ TEST_F(PXMoveEndServiceTest, ALostSignInEndsTheTripAndItsEndGoesAtThePersonsNext
 // ended there, with nothing shown over the window, run or announced here.
 // A trip whose end is owed already (the trip ended here, its end not yet
 // delivered: in this run, or left by an earlier one and still being taken up
-// at launch) is left to that end, which goes alone under its one key.
+// at launch) is left to that end, which goes alone under its one key; one
+// whose end was delivered in this run gets none again.
 TEST_F(PXMoveEndServiceTest, AnActivationNamingATripNotRunHereEndsItThereUnlessItsEndIsOwed) {
   PXTravel::install();
   PXFastServiceManager::sharedInstance().hooks().restoreMoveContext();
@@ -520,6 +521,15 @@ TEST_F(PXMoveEndServiceTest, AnActivationNamingATripNotRunHereEndsItThereUnlessI
     ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
     EXPECT_EQ(keysTo(end).size(), 1u);
     EXPECT_FALSE(context().isMoving());
+
+    // Delivered in this run: nothing of it is owed any more, and the server
+    // naming the trip again is not given a second end.
+    const size_t delivered = server().requestCount(end);
+    activationNames(58);
+    env().runUntilIdle();
+    EXPECT_EQ(PXOwedRequests::sharedInstance().pendingCount(end), 0u);
+    ASSERT_TRUE(env().waitForReplies());
+    EXPECT_EQ(server().requestCount(end), delivered);
   }
   {
     SCOPED_TRACE("left by an earlier run, named while it is taken up");

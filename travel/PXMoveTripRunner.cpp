@@ -108,6 +108,7 @@ void PXMoveTripRunner::buildAskRecordingView() {
 bool PXMoveTripRunner::resumeRunningTrip() {
   if (context_.move_id() == 0 || context_.type() != kind_.moveType) return false;
   running_ = true;
+  shownMoveId_ = context_.move_id();
   locNameLbl_->setText(context_.to_pos() ? context_.to_pos()->loc_name : "");
   return true;
 }
@@ -256,6 +257,7 @@ void PXMoveTripRunner::moveStartSuccess(int32_t moveId) {
   PXMoveContext& context = context_;
   runStartedTrip(context, moveId);
   running_ = true;
+  shownMoveId_ = moveId;
   locNameLbl_->setText(context.to_pos() ? context.to_pos()->loc_name : "");
   delegate_.tripRunnerDidStart();
 }
@@ -356,6 +358,14 @@ void PXMoveTripRunner::quitMove(bool fromButton) {
 
 void PXMoveTripRunner::sendQuitRequest() {
   PXMoveContext& context = context_;
+  if (running_ && context.move_id() != shownMoveId_) {
+    // The phone no longer runs the trip shown here, which the server may
+    // still run: its end goes there (unless one is on its way or delivered),
+    // and the screen closes.
+    PXMoveEndService::sharedInstance().endStartedTrip(shownMoveId_, PXMoveEndService::SignIn::current());
+    realQuitMove();
+    return;
+  }
   if (context.move_id() <= 0) return;
   context.setIs_arrived(arrived_);
   PXMoveEndService::sharedInstance().sendQuitRequestInBackground(
@@ -379,6 +389,10 @@ void PXMoveTripRunner::realQuitMove() {
     }
     navigation->popToRootViewController(false);
   });
+}
+
+void PXMoveTripRunner::closeIfTripEnded() {
+  if (running_ && context_.move_id() != shownMoveId_) realQuitMove();
 }
 
 void PXMoveTripRunner::onForceMoveDone(const kit::Notification& notification) {

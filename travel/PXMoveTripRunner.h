@@ -98,6 +98,9 @@ class PXMoveTripRunner : public PXMaskAlertViewDelegate {
   bool followStartedTrip();
 
   bool isRunning() const { return running_; }
+  // The screen shows a running trip the phone no longer runs (it ended while
+  // another screen lay over this one): it closes, as after an end.
+  void closeIfTripEnded();
   // Whether a start was pressed and has not yet succeeded or failed.
   bool isStartPending() const { return startPending_; }
   bool arrived() const { return arrived_; }
@@ -189,6 +192,8 @@ class PXMoveTripRunner : public PXMaskAlertViewDelegate {
   const PXMoveTripPlaces& places_;
   Kind kind_;
   bool running_ = false;
+  // The trip shown running.
+  int32_t shownMoveId_ = 0;
   bool startPending_ = false;
 
   kit::View* content_ = nullptr;

@@ -821,6 +821,54 @@ TEST_F(PXMoveTripRunnerTest, TheAlarmBellAnswersUnderTheEndsOverlay) {
   EXPECT_EQ(navigation().topViewController(), alarm);
 }
 
+// The phone stops running the walk its screen shows: under the screen
+// without a word, 退出模式 → 确定 still ends the walk at the server, which
+// may run it, and closes the screen; ended while the alarm lay over the
+// screen, the screen closes as the person comes back to it.
+TEST_F(PXMoveTripRunnerTest, AWalkThePhoneNoLongerRunsIsNeitherLeftRunningAtTheServerNorShown) {
+  saveRunningTrip(1, 1000);
+  PXScreenRegistry::sharedInstance().registerScreen(PXMessageScreen::kAlarm, [](const kit::Value&) {
+    return std::make_unique<PXViewControllerScreen>(
+        kit::ViewController::create<PXPlaceholderViewController>(PXMessageScreen::kAlarm));
+  });
+  server().reply("move/77/end", Reply::envelope(0));
+  push(kit::ViewController::create<PXPlaceholderViewController>("安全出行"));
+  const auto walkShown = [&] {
+    const auto stack = navigation().viewControllers();
+    return std::any_of(stack.begin(), stack.end(),
+                       [](kit::ViewController* c) { return dynamic_cast<PXWalkNightViewController*>(c); });
+  };
+  {
+    SCOPED_TRACE("退出模式");
+    PXWalkNightViewController* screen = open();
+    ASSERT_EQ(screen->currentStatus(), PXMoveBaseViewController::kStatusRunning);
+    PXMoveContext::sharedInstance().resetContext();
+    ASSERT_TRUE(tap(screen->quitMoveBtn()));
+    ASSERT_TRUE(tapAlertButton(1));
+    ASSERT_TRUE(env().runUntil([&] { return server().requestsTo("move/77/end").size() == 1; }));
+    EXPECT_EQ(server().lastRequest("move/77/end").queryValue("arrived"), "0");
+    env().fastForwardBy(1s);
+    EXPECT_FALSE(walkShown());
+  }
+  {
+    SCOPED_TRACE("back from the alarm");
+    PXMoveContext::sharedInstance().setMove_id(78);
+    PXMoveContext::sharedInstance().setType(1);
+    PXWalkNightViewController* screen = open();
+    ASSERT_EQ(screen->currentStatus(), PXMoveBaseViewController::kStatusRunning);
+    ASSERT_TRUE(tap(screen->alarmBtn()));
+    env().fastForwardBy(1s);
+    ASSERT_TRUE(topScreenAs<PXPlaceholderViewController>());
+    PXMoveContext::sharedInstance().resetContext();
+    kit::NotificationCenter::defaultCenter().post(PXNotification::kForceMoveDone,
+                                                  kit::Value{{"move_id", 78}, {"move_type", 1}});
+    env().runUntilIdle();
+    navigation().popViewController(false);
+    env().fastForwardBy(1s);
+    EXPECT_FALSE(walkShown());
+  }
+}
+
 TEST_F(PXMoveTripRunnerTest, WatcherButtonLaysTheWatcherListOverTheWindow) {
   saveRunningTrip(1, 1000);
   server().reply("user/observers", PXFakeAppServer::Reply::envelope(0, "", kit::Value::array()));

@@ -31,6 +31,9 @@ void PXTravel::install() {
       PXMoveEndService::sharedInstance().endStartedTrip(moveId, PXMoveEndService::SignIn::current());
     };
     PXMoveContext::sharedInstance().onSignOut = [] { PXMoveEndService::sharedInstance().endForSignOut(); };
+    PXMoveContext::sharedInstance().onEndedByServer = [](int32_t, int32_t type) {
+      PXMoveEndService::tellEndedByServer(type);
+    };
   };
   // The near-destination countdown: a 1001 message opened by the user, and
   // the automatic end planned by a fix near the destination in the background.

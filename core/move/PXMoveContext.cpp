@@ -270,7 +270,20 @@ void PXMoveContext::didGetLatestMoveId(const kit::Notification& notification) {
       KIT_LOG(kWarning) << "trip " << latestMoveId << " is running on the server and no one can end it";
     }
   } else if (latestMoveId == 0 && move_id_ != 0) {
+    int32_t askedDuring = 0;
+    PXRecordFields::read(notification.userInfo, kAskedDuringMoveIdKey, askedDuring);
+    if (askedDuring != move_id_) {
+      KIT_LOG(kInfo) << "an activation asked before trip " << move_id_
+                     << " started says the server runs no trip: it says nothing of this one";
+      return;
+    }
+    const int32_t moveId = move_id_;
+    const int32_t type = type_;
     resetContext();
     postMoveIdChangeNotification();
+    // Announced as any end, so that the trip's screen closes.
+    kit::NotificationCenter::defaultCenter().post(PXNotification::kForceMoveDone,
+                                                  kit::Value{{"move_id", moveId}, {"move_type", type}});
+    if (onEndedByServer) onEndedByServer(moveId, type);
   }
 }

@@ -148,6 +148,15 @@ class PXMoveContext {
   // "MOVE_ID_CHANGE" with {"move_id": move_id}.
   void postMoveIdChangeNotification();
 
+  // The activation answer's "GET_LATEST_MOVE_ID" carries, under this key, the
+  // trip this phone ran when its request left (absent: none). Its "no trip"
+  // speaks only of that trip: a trip started since, or whose start was on
+  // its way then, may have started at the server after it answered.
+  static constexpr char kAskedDuringMoveIdKey[] = "move_id_when_asked";
+  // The server's word ended trip `moveId` of `type` here (it runs none): the
+  // trip-end service fills it in to tell the person. Without it nobody is told.
+  std::function<void(int32_t moveId, int32_t type)> onEndedByServer;
+
   // The server runs trip `moveId` while this phone runs none: the trip-end
   // service fills it in to end it there, unless its end is owed already (the
   // trip ended here, its end not yet delivered). Nothing runs here for it.

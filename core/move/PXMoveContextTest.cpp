@@ -403,28 +403,45 @@ TEST_F(PXMoveContextTest, ReconcilesWithTheServersLatestTrip) {
     std::vector<int32_t> quits;
     std::vector<int64_t> changes;
   };
+  constexpr char kAsked[] = "move_id_when_asked";
   // A trip the server names and this phone does not run is handed to the
-  // trip-end service, never taken up here as running.
+  // trip-end service, never taken up here as running. The server's "none"
+  // ends only the trip that ran when the activation was asked: one started
+  // since (or whose start was on its way, asked with no trip running) may
+  // have started at the server after it answered.
   const Case kCases[] = {
       {"unknown server trip is ended", 0, {{"latest_move_id", 57}}, 0, {57}, {}},
       {"as text", 0, {{"latest_move_id", "57"}}, 0, {57}, {}},
-      {"server has none: reset", 57, {{"latest_move_id", 0}}, 0, {}, {0}},
+      {"server has none, asked during this trip: reset", 57, {{"latest_move_id", 0}, {kAsked, 57}}, 0, {}, {0}},
+      {"server has none, asked with no trip running: nothing", 57, {{"latest_move_id", 0}}, 57, {}, {}},
+      {"server has none, asked during an earlier trip: nothing", 57, {{"latest_move_id", 0}, {kAsked, 56}}, 57, {}, {}},
       {"another trip runs here: nothing", 60, {{"latest_move_id", 57}}, 60, {}, {}},
-      {"negative: nothing", 60, {{"latest_move_id", -1}}, 60, {}, {}},
-      {"missing: nothing", 60, {{"other", 0}}, 60, {}, {}},
-      {"null: nothing", 60, {{"latest_move_id", nullptr}}, 60, {}, {}},
+      {"negative: nothing", 60, {{"latest_move_id", -1}, {kAsked, 60}}, 60, {}, {}},
+      {"missing: nothing", 60, {{"other", 0}, {kAsked, 60}}, 60, {}, {}},
+      {"null: nothing", 60, {{"latest_move_id", nullptr}, {kAsked, 60}}, 60, {}, {}},
       {"none on either side", 0, {{"latest_move_id", 0}}, 0, {}, {}},
   };
+  std::vector<int64_t> forcedEnds;
+  const kit::ObserverToken forced = kit::NotificationCenter::defaultCenter().addObserver(
+      PXNotification::kForceMoveDone,
+      [&](const kit::Notification& n) { forcedEnds.push_back(n.userInfo["move_id"].intValue()); });
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     std::vector<int32_t> quits;
+    std::vector<int32_t> told;
     context().onQuitUnknownTrip = [&](int32_t moveId) { quits.push_back(moveId); };
+    context().onEndedByServer = [&](int32_t moveId, int32_t) { told.push_back(moveId); };
     context().setMove_id(c.running);
     moveIdChanges.clear();
+    forcedEnds.clear();
     post(PXNotification::kGetLatestMoveId, c.userInfo);
     EXPECT_EQ(context().move_id(), c.moveId);
     EXPECT_EQ(quits, c.quits);
     EXPECT_EQ(moveIdChanges, c.changes);
+    // A trip the server's word ends here is announced as ended, and the person told.
+    const std::vector<int64_t> ended = c.moveId == c.running ? std::vector<int64_t>{} : std::vector<int64_t>{c.running};
+    EXPECT_EQ(forcedEnds, ended);
+    EXPECT_EQ(std::vector<int64_t>(told.begin(), told.end()), ended);
   }
 }
 

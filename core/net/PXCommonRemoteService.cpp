@@ -4,6 +4,7 @@
 #include "core/kit/KFExtension.h"
 #include "core/kit/PXCrashGuard.h"
 #include "core/model/PXUser.h"
+#include "core/move/PXMoveContext.h"
 #include "core/storage/PXLiteStorage.h"
 #include "core/system/PXSystemService.h"
 #include "kit/base/AppContext.h"
@@ -62,14 +63,18 @@ void PXCommonRemoteService::initRequest() {
 
 void PXCommonRemoteService::activeRequest() {
   activeRequest_ = PXGenericRequest::create("common/active");
+  // The answer's trip id is the server's as it answers, which may be before
+  // a trip started here meanwhile: the trip run as the request leaves goes
+  // with it.
+  const int32_t askedDuring = PXMoveContext::sharedInstance().move_id();
   // Safe: activeRequest_ is a member; destroying it cancels the request.
-  activeRequest_->onSuccess = [this](const PXResult& result) {
-    didActivate(result.value(), activeRequest_->isForSignedInPerson());
+  activeRequest_->onSuccess = [this, askedDuring](const PXResult& result) {
+    didActivate(result.value(), activeRequest_->isForSignedInPerson(), askedDuring);
   };
   activeRequest_->doGet();
 }
 
-void PXCommonRemoteService::didActivate(const kit::Value& data, bool forSignedInPerson) {
+void PXCommonRemoteService::didActivate(const kit::Value& data, bool forSignedInPerson, int32_t askedDuring) {
   PXLiteStorage& store = PXLiteStorage::sharedInstance();
   const kit::Value& version = data["version"].isDictionary() ? data["version"] : kit::Value::null();
   const int current = longVersion(PXSystemService::sharedInstance().versionString());
@@ -110,5 +115,6 @@ void PXCommonRemoteService::didActivate(const kit::Value& data, bool forSignedIn
   // the trip that is running on this phone.
   kit::Value latestMove = kit::Value::dictionary();
   PXCrashGuard::setObject(latestMove, data["latest_move_id"], "latest_move_id");
+  if (askedDuring > 0) latestMove.set(PXMoveContext::kAskedDuringMoveIdKey, askedDuring);
   center.postOnMainThread(PXNotification::kGetLatestMoveId, std::move(latestMove));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,7 +36,8 @@ class PXCommonRemoteService {
 
  private:
   // `forSignedInPerson`: the activation was sent as the person signed in now.
-  void didActivate(const kit::Value& data, bool forSignedInPerson);
+  // `askedDuring`: the trip this phone ran when it was sent (0: none).
+  void didActivate(const kit::Value& data, bool forSignedInPerson, int32_t askedDuring);
 
   std::unique_ptr<PXGenericRequest> initRequest_;
   std::unique_ptr<PXGenericRequest> activeRequest_;

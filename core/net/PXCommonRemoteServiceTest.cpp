@@ -144,12 +144,29 @@ TEST_F(PXCommonRemoteServiceTest, AnAnswerWithoutTheRunningTripLeavesTheTripAlon
   trip.setMove_id(57);
   service();
   activate(kit::Value{{"signal", "s"}});
-  EXPECT_THAT(posted_, ElementsAre("GET_LATEST_MOVE_ID {}"));
+  EXPECT_THAT(posted_, ElementsAre(R"(GET_LATEST_MOVE_ID {"move_id_when_asked":57})"));
   EXPECT_EQ(trip.move_id(), 57);
 
   // The server's 0 does end it.
   activate(kit::Value{{"latest_move_id", 0}});
   EXPECT_EQ(trip.move_id(), 0);
+}
+
+// The answer names the trip the phone ran when the activation left, not the
+// one it runs when the answer comes: a trip started meanwhile is not the one
+// the server's "none" speaks of, and stays.
+TEST_F(PXCommonRemoteServiceTest, AnAnswerToAnActivationAskedBeforeATripStartedLeavesThatTripRunning) {
+  PXMoveContext& trip = PXMoveContext::sharedInstance();
+  service();
+  server().reply("common/active", PXFakeAppServer::Reply::envelope(0, "", kit::Value{{"latest_move_id", 0}}));
+  server().stall("common/active");
+  kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kDidBecomeActive);
+  ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == 1; }));
+  trip.setMove_id(9001);
+  server().release("common/active");
+  ASSERT_TRUE(env().runUntil([&] { return !posted_.empty(); }));
+  EXPECT_THAT(posted_, ElementsAre(R"(GET_LATEST_MOVE_ID {"latest_move_id":0})"));
+  EXPECT_EQ(trip.move_id(), 9001);
 }
 
 TEST_F(PXCommonRemoteServiceTest, AFailedActivationChangesNothing) {
