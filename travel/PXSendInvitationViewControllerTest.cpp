@@ -512,7 +512,8 @@ TEST_F(PXSendInvitationViewControllerTest, ARefusalAfterTheAcceptTimedOutIsTheLa
     for (const std::string& path : acted.paths()) heard.push_back(path == audit ? "audit" : "deny");
     EXPECT_EQ(heard, c.acted);
     const auto sent = server().requestsTo(deny);
-    const std::string newKey = c.refusedAgain && !sent.empty() ? sent[0].header(PXGenericRequest::kIdempotencyKeyHeader) : "";
+    const std::string newKey =
+        c.refusedAgain && !sent.empty() ? sent[0].header(PXGenericRequest::kIdempotencyKeyHeader) : "";
     std::vector<std::string> keys;
     for (const auto& request : sent) {
       const std::string k = request.header(PXGenericRequest::kIdempotencyKeyHeader);
