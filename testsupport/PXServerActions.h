@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/net/PXGenericRequest.h"
@@ -22,14 +23,12 @@ class PXServerActions {
   // Every later request to `path` is accepted (error 0) and acted on, once
   // per Idempotency-Key or (a server that does not keep them) every time.
   void accept(PXFakeAppServer& server, const std::string& path, Keys keys = Keys::kActOncePerKey) {
-    server.replyBy(path, [log = log_, keys](const PXFakeAppServer::Request& request) {
-      std::lock_guard lock(log->mutex);
-      const std::string key = request.header(PXGenericRequest::kIdempotencyKeyHeader);
-      if (keys == Keys::kActOnEveryRequest || key.empty() || log->keys.insert(key).second) {
-        log->paths.push_back(request.path);
-      }
-      return PXFakeAppServer::Reply::envelope(0);
-    });
+    actOn(server, path, keys, PXFakeAppServer::Reply::envelope(0));
+  }
+  // The same, but the answer is lost: the connection is reset once the
+  // server has acted, and the app never hears of it.
+  void acceptUnheard(PXFakeAppServer& server, const std::string& path) {
+    actOn(server, path, Keys::kActOncePerKey, PXFakeAppServer::Reply::reset());
   }
   // The paths acted on so far, in order.
   std::vector<std::string> paths() const {
@@ -43,5 +42,16 @@ class PXServerActions {
     std::vector<std::string> paths;
     std::set<std::string> keys;
   };
+  void actOn(PXFakeAppServer& server, const std::string& path, Keys keys, PXFakeAppServer::Reply reply) {
+    server.replyBy(path, [log = log_, keys, reply = std::move(reply)](const PXFakeAppServer::Request& request) {
+      std::lock_guard lock(log->mutex);
+      const std::string key = request.header(PXGenericRequest::kIdempotencyKeyHeader);
+      if (keys == Keys::kActOnEveryRequest || key.empty() || log->keys.insert(key).second) {
+        log->paths.push_back(request.path);
+      }
+      return reply;
+    });
+  }
+
   std::shared_ptr<Log> log_ = std::make_shared<Log>();
 };

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -396,6 +397,133 @@ TEST_F(PXSendInvitationViewControllerTest, ARefusalAfterTheAcceptTimedOutIsTheLa
     ASSERT_EQ(refusals.size(), 2u);
     EXPECT_EQ(refusals[1].header(PXGenericRequest::kIdempotencyKeyHeader),
               refusals[0].header(PXGenericRequest::kIdempotencyKeyHeader) + PXOwedRequests::kOnceMoreKeySuffix);
+    EXPECT_THAT(PXOutboxRecordNames(), ::testing::IsEmpty());
+  }
+}
+
+// The same, with the app ended 8 s after 拒绝 was accepted (in order or
+// killed), or killed before the refusal's answer came back, and started
+// again while the accept can still land or after it: the start never sends
+// a refusal the server is known to have under its key again; the refusal
+// goes once more, under a key of its own, once the accept can no longer
+// land, and is the last word the server acts on. So is one given again
+// after the start.
+TEST_F(PXSendInvitationViewControllerTest, ARefusalAfterTheAcceptTimedOutIsTheLastWordAcrossACloseOrAKill) {
+  enum class Close { kInOrder, kKilled, kKilledBeforeTheAnswerCame };
+  struct Case {
+    const char* name;
+    Close close;
+    kit::TimeDelta startAt;  // after 接受; the server acts on it at 60 s
+    bool refusedAgain;       // 拒绝 again after the start
+    size_t sentAtStart;      // refusals sent by the take-up at once
+    // The refusals after the start, by key: "first" the refusal's own,
+    // "again" its own with the once-more suffix, "new…" those of the one
+    // given after the start.
+    std::vector<std::string> sentAfterStart;
+    std::vector<std::string> acted;  // "audit" or "deny", in the server's order
+  };
+  const Case kCases[] = {
+      {"closed in order", Close::kInOrder, 40s, false, 0, {"again"}, {"deny", "audit", "deny"}},
+      {"killed", Close::kKilled, 40s, false, 0, {"again"}, {"deny", "audit", "deny"}},
+      {"killed before the answer came", Close::kKilledBeforeTheAnswerCame, 40s, false, 1, {"first", "again"},
+       {"deny", "audit", "deny"}},
+      {"killed, started once the accept could no longer land", Close::kKilled, 150s, false, 1, {"again"},
+       {"deny", "audit", "deny"}},
+      {"killed before the answer came, started once the accept could no longer land",
+       Close::kKilledBeforeTheAnswerCame, 150s, false, 2, {"first", "again"}, {"deny", "audit", "deny"}},
+      {"killed, refused again after the start", Close::kKilled, 40s, true, 0, {"new", "new again"},
+       {"deny", "deny", "audit", "deny"}},
+  };
+  const std::string audit = "guardian/audit/7";
+  const std::string deny = "guardian/deny/7";
+  const auto signIn = [] {
+    PXLiteStorage::sharedInstance().setUser_id("L1001");
+    PXLiteStorage::sharedInstance().setToken("t-1001");
+  };
+  signIn();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    PXServerActions acted;
+    acted.accept(server(), audit);
+    if (c.close == Close::kKilledBeforeTheAnswerCame) {
+      acted.acceptUnheard(server(), deny);
+    } else {
+      acted.accept(server(), deny);
+    }
+    server().stall(audit);
+    PXSendInvitationViewController* accepting = openLoaded(userReply(R"({"observer_status":0})"), false);
+    ASSERT_TRUE(tap(accepting->invitationView()->comfirmButton()));
+    ASSERT_TRUE(env().runUntil([&] { return server().heldRequests() == 1; }));
+    const kit::TimeTicks acceptedAt = env().clock().nowTicks();
+    const auto untilAfterAccept = [&](kit::TimeDelta t) { return t - (env().clock().nowTicks() - acceptedAt); };
+    // Held at the server while the app gives up on it (20 s); 拒绝 at 22 s.
+    env().fastForwardBy(kit::seconds(PXGenericRequest::kDefaultTimeOut) + 2s);
+    PXSendInvitationViewController* refusing = openLoaded(userReply(R"({"observer_status":0})"), false);
+    ASSERT_TRUE(tap(refusing->invitationView()->cancelButton()));
+    ASSERT_TRUE(env().runUntil([&] { return acted.paths() == std::vector<std::string>{deny}; }));
+    ASSERT_TRUE(waitForReplies());
+    env().runUntilIdle();
+    const std::string key = server().requestsTo(deny).at(0).header(PXGenericRequest::kIdempotencyKeyHeader);
+    // Ended before the refusal's next attempt (27 s) when its answer was lost.
+    env().fastForwardBy(c.close == Close::kKilledBeforeTheAnswerCame ? 3s : 8s);
+    if (c.close == Close::kInOrder) {
+      kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
+    }
+    restartRun();
+    signIn();
+    if (c.close == Close::kKilledBeforeTheAnswerCame) acted.accept(server(), deny);
+    server().clearRequests();
+    const auto serverActsOnTheAccept = [&] {
+      server().release(audit);
+      ASSERT_TRUE(env().runUntil([&] {
+        const std::vector<std::string> paths = acted.paths();
+        return std::find(paths.begin(), paths.end(), audit) != paths.end();
+      }));
+    };
+    if (c.startAt > 60s) {
+      env().clock().jumpBy(untilAfterAccept(60s));
+      serverActsOnTheAccept();
+    }
+    env().clock().jumpBy(untilAfterAccept(c.startAt));
+    PXMoveEndService::adoptSavedRequests();  // at launch
+    // Taken up: owed until the once-more attempt, which goes at once when the accept can no longer land.
+    const size_t owedAfterStart = c.startAt < kit::seconds(PXOwedRequests::kLateLanding) ? 1 : 0;
+    ASSERT_TRUE(env().runUntil([&] {
+      return server().requestCount(deny) == c.sentAtStart &&
+             PXOwedRequests::sharedInstance().pendingCount(deny) == owedAfterStart;
+    }));
+    ASSERT_TRUE(waitForReplies());
+    if (c.refusedAgain) {
+      refusing = openLoaded(userReply(R"({"observer_status":0})"), false);
+      ASSERT_TRUE(tap(refusing->invitationView()->cancelButton()));
+      ASSERT_TRUE(env().runUntil([&] { return acted.paths().size() == 2; }));
+      ASSERT_TRUE(waitForReplies());
+    }
+    if (c.startAt < 60s) {
+      env().fastForwardBy(untilAfterAccept(60s));
+      serverActsOnTheAccept();
+    }
+    env().fastForwardBy(std::max(untilAfterAccept(kit::seconds(PXOwedRequests::kLateLanding)), kit::TimeDelta(0)));
+    ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+    env().fastForwardBy(2min);
+
+    std::vector<std::string> heard;
+    for (const std::string& path : acted.paths()) heard.push_back(path == audit ? "audit" : "deny");
+    EXPECT_EQ(heard, c.acted);
+    const auto sent = server().requestsTo(deny);
+    const std::string newKey =
+        c.refusedAgain && !sent.empty() ? sent[0].header(PXGenericRequest::kIdempotencyKeyHeader) : "";
+    std::vector<std::string> keys;
+    for (const auto& request : sent) {
+      const std::string k = request.header(PXGenericRequest::kIdempotencyKeyHeader);
+      keys.push_back(k == key                                         ? "first"
+                     : k == key + PXOwedRequests::kOnceMoreKeySuffix    ? "again"
+                     : k == newKey                                      ? "new"
+                     : k == newKey + PXOwedRequests::kOnceMoreKeySuffix ? "new again"
+                                                                        : k);
+    }
+    EXPECT_EQ(keys, c.sentAfterStart);
     EXPECT_THAT(PXOutboxRecordNames(), ::testing::IsEmpty());
   }
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -55,6 +56,28 @@ constexpr char kMovedFolder[] = "moved";
 constexpr char kRecordSuffix[] = ".110";
 // The record's own fields beside the request's.
 constexpr char kRecordKey[] = "outbox";
+// Of those, the once-more state: when what the request supersedes can no
+// longer land (seconds since 1970), and that it was accepted and owes only
+// its once-more attempt. Records written before them have neither.
+constexpr char kOnceMoreAfterField[] = "once_more_after";
+constexpr char kAcceptedField[] = "accepted";
+
+// The wall time of `ticks`: what outlives a restart, whose clock of ticks
+// starts again.
+double wallSecondsAt(kit::TimeTicks ticks) {
+  kit::Clock& clock = kit::Clock::current();
+  return (clock.now() + (ticks - clock.nowTicks())).secondsSince1970();
+}
+
+// The ticks of `seconds` since 1970, a time an earlier run wrote. No later
+// than an attempt starting now could land, whatever the wall clock did
+// meanwhile: a record never holds its request back for longer.
+kit::TimeTicks ticksAtWall(double seconds) {
+  kit::Clock& clock = kit::Clock::current();
+  const double fromNow = std::clamp(seconds - clock.now().secondsSince1970(), -PXOwedRequests::kLateLanding,
+                                    PXOwedRequests::kLateLanding);
+  return clock.nowTicks() + kit::seconds(fromNow);
+}
 
 // A sign-in refusal: the token the request went with is no longer valid.
 bool isSignInRefusal(int errNo) { return errNo == 6002 || errNo == 6015; }
@@ -183,17 +206,23 @@ std::string PXOwedRequests::folder() const {
   return folder_;
 }
 
-std::string PXOwedRequests::writeRecord(const PXGenericRequest& request, int level, double madeAt,
-                                        const std::string& path, bool spare) {
+std::string PXOwedRequests::writeRecord(const Entry& entry) {
+  const PXGenericRequest& request = *entry.prototype;
+  const int level = entry.level;
+  const std::string& path = entry.recordPath;
+  const bool spare = entry.place == Place::kOutboxOrSpare;
   kit::Value record = request.encode();
   kit::Value fields = kit::Value::dictionary();
   fields.set("level", level);
-  fields.set("made", madeAt);
+  fields.set("made", entry.madeAt);
   fields.set("trip", tripOf(request));
+  if (entry.outlast) fields.set(kOnceMoreAfterField, wallSecondsAt(*entry.outlast));
+  if (entry.toldEnded) fields.set(kAcceptedField, true);
   record.set(kRecordKey, fields);
   const std::string text = kit::Archive::encode(record);
   if (!path.empty()) {
-    // A record rewritten (a new token): replaced whole or not at all, where it is.
+    // A record rewritten (a new token, its once-more state): replaced whole
+    // or not at all, where it is.
     if (!kit::writeFileAtomically(path, text, 0600)) return {};
     kit::syncFolder(std::filesystem::path(path).parent_path().string());
     return path;
@@ -257,8 +286,7 @@ PXOwedRequests::Entry& PXOwedRequests::add(std::unique_ptr<PXGenericRequest> pro
 
 void PXOwedRequests::store(Entry& entry) {
   const bool was = entry.stored;
-  const std::string path =
-      writeRecord(*entry.prototype, entry.level, entry.madeAt, entry.recordPath, entry.place == Place::kOutboxOrSpare);
+  const std::string path = writeRecord(entry);
   if (path.empty()) {
     // A rewrite that failed leaves the record as it was: still on disk.
     if (entry.recordPath.empty()) {
@@ -279,6 +307,9 @@ uint64_t PXOwedRequests::keep(std::unique_ptr<PXGenericRequest> request, int lev
   Entry& entry =
       add(std::move(request), level, {}, kit::Time::now().secondsSince1970(), std::move(handlers));
   entry.place = place;
+  // An attempt of an older request it supersedes (ended already) may still
+  // land: its record says so from the start.
+  entry.outlast = latestLandingItFollows(entry);
   store(entry);
   return entry.key;
 }
@@ -372,9 +403,18 @@ void PXOwedRequests::adopt(std::vector<int> levels, Match matches, HandlersFor h
         setAside(recordFolder, path, "not a request's record");
         continue;
       }
-      const kit::Value& made = (*record)[kRecordKey]["made"];
+      const kit::Value& fields = (*record)[kRecordKey];
+      const kit::Value& made = fields["made"];
       const double madeAt = made.isNumber() ? made.doubleValue() : secondsInName(recordFileName(path));
-      found.push_back({path, std::shared_ptr<PXGenericRequest>(std::move(request)), madeAt});
+      Found& item = found.emplace_back();
+      item.path = path;
+      item.request = std::shared_ptr<PXGenericRequest>(std::move(request));
+      item.madeAt = madeAt;
+      const kit::Value& after = fields[kOnceMoreAfterField];
+      if ((after.isInt() || after.isDouble()) && std::isfinite(after.doubleValue())) {
+        item.onceMoreAfter = after.doubleValue();
+      }
+      item.accepted = item.onceMoreAfter && fields[kAcceptedField].isBool() && fields[kAcceptedField].boolValue();
     }
     // Lower levels first (a trip's changes before its end), then the newest:
     // with many waiting, the latest alarm goes before old ones.
@@ -394,6 +434,7 @@ void PXOwedRequests::takeUp(std::vector<Found> found, const Match& matches, cons
   struct Taken {
     uint64_t key;
     bool hadId;
+    bool accepted;
   };
   std::vector<Taken> taken;
   for (Found& item : found) {
@@ -406,10 +447,15 @@ void PXOwedRequests::takeUp(std::vector<Found> found, const Match& matches, cons
     const int level = PXFastServiceRequest::levelOfFile(item.path);
     Entry& entry = add(std::move(request), level, item.path, item.madeAt,
                        handlersFor ? handlersFor(*item.request) : Handlers{});
-    // The run that left it may have had an attempt of it on its way.
-    noteMayLand(entry, kit::Clock::current().nowTicks());
+    const kit::TimeTicks now = kit::Clock::current().nowTicks();
+    if (item.onceMoreAfter) entry.outlast = ticksAtWall(*item.onceMoreAfter);
+    // The run that left it may have had an attempt of it on its way: not one
+    // the server accepted, unless its once-more attempt was due.
+    if (!item.accepted || *entry.outlast <= now) noteMayLand(entry, now);
+    // And such an attempt may have been acted on before what it supersedes landed.
+    entry.sentByEarlierRun = true;
     held.insert(item.path);
-    taken.push_back({entry.key, hadId});
+    taken.push_back({entry.key, hadId, item.accepted});
   }
   // A record that a request made later supersedes (a newer answer to the
   // same invitation) is removed, never sent: within a level the newest goes
@@ -440,6 +486,20 @@ void PXOwedRequests::takeUp(std::vector<Found> found, const Match& matches, cons
     // kept for every later attempt, in this run and the next.
     if (!item.hadId) store(*it);
     ++adopted;
+    if (item.accepted) {
+      // The server has it: never again under its key, only once more.
+      KIT_LOG(kInfo) << "outbox: " << recordFileName(it->recordPath)
+                     << " accepted by an earlier run; goes once more after what it supersedes can no longer land";
+      it->started = true;
+      it->toldEnded = true;
+      it->toldFirstOutcome = true;
+      scheduleOnceMore(*it);
+      if (it->handlers.onEnded) {
+        const auto ended = it->handlers.onEnded;
+        ended(PXResult{}, 0, "");
+      }
+      continue;
+    }
     start(item.key, /*first=*/false);
   }
   if (adopted > 0) KIT_LOG(kInfo) << "outbox: " << adopted << " left by an earlier run sent again";
@@ -566,6 +626,7 @@ void PXOwedRequests::sendAttempt(Entry& entry) {
   ++entry.attempts;
   ++inFlight_;
   entry.attemptStarted = kit::Clock::current().nowTicks();
+  if (!entry.toldEnded && !entry.firstSent) entry.firstSent = entry.attemptStarted;
   if (entry.handlers.amend) {
     const auto amend = entry.handlers.amend;
     amend(*entry.prototype);
@@ -664,22 +725,16 @@ void PXOwedRequests::attemptFinished(uint64_t key, const PXResult& result, int e
     Handlers handlers = entry.handlers;
     const bool tellFirst = !entry.toldFirstOutcome;
     const bool tellEnded = !entry.toldEnded;
-    // Accepted, but a request it supersedes may still be acted on after it:
+    // Accepted, but a request it supersedes may have been acted on after it:
     // it goes once more when that can no longer happen, so that the server
-    // acts on it last. Its maker hears of it now.
-    const std::optional<kit::TimeTicks> outlast =
-        errNo == 0 ? latestLandingItFollows(entry) : std::nullopt;
-    if (outlast) {
+    // acts on it last. Its maker hears of it now; its record keeps it owed.
+    if (errNo == 0 && owesOnceMore(entry)) {
       KIT_LOG(kInfo) << "owed request " << entry.prototype->url()
                      << " accepted; goes once more after what it supersedes can no longer land";
       entry.toldEnded = true;
       entry.toldFirstOutcome = true;
-      // No return of the network sends it earlier.
-      entry.notBefore = *outlast;
-      // Safe: the timer belongs to the entry, which this owner holds.
-      entry.retryTimer.start(*outlast - kit::Clock::current().nowTicks(), [this, key] {
-        if (auto again = find(key); again != entries_.end()) sendAttempt(*again);
-      });
+      if (!entry.recordPath.empty()) store(entry);
+      scheduleOnceMore(entry);
     } else {
       end(it);
     }
@@ -789,8 +844,15 @@ void PXOwedRequests::end(std::list<Entry>::iterator it) {
   if (it->attempt) noteMayLand(*it, it->attemptStarted);
   const kit::TimeTicks now = kit::Clock::current().nowTicks();
   std::erase_if(unanswered_, [now](const Unanswered& u) { return u.mayLandUntil <= now; });
-  if (it->mayLandUntil && *it->mayLandUntil > now) {
-    unanswered_.push_back({it->prototype->copyForResend(), *it->mayLandUntil});
+  // What it outlasted still may land after a newer request that supersedes
+  // it (a word given again after a restart, whose run knows no older attempt).
+  std::optional<kit::TimeTicks> landing = it->mayLandUntil;
+  if (it->outlast && (!landing || *landing < *it->outlast)) landing = it->outlast;
+  if (landing && *landing > now) {
+    unanswered_.push_back({it->prototype->copyForResend(), *landing});
+    // Written into their records before this one goes: a kill in between
+    // never loses it.
+    noteOutlastedBy(*it, *landing);
   }
   if (!it->recordPath.empty()) {
     kit::removeFile(it->recordPath);
@@ -857,6 +919,36 @@ std::optional<kit::TimeTicks> PXOwedRequests::latestLandingItFollows(const Entry
     if (!latest || *latest < older.mayLandUntil) latest = older.mayLandUntil;
   }
   return latest;
+}
+
+bool PXOwedRequests::owesOnceMore(const Entry& entry) {
+  if (!entry.outlast) return false;
+  // The once-more attempt itself, and an attempt under its key, are acted on
+  // when they first reach the server: no earlier than they started.
+  if (entry.toldEnded) return entry.attemptStarted < *entry.outlast;
+  return entry.sentByEarlierRun || (entry.firstSent && *entry.firstSent < *entry.outlast);
+}
+
+void PXOwedRequests::scheduleOnceMore(Entry& entry) {
+  const kit::TimeTicks now = kit::Clock::current().nowTicks();
+  const kit::TimeTicks at = entry.outlast ? std::max(*entry.outlast, now) : now;
+  // No return of the network sends it earlier.
+  entry.notBefore = at;
+  // Safe: the timer belongs to the entry, which this owner holds.
+  entry.retryTimer.start(at - now, [this, key = entry.key] {
+    if (auto again = find(key); again != entries_.end()) sendAttempt(*again);
+  });
+}
+
+void PXOwedRequests::noteOutlastedBy(const Entry& ended, kit::TimeTicks until) {
+  for (Entry& other : entries_) {
+    if (other.key == ended.key || !other.handlers.follows || !other.handlers.follows(*ended.prototype)) continue;
+    if (other.outlast && *other.outlast >= until) continue;
+    other.outlast = until;
+    if (!other.recordPath.empty()) store(other);
+    // Accepted and waiting: it goes once more no earlier than that.
+    if (other.toldEnded && !other.attempt) scheduleOnceMore(other);
+  }
 }
 
 void PXOwedRequests::releaseHeld() {

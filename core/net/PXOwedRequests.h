@@ -74,6 +74,16 @@
 //   trip's end keeps its one key: Handlers::onceMoreUnderItsKey); it
 //   stays pending, record and all, until then. A record an earlier run left
 //   counts as having had such an attempt when taken up.
+// - That state lives in the newer request's record, rewritten before the
+//   older one's is removed: when what it supersedes can no longer land (wall
+//   time) and, once accepted, that only the once-more attempt is owed. A
+//   later run takes it up as such, the time no more than kLateLanding from
+//   its start whatever the wall clock did: an accepted one goes only once
+//   more, then or at once when that has passed (its handlers hear onEnded,
+//   code 0, at the take-up); one not known to be accepted (a kill before its
+//   answer was heard) goes under its key and then once more, since an
+//   earlier run's attempt may have been acted on before what it supersedes
+//   landed. Records without that state are read as before.
 // - When the network comes back, a request waiting for its next attempt goes
 //   at once if the wait owed since its last attempt that left the phone is
 //   over: a network that comes and goes never shortens the back-off.
@@ -289,6 +299,13 @@ class PXOwedRequests {
     bool keptForSignIn = false;  // refused for a replaced sign-in: waits for its maker's
     // The latest an attempt of its whose outcome never came may be acted on.
     std::optional<kit::TimeTicks> mayLandUntil;
+    // The latest an attempt of a request it supersedes may be acted on
+    // (kept in its record): its once-more attempt goes no earlier.
+    std::optional<kit::TimeTicks> outlast;
+    // When its first attempt under its own key started; a record taken up
+    // may have had one in the run that left it (sentByEarlierRun).
+    std::optional<kit::TimeTicks> firstSent;
+    bool sentByEarlierRun = false;
     bool toldEnded = false;  // accepted, it waits to go once more
     std::optional<kit::TimeDelta> hurriedPause;  // hurry(): the pause after a failure
   };
@@ -303,10 +320,10 @@ class PXOwedRequests {
              Handlers handlers);
   // Writes (or rewrites) the record of `entry`; tells of a change.
   void store(Entry& entry);
-  // The record's path, empty when it could not be written: into `path` (a
-  // rewrite), else into the outbox, else, with `spare`, into the spare outbox.
-  std::string writeRecord(const PXGenericRequest& request, int level, double madeAt, const std::string& path,
-                          bool spare);
+  // The record's path, empty when it could not be written: over its record
+  // (a rewrite), else into the outbox, else, for Place::kOutboxOrSpare, into
+  // the spare outbox.
+  std::string writeRecord(const Entry& entry);
   // A new record in `folder`, empty when it could not be written.
   static std::string writeNewRecord(const std::string& folder, const std::string& text, int level,
                                     const PXGenericRequest& request);
@@ -332,6 +349,10 @@ class PXOwedRequests {
     std::string path;
     std::shared_ptr<PXGenericRequest> request;
     double madeAt = 0;
+    // Its once-more state: when what it supersedes can no longer land
+    // (seconds since 1970), and whether only the once-more attempt is owed.
+    std::optional<double> onceMoreAfter;
+    bool accepted = false;
   };
   // On the main loop: what the worker read for adopt().
   void takeUp(std::vector<Found> found, const Match& matches, const HandlersFor& handlersFor,
@@ -347,6 +368,15 @@ class PXOwedRequests {
   // The latest an ended request `entry` supersedes may still be acted on,
   // when that is still to come.
   std::optional<kit::TimeTicks> latestLandingItFollows(const Entry& entry);
+  // Whether `entry`, just accepted, must go once more: an attempt of what it
+  // supersedes may have landed after its key was acted on.
+  static bool owesOnceMore(const Entry& entry);
+  // Sends the accepted `entry` once more when what it supersedes can no
+  // longer land (at once when that has passed).
+  void scheduleOnceMore(Entry& entry);
+  // `ended`, whose attempts may be acted on until `until`, is going: the
+  // requests that supersede it outlast that, in memory and in their records.
+  void noteOutlastedBy(const Entry& ended, kit::TimeTicks until);
   // Ends `key` before an attempt: the file it uploads has gone (told), or it
   // is no longer wanted (`fileGone` false: not told).
   void endBeforeAttempt(uint64_t key, bool fileGone);

@@ -723,6 +723,68 @@ TEST_F(PXOwedRequestsRestartTest, AHurriedRequestGoesNowAndAgainAfterEachFailure
   EXPECT_EQ(server.requestCount("alarm"), 4u);
 }
 
+// A newer request accepted while an older one's attempt may still land is
+// killed before it could go once more. Its record says when that can no
+// longer happen in wall time, which the device's clock may have moved by
+// the next start: it then goes once more no later than an attempt starting
+// then could land, and at once when that time has passed.
+TEST_F(PXOwedRequestsRestartTest, AnAcceptedRequestsOnceMoreAttemptIsHeldNoLongerThanALateLandingAfterAStart) {
+  struct Case {
+    const char* name;
+    kit::TimeDelta wallMoved;
+    kit::TimeDelta goesAfterStart;
+  };
+  const Case kCases[] = {
+      {"the clock set back a day", -24h, kit::seconds(PXOwedRequests::kLateLanding)},
+      {"the clock set forward a day", 24h, 0s},
+  };
+  const auto follows = [](const PXGenericRequest& other) { return other.url().ends_with("/old"); };
+  int n = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string older = "word/" + std::to_string(++n) + "/old";
+    const std::string newer = "word/" + std::to_string(n) + "/new";
+    server.stall(older);
+    server.reply(newer, Reply::envelope(0));
+    PXOwedRequests::sharedInstance().send(post(older), 2);
+    ASSERT_TRUE(env.runUntil([&] { return server.heldRequests() == 1; }));
+    env.fastForwardBy(kit::seconds(PXGenericRequest::kDefaultTimeOut));
+    PXOwedRequests::Handlers handlers;
+    handlers.follows = follows;
+    PXOwedRequests::sharedInstance().dropIf(follows);
+    PXOwedRequests::sharedInstance().sendNow(post(newer), 2, std::move(handlers));
+    ASSERT_TRUE(env.runUntil([&] { return server.requestCount(newer) == 1; }) && env.waitForReplies());
+    env.runUntilIdle();
+
+    env.restartContext();  // killed
+    env.clock().setWallTime(kit::Time::now() + c.wallMoved);
+    PXStartRun(env, server, "L1001");
+    std::optional<size_t> adopted;
+    PXOwedRequests::sharedInstance().adopt(
+        2, [](const PXGenericRequest&) { return true; },
+        [&](const PXGenericRequest&) {
+          PXOwedRequests::Handlers again;
+          again.follows = follows;
+          return again;
+        },
+        [&](size_t count) { adopted = count; });
+    ASSERT_TRUE(env.runUntil([&] { return adopted == 1u; }));
+    if (c.goesAfterStart > 0s) {
+      env.fastForwardBy(c.goesAfterStart - 1s);
+      EXPECT_EQ(server.requestCount(newer), 1u);
+      env.fastForwardBy(1s);
+    }
+    ASSERT_TRUE(env.runUntil([&] { return server.requestCount(newer) == 2; }));
+    ASSERT_TRUE(env.runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+    EXPECT_EQ(server.requestsTo(newer)[1].header(PXGenericRequest::kIdempotencyKeyHeader),
+              server.requestsTo(newer)[0].header(PXGenericRequest::kIdempotencyKeyHeader) +
+                  PXOwedRequests::kOnceMoreKeySuffix);
+    EXPECT_THAT(PXOutboxRecordNames(), IsEmpty());
+    server.release(older);
+    ASSERT_TRUE(env.waitForReplies());
+  }
+}
+
 // A temporary record a kill left (it holds the person's token) is removed
 // at the next start.
 TEST_F(PXOwedRequestsRestartTest, TemporaryRecordsAKillLeftAreRemovedAtTheNextStart) {
