@@ -446,6 +446,35 @@ TEST_F(SafeTravelRoadTest, DestinationsChosenByOnePersonAreNeitherShownToNorClea
   EXPECT_THAT(historyNames(search), ElementsAre("合肥市"));
 }
 
+// Where a person's last walk started centres their next walk's map; after
+// they sign out in the settings and someone else signs in, it is gone: the
+// next person's walk map does not open there, nor does its city name the
+// places they pick on the map.
+TEST_F(SafeTravelRoadTest, TheLastWalksStartIsForgottenWhenThePersonChanges) {
+  seedSignedInUser();
+  launch();
+  ASSERT_TRUE(placeTheStart());
+  PXWalkNightViewController* walk = openWalk();
+  ASSERT_NE(walk, nullptr);
+  deliver(fixAt(startPoint));
+  ASSERT_TRUE(walk->start());
+  homeNavigation()->popToRootViewController(false);
+  pass(4min);  // the fix is no longer where the phone is now
+  const auto mapCentre = [&] {
+    PXWalkNightViewController* opened = openWalk();
+    const kit::LocationCoordinate2D at = opened ? opened->mapView()->centerCoordinate() : kit::LocationCoordinate2D{};
+    homeNavigation()->popToRootViewController(false);
+    pass();
+    return at;
+  };
+  const kit::LocationCoordinate2D walkerStart = mapCentre();
+  EXPECT_LT(PXCoorUtil::distanceFromCoordinate(walkerStart, startPoint), 50);
+
+  ASSERT_NO_FATAL_FAILURE(handOverTo("L2002", "tk-B", "13700000002"));
+  EXPECT_GT(PXCoorUtil::distanceFromCoordinate(mapCentre(), walkerStart), 1000);
+  EXPECT_EQ(PXLiteStorage::sharedInstance().city_name(), std::nullopt);
+}
+
 // The profile's answer moves the sign-in to another account while a walk
 // runs: the walk ends first, told to the server as the walker.
 TEST_F(SafeTravelRoadTest, AProfileAnswerThatMovesTheSignInEndsTheWalkAsTheWalker) {
