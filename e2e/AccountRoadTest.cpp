@@ -53,27 +53,6 @@ class AccountRoadTest : public TollanEndToEndTest {
     pass();
     return profile;
   }
-  // Home's left button: the account screen.
-  PXModifyUserInfoViewController* openAccount() {
-    PXHomeViewController* home = homeScreen();
-    if (!home) return nullptr;
-    EXPECT_TRUE(kit::testing::tap(home->navigationItem().leftBarButtonItem()->customView()));
-    pass();
-
-    return topOfHomeAs<PXModifyUserInfoViewController>();
-  }
-  static kit::Button* entry(PXModifyUserInfoViewController& account, const std::string& title) {
-    for (kit::Button* button : account.entryButtons()) {
-      if (button->name() == title) return button;
-    }
-    return nullptr;
-  }
-  PXSettingViewController* openSettings() {
-    PXModifyUserInfoViewController* account = openAccount();
-    if (!account || !kit::testing::tap(entry(*account, "设置"))) return nullptr;
-    pass();
-    return topOfHomeAs<PXSettingViewController>();
-  }
   // A news article as home opens it, and its share sheet.
   PXSettingShareAlertView* openArticleShareSheet() {
     server_.reply("news/n7.html", Reply::raw("<html><body>新闻</body></html>", "text/html"));
@@ -87,32 +66,9 @@ class AccountRoadTest : public TollanEndToEndTest {
     auto* service = dynamic_cast<PXNewsSheetShareService*>(PXNewsShareService::current());
     return service ? service->shareAlertView() : nullptr;
   }
-  // The newest action sheet's destructive button.
-  void confirmSheet() {
-    std::vector<kit::SystemSheet*> sheets = kit::SystemSheet::visibleSheets();
-    ASSERT_FALSE(sheets.empty());
-    auto* sheet = dynamic_cast<kit::ActionSheet*>(sheets.back());
-    ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(kit::testing::tap(sheet->buttonAtIndex(sheet->destructiveButtonIndex())));
-    settle();
-  }
   // The signed-in person logs out in the settings, and the next one signs in
   // on the real page as 李雷 (user L2002, male, phone 13700000002).
   void handOverToTheNextPerson() { handOverTo(kNextUser, "tk-B", kNextPhone); }
-  // The same with the person who signs in next named.
-  void handOverTo(const std::string& uid, const std::string& token, const std::string& phone) {
-    server_.reply("user/logout", Reply::envelope(0));
-    server_.reply("common/smscode", Reply::envelope(0));
-    server_.reply("v2/user/login", userReply(uid, token, phone));
-    PXSettingViewController* settings = openSettings();
-    ASSERT_NE(settings, nullptr);
-    ASSERT_TRUE(kit::testing::tap(settings->logoutButton()));
-    ASSERT_NO_FATAL_FAILURE(confirmSheet());
-    ASSERT_TRUE(reachesFirstPage(kSignInRoot));
-    ASSERT_NO_FATAL_FAILURE(signInOnThePage(phone, "1234"));
-    ASSERT_TRUE(reachesFirstPage(kHomeRoot));
-    ASSERT_EQ(PXLiteStorage::sharedInstance().user_id(), uid);
-  }
   // The add-friend screen on home, and its invitation sheet opened while the
   // code request is held (it fails once released); null when either does not show.
   PXInviteHolderViewController* openInvitationSheetWithItsCodeHeld() {

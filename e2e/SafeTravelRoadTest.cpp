@@ -30,6 +30,7 @@
 #include "kit/services/testing/FakeSmsComposer.h"
 #include "kit/testing/EventInjector.h"
 #include "reports/PXAlarmViewController.h"
+#include "travel/PXCarViewController.h"
 #include "travel/PXEndSearchViewController.h"
 #include "travel/PXMoveEndService.h"
 #include "travel/PXMoveHomeViewController.h"
@@ -83,15 +84,24 @@ class SafeTravelRoadTest : public TollanReplayTest {
     pass();
     return topOfHomeAs<PXMoveHomeViewController>();
   }
-  // Then the safe-travel home's "走夜路".
-  PXWalkNightViewController* openWalk() {
+  // Then the trip screen the safe-travel home's `button` opens.
+  template <typename Screen>
+  Screen* openTripScreen(kit::Button* (PXMoveHomeViewController::*button)() const) {
     PXMoveHomeViewController* travelHome = openSafeTravel();
-    if (!travelHome || !kit::testing::tap(travelHome->nightWalkButton())) {
-      ADD_FAILURE() << "the safe-travel home's walk button was not reached";
+    if (!travelHome || !kit::testing::tap((travelHome->*button)())) {
+      ADD_FAILURE() << "the safe-travel home's trip button was not reached";
       return nullptr;
     }
     pass();
-    return topOfHomeAs<PXWalkNightViewController>();
+    return topOfHomeAs<Screen>();
+  }
+  // Its "走夜路".
+  PXWalkNightViewController* openWalk() {
+    return openTripScreen<PXWalkNightViewController>(&PXMoveHomeViewController::nightWalkButton);
+  }
+  // Its "搭夜车".
+  PXCarViewController* openRide() {
+    return openTripScreen<PXCarViewController>(&PXMoveHomeViewController::nightCarButton);
   }
   // A fix, and the main loop run while the offline map answers.
   void deliver(kit::LocationCoordinate2D wgs) {
@@ -99,7 +109,7 @@ class SafeTravelRoadTest : public TollanReplayTest {
     pass(100ms);
   }
   // The destination searched by name and chosen as a person does.
-  bool searchAndPick(PXWalkNightViewController* walk, const std::string& keyword) {
+  bool searchAndPick(PXMoveBaseViewController* walk, const std::string& keyword) {
     if (!kit::testing::tap(walk->searchTextField())) {
       ADD_FAILURE() << "the destination field was not reached";
       return false;
@@ -126,37 +136,47 @@ class SafeTravelRoadTest : public TollanReplayTest {
       return server_.requestsTo(path).size() >= count;
     });
   }
+  // Hefei's centre, and a start about 2 km south-west of it.
+  bool placeTheStart() {
+    for (const kit::MapPlace& city : PXMapPlaces::cityCentres()) {
+      if (city.name == "合肥市") centre = city.point;
+    }
+    if (!centre) return false;
+    startPoint = {centre->latitude - 0.013, centre->longitude - 0.013};
+    return true;
+  }
   // Signed in, the walk opened, Hefei's centre chosen from a start about 2 km
   // south-west of it, and the start answered with `tripId`. `beforeStart`
   // runs once the destination is chosen, before 开启 is tapped.
   PXWalkNightViewController* startWalk(int tripId, const std::function<void()>& beforeStart = {}) {
+    return startTrip(tripId, [this] { return openWalk(); }, beforeStart);
+  }
+  // The same with the trip screen `open` gives.
+  template <typename Open>
+  auto startTrip(int tripId, Open open, const std::function<void()>& beforeStart = {}) -> decltype(open()) {
     seedSignedInUser();
     launch();
-    PXWalkNightViewController* walk = openWalk();
-    if (!walk) return nullptr;
-    EXPECT_EQ(walk->currentStatus(), PXMoveBaseViewController::kStatusChoosing);
-    for (const kit::MapPlace& city : PXMapPlaces::cityCentres()) {
-      if (city.name == "合肥市") centre = city.point;
-    }
-    if (!centre) return nullptr;
-    startPoint = {centre->latitude - 0.013, centre->longitude - 0.013};
+    auto* trip = open();
+    if (!trip) return nullptr;
+    EXPECT_EQ(trip->currentStatus(), PXMoveBaseViewController::kStatusChoosing);
+    if (!placeTheStart()) return nullptr;
     deliver(fixAt(startPoint));
-    if (!walk->start() || !searchAndPick(walk, "合肥")) return nullptr;
-    EXPECT_EQ(walk->searchTextField()->text(), "合肥市");
-    EXPECT_FALSE(walk->chooserFooterView()->isHidden());
+    if (!trip->start() || !searchAndPick(trip, "合肥")) return nullptr;
+    EXPECT_EQ(trip->searchTextField()->text(), "合肥市");
+    EXPECT_FALSE(trip->chooserFooterView()->isHidden());
     if (beforeStart) beforeStart();
 
-    // A fresh fix, its geocoding, the straight walking route, then the request.
-    if (!kit::testing::tap(walk->startMoveBtn())) return nullptr;
+    // A fresh fix, its geocoding, the straight route, then the request.
+    if (!kit::testing::tap(trip->startMoveBtn())) return nullptr;
     deliver(fixAt(startPoint));
     if (!requestSent("move/start")) return nullptr;
     EXPECT_TRUE(env_.runUntil([&] {
       env_.runUntilIdle();
-      return walk->moveStartRequest() == nullptr;
+      return trip->moveStartRequest() == nullptr;
     }));
     pass();
     EXPECT_EQ(PXMoveContext::sharedInstance().move_id(), tripId);
-    return walk;
+    return trip;
   }
   // A fix a minute for `minutes` minutes, towards the centre.
   void walkTowardsTheCentre(int minutes) {
@@ -165,6 +185,25 @@ class SafeTravelRoadTest : public TollanReplayTest {
       const double step = 0.003 * minute;
       deliver(fixAt({startPoint.latitude + step, startPoint.longitude + step}));
     }
+  }
+  // The phone stands at `wgs` and reports it every 10 s for `duration`.
+  void standStill(kit::LocationCoordinate2D wgs, std::chrono::seconds duration) {
+    for (auto waited = 0s; waited < duration; waited += 10s) {
+      env_.fastForwardBy(9900ms);
+      deliver(wgs);
+    }
+  }
+  // The last request to `path` told the server the phone is at `wgs`, in Hefei.
+  void expectPlacedAt(const std::string& path, kit::LocationCoordinate2D wgs) {
+    kit::Location fix;
+    fix.coordinate = wgs;
+    const PXUserLocInfo place = PXMoveContext::positionOfFix(fix);
+    const PXFakeAppServer::Request sent = server_.lastRequest(path);
+    const std::string text = sent.queryValue("pos").empty() ? sent.formValue("pos") : sent.queryValue("pos");
+    const kit::Value pos = kit::Json::parse(text).value_or(kit::Value());
+    EXPECT_EQ(pos["lat"].intValue(), place.lat) << path << " pos=" << text;
+    EXPECT_EQ(pos["lng"].intValue(), place.lng) << path;
+    EXPECT_EQ(pos["city_name"].stringValue(), "合肥市") << path;
   }
   // In the background, a minute later, a fix at the destination.
   void arriveInTheBackground() {
@@ -406,11 +445,7 @@ TEST_F(SafeTravelRoadTest, DestinationsChosenByOnePersonAreNeitherShownToNorClea
 
   seedSignedInUser();
   launch();
-  for (const kit::MapPlace& city : PXMapPlaces::cityCentres()) {
-    if (city.name == "合肥市") centre = city.point;
-  }
-  ASSERT_TRUE(centre);
-  startPoint = {centre->latitude - 0.013, centre->longitude - 0.013};
+  ASSERT_TRUE(placeTheStart());
   ASSERT_NO_FATAL_FAILURE(chooseAndStart());
   ASSERT_NO_FATAL_FAILURE(signedInElsewhere(91, "abcTOKEN"));
   restart();
@@ -451,6 +486,35 @@ TEST_F(SafeTravelRoadTest, DestinationsChosenByOnePersonAreNeitherShownToNorClea
   search = openSearch(openWalk());
   ASSERT_NE(search, nullptr);
   EXPECT_THAT(historyNames(search), ElementsAre("合肥市"));
+}
+
+// Where a person's last walk started centres their next walk's map; after
+// they sign out in the settings and someone else signs in, it is gone: the
+// next person's walk map does not open there, nor does its city name the
+// places they pick on the map.
+TEST_F(SafeTravelRoadTest, TheLastWalksStartIsForgottenWhenThePersonChanges) {
+  seedSignedInUser();
+  launch();
+  ASSERT_TRUE(placeTheStart());
+  PXWalkNightViewController* walk = openWalk();
+  ASSERT_NE(walk, nullptr);
+  deliver(fixAt(startPoint));
+  ASSERT_TRUE(walk->start());
+  homeNavigation()->popToRootViewController(false);
+  pass(4min);  // the fix is no longer where the phone is now
+  const auto mapCentre = [&] {
+    PXWalkNightViewController* opened = openWalk();
+    const kit::LocationCoordinate2D at = opened ? opened->mapView()->centerCoordinate() : kit::LocationCoordinate2D{};
+    homeNavigation()->popToRootViewController(false);
+    pass();
+    return at;
+  };
+  const kit::LocationCoordinate2D walkerStart = mapCentre();
+  EXPECT_LT(PXCoorUtil::distanceFromCoordinate(walkerStart, startPoint), 50);
+
+  ASSERT_NO_FATAL_FAILURE(handOverTo("L2002", "tk-B", "13700000002"));
+  EXPECT_GT(PXCoorUtil::distanceFromCoordinate(mapCentre(), walkerStart), 1000);
+  EXPECT_EQ(PXLiteStorage::sharedInstance().city_name(), std::nullopt);
 }
 
 // The profile's answer moves the sign-in to another account while a walk
@@ -514,6 +578,69 @@ TEST_F(SafeTravelRoadTest, AnAutomaticEndInFrontLeavesHomesQuickAlarmFree) {
 
   ASSERT_NO_FATAL_FAILURE(alarmAnswersAtOnceAndStaysForTheEndsAnswer(homeButton("快速报警"), end, sms));
   EXPECT_EQ(server_.requestCount(end), 1u);
+}
+
+// A walker who stands still for four minutes while the phone reports their
+// place every 10 s is still placed, in words too: by the delay they ask for,
+// by the recording a guardian asks for and by the walk's end.
+TEST_F(SafeTravelRoadTest, AWalkerStandingStillIsPlacedByTheirDelayANoteAndTheEnd) {
+  kit::testing::FakeAudioService::install().setHasInputDevice(true);
+  server_.reply(tripPath(kTripId, "delay"), Reply::envelope(0));
+  server_.reply(tripPath(kTripId, "upload"), Reply::envelope(0));
+  PXWalkNightViewController* walk = startWalk(kTripId);
+  ASSERT_NE(walk, nullptr);
+  const kit::LocationCoordinate2D still = fixAt(startPoint);
+  // Standing still adds nothing to the track, and the place goes up once a
+  // minute, not with every fix.
+  const size_t trackBefore = PXMoveContext::sharedInstance().move_locs().size();
+  const size_t uploadsBefore = server_.requestCount("loc");
+  standStill(still, 240s);
+  EXPECT_EQ(PXMoveContext::sharedInstance().move_locs().size(), trackBefore);
+  EXPECT_GE(server_.requestCount("loc") - uploadsBefore, 3u);
+  EXPECT_LE(server_.requestCount("loc") - uploadsBefore, 5u);
+  ASSERT_TRUE(kit::testing::tap(walk->delayBtn()));
+  settle();
+  ASSERT_TRUE(tapAlertButton(1));
+  ASSERT_TRUE(requestSent(tripPath(kTripId, "delay")));
+  expectPlacedAt(tripPath(kTripId, "delay"), still);
+
+  // A guardian asks for a recording, allowed; it goes after its ten seconds.
+  push_->deliverPayload(
+      kit::Value{{"id", 301}, {"type", 901}, {"mid", kTripId}, {"aps", kit::Value{{"alert", "守护人请求录音"}}}});
+  ASSERT_TRUE(runUntilWithTime([&] { return !alerts().empty(); }));
+  ASSERT_TRUE(tapAlertButton(1));
+  standStill(still, 20s);
+  ASSERT_TRUE(requestSent(tripPath(kTripId, "upload")));
+  expectPlacedAt(tripPath(kTripId, "upload"), still);
+
+  ASSERT_TRUE(kit::testing::tap(walk->quitMoveBtn()));
+  settle();
+  ASSERT_TRUE(tapAlertButton(1));
+  ASSERT_TRUE(requestSent(tripPath(kTripId, "end")));
+  expectPlacedAt(tripPath(kTripId, "end"), still);
+}
+
+// A ride waits at its start for four minutes, the phone reporting its place
+// every 10 s, then sets off: the first fix that shows the car's speed, a few
+// metres on, brings the reminder and plans a new estimate from there.
+TEST_F(SafeTravelRoadTest, ARideThatWaitedAtItsStartPlansItsEstimateFromThereAsItSetsOff) {
+  PXCarViewController* ride = startTrip(kTripId, [this] { return openRide(); });
+  ASSERT_NE(ride, nullptr);
+  const std::string reschedule = tripPath(kTripId, "reschedule");
+  standStill(fixAt(startPoint), 240s);
+  EXPECT_TRUE(server_.requestsTo(reschedule).empty());
+
+  kit::Location setOff;
+  setOff.coordinate = fixAt({startPoint.latitude + 0.00005, startPoint.longitude});  // about 5 m north
+  setOff.speed = 7;  // 25 km/h
+  env_.fastForwardBy(9900ms);
+  location_->deliver(setOff);
+  pass(100ms);
+  ASSERT_TRUE(requestSent(reschedule));
+  expectPlacedAt(reschedule, setOff.coordinate);
+  const auto& notices = kit::LocalNotificationCenter::current().delivered();
+  ASSERT_FALSE(notices.empty());
+  EXPECT_EQ(notices.back().notification.userInfo["type"], kit::Value(1002));
 }
 
 // The walk ended with 退出模式 → 确定, its end answered with busy pages: the

@@ -16,6 +16,8 @@
 #include "app/PXAppLifecycle.h"
 #include "account/PXLoginViewController.h"
 #include "account/PXModifyBaseInfoViewController.h"
+#include "account/PXModifyUserInfoViewController.h"
+#include "account/PXSettingViewController.h"
 #include "app/PXAppScreens.h"
 #include "core/location/PXMapPlaces.h"
 #include "core/PXNotification.h"
@@ -36,6 +38,7 @@
 #include "kit/base/RunLoop.h"
 #include "kit/base/UserDefaults.h"
 #include "kit/base/WorkerQueue.h"
+#include "kit/gui/AlertView.h"
 #include "kit/gui/Screen.h"
 #include "kit/linux/LinuxPushService.h"
 #include "reports/PXAlarmEvidence.h"
@@ -348,6 +351,51 @@ class TollanEndToEndTest : public ::testing::Test {
     ASSERT_NE(profile, nullptr);
     profile->nickNameTextField()->setText(name);
     ASSERT_TRUE(kit::testing::tap(profile->confirmButton()));
+  }
+  // Home's left button: the account screen.
+  PXModifyUserInfoViewController* openAccount() {
+    PXHomeViewController* home = homeScreen();
+    if (!home) return nullptr;
+    EXPECT_TRUE(kit::testing::tap(home->navigationItem().leftBarButtonItem()->customView()));
+    pass();
+
+    return topOfHomeAs<PXModifyUserInfoViewController>();
+  }
+  static kit::Button* entry(PXModifyUserInfoViewController& account, const std::string& title) {
+    for (kit::Button* button : account.entryButtons()) {
+      if (button->name() == title) return button;
+    }
+    return nullptr;
+  }
+  PXSettingViewController* openSettings() {
+    PXModifyUserInfoViewController* account = openAccount();
+    if (!account || !kit::testing::tap(entry(*account, "设置"))) return nullptr;
+    pass();
+    return topOfHomeAs<PXSettingViewController>();
+  }
+  // The newest action sheet's destructive button.
+  void confirmSheet() {
+    std::vector<kit::SystemSheet*> sheets = kit::SystemSheet::visibleSheets();
+    ASSERT_FALSE(sheets.empty());
+    auto* sheet = dynamic_cast<kit::ActionSheet*>(sheets.back());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(kit::testing::tap(sheet->buttonAtIndex(sheet->destructiveButtonIndex())));
+    settle();
+  }
+  // The signed-in person logs out in the settings, and the person `uid`
+  // signs in next on the real page with `phone`, the server giving `token`.
+  void handOverTo(const std::string& uid, const std::string& token, const std::string& phone) {
+    server_.reply("user/logout", Reply::envelope(0));
+    server_.reply("common/smscode", Reply::envelope(0));
+    server_.reply("v2/user/login", userReply(uid, token, phone));
+    PXSettingViewController* settings = openSettings();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(kit::testing::tap(settings->logoutButton()));
+    ASSERT_NO_FATAL_FAILURE(confirmSheet());
+    ASSERT_TRUE(reachesFirstPage(kSignInRoot));
+    ASSERT_NO_FATAL_FAILURE(signInOnThePage(phone, "1234"));
+    ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+    ASSERT_EQ(PXLiteStorage::sharedInstance().user_id(), uid);
   }
   // The "signed in elsewhere" push (message `id`) for the sign-in whose token
   // ends with `tokenTail`, answered with 确定: the sign-in page follows.

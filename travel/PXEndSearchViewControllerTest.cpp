@@ -65,8 +65,8 @@ class PXEndSearchViewControllerTest : public PXScreenTest {
  protected:
   PXEndSearchViewControllerTest() {
     PXDBManager::sharedInstance().setupDatabase();
-    PXLiteStorage::sharedInstance().setCity_name("合肥市");
     PXLiteStorage::sharedInstance().setUser_id("L1001");
+    PXLiteStorage::sharedInstance().setCity_name("合肥市");  // where their last walk started
   }
 
   PXEndSearchViewController* present(const std::string& text = "") {

@@ -12,8 +12,12 @@ namespace {
 
 constexpr double kIdleInterval = 900;  // seconds between single fixes without a trip
 constexpr double kTripInterval = 60;
-constexpr double kMinimumFixSpacing = 6;  // seconds between accepted fixes
-constexpr double kDistanceFilter = 10;    // metres
+// Seconds between accepted fixes. A trip thins its fixes by this, not by
+// distance: a phone that stands still keeps reporting where it is, and each
+// report keeps the position recent. The track (20 map units apart) and the
+// uploads (one a minute at the same place) stay as sparse as before.
+constexpr double kMinimumFixSpacing = 6;
+constexpr double kDistanceFilter = 10;  // metres, between the single fixes without a trip
 
 bool locationPermissionRequested() { return PXLiteStorage::sharedInstance().location_permission_requested(); }
 
@@ -70,8 +74,9 @@ void PXLocationService::startUpdatingLocation() {
   locationManager_ = std::make_unique<kit::LocationManager>();
   locationManager_->setDelegate(weakFactory_.weakPtr());
   locationManager_->setDesiredAccuracy(kit::kLocationAccuracyBest);
-  // Held, every fix counts: one the filter dropped would leave the last one to grow old.
-  locationManager_->setDistanceFilter(holds_ > 0 ? kit::kDistanceFilterNone : kDistanceFilter);
+  // Held or on a trip, every fix counts: one the filter dropped would leave
+  // the last one to grow old while the phone stands still.
+  locationManager_->setDistanceFilter(holds_ > 0 || tripRuns() ? kit::kDistanceFilterNone : kDistanceFilter);
   locationManager_->requestAlwaysAuthorization();
   PXLiteStorage::sharedInstance().setLocation_permission_requested(true);
   locationManager_->startUpdatingLocation();
@@ -120,11 +125,8 @@ std::shared_ptr<void> PXLocationService::keepLocating() {
 
 void PXLocationService::releaseHold() {
   if (--holds_ > 0 || !locationManager_) return;
-  if (tripRuns()) {
-    locationManager_->setDistanceFilter(kDistanceFilter);
-  } else {
-    locationManager_->stopUpdatingLocation();
-  }
+  // A trip goes on taking every fix.
+  if (!tripRuns()) locationManager_->stopUpdatingLocation();
 }
 
 void PXLocationService::locationManagerDidUpdateLocations(kit::LocationManager& manager,

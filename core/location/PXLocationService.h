@@ -11,9 +11,9 @@
 // The application's one source of device positions. Without a protected trip
 // it asks for one fix now and then (every 900 s, and when a screen asks);
 // while a trip runs, or while a screen holds it (keepLocating()), it follows
-// the device continuously, also in the background. It accepts at most one
-// fix every 6 seconds and hands each to the trip context and the
-// trip-context service. Main thread only.
+// the device continuously, also in the background, taking every fix however
+// near the last. It accepts at most one fix every 6 seconds and hands each to
+// the trip context and the trip-context service. Main thread only.
 class PXLocationService final : public kit::LocationManagerDelegate {
  public:
   static PXLocationService& sharedInstance();
@@ -29,8 +29,9 @@ class PXLocationService final : public kit::LocationManagerDelegate {
   void setupLocationService();
   // Drops the current manager and starts a fresh one.
   void startLocationOnForeground();
-  // A new manager (best accuracy, 10 m filter) asked for "always"
-  // authorisation, started; the old one is dropped.
+  // A new manager (best accuracy; a 10 m filter unless a trip runs or a
+  // screen holds it) asked for "always" authorisation, started; the old one
+  // is dropped.
   void startUpdatingLocation();
   // Stops the restart timer; with `start`, arms it every `uploadInterval()`
   // seconds and fires it at once.

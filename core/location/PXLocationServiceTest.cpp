@@ -118,7 +118,11 @@ TEST_F(PXLocationServiceTest, TripStartAndEndRearmTheService) {
   fake.deliver(kThere);
   env.fastForwardBy(10s);
   fake.deliver(kHere);
-  EXPECT_EQ(locationUpdates, 3);
+  // A fix where the last was counts too: it keeps the position recent.
+  env.fastForwardBy(10s);
+  fake.deliver(kHere);
+  EXPECT_EQ(locationUpdates, 4);
+  EXPECT_EQ(context().location()->timestamp, kit::Time::now());
   EXPECT_TRUE(running());
   env.fastForwardBy(1h);
   EXPECT_EQ(starts(), 2u);
@@ -129,13 +133,14 @@ TEST_F(PXLocationServiceTest, TripStartAndEndRearmTheService) {
   EXPECT_TRUE(service().isTimerRunning());
   EXPECT_EQ(service().uploadInterval(), 900);
   EXPECT_EQ(starts(), 3u);
+  EXPECT_EQ(fake.starts().back().distanceFilter, 10);
   env.fastForwardBy(900s);
   EXPECT_EQ(starts(), 4u);
 }
 
 // A hold keeps the manager running and takes every fix, even one where the
 // last was; the last hold gone, it stops without a trip, and a trip that
-// began meanwhile keeps it running with its distance filter back.
+// began meanwhile keeps it running, still taking every fix.
 TEST_F(PXLocationServiceTest, AHoldKeepsLocatingUntilItGoesThenATripDecides) {
   for (const bool tripBegins : {false, true}) {
     SCOPED_TRACE(tripBegins ? "a trip begins while held" : "no trip");
@@ -156,7 +161,7 @@ TEST_F(PXLocationServiceTest, AHoldKeepsLocatingUntilItGoesThenATripDecides) {
     sheet.reset();
     EXPECT_EQ(running(), tripBegins);
     if (tripBegins) {
-      EXPECT_EQ(service().locationManager()->distanceFilter(), 10);
+      EXPECT_EQ(service().locationManager()->distanceFilter(), kit::kDistanceFilterNone);
       context().setMove_id(0);
     }
   }

@@ -122,6 +122,12 @@ void PXLiteStorage::setUser_id(const Text& value) {
     forgetPersonDetails();
     setText(kDetailsOwner, value);
   }
+  // Where the last walk started (it centres track maps and names the city of
+  // a place picked on the map) is where that person was: like the position
+  // the trip context keeps, it goes at every change of person.
+  setText(kCityName, std::nullopt);
+  setNumber(kLat, kit::Value(0.0));
+  setNumber(kLng, kit::Value(0.0));
   setText(kUserId, value);
   kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
   if (kit::MainQueue::isMainThread()) {

@@ -46,7 +46,8 @@ class PXLiteStorage {
   // phone, gender, avatar, secret code, real name, the licence last typed)
   // stay over a sign-out, and are dropped before another person's id is
   // stored: they belong to the person they were stored for. Details without
-  // a known owner are dropped at the next sign-in.
+  // a known owner are dropped at the next sign-in. The last walk's start
+  // (city_name, lat, lng) goes at every change, a sign-out included.
   void setUser_id(const Text& value);
   Text token() const { return text(kToken); }
   void setToken(const Text& value) { setText(kToken, value); }
