@@ -22,6 +22,12 @@
 #include "ui/share/PXNewsSheetShareService.h"
 #include "core/kit/KFExtension.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
+#include "core/net/PXOwedRequests.h"
+#include "kit/base/Files.h"
+#include "kit/services/testing/FakeAudioService.h"
+#include "travel/PXCarViewController.h"
+#include "travel/PXMoveHomeViewController.h"
+#include "travel/testing/PXSavedTrip.h"
 #include "vehicles/PXBindResultCheck.h"
 #include "vehicles/PXCarBindingViewController.h"
 #include "vehicles/PXVehicleListViewController.h"
@@ -935,6 +941,86 @@ TEST_F(BindingCheckRoadTest, ACheckThatNeverGetsItsAnswerStopsAndSaysWhereToLook
     EXPECT_EQ(PXBindResultCheck::runningCount(), 0u);
     homeNavigation()->popToRootViewController(false);
     pass();
+  }
+}
+
+// A voice note held on the ride while the walker's sign-in ends (another
+// request refused for it, or "signed in elsewhere") is the walker's: it goes
+// as them at their next sign-in, never as the person who signs in between,
+// and 清理缓存 leaves its file while it is owed.
+TEST_F(AccountRoadTest, ANoteHeldAcrossTheLossOfTheWalkersSignInGoesAsThemAtTheirNextSignIn) {
+  constexpr char kNote[] = "move/77/upload";
+  constexpr char kRenewedToken[] = "tk-A2";
+  for (const bool elsewhere : {false, true}) {
+    SCOPED_TRACE(elsewhere ? "signed in elsewhere" : "another request refused for the sign-in");
+    if (elsewhere) restart();
+    kit::testing::FakeAudioService::install().setHasInputDevice(true);
+    seedSignedInUser();
+    PXLiteStorage::sharedInstance().setMap_tip_longpress(true);
+    px_testing::saveRunningTrip(2, 1800);
+    launch();
+    server_.clearRequests();
+    server_.replyBy(kNote, [kRenewedToken](const PXFakeAppServer::Request& request) {
+      return request.header("token") == kRenewedToken ? Reply::envelope(0) : Reply::envelope(6002, "登录已失效");
+    });
+    server_.reply("move/77/end", Reply::envelope(0));
+    server_.reply("common/smscode", Reply::envelope(0));
+
+    ASSERT_TRUE(kit::testing::tap(homeButton(106)));
+    pass();
+    auto* travelHome = topOfHomeAs<PXMoveHomeViewController>();
+    ASSERT_NE(travelHome, nullptr);
+    ASSERT_TRUE(kit::testing::tap(travelHome->nightCarButton()));
+    pass();
+    auto* ride = topOfHomeAs<PXCarViewController>();
+    ASSERT_NE(ride, nullptr);
+    kit::Button* press = ride->press4RecordBtn();
+    press->sendActionsForControlEvents(kit::ControlEvent::kTouchDown);
+    ASSERT_TRUE(ride->recordingView()->recording());
+    env_.fastForwardBy(2s);
+
+    // 2 s in, the sign-in ends; then the walker lets go.
+    std::unique_ptr<PXGenericRequest> other;
+    if (elsewhere) {
+      push_->deliverPayload(kit::Value{
+          {"id", 93}, {"type", -10}, {"token", "abcTOKEN"}, {"aps", kit::Value{{"alert", "您的账号在别处登录"}}}});
+    } else {
+      server_.reply("user/info", Reply::envelope(6002, "登录已失效"));
+      other = PXGenericRequest::create("user/info");
+      other->doGet();
+    }
+    ASSERT_TRUE(runUntilWithTime([] { return !PXLiteStorage::sharedInstance().user_id(); }));
+    // The ride may have gone with the trip the sign-in ended: that acts as a release.
+    if (topOfHomeAs<PXCarViewController>() == ride) {
+      press->sendActionsForControlEvents(kit::ControlEvent::kTouchUpInside);
+    }
+    ASSERT_TRUE(runUntilWithTime([&] { return !alerts().empty(); }));
+    ASSERT_TRUE(tapAlertButton(0));
+    ASSERT_TRUE(reachesFirstPage(kSignInRoot));
+    ASSERT_TRUE(env_.runUntil([&] { return PXOwedRequests::sharedInstance().keptForSignInCountForTesting() == 1; }));
+    const std::vector<std::string> owed = PXOwedRequests::sharedInstance().filesOwed();
+    ASSERT_EQ(owed.size(), 1u);
+
+    // The next person signs in, stays a while and clears the cache.
+    server_.reply("v2/user/login", userReply(kNextUser, "tk-B", kNextPhone));
+    ASSERT_NO_FATAL_FAILURE(signInOnThePage(kNextPhone, "1234"));
+    ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+    pass(3min);
+    PXSettingViewController* settings = openSettings();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(kit::testing::tap(settings->tableView()->cellForRow({0, 1})));
+    ASSERT_NO_FATAL_FAILURE(confirmSheet());
+    EXPECT_TRUE(kit::fileExists(owed.front()));
+    homeNavigation()->popToRootViewController(false);
+    pass();
+
+    // The walker signs in again: the note goes as them, with their new token.
+    ASSERT_NO_FATAL_FAILURE(handOverTo(kUserId, kRenewedToken, "13800138000"));
+    ASSERT_TRUE(env_.runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount(kNote) == 0; }));
+    const std::vector<PXFakeAppServer::Request> sent = server_.requestsTo(kNote);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().header("token"), kRenewedToken);
+    for (const PXFakeAppServer::Request& request : sent) EXPECT_EQ(request.header("uid"), kUserId);
   }
 }
 
