@@ -2,6 +2,9 @@
 // sign-in page after the launch guide, registration, log-out, a lost sign-in,
 // the phone change, and what shows without any social platform's client.
 
+#include <atomic>
+#include <set>
+
 #include "account/PXChangePhoneNumberViewController.h"
 #include "account/PXChangePhoneVerifyCodeViewController.h"
 #include "account/PXModifyUserInfoViewController.h"
@@ -17,6 +20,18 @@
 #include "kit/services/testing/FakeWechatClient.h"
 #include "ui/news/PXNewsContentViewController.h"
 #include "ui/share/PXNewsSheetShareService.h"
+#include "core/kit/KFExtension.h"
+#include "ui/alerts/PXFastServiceAlertView.h"
+#include "core/net/PXOwedRequests.h"
+#include "kit/base/Files.h"
+#include "kit/services/testing/FakeAudioService.h"
+#include "travel/PXCarViewController.h"
+#include "travel/PXMoveHomeViewController.h"
+#include "travel/testing/PXSavedTrip.h"
+#include "vehicles/PXBindResultCheck.h"
+#include "vehicles/PXCarBindingViewController.h"
+#include "vehicles/PXVehicleListViewController.h"
+#include "vehicles/PXVehicleQueryViewController.h"
 #include "ui/share/PXSettingShareAlertView.h"
 #include "travel/PXCircleViewController.h"
 #include "travel/PXInputMyNameViewController.h"
@@ -764,6 +779,250 @@ TEST_F(AccountRoadTest, AMessageIdTheOnePersonBeforeHoldsStillReachesTheNextPers
   EXPECT_EQ(db().count("select count(1) from app_messages where msg_id=71 and is_feedback=0 and "
                        "message_user_id='L1001'"),
             1);
+}
+
+// The two forms whose binding the server checks for a while after the press:
+// "绑定车辆" on home, and the violation query's form reached from its list.
+enum class BindingForm { kCar, kViolations };
+
+struct BindingCheckPaths {
+  const char* apply;
+  const char* check;
+};
+
+BindingCheckPaths pathsOf(BindingForm form) {
+  return form == BindingForm::kCar ? BindingCheckPaths{"v2/car/attest/apply", "v2/car/myattest"}
+                                   : BindingCheckPaths{"violation/user/bind", "violation/user/bindstatus"};
+}
+
+class BindingCheckRoadTest : public AccountRoadTest {
+ protected:
+  struct Person {
+    const char* uid;
+    const char* token;
+    const char* phone;
+  };
+  static constexpr Person kFirst{kUserId, kToken, "13800138000"};
+  static constexpr Person kSecond{kNextUser, "tk-B", kNextPhone};
+
+  BindingCheckRoadTest() {
+    const kit::Value noCars{{"desc", ""}, {"vios", kit::Value::Array{}}};
+    server_.reply("violation/user/status", Reply::envelope(0, "", noCars));
+    refreshes_ = kit::NotificationCenter::defaultCenter().addObserver(
+        PXNotification::kVehicleListRefresh, [this](const kit::Notification&) { ++listRefreshes_; });
+  }
+  // The form filled and sent as a person does; the check then asks `check`
+  // until `ready`, the binding accepted then.
+  void bindFrom(BindingForm form) {
+    const BindingCheckPaths paths = pathsOf(form);
+    server_.reply(paths.apply, Reply::envelope(0, "", kit::Value{{"sid", "s-1"}}));
+    server_.replyBy(paths.check, [this, form](const PXFakeAppServer::Request&) {
+      if (!ready_) return Reply::envelope(60401, "审核中");
+      return form == BindingForm::kCar ? Reply::envelope(0, "", kit::Value{{"status", 0}})
+                                       : Reply::envelope(0, "", kit::Value{{"vio_id", 7}});
+    });
+    if (form == BindingForm::kCar) {
+      homeScreen()->carBindButtonClicked();
+      settle();
+      auto* binding = topOfHomeAs<PXCarBindingViewController>();
+      ASSERT_NE(binding, nullptr);
+      ASSERT_TRUE(kit::testing::typeText(binding->carNumberTextField(), "a12345"));
+      ASSERT_TRUE(kit::testing::typeText(binding->engineNumberTextField(), "e0931"));
+      ASSERT_TRUE(kit::testing::tap(binding->bindButton()));
+    } else {
+      homeScreen()->menuListButtonClicked(103);
+      pass();
+      auto* list = topOfHomeAs<PXVehicleListViewController>();
+      ASSERT_NE(list, nullptr);
+      ASSERT_TRUE(env_.runUntil([&] { return list->noVehicleView() && !list->noVehicleView()->isHidden(); }));
+      ASSERT_TRUE(kit::testing::tap(list->noVehicleAddButton()));
+      pass();
+      auto* query = topOfHomeAs<PXVehicleQueryViewController>();
+      ASSERT_NE(query, nullptr);
+      ASSERT_TRUE(kit::testing::typeText(query->carNumberField(), "A12345"));
+      ASSERT_TRUE(kit::testing::typeText(query->idField(), "123X"));
+      ASSERT_TRUE(kit::testing::tap(query->queryButton()));
+    }
+    settle();
+  }
+  // Every toast shown while `time` passes, sampled faster than one lasts.
+  std::set<std::string> toastsDuring(kit::TimeDelta time) {
+    std::set<std::string> seen;
+    for (kit::TimeDelta passed{0}; passed < time; passed += 500ms) {
+      pass(500ms);
+      const std::string text = trim(PXFastServiceAlertView::sharedInstance().visibleText());
+      if (!text.empty()) seen.insert(text);
+    }
+    return seen;
+  }
+
+  std::atomic<bool> ready_ = false;  // read by the server's thread
+  int listRefreshes_ = 0;
+  kit::ObserverToken refreshes_;
+};
+
+// A binding's check asks as the person who pressed, and ends when another
+// person is at the phone: after the settings' sign-out and after "signed in
+// elsewhere", with the next person signed in, nothing is asked as anybody
+// else and nobody else hears of the outcome.
+TEST_F(BindingCheckRoadTest, ACheckAsksOnlyAsItsMakerAndIsToldToNobodyElse) {
+  enum class Road { kSignOut, kSignedInElsewhere };
+  struct Case {
+    const char* name;
+    BindingForm form;
+    Road road;
+    Person maker;
+    Person next;
+  };
+  const Case kCases[] = {
+      {"car, sign-out", BindingForm::kCar, Road::kSignOut, kFirst, kSecond},
+      {"violations, signed in elsewhere", BindingForm::kViolations, Road::kSignedInElsewhere, kSecond, kFirst},
+      {"violations, sign-out", BindingForm::kViolations, Road::kSignOut, kFirst, kSecond},
+      {"car, signed in elsewhere", BindingForm::kCar, Road::kSignedInElsewhere, kSecond, kFirst},
+  };
+  seedSignedInUser();
+  launch();
+  int64_t pushId = 700;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(PXLiteStorage::sharedInstance().user_id(), c.maker.uid);
+    const std::string check = pathsOf(c.form).check;
+    ready_ = false;
+    server_.clearRequests();
+    ASSERT_NO_FATAL_FAILURE(bindFrom(c.form));
+    ASSERT_TRUE(runUntilWithTime([&] { return server_.requestCount(check) >= 3; }));
+    // The maker goes home while the server still checks.
+    homeNavigation()->popToRootViewController(false);
+    pass();
+    const int refreshesBefore = listRefreshes_;
+    if (c.road == Road::kSignOut) {
+      ASSERT_NO_FATAL_FAILURE(handOverTo(c.next.uid, c.next.token, c.next.phone));
+    } else {
+      const std::string token = c.maker.token;
+      ASSERT_NO_FATAL_FAILURE(signedInElsewhere(++pushId, token.substr(token.size() - 4)));
+      server_.reply("common/smscode", Reply::envelope(0));
+      server_.reply("v2/user/login", userReply(c.next.uid, c.next.token, c.next.phone));
+      ASSERT_NO_FATAL_FAILURE(signInOnThePage(c.next.phone, "1234"));
+      ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+    }
+    ready_ = true;
+    const std::set<std::string> toasts = toastsDuring(90s);
+    for (const char* told : {"绑定成功", "车辆信息与车主身份不符", PXBindResultCheck::kStillCheckingText}) {
+      EXPECT_EQ(toasts.count(told), 0u) << told;
+    }
+    EXPECT_EQ(listRefreshes_, refreshesBefore);
+    EXPECT_EQ(PXBindResultCheck::runningCount(), 0u);
+    const std::vector<PXFakeAppServer::Request> asked = server_.requestsTo(check);
+    ASSERT_GE(asked.size(), 3u);
+    for (const PXFakeAppServer::Request& request : asked) {
+      EXPECT_EQ(request.header("uid"), c.maker.uid);
+      EXPECT_EQ(request.header("token"), c.maker.token);
+    }
+  }
+}
+
+// A check the server never answers ends after its bound and tells the person
+// where the binding's outcome will show.
+TEST_F(BindingCheckRoadTest, ACheckThatNeverGetsItsAnswerStopsAndSaysWhereToLook) {
+  seedSignedInUser();
+  launch();
+  for (BindingForm form : {BindingForm::kCar, BindingForm::kViolations}) {
+    SCOPED_TRACE(pathsOf(form).check);
+    server_.clearRequests();
+    ASSERT_NO_FATAL_FAILURE(bindFrom(form));
+    ASSERT_TRUE(runUntilWithTime([&] {
+      return trim(PXFastServiceAlertView::sharedInstance().visibleText()) == PXBindResultCheck::kStillCheckingText;
+    }));
+    const size_t asked = server_.requestCount(pathsOf(form).check);
+    EXPECT_GE(asked, 30u);
+    const double most = PXBindResultCheck::kLongestWaitSeconds / PXBindResultCheck::kRetrySeconds;
+    EXPECT_LE(asked, static_cast<size_t>(most) + 2);
+    pass(30s);
+    EXPECT_EQ(server_.requestCount(pathsOf(form).check), asked);
+    EXPECT_EQ(PXBindResultCheck::runningCount(), 0u);
+    homeNavigation()->popToRootViewController(false);
+    pass();
+  }
+}
+
+// A voice note held on the ride while the walker's sign-in ends (another
+// request refused for it, or "signed in elsewhere") is the walker's: it goes
+// as them at their next sign-in, never as the person who signs in between,
+// and 清理缓存 leaves its file while it is owed.
+TEST_F(AccountRoadTest, ANoteHeldAcrossTheLossOfTheWalkersSignInGoesAsThemAtTheirNextSignIn) {
+  constexpr char kNote[] = "move/77/upload";
+  constexpr char kRenewedToken[] = "tk-A2";
+  for (const bool elsewhere : {false, true}) {
+    SCOPED_TRACE(elsewhere ? "signed in elsewhere" : "another request refused for the sign-in");
+    if (elsewhere) restart();
+    kit::testing::FakeAudioService::install().setHasInputDevice(true);
+    seedSignedInUser();
+    PXLiteStorage::sharedInstance().setMap_tip_longpress(true);
+    px_testing::saveRunningTrip(2, 1800);
+    launch();
+    server_.clearRequests();
+    server_.replyBy(kNote, [kRenewedToken](const PXFakeAppServer::Request& request) {
+      return request.header("token") == kRenewedToken ? Reply::envelope(0) : Reply::envelope(6002, "登录已失效");
+    });
+    server_.reply("move/77/end", Reply::envelope(0));
+    server_.reply("common/smscode", Reply::envelope(0));
+
+    ASSERT_TRUE(kit::testing::tap(homeButton(106)));
+    pass();
+    auto* travelHome = topOfHomeAs<PXMoveHomeViewController>();
+    ASSERT_NE(travelHome, nullptr);
+    ASSERT_TRUE(kit::testing::tap(travelHome->nightCarButton()));
+    pass();
+    auto* ride = topOfHomeAs<PXCarViewController>();
+    ASSERT_NE(ride, nullptr);
+    kit::Button* press = ride->press4RecordBtn();
+    press->sendActionsForControlEvents(kit::ControlEvent::kTouchDown);
+    ASSERT_TRUE(ride->recordingView()->recording());
+    env_.fastForwardBy(2s);
+
+    // 2 s in, the sign-in ends; then the walker lets go.
+    std::unique_ptr<PXGenericRequest> other;
+    if (elsewhere) {
+      push_->deliverPayload(kit::Value{
+          {"id", 93}, {"type", -10}, {"token", "abcTOKEN"}, {"aps", kit::Value{{"alert", "您的账号在别处登录"}}}});
+    } else {
+      server_.reply("user/info", Reply::envelope(6002, "登录已失效"));
+      other = PXGenericRequest::create("user/info");
+      other->doGet();
+    }
+    ASSERT_TRUE(runUntilWithTime([] { return !PXLiteStorage::sharedInstance().user_id(); }));
+    // The ride may have gone with the trip the sign-in ended: that acts as a release.
+    if (topOfHomeAs<PXCarViewController>() == ride) {
+      press->sendActionsForControlEvents(kit::ControlEvent::kTouchUpInside);
+    }
+    ASSERT_TRUE(runUntilWithTime([&] { return !alerts().empty(); }));
+    ASSERT_TRUE(tapAlertButton(0));
+    ASSERT_TRUE(reachesFirstPage(kSignInRoot));
+    ASSERT_TRUE(env_.runUntil([&] { return PXOwedRequests::sharedInstance().keptForSignInCountForTesting() == 1; }));
+    const std::vector<std::string> owed = PXOwedRequests::sharedInstance().filesOwed();
+    ASSERT_EQ(owed.size(), 1u);
+
+    // The next person signs in, stays a while and clears the cache.
+    server_.reply("v2/user/login", userReply(kNextUser, "tk-B", kNextPhone));
+    ASSERT_NO_FATAL_FAILURE(signInOnThePage(kNextPhone, "1234"));
+    ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+    pass(3min);
+    PXSettingViewController* settings = openSettings();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(kit::testing::tap(settings->tableView()->cellForRow({0, 1})));
+    ASSERT_NO_FATAL_FAILURE(confirmSheet());
+    EXPECT_TRUE(kit::fileExists(owed.front()));
+    homeNavigation()->popToRootViewController(false);
+    pass();
+
+    // The walker signs in again: the note goes as them, with their new token.
+    ASSERT_NO_FATAL_FAILURE(handOverTo(kUserId, kRenewedToken, "13800138000"));
+    ASSERT_TRUE(env_.runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount(kNote) == 0; }));
+    const std::vector<PXFakeAppServer::Request> sent = server_.requestsTo(kNote);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().header("token"), kRenewedToken);
+    for (const PXFakeAppServer::Request& request : sent) EXPECT_EQ(request.header("uid"), kUserId);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/move/PXMoveContext.h"
 #include "core/move/PXUploadQueue.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 #include "kit/base/Log.h"
@@ -40,7 +41,7 @@ PXRecordingView::~PXRecordingView() {
   kit::AppContext* context = kit::AppContext::currentOrNull();
   PXAudioRecord* recorder = context ? context->existingSingleton<PXAudioRecord>() : nullptr;
   if (!recorder || recorder->delegate() != static_cast<PXAudioRecordDelegate*>(this)) return;
-  PXUploadQueue::sharedInstance().uploadWhenFinished(msg_ids, moveId_);
+  PXUploadQueue::sharedInstance().uploadWhenFinished(msg_ids, moveId_, maker_);
   if (ownsRecorder_) recorder->stopRecord();
 }
 
@@ -123,8 +124,11 @@ void PXRecordingView::startRecord() {
   }
   ownsRecorder_ = true;
   amrPath_ = PXAudioRecord::amrPathForRecordPath(path);
-  // The note belongs to this trip even when the trip ends before the file is written.
+  // The note belongs to this trip even when the trip ends before the file is
+  // written, and to its walker even when their sign-in ends before it does.
   moveId_ = PXMoveContext::sharedInstance().move_id();
+  const PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  maker_ = PXGenericRequest::Identity{store.user_id(), store.token()};
   setupCountDown();
   recording_ = true;
 }
@@ -240,6 +244,7 @@ void PXRecordingView::audioRecordFinished(const std::string& amrPath, float reco
   // Safe: the manager belongs to this view and reports nothing once it is gone.
   uploadManager_->onComplete = [this](const PXResult&) { uploadDidEnd(true); };
   uploadManager_->onError = [this](int, const std::string&) { uploadDidEnd(false); };
+  uploadManager_->maker = maker_;
   // The requests this recording answered are answered; a later note of the
   // user's own goes without them.
   uploadManager_->uploadAudioWithPath(amrPath, recordLength, std::exchange(msg_ids, std::nullopt), moveId_);

@@ -112,6 +112,9 @@ class PXRecordingView : public kit::View, public PXAudioRecordDelegate {
   bool ownsRecorder_ = false;  // this view started the recorder and has not stopped it
   bool awaitingFinish_ = false;  // stopped here; the recorder's finish report is still to come
   int32_t moveId_ = 0;           // the trip the last recording was made in
+  // Who was signed in when the last recording started here: the note is
+  // theirs, sent only as them, whoever is signed in when it ends.
+  PXGenericRequest::Identity maker_;
   std::string amrPath_;          // the file the last recording started here becomes
   std::unique_ptr<PXUploadManager> uploadManager_;
   kit::WeakPtrFactory<PXRecordingView> weakFactory_{this};  // Last member.

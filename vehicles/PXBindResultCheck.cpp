@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/PXNotification.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/MainQueue.h"
 
@@ -19,11 +21,18 @@ RunningChecks& running() { return kit::AppContext::current().singleton<RunningCh
 }  // namespace
 
 kit::WeakPtr<PXBindResultCheck> PXBindResultCheck::start(std::string path, PXParams params,
-                                                         std::optional<PXRecordClass> clz, SuccessHandler onSuccess,
+                                                         std::optional<PXRecordClass> clz,
+                                                         PXGenericRequest::Identity maker, SuccessHandler onSuccess,
                                                          ErrorHandler onError) {
   auto check = std::make_unique<PXBindResultCheck>(std::move(path), std::move(params), std::move(clz),
-                                                   std::move(onSuccess), std::move(onError));
+                                                   std::move(maker), std::move(onSuccess), std::move(onError));
   PXBindResultCheck* raw = check.get();
+  if (!raw->makerSignedIn()) return {};
+  // Safe: the observation is a member of the check.
+  raw->personChange_ = kit::NotificationCenter::defaultCenter().addObserver(
+      PXNotification::kSignedInPersonChange, [raw](const kit::Notification&) {
+        if (!raw->makerSignedIn()) raw->cancel();
+      });
   kit::WeakPtr<PXBindResultCheck> weak = raw->weakFactory_.weakPtr();
   running().checks.push_back(std::move(check));
   // Without a network the answer comes before the first ask returns.
@@ -40,28 +49,48 @@ size_t PXBindResultCheck::askingCount() {
 }
 
 PXBindResultCheck::PXBindResultCheck(std::string path, PXParams params, std::optional<PXRecordClass> clz,
-                                     SuccessHandler onSuccess, ErrorHandler onError)
+                                     PXGenericRequest::Identity maker, SuccessHandler onSuccess, ErrorHandler onError)
     : path_(std::move(path)),
       params_(std::move(params)),
       clz_(std::move(clz)),
+      maker_(std::move(maker)),
       onSuccess_(std::move(onSuccess)),
       onError_(std::move(onError)) {}
 
 PXBindResultCheck::~PXBindResultCheck() = default;
 
+bool PXBindResultCheck::makerSignedIn() const {
+  const PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  return maker_.uid && !maker_.uid->empty() && maker_.token && maker_.uid == store.user_id() &&
+         maker_.token == store.token();
+}
+
 void PXBindResultCheck::ask() {
+  // A sign-in the maker replaced without a change of person (signed in again) ends it too.
+  if (!makerSignedIn()) {
+    cancel();
+    return;
+  }
   request_ = PXGenericRequest::create(path_, params_, nullptr, clz_);
+  request_->setIdentity(maker_);
   // Safe: the request is a member; destroying it cancels it.
   request_->onSuccess = [this](const PXResult& result) {
     SuccessHandler done = std::move(onSuccess_);
     finish();
-    if (done) done(result);
+    if (done && makerSignedIn()) done(result);
   };
   request_->onError = [this](int err_no, const std::string& msg) {
+    const bool notReady = err_no == kPXNotReady;
     if (wait_.askAgainAfter(err_no)) return;
     ErrorHandler done = std::move(onError_);
     finish();
-    if (done) done(err_no, msg);
+    // An answer for someone no longer signed in (its own refusal of the sign-in among them) is nobody's now.
+    if (!done || !makerSignedIn()) return;
+    if (notReady) {
+      done(err_no, kStillCheckingText);
+    } else {
+      done(err_no, msg);
+    }
   };
   request_->doGet();
 }

@@ -343,13 +343,14 @@ void PXCarBindingViewController::requestOnError(PXGenericRequest& request, int /
 
 void PXCarBindingViewController::requestBindingState() {
   if (PXBindResultCheck* old = stateCheck_.get()) old->cancel();
-  if (sid_.empty()) {
-    // Without the binding's id there is no outcome to wait for.
+  // Without the binding's id there is no outcome to wait for, nor when the
+  // person who sent it is no longer the one signed in.
+  if (sid_.empty() || !bindingRequest_ || !bindingRequest_->isForSignedInPerson()) {
     endWait();
     return;
   }
   stateCheck_ = PXBindResultCheck::start(
-      kStatePath, PXParams{{"sid", sid_}}, std::nullopt,
+      kStatePath, PXParams{{"sid", sid_}}, std::nullopt, *bindingRequest_->identity(),
       [weak = weakFactory_.weakPtr()](const PXResult& result) {
         const kit::Value& answer = result.value();
         if (!answer.isDictionary()) {

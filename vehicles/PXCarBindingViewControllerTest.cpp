@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/net/PXRequestKeeper.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/base/Json.h"
 #include "kit/testing/EventInjector.h"
 #include "kit/testing/GoldenImage.h"
@@ -31,6 +32,9 @@ constexpr char kNoCars[] = R"({"error":0,"message":"","data":[]})";
 class PXCarBindingTest : public PXScreenTest {
  protected:
   PXCarBindingTest() {
+    // A binding and its check are the signed-in person's.
+    PXLiteStorage::sharedInstance().setUser_id("u-1");
+    PXLiteStorage::sharedInstance().setToken("tk-1");
     push(kit::ViewController::create<PXBaseViewController>());  // the screen it is opened from
     server().reply("v2/car/attest/apply", kApplied);
     server().reply("v2/car/mycars", kOneCar);

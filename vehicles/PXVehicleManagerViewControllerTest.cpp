@@ -8,6 +8,7 @@
 
 #include "core/PXNotification.h"
 #include "core/net/PXRequestKeeper.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/base/Json.h"
 #include "kit/base/NotificationCenter.h"
@@ -43,6 +44,9 @@ constexpr char kEmpty[] = R"({"error":0,"message":"","data":[]})";
 class PXVehicleManagerTest : public PXScreenTest {
  protected:
   PXVehicleManagerTest() {
+    // A binding and its check are the signed-in person's.
+    PXLiteStorage::sharedInstance().setUser_id("u-1");
+    PXLiteStorage::sharedInstance().setToken("tk-1");
     push(kit::ViewController::create<PXBaseViewController>());
     server().reply("car/mycars", kTwoCars);
     server().reply("car/myattests", kRecords);

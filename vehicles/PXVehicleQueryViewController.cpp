@@ -393,10 +393,14 @@ void PXVehicleQueryViewController::queryButtonClicked() {
                                       PXViolationQueryReault::recordClass());
   // While the form is there, it takes the answer as the request's delegate;
   // once it has gone, the binding's check starts without it.
-  request_->onSuccess = [weak = weakFactory_.weakPtr(), plate = sentPlate_](const PXResult& result) {
+  // Safe: the block belongs to the request, which is alive while it runs.
+  request_->onSuccess = [weak = weakFactory_.weakPtr(), plate = sentPlate_,
+                         sent = request_.get()](const PXResult& result) {
     if (weak) return;
     const auto* answer = result.recordAs<PXViolationQueryReault>();
-    if (answer && !answer->sid.empty()) startBindStatusCheck(answer->sid, plate, weak);
+    if (answer && !answer->sid.empty() && sent->identity()) {
+      startBindStatusCheck(answer->sid, plate, *sent->identity(), weak);
+    }
   };
   request_->doPost();
 }
@@ -420,13 +424,20 @@ void PXVehicleQueryViewController::requestBindStatus() {
     hideProgressHud(0);
     return;
   }
-  statusCheck_ = startBindStatusCheck(queryResult_->sid, sentPlate_, weakFactory_.weakPtr());
+  // The check is the binding's maker's: who the binding went as.
+  if (request_ && request_->identity()) {
+    statusCheck_ = startBindStatusCheck(queryResult_->sid, sentPlate_, *request_->identity(), weakFactory_.weakPtr());
+  }
+  // Nothing to wait for when the maker is no longer the one signed in.
+  if (!statusCheck_) hideProgressHud(0);
 }
 
 kit::WeakPtr<PXBindResultCheck> PXVehicleQueryViewController::startBindStatusCheck(
-    const std::string& sid, const std::string& plate, kit::WeakPtr<PXVehicleQueryViewController> form) {
+    const std::string& sid, const std::string& plate, PXGenericRequest::Identity maker,
+    kit::WeakPtr<PXVehicleQueryViewController> form) {
   return PXBindResultCheck::start(
       PXViolationQueryReault::kBindStatusPath, PXParams{{"sid", sid}}, PXViolationQueryReault::recordClass(),
+      std::move(maker),
       [weak = form, plate](const PXResult& result) {
         if (PXVehicleQueryViewController* self = weak.get()) self->hideProgressHud(0);
         // The list shows the new car even when the form was left meanwhile.

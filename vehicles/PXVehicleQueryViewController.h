@@ -116,9 +116,11 @@ class PXVehicleQueryViewController : public PXBaseViewController,
   // Fades `from` out, then `to` in.
   void swapRows(kit::View* from, kit::View* to);
   void removeOverlays();
-  // Waits for the server's check of the binding `sid`; the list is told of a
-  // new car whatever the form, which hears the answer only while it is alive.
+  // Waits for the server's check of the binding `sid`, made by `maker`; the
+  // list is told of a new car whatever the form, which hears the answer only
+  // while it is alive; nothing is told once someone else is signed in.
   static kit::WeakPtr<PXBindResultCheck> startBindStatusCheck(const std::string& sid, const std::string& plate,
+                                                              PXGenericRequest::Identity maker,
                                                               kit::WeakPtr<PXVehicleQueryViewController> form);
   // The check's answer reaches the form only while it is alive.
   void bindStatusSucceeded(const PXResult& result, const std::string& plate);

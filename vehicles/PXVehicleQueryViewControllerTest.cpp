@@ -11,6 +11,7 @@
 #include "core/db/PXDBManager.h"
 #include "core/kit/KFExtension.h"
 #include "core/move/PXMoveContext.h"
+#include "core/storage/PXLiteStorage.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/net/testing/FakeReachability.h"
 #include "kit/testing/EventInjector.h"
@@ -36,6 +37,9 @@ constexpr char kChecked[] = R"({"error":0,"message":"","data":{"vio_id":"501"}})
 class PXVehicleQueryViewControllerTest : public PXScreenTest {
  protected:
   PXVehicleQueryViewControllerTest() {
+    // A binding and its check are the signed-in person's.
+    PXLiteStorage::sharedInstance().setUser_id("u-1");
+    PXLiteStorage::sharedInstance().setToken("tk-1");
     push(kit::ViewController::create<PXBaseViewController>());  // the list it is opened from
     refreshes_ = kit::NotificationCenter::defaultCenter().addObserver(
         PXNotification::kVehicleListRefresh, [this](const kit::Notification&) { ++listRefreshes_; });

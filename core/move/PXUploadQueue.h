@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/audio/PXAudioRecord.h"
+#include "core/net/PXGenericRequest.h"
 #include "kit/base/WeakPtr.h"
 
 // Sees a trip's voice note to the server after the view that recorded it has
@@ -23,9 +24,11 @@ class PXUploadQueue final : public PXAudioRecordDelegate {
   PXUploadQueue& operator=(const PXUploadQueue&) = delete;
 
   // Becomes the recorder's delegate: the recording now ending is uploaded
-  // to trip `moveId` when its file is written, with `msg_ids` (joined to
-  // those of a recording already handed over and not yet finished).
-  void uploadWhenFinished(const std::optional<std::string>& msg_ids, int32_t moveId);
+  // to trip `moveId` as `maker` (who recorded it) when its file is written,
+  // with `msg_ids` (joined to those of a recording already handed over and
+  // not yet finished).
+  void uploadWhenFinished(const std::optional<std::string>& msg_ids, int32_t moveId,
+                          PXGenericRequest::Identity maker);
 
   // PXAudioRecordDelegate:
   void audioRecordFinished(const std::string& amrPath, float recordLength) override;
@@ -33,5 +36,6 @@ class PXUploadQueue final : public PXAudioRecordDelegate {
  private:
   std::optional<std::string> msgIds_;
   int32_t moveId_ = 0;
+  PXGenericRequest::Identity maker_;
   kit::WeakPtrFactory<PXUploadQueue> weakFactory_{this};  // Last member.
 };

@@ -248,6 +248,10 @@ PXFastServiceRequest::Replayed PXFastServiceRequest::replay(std::unique_ptr<PXGe
   // An upload names its file by path (or carries the bytes themselves).
   const kit::Value& object = request->uploadObject();
   const std::string file = object.isString() ? object.asString() : std::string();
+  // An archive carries who made it. One that names nobody (an earlier
+  // version kept no maker) goes as nobody, never as whoever is signed in
+  // when the pass runs: that may be another person.
+  if (!request->identity()) request->setIdentity({});
   request->setSync(true);
   request->setSyncCancelFlag(&ending_);
   request->sendRequest();

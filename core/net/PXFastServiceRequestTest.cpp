@@ -210,6 +210,39 @@ TEST_F(PXFastServiceRequestTest, APassGoesOnPastARefusedArchiveAndStopsAtOneLeft
   EXPECT_EQ(archiveLevels(), (std::vector<int>{5, 9}));
 }
 
+// A replay goes as the person who made the request, whoever is signed in
+// when the pass runs; an archive that names nobody goes as nobody.
+TEST_F(PXFastServiceRequestTest, AReplayGoesOnlyAsTheArchivesMaker) {
+  struct Case {
+    const char* path;
+    std::optional<PXGenericRequest::Identity> maker;
+    const char* uid;
+    const char* token;
+  };
+  const Case kCases[] = {
+      {"move/3/end", PXGenericRequest::Identity{"L1001", "tk-A"}, "L1001", "tk-A"},
+      {"move/4/end", std::nullopt, "", ""},
+  };
+  for (const Case& c : kCases) {
+    server().reply(c.path, kOk);
+    auto request = PXGenericRequest::create(c.path);
+    request->setMethod(PXGenericRequest::kPost);
+    if (c.maker) request->setIdentity(*c.maker);
+    ASSERT_TRUE(queue().cacheFailedRequest(*request, 2));
+  }
+  store().setUser_id("L2002");
+  store().setToken("tk-B");
+
+  activate();
+  EXPECT_EQ(runPass().size(), 2u);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_EQ(server().requestCount(c.path), 1u);
+    EXPECT_EQ(server().lastRequest(c.path).header("uid"), c.uid);
+    EXPECT_EQ(server().lastRequest(c.path).header("token"), c.token);
+  }
+}
+
 struct FailureCase {
   const char* name;  // letters only: it becomes part of the test name
   int level;
