@@ -249,6 +249,7 @@ struct CloseCase {
   // Another person signed in after the raiser's sign-in ended, before the close.
   bool anotherAtThePhone = false;
 };
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 class PXAlarmOrderlyCloseTest : public PXAlarmViewControllerModemTest,
                                 public ::testing::WithParamInterface<CloseCase> {
@@ -270,13 +271,16 @@ class PXAlarmOrderlyCloseTest : public PXAlarmViewControllerModemTest,
   ~PXAlarmOrderlyCloseTest() override { kit::Log::removeSink(logSink_); }
 
   // The text of the topmost overlay shown over the windows, empty when none
-  // shows; marked when the box cuts it (it shows one line).
+  // shows; marked when the box cuts it (it shows one line) or an alert's
+  // veil lies over it.
   static std::string overlayText() {
     const std::vector<kit::Window*> windows = kit::Application::shared().windows();
+    bool covered = false;
     for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
       for (const std::unique_ptr<kit::View>& view : (*window)->subviews()) {
         auto* overlay = dynamic_cast<PXProgressOverlay*>(view.get());
         if (!overlay || !overlay->isShowing()) continue;
+        if (covered) return "covered: " + overlay->labelText();
         overlay->layoutIfNeeded();
         // One line, in a box that grows with it: the window's edges cut a text too wide.
         const kit::Label* label = labelIn(*overlay);
@@ -285,6 +289,7 @@ class PXAlarmOrderlyCloseTest : public PXAlarmViewControllerModemTest,
           return "cut: " + overlay->labelText();
         return overlay->labelText();
       }
+      covered = covered || (*window)->isModal();
     }
     return "";
   }
