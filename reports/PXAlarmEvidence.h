@@ -20,6 +20,8 @@
 #include "kit/services/LocationCoordinate2D.h"
 #include "kit/services/MessageComposeViewController.h"
 
+class PXProgressOverlay;
+
 // What the screen that raised an alarm wants of the owner below. All calls
 // come on the main thread, and only while the screen lives.
 class PXAlarmEvidenceDelegate {
@@ -81,8 +83,6 @@ class PXAlarmEvidenceDelegate {
 //   PXAlarmEvidence& evidence = PXAlarmEvidence::sharedInstance();
 //   evidence.owe(*composer, message, position);  // the alarm of the text message, from "发送" on
 //   if (!evidence.startSegment(weakFactory_.weakPtr())) { ... nothing records ... }
-class PXProgressOverlay;
-
 class PXAlarmEvidence final : public PXAudioRecordDelegate {
  public:
   static constexpr char kAlarmPath[] = "alarm";
