@@ -90,7 +90,8 @@ PXAlarmEvidence::PXAlarmEvidence() {
 PXAlarmEvidence::~PXAlarmEvidence() = default;
 
 void PXAlarmEvidence::sendAlarmRequest(const std::string& content) {
-  sendKeptAlarm(keepAlarmRequest(content, PXMoveContext::sharedInstance().recentPositionParameter()).key);
+  sendKeptAlarm(
+      keepAlarmRequest(content, PXMoveContext::sharedInstance().recentPositionParameter()));
 }
 
 void PXAlarmEvidence::owe(kit::MessageComposeViewController& composer, const std::string& content,
@@ -110,7 +111,7 @@ void PXAlarmEvidence::owe(kit::MessageComposeViewController& composer, const std
     // Safe: the timer belongs to this owner's list, which it leaves only
     // when the composer tells or the bound passes.
     alarm.bound.start(kLongestComposerWait, [self, key = *key] { self->composerTold(key); });
-    self->sendKeptAlarm(*key);
+    self->sendKeptAlarm(kept);
   };
   composer.onSendOutcome = [weak = weakFactory_.weakPtr(), key](kit::MessageComposeResult, kit::MessageDelivery) {
     if (PXAlarmEvidence* self = weak.get()) self->composerTold(*key);
@@ -149,10 +150,10 @@ void PXAlarmEvidence::alarmNotDelivered(uint64_t key, AlarmNotices& notices) {
   alarmChanged();
 }
 
-void PXAlarmEvidence::sendKeptAlarm(uint64_t key) {
-  if (key == 0) return;
-  alarms_.push_back(key);
-  PXOwedRequests::sharedInstance().sendKept(key);
+void PXAlarmEvidence::sendKeptAlarm(const KeptAlarm& alarm) {
+  if (alarm.key == 0) return;
+  alarms_.push_back(alarm);
+  PXOwedRequests::sharedInstance().sendKept(alarm.key);
   // Until it is stored or answered the person must know that closing the
   // app would lose it: told at once, over whatever covers the screen, and
   // kept readable while it holds.
@@ -169,26 +170,32 @@ bool PXAlarmEvidence::isOnlyInMemory(uint64_t key) const {
 }
 
 bool PXAlarmEvidence::hasAlarmOnlyInMemory() const {
-  return std::any_of(alarms_.begin(), alarms_.end(), [this](uint64_t key) { return isOnlyInMemory(key); });
+  return std::any_of(alarms_.begin(), alarms_.end(),
+                     [this](const KeptAlarm& alarm) { return isOnlyInMemory(alarm.key); });
 }
 
 bool PXAlarmEvidence::alarmAwaitedAtEnd() const {
   const PXOwedRequests& owed = PXOwedRequests::sharedInstance();
-  return std::any_of(alarms_.begin(), alarms_.end(), [&owed](uint64_t key) {
-    return owed.isPending(key) && !owed.isKeptForSignIn(key);
+  return std::any_of(alarms_.begin(), alarms_.end(), [&owed](const KeptAlarm& alarm) {
+    return owed.isPending(alarm.key) && !owed.isKeptForSignIn(alarm.key);
   });
 }
 
 void PXAlarmEvidence::alarmChanged() {
   const PXOwedRequests& owed = PXOwedRequests::sharedInstance();
-  std::erase_if(alarms_, [&owed](uint64_t key) { return !owed.isPending(key); });
+  std::erase_if(alarms_, [&owed](const KeptAlarm& alarm) { return !owed.isPending(alarm.key); });
   // Stored or answered: the notice would now tell something untrue.
   if (!hasAlarmOnlyInMemory()) PXFastServiceAlertView::sharedInstance().withdraw(kNotStoredText);
-  // Every alarm the end waited for has its answer: what the window said
-  // holds, unless the answer was a refusal, which the person must read.
-  if (!(endWait_.isRunning() || lastWords_.isRunning()) || alarmAwaitedAtEnd()) return;
-  if (refusedWhileEnding_) {
-    if (!refusalTold_) sayLastWords();
+  // The last words stay true to the end: an answer while they show changes them.
+  if (lastWords_.isRunning()) {
+    tellLastWords();
+    return;
+  }
+  if (!endWait_.isRunning() || alarmAwaitedAtEnd()) return;
+  // Every alarm the end waited for has its answer, or waits for a sign-in: a
+  // refusal of either kind is read before the end, the person must call.
+  if (gravestEndOutcome(/*toldOnly=*/false) > EndOutcome::kDelivered) {
+    sayLastWords();
     return;
   }
   KIT_LOG(kInfo) << "alarm: the server has answered every alarm of this run; the app ends";
@@ -203,7 +210,8 @@ void PXAlarmEvidence::beforeOrderlyEnd(std::function<void()> proceed) {
   // One more try to store them: the disk may have room again.
   owed.storeWhatIsNotStored();
   proceedToEnd_ = std::move(proceed);
-  std::erase_if(alarms_, [&owed](uint64_t key) { return !owed.isPending(key); });
+  std::erase_if(alarms_, [&owed](const KeptAlarm& alarm) { return !owed.isPending(alarm.key); });
+  endAlarms_ = alarms_;
   if (!alarmAwaitedAtEnd()) {
     // One kept for a sign-in that nothing could hold is lost with the process.
     if (hasAlarmOnlyInMemory()) {
@@ -215,59 +223,144 @@ void PXAlarmEvidence::beforeOrderlyEnd(std::function<void()> proceed) {
   }
   KIT_LOG(kWarning) << "alarm: the app ends with " << alarms_.size()
                     << " alarm(s) the server has not answered; sending now and waiting for the answer";
-  // Over the whole window, above every notice: the app is ending.
-  if (kit::Window* window = kit::Application::shared().keyWindow()) {
-    PXProgressOverlay::showHUDAddedTo(*window, /*animated=*/false)->setLabelText(kSendingAtEndText);
-    overlayShown_ = true;
-  }
+  // Another person at the phone learns nothing of an alarm not theirs: the
+  // turning picture alone says the app is busy.
+  const bool told =
+      std::any_of(alarms_.begin(), alarms_.end(), [this, &owed](const KeptAlarm& alarm) {
+        return !owed.isKeptForSignIn(alarm.key) && raiserIsHere(alarm.notices->raiser);
+      });
+  showOverEverything(told ? kSendingAtEndText : "", /*turning=*/true);
   // Safe: the timer is a member of this owner.
   endWait_.start(kLongestWaitAtEnd, [this] { sayLastWords(); });
   // Past any back-off, and again after every failure while the end waits.
-  for (const uint64_t key : std::vector<uint64_t>(alarms_)) owed.hurry(key, kRetryPauseAtEnd);
+  for (const KeptAlarm& alarm : std::vector<KeptAlarm>(alarms_))
+    owed.hurry(alarm.key, kRetryPauseAtEnd);
 }
 
 void PXAlarmEvidence::sayLastWords() {
   endWait_.stop();
   // Written again first: the disk may have room again.
   PXOwedRequests::sharedInstance().storeWhatIsNotStored();
-  const bool lost = hasAlarmOnlyInMemory();
-  const bool kept = !lost && alarmAwaitedAtEnd();
-  // The log is the terminal's last word.
-  if (lost) {
-    KIT_LOG(kError) << "alarm: not delivered, and nothing on the phone could keep it: it is lost with this run";
-  } else if (kept) {
-    KIT_LOG(kWarning) << "alarm: not delivered before the end; kept on the phone, the next start sends it";
-  } else {
-    KIT_LOG(kWarning) << "alarm: refused by the server; the person must call";
+  tellLastWords();
+}
+
+std::optional<PXAlarmEvidence::EndOutcome> PXAlarmEvidence::endOutcomeOf(
+    const KeptAlarm& alarm) const {
+  const PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  if (!owed.isPending(alarm.key)) return alarm.notices->answeredAtEnd;
+  if (isOnlyInMemory(alarm.key)) return EndOutcome::kLost;
+  // Kept for a sign-in before the end began: its raiser was told then.
+  if (owed.isKeptForSignIn(alarm.key)) return alarm.notices->answeredAtEnd;
+  return EndOutcome::kKept;
+}
+
+std::optional<PXAlarmEvidence::EndOutcome> PXAlarmEvidence::gravestEndOutcome(bool toldOnly) const {
+  std::optional<EndOutcome> gravest;
+  for (const KeptAlarm& alarm : endAlarms_) {
+    if (toldOnly && !raiserIsHere(alarm.notices->raiser)) continue;
+    gravest = std::max(gravest, endOutcomeOf(alarm));
   }
-  refusalTold_ = !lost && !kept;
-  // What the window said while waiting no longer holds: the truth replaces it.
-  if (kit::Window* window = kit::Application::shared().keyWindow()) {
-    const std::string text = lost ? kLostAtEndText : kept ? kKeptAtEndText : kRefusedText;
-    PXProgressOverlay* shown = nullptr;
-    // Ours is the topmost: it went over everything when the end began.
-    const auto& views = window->subviews();
-    for (auto it = views.rbegin(); overlayShown_ && !shown && it != views.rend(); ++it) {
-      auto* overlay = dynamic_cast<PXProgressOverlay*>(it->get());
-      if (overlay && overlay->isShowing()) shown = overlay;
+  return gravest;
+}
+
+void PXAlarmEvidence::tellLastWords() {
+  const PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+  const std::optional<EndOutcome> outcome = gravestEndOutcome(/*toldOnly=*/false);
+  const std::optional<EndOutcome> told = gravestEndOutcome(/*toldOnly=*/true);
+  // The log is the terminal's last word, whoever is at the phone.
+  std::string line;
+  kit::LogLevel level = kit::LogLevel::kWarning;
+  switch (outcome.value_or(EndOutcome::kDelivered)) {
+    case EndOutcome::kDelivered:
+      level = kit::LogLevel::kInfo;
+      line = "alarm: delivered after all; the app ends";
+      break;
+    case EndOutcome::kKept:
+      line = "alarm: not delivered before the end; kept on the phone, the next start sends it";
+      break;
+    case EndOutcome::kKeptForSignIn:
+      line =
+          "alarm: refused for its raiser's replaced sign-in: not delivered, the person must call; "
+          "kept on the phone, it goes at their next sign-in";
+      break;
+    case EndOutcome::kRefused:
+      line = "alarm: refused by the server; the person must call";
+      break;
+    case EndOutcome::kLost: {
+      level = kit::LogLevel::kError;
+      const bool refused =
+          std::any_of(endAlarms_.begin(), endAlarms_.end(), [this, &owed](const KeptAlarm& alarm) {
+            return isOnlyInMemory(alarm.key) && owed.isKeptForSignIn(alarm.key);
+          });
+      line = refused ? "alarm: refused for its raiser's replaced sign-in, and nothing on the "
+                       "phone could keep it: it is lost with this run; the person must call"
+                     : "alarm: not delivered, and nothing on the phone could keep it: it is lost "
+                       "with this run";
+      break;
     }
-    if (!shown) shown = PXProgressOverlay::showHUDAddedTo(*window, /*animated=*/false);
-    // Nothing is in progress any more: the words alone.
-    shown->setMode(PXProgressOverlay::Mode::kText);
-    shown->setLabelText(text);
-    overlayShown_ = true;
   }
+  if (!told) line += " (not shown: the person at the phone did not raise it)";
+  if (line != lastWordsLogged_) {
+    kit::Log::write(level, line);
+    lastWordsLogged_ = line;
+  }
+  // Nothing to show: nothing to wait for.
+  if (!told) {
+    endWaitOver();
+    return;
+  }
+  std::string text;
+  switch (*told) {
+    case EndOutcome::kDelivered:
+      text = kDeliveredText;
+      break;
+    case EndOutcome::kKept:
+      text = kKeptAtEndText;
+      break;
+    case EndOutcome::kKeptForSignIn:
+      text = kKeptForSignInAtEndText;
+      break;
+    case EndOutcome::kRefused:
+      text = kRefusedText;
+      break;
+    case EndOutcome::kLost:
+      text = kLostAtEndText;
+      break;
+  }
+  // The same words go on being read for the rest of their time.
+  if (text == lastWordsShown_ && lastWords_.isRunning()) return;
+  lastWordsShown_ = text;
+  // What the window said while waiting no longer holds: the truth replaces
+  // it, with nothing in progress any more.
+  showOverEverything(text, /*turning=*/false);
   // Safe: the timer is a member of this owner.
   lastWords_.start(kLastWordsTime, [this] { endWaitOver(); });
+}
+
+void PXAlarmEvidence::showOverEverything(const std::string& text, bool turning) {
+  if (!endOverlay_) {
+    // Only while the app has a window on screen: the log tells it all the same.
+    if (!kit::Application::shared().keyWindow()) return;
+    // Above every alert and notice (a refusal's alert, a lost sign-in's):
+    // the app is ending, and this is what the person must read.
+    endWindow_ = std::make_unique<kit::Window>();
+    endWindow_->setWindowLevel(kit::Window::kLevelAlert + 3);
+    endWindow_->setBackgroundColor(kit::Color::clear());
+    endWindow_->setOpaque(false);
+    endWindow_->setName("alarmEndWindow");
+    endWindow_->setHidden(false);
+    endOverlay_ = PXProgressOverlay::showHUDAddedTo(*endWindow_, /*animated=*/false);
+  }
+  endOverlay_->setMode(turning ? PXProgressOverlay::Mode::kIndeterminate
+                               : PXProgressOverlay::Mode::kText);
+  endOverlay_->setLabelText(text);
 }
 
 void PXAlarmEvidence::endWaitOver() {
   endWait_.stop();
   lastWords_.stop();
-  if (kit::Window* window = kit::Application::shared().keyWindow(); overlayShown_ && window) {
-    PXProgressOverlay::hideAllHUDsForView(*window, /*animated=*/false);
-  }
-  overlayShown_ = false;
+  endOverlay_ = nullptr;
+  endWindow_.reset();
   // On a later turn: this may run inside an attempt's outcome.
   if (std::function<void()> proceed = std::exchange(proceedToEnd_, nullptr)) kit::MainQueue::post(std::move(proceed));
 }
@@ -316,9 +409,11 @@ PXOwedRequests::Handlers PXAlarmEvidence::alarmHandlers(const kit::WeakPtr<PXAla
   handlers.onRetrying = [weak = owner, key, notices](int, const std::string&) {
     if (PXAlarmEvidence* self = weak.get()) self->alarmNotDelivered(*key, *notices);
   };
-  handlers.onEnded = [weak = owner, notices](const PXResult&, int errNo, const std::string& message) {
-    // Refused while the app ends: its raiser reads it over the window first.
-    if (weak && errNo != 0 && weak->ending_ && raiserIsHere(weak, notices->raiser)) weak->refusedWhileEnding_ = true;
+  handlers.onEnded = [weak = owner, notices](const PXResult&, int errNo,
+                                             const std::string& message) {
+    // Answered while the app ends: the end's last words tell it.
+    if (weak && weak->ending_)
+      notices->answeredAtEnd = errNo == 0 ? EndOutcome::kDelivered : EndOutcome::kRefused;
     if (weak) weak->alarmChanged();
     if (!raiserIsHere(weak, notices->raiser)) return;
     if (errNo == 0) {
@@ -331,6 +426,8 @@ PXOwedRequests::Handlers PXAlarmEvidence::alarmHandlers(const kit::WeakPtr<PXAla
   // stays until answered, as a refusal's. Anyone else learns nothing of it.
   handlers.onKeptForSignIn = [weak = owner, notices](int, const std::string&) {
     notices->owesArrival = true;
+    // Refused for the sign-in while the app ends: the end's last words tell it.
+    if (weak && weak->ending_) notices->answeredAtEnd = EndOutcome::kKeptForSignIn;
     if (raiserIsHere(weak, notices->raiser)) {
       PXMaskAlertView::showWithTitle("", kKeptForSignInText, kRefusedAlertButton);
     }

@@ -16,8 +16,11 @@
 #include "kit/base/Time.h"
 #include "kit/base/Timer.h"
 #include "kit/base/WeakPtr.h"
-#include "kit/services/MessageComposeViewController.h"
+#include "kit/gui/Window.h"
 #include "kit/services/LocationCoordinate2D.h"
+#include "kit/services/MessageComposeViewController.h"
+
+class PXProgressOverlay;
 
 // What the screen that raised an alarm wants of the owner below. All calls
 // come on the main thread, and only while the screen lives.
@@ -162,9 +165,17 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // kept on the phone for the next start (kKeptAtEndText), or lost
   // (kLostAtEndText) when nothing could hold one. An alarm kept for its
   // raiser's next sign-in cannot go now: not waited for (it is on disk). One
-  // the server refuses meanwhile is told (kRefusedText) for kLastWordsTime
-  // before the end: the person must call. At once (on the next turn) when
-  // nothing is owed. A later call runs nothing more.
+  // the server refuses meanwhile, plainly or for its raiser's replaced
+  // sign-in, is told for kLastWordsTime before the end: the person must call
+  // (kRefusedText), and, refused for the sign-in, it goes at their next
+  // sign-in (kKeptForSignInAtEndText) or, nothing holding it, it is lost
+  // (kLostAtEndText). One the server accepts while the last words show
+  // changes them to what is true now (kDeliveredText once all have gone),
+  // read for kLastWordsTime. The words are shown only to a raiser of one of
+  // the alarms (as every notice of an alarm): to anyone else the window says
+  // nothing of them, and the end waits all the same; the log says it all.
+  // At once (on the next turn) when nothing is owed. A later call runs
+  // nothing more.
   void beforeOrderlyEnd(std::function<void()> proceed);
   static constexpr kit::TimeDelta kLongestWaitAtEnd = kit::seconds(3);
   static constexpr kit::TimeDelta kRetryPauseAtEnd = kit::milliseconds(300);
@@ -173,6 +184,7 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // One line each, as the sending text: the box over the window does not wrap.
   static constexpr char kKeptAtEndText[] = "报警信息暂未送达，下次打开应用时发送";
   static constexpr char kLostAtEndText[] = "报警信息已丢失，请直接拨打报警电话";
+  static constexpr char kKeptForSignInAtEndText[] = "报警未送达，请电话报警，登录后补发";
   bool isWaitingBeforeEndForTesting() const { return endWait_.isRunning() || lastWords_.isRunning(); }
 
   // A short recording that gets the microphone ready, in the home folder's
@@ -235,12 +247,18 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
     // Who raised the alarm it is evidence of (unset: no alarm yet).
     std::optional<PXGenericRequest::Identity> raiser;
   };
+  // What became of an alarm the orderly end waited for, the gravest last:
+  // the end's words tell the gravest of those whose raiser is here.
+  enum class EndOutcome { kDelivered, kKept, kKeptForSignIn, kRefused, kLost };
   // What an alarm's raiser has been told of it; shared by its handlers.
   struct AlarmNotices {
     std::optional<std::string> raiser;  // uid
     bool toldLate = false;
     // Kept for a sign-in, or told it had not arrived: its arrival is told.
     bool owesArrival = false;
+    // What the server said of it while the app ended: accepted, refused, or
+    // refused for its raiser's replaced sign-in.
+    std::optional<EndOutcome> answeredAtEnd;
   };
   struct KeptAlarm {
     uint64_t key = 0;
@@ -277,9 +295,9 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // Stores the alarm request naming `position` without sending it, as the
   // person signed in.
   KeptAlarm keepAlarmRequest(const std::string& content, kit::Value position);
-  // Sends the alarm of `key` at once; one its record could not hold is
-  // told of while it lives only in memory.
-  void sendKeptAlarm(uint64_t key);
+  // Sends `alarm` at once; one its record could not hold is told of while
+  // it lives only in memory.
+  void sendKeptAlarm(const KeptAlarm& alarm);
   // `key`: the alarm's key once kept (0 for one taken up).
   static PXOwedRequests::Handlers alarmHandlers(const kit::WeakPtr<PXAlarmEvidence>& owner,
                                                 std::shared_ptr<const uint64_t> key,
@@ -306,6 +324,19 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // The end's bound ran out with an alarm undelivered, or the server refused
   // one while the end waited: the truth, then the end.
   void sayLastWords();
+  // Tells what is true now of the alarms the end waited for, in the log and
+  // to a raiser who is here, for kLastWordsTime from when it changed; the
+  // end follows at once when nothing is shown.
+  void tellLastWords();
+  // What became of `alarm` so far, nullopt when the end has nothing to say
+  // of it (answered before the end began, or kept for a sign-in then, on disk).
+  std::optional<EndOutcome> endOutcomeOf(const KeptAlarm& alarm) const;
+  // The gravest outcome of the alarms the end waited for, of those whose
+  // raiser is here only when `toldOnly`.
+  std::optional<EndOutcome> gravestEndOutcome(bool toldOnly) const;
+  // Shows `text` (none: the turning picture alone) over everything on
+  // screen, in a window of its own above alerts and notices.
+  void showOverEverything(const std::string& text, bool turning);
   void endWaitOver();
   // Shows `text`, a notice of an alarm `raiser` raised, as a toast once the
   // one on screen, if another, has had its time, and only if the raiser is
@@ -326,8 +357,10 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // after a sign-out by choice), and whether the sign-in ending now was lost.
   std::optional<std::string> lastSignedIn_;
   bool signInLost_ = false;
-  // The keys of the alarms this run raised, while they are pending.
-  std::vector<uint64_t> alarms_;
+  // The alarms this run raised, while they are pending.
+  std::vector<KeptAlarm> alarms_;
+  // Those pending when the orderly end began, answered or not since.
+  std::vector<KeptAlarm> endAlarms_;
   // Alarms whose composer has not told yet.
   struct ComposedAlarm {
     uint64_t key = 0;
@@ -338,9 +371,12 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   std::list<ComposedAlarm> composed_;
   kit::OneShotTimer endWait_;
   kit::OneShotTimer lastWords_;
-  bool overlayShown_ = false;
-  bool refusedWhileEnding_ = false;
-  bool refusalTold_ = false;
+  // The end's words, above every other window while the app ends.
+  std::unique_ptr<kit::Window> endWindow_;
+  PXProgressOverlay* endOverlay_ = nullptr;
+  // The last words as last told: the log line and the text shown (empty: none).
+  std::string lastWordsLogged_;
+  std::string lastWordsShown_;
   std::function<void()> proceedToEnd_;
   bool ending_ = false;
   kit::ObserverToken deliveredObservation_;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,10 +18,12 @@
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
+#include "kit/base/Log.h"
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/Time.h"
 #include "kit/base/UserDefaults.h"
 #include "kit/gui/Application.h"
+#include "kit/gui/Label.h"
 #include "kit/gui/Window.h"
 #include "kit/linux/DBusConnection.h"
 #include "kit/linux/LinuxMessageComposeSheet.h"
@@ -228,12 +231,25 @@ TEST_F(PXAlarmViewControllerModemTest,
 // most, told in the window); when the bound runs out first, the window says
 // what became of it before the app ends: kept on the phone for the next
 // start (in the outbox, or the spare one when the outbox cannot hold it), or
-// lost when nothing could hold it.
+// lost when nothing could hold it. A refusal meanwhile, plain or of the
+// raiser's sign-in, is read before the end, and an acceptance during the
+// last words replaces them. The log says what the window says; another
+// person at the phone reads nothing of the raiser's alarm.
 struct CloseCase {
   const char* name;
   enum class Store { kOutbox, kSpare, kNowhere } store;
-  enum class Server { kAnswers, kAnswersAfterTheClose, kRefusesAfterTheClose, kNeverAnswers } server;
+  enum class Server {
+    kAnswers,
+    kAnswersAfterTheClose,
+    kRefusesAfterTheClose,
+    kRefusesTheSignInAfterTheClose,
+    kNeverAnswers,
+    kAnswersDuringTheLastWords
+  } server;
+  // Another person signed in after the raiser's sign-in ended, before the close.
+  bool anotherAtThePhone = false;
 };
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 class PXAlarmOrderlyCloseTest : public PXAlarmViewControllerModemTest,
                                 public ::testing::WithParamInterface<CloseCase> {
@@ -246,23 +262,65 @@ class PXAlarmOrderlyCloseTest : public PXAlarmViewControllerModemTest,
       ended_ = true;
     });
   }
-  // The text of the overlay shown over the window, empty when none shows.
+  PXAlarmOrderlyCloseTest() {
+    logSink_ = kit::Log::addSink([this](kit::LogLevel, const std::string& line) {
+      std::lock_guard lock(logMutex_);
+      log_.push_back(line);
+    });
+  }
+  ~PXAlarmOrderlyCloseTest() override { kit::Log::removeSink(logSink_); }
+
+  // The text of the topmost overlay shown over the windows, empty when none
+  // shows; marked when the box cuts it (it shows one line) or an alert's
+  // veil lies over it.
   static std::string overlayText() {
-    kit::Window* window = kit::Application::shared().keyWindow();
-    if (!window) return "";
-    for (const std::unique_ptr<kit::View>& view : window->subviews()) {
-      auto* overlay = dynamic_cast<PXProgressOverlay*>(view.get());
-      if (overlay && overlay->isShowing()) return overlay->labelText();
+    const std::vector<kit::Window*> windows = kit::Application::shared().windows();
+    bool covered = false;
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+      for (const std::unique_ptr<kit::View>& view : (*window)->subviews()) {
+        auto* overlay = dynamic_cast<PXProgressOverlay*>(view.get());
+        if (!overlay || !overlay->isShowing()) continue;
+        if (covered) return "covered: " + overlay->labelText();
+        overlay->layoutIfNeeded();
+        // One line, in a box that grows with it: the window's edges cut a text too wide.
+        const kit::Label* label = labelIn(*overlay);
+        const kit::Rect box = label ? label->superview()->frame() : kit::Rect{};
+        if (box.x < 0 || box.x + box.width > overlay->bounds().width)
+          return "cut: " + overlay->labelText();
+        return overlay->labelText();
+      }
+      covered = covered || (*window)->isModal();
     }
     return "";
   }
+  static const kit::Label* labelIn(const kit::View& view) {
+    for (const std::unique_ptr<kit::View>& child : view.subviews()) {
+      if (const auto* label = dynamic_cast<const kit::Label*>(child.get())) return label;
+      if (const kit::Label* label = labelIn(*child)) return label;
+    }
+    return nullptr;
+  }
+  // Whether a line of the log holds `words`.
+  bool logged(const std::string& words) {
+    std::lock_guard lock(logMutex_);
+    return std::any_of(log_.begin(), log_.end(), [&](const std::string& line) {
+      return line.find(words) != std::string::npos;
+    });
+  }
   bool ended_ = false;
+  int logSink_ = 0;
+  std::mutex logMutex_;
+  std::vector<std::string> log_;
 };
 
 TEST_P(PXAlarmOrderlyCloseTest, ACloseTwoSecondsAfterSendSendsTheAlarmInThatRunOnce) {
   const CloseCase& c = GetParam();
+  using Server = CloseCase::Server;
   const std::string alarm = PXAlarmEvidence::kAlarmPath;
   const std::string caches = kit::AppContext::current().sandbox().cachesPath();
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  store.setUser_id("L1001");
+  store.setToken("t-1001");
   // A file where the outbox folder goes (and the spare one): no record can be written there.
   if (c.store != CloseCase::Store::kOutbox) {
     ASSERT_TRUE(kit::writeFileAtomically(PXOwedRequests::folderBesideCaches(caches), "in the way"));
@@ -270,65 +328,116 @@ TEST_P(PXAlarmOrderlyCloseTest, ACloseTwoSecondsAfterSendSendsTheAlarmInThatRunO
   if (c.store == CloseCase::Store::kNowhere) {
     ASSERT_TRUE(kit::writeFileAtomically(PXOwedRequests::spareFolderBesideCaches(caches), "in the way"));
   }
-  if (c.server != CloseCase::Server::kAnswers) server().stall(alarm);
+  if (c.server != Server::kAnswers) server().stall(alarm);
   ASSERT_NO_FATAL_FAILURE(offerModem("Send"));
   kit::LinuxMessageComposeSheet* sheet = openSheet();
   ASSERT_NE(sheet, nullptr);
   ASSERT_TRUE(tap(sheet->sendButton()));
   ASSERT_TRUE(env().runUntil([&] { return !held_.empty(); }));
   ASSERT_TRUE(env().runUntil([&] { return server().requestCount(alarm) == 1; })) << "not sent at 发送";
-  if (c.server == CloseCase::Server::kAnswers) {
+  if (c.server == Server::kAnswers) {
     ASSERT_TRUE(env().runUntil([] { return PXAlarmEvidence::sharedInstance().pendingAlarmRequests() == 0; }));
   }
   env().fastForwardBy(2s);
   ASSERT_EQ(held_.size(), 1u) << "the modem answered";
   EXPECT_EQ(server().lastRequest(alarm).formValue("content"), alarm_->alarmMessage());
+  if (c.anotherAtThePhone) {
+    store.endSignIn();
+    store.setUser_id("L2002");
+    store.setToken("t-2002");
+  }
 
   closeInOrder();
   env().runUntilIdle();
-  const bool waits = c.server != CloseCase::Server::kAnswers;
+  const bool waits = c.server != Server::kAnswers;
   EXPECT_EQ(ended_, !waits);
+  // The last words: read for their whole time, then the end; the log says the same.
+  const auto lastWords = [&](const std::string& words, const std::string& logWords) {
+    ASSERT_TRUE(env().runUntil([&] { return overlayText() == words; })) << overlayText();
+    EXPECT_FALSE(ended_);
+    env().fastForwardBy(PXAlarmEvidence::kLastWordsTime - 1ms);
+    env().runUntilIdle();
+    EXPECT_FALSE(ended_);
+    EXPECT_EQ(overlayText(), words);
+    env().fastForwardBy(1ms);
+    env().runUntilIdle();
+    EXPECT_TRUE(ended_);
+    EXPECT_EQ(overlayText(), "");
+    EXPECT_TRUE(logged(logWords)) << logWords;
+  };
+  const bool lostWithTheRun = c.store == CloseCase::Store::kNowhere;
   if (waits) {
-    // Told in the window while it waits, and never longer than its bound.
-    EXPECT_EQ(overlayText(), PXAlarmEvidence::kSendingAtEndText);
+    // Told in the window while it waits (to the raiser only), and never longer than its bound.
+    const std::string sending = c.anotherAtThePhone ? "" : PXAlarmEvidence::kSendingAtEndText;
+    EXPECT_EQ(overlayText(), sending);
     closeInOrder();  // a second close while it waits changes nothing
     env().fastForwardBy(PXAlarmEvidence::kLongestWaitAtEnd - 1s);
     EXPECT_FALSE(ended_);
-    EXPECT_EQ(overlayText(), PXAlarmEvidence::kSendingAtEndText);
-    if (c.server == CloseCase::Server::kAnswersAfterTheClose) {
-      server().release(alarm);
-      ASSERT_TRUE(env().runUntil([&] { return ended_; }));
-      EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingAlarmRequests(), 0u);
-      EXPECT_EQ(overlayText(), "");
-    } else if (c.server == CloseCase::Server::kRefusesAfterTheClose) {
-      // Nobody acts on it: the person reads that they must call before the app ends.
-      server().reply(alarm, Reply::envelope(1001, "不受理"));
-      server().release(alarm);
-      ASSERT_TRUE(env().runUntil([&] { return overlayText() == PXAlarmEvidence::kRefusedText; }));
-      EXPECT_FALSE(ended_);
-      env().fastForwardBy(PXAlarmEvidence::kLastWordsTime);
-      env().runUntilIdle();
-      EXPECT_TRUE(ended_);
-      EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingAlarmRequests(), 0u);
-    } else {
-      env().fastForwardBy(999ms);
-      EXPECT_FALSE(ended_);
-      env().fastForwardBy(1ms);
-      env().runUntilIdle();
-      // Undelivered: what the window said no longer holds, and it says so
-      // before the app ends.
-      EXPECT_FALSE(ended_);
-      EXPECT_EQ(overlayText(), c.store == CloseCase::Store::kNowhere ? PXAlarmEvidence::kLostAtEndText
-                                                                     : PXAlarmEvidence::kKeptAtEndText);
-      env().fastForwardBy(PXAlarmEvidence::kLastWordsTime);
-      env().runUntilIdle();
-      EXPECT_TRUE(ended_);
-      EXPECT_EQ(overlayText(), "");
+    EXPECT_EQ(overlayText(), sending);
+    switch (c.server) {
+      case Server::kAnswers:
+        break;
+      case Server::kAnswersAfterTheClose:
+        server().release(alarm);
+        ASSERT_TRUE(env().runUntil([&] { return ended_; }));
+        EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingAlarmRequests(), 0u);
+        EXPECT_EQ(overlayText(), "");
+        break;
+      case Server::kRefusesAfterTheClose:
+        // Nobody acts on it: the person reads that they must call before the app ends.
+        server().reply(alarm, Reply::envelope(1001, "不受理"));
+        server().release(alarm);
+        lastWords(PXAlarmEvidence::kRefusedText, "refused by the server; the person must call");
+        break;
+      case Server::kRefusesTheSignInAfterTheClose:
+        // Nobody acts on it either: the person must call, and learns whether
+        // it goes at their next sign-in or is lost with the app.
+        server().reply(alarm, Reply::envelope(6002, "登录已失效"));
+        server().release(alarm);
+        if (lostWithTheRun) {
+          lastWords(PXAlarmEvidence::kLostAtEndText,
+                    "refused for its raiser's replaced sign-in, and nothing");
+        } else {
+          lastWords(PXAlarmEvidence::kKeptForSignInAtEndText,
+                    "the person must call; kept on the phone, it goes at their next sign-in");
+        }
+        break;
+      case Server::kNeverAnswers:
+      case Server::kAnswersDuringTheLastWords: {
+        env().fastForwardBy(999ms);
+        EXPECT_FALSE(ended_);
+        env().fastForwardBy(1ms);
+        env().runUntilIdle();
+        // Undelivered: what the window said no longer holds, and it says so
+        // before the app ends; to anyone but the raiser nothing, at once.
+        const std::string words =
+            lostWithTheRun ? PXAlarmEvidence::kLostAtEndText : PXAlarmEvidence::kKeptAtEndText;
+        const std::string logWords = lostWithTheRun ? "it is lost with this run"
+                                                    : "kept on the phone, the next start sends it";
+        if (c.anotherAtThePhone) {
+          EXPECT_TRUE(ended_);
+          EXPECT_EQ(overlayText(), "");
+          EXPECT_TRUE(logged(logWords + " (not shown"));
+        } else if (c.server == Server::kNeverAnswers) {
+          lastWords(words, logWords);
+        } else {
+          // Accepted while they show: the words tell that, for their whole time.
+          EXPECT_EQ(overlayText(), words);
+          env().fastForwardBy(1s);
+          server().reply(alarm, Reply::envelope(0));
+          server().release(alarm);
+          lastWords(PXAlarmEvidence::kDeliveredText, "delivered after all");
+        }
+        break;
+      }
     }
   }
   EXPECT_EQ(server().requestCount(alarm), 1u);
-  // Stored, unanswered: the next start sends it again; answered: nothing is left.
-  const size_t left = c.server == CloseCase::Server::kNeverAnswers ? 1u : 0u;
+  // Stored, unanswered or kept for a sign-in: a later run sends it again;
+  // answered: nothing is left.
+  const size_t left =
+      c.server == Server::kNeverAnswers || c.server == Server::kRefusesTheSignInAfterTheClose ? 1u
+                                                                                              : 0u;
   if (c.store == CloseCase::Store::kOutbox) EXPECT_EQ(PXOutboxRecordNames().size(), left);
   if (c.store == CloseCase::Store::kSpare) EXPECT_EQ(PXSpareOutboxRecordNames().size(), left);
   server().release(alarm);
@@ -336,20 +445,39 @@ TEST_P(PXAlarmOrderlyCloseTest, ACloseTwoSecondsAfterSendSendsTheAlarmInThatRunO
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PXAlarmOrderlyCloseTest,
-    ::testing::Values(CloseCase{"Stored_Answered", CloseCase::Store::kOutbox, CloseCase::Server::kAnswers},
-                      CloseCase{"Stored_AnsweredDuringTheWait", CloseCase::Store::kOutbox,
-                                CloseCase::Server::kAnswersAfterTheClose},
-                      CloseCase{"Stored_NeverAnswered", CloseCase::Store::kOutbox, CloseCase::Server::kNeverAnswers},
-                      CloseCase{"Spare_AnsweredDuringTheWait", CloseCase::Store::kSpare,
-                                CloseCase::Server::kAnswersAfterTheClose},
-                      CloseCase{"Spare_NeverAnswered", CloseCase::Store::kSpare, CloseCase::Server::kNeverAnswers},
-                      CloseCase{"Stored_RefusedDuringTheWait", CloseCase::Store::kOutbox,
-                                CloseCase::Server::kRefusesAfterTheClose},
-                      CloseCase{"NotStored_Answered", CloseCase::Store::kNowhere, CloseCase::Server::kAnswers},
-                      CloseCase{"NotStored_AnsweredDuringTheWait", CloseCase::Store::kNowhere,
-                                CloseCase::Server::kAnswersAfterTheClose},
-                      CloseCase{"NotStored_NeverAnswered", CloseCase::Store::kNowhere,
-                                CloseCase::Server::kNeverAnswers}),
+    ::testing::Values(
+        CloseCase{"Stored_Answered", CloseCase::Store::kOutbox, CloseCase::Server::kAnswers},
+        CloseCase{"Stored_AnsweredDuringTheWait", CloseCase::Store::kOutbox,
+                  CloseCase::Server::kAnswersAfterTheClose},
+        CloseCase{"Stored_NeverAnswered", CloseCase::Store::kOutbox,
+                  CloseCase::Server::kNeverAnswers},
+        CloseCase{"Spare_AnsweredDuringTheWait", CloseCase::Store::kSpare,
+                  CloseCase::Server::kAnswersAfterTheClose},
+        CloseCase{"Spare_NeverAnswered", CloseCase::Store::kSpare,
+                  CloseCase::Server::kNeverAnswers},
+        CloseCase{"Stored_RefusedDuringTheWait", CloseCase::Store::kOutbox,
+                  CloseCase::Server::kRefusesAfterTheClose},
+        CloseCase{"NotStored_Answered", CloseCase::Store::kNowhere, CloseCase::Server::kAnswers},
+        CloseCase{"NotStored_AnsweredDuringTheWait", CloseCase::Store::kNowhere,
+                  CloseCase::Server::kAnswersAfterTheClose},
+        CloseCase{"NotStored_NeverAnswered", CloseCase::Store::kNowhere,
+                  CloseCase::Server::kNeverAnswers},
+        CloseCase{"Stored_SignInRefusedDuringTheWait", CloseCase::Store::kOutbox,
+                  CloseCase::Server::kRefusesTheSignInAfterTheClose},
+        CloseCase{"Spare_SignInRefusedDuringTheWait", CloseCase::Store::kSpare,
+                  CloseCase::Server::kRefusesTheSignInAfterTheClose},
+        CloseCase{"NotStored_SignInRefusedDuringTheWait", CloseCase::Store::kNowhere,
+                  CloseCase::Server::kRefusesTheSignInAfterTheClose},
+        CloseCase{"NotStored_RefusedDuringTheWait", CloseCase::Store::kNowhere,
+                  CloseCase::Server::kRefusesAfterTheClose},
+        CloseCase{"Stored_AnsweredDuringTheLastWords", CloseCase::Store::kOutbox,
+                  CloseCase::Server::kAnswersDuringTheLastWords},
+        CloseCase{"NotStored_AnsweredDuringTheLastWords", CloseCase::Store::kNowhere,
+                  CloseCase::Server::kAnswersDuringTheLastWords},
+        CloseCase{"Stored_NeverAnswered_AnotherPersonAtThePhone", CloseCase::Store::kOutbox,
+                  CloseCase::Server::kNeverAnswers, true},
+        CloseCase{"NotStored_NeverAnswered_AnotherPersonAtThePhone", CloseCase::Store::kNowhere,
+                  CloseCase::Server::kNeverAnswers, true}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
