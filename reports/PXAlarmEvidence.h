@@ -178,6 +178,10 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   static constexpr char kLostAtEndText[] = "报警信息已丢失，请直接拨打报警电话";
   bool isWaitingBeforeEndForTesting() const { return endWait_.isRunning() || lastWords_.isRunning(); }
 
+  // How long the orderly end waits, at most, for the segment recording when
+  // it began to be handed over to the outbox.
+  static constexpr kit::TimeDelta kLongestHandOverAtEnd = kit::seconds(1);
+
   // A short recording that gets the microphone ready, in the home folder's
   // tmp/; nothing of it is kept. Not started while another recording runs.
   void startTestRecording();
@@ -326,7 +330,6 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // at the next start. Returns what runs `proceed` once every segment
   // started has been handed over, or kLongestHandOverAtEnd after this call.
   std::function<void()> handOverSegmentsBeforeEnd(std::function<void()> proceed);
-  static constexpr kit::TimeDelta kLongestHandOverAtEnd = kit::seconds(1);
   void segmentsHandedOver();
   // Started, not yet finished; the last one may be recording.
   std::vector<Segment> segments_;

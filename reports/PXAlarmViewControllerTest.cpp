@@ -1388,6 +1388,25 @@ TEST_F(PXAlarmViewControllerTest, ASegmentWaitsForAMicrophoneAnotherRecordingHol
   }
 }
 
+// The orderly end waits for the segment's hand-over, but never for long: a
+// finish report that never reaches the owner (another took the recorder's
+// reports meanwhile) holds the end up for a second at most.
+TEST_F(PXAlarmViewControllerTest, AnOrderlyEndWaitsASecondAtMostForTheSegmentsHandOver) {
+  open();
+  raiseAndRecord();
+  env().fastForwardBy(2s);
+  bool ended = false;
+  PXAlarmEvidence::sharedInstance().beforeOrderlyEnd([&] { ended = true; });
+  PXAudioRecord::sharedInstance().setDelegate({});
+  env().runUntilIdle();
+  EXPECT_FALSE(ended);
+  env().fastForwardBy(PXAlarmEvidence::kLongestHandOverAtEnd - 1ms);
+  EXPECT_FALSE(ended);
+  env().fastForwardBy(1ms);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(uploads(), 0u);
+}
+
 TEST_F(PXAlarmViewControllerTest, PageAndRecordingViewLookLikeTheGoldens) {
   open();
   env().fastForwardBy(2s);
