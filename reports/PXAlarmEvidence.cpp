@@ -206,6 +206,7 @@ void PXAlarmEvidence::beforeOrderlyEnd(std::function<void()> proceed) {
   // The end is on its way already (a second signal, the window closed too).
   if (ending_) return;
   ending_ = true;
+  proceed = handOverSegmentsBeforeEnd(std::move(proceed));
   PXOwedRequests& owed = PXOwedRequests::sharedInstance();
   // One more try to store them: the disk may have room again.
   owed.storeWhatIsNotStored();
@@ -573,14 +574,19 @@ bool PXAlarmEvidence::isRecording() const {
   return !segmentPath_.empty() && recordsInto(segmentPath_);
 }
 
-bool PXAlarmEvidence::startSegment(kit::WeakPtr<PXAlarmEvidenceDelegate> delegate) {
+PXAlarmEvidence::SegmentStart PXAlarmEvidence::startSegment(kit::WeakPtr<PXAlarmEvidenceDelegate> delegate) {
+  // What records once the end has begun could no longer be handed over.
+  if (ending_) return SegmentStart::kCannotRecord;
   PXAudioRecord& record = PXAudioRecord::sharedInstance();
   if (isTestRecording()) {
     // The recorder is free again at once; the test recording's report follows.
     record.stopRecord();
   } else if (record.recorder() && record.recorder()->isRecording()) {
-    KIT_LOG(kWarning) << "alarm evidence: the recorder is busy with " << record.recordPath();
-    return false;
+    // Once for each wait: a segment that waits asks again every moment.
+    if (!std::exchange(toldBusy_, true)) {
+      KIT_LOG(kWarning) << "alarm evidence: the recorder is busy with " << record.recordPath();
+    }
+    return SegmentStart::kBusy;
   }
   std::optional<kit::LocationCoordinate2D> location;
   if (const std::optional<kit::Location> fix = PXMoveContext::sharedInstance().recentFix()) {
@@ -592,14 +598,15 @@ bool PXAlarmEvidence::startSegment(kit::WeakPtr<PXAlarmEvidenceDelegate> delegat
   record.startForFilePath(path, /*needMeters=*/true);
   if (!recordsInto(path)) {
     KIT_LOG(kWarning) << "alarm evidence: nothing records into " << path;
-    return false;
+    return SegmentStart::kCannotRecord;
   }
   segmentPath_ = path;
+  toldBusy_ = false;
   // Every segment of an alarm's recording belongs to the trip the alarm was
   // raised in, though the trip ends while it records.
   const int32_t moveId = alarmTrip_.value_or(std::max(PXMoveContext::sharedInstance().move_id(), 0));
   segments_.push_back({PXAudioRecord::amrPathForRecordPath(path), std::move(delegate), moveId, alarmRaiser_});
-  return true;
+  return SegmentStart::kRecording;
 }
 
 void PXAlarmEvidence::stopSegment() {
@@ -644,6 +651,37 @@ void PXAlarmEvidence::audioRecordFinished(const std::string& amrPath, float reco
   if (PXAlarmEvidenceDelegate* delegate = segment.delegate.get())
     report = delegate->alarmEvidenceSegmentFinished();
   upload(amrPath, recordLength, segment.moveId, segment.raiser, segment.delegate, report);
+  if (segments_.empty() && handOverBound_.isRunning()) segmentsHandedOver();
+}
+
+std::function<void()> PXAlarmEvidence::handOverSegmentsBeforeEnd(std::function<void()> proceed) {
+  // No screen hears of the segment's finish, so none starts the next from
+  // there; startSegment() refuses from now on.
+  forgetDelegate();
+  stopUpdateMeters();
+  stopSegment();
+  if (segments_.empty()) return proceed;
+  KIT_LOG(kInfo) << "alarm evidence: the app ends; handing the segment over before the end";
+  // Safe: the timer is a member of this owner.
+  handOverBound_.start(kLongestHandOverAtEnd, [this] {
+    KIT_LOG(kWarning) << "alarm evidence: a segment was not handed over before the end; "
+                         "the next start keeps its file on the phone";
+    segmentsHandedOver();
+  });
+  return [weak = weakFactory_.weakPtr(), proceed = std::move(proceed)] {
+    PXAlarmEvidence* self = weak.get();
+    if (!self || !self->handOverBound_.isRunning()) {
+      proceed();
+      return;
+    }
+    self->afterHandOver_ = proceed;
+  };
+}
+
+void PXAlarmEvidence::segmentsHandedOver() {
+  handOverBound_.stop();
+  // On a later turn: this may run inside the recorder's report.
+  if (std::function<void()> proceed = std::exchange(afterHandOver_, nullptr)) kit::MainQueue::post(std::move(proceed));
 }
 
 void PXAlarmEvidence::upload(const std::string& amrPath, float recordLength, int32_t moveId,
@@ -665,6 +703,9 @@ void PXAlarmEvidence::upload(const std::string& amrPath, float recordLength, int
   // Nothing else keeps a segment: it goes once the server has it; one the
   // server refused is kept (kFileRefusedNotification).
   manager->removesFileWhenAccepted = true;
+  // Kept as its alarm is: in the spare outbox when the outbox cannot hold it,
+  // so that the next start still sends it.
+  manager->place = PXOwedRequests::Place::kOutboxOrSpare;
   // Safe: the manager belongs to this owner, which outlives it.
   manager->onComplete = [this, manager](const PXResult&) { uploadFinished(manager, true); };
   manager->onError = [this, manager](int, const std::string&) { uploadFinished(manager, false); };

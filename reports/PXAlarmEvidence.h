@@ -59,13 +59,16 @@ class PXAlarmEvidenceDelegate {
 // - It is the recorder's delegate for the recordings it starts: the throw-away
 //   test recording (whose file it removes) and the evidence segments. Every
 //   segment it started that ends is uploaded as owed work (PXUploadManager):
-//   on disk before its first attempt, to the trip it was recorded in, as the
+//   on disk before its first attempt (in the spare outbox when the outbox
+//   cannot hold it, as the alarm), to the trip it was recorded in, as the
 //   person signed in, sent again while delivery is open; several may be in
 //   flight at once. A segment is removed once an answer has ended its upload;
 //   the upload of one a killed run left is taken up at the next launch
 //   (PXUploadManager::adoptSavedUploads) and the segment removed once an
 //   answer ends it, or once a replay pass has delivered it (the owner is made
-//   at launch so that it hears of both).
+//   at launch so that it hears of both). An orderly end stops the segment
+//   recording, starts no other, and hands it over like any other before the
+//   app ends; what a kill cuts off stays on the phone (removeLeftSegments).
 // - The screen that started a segment hears its level, its end and, when it
 //   asks, its upload's outcome, through a weak pointer: a screen that has gone
 //   hears nothing, and its segments are uploaded all the same.
@@ -82,7 +85,7 @@ class PXAlarmEvidenceDelegate {
 //
 //   PXAlarmEvidence& evidence = PXAlarmEvidence::sharedInstance();
 //   evidence.owe(*composer, message, position);  // the alarm of the text message, from "发送" on
-//   if (!evidence.startSegment(weakFactory_.weakPtr())) { ... nothing records ... }
+//   if (evidence.startSegment(weakFactory_.weakPtr()) != PXAlarmEvidence::SegmentStart::kRecording) { ... }
 class PXAlarmEvidence final : public PXAudioRecordDelegate {
  public:
   static constexpr char kAlarmPath[] = "alarm";
@@ -187,6 +190,10 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   static constexpr char kKeptForSignInAtEndText[] = "报警未送达，请电话报警，登录后补发";
   bool isWaitingBeforeEndForTesting() const { return endWait_.isRunning() || lastWords_.isRunning(); }
 
+  // How long the orderly end waits, at most, for the segment recording when
+  // it began to be handed over to the outbox.
+  static constexpr kit::TimeDelta kLongestHandOverAtEnd = kit::seconds(1);
+
   // A short recording that gets the microphone ready, in the home folder's
   // tmp/; nothing of it is kept. Not started while another recording runs.
   void startTestRecording();
@@ -196,11 +203,15 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   bool isTestRecording() const;
   static std::string testRecordingPath();
 
+  // What startSegment() did; only kRecording started or changed anything.
+  enum class SegmentStart {
+    kRecording,     // the segment really records
+    kBusy,          // another recording holds the microphone now: it may be free shortly
+    kCannotRecord,  // no recorder can be made, or the app is ending
+  };
   // Starts one segment of evidence in the Caches folder, with the level
   // reported, for `delegate`; a test recording still running is ended first.
-  // True only when the segment really records: false, with nothing started or
-  // changed, when another recording runs or no recorder can be made.
-  bool startSegment(kit::WeakPtr<PXAlarmEvidenceDelegate> delegate);
+  SegmentStart startSegment(kit::WeakPtr<PXAlarmEvidenceDelegate> delegate);
   // Ends the segment that records; its finish (and upload) follows.
   void stopSegment();
   void stopUpdateMeters();
@@ -345,9 +356,16 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
                        const std::optional<std::string>& raiser);
   // Takes up the alarms an earlier run stored and had not delivered.
   void adoptSavedAlarms();
+  // The app ends: the segment recording stops, no screen starts another, and
+  // its finish hands it to the outbox as its raiser's, which sends it now or
+  // at the next start. Returns what runs `proceed` once every segment
+  // started has been handed over, or kLongestHandOverAtEnd after this call.
+  std::function<void()> handOverSegmentsBeforeEnd(std::function<void()> proceed);
+  void segmentsHandedOver();
   // Started, not yet finished; the last one may be recording.
   std::vector<Segment> segments_;
   std::string segmentPath_;  // the last segment's recording
+  bool toldBusy_ = false;    // the log has said the recorder is busy since the last start
   std::vector<Upload> uploads_;
   std::optional<int32_t> alarmTrip_;
   // Who raised the last alarm, as they were signed in then (forgotten when
@@ -379,6 +397,9 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   std::string lastWordsShown_;
   std::function<void()> proceedToEnd_;
   bool ending_ = false;
+  // The end waits for the segments' hand-over until this runs out.
+  kit::OneShotTimer handOverBound_;
+  std::function<void()> afterHandOver_;
   kit::ObserverToken deliveredObservation_;
   kit::ObserverToken refusedObservation_;
   kit::ObserverToken signInObservation_;

@@ -32,6 +32,8 @@ constexpr kit::TimeDelta kTestRecordingLength = 2s;
 constexpr kit::TimeDelta kSecondRippleDelay = 1s;
 constexpr kit::TimeDelta kToRecordViewDelay = 1500ms;
 constexpr kit::TimeDelta kSegmentLength = 10s;
+// How soon a segment tries again for a microphone another recording holds.
+constexpr kit::TimeDelta kBusyRetryPause = 500ms;
 constexpr char kLightFont[] = "STHeitiSC-Light";
 constexpr char kRippleKey[] = "expand";
 
@@ -357,6 +359,7 @@ void PXAlarmViewController::createRecordView() {
 
   updateRecordTimeLeft(kRecordSeconds);
   recordTime_ = 0;
+  cycleEnd_ = kit::TimeTicks::now() + kit::seconds(kRecordSeconds);
   startRecord();
   // The first segment may not have started: then the page is back already,
   // and the user learns why the recording the page announced does not come.
@@ -392,17 +395,30 @@ void PXAlarmViewController::updateRecordTimeLeft(int secondsLeft) {
 }
 
 void PXAlarmViewController::startRecord() {
-  if (!PXAlarmEvidence::sharedInstance().startSegment(weakFactory_.weakPtr())) {
-    // Nothing records (no microphone, or it is busy): the cycle ends here as
-    // "完成录音" ends it, with nothing to upload, and messages are not held back.
-    isRecording_ = false;
-    delayedPerforms_.cancelAll();
-    finishRecording();
+  const PXAlarmEvidence::SegmentStart start = PXAlarmEvidence::sharedInstance().startSegment(weakFactory_.weakPtr());
+  isRecording_ = start == PXAlarmEvidence::SegmentStart::kRecording;
+  if (isRecording_) {
+    // Safe: the performs are a member of this screen.
+    delayedPerforms_.perform(kSegmentLength, [this] { stopRecord(); });
     return;
   }
-  isRecording_ = true;
-  // Safe: the performs are a member of this screen.
-  delayedPerforms_.perform(kSegmentLength, [this] { stopRecord(); });
+  // Another recording holds the microphone for a moment (a guardian's note):
+  // the segment waits for it while the cycle's time lasts; the cycle goes on.
+  if (start == PXAlarmEvidence::SegmentStart::kBusy && kit::TimeTicks::now() + kBusyRetryPause < cycleEnd_) {
+    // Safe: the performs are a member of this screen.
+    delayedPerforms_.perform(kBusyRetryPause, [this] { startRecord(); });
+    return;
+  }
+  // Nothing records (no microphone, the app ending, or the microphone held
+  // for the whole cycle): the cycle ends here as "完成录音" ends it, with
+  // nothing more to upload, and messages are not held back.
+  delayedPerforms_.cancelAll();
+  finishRecording();
+  // The page announced a recording that never came (the first segment has
+  // waited for the microphone all along: the page tells nothing else).
+  if (start == PXAlarmEvidence::SegmentStart::kBusy && recordTime_ == 0) {
+    PXFastServiceAlertView::sharedInstance().showInTurn(kNoRecordingText);
+  }
 }
 
 void PXAlarmViewController::stopRecord() { PXAlarmEvidence::sharedInstance().stopSegment(); }

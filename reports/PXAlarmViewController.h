@@ -16,7 +16,8 @@
 // "快速报警": one tap composes a text message to the police alarm number from
 // the stored template; once it is sent (or sending failed) the alarm request
 // goes to the server and the surroundings are recorded as voice evidence, up
-// to six 10-second segments, each uploaded as it ends. Opened from home it
+// to six 10-second segments, each uploaded as it ends; a segment whose
+// microphone another recording holds starts once it is free. Opened from home it
 // also leads to the wanted-persons list. The alarm request (from the press of
 // "发送") and the uploads belong to PXAlarmEvidence, so the screen going,
 // even while the composer is up, loses none of them. While
@@ -47,8 +48,10 @@ class PXAlarmViewController : public PXBaseViewController,
   static constexpr char kFinishRecordTitle[] = "完成录音";
   static constexpr char kUploadDoneText[] = "录音上传完成";
   static constexpr char kUploadFailedText[] = "录音上传失败";
-  // When nothing can record (no microphone, or it is busy) the page comes back
-  // at once; these say why, and after a sent message that the alarm went out.
+  // When nothing can record (no microphone) the page comes back at once; these
+  // say why, and after a sent message that the alarm went out. A microphone
+  // another recording holds is waited for while the cycle's time lasts; held
+  // all along, the page comes back at the cycle's end with kNoRecordingText.
   static constexpr char kSentButNoRecordingText[] = "报警短信已发送，但无法录音取证";
   static constexpr char kNoRecordingText[] = "无法录音取证";
   // A message the phone has not sent out yet does not hold the alarm back:
@@ -162,6 +165,8 @@ class PXAlarmViewController : public PXBaseViewController,
   std::string alarmMessage_;
   int recordTime_ = 0;
   bool finishRecord_ = false;
+  // Until then a segment whose microphone is busy tries again.
+  kit::TimeTicks cycleEnd_;
   // The steps back and "完成录音" cancel: the second ripple, the way to the
   // recording view, the 10-second stop and the countdown.
   kit::DelayedPerforms delayedPerforms_;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/audio/PXAudioRecord.h"
 #include "core/kit/QKDateFormatter.h"
 #include "core/messages/PXMessageScreen.h"
 #include "core/move/PXUploadManager.h"
@@ -1318,6 +1319,92 @@ TEST_F(PXAlarmViewControllerTest, WithoutAnInputDeviceNothingRecordsAndMessagesA
     navigation().popViewController(false);
     env().runUntilIdle();
   }
+}
+
+// Another recording (a guardian's note) holding the microphone: started at
+// once, and started again each time it reaches the recorder's limit until
+// released.
+class OtherRecording final : public PXAudioRecordDelegate {
+ public:
+  explicit OtherRecording(std::string path) : path_(std::move(path)) { start(); }
+  void release() {
+    holds_ = false;
+    PXAudioRecord::sharedInstance().stopRecord();
+  }
+  void audioRecordFinished(const std::string& /*amrPath*/, float /*recordLength*/) override {
+    if (holds_) start();
+  }
+
+ private:
+  void start() {
+    PXAudioRecord& record = PXAudioRecord::sharedInstance();
+    record.setDelegate(weakFactory_.weakPtr());
+    record.startForFilePath(path_, /*needMeters=*/false);
+  }
+  std::string path_;
+  bool holds_ = true;
+  kit::WeakPtrFactory<OtherRecording> weakFactory_{this};  // Last member.
+};
+
+// The microphone is another recording's when the first segment is due: the
+// segment waits for it and the cycle goes on, six whole segments. Held for
+// the whole cycle, it is never taken: the cycle ends at its time, the page
+// comes back and says that no recording came.
+TEST_F(PXAlarmViewControllerTest, ASegmentWaitsForAMicrophoneAnotherRecordingHoldsAndTheCycleGoesOn) {
+  struct Case {
+    const char* name;
+    kit::TimeDelta held;  // from the first segment's due time
+    size_t segments;
+  };
+  const Case kCases[] = {{"held 4 s", 4s, 6}, {"held past the cycle", 60500ms, 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    open();
+    env().fastForwardBy(2s);  // the test recording is over
+    OtherRecording other(kit::joinPath(kit::AppContext::current().sandbox().tmpPath(), "other.caf"));
+    ASSERT_TRUE(PXAudioRecord::sharedInstance().recorder()->isRecording());
+    raise(Result::kSent);
+    env().fastForwardBy(1500ms);
+    EXPECT_NE(alarm_->recordView(), nullptr);
+    EXPECT_FALSE(alarm_->isRecording());
+    env().fastForwardBy(c.held);
+    const bool cycleOver = c.segments == 0;
+    EXPECT_FALSE(alarm_->isRecording());
+    EXPECT_EQ(alarm_->alarmView() != nullptr, cycleOver);
+    if (cycleOver) EXPECT_EQ(toast(), PXAlarmViewController::kNoRecordingText);
+    other.release();
+    env().fastForwardBy(500ms);
+    EXPECT_EQ(alarm_->isRecording(), !cycleOver);
+    env().fastForwardBy(61s);
+    ASSERT_TRUE(uploaded(c.segments));
+    for (const auto& upload : server().requestsTo(kUploadPath)) {
+      EXPECT_GE(std::stoi(upload.formValue("duration")), 9) << "a segment cut short";
+    }
+    EXPECT_NE(alarm_->alarmView(), nullptr);
+    env().fastForwardBy(10s);  // the last toast fades
+    navigation().popViewController(false);
+    env().runUntilIdle();
+  }
+}
+
+// The orderly end waits for the segment's hand-over, but never for long: a
+// finish report that never reaches the owner (another took the recorder's
+// reports meanwhile) holds the end up for a second at most.
+TEST_F(PXAlarmViewControllerTest, AnOrderlyEndWaitsASecondAtMostForTheSegmentsHandOver) {
+  open();
+  raiseAndRecord();
+  env().fastForwardBy(2s);
+  bool ended = false;
+  PXAlarmEvidence::sharedInstance().beforeOrderlyEnd([&] { ended = true; });
+  PXAudioRecord::sharedInstance().setDelegate({});
+  env().runUntilIdle();
+  EXPECT_FALSE(ended);
+  env().fastForwardBy(PXAlarmEvidence::kLongestHandOverAtEnd - 1ms);
+  EXPECT_FALSE(ended);
+  env().fastForwardBy(1ms);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(uploads(), 0u);
 }
 
 TEST_F(PXAlarmViewControllerTest, PageAndRecordingViewLookLikeTheGoldens) {

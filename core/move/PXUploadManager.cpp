@@ -100,7 +100,7 @@ void PXUploadManager::send(std::unique_ptr<PXGenericRequest> request, std::strin
     }
   };
   if (maker) request->setIdentity(*maker);
-  PXOwedRequests::sharedInstance().send(std::move(request), kRetryLevel, std::move(handlers));
+  PXOwedRequests::sharedInstance().send(std::move(request), kRetryLevel, std::move(handlers), place);
 }
 
 void PXUploadManager::fileEnded(const std::string& file, int code) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/net/PXGenericRequest.h"
+#include "core/net/PXOwedRequests.h"
 #include "kit/base/WeakPtr.h"
 
 class PXMoveContext;
@@ -54,6 +55,9 @@ class PXUploadManager {
   // alarm's evidence is its raiser's) goes as them, kept for their next
   // sign-in when theirs has been lost meanwhile, never as nobody or another.
   std::optional<PXGenericRequest::Identity> maker;
+  // Where the notes handed over from now on are stored: an alarm's evidence
+  // may go into the spare outbox when the outbox cannot be written.
+  PXOwedRequests::Place place = PXOwedRequests::Place::kOutbox;
 
   // Nothing happens, nothing is reported, when no file is at `path`: false
   // then, true when the note was handed over. The

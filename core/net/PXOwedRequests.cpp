@@ -324,8 +324,9 @@ void PXOwedRequests::start(uint64_t key, bool first) {
   sendAttempt(*it);
 }
 
-uint64_t PXOwedRequests::send(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers) {
-  const uint64_t key = keep(std::move(request), level, std::move(handlers));
+uint64_t PXOwedRequests::send(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers,
+                              Place place) {
+  const uint64_t key = keep(std::move(request), level, std::move(handlers), place);
   start(key, /*first=*/false);
   return key;
 }

@@ -32,9 +32,10 @@
 // - A record that cannot be written (a full disk, a folder that cannot be
 //   made) is written again at every attempt and at the app's orderly end;
 //   isStored() and Handlers::onStoredChanged say whether it is on disk. The
-//   alarm (kept with Place::kOutboxOrSpare) then goes into a second place, the
-//   spare outbox (Library/SpareOutbox), in the same record format: a file in
-//   the way of the outbox or an outbox that cannot be written loses nothing.
+//   alarm and its evidence (kept or sent with Place::kOutboxOrSpare) then go
+//   into a second place, the spare outbox (Library/SpareOutbox), in the same
+//   record format: a file in the way of the outbox or an outbox that cannot
+//   be written loses nothing.
 //   Take-ups read both folders; a record is read from where it was written,
 //   so it is taken up once, with the one id it was made with.
 // - It is sent again, 5 s after a failure and then at doubling waits up to a
@@ -177,7 +178,8 @@ class PXOwedRequests {
   void sendKept(uint64_t key);
   // Stores `request` as keep() does and sends it, taking its turn among the
   // others. The request is sent even when its record cannot be written.
-  uint64_t send(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers);
+  uint64_t send(std::unique_ptr<PXGenericRequest> request, int level, Handlers handlers,
+                Place place = Place::kOutbox);
   uint64_t send(std::unique_ptr<PXGenericRequest> request, int level) {
     return send(std::move(request), level, Handlers());
   }
