@@ -82,6 +82,11 @@ void PXWillArriveHandler::autoQuitInBackground(double seconds) {
 }
 
 void PXWillArriveHandler::showWillArriveDialog() {
+  if (PXMoveContext::sharedInstance().alarm_raised()) {
+    // Nothing counts down to an end the countdown will never make.
+    stopCountdown();
+    return;
+  }
   auto label = std::make_unique<kit::Label>(kit::Rect{60, 10, 200, 60});
   label->setFont(kit::Font::named("Helvetica", 44));
   label->setTextAlignment(kit::TextAlign::kCenter);
