@@ -24,6 +24,9 @@ inline constexpr char kSignInWillEnd[] = "SIGN_IN_WILL_END";
 inline constexpr char kHomeNewsLoad[] = "HOME_NEWS_LOAD";
 inline constexpr char kUpgradeNotification[] = "UPGRADE_NOTIFICATION";
 inline constexpr char kNewMessage[] = "NEW_MESSAGE";
+// The alarm screen (with its message sheet) came on top, or has left the top;
+// userInfo {"open": bool}. Posted by PXAlarmGate.
+inline constexpr char kAlarmGateChange[] = "ALARM_GATE_CHANGE";
 inline constexpr char kNewTrack[] = "NEW_TRACK";
 inline constexpr char kTrackOver[] = "TRACK_OVER";
 inline constexpr char kTrackChange[] = "TRACK_CHANGE";

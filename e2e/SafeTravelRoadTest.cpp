@@ -23,6 +23,8 @@
 #include "kit/base/Json.h"
 #include "kit/base/UserDefaults.h"
 #include "kit/linux/LinuxLocationService.h"
+#include "kit/linux/LinuxMessageComposeSheet.h"
+#include "kit/linux/LinuxSmsComposer.h"
 #include "kit/services/LocalNotificationCenter.h"
 #include "kit/services/MapComponent.h"
 #include "kit/services/testing/FakeAudioService.h"
@@ -750,6 +752,231 @@ TEST_F(SafeTravelRoadTest, TheServersWordEndingTheWalkClosesItsScreenWithANotice
             "  " + PXMoveEndService::endedByServerText(1) + "  ");
   EXPECT_EQ(server_.requestCount(tripPath(kTripId, "end")), 0u);
 }
+
+// What a walker meets when a trip's dialog or a guardian's prompt comes where
+// they raise the alarm: the walk runs towards 合肥市 with the text sheet of
+// the machine, a microphone, and the server taking alarms and notes.
+class AlarmFirstTest : public SafeTravelRoadTest {
+ public:
+  enum class Dialog { kCountdown, kRecordingRequest };
+
+ protected:
+  static constexpr int64_t kRequestId = 9011;
+
+  PXWalkNightViewController* startWalkReadyForAnAlarm() {
+    kit::testing::FakeAudioService::install();
+    kit::SmsComposer::install(std::make_unique<kit::LinuxSmsComposer>(env_.homePath()));
+    kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
+    server_.reply("alarm", Reply::envelope(0));
+    server_.reply(tripPath(kTripId, "upload"), Reply::envelope(0));
+    PXWalkNightViewController* walk = startWalk(kTripId);
+    if (walk) walkTowardsTheCentre(3);
+    return walk;
+  }
+  // The near-destination reminder (a fix at the centre), or a guardian's request to record.
+  void bring(Dialog dialog) {
+    if (dialog == Dialog::kCountdown) {
+      env_.fastForwardBy(60s);
+      deliver(fixAt(*centre));
+    } else {
+      push_->deliverPayload(kit::Value{{"id", kRequestId},
+                                       {"type", 901},
+                                       {"mid", kTripId},
+                                       {"aps", kit::Value{{"alert", "您的守护人请求您录音"}}}});
+      settle();
+    }
+  }
+  // The alert whose window shows, or null.
+  static PXMaskAlertView* shownAlert() { return PXMaskAlertViewManager::sharedInstance().shownAlertView(); }
+  // From the alarm screen on top: its button, then its sheet.
+  kit::LinuxMessageComposeSheet* openSheet() {
+    auto* alarm = topOfHomeAs<PXAlarmViewController>();
+    if (!alarm || !tapAndSettle(alarm->alarmButton(), 300ms)) {
+      ADD_FAILURE() << "the alarm screen's button was not reached; on top: " << topOfHome();
+      return nullptr;
+    }
+    return dynamic_cast<kit::LinuxMessageComposeSheet*>(alarm->messageController());
+  }
+  // Virtual time passes while the replies on their way come.
+  void passWithReplies(kit::TimeDelta time) {
+    for (kit::TimeDelta passed{}; passed < time; passed += 5s) {
+      ASSERT_TRUE(waitForReplies());
+      pass(5s);
+    }
+  }
+  std::vector<std::string> uploadedFiles() {
+    std::vector<std::string> names;
+    for (const PXFakeAppServer::Request& r : server_.requestsTo(tripPath(kTripId, "upload"))) {
+      if (const PXFakeAppServer::Part* data = r.part("data")) names.push_back(data->fileName);
+    }
+    return names;
+  }
+  size_t uploadsNamed(const std::string& prefix) {
+    const std::vector<std::string> names = uploadedFiles();
+    return std::count_if(names.begin(), names.end(), [&](const std::string& n) { return n.starts_with(prefix); });
+  }
+};
+
+struct AlarmEntry {
+  const char* name;
+  AlarmFirstTest::Dialog dialog;
+  enum Where { kHome, kTripScreen, kSheet } where;
+};
+
+class AlarmThroughTripDialogsTest : public AlarmFirstTest, public ::testing::WithParamInterface<AlarmEntry> {};
+
+// The countdown or the recording request comes over home, the trip screen
+// or the alarm's sheet: 快速报警, the bell and 发送 each answer the first tap,
+// nothing shows over the alarm, and the walk on which the alarm was raised
+// is not ended as arrived. The request is asked again once the alarm has
+// closed; the countdown is not.
+TEST_P(AlarmThroughTripDialogsTest, TheFirstTapRaisesTheAlarmAndTheWalkIsNotEndedAsArrived) {
+  const AlarmEntry& c = GetParam();
+  PXWalkNightViewController* walk = startWalkReadyForAnAlarm();
+  ASSERT_NE(walk, nullptr);
+  kit::LinuxMessageComposeSheet* sheet = nullptr;
+  if (c.where == AlarmEntry::kHome) {
+    homeNavigation()->popToRootViewController(false);
+    pass();
+    ASSERT_EQ(topOfHomeAs<PXHomeViewController>(), homeScreen());
+  } else if (c.where == AlarmEntry::kSheet) {
+    ASSERT_TRUE(tapAndSettle(walk->alarmBtn(), 300ms));
+    sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+  }
+
+  bring(c.dialog);
+  if (c.where == AlarmEntry::kSheet) {
+    pass(2s);
+    EXPECT_EQ(shownAlert(), nullptr) << shownAlert()->message();
+  } else {
+    ASSERT_TRUE(runUntilWithTime([&] { return shownAlert() != nullptr; }));
+    kit::View* entry = c.where == AlarmEntry::kHome ? homeButton("快速报警") : walk->alarmBtn();
+    ASSERT_TRUE(tapAndSettle(entry, 300ms)) << "the first tap on the alarm's entry was swallowed";
+    ASSERT_NE(topOfHomeAs<PXAlarmViewController>(), nullptr);
+    EXPECT_EQ(shownAlert(), nullptr) << shownAlert()->message();
+    sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+  }
+  ASSERT_TRUE(tapAndSettle(sheet->sendButton(), 300ms)) << "the first tap on 发送 was swallowed";
+  ASSERT_TRUE(requestSent("alarm"));
+  EXPECT_EQ(server_.lastRequest("alarm").formValue("move_id"), std::to_string(kTripId));
+
+  // The alarm records its evidence; the walk runs on past the countdown's end.
+  const std::string end = tripPath(kTripId, "end");
+  ASSERT_NO_FATAL_FAILURE(passWithReplies(3min));
+  EXPECT_NE(topOfHomeAs<PXAlarmViewController>(), nullptr);
+  EXPECT_EQ(shownAlert(), nullptr) << shownAlert()->message();
+  EXPECT_TRUE(server_.requestsTo(end).empty());
+  EXPECT_EQ(uploadsNamed("alarmRecord_"), size_t{PXAlarmViewController::kSegmentCount});
+
+  homeNavigation()->popViewController(false);
+  pass();
+  if (c.dialog == Dialog::kRecordingRequest) {
+    ASSERT_NE(shownAlert(), nullptr);
+    EXPECT_EQ(shownAlert()->message(), std::string("您的守护人请求您录音") + PXMessageHandler::kRecordQuestion);
+  } else {
+    ASSERT_NO_FATAL_FAILURE(passWithReplies(3min));
+    EXPECT_EQ(shownAlert(), nullptr) << shownAlert()->message();
+    EXPECT_TRUE(server_.requestsTo(end).empty());
+    EXPECT_TRUE(PXMoveContext::sharedInstance().isMoving());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhereTheAlarmIsRaised, AlarmThroughTripDialogsTest,
+    ::testing::Values(AlarmEntry{"CountdownOverHome", AlarmFirstTest::Dialog::kCountdown, AlarmEntry::kHome},
+                      AlarmEntry{"CountdownOverTheTrip", AlarmFirstTest::Dialog::kCountdown, AlarmEntry::kTripScreen},
+                      AlarmEntry{"CountdownOverTheSheet", AlarmFirstTest::Dialog::kCountdown, AlarmEntry::kSheet},
+                      AlarmEntry{"RequestOverHome", AlarmFirstTest::Dialog::kRecordingRequest, AlarmEntry::kHome},
+                      AlarmEntry{"RequestOverTheTrip", AlarmFirstTest::Dialog::kRecordingRequest,
+                                 AlarmEntry::kTripScreen},
+                      AlarmEntry{"RequestOverTheSheet", AlarmFirstTest::Dialog::kRecordingRequest, AlarmEntry::kSheet}),
+    [](const ::testing::TestParamInfo<AlarmEntry>& info) { return std::string(info.param.name); });
+
+// The countdown falls due while the alarm's sheet is open and the walker
+// does not raise the alarm: nothing ends meanwhile; once they leave the
+// alarm the countdown shows its last seconds again, then ends the walk as
+// arrived.
+TEST_F(AlarmFirstTest, TheCountdownEndsNothingWhileTheSheetIsOpenAndComesBackAfter) {
+  PXWalkNightViewController* walk = startWalkReadyForAnAlarm();
+  ASSERT_NE(walk, nullptr);
+  bring(Dialog::kCountdown);
+  PXWillArriveHandler& arriving = PXWillArriveHandler::sharedInstance();
+  ASSERT_TRUE(runUntilWithTime([&] { return shownAlert() != nullptr; }));
+  ASSERT_TRUE(tapAndSettle(walk->alarmBtn(), 300ms));
+  kit::LinuxMessageComposeSheet* sheet = openSheet();
+  ASSERT_NE(sheet, nullptr);
+
+  const std::string end = tripPath(kTripId, "end");
+  ASSERT_NO_FATAL_FAILURE(passWithReplies(4min));
+  EXPECT_TRUE(server_.requestsTo(end).empty());
+  EXPECT_EQ(shownAlert(), nullptr);
+  ASSERT_TRUE(tapAndSettle(sheet->cancelButton(), 300ms));
+  homeNavigation()->popViewController(false);
+  pass();
+
+  ASSERT_NE(shownAlert(), nullptr);
+  EXPECT_EQ(shownAlert(), arriving.dialog());
+  EXPECT_EQ(arriving.willArriveRemainTime(), PXWillArriveHandler::kMinimumDialogSeconds - 1);
+  ASSERT_TRUE(runUntilWithTime([&] { return !server_.requestsTo(end).empty(); }, 1s));
+  const PXFakeAppServer::Request ended = server_.lastRequest(end);
+  EXPECT_EQ(ended.queryValue("arrived") + ended.formValue("arrived"), "1");
+}
+
+// A guardian's request to record that would take the microphone from the
+// alarm: opened from the notification centre while the alarm's sheet is
+// open, or allowed on the trip screen just before the bell. Nothing is
+// pushed over the alarm, its six segments are all recorded, and the
+// guardian's note is recorded once the alarm has closed.
+enum class RequestWay { kFromTheNotificationCentre, kAllowedJustBeforeTheBell };
+class GuardianRecordingAndAlarmTest : public AlarmFirstTest, public ::testing::WithParamInterface<RequestWay> {};
+
+TEST_P(GuardianRecordingAndAlarmTest, AGuardiansRecordingLeavesTheMicrophoneToTheAlarm) {
+  PXWalkNightViewController* walk = startWalkReadyForAnAlarm();
+  ASSERT_NE(walk, nullptr);
+  const kit::Value request{{"id", kRequestId}, {"type", 901}, {"mid", kTripId},
+                           {"aps", kit::Value{{"alert", "您的守护人请求您录音"}}}};
+  if (GetParam() == RequestWay::kFromTheNotificationCentre) {
+    ASSERT_TRUE(tapAndSettle(walk->alarmBtn(), 300ms));
+    ASSERT_NE(openSheet(), nullptr);
+    openFromNotificationCentre(request);
+  } else {
+    push_->deliverPayload(request);
+    ASSERT_TRUE(runUntilWithTime([&] { return shownAlert() != nullptr; }));
+    ASSERT_TRUE(tapAlertButton(1));  // 允许
+    ASSERT_TRUE(kit::testing::tap(walk->alarmBtn()));
+    pass(300ms);
+    ASSERT_NE(openSheet(), nullptr);
+  }
+  auto* alarm = topOfHomeAs<PXAlarmViewController>();
+  ASSERT_NE(alarm, nullptr);
+  auto* sheet = dynamic_cast<kit::LinuxMessageComposeSheet*>(alarm->messageController());
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(tapAndSettle(sheet->sendButton(), 300ms));
+  ASSERT_TRUE(requestSent("alarm"));
+  for (int step = 0; step < 20; ++step) {
+    ASSERT_TRUE(waitForReplies());
+    pass(5s);
+    ASSERT_EQ(topOfHomeAs<PXAlarmViewController>(), alarm) << "something was pushed over the alarm";
+  }
+  EXPECT_EQ(uploadsNamed("alarmRecord_"), size_t{PXAlarmViewController::kSegmentCount});
+  EXPECT_EQ(uploadsNamed("imRecord_"), 0u);
+
+  // Back on the walk, the request is answered.
+  homeNavigation()->popViewController(false);
+  pass();
+  EXPECT_EQ(topOfHomeAs<PXWalkNightViewController>(), walk);
+  ASSERT_TRUE(runUntilWithTime([&] { return uploadsNamed("imRecord_") == 1; }, 1s));
+  EXPECT_EQ(server_.lastRequest(tripPath(kTripId, "upload")).value("msg_ids"), std::to_string(kRequestId));
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoWaysToTheMicrophone, GuardianRecordingAndAlarmTest,
+                         ::testing::Values(RequestWay::kFromTheNotificationCentre, RequestWay::kAllowedJustBeforeTheBell),
+                         [](const ::testing::TestParamInfo<RequestWay>& info) {
+                           return info.param == RequestWay::kFromTheNotificationCentre ? "FromTheNotificationCentre"
+                                                                                       : "AllowedJustBeforeTheBell";
+                         });
 
 // The same application plays the walker's guardian (the fake server does not
 // tell users apart): a trip-started message opens the trip's track, whose

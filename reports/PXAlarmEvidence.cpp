@@ -371,6 +371,7 @@ PXAlarmEvidence::KeptAlarm PXAlarmEvidence::keepAlarmRequest(const std::string& 
   const int32_t moveId = context.move_id() >= 1 ? context.move_id() : 0;
   // The evidence recorded for this alarm goes to this trip, though it ends meanwhile.
   alarmTrip_ = moveId;
+  context.noteAlarmRaised();
   // Where the phone is by a recent fix of this run, as of that fix; without
   // one the position is unknown (empty), never one an earlier run saved.
   auto request = PXGenericRequest::create(kAlarmPath, PXParams{{"pos", std::move(position)},

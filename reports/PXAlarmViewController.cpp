@@ -5,6 +5,7 @@
 
 #include "core/kit/PXViewHelpers.h"
 #include "core/location/PXLocationService.h"
+#include "core/system/PXAlarmGate.h"
 #include "core/system/PXSystemService.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/UserDefaults.h"
@@ -538,6 +539,8 @@ void PXAlarmViewController::hideLoading() {
 void PXAlarmViewController::viewWillAppear(bool animated) {
   PXBaseViewController::viewWillAppear(animated);
   keepLocating();
+  // From now on nothing the app has to say comes over this screen or its sheet.
+  if (!alarmOpen_) alarmOpen_ = PXAlarmGate::sharedInstance().hold();
   if (naviImageView()) naviImageView()->setImage(kit::Image());
   setTranslucentNavigationBar();
   if (kit::NavigationController* navigation = navigationController()) {
@@ -560,7 +563,10 @@ void PXAlarmViewController::viewDidDisappear(bool animated) {
   hideLoading();
   // Covered by its own message sheet the screen is still open; covered by
   // another screen, or gone, it no longer needs where the phone is.
-  if (!presentedViewController()) locating_.reset();
+  if (!presentedViewController()) {
+    locating_.reset();
+    alarmOpen_.reset();
+  }
 }
 
 void PXAlarmViewController::didReceiveMemoryWarning() {

@@ -174,5 +174,7 @@ class PXAlarmViewController : public PXBaseViewController,
   // runs on.
   kit::OneShotTimer testRecordingStop_;
   std::shared_ptr<void> locating_;
+  // Held while this screen or its sheet is on top (PXAlarmGate).
+  std::shared_ptr<void> alarmOpen_;
   kit::WeakPtrFactory<PXAlarmViewController> weakFactory_{this};  // Last member.
 };

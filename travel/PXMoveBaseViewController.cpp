@@ -216,6 +216,7 @@ void PXMoveBaseViewController::registerNotifications() {
   PXBaseViewController::registerNotifications();
   observe(PXNotification::kLocationUpdate, [this](const kit::Notification&) { onLocationUpdate(); });
   observe(PXNotification::kForceMoveDone, [this](const kit::Notification& n) { runner_.onForceMoveDone(n); });
+  observe(PXNotification::kAlarmGateChange, [this](const kit::Notification& n) { runner_.alarmGateChanged(n); });
   observe(PXNotification::kMoveIdChange, [this](const kit::Notification&) { runner_.followStartedTrip(); });
   observe(PXNotification::kMoveReschedule, [this](const kit::Notification&) {
     if (runner_.isRunning() && isAppear_) runner_.timeUse();
@@ -319,6 +320,13 @@ void PXMoveBaseViewController::tripRunnerDidStart() {
         // where it goes as well.
         weak->trackMap_.keepTripInView(true);
       });
+}
+
+bool PXMoveBaseViewController::isAlarmEntrance(const kit::View& view) const {
+  for (const kit::View* v = &view; v; v = v->superview()) {
+    if (v == alarmBtn_) return true;
+  }
+  return false;
 }
 
 void PXMoveBaseViewController::notifyStartRecord(int64_t msgId) { runner_.notifyStartRecord(msgId); }

@@ -23,6 +23,7 @@
 #include "travel/PXMoveTripRunner.h"
 #include "travel/PXRemoteAskRecordingView.h"
 #include "travel/PXRouteAnnotation.h"
+#include "ui/alerts/PXAlarmEntrance.h"
 #include "ui/alerts/PXMaskAlertView.h"
 #include "ui/base/PXBaseViewController.h"
 
@@ -52,7 +53,8 @@ class PXMoveBaseViewController : public PXBaseViewController,
                                  public kit::MapRouteSearchDelegate,
                                  public PXMoveDestinationPickerDelegate,
                                  public PXMoveTripRunnerDelegate,
-                                 public PXMessageScreen {
+                                 public PXMessageScreen,
+                                 public PXAlarmEntrance {
  public:
   static constexpr int kStatusChoosing = 0;
   static constexpr int kStatusRunning = 1;
@@ -116,6 +118,8 @@ class PXMoveBaseViewController : public PXBaseViewController,
   PXRemoteAskRecordingView* askRecordingView() const { return runner_.askRecordingView(); }
   kit::Button* watcherBtn() const { return watcherBtn_; }
   kit::Button* alarmBtn() const { return alarmBtn_; }
+  // PXAlarmEntrance: the bell.
+  bool isAlarmEntrance(const kit::View& view) const override;
   kit::Button* locateMeBtn() const { return locateMeBtn_; }
 
   // Life cycle.

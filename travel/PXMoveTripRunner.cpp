@@ -4,7 +4,9 @@
 #include <climits>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
+#include "core/system/PXAlarmGate.h"
 #include "core/PXNotification.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/location/PXCoorUtil.h"
@@ -439,7 +441,21 @@ bool PXMoveTripRunner::canRecord() {
   return answer->value_or(true);
 }
 
-void PXMoveTripRunner::showStartRecordView(int64_t msgId) { answerRequests(std::to_string(msgId)); }
+void PXMoveTripRunner::showStartRecordView(int64_t msgId) {
+  const std::string id = std::to_string(msgId);
+  if (PXAlarmGate::sharedInstance().isAlarmOpen()) {
+    // The alarm's evidence has the microphone first: the request is
+    // answered once the alarm screen has closed.
+    waitingForAlarm_ = waitingForAlarm_.empty() ? id : waitingForAlarm_ + "," + id;
+    return;
+  }
+  answerRequests(id);
+}
+
+void PXMoveTripRunner::alarmGateChanged(const kit::Notification& notification) {
+  if (notification.userInfo["open"].boolValue() || waitingForAlarm_.empty()) return;
+  answerRequests(std::exchange(waitingForAlarm_, {}));
+}
 
 void PXMoveTripRunner::answerRequests(const std::string& msgIds) {
   if (msgIds.empty()) return;

@@ -164,6 +164,8 @@ class PXMoveTripRunner : public PXMaskAlertViewDelegate {
   void notifyStartRecord(int64_t msgId);
   bool canRecord();
   void showStartRecordView(int64_t msgId);
+  // The alarm screen closed: the requests that waited for it are answered.
+  void alarmGateChanged(const kit::Notification& notification);
   // Answers the requests `msgIds` (comma-separated) with a recording: the
   // one being captured now, else the guardian's own prompt. A recording
   // that cannot start says so and leaves no prompt waiting.
@@ -216,5 +218,7 @@ class PXMoveTripRunner : public PXMaskAlertViewDelegate {
   kit::RepeatingTimer countdownTimer_;
   // The delayed steps the back button cancels.
   std::vector<kit::TaskId> pendingTasks_;
+  // Requests (comma-separated ids) that came while the alarm screen was open.
+  std::string waitingForAlarm_;
   kit::WeakPtrFactory<PXMoveTripRunner> weakFactory_{this};  // Last member.
 };

@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "core/system/PXAlarmGate.h"
 #include "core/move/PXMoveContext.h"
 #include "core/move/PXUploadQueue.h"
 #include "core/storage/PXLiteStorage.h"
@@ -115,6 +116,8 @@ void PXRecordingView::startRecord() {
   PXAudioRecord& recorder = PXAudioRecord::sharedInstance();
   // The recorder ignores a start while it records: another view owns it then.
   if (recorder.recorder() && recorder.recorder()->isRecording()) return;
+  // The alarm's evidence has the microphone first while the alarm screen is open.
+  if (PXAlarmGate::sharedInstance().isAlarmOpen()) return;
   const std::string path = unusedPath(fullPathAtCache(recordFileName()));
   recorder.setDelegate(weakFactory_.weakPtr());
   recorder.startForFilePath(path, true);

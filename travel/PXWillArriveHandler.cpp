@@ -8,6 +8,7 @@
 
 #include "core/PXNotification.h"
 #include "core/move/PXMoveContext.h"
+#include "core/system/PXAlarmGate.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Time.h"
 #include "kit/gui/Application.h"
@@ -38,6 +39,8 @@ PXWillArriveHandler::PXWillArriveHandler() {
                                           [this](const kit::Notification& n) { moveIdChange(n); }));
   observers_.push_back(center.addObserver(PXNotification::kSignedInPersonChange,
                                           [this](const kit::Notification&) { signedInPersonChanged(); }));
+  observers_.push_back(center.addObserver(PXNotification::kAlarmGateChange,
+                                          [this](const kit::Notification& n) { alarmGateChanged(n); }));
 }
 
 PXWillArriveHandler::~PXWillArriveHandler() {
@@ -56,6 +59,7 @@ int64_t PXWillArriveHandler::willArriveRemainTime() const {
 void PXWillArriveHandler::notifyWillArrive(const PXPushMessage& message) {
   cancelAllDelayed();
   dropDialog();
+  if (PXMoveContext::sharedInstance().alarm_raised()) return;
   const int64_t now = nowSeconds();
   deadline_ = now + std::max(message.time + kWillArriveSeconds - now, kMinimumDialogSeconds);
   fromClick_ = true;
@@ -63,6 +67,7 @@ void PXWillArriveHandler::notifyWillArrive(const PXPushMessage& message) {
 }
 
 void PXWillArriveHandler::autoQuitInBackground(double seconds) {
+  if (PXMoveContext::sharedInstance().alarm_raised()) return;
   const int64_t remain = std::max(static_cast<int64_t>(std::clamp(seconds, 0.0, 1e9)), kWillArriveSeconds);
   deadline_ = nowSeconds() + remain;
   viewShowed_ = false;
@@ -77,6 +82,11 @@ void PXWillArriveHandler::autoQuitInBackground(double seconds) {
 }
 
 void PXWillArriveHandler::showWillArriveDialog() {
+  if (PXMoveContext::sharedInstance().alarm_raised()) {
+    // Nothing counts down to an end the countdown will never make.
+    stopCountdown();
+    return;
+  }
   auto label = std::make_unique<kit::Label>(kit::Rect{60, 10, 200, 60});
   label->setFont(kit::Font::named("Helvetica", 44));
   label->setTextAlignment(kit::TextAlign::kCenter);
@@ -84,6 +94,8 @@ void PXWillArriveHandler::showWillArriveDialog() {
   willArriveCountDownView_ = label.get();
   PXMaskAlertView::Options options;
   options.titleLabel = std::move(label);
+  // It never covers the alarm's entrances, nor the alarm screen or its sheet.
+  options.waitsForAlarm = true;
   // The countdown is the dialog's title: laid out as one, it stands above
   // the message instead of over it.
   auto alert = std::make_unique<PXMaskAlertView>("02:00", "", "您已接近目的地, 倒计时完成将自动结束本次保护模式。",
@@ -124,8 +136,21 @@ void PXWillArriveHandler::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& ale
 }
 
 void PXWillArriveHandler::quitMoveInBackground() {
-  stopCountdown();
   PXMoveContext& context = PXMoveContext::sharedInstance();
+  if (context.alarm_raised()) {
+    // The walker raised the alarm on this trip: the guardians never read "arrived" from the countdown.
+    stopCountdown();
+    backgroundOneTaskComplete();
+    return;
+  }
+  if (PXAlarmGate::sharedInstance().isAlarmOpen()) {
+    // The person is raising the alarm: the end waits until the alarm has closed.
+    tickTimer_.stop();
+    quitTimer_.stop();
+    endHeld_ = true;
+    return;
+  }
+  stopCountdown();
   // Ended unseen: the person hears of it when the application comes back.
   if (inBackground_ && context.isMoving()) endedBehindType_ = context.type();
   context.setIs_arrived(true);
@@ -147,6 +172,7 @@ void PXWillArriveHandler::backgroundOneTaskComplete() {
 void PXWillArriveHandler::stopCountdown() {
   cancelAllDelayed();
   dropDialog();
+  endHeld_ = false;
   deadline_.reset();
   viewShowed_ = false;
   fromClick_ = false;
@@ -232,8 +258,31 @@ void PXWillArriveHandler::showEndedNotice() {
   char text[160];
   std::snprintf(text, sizeof text, kEndedBehindText, kind);
   if (PXMaskAlertView* old = endedNotice_.get()) old->hide();
-  endedNotice_ = PXMaskAlertView::show(
-      std::make_unique<PXMaskAlertView>("", "", text, nullptr, kEndedBehindButton, std::vector<std::string>{}));
+  PXMaskAlertView::Options options;
+  options.waitsForAlarm = true;
+  endedNotice_ = PXMaskAlertView::show(std::make_unique<PXMaskAlertView>(
+      "", "", text, nullptr, kEndedBehindButton, std::vector<std::string>{}, std::move(options)));
+}
+
+void PXWillArriveHandler::alarmGateChanged(const kit::Notification& notification) {
+  if (notification.userInfo["open"].boolValue()) return;
+  if (PXMoveContext::sharedInstance().alarm_raised()) {
+    if (!deadline_ && !willArriveAlertView_ && !quitTimer_.isRunning()) return;
+    stopCountdown();
+    backgroundOneTaskComplete();
+    return;
+  }
+  if (!std::exchange(endHeld_, false)) return;
+  // The end fell due while the alarm was open and the person did not raise
+  // it: they see the countdown's last seconds again before the trip ends.
+  deadline_ = nowSeconds() + kMinimumDialogSeconds;
+  if (inBackground_) {
+    scheduleQuit(kMinimumDialogSeconds);
+  } else if (willArriveAlertView_) {
+    scheduleTick(kit::TimeDelta());
+  } else {
+    showWillArriveDialog();
+  }
 }
 
 // The countdown and the notice of a trip ended behind belong to the person

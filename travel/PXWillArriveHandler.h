@@ -81,6 +81,7 @@ class PXWillArriveHandler final : public PXMaskAlertViewDelegate {
   void showEndedNotice();
   void moveIdChange(const kit::Notification& notification);
   void signedInPersonChanged();
+  void alarmGateChanged(const kit::Notification& notification);
 
   kit::WeakPtr<PXMaskAlertView> willArriveAlertView_;
   kit::WeakPtr<PXMaskAlertView> endedNotice_;
@@ -92,6 +93,8 @@ class PXWillArriveHandler final : public PXMaskAlertViewDelegate {
   bool inBackground_ = false;
   bool viewShowed_ = false;
   bool fromClick_ = false;
+  // The end fell due while the alarm was open: it waits for the alarm to close.
+  bool endHeld_ = false;
   std::optional<int64_t> deadline_;  // whole seconds since 1970 of the automatic end
   kit::OneShotTimer tickTimer_;
   kit::OneShotTimer quitTimer_;

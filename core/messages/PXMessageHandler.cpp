@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "core/PXNotification.h"
 #include "core/db/PXDBManager.h"
@@ -10,6 +11,7 @@
 #include "core/messages/PXMessageScreen.h"
 #include "core/move/PXMoveContext.h"
 #include "core/storage/PXLiteStorage.h"
+#include "core/system/PXAlarmGate.h"
 #include "core/system/PXModalAlert.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Check.h"
@@ -131,6 +133,8 @@ PXMessageHandler::PXMessageHandler() : database_(PXDBManager::sharedInstance()) 
                                           [this](const kit::Notification&) { didBecomeActive(); }));
   observers_.push_back(center.addObserver(PXNotification::kNewMessage,
                                           [this](const kit::Notification& n) { newMessage(n); }));
+  observers_.push_back(center.addObserver(PXNotification::kAlarmGateChange,
+                                          [this](const kit::Notification& n) { alarmGateChanged(n); }));
   // A pull asked for one person never presents to the next, and ids waiting
   // to be acknowledged never go with the next one's sign-in: their rows stay
   // unacknowledged for their own person's next acknowledgement of all.
@@ -220,10 +224,38 @@ void PXMessageHandler::_dispatchMessage(PXPushMessage message, bool fromClick) {
   if (!isForSignedInPerson(message)) return;
   if (message.msg_id > 0) sendAckRequest(std::to_string(message.msg_id));
   preDispatchMessage(message);
+  presentMessage(message, fromClick);
+}
+
+bool PXMessageHandler::isTripMessage(const PXPushMessage& message) {
+  const int32_t type = message.msg_type;
+  return ruleFor(type).group != Group::kNone || type == 901 || type == 902 || (type >= 1001 && type <= 1003);
+}
+
+bool PXMessageHandler::waitsForAlarm(const PXPushMessage& message, bool fromClick) {
+  if (!isTripMessage(message) || !PXAlarmGate::sharedInstance().isAlarmOpen()) return false;
+  waitingForAlarm_.push_back({message, fromClick});
+  return true;
+}
+
+void PXMessageHandler::alarmGateChanged(const kit::Notification& notification) {
+  if (notification.userInfo["open"].boolValue()) return;
+  // In the order they came; each stays its own person's.
+  std::vector<std::pair<PXPushMessage, bool>> waiting = std::exchange(waitingForAlarm_, {});
+  for (const auto& [message, fromClick] : waiting) {
+    if (isForSignedInPerson(message)) presentMessage(message, fromClick);
+  }
+}
+
+void PXMessageHandler::presentMessage(const PXPushMessage& message, bool fromClick) {
+  // No trip message comes over the alarm screen or its sheet: neither a
+  // prompt nor a screen pushed over it. It shows once the alarm has closed.
+  if (waitsForAlarm(message, fromClick)) return;
   if (fromClick) {
     realDispatchMessage(message);
     return;
   }
+  const bool readNow = shouldUpdateReadStatusImmediately(message);
   if (shouldSilence(message)) {
     if (readNow) {
       realDispatchMessage(message);
@@ -283,6 +315,7 @@ void PXMessageHandler::pushScreen(const std::string& name, const kit::Value& opt
 }
 
 void PXMessageHandler::realDispatchMessage(const PXPushMessage& message) {
+  if (waitsForAlarm(message, /*fromClick=*/true)) return;
   PXScreen* top = topScreen();
   PXMessageScreen* topMessageScreen = asMessageScreen(top);
   if (ruleFor(message.msg_type).group != Group::kNone) {
@@ -321,6 +354,11 @@ void PXMessageHandler::realDispatchMessage(const PXPushMessage& message) {
       if (!PXMoveContext::sharedInstance().isMoving() || message.move_id != PXMoveContext::sharedInstance().move_id()) {
         // A late reminder of a trip that has ended: nothing is near, nothing counts down.
         KIT_LOG(kInfo) << "message: near-destination reminder of trip " << message.move_id << " that does not run";
+        return;
+      }
+      if (PXMoveContext::sharedInstance().alarm_raised()) {
+        // The walker raised the alarm on this trip: it never ends by itself as arrived.
+        KIT_LOG(kInfo) << "message: trip " << message.move_id << " is near its destination after an alarm";
         return;
       }
       if (notifyWillArrive) {
@@ -414,6 +452,7 @@ void PXMessageHandler::showPrompt(const PXPushMessage& message) {
     PXModalAlert::show(std::move(request));
     return;
   }
+  request.waitsForAlarm = isTripMessage(message);
   if (message.msg_type == 901) {
     request.message = message.content + kRecordQuestion;
     request.buttons = {kCancel, kAllow};

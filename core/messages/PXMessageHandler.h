@@ -124,6 +124,15 @@ class PXMessageHandler {
   PXScreen* topScreen() const;
   void pushScreen(const std::string& name, const kit::Value& options, int64_t startRecordMsgId = 0);
   void showPrompt(const PXPushMessage& message);
+  // Opens, prompts or only announces a message that was stored and told of.
+  void presentMessage(const PXPushMessage& message, bool fromClick);
+  // A message of a trip (this phone's or a friend's) or a guardian's request:
+  // its prompt or screen never comes over the alarm, nor takes its buttons.
+  static bool isTripMessage(const PXPushMessage& message);
+  // Keeps a trip message (and how it is to be opened) while the alarm screen
+  // or its sheet is open; false when it need not wait.
+  bool waitsForAlarm(const PXPushMessage& message, bool fromClick);
+  void alarmGateChanged(const kit::Notification& notification);
   void messageAlertButtonPressed(int index, const PXPushMessage& context);
   void kickedAlertButtonPressed(uint64_t alert, const PXPushMessage& context);
   void openRunningTrip(const PXPushMessage& message);
@@ -141,6 +150,8 @@ class PXMessageHandler {
   std::vector<std::string> ackWaiting_;   // ids for the next acknowledgement, in the order asked
   std::vector<std::string> ackAskedAgain_;  // ids of ackRequest_ asked for again: sent again if it fails
   std::unique_ptr<PXGenericRequest> pullRequest_;
+  // Messages to show once the alarm has closed, with whether they open at once.
+  std::vector<std::pair<PXPushMessage, bool>> waitingForAlarm_;
   // The newest signed-in-elsewhere prompt; 0 when none is waiting for its button.
   uint64_t kickedAlert_ = 0;
   uint64_t nextAlert_ = 0;

@@ -94,6 +94,7 @@ void PXMoveContext::restore() {
   on_car_reminded_ = saved["on_car_reminded"].boolValue();
   will_arrive_reminded_ = saved["will_arrive_reminded"].boolValue();
   is_arrived_ = saved["is_arrived"].boolValue();
+  read(saved, "alarm_move_id", alarmMoveId_);
   // The position comes back only for the person it was kept for; one saved
   // without its owner (an older version) is nobody's to use.
   const kit::Value* owner = saved.find(kPositionOwnerKey);
@@ -214,7 +215,15 @@ kit::Value PXMoveContext::toDefaultsDictionary() const {
   saved.set("on_car_reminded", on_car_reminded_);
   saved.set("will_arrive_reminded", will_arrive_reminded_);
   saved.set("is_arrived", is_arrived_);
+  saved.set("alarm_move_id", alarmMoveId_);
   return saved;
+}
+
+void PXMoveContext::noteAlarmRaised() {
+  if (!isMoving()) return;
+  alarmMoveId_ = move_id_;
+  // A restart during the trip still knows of the alarm.
+  synchronize();
 }
 
 void PXMoveContext::resetContext() {
@@ -230,6 +239,7 @@ void PXMoveContext::resetContext() {
   drawed_locs_count_ = 0;
   lastCurrPos_.reset();
   is_arrived_ = false;
+  alarmMoveId_ = 0;
   move_locs_.clear();
   synchronize();
 }

@@ -76,6 +76,10 @@ class PXMoveContext {
   void setWill_arrive_reminded(bool reminded) { will_arrive_reminded_ = reminded; }
   bool is_arrived() const { return is_arrived_; }
   void setIs_arrived(bool arrived) { is_arrived_ = arrived; }
+  // The person raised the alarm (发送) during the running trip: the
+  // near-destination countdown never ends it as arrived. Saved at once.
+  void noteAlarmRaised();
+  bool alarm_raised() const { return move_id_ > 0 && alarmMoveId_ == move_id_; }
 
   const std::optional<PXUserLocInfo>& to_pos() const { return to_pos_; }
   void setTo_pos(std::optional<PXUserLocInfo> position) { to_pos_ = std::move(position); }
@@ -195,6 +199,7 @@ class PXMoveContext {
   bool on_car_reminded_ = false;
   bool will_arrive_reminded_ = false;
   bool is_arrived_ = false;
+  int32_t alarmMoveId_ = 0;  // the trip the alarm was raised in (0: none)
   std::set<int32_t> endsDelivered_;
   std::optional<PXUserLocInfo> lastCurrPos_;
   std::vector<kit::ObserverToken> observers_;

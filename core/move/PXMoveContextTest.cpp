@@ -154,7 +154,7 @@ TEST_F(PXMoveContextTest, TripIsSavedAndRestored) {
   context().setIs_arrived(true);
   context().setWill_arrive_reminded(true);
   context().setDrawed_locs_count(1);
-  context().synchronize();
+  context().noteAlarmRaised();
 
   const kit::Value saved = kit::UserDefaults::standard().objectForKey("PX_MOVE_CONTEXT");
   std::vector<std::string> keys;
@@ -163,7 +163,7 @@ TEST_F(PXMoveContextTest, TripIsSavedAndRestored) {
                                             "time_used", "start_time", "type", "position_owner", "curr_pos",
                                             "move_locs",
                                             "drawed_locs_count", "lat", "lng", "on_car_reminded",
-                                            "will_arrive_reminded", "is_arrived"}));
+                                            "will_arrive_reminded", "is_arrived", "alarm_move_id"}));
   EXPECT_EQ(saved["time_used"], kit::Value(100));
   EXPECT_EQ(saved["to_pos"]["loc_name"], kit::Value("灵隐寺"));
   EXPECT_EQ(saved["move_locs"].size(), 1u);  // the current position, taken while the trip ran
@@ -187,6 +187,11 @@ TEST_F(PXMoveContextTest, TripIsSavedAndRestored) {
   EXPECT_TRUE(restored.is_arrived());
   EXPECT_TRUE(restored.will_arrive_reminded());
   EXPECT_FALSE(restored.on_car_reminded());
+  EXPECT_TRUE(restored.alarm_raised());
+  // The next trip is one without an alarm.
+  restored.resetContext();
+  restored.setMove_id(58);
+  EXPECT_FALSE(restored.alarm_raised());
 }
 
 TEST_F(PXMoveContextTest, SavedWithoutAFixRestoresNoFix) {

@@ -2,6 +2,7 @@
 
 #include "core/kit/QKString.h"
 #include "kit/gui/Screen.h"
+#include "ui/alerts/PXAlarmEntrance.h"
 #include "ui/alerts/PXMaskAlertViewManager.h"
 
 namespace {
@@ -9,6 +10,24 @@ namespace {
 const kit::Color kTextColor = kit::Color::fromARGB(0xFF5C5C5E);
 const kit::Color kButtonTitleColor = kit::Color::fromARGB(0xFF5897D5);
 constexpr int kOtherButtonTagBase = 100;
+
+// The alert's window: modal, but an alert that waits for the alarm leaves a
+// touch on a way to the alarm outside its box to that way.
+class MaskAlertWindow final : public kit::Window {
+ public:
+  MaskAlertWindow(const kit::Rect& frame, const PXMaskAlertView& alert) : kit::Window(frame), alert_(alert) {}
+
+  kit::View* hitTest(kit::Point point) override {
+    const kit::View* box = alert_.backgroundView();
+    if (alert_.waitsForAlarm() && box && !box->frame().contains(point) && PXAlarmEntrance::liesBehind(*this, point)) {
+      return nullptr;
+    }
+    return kit::Window::hitTest(point);
+  }
+
+ private:
+  const PXMaskAlertView& alert_;  // owns this window
+};
 
 }  // namespace
 
@@ -21,7 +40,8 @@ PXMaskAlertView::PXMaskAlertView(std::string title, std::string imageString, std
       imageString_(std::move(imageString)),
       cancelTitle_(std::move(cancelTitle)),
       otherTitles_(std::move(otherTitles)),
-      isHighLevel_(options.isHighLevel) {
+      isHighLevel_(options.isHighLevel),
+      waitsForAlarm_(options.waitsForAlarm) {
   buildViews(std::move(options));
 }
 
@@ -38,7 +58,7 @@ PXMaskAlertView::~PXMaskAlertView() {
 
 void PXMaskAlertView::buildViews(Options options) {
   const kit::Rect screen = kit::Screen::main().bounds();
-  window_ = std::make_unique<kit::Window>(screen);
+  window_ = std::make_unique<MaskAlertWindow>(screen, *this);
   window_->setWindowLevel(kit::Window::kLevelAlert + (isHighLevel_ ? 1 : 0));
   window_->setBackgroundColor(kit::Color::fromARGB(0xB3000000));
   window_->setName("maskAlertWindow");
@@ -184,9 +204,8 @@ kit::WeakPtr<PXMaskAlertView> PXMaskAlertView::show(std::unique_ptr<PXMaskAlertV
     alert->layout();
     alert->laidOut_ = true;
   }
+  // The stack shows it, unless it waits for the alarm while the alarm is open.
   PXMaskAlertView* raw = manager.addAlertView(std::move(alert));
-  // Shown after the push, which hid the window of the alert below.
-  raw->window_->setHidden(false);
   return raw->weakPtr();
 }
 
@@ -203,9 +222,13 @@ void PXMaskAlertView::hide() {
   manager.removeAlertView(this);
 }
 
-void PXMaskAlertView::reShow() { window_->setHidden(false); }
+void PXMaskAlertView::reShow() {
+  if (window_->isHidden()) window_->setHidden(false);
+}
 
-void PXMaskAlertView::hideWindow() { window_->setHidden(true); }
+void PXMaskAlertView::hideWindow() {
+  if (!window_->isHidden()) window_->setHidden(true);
+}
 
 void PXMaskAlertView::updateTitleLabel(const std::string& text) { titleLabel_->setText(text); }
 

@@ -30,6 +30,10 @@ class PXMaskAlertView {
     std::unique_ptr<kit::Label> titleLabel;    // its font, colour and size (when not zero) stay
     std::unique_ptr<kit::Label> messageLabel;  // its styling stays
     bool isHighLevel = false;                  // one level above normal alerts
+    // A trip dialog or a message's prompt: it waits (unseen, on the stack)
+    // while the alarm screen or its sheet is open, and a touch on a way to
+    // the alarm that its box leaves in sight goes through to that way.
+    bool waitsForAlarm = false;
   };
 
   PXMaskAlertView(std::string title, std::string imageString, std::string message,
@@ -87,6 +91,7 @@ class PXMaskAlertView {
   const std::string& cancelTitle() const { return cancelTitle_; }
   const std::vector<std::string>& otherTitles() const { return otherTitles_; }
   bool isHighLevel() const { return isHighLevel_; }
+  bool waitsForAlarm() const { return waitsForAlarm_; }
   bool isWindowVisible() const { return !window_->isHidden(); }
 
   kit::WeakPtr<PXMaskAlertView> weakPtr() { return weakFactory_.weakPtr(); }
@@ -104,6 +109,7 @@ class PXMaskAlertView {
   std::string cancelTitle_;
   std::vector<std::string> otherTitles_;
   bool isHighLevel_ = false;
+  bool waitsForAlarm_ = false;
   bool laidOut_ = false;
 
   std::unique_ptr<kit::Window> window_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/PXNotification.h"
+#include "core/system/PXAlarmGate.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/MainQueue.h"
 #include "kit/gui/Application.h"
@@ -12,14 +14,19 @@ PXMaskAlertViewManager& PXMaskAlertViewManager::sharedInstance() {
 }
 
 // The application object is made first, so it outlives the alerts' windows.
-PXMaskAlertViewManager::PXMaskAlertViewManager() { kit::Application::shared(); }
+PXMaskAlertViewManager::PXMaskAlertViewManager() {
+  kit::Application::shared();
+  // Safe: the token is a member; the observation ends with this stack.
+  alarmObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
+      PXNotification::kAlarmGateChange, [this](const kit::Notification&) { showOne(); });
+}
 PXMaskAlertViewManager::~PXMaskAlertViewManager() = default;
 
 PXMaskAlertView* PXMaskAlertViewManager::addAlertView(std::unique_ptr<PXMaskAlertView> alert) {
   if (!alert) return nullptr;
   PXMaskAlertView* raw = alert.get();
-  if (PXMaskAlertView* top = topAlertView()) top->hideWindow();
   alertViewArray_.push_back(std::move(alert));
+  showOne();
   return raw;
 }
 
@@ -27,7 +34,7 @@ void PXMaskAlertViewManager::removeAlertView() {
   if (alertViewArray_.empty()) return;
   std::unique_ptr<PXMaskAlertView> popped = std::move(alertViewArray_.back());
   alertViewArray_.pop_back();
-  if (PXMaskAlertView* top = topAlertView()) top->reShow();
+  showOne();
   release(std::move(popped));
 }
 
@@ -41,6 +48,9 @@ bool PXMaskAlertViewManager::removeAlertView(PXMaskAlertView* alert) {
   }
   std::unique_ptr<PXMaskAlertView> removed = std::move(*it);
   alertViewArray_.erase(it);
+  removed->hideWindow();
+  // It may have been the one shown, over a newer one that waits for the alarm.
+  showOne();
   release(std::move(removed));
   return true;
 }
@@ -53,6 +63,22 @@ void PXMaskAlertViewManager::clearAlertView() {
     alert->hideWindow();
     release(std::move(alert));
   }
+}
+
+PXMaskAlertView* PXMaskAlertViewManager::shownAlertView() const {
+  const bool alarmOpen = PXAlarmGate::sharedInstance().isAlarmOpen();
+  for (auto it = alertViewArray_.rbegin(); it != alertViewArray_.rend(); ++it) {
+    if (!alarmOpen || !(*it)->waitsForAlarm()) return it->get();
+  }
+  return nullptr;
+}
+
+void PXMaskAlertViewManager::showOne() {
+  PXMaskAlertView* shown = shownAlertView();
+  for (const auto& alert : alertViewArray_) {
+    if (alert.get() != shown) alert->hideWindow();
+  }
+  if (shown) shown->reShow();
 }
 
 std::vector<PXMaskAlertView*> PXMaskAlertViewManager::alertViews() const {

@@ -3,11 +3,16 @@
 #include <memory>
 #include <vector>
 
+#include "kit/base/NotificationCenter.h"
+
 class PXMaskAlertView;
 
-// The stack of shown modal alerts; only the newest one's window is visible.
-// The stack owns its alerts, so a shown alert lives while it is on the stack
-// even when its caller keeps nothing. One per AppContext; main thread only.
+// The stack of shown modal alerts; only the newest one's window is visible,
+// but while the alarm screen or its sheet is open the alerts that wait for
+// the alarm stay unseen and the newest of the others shows; they come back
+// when it has closed. The stack owns its alerts, so a shown alert lives while
+// it is on the stack even when its caller keeps nothing. One per AppContext;
+// main thread only.
 class PXMaskAlertViewManager {
  public:
   static PXMaskAlertViewManager& sharedInstance();
@@ -15,7 +20,7 @@ class PXMaskAlertViewManager {
   PXMaskAlertViewManager();
   ~PXMaskAlertViewManager();
 
-  // Hides the newest alert's window and pushes `alert` (null: nothing). No
+  // Pushes `alert` (null: nothing) and shows it in place of the one shown. No
   // check is made for the same alert: the stack owns what it holds, so an
   // alert on it cannot be handed in again.
   PXMaskAlertView* addAlertView(std::unique_ptr<PXMaskAlertView> alert);
@@ -30,12 +35,18 @@ class PXMaskAlertViewManager {
 
   // Oldest first.
   std::vector<PXMaskAlertView*> alertViews() const;
+  // The newest, seen or not.
   PXMaskAlertView* topAlertView() const { return alertViewArray_.empty() ? nullptr : alertViewArray_.back().get(); }
+  // The one whose window shows now; null when none does.
+  PXMaskAlertView* shownAlertView() const;
   bool contains(const PXMaskAlertView* alert) const;
 
  private:
   // Alerts leave after the current task: a button handler may be running in one.
   void release(std::unique_ptr<PXMaskAlertView> alert);
+  // Shows the one alert that should show, and hides the others' windows.
+  void showOne();
 
   std::vector<std::unique_ptr<PXMaskAlertView>> alertViewArray_;
+  kit::ObserverToken alarmObservation_;
 };

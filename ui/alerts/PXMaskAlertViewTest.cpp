@@ -9,6 +9,7 @@
 
 #include "core/PXNotification.h"
 #include "core/net/PXSignInAlert.h"
+#include "core/system/PXAlarmGate.h"
 #include "core/system/PXModalAlert.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/ImageLibrary.h"
@@ -16,6 +17,7 @@
 #include "kit/testing/GoldenImage.h"
 #include "kit/testing/PixelCompare.h"
 #include "testsupport/screen/PXScreenTest.h"
+#include "ui/alerts/PXAlarmEntrance.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/alerts/PXMaskAlertViewManager.h"
 
@@ -277,6 +279,58 @@ TEST_F(PXMaskAlertViewTest, TapsBesideTheBoxAreSwallowed) {
   EXPECT_EQ(appTaps, 0);
   EXPECT_EQ(alerts().size(), 1u);
   EXPECT_TRUE(delegate.calls.empty());
+}
+
+// A screen with a way to the alarm along its top, another under the middle
+// of the screen (where an alert's box lies), and a plain button at its foot.
+class EntranceScreen : public kit::ViewController, public PXAlarmEntrance {
+ public:
+  void viewDidLoad() override {
+    const auto add = [this](kit::Rect frame, std::string name) {
+      auto* button = view()->addSubview(std::make_unique<kit::Button>(frame));
+      // Safe: the button belongs to this screen's view tree.
+      button->addAction(kit::ControlEvent::kTouchUpInside, [this, name](kit::Control&) { taps.push_back(name); });
+      return button;
+    };
+    top = add({0, 70, 320, 60}, "top");
+    middle = add({100, 264, 120, 40}, "middle");
+    plain = add({0, 500, 320, 60}, "plain");
+  }
+  bool isAlarmEntrance(const kit::View& view) const override { return &view == top || &view == middle; }
+
+  kit::Button* top = nullptr;
+  kit::Button* middle = nullptr;
+  kit::Button* plain = nullptr;
+  std::vector<std::string> taps;
+};
+
+// An alert that waits for the alarm takes every touch but one on a way to the
+// alarm that its box leaves in sight, from its first moment on; while the
+// alarm is open it gives way to the newest alert that does not wait, and
+// comes back once the alarm has closed.
+TEST_F(PXMaskAlertViewTest, AnAlertThatWaitsForTheAlarmLetsItsEntranceThroughAndHidesWhileItIsOpen) {
+  auto* screen = push(std::make_unique<EntranceScreen>());
+  showAlert("A");
+  auto waiting = std::make_unique<PXMaskAlertView>("提示", "", "您已接近目的地", delegate.weakFactory.weakPtr(), "继续保护",
+                                                   std::vector<std::string>{"好的"},
+                                                   PXMaskAlertView::Options{.waitsForAlarm = true});
+  waiting->context = std::string("B");
+  kit::WeakPtr<PXMaskAlertView> b = PXMaskAlertView::show(std::move(waiting));
+  ASSERT_TRUE(b->window()->isAppearing());
+  kit::testing::tapAt(kit::testing::screenCenterOf(*screen->top));
+  for (kit::Button* button : {screen->middle, screen->plain}) kit::testing::tapAt(kit::testing::screenCenterOf(*button));
+  env().runUntilIdle();
+  EXPECT_EQ(screen->taps, std::vector<std::string>{"top"});
+  EXPECT_EQ(visibility(), (std::vector<bool>{false, true}));
+
+  std::shared_ptr<void> alarm = PXAlarmGate::sharedInstance().hold();
+  EXPECT_EQ(visibility(), (std::vector<bool>{true, false}));
+  EXPECT_EQ(RecordingDelegate::name(*PXMaskAlertViewManager::sharedInstance().shownAlertView()), "A");
+  alarm.reset();
+  env().runUntilIdle();
+  EXPECT_EQ(visibility(), (std::vector<bool>{false, true}));
+  ASSERT_TRUE(tapAlertButton(1));
+  EXPECT_EQ(delegate.calls, std::vector<std::string>{"B:1"});
 }
 
 // Nothing behind the veil shows through the box: not a QR code under the

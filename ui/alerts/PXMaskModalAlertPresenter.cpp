@@ -36,8 +36,10 @@ void PXMaskModalAlertPresenter::showAlert(PXModalAlertRequest request) {
     cancelTitle = request.buttons.front();
     otherTitles.assign(request.buttons.begin() + 1, request.buttons.end());
   }
+  PXMaskAlertView::Options options;
+  options.waitsForAlarm = request.waitsForAlarm;
   auto alert = std::make_unique<PXMaskAlertView>(request.title, "", request.message, delegate->weakPtr(),
-                                                 cancelTitle, std::move(otherTitles));
+                                                 cancelTitle, std::move(otherTitles), std::move(options));
   alert->context = std::move(delegate);
   PXMaskAlertView::show(std::move(alert));
 }

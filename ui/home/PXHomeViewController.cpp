@@ -1,5 +1,7 @@
 #include "ui/home/PXHomeViewController.h"
 
+#include <algorithm>
+
 #include "core/PXNotification.h"
 #include "core/kit/KFExtension.h"
 #include "core/launch/PXFastLaunchService.h"
@@ -525,6 +527,15 @@ void PXHomeViewController::reorderButton(const std::string& name, kit::Button* b
     imageView->setImage(kit::Image::named(module->icon));
   }
   titleLabel->setText(name);
+}
+
+bool PXHomeViewController::isAlarmEntrance(const kit::View& view) const {
+  const PXHomeModule* alarm = PXHomeModule::withName("快速报警");
+  for (const kit::View* v = &view; v && v != viewIfLoaded(); v = v->superview()) {
+    const bool feature = v == hotButton_ || std::find(buttons_.begin(), buttons_.end(), v) != buttons_.end();
+    if (feature) return alarm && static_cast<const kit::Button*>(v)->tag() == alarm->tag;
+  }
+  return false;
 }
 
 void PXHomeViewController::menuListButtonClicked(int tag) {

@@ -13,6 +13,7 @@
 #include "core/net/PXViolationRebinder.h"
 #include "kit/base/Timer.h"
 #include "kit/base/WeakPtr.h"
+#include "ui/alerts/PXAlarmEntrance.h"
 #include "ui/base/PXBaseViewController.h"
 #include "ui/home/PXHomeModule.h"
 #include "ui/home/PXHomeTipsAlertView.h"
@@ -28,7 +29,8 @@ class AlertView;
 // laid out in code; the layout's constraints are plain values. Main thread only.
 class PXHomeViewController : public PXBaseViewController,
                              public PXRequestDelegate,
-                             public PXHomeTipsAlertViewDelegate {
+                             public PXHomeTipsAlertViewDelegate,
+                             public PXAlarmEntrance {
  public:
   static constexpr char kLoadingText[] = "数据载入中";
   static constexpr double kDotY = 32;
@@ -86,6 +88,8 @@ class PXHomeViewController : public PXBaseViewController,
   kit::Label* hotDescriptionLabel() const { return hotDescriptionLabel_; }
   // Positions 1 to 6 of the small buttons.
   kit::Button* button(int position) const { return buttons_[position - 1]; }
+  // PXAlarmEntrance: the button that opens 快速报警, wherever the server's order put it.
+  bool isAlarmEntrance(const kit::View& view) const override;
   kit::ImageView* buttonImage(int position) const { return buttonImages_[position - 1]; }
   kit::Label* buttonLabel(int position) const { return buttonLabels_[position - 1]; }
   kit::View* menuListView() const { return menuListView_; }

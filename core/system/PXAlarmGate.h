@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "kit/base/WeakPtr.h"
+
+// Whether the alarm screen, or its message sheet, is open: nothing the app
+// has to say may come between the person and the alarm's buttons then.
+// Message prompts and trip dialogs wait while it is open and come back after,
+// nothing is pushed over it, no trip end is made by the near-destination
+// countdown, and a trip's or a guardian's recording leaves the microphone to
+// the alarm's evidence. The alarm screen holds it from its appearance until
+// it is no longer on top (its own sheet over it keeps it held).
+// kAlarmGateChange tells of each change: at once when the alarm opens, so
+// that nothing is seen over it, and on a later turn of the main loop when it
+// has closed (a screen may let go while it is being destroyed). One per
+// AppContext; main thread only.
+//
+//   alarmHold_ = PXAlarmGate::sharedInstance().hold();  // while on top
+//   if (PXAlarmGate::sharedInstance().isAlarmOpen()) ... wait ...
+class PXAlarmGate {
+ public:
+  static PXAlarmGate& sharedInstance();
+
+  PXAlarmGate();
+  ~PXAlarmGate();
+  PXAlarmGate(const PXAlarmGate&) = delete;
+  PXAlarmGate& operator=(const PXAlarmGate&) = delete;
+
+  // The alarm is open while the returned token lives.
+  std::shared_ptr<void> hold();
+  bool isAlarmOpen() const { return holds_ > 0; }
+
+ private:
+  void release();
+  void postChange(bool open);
+
+  int holds_ = 0;
+  // A closing told on a later turn, for the state then.
+  bool closingPosted_ = false;
+  kit::WeakPtrFactory<PXAlarmGate> weakFactory_{this};  // Last member.
+};
