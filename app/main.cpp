@@ -478,6 +478,13 @@ int run(const Options& options) {
         desktop->onEnterBackground = [&delegate] { PXAppEnterBackground(delegate); };
         desktop->onBecomeActive = [&delegate] { PXAppBecomeActive(delegate, /*fromBackground=*/true); };
         desktop->onClose = terminate;
+        // A logout or power-off takes the display moments after its SIGTERM:
+        // the end goes on without the window. Lost on its own, the display
+        // ends the app in order, as a closed terminal does.
+        desktop->onDisplayLost = [&terminate] {
+          KIT_LOG(kInfo) << "display lost: terminating";
+          terminate();
+        };
         // A notification opened on the desktop brings the window back.
         kit::LocalNotificationCenter::current().onOpenWhileBehind =
             [&delegate, &desktop](const std::function<void()>& receive) {

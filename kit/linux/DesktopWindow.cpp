@@ -10,6 +10,7 @@
 
 #include "kit/base/AppContext.h"
 #include "kit/base/Log.h"
+#include "kit/base/MainQueue.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Image.h"
 #include "kit/gui/Keyboard.h"
@@ -21,6 +22,7 @@
 #include "kit/gui/View.h"
 #include "kit/gui/Window.h"
 #include "kit/linux/SdlLibrary.h"
+#include "kit/linux/X11ConnectionWatch.h"
 
 namespace kit {
 
@@ -90,7 +92,9 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Config& config, std::st
   }
   // Typing, composed text of input methods included, arrives as text events.
   sdl().StartTextInput();
-  return std::unique_ptr<DesktopWindow>(new DesktopWindow(window, scale, wakeUpEvent));
+  auto desktop = std::unique_ptr<DesktopWindow>(new DesktopWindow(window, scale, wakeUpEvent));
+  desktop->watchingDisplay_ = X11ConnectionWatch::watch(window, wakeUpEvent);
+  return desktop;
 }
 
 double DesktopWindow::fittingScale(double heightInPoints, int usableHeightInPixels) {
@@ -112,6 +116,11 @@ DesktopWindow::~DesktopWindow() {
   if (AppContext* context = AppContext::currentOrNull()) {
     if (Pasteboard* pasteboard = context->existingSingleton<Pasteboard>()) pasteboard->systemClipboard = nullptr;
   }
+  // Closing a display that is gone would make Xlib end the process: the
+  // window and SDL's video stay as they are, for the few moments the
+  // process has left.
+  if (noticeDisplayLoss()) return;
+  if (watchingDisplay_) X11ConnectionWatch::stop();
   sdl().StopTextInput();
   sdl().DestroyWindow(window_);
   sdl().QuitSubSystem(SDL_INIT_VIDEO);
@@ -120,6 +129,7 @@ DesktopWindow::~DesktopWindow() {
 }
 
 void DesktopWindow::restore() {
+  if (displayLost_) return;
   minimized_ = false;
   sdl().RestoreWindow(window_);
   sdl().RaiseWindow(window_);
@@ -128,9 +138,11 @@ void DesktopWindow::restore() {
 
 void DesktopWindow::draw() {
   needsDraw_ = false;
+  if (noticeDisplayLoss()) return;
   const Image frame = Renderer::renderScreen(scale_);
   const Bitmap* bitmap = frame.bitmap();
   if (!bitmap || !showOnWindow(window_, *bitmap)) {
+    if (noticeDisplayLoss()) return;
     KIT_LOG(kWarning) << "cannot draw the window: " << sdl().GetError();
     return;
   }
@@ -148,8 +160,14 @@ void DesktopWindow::draw() {
 }
 
 void DesktopWindow::waitForWork(bool didWork, std::optional<TimeDelta> timeout) {
+  if (noticeDisplayLoss()) {
+    waitWithoutDisplay(timeout);
+    return;
+  }
   if (didWork) needsDraw_ = true;
   if (needsDraw_ && !minimized_) draw();
+  // Drawing found the display gone: nothing more goes to it.
+  if (displayLost_) return;
   SDL_Event event;
   bool got;
   if (!timeout) {
@@ -161,13 +179,46 @@ void DesktopWindow::waitForWork(bool didWork, std::optional<TimeDelta> timeout) 
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*timeout).count();
     got = sdl().WaitEventTimeout(&event, static_cast<int>(std::min<int64_t>(ms, 1 << 30))) == 1;
   }
-  while (got) {
+  // Each call may be the one that finds the display gone (Xlib then pushes a
+  // wake-up, so that a wait without a limit returns too).
+  while (got && !noticeDisplayLoss()) {
     handle(event);
     got = sdl().PollEvent(&event) == 1;
   }
+  noticeDisplayLoss();
+}
+
+bool DesktopWindow::noticeDisplayLoss() {
+  if (displayLost_) return true;
+  if (!watchingDisplay_ || !X11ConnectionWatch::lost()) return false;
+  displayLost_ = true;
+  KIT_LOG(kWarning) << "display: gone (its X server ended); the app goes on without its window";
+  // What the app copies stays in the app.
+  if (AppContext* context = AppContext::currentOrNull()) {
+    if (Pasteboard* pasteboard = context->existingSingleton<Pasteboard>()) pasteboard->systemClipboard = nullptr;
+  }
+  // On a later turn: this runs inside the loop's wait.
+  if (onDisplayLost) MainQueue::post(onDisplayLost);
+  return true;
+}
+
+void DesktopWindow::waitWithoutDisplay(std::optional<TimeDelta> timeout) {
+  std::unique_lock lock(wakeUpMutex_);
+  const auto woken = [this] { return wakeUpSignalled_; };
+  if (!timeout) {
+    wokenUp_.wait(lock, woken);
+  } else if (timeout->count() > 0) {
+    wokenUp_.wait_for(lock, *timeout, woken);
+  }
+  wakeUpSignalled_ = false;
 }
 
 void DesktopWindow::wakeUp() {
+  {
+    std::lock_guard lock(wakeUpMutex_);
+    wakeUpSignalled_ = true;
+  }
+  wokenUp_.notify_one();
   // One wake-up event at a time is enough: the loop takes every post when it wakes.
   if (wakeUpPending_.exchange(true)) return;
   SDL_Event event{};

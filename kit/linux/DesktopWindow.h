@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -55,6 +57,12 @@ class DesktopWindow final : public RunLoop::EventSource {
   std::function<void()> onEnterBackground;
   std::function<void()> onBecomeActive;
   std::function<void()> onClose;
+  // The display went away (its X server ended: a logout, a power-off). The
+  // window is gone and nothing of it is touched again; the loop goes on
+  // waiting for tasks and timers without it, so that the application can end
+  // in order. Runs on a later turn of the main loop, once.
+  std::function<void()> onDisplayLost;
+  bool isDisplayLost() const { return displayLost_; }
 
   // Shows the window again and raises it, as the caller brings the
   // application forward itself: onBecomeActive does not follow.
@@ -77,6 +85,10 @@ class DesktopWindow final : public RunLoop::EventSource {
   void close();
   Point toScreen(int x, int y) const;
   void handleFinger(const SDL_TouchFingerEvent& finger, uint32_t type);
+  // True once the display is gone; the first time, says so and posts onDisplayLost.
+  bool noticeDisplayLoss();
+  // The loop's wait once the display is gone: wakeUp() or `timeout`.
+  void waitWithoutDisplay(std::optional<TimeDelta> timeout);
 
   SDL_Window* window_;
   double scale_;
@@ -88,6 +100,14 @@ class DesktopWindow final : public RunLoop::EventSource {
   bool minimized_ = false;
   bool closed_ = false;
   uint64_t frames_ = 0;
+  // On an X display whose loss the process outlives.
+  bool watchingDisplay_ = false;
+  bool displayLost_ = false;
+  // wakeUp() once the display is gone; set on every wake-up, so that one
+  // that came just before the loss is not missed.
+  std::mutex wakeUpMutex_;
+  std::condition_variable wokenUp_;
+  bool wakeUpSignalled_ = false;
 };
 
 }  // namespace kit
