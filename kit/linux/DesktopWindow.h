@@ -1,12 +1,10 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -87,8 +85,10 @@ class DesktopWindow final : public RunLoop::EventSource {
   void handleFinger(const SDL_TouchFingerEvent& finger, uint32_t type);
   // True once the display is gone; the first time, says so and posts onDisplayLost.
   bool noticeDisplayLoss();
-  // The loop's wait once the display is gone: wakeUp() or `timeout`.
-  void waitWithoutDisplay(std::optional<TimeDelta> timeout);
+  // Handles the events that are there; whether there were any.
+  bool handleEvents();
+  // On X: until the display's connection has input, wakeUp() or `timeout`.
+  void waitOnConnection(std::optional<TimeDelta> timeout);
 
   SDL_Window* window_;
   double scale_;
@@ -100,14 +100,11 @@ class DesktopWindow final : public RunLoop::EventSource {
   bool minimized_ = false;
   bool closed_ = false;
   uint64_t frames_ = 0;
-  // On an X display whose loss the process outlives.
-  bool watchingDisplay_ = false;
+  // On an X display whose loss the process outlives: its connection, and
+  // the eventfd that wakeUp() writes to.
+  int connectionFd_ = -1;
+  int wakeFd_ = -1;
   bool displayLost_ = false;
-  // wakeUp() once the display is gone; set on every wake-up, so that one
-  // that came just before the loss is not missed.
-  std::mutex wakeUpMutex_;
-  std::condition_variable wokenUp_;
-  bool wakeUpSignalled_ = false;
 };
 
 }  // namespace kit

@@ -4,14 +4,16 @@
 // Status): this file is compiled on its own, not in a unity batch.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <poll.h>
 
 #include <atomic>
+#include <csetjmp>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "kit/base/Log.h"
 #include "kit/base/SharedLibrary.h"
-#include "kit/linux/SdlLibrary.h"
 
 namespace kit::X11ConnectionWatch {
 namespace {
@@ -44,19 +46,23 @@ const Calls& calls() {
 // Xlib's handlers are called on the thread whose call found the loss.
 std::atomic<Display*> watched{nullptr};
 std::atomic<bool> broke{false};
-std::atomic<uint32_t> wakeUpEvent{0};
 // The handler before ours, for the process's other displays. Set once,
 // before any window is watched.
 XIOErrorHandler previousHandler = nullptr;
 
+// The guarded call under way on the thread that uses the window.
+std::jmp_buf* guard = nullptr;
+std::thread::id guardThread;
+
 int connectionBroke(Display* display) {
-  if (display != watched.load()) return previousHandler ? previousHandler(display) : 0;
+  // Inside a guarded call any connection of the window's (SDL keeps a
+  // second one) means its server is gone; elsewhere only the watched one.
+  const bool guardedHere = guard && guardThread == std::this_thread::get_id();
+  if (!guardedHere && display != watched.load()) return previousHandler ? previousHandler(display) : 0;
   broke = true;
-  // A wait for events returns and finds the loss: SDL's queue is its own,
-  // not the display's.
-  SDL_Event event{};
-  event.type = wakeUpEvent.load();
-  sdl().PushEvent(&event);
+  // Back to the start of the call: what Xlib and SDL would do next relies
+  // on the answer the server never gave. Nothing of the display is used again.
+  if (guardedHere) std::longjmp(*guard, 1);
   return 0;
 }
 
@@ -70,14 +76,14 @@ void afterConnectionBroke(Display* display, void*) {
 
 }  // namespace
 
-bool watch(SDL_Window* window, uint32_t event) {
+int watch(SDL_Window* window) {
   const Calls& x = calls();
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!x.GetWindowWMInfo || !x.GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  if (!x.GetWindowWMInfo || !x.GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
   if (!x.SetIOErrorHandler || !x.SetIOErrorExitHandler) {
     KIT_LOG(kWarning) << "display: losing it ends the app at once: " << x.error;
-    return false;
+    return -1;
   }
   static const bool installed = [&x] {
     previousHandler = x.SetIOErrorHandler(connectionBroke);
@@ -85,14 +91,41 @@ bool watch(SDL_Window* window, uint32_t event) {
   }();
   (void)installed;
   broke = false;
-  wakeUpEvent = event;
   watched = info.info.x11.display;
   x.SetIOErrorExitHandler(info.info.x11.display, afterConnectionBroke, nullptr);
-  return true;
+  return ConnectionNumber(info.info.x11.display);
 }
 
-bool lost() { return watched.load() != nullptr && broke.load(); }
+bool lost() {
+  Display* display = watched.load();
+  if (!display) return false;
+  if (broke) return true;
+  // The server hung up: seen before Xlib reads to the end of what it sent,
+  // so that SDL handles no more events from a server that is gone (their
+  // handlers ask it questions and would use answers it never gave).
+  pollfd connection{ConnectionNumber(display), POLLRDHUP, 0};
+  if (::poll(&connection, 1, 0) == 1 && (connection.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    broke = true;
+  }
+  return broke;
+}
 
 void stop() { watched = nullptr; }
+
+bool guardedCall(void (*call)(void*), void* context) {
+  if (lost()) return false;
+  std::jmp_buf jump;
+  std::jmp_buf* const outer = guard;
+  guard = &jump;
+  guardThread = std::this_thread::get_id();
+  // Volatile: read again after a jump back.
+  volatile bool completed = false;
+  if (setjmp(jump) == 0) {
+    call(context);
+    completed = true;
+  }
+  guard = outer;
+  return completed && !broke;
+}
 
 }  // namespace kit::X11ConnectionWatch

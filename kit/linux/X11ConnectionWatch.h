@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include <type_traits>
 
 struct SDL_Window;
 
@@ -18,20 +18,31 @@ namespace kit {
 // it. The calls are made on the thread that uses the window.
 namespace X11ConnectionWatch {
 
-// Watches the display of `window` when it is an X display; false (nothing
-// done) for another driver, or an Xlib that cannot outlive a display. On a
-// loss, `wakeUpEvent` is pushed on SDL's queue, so that a wait for events
-// returns to notice it.
-bool watch(SDL_Window* window, uint32_t wakeUpEvent);
+// Watches the display of `window` when it is an X display: the descriptor of
+// its connection (to wait on); -1, nothing done, for another driver or an
+// Xlib that cannot outlive a display.
+int watch(SDL_Window* window);
 
-// Whether the watched display's connection broke. From then on nothing may
-// touch that display again, closing it included: Xlib would end the process
-// after all.
+// Whether the watched display's connection broke, or its server hung up.
+// From then on nothing may touch that display again, closing it included:
+// Xlib would end the process after all.
 bool lost();
 
-// Before the window closes its display in order; a loss found meanwhile ends
-// the process as Xlib would.
+// Once the window has closed its display.
 void stop();
+
+// Runs `call` (SDL calls on the window, on the thread that uses it) unless
+// the connection is known to be broken; false when it was, or broke during
+// the call. Xlib does not survive every call a loss cuts short (a reply cut
+// off mid-way aborts it), so the rest of a call that finds the loss is
+// skipped: no object with a destructor may live inside `call`.
+bool guardedCall(void (*call)(void*), void* context);
+template <typename Call>
+bool guarded(Call&& call) {
+  using Callable = std::remove_reference_t<Call>;
+  return guardedCall([](void* context) { (*static_cast<Callable*>(context))(); },
+                     const_cast<void*>(static_cast<const void*>(&call)));
+}
 
 }  // namespace X11ConnectionWatch
 }  // namespace kit
