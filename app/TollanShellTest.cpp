@@ -147,6 +147,42 @@ class TollanShellTest : public TollanProcessTest {
     return app;
   }
 
+  // A signed-in person's run in a window on `x`, against `server`, taken by
+  // taps from home's alarm button to 发送 in the message sheet; returned once
+  // the alarm's first attempt has reached the server (a failure otherwise).
+  std::unique_ptr<ChildProcess> startWithAnAlarmOnItsWay(kit::testing::XvfbServer& x, const PXFakeAppServer& server,
+                                                         kit::testing::TestEnvironment& env) {
+    // Home's alarm button, the alarm screen's button and the sheet's 发送, at scale 1.
+    constexpr std::pair<int, int> kTaps[] = {{260, 454}, {160, 252}, {284, 42}};
+    EXPECT_TRUE(kit::makeDirectories(home_ + "/Library/Preferences"));
+    EXPECT_TRUE(kit::writeFileAtomically(settingsPath(),
+                                         R"({"$dict":[["APPFirstLoad:2.1.4",true],["DriveLicenseTips",true],)"
+                                         R"(["FirstAlarmHint",true],["current_user_id","10001"],)"
+                                         R"(["current_user_token","t"]]})"));
+    EXPECT_TRUE(x.started());
+    setenv("DISPLAY", x.displayName().c_str(), 1);
+    auto app = std::make_unique<ChildProcess>(
+        TOLLAN_BINARY, std::vector<std::string>{"--home", home_, "--domain", server.baseUrl(), "--scale", "1"});
+    if (!app->waitForLine("PXHomeViewController", 60s).has_value()) {
+      ADD_FAILURE() << "home did not open\n" << app->output();
+      return app;
+    }
+    const unsigned long window = x.waitForWindow("Tollan", 20s);
+    kit::Image shown = x.capture(window);
+    for (const auto& [tapX, tapY] : kTaps) {
+      // Each screen has come and settled before it is tapped.
+      for (kit::Image next; !(next = x.waitForChange(window, shown, 1s)).isNull();) shown = next;
+      x.click(window, tapX, tapY);
+      shown = x.waitForChange(window, shown, 20s);
+      if (shown.isNull()) {
+        ADD_FAILURE() << "the tap at " << tapX << "," << tapY << " changed nothing\n" << app->output();
+        return app;
+      }
+    }
+    EXPECT_TRUE(env.runUntil([&server] { return server.requestCount("alarm") > 0; }, 20s)) << app->output();
+    return app;
+  }
+
   std::optional<std::string> savedDisplay_;
 };
 
@@ -369,11 +405,6 @@ TEST_F(TollanShellTest, TheDesktopNoticeShowsItsTextAndGoesWithEveryProcessItMad
 // server takes it, and the end's last save runs before the app ends.
 TEST_F(TollanShellTest, TheDisplayGoingDuringTheOrderlyEndLeavesTheAlarmAndTheLastSaveToRun) {
   if (!kit::testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
-  // Home's alarm button, the alarm screen's button and the message sheet's
-  // 发送, in a window at scale 1.
-  constexpr int kHomeAlarmX = 260, kHomeAlarmY = 454;
-  constexpr int kAlarmButtonX = 160, kAlarmButtonY = 252;
-  constexpr int kSendX = 284, kSendY = 42;
   kit::testing::TestEnvironment env;
   PXFakeAppServer server;
   // Every attempt is reset until the display has gone; then the server takes it.
@@ -381,41 +412,21 @@ TEST_F(TollanShellTest, TheDisplayGoingDuringTheOrderlyEndLeavesTheAlarmAndTheLa
   server.replyBy("alarm", [&displayGone](const PXFakeAppServer::Request&) {
     return displayGone ? PXFakeAppServer::Reply::envelope(0) : PXFakeAppServer::Reply::reset();
   });
-  ASSERT_TRUE(kit::makeDirectories(home_ + "/Library/Preferences"));
-  ASSERT_TRUE(kit::writeFileAtomically(settingsPath(),
-                                       R"({"$dict":[["APPFirstLoad:2.1.4",true],["DriveLicenseTips",true],)"
-                                       R"(["FirstAlarmHint",true],["current_user_id","10001"],)"
-                                       R"(["current_user_token","t"]]})"));
   kit::testing::XvfbServer x;
-  ASSERT_TRUE(x.started());
-  setenv("DISPLAY", x.displayName().c_str(), 1);
-  ChildProcess app(TOLLAN_BINARY, {"--home", home_, "--domain", server.baseUrl(), "--scale", "1"});
-  ASSERT_TRUE(app.waitForLine("PXHomeViewController", 60s).has_value()) << app.output();
-  const unsigned long window = x.waitForWindow("Tollan", 20s);
-  ASSERT_NE(window, 0u) << app.output();
-  kit::Image shown = x.capture(window);
-  for (const auto& [tapX, tapY] : {std::pair{kHomeAlarmX, kHomeAlarmY}, std::pair{kAlarmButtonX, kAlarmButtonY}}) {
-    // Each screen has come and settled before it is tapped.
-    for (kit::Image next; !(next = x.waitForChange(window, shown, 1s)).isNull();) shown = next;
-    x.click(window, tapX, tapY);
-    shown = x.waitForChange(window, shown, 20s);
-    ASSERT_FALSE(shown.isNull()) << "the tap at " << tapX << "," << tapY << " changed nothing\n" << app.output();
-  }
-  for (kit::Image next; !(next = x.waitForChange(window, shown, 1s)).isNull();) shown = next;
-  x.click(window, kSendX, kSendY);
-  ASSERT_TRUE(env.runUntil([&] { return server.requestCount("alarm") > 0; }, 20s)) << app.output();
+  const std::unique_ptr<ChildProcess> app = startWithAnAlarmOnItsWay(x, server, env);
+  ASSERT_FALSE(HasFailure());
 
-  app.sendSignal(SIGTERM);
-  ASSERT_TRUE(app.waitForLine("alarm: the app ends with 1 alarm(s)", 20s).has_value()) << app.output();
+  app->sendSignal(SIGTERM);
+  ASSERT_TRUE(app->waitForLine("alarm: the app ends with 1 alarm(s)", 20s).has_value()) << app->output();
   x.stop();
-  ASSERT_TRUE(app.waitForLine("display: gone", 20s).has_value()) << app.output();
+  ASSERT_TRUE(app->waitForLine("display: gone", 20s).has_value()) << app->output();
   // Removed while the end waits: the end's last save writes it again.
   ASSERT_TRUE(kit::removeFile(settingsPath()));
   displayGone = true;
-  EXPECT_EQ(app.waitForExit(20s), 0) << app.output();
-  EXPECT_NE(app.output().find("alarm: the server has answered every alarm of this run"), std::string::npos)
-      << app.output();
-  EXPECT_NE(app.output().find("stopped"), std::string::npos) << app.output();
+  EXPECT_EQ(app->waitForExit(20s), 0) << app->output();
+  EXPECT_NE(app->output().find("alarm: the server has answered every alarm of this run"), std::string::npos)
+      << app->output();
+  EXPECT_NE(app->output().find("stopped"), std::string::npos) << app->output();
   const std::vector<PXFakeAppServer::Request> attempts = server.requestsTo("alarm");
   ASSERT_GE(attempts.size(), 2u);
   // One alarm, tried again under its one id.
@@ -423,6 +434,32 @@ TEST_F(TollanShellTest, TheDisplayGoingDuringTheOrderlyEndLeavesTheAlarmAndTheLa
   std::optional<kit::Value> saved = storedSettings();
   ASSERT_TRUE(saved.has_value()) << "the end's last save did not run";
   EXPECT_EQ((*saved)["current_user_id"], kit::Value("10001"));
+}
+
+// The app closed while an alarm is unanswered and opened again at once: the
+// new start waits for the closing run, through its last words, and opens
+// once it has gone, rather than being refused as a second app.
+TEST_F(TollanShellTest, AStartWhileTheAppIsClosingOpensOnceItHasClosed) {
+  if (!kit::testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+  server.reply("alarm", PXFakeAppServer::Reply::reset());
+  kit::testing::XvfbServer x;
+  const std::unique_ptr<ChildProcess> closing = startWithAnAlarmOnItsWay(x, server, env);
+  ASSERT_FALSE(HasFailure());
+  closing->sendSignal(SIGTERM);
+  ASSERT_TRUE(closing->waitForLine("alarm: the app ends with 1 alarm(s)", 20s).has_value()) << closing->output();
+
+  ChildProcess again(TOLLAN_BINARY, {"--home", home_, "--scale", "1"});
+  ASSERT_TRUE(again.waitForLine("is closing; starting once it has", 20s).has_value()) << again.output();
+  // The closing run says its last words, and only then does the new one start.
+  ASSERT_TRUE(closing->waitForLine("kept on the phone, the next start sends it", 20s).has_value())
+      << closing->output();
+  EXPECT_EQ(closing->waitForExit(20s), 0) << closing->output();
+  EXPECT_TRUE(again.waitForLine("first frame drawn", 60s).has_value()) << again.output();
+  EXPECT_EQ(again.output().find("another tollan is running"), std::string::npos) << again.output();
+  again.sendSignal(SIGTERM);
+  EXPECT_EQ(again.waitForExit(20s), 0) << again.output();
 }
 
 // The display going on its own (its X server ended) ends the app in order,
