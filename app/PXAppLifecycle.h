@@ -21,10 +21,10 @@ void PXAppEnterBackground(AppDelegate& delegate);
 void PXAppBecomeActive(AppDelegate& delegate, bool fromBackground,
                        const std::function<void()>& whileInactive = {});
 
-// The app ends in order (SIGTERM, SIGHUP, SIGINT, the window's close): every
-// alarm of this run the server has not answered is sent now and given a few
-// seconds to reach it, with a notice in the window (PXAlarmEvidence::
-// beforeOrderlyEnd); then the observers of the end store the settings, close
-// the databases and keep the trip, and `ended` runs. A second call while the
-// first waits does nothing.
+// The app ends in order (SIGTERM, SIGHUP, SIGINT, the window's close, the
+// display's loss): every alarm of this run the server has not answered is
+// sent now and given a few seconds to reach it, with a notice in the window
+// (PXAlarmEvidence::beforeOrderlyEnd); then the observers of the end store
+// the settings, close the databases and keep the trip, and `ended` runs. A
+// second call while the first waits does nothing.
 void PXAppTerminate(std::function<void()> ended);

@@ -8,15 +8,18 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/TollanProcessTest.h"
@@ -134,6 +137,52 @@ class TollanShellTest : public TollanProcessTest {
     if (savedDisplay_) setenv("DISPLAY", savedDisplay_->c_str(), 1); else unsetenv("DISPLAY");
   }
 
+  // The program on a fresh home in a window on `x` at scale 1, once it has
+  // drawn its first frame; a failure when it has not.
+  std::unique_ptr<ChildProcess> startInWindow(const kit::testing::XvfbServer& x) {
+    EXPECT_TRUE(x.started());
+    setenv("DISPLAY", x.displayName().c_str(), 1);
+    auto app = std::make_unique<ChildProcess>(TOLLAN_BINARY, std::vector<std::string>{"--home", home_, "--scale", "1"});
+    EXPECT_TRUE(app->waitForLine("first frame drawn", 60s).has_value()) << app->output();
+    return app;
+  }
+
+  // A signed-in person's run in a window on `x`, against `server`, taken by
+  // taps from home's alarm button to 发送 in the message sheet; returned once
+  // the alarm's first attempt has reached the server (a failure otherwise).
+  std::unique_ptr<ChildProcess> startWithAnAlarmOnItsWay(kit::testing::XvfbServer& x, const PXFakeAppServer& server,
+                                                         kit::testing::TestEnvironment& env) {
+    // Home's alarm button, the alarm screen's button and the sheet's 发送, at scale 1.
+    constexpr std::pair<int, int> kTaps[] = {{260, 454}, {160, 252}, {284, 42}};
+    EXPECT_TRUE(kit::makeDirectories(home_ + "/Library/Preferences"));
+    EXPECT_TRUE(kit::writeFileAtomically(settingsPath(),
+                                         R"({"$dict":[["APPFirstLoad:2.1.4",true],["DriveLicenseTips",true],)"
+                                         R"(["FirstAlarmHint",true],["current_user_id","10001"],)"
+                                         R"(["current_user_token","t"]]})"));
+    EXPECT_TRUE(x.started());
+    setenv("DISPLAY", x.displayName().c_str(), 1);
+    auto app = std::make_unique<ChildProcess>(
+        TOLLAN_BINARY, std::vector<std::string>{"--home", home_, "--domain", server.baseUrl(), "--scale", "1"});
+    if (!app->waitForLine("PXHomeViewController", 60s).has_value()) {
+      ADD_FAILURE() << "home did not open\n" << app->output();
+      return app;
+    }
+    const unsigned long window = x.waitForWindow("Tollan", 20s);
+    kit::Image shown = x.capture(window);
+    for (const auto& [tapX, tapY] : kTaps) {
+      // Each screen has come and settled before it is tapped.
+      for (kit::Image next; !(next = x.waitForChange(window, shown, 1s)).isNull();) shown = next;
+      x.click(window, tapX, tapY);
+      shown = x.waitForChange(window, shown, 20s);
+      if (shown.isNull()) {
+        ADD_FAILURE() << "the tap at " << tapX << "," << tapY << " changed nothing\n" << app->output();
+        return app;
+      }
+    }
+    EXPECT_TRUE(env.runUntil([&server] { return server.requestCount("alarm") > 0; }, 20s)) << app->output();
+    return app;
+  }
+
   std::optional<std::string> savedDisplay_;
 };
 
@@ -190,10 +239,9 @@ TEST_F(TollanShellTest, ScreenshotShowsTheScreenAsTheServersRepliesLeftIt) {
 TEST_F(TollanShellTest, WindowTakesClicksAndFollowsItsLifeCycle) {
   if (!kit::testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
   kit::testing::XvfbServer x;
-  ASSERT_TRUE(x.started());
-  setenv("DISPLAY", x.displayName().c_str(), 1);
-  ChildProcess app(TOLLAN_BINARY, {"--home", home_, "--scale", "1"});
-  ASSERT_TRUE(app.waitForLine("first frame drawn", 60s).has_value()) << app.output();
+  const std::unique_ptr<ChildProcess> started = startInWindow(x);
+  ChildProcess& app = *started;
+  ASSERT_FALSE(HasFailure());
   const unsigned long window = x.waitForWindow("Tollan", 20s);
   ASSERT_NE(window, 0u) << app.output();
 
@@ -349,6 +397,83 @@ TEST_F(TollanShellTest, TheDesktopNoticeShowsItsTextAndGoesWithEveryProcessItMad
       EXPECT_TRUE(waitUntilGone(process, 10s)) << "process " << process.pid << " outlived the notice";
     }
   }
+}
+
+// A logout or power-off: SIGTERM while an alarm the server has not answered
+// is on its way, then the display goes during the end's wait. The app goes
+// on without its window: the alarm reaches the server in that run once the
+// server takes it, and the end's last save runs before the app ends.
+TEST_F(TollanShellTest, TheDisplayGoingDuringTheOrderlyEndLeavesTheAlarmAndTheLastSaveToRun) {
+  if (!kit::testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+  // Every attempt is reset until the display has gone; then the server takes it.
+  std::atomic<bool> displayGone{false};
+  server.replyBy("alarm", [&displayGone](const PXFakeAppServer::Request&) {
+    return displayGone ? PXFakeAppServer::Reply::envelope(0) : PXFakeAppServer::Reply::reset();
+  });
+  kit::testing::XvfbServer x;
+  const std::unique_ptr<ChildProcess> app = startWithAnAlarmOnItsWay(x, server, env);
+  ASSERT_FALSE(HasFailure());
+
+  app->sendSignal(SIGTERM);
+  ASSERT_TRUE(app->waitForLine("alarm: the app ends with 1 alarm(s)", 20s).has_value()) << app->output();
+  x.stop();
+  ASSERT_TRUE(app->waitForLine("display: gone", 20s).has_value()) << app->output();
+  // Removed while the end waits: the end's last save writes it again.
+  ASSERT_TRUE(kit::removeFile(settingsPath()));
+  displayGone = true;
+  EXPECT_EQ(app->waitForExit(20s), 0) << app->output();
+  EXPECT_NE(app->output().find("alarm: the server has answered every alarm of this run"), std::string::npos)
+      << app->output();
+  EXPECT_NE(app->output().find("stopped"), std::string::npos) << app->output();
+  const std::vector<PXFakeAppServer::Request> attempts = server.requestsTo("alarm");
+  ASSERT_GE(attempts.size(), 2u);
+  // One alarm, tried again under its one id.
+  EXPECT_EQ(attempts.back().value("alarm_id"), attempts.front().value("alarm_id"));
+  std::optional<kit::Value> saved = storedSettings();
+  ASSERT_TRUE(saved.has_value()) << "the end's last save did not run";
+  EXPECT_EQ((*saved)["current_user_id"], kit::Value("10001"));
+}
+
+// The app closed while an alarm is unanswered and opened again at once: the
+// new start waits for the closing run, through its last words, and opens
+// once it has gone, rather than being refused as a second app.
+TEST_F(TollanShellTest, AStartWhileTheAppIsClosingOpensOnceItHasClosed) {
+  if (!kit::testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+  server.reply("alarm", PXFakeAppServer::Reply::reset());
+  kit::testing::XvfbServer x;
+  const std::unique_ptr<ChildProcess> closing = startWithAnAlarmOnItsWay(x, server, env);
+  ASSERT_FALSE(HasFailure());
+  closing->sendSignal(SIGTERM);
+  ASSERT_TRUE(closing->waitForLine("alarm: the app ends with 1 alarm(s)", 20s).has_value()) << closing->output();
+
+  ChildProcess again(TOLLAN_BINARY, {"--home", home_, "--scale", "1"});
+  ASSERT_TRUE(again.waitForLine("is closing; starting once it has", 20s).has_value()) << again.output();
+  // The closing run says its last words, and only then does the new one start.
+  ASSERT_TRUE(closing->waitForLine("kept on the phone, the next start sends it", 20s).has_value())
+      << closing->output();
+  EXPECT_EQ(closing->waitForExit(20s), 0) << closing->output();
+  EXPECT_TRUE(again.waitForLine("first frame drawn", 60s).has_value()) << again.output();
+  EXPECT_EQ(again.output().find("another tollan is running"), std::string::npos) << again.output();
+  again.sendSignal(SIGTERM);
+  EXPECT_EQ(again.waitForExit(20s), 0) << again.output();
+}
+
+// The display going on its own (its X server ended) ends the app in order,
+// as a closed terminal does.
+TEST_F(TollanShellTest, TheDisplayGoingOnItsOwnEndsTheAppInOrder) {
+  if (!kit::testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  kit::testing::XvfbServer x;
+  const std::unique_ptr<ChildProcess> app = startInWindow(x);
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(kit::removeFile(settingsPath()));
+  x.stop();
+  EXPECT_EQ(app->waitForExit(20s), 0) << app->output();
+  EXPECT_NE(app->output().find("display lost: terminating"), std::string::npos) << app->output();
+  EXPECT_TRUE(storedSettings().has_value()) << "the end's last save did not run";
 }
 
 TEST_F(TollanShellTest, RefusesToStartWithOneClearLine) {

@@ -269,6 +269,9 @@ constexpr char kProductTitle[] = "Tollan";
 constexpr char kInUseText[] = "Tollan 已在运行。如果它没有响应，请先关闭它，再重新打开。";
 constexpr char kCannotStartText[] = "Tollan 无法启动：";
 constexpr std::chrono::seconds kRefusalNoticeTime{60};
+// The longest a start waits for a run on its home that is closing: that end
+// waits a few seconds for unanswered alarms, says its last words, then saves.
+constexpr std::chrono::seconds kClosingRunWait{15};
 
 // The connections the device services share; they end with the last service.
 struct Buses {
@@ -395,11 +398,15 @@ int run(const Options& options) {
   // after every alarm of this run the server has not answered has had a few
   // seconds to reach it.
   // Before the context exists (a refused start) there is nothing to wait for.
-  const auto terminate = [&loop] {
+  // Marked as closing when the end begins, so that a start meanwhile waits
+  // for this run instead of being refused.
+  std::unique_ptr<kit::HomeLock> homeLock;
+  const auto terminate = [&loop, &homeLock] {
     if (!kit::AppContext::currentOrNull()) {
       loop.quit();
       return;
     }
+    if (homeLock) homeLock->markClosing();
     PXAppTerminate([&loop] { loop.quit(); });
   };
   // A log reader that is gone (a pipe that closed with the terminal) must not
@@ -419,8 +426,12 @@ int run(const Options& options) {
   std::string error;
   // One app per home: a second one would send the same owed work again. It
   // leaves before it touches anything there (settings, databases, outbox).
+  // A run that is closing (a person closed the app and opens it again at
+  // once) ends within its bound: this start follows it.
   bool inUse = false;
-  const std::unique_ptr<kit::HomeLock> homeLock = kit::HomeLock::take(options.home, &error, &inUse);
+  homeLock = kit::HomeLock::take(options.home, &error, &inUse, kClosingRunWait, [&options] {
+    std::cerr << "tollan: the tollan on the home folder " << options.home << " is closing; starting once it has\n";
+  });
   if (!homeLock) {
     std::cerr << "tollan: " << error << "\n";
     // Started from the desktop, the person sees no terminal: told on screen
@@ -478,6 +489,13 @@ int run(const Options& options) {
         desktop->onEnterBackground = [&delegate] { PXAppEnterBackground(delegate); };
         desktop->onBecomeActive = [&delegate] { PXAppBecomeActive(delegate, /*fromBackground=*/true); };
         desktop->onClose = terminate;
+        // A logout or power-off takes the display moments after its SIGTERM:
+        // the end goes on without the window. Lost on its own, the display
+        // ends the app in order, as a closed terminal does.
+        desktop->onDisplayLost = [&terminate] {
+          KIT_LOG(kInfo) << "display lost: terminating";
+          terminate();
+        };
         // A notification opened on the desktop brings the window back.
         kit::LocalNotificationCenter::current().onOpenWhileBehind =
             [&delegate, &desktop](const std::function<void()>& receive) {

@@ -1,5 +1,9 @@
 #include "kit/linux/DesktopWindow.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -10,6 +14,7 @@
 
 #include "kit/base/AppContext.h"
 #include "kit/base/Log.h"
+#include "kit/base/MainQueue.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Image.h"
 #include "kit/gui/Keyboard.h"
@@ -21,6 +26,7 @@
 #include "kit/gui/View.h"
 #include "kit/gui/Window.h"
 #include "kit/linux/SdlLibrary.h"
+#include "kit/linux/X11ConnectionWatch.h"
 
 namespace kit {
 
@@ -90,7 +96,20 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Config& config, std::st
   }
   // Typing, composed text of input methods included, arrives as text events.
   sdl().StartTextInput();
-  return std::unique_ptr<DesktopWindow>(new DesktopWindow(window, scale, wakeUpEvent));
+  auto desktop = std::unique_ptr<DesktopWindow>(new DesktopWindow(window, scale, wakeUpEvent));
+  // On X the window waits on the display's connection itself, and is woken
+  // through a descriptor of its own: SDL's wait is woken by a message over a
+  // second connection to the X server, and one sent after the server has
+  // gone would end the process.
+  desktop->connectionFd_ = X11ConnectionWatch::watch(window);
+  if (desktop->connectionFd_ >= 0) {
+    desktop->wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (desktop->wakeFd_ < 0) {
+      X11ConnectionWatch::stop();
+      desktop->connectionFd_ = -1;
+    }
+  }
+  return desktop;
 }
 
 double DesktopWindow::fittingScale(double heightInPoints, int usableHeightInPixels) {
@@ -104,7 +123,10 @@ DesktopWindow::DesktopWindow(SDL_Window* window, double scale, uint32_t wakeUpEv
   Keyboard::shared().setOnScreen(false);
   // What the app copies goes to the desktop's clipboard too.
   Pasteboard::general().systemClipboard = [](const std::string& text) {
-    if (sdl().SetClipboardText(text.c_str()) != 0) KIT_LOG(kWarning) << "cannot copy to the clipboard: " << sdl().GetError();
+    int result = -1;
+    const char* copied = text.c_str();
+    X11ConnectionWatch::guarded([&result, copied] { result = sdl().SetClipboardText(copied); });
+    if (result != 0) KIT_LOG(kWarning) << "cannot copy to the clipboard: " << sdl().GetError();
   };
 }
 
@@ -112,25 +134,45 @@ DesktopWindow::~DesktopWindow() {
   if (AppContext* context = AppContext::currentOrNull()) {
     if (Pasteboard* pasteboard = context->existingSingleton<Pasteboard>()) pasteboard->systemClipboard = nullptr;
   }
-  sdl().StopTextInput();
-  sdl().DestroyWindow(window_);
-  sdl().QuitSubSystem(SDL_INIT_VIDEO);
+  // Closing a display that is gone would make Xlib end the process: the
+  // window and SDL's video stay as they are, for the few moments the
+  // process has left.
+  if (wakeFd_ >= 0) ::close(wakeFd_);
+  if (noticeDisplayLoss()) return;
+  SDL_Window* const window = window_;
+  const bool closed = X11ConnectionWatch::guarded([window] {
+    sdl().StopTextInput();
+    sdl().DestroyWindow(window);
+    sdl().QuitSubSystem(SDL_INIT_VIDEO);
+  });
+  if (connectionFd_ >= 0) X11ConnectionWatch::stop();
   // The input-method connection over D-Bus goes only with SDL as a whole.
-  if (sdl().WasInit(SDL_INIT_EVERYTHING) == 0) sdl().Quit();
+  if (closed && sdl().WasInit(SDL_INIT_EVERYTHING) == 0) sdl().Quit();
 }
 
 void DesktopWindow::restore() {
+  if (displayLost_) return;
   minimized_ = false;
-  sdl().RestoreWindow(window_);
-  sdl().RaiseWindow(window_);
+  SDL_Window* const window = window_;
+  X11ConnectionWatch::guarded([window] {
+    sdl().RestoreWindow(window);
+    sdl().RaiseWindow(window);
+  });
   needsDraw_ = true;
 }
 
 void DesktopWindow::draw() {
   needsDraw_ = false;
+  if (noticeDisplayLoss()) return;
   const Image frame = Renderer::renderScreen(scale_);
   const Bitmap* bitmap = frame.bitmap();
-  if (!bitmap || !showOnWindow(window_, *bitmap)) {
+  bool shown = false;
+  if (bitmap) {
+    SDL_Window* const window = window_;
+    X11ConnectionWatch::guarded([&shown, window, bitmap] { shown = showOnWindow(window, *bitmap); });
+  }
+  if (!shown) {
+    if (noticeDisplayLoss()) return;
     KIT_LOG(kWarning) << "cannot draw the window: " << sdl().GetError();
     return;
   }
@@ -142,14 +184,22 @@ void DesktopWindow::draw() {
       const Point origin = view->window()->frame().origin();
       SDL_Rect area{static_cast<int>((r.x + origin.x) * scale_), static_cast<int>((r.y + origin.y) * scale_),
                     static_cast<int>(r.width * scale_), static_cast<int>(r.height * scale_)};
-      sdl().SetTextInputRect(&area);
+      X11ConnectionWatch::guarded([&area] { sdl().SetTextInputRect(&area); });
     }
   }
 }
 
 void DesktopWindow::waitForWork(bool didWork, std::optional<TimeDelta> timeout) {
+  const bool wasLost = displayLost_;
   if (didWork) needsDraw_ = true;
   if (needsDraw_ && !minimized_) draw();
+  if (connectionFd_ >= 0) {
+    // The loss is news for the loop: onDisplayLost waits for its next turn.
+    if (handleEvents() || displayLost_ != wasLost) return;
+    waitOnConnection(timeout);
+    handleEvents();
+    return;
+  }
   SDL_Event event;
   bool got;
   if (!timeout) {
@@ -167,7 +217,52 @@ void DesktopWindow::waitForWork(bool didWork, std::optional<TimeDelta> timeout) 
   }
 }
 
+bool DesktopWindow::handleEvents() {
+  bool handled = false;
+  SDL_Event event;
+  int got = 0;
+  const auto poll = [&got, &event] { got = sdl().PollEvent(&event); };
+  // Each call may be the one that finds the display gone: nothing more goes to it.
+  while (!noticeDisplayLoss() && X11ConnectionWatch::guarded(poll) && got == 1) {
+    handle(event);
+    handled = true;
+  }
+  return handled;
+}
+
+void DesktopWindow::waitOnConnection(std::optional<TimeDelta> timeout) {
+  int ms = -1;
+  if (timeout) {
+    // Rounded up: waking before a timer is due would only spin.
+    ms = static_cast<int>(std::clamp<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(*timeout).count(), 0, 1 << 30));
+  }
+  // Once the display is gone, only a wake-up or the time ends the wait.
+  pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {connectionFd_, POLLIN, 0}};
+  ::poll(fds, displayLost_ ? 1 : 2, ms);
+  uint64_t wakeUps = 0;
+  [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &wakeUps, sizeof wakeUps);
+}
+
+bool DesktopWindow::noticeDisplayLoss() {
+  if (displayLost_) return true;
+  if (connectionFd_ < 0 || !X11ConnectionWatch::lost()) return false;
+  displayLost_ = true;
+  KIT_LOG(kWarning) << "display: gone (its X server ended); the app goes on without its window";
+  // What the app copies stays in the app.
+  if (AppContext* context = AppContext::currentOrNull()) {
+    if (Pasteboard* pasteboard = context->existingSingleton<Pasteboard>()) pasteboard->systemClipboard = nullptr;
+  }
+  // On a later turn: this runs inside the loop's wait.
+  if (onDisplayLost) MainQueue::post(onDisplayLost);
+  return true;
+}
+
 void DesktopWindow::wakeUp() {
+  if (wakeFd_ >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+    return;
+  }
   // One wake-up event at a time is enough: the loop takes every post when it wakes.
   if (wakeUpPending_.exchange(true)) return;
   SDL_Event event{};

@@ -55,6 +55,12 @@ class DesktopWindow final : public RunLoop::EventSource {
   std::function<void()> onEnterBackground;
   std::function<void()> onBecomeActive;
   std::function<void()> onClose;
+  // The display went away (its X server ended: a logout, a power-off). The
+  // window is gone and nothing of it is touched again; the loop goes on
+  // waiting for tasks and timers without it, so that the application can end
+  // in order. Runs on a later turn of the main loop, once.
+  std::function<void()> onDisplayLost;
+  bool isDisplayLost() const { return displayLost_; }
 
   // Shows the window again and raises it, as the caller brings the
   // application forward itself: onBecomeActive does not follow.
@@ -77,6 +83,12 @@ class DesktopWindow final : public RunLoop::EventSource {
   void close();
   Point toScreen(int x, int y) const;
   void handleFinger(const SDL_TouchFingerEvent& finger, uint32_t type);
+  // True once the display is gone; the first time, says so and posts onDisplayLost.
+  bool noticeDisplayLoss();
+  // Handles the events that are there; whether there were any.
+  bool handleEvents();
+  // On X: until the display's connection has input, wakeUp() or `timeout`.
+  void waitOnConnection(std::optional<TimeDelta> timeout);
 
   SDL_Window* window_;
   double scale_;
@@ -88,6 +100,11 @@ class DesktopWindow final : public RunLoop::EventSource {
   bool minimized_ = false;
   bool closed_ = false;
   uint64_t frames_ = 0;
+  // On an X display whose loss the process outlives: its connection, and
+  // the eventfd that wakeUp() writes to.
+  int connectionFd_ = -1;
+  int wakeFd_ = -1;
+  bool displayLost_ = false;
 };
 
 }  // namespace kit

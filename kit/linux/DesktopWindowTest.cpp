@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "kit/gui/ScrollView.h"
 #include "kit/gui/TextField.h"
 #include "kit/gui/Window.h"
+#include "kit/linux/testing/XvfbServer.h"
 #include "kit/testing/TestEnvironment.h"
 
 namespace kit {
@@ -243,6 +245,54 @@ TEST_F(DesktopWindowTest, WakeUpFromAnotherThreadEndsAWaitWithoutTimeLimit) {
   std::thread([this] { desktop_->wakeUp(); }).join();
   desktop_->waitForWork(false, std::nullopt);  // returns: the wake-up is an event
   SUCCEED();
+}
+
+// Opens a window on a virtual X server, ends the server and goes on: the
+// wait that finds the display gone returns, onDisplayLost follows on the
+// loop, later waits end on a wake-up or their time without the display, and
+// the window closes without touching it. Ends the process with 0 when all
+// of that held (Xlib would end it with 1 on the loss).
+[[noreturn]] void loseTheDisplayAndGoOn() {
+  // A wait that never returns fails the test rather than holding it.
+  alarm(60);
+  testing::XvfbServer x;
+  setenv("DISPLAY", x.displayName().c_str(), 1);
+  unsetenv("SDL_VIDEODRIVER");
+  testing::TestEnvironment env;
+  Window app;
+  app.makeKeyAndVisible();
+  std::string error;
+  std::unique_ptr<DesktopWindow> desktop = DesktopWindow::open({.scale = 1}, &error);
+  bool held = x.started() && desktop != nullptr;
+  int lost = 0;
+  if (held) {
+    desktop->onDisplayLost = [&lost] { ++lost; };
+    for (int i = 0; i < 3; ++i) desktop->waitForWork(true, TimeDelta(0));
+    const uint64_t frames = desktop->framesDrawn();
+    x.stop();
+    // The idle app's wait, without a time limit.
+    desktop->waitForWork(false, std::nullopt);
+    held = desktop->isDisplayLost() && lost == 0;
+    env.runUntilIdle();
+    held = held && lost == 1;
+    std::thread([&desktop] { desktop->wakeUp(); }).join();
+    desktop->waitForWork(true, std::nullopt);
+    desktop->waitForWork(true, milliseconds(10));
+    desktop->restore();
+    held = held && desktop->framesDrawn() == frames;
+    desktop.reset();
+    env.runUntilIdle();
+    held = held && lost == 1;
+  }
+  std::_Exit(held ? 0 : 2);
+}
+
+// In a process of its own: the process that loses its display is the one
+// that must go on.
+TEST(DesktopWindowDisplayLossTest, TheWindowOutlivesItsDisplayAndSaysSoOnce) {
+  if (!testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(loseTheDisplayAndGoOn(), ::testing::ExitedWithCode(0), "display: gone");
 }
 
 // Forms that make room for a phone's keyboard would jump up on a desktop that

@@ -11,12 +11,16 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "kit/base/Files.h"
 
 namespace kit {
 
 namespace {
+
+// How often a start that waits for a closing run tries the lock again.
+constexpr useconds_t kClosingPollMicroseconds = 50'000;
 
 // flock() without waiting, again after a signal; 0 or the errno.
 int lockNow(int fd) {
@@ -58,6 +62,13 @@ int openLockFile(const std::string& path, int create) {
   return fd;
 }
 
+// Whether the holder of the lock on `fd`'s file marked it as closing.
+bool saysClosing(int fd, std::string_view mark) {
+  char text[16] = {};
+  const ssize_t read = ::pread(fd, text, sizeof text, 0);
+  return read == static_cast<ssize_t>(mark.size()) && std::string_view(text, mark.size()) == mark;
+}
+
 // Whether `path` names the very file open as `fd`.
 bool namesFile(const std::string& path, int fd) {
   struct stat named {}, held {};
@@ -67,7 +78,9 @@ bool namesFile(const std::string& path, int fd) {
 
 }  // namespace
 
-std::unique_ptr<HomeLock> HomeLock::take(const std::string& home, std::string* error, bool* inUse) {
+std::unique_ptr<HomeLock> HomeLock::take(const std::string& home, std::string* error, bool* inUse,
+                                         std::chrono::milliseconds closingWait,
+                                         const std::function<void()>& onWaiting) {
   if (inUse) *inUse = false;
   const auto fail = [error](std::string why) {
     if (error) *error = std::move(why);
@@ -89,14 +102,31 @@ std::unique_ptr<HomeLock> HomeLock::take(const std::string& home, std::string* e
       continue;  // the name now holds another file: take that one
     }
     if (fd < 0) return fail("cannot open " + path + ": " + std::strerror(errno));
-    if (const int cause = lockNow(fd); cause != 0) {
+    int cause = lockNow(fd);
+    // A run that is closing ends within its bound: the start follows it
+    // rather than be refused (a person who closed the app and opens it again).
+    if (cause == EWOULDBLOCK && closingWait.count() > 0 && saysClosing(fd, kClosingMark)) {
+      if (onWaiting) onWaiting();
+      const auto until = std::chrono::steady_clock::now() + closingWait;
+      closingWait = {};  // one wait per start
+      while (cause == EWOULDBLOCK && std::chrono::steady_clock::now() < until) {
+        ::usleep(kClosingPollMicroseconds);
+        cause = lockNow(fd);
+      }
+    }
+    if (cause != 0) {
       ::close(fd);
       if (cause == EWOULDBLOCK) return running();
       return fail("cannot lock " + path + ": " + std::strerror(cause));
     }
     // A lock on a file the name no longer holds (replaced between the open
     // and the lock) keeps nobody out.
-    if (namesFile(path, fd)) return std::unique_ptr<HomeLock>(new HomeLock(fd));
+    if (namesFile(path, fd)) {
+      // What the last holder said of itself is not this run's (a file opened
+      // only for reading holds no mark of this user's runs).
+      [[maybe_unused]] const int cleared = ::ftruncate(fd, 0);
+      return std::unique_ptr<HomeLock>(new HomeLock(fd));
+    }
     ::close(fd);
   }
   return fail("cannot lock " + path + ": it was replaced each time it was locked");
@@ -161,6 +191,12 @@ HomeLock::Replaced HomeLock::replaceLeftFile(const std::string& home, const std:
     return doneWithLeft(Replaced{Replaced::kAgain});
   }
   return doneWithLeft(Replaced{Replaced::kTaken, fd});
+}
+
+void HomeLock::markClosing() {
+  const std::string_view mark = kClosingMark;
+  // A lock file this run may only read takes no mark: a start meanwhile is refused.
+  [[maybe_unused]] const ssize_t written = ::pwrite(fd_, mark.data(), mark.size(), 0);
 }
 
 HomeLock::~HomeLock() { ::close(fd_); }

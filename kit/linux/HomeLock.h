@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,8 +21,16 @@ class HomeLock {
 
   // The lock on `home` (made, mode 0700, when missing), or null with `error`
   // set to one line saying why: another process holds it (`inUse` true then),
-  // or it cannot be taken. Never waits.
-  static std::unique_ptr<HomeLock> take(const std::string& home, std::string* error, bool* inUse = nullptr);
+  // or it cannot be taken. Never waits for a process that runs on; one that
+  // is closing (markClosing()) is waited for up to `closingWait`, and
+  // `onWaiting` runs once when that wait begins.
+  static std::unique_ptr<HomeLock> take(const std::string& home, std::string* error, bool* inUse = nullptr,
+                                        std::chrono::milliseconds closingWait = {},
+                                        const std::function<void()>& onWaiting = {});
+
+  // The process holding the lock is on its way out: its orderly end has
+  // begun. A start meanwhile may wait for it rather than be refused.
+  void markClosing();
 
   ~HomeLock();
   HomeLock(const HomeLock&) = delete;
@@ -37,6 +47,8 @@ class HomeLock {
     std::string why;  // kFailed
   };
   static Replaced replaceLeftFile(const std::string& home, const std::string& path);
+  // What the lock file says of its holder.
+  static constexpr char kClosingMark[] = "closing\n";
 
   explicit HomeLock(int fd) : fd_(fd) {}
   int fd_;

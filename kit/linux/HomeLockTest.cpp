@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "kit/base/Files.h"
 
@@ -43,6 +45,56 @@ TEST(HomeLockTest, ASecondProcessOnTheSameHomeIsRefusedUntilTheFirstLetsGo) {
 
   first.reset();
   EXPECT_TRUE(anotherProcessTakes(home));
+  kit::removeTree(pattern);
+}
+
+// A start beside a run whose orderly end has begun waits for it (bounded)
+// and takes the home once it is gone; beside a run that goes on it is
+// refused at once, and a closing run that outlasts the wait refuses it too.
+// The mark is the closing run's only: the next holder starts unmarked.
+TEST(HomeLockTest, AStartWaitsForARunThatIsClosingAndOnlyForOne) {
+  using namespace std::chrono_literals;
+  char pattern[] = "/tmp/homelock-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string home = std::string(pattern) + "/home";
+  struct Case {
+    const char* name;
+    bool closing;
+    std::chrono::milliseconds heldFor;  // then the holder lets go
+    bool taken;
+  };
+  const Case kCases[] = {
+      {"closing, gone within the wait", true, 300ms, true},
+      {"running on", false, 300ms, false},
+      {"closing, past the wait", true, 1500ms, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    std::unique_ptr<kit::HomeLock> holder = kit::HomeLock::take(home, &error);
+    ASSERT_NE(holder, nullptr) << error;
+    if (c.closing) holder->markClosing();
+    std::thread leaving([&holder, heldFor = c.heldFor] {
+      std::this_thread::sleep_for(heldFor);
+      holder.reset();
+    });
+    int waits = 0;
+    bool inUse = false;
+    const auto started = std::chrono::steady_clock::now();
+    std::unique_ptr<kit::HomeLock> next = kit::HomeLock::take(home, &error, &inUse, 1s, [&waits] { ++waits; });
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(next != nullptr, c.taken) << error;
+    EXPECT_EQ(inUse, !c.taken);
+    EXPECT_EQ(waits, c.closing ? 1 : 0);
+    if (!c.closing) EXPECT_LT(took, 250ms) << "waited for a run that goes on";
+    if (next) {
+      // The next holder runs on: a start beside it is refused at once.
+      EXPECT_EQ(kit::HomeLock::take(home, &error, &inUse, 1s, [&waits] { ++waits; }), nullptr);
+      EXPECT_EQ(waits, 1);
+      next.reset();
+    }
+    leaving.join();
+  }
   kit::removeTree(pattern);
 }
 

@@ -13,21 +13,29 @@ namespace {
 // so it never reaches a default handler.
 constexpr int kStopSignal = SIGUSR2;
 
-sigset_t watchedSignals() {
+sigset_t watchedSignals(bool hangUp) {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   // The terminal the app was started from closed: an end like any other.
-  sigaddset(&set, SIGHUP);
+  if (hangUp) sigaddset(&set, SIGHUP);
   sigaddset(&set, kStopSignal);
   return set;
 }
 
+// Started with SIGHUP ignored (nohup), the app is to outlive its terminal.
+// Blocked, an ignored signal would still be queued for sigwait().
+bool hangUpIgnored() {
+  struct sigaction action {};
+  return sigaction(SIGHUP, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
-TerminationSignals::TerminationSignals(std::function<void(int signal)> onSignal) : onSignal_(std::move(onSignal)) {
-  const sigset_t set = watchedSignals();
+TerminationSignals::TerminationSignals(std::function<void(int signal)> onSignal)
+    : onSignal_(std::move(onSignal)), watchesHangUp_(!hangUpIgnored()) {
+  const sigset_t set = watchedSignals(watchesHangUp_);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   watcher_ = std::thread([this] { watch(); });
 }
@@ -35,12 +43,12 @@ TerminationSignals::TerminationSignals(std::function<void(int signal)> onSignal)
 TerminationSignals::~TerminationSignals() {
   pthread_kill(watcher_.native_handle(), kStopSignal);
   watcher_.join();
-  const sigset_t set = watchedSignals();
+  const sigset_t set = watchedSignals(watchesHangUp_);
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 void TerminationSignals::watch() {
-  const sigset_t set = watchedSignals();
+  const sigset_t set = watchedSignals(watchesHangUp_);
   for (;;) {
     int signal = 0;
     if (sigwait(&set, &signal) != 0) continue;

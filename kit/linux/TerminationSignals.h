@@ -8,7 +8,8 @@ namespace kit {
 // Turns SIGINT, SIGTERM and SIGHUP (the terminal closed) into a call on the
 // main loop, so that termination runs as an ordinary task (notifications,
 // flushing the settings, the wait for an unanswered alarm) instead of inside
-// a signal handler.
+// a signal handler. A SIGHUP the process was started ignoring (nohup) stays
+// ignored.
 //
 // Make it on the main thread after RunLoop::setMain() and before any other
 // thread starts: it blocks the signals in the calling thread, every thread
@@ -27,6 +28,7 @@ class TerminationSignals {
   void watch();
 
   std::function<void(int)> onSignal_;
+  bool watchesHangUp_;
   std::thread watcher_;
 };
 

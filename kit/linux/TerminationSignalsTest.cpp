@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <vector>
 
@@ -36,6 +38,29 @@ namespace {
 TEST(TerminationSignalsTest, SignalsArriveOnTheMainLoopInOrder) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(sendBothAndExit(), ::testing::ExitedWithCode(0), "");
+}
+
+// Started with SIGHUP ignored (nohup): the closed terminal's SIGHUP passes
+// by, and a later SIGTERM is the one end heard.
+[[noreturn]] void ignoreHangUpAndExit() {
+  bool onlyTheEnd = false;
+  {
+    std::signal(SIGHUP, SIG_IGN);
+    std::vector<int> received;
+    TerminationSignals signals{[&](int signal) { received.push_back(signal); }};
+    testing::TestEnvironment env;
+    onlyTheEnd = kill(getpid(), SIGHUP) == 0 && kill(getpid(), SIGTERM) == 0 &&
+                 env.runUntil([&] { return !received.empty(); }) && received == std::vector<int>{SIGTERM};
+    // Nothing more is on its way.
+    env.runUntil([] { return false; }, std::chrono::milliseconds(100));
+    onlyTheEnd = onlyTheEnd && received == std::vector<int>{SIGTERM};
+  }
+  std::_Exit(onlyTheEnd ? 0 : 1);
+}
+
+TEST(TerminationSignalsTest, AHangUpIgnoredFromTheStartStaysIgnored) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ignoreHangUpAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

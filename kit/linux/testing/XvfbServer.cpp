@@ -92,12 +92,17 @@ XvfbServer::XvfbServer(int width, int height) {
   display_ = XOpenDisplay(name_.c_str());
 }
 
-XvfbServer::~XvfbServer() {
+XvfbServer::~XvfbServer() { stop(); }
+
+void XvfbServer::stop() {
+  // Ours first: Xlib would end this process when its server goes.
   if (display_) XCloseDisplay(display_);
+  display_ = nullptr;
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
+  pid_ = -1;
 }
 
 unsigned long XvfbServer::waitForWindow(const std::string& title, std::chrono::milliseconds timeout) {

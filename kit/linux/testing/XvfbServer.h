@@ -26,6 +26,10 @@ class XvfbServer {
   XvfbServer& operator=(const XvfbServer&) = delete;
 
   bool started() const { return display_ != nullptr; }
+  // Ends the server now, as a logout or power-off does: every window on it
+  // goes, and so does every program's connection to it.
+  void stop();
+
   // ":N", for DISPLAY.
   const std::string& displayName() const { return name_; }
 
