@@ -158,7 +158,7 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // neither in the outbox nor in the spare one, and the server has not
   // answered it yet. The person reads kNotStoredText meanwhile.
   bool hasAlarmOnlyInMemory() const;
-  // The app ends in order (SIGTERM, SIGHUP, SIGINT, the window's close):
+  // The app ends in order (SIGTERM, SIGHUP, SIGINT, the window's close, its display lost):
   // every alarm of this run the server has not answered, stored or not, is
   // sent at once (past any back-off) and again kRetryPauseAtEnd after each
   // failure, with kSendingAtEndText over the window, until the server has
