@@ -1435,6 +1435,31 @@ void sortLeftSegments(kit::testing::TestEnvironment& env) {
   ASSERT_TRUE(env.runUntil([&] { return done; }));
 }
 
+// An alarm raised on a trip waits for no write of the trip's: its first
+// attempt has left when the trip's mark of it reaches the disk, which it does
+// on a later turn, so that the next start still knows of it.
+TEST(PXAlarmEvidenceRestartTest, TheFirstAttemptLeavesBeforeTheTripsMarkIsWritten) {
+  kit::testing::TestEnvironment env;
+  PXFakeAppServer server;
+  kit::Screen::main().configure({320, 568}, 2);
+  PXStartRun(env, server);
+  server.stall(PXAlarmEvidence::kAlarmPath);
+  PXMoveContext& trip = PXMoveContext::sharedInstance();
+  trip.setMove_id(57);
+  trip.synchronize();
+  const auto markOnDisk = [] {
+    const kit::UserDefaults disk(kit::UserDefaults::standard().filePath());
+    return disk.objectForKey("PX_MOVE_CONTEXT")["alarm_move_id"].intValue();
+  };
+
+  PXAlarmEvidence::sharedInstance().sendAlarmRequest("help");
+  EXPECT_EQ(PXOwedRequests::sharedInstance().attemptsInFlight(), 1u);
+  EXPECT_TRUE(trip.alarm_raised());
+  EXPECT_EQ(markOnDisk(), 0) << "the trip was written before the alarm left";
+  EXPECT_TRUE(env.runUntil([&] { return markOnDisk() == 57; }));
+  server.release(PXAlarmEvidence::kAlarmPath);
+}
+
 TEST(PXAlarmEvidenceRestartTest, AnAlarmAKillInterruptedIsSentInTheNextRunUntilItArrives) {
   kit::testing::TestEnvironment env;
   PXFakeAppServer server;

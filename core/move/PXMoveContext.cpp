@@ -12,6 +12,7 @@
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Log.h"
+#include "kit/base/MainQueue.h"
 #include "kit/base/UserDefaults.h"
 
 namespace {
@@ -222,8 +223,12 @@ kit::Value PXMoveContext::toDefaultsDictionary() const {
 void PXMoveContext::noteAlarmRaised() {
   if (!isMoving()) return;
   alarmMoveId_ = move_id_;
-  // A restart during the trip still knows of the alarm.
-  synchronize();
+  // A restart during the trip still knows of the alarm. Written on a later
+  // turn: the alarm's first attempt, which leaves in this one, waits for no
+  // write of the trip's.
+  kit::MainQueue::post([weak = weakFactory_.weakPtr()] {
+    if (weak) weak->synchronize();
+  });
 }
 
 void PXMoveContext::resetContext() {

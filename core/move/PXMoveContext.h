@@ -12,6 +12,7 @@
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/Time.h"
 #include "kit/base/Value.h"
+#include "kit/base/WeakPtr.h"
 #include "kit/services/Location.h"
 
 // The one record, per process, of the protected trip running on this phone
@@ -77,7 +78,8 @@ class PXMoveContext {
   bool is_arrived() const { return is_arrived_; }
   void setIs_arrived(bool arrived) { is_arrived_ = arrived; }
   // The person raised the alarm (发送) during the running trip: the
-  // near-destination countdown never ends it as arrived. Saved at once.
+  // near-destination countdown never ends it as arrived. Saved on the next
+  // turn of the main loop, after the alarm's first attempt has left.
   void noteAlarmRaised();
   bool alarm_raised() const { return move_id_ > 0 && alarmMoveId_ == move_id_; }
 
@@ -203,4 +205,5 @@ class PXMoveContext {
   std::set<int32_t> endsDelivered_;
   std::optional<PXUserLocInfo> lastCurrPos_;
   std::vector<kit::ObserverToken> observers_;
+  kit::WeakPtrFactory<PXMoveContext> weakFactory_{this};  // Last member.
 };

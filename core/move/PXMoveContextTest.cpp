@@ -155,6 +155,7 @@ TEST_F(PXMoveContextTest, TripIsSavedAndRestored) {
   context().setWill_arrive_reminded(true);
   context().setDrawed_locs_count(1);
   context().noteAlarmRaised();
+  env.runUntilIdle();  // the mark is written on a later turn
 
   const kit::Value saved = kit::UserDefaults::standard().objectForKey("PX_MOVE_CONTEXT");
   std::vector<std::string> keys;
