@@ -894,6 +894,24 @@ INSTANTIATE_TEST_SUITE_P(
                       AlarmEntry{"RequestOverTheSheet", AlarmFirstTest::Dialog::kRecordingRequest, AlarmEntry::kSheet}),
     [](const ::testing::TestParamInfo<AlarmEntry>& info) { return std::string(info.param.name); });
 
+// A guardian's request the walker allows on a phone whose microphone is
+// not permitted brings the notice to open the settings: it leaves the trip
+// screen's bell free, and gives way while the alarm is open.
+TEST_F(AlarmFirstTest, TheNoticeAboutTheMicrophoneLeavesTheBellFree) {
+  PXWalkNightViewController* walk = startWalkReadyForAnAlarm();
+  ASSERT_NE(walk, nullptr);
+  dynamic_cast<kit::testing::FakeAudioService&>(kit::AudioService::current()).session().setRecordPermission(false);
+  bring(Dialog::kRecordingRequest);
+  ASSERT_TRUE(runUntilWithTime([&] { return shownAlert() != nullptr; }));
+  ASSERT_TRUE(tapAlertButton(1));  // 允许
+  ASSERT_TRUE(runUntilWithTime([&] {
+    return shownAlert() && shownAlert()->message() == PXMoveBaseViewController::kNoMicrophoneText;
+  }));
+  ASSERT_TRUE(tapAndSettle(walk->alarmBtn(), 300ms)) << "the first tap on the bell was swallowed";
+  ASSERT_NE(topOfHomeAs<PXAlarmViewController>(), nullptr);
+  EXPECT_EQ(shownAlert(), nullptr) << shownAlert()->message();
+}
+
 // The countdown falls due while the alarm's sheet is open and the walker
 // does not raise the alarm: nothing ends meanwhile; once they leave the
 // alarm the countdown shows its last seconds again, then ends the walk as
