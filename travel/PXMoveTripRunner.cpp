@@ -6,7 +6,6 @@
 #include <optional>
 #include <utility>
 
-#include "core/system/PXAlarmGate.h"
 #include "core/PXNotification.h"
 #include "core/launch/PXScreenRegistry.h"
 #include "core/location/PXCoorUtil.h"
@@ -16,6 +15,7 @@
 #include "core/move/PXMoveRescheduleService.h"
 #include "core/net/PXOwedRequests.h"
 #include "core/net/PXRequestKeeper.h"
+#include "core/system/PXAlarmGate.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Time.h"
 #include "kit/gui/Font.h"

@@ -7,10 +7,9 @@
 #include <set>
 #include <utility>
 
-#include "core/system/PXAlarmGate.h"
 #include "core/move/PXMoveContext.h"
 #include "core/move/PXUploadQueue.h"
-#include "core/storage/PXLiteStorage.h"
+#include "core/system/PXAlarmGate.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 #include "kit/base/Log.h"
@@ -130,8 +129,7 @@ void PXRecordingView::startRecord() {
   // The note belongs to this trip even when the trip ends before the file is
   // written, and to its walker even when their sign-in ends before it does.
   moveId_ = PXMoveContext::sharedInstance().move_id();
-  const PXLiteStorage& store = PXLiteStorage::sharedInstance();
-  maker_ = PXGenericRequest::Identity{store.user_id(), store.token()};
+  maker_ = PXGenericRequest::Identity::signedIn();
   setupCountDown();
   recording_ = true;
 }

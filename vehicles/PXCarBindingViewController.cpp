@@ -343,9 +343,8 @@ void PXCarBindingViewController::requestOnError(PXGenericRequest& request, int /
 
 void PXCarBindingViewController::requestBindingState() {
   if (PXBindResultCheck* old = stateCheck_.get()) old->cancel();
-  // Without the binding's id there is no outcome to wait for, nor when the
-  // person who sent it is no longer the one signed in.
-  if (sid_.empty() || !bindingRequest_ || !bindingRequest_->isForSignedInPerson()) {
+  // Without the binding's id there is no outcome to wait for.
+  if (sid_.empty() || !bindingRequest_ || !bindingRequest_->identity()) {
     endWait();
     return;
   }
@@ -370,6 +369,8 @@ void PXCarBindingViewController::requestBindingState() {
         if (PXCarBindingViewController* self = weak.get()) self->endWait();
         PXFastServiceAlertView::show(msg);
       });
+  // Nor when the person who sent it is no longer the one signed in.
+  if (!stateCheck_) endWait();
 }
 
 void PXCarBindingViewController::bindingAccepted() {

@@ -257,7 +257,7 @@ std::optional<kit::HttpRequest> PXGenericRequest::buildHttpRequest() const {
 
   http.headers.push_back({"User-Agent", PXSystemService::sharedInstance().userAgent()});
   http.headers.push_back({"pid", "appstore"});
-  const Identity who = identity_ ? *identity_ : Identity{store.user_id(), store.token()};
+  const Identity who = identity_ ? *identity_ : Identity::signedIn();
   if (who.uid) http.headers.push_back({"uid", *who.uid});
   if (who.token) http.headers.push_back({"token", *who.token});
   if (!idempotencyKey_.empty()) http.headers.push_back({kIdempotencyKeyHeader, idempotencyKey_});
@@ -471,10 +471,13 @@ kit::Value PXGenericRequest::encode() const {
   return archived;
 }
 
+PXGenericRequest::Identity PXGenericRequest::Identity::signedIn() {
+  const PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  return {store.user_id(), store.token()};
+}
+
 void PXGenericRequest::captureIdentity() {
-  if (identity_) return;
-  PXLiteStorage& store = PXLiteStorage::sharedInstance();
-  identity_ = Identity{store.user_id(), store.token()};
+  if (!identity_) identity_ = Identity::signedIn();
 }
 
 bool PXGenericRequest::isForSignedInPerson() const {

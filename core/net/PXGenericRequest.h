@@ -116,6 +116,8 @@ class PXGenericRequest {
     std::optional<std::string> uid;
     std::optional<std::string> token;
     bool operator==(const Identity&) const = default;
+    // The person signed in now, as stored.
+    static Identity signedIn();
   };
   const std::optional<Identity>& identity() const { return identity_; }
   void setIdentity(Identity identity) { identity_ = std::move(identity); }

@@ -60,7 +60,7 @@ class DesktopWindow final : public RunLoop::EventSource {
   // waiting for tasks and timers without it, so that the application can end
   // in order. Runs on a later turn of the main loop, once.
   std::function<void()> onDisplayLost;
-  bool isDisplayLost() const { return displayLost_; }
+  bool isDisplayLostForTesting() const { return displayLost_; }
 
   // Shows the window again and raises it, as the caller brings the
   // application forward itself: onBecomeActive does not follow.

@@ -272,7 +272,7 @@ TEST_F(DesktopWindowTest, WakeUpFromAnotherThreadEndsAWaitWithoutTimeLimit) {
     x.stop();
     // The idle app's wait, without a time limit.
     desktop->waitForWork(false, std::nullopt);
-    held = desktop->isDisplayLost() && lost == 0;
+    held = desktop->isDisplayLostForTesting() && lost == 0;
     env.runUntilIdle();
     held = held && lost == 1;
     std::thread([&desktop] { desktop->wakeUp(); }).join();
