@@ -652,7 +652,7 @@ void PXAlarmEvidence::audioRecordFinished(const std::string& amrPath, float reco
   if (PXAlarmEvidenceDelegate* delegate = segment.delegate.get())
     report = delegate->alarmEvidenceSegmentFinished();
   upload(amrPath, recordLength, segment.moveId, segment.raiser, segment.delegate, report);
-  if (segments_.empty() && handOverBound_.isRunning()) segmentsHandedOver();
+  if (handOverBound_.isRunning() && evidenceSettled()) evidenceSettledBeforeEnd();
 }
 
 std::function<void()> PXAlarmEvidence::handOverSegmentsBeforeEnd(std::function<void()> proceed) {
@@ -661,13 +661,19 @@ std::function<void()> PXAlarmEvidence::handOverSegmentsBeforeEnd(std::function<v
   forgetDelegate();
   stopUpdateMeters();
   stopSegment();
-  if (segments_.empty()) return proceed;
-  KIT_LOG(kInfo) << "alarm evidence: the app ends; handing the segment over before the end";
+  if (evidenceSettled()) return proceed;
+  KIT_LOG(kInfo) << "alarm evidence: the app ends; handing the segment over and waiting for the server's "
+                    "answer to its upload before the end";
   // Safe: the timer is a member of this owner.
   handOverBound_.start(kLongestHandOverAtEnd, [this] {
-    KIT_LOG(kWarning) << "alarm evidence: a segment was not handed over before the end; "
-                         "the next start keeps its file on the phone";
-    segmentsHandedOver();
+    if (!segments_.empty()) {
+      KIT_LOG(kWarning) << "alarm evidence: a segment was not handed over before the end; "
+                           "the next start keeps its file on the phone";
+    } else {
+      KIT_LOG(kWarning) << "alarm evidence: the server has not answered " << uploads_.size()
+                        << " segment upload(s) before the end; the next start sends them again";
+    }
+    evidenceSettledBeforeEnd();
   });
   return [weak = weakFactory_.weakPtr(), proceed = std::move(proceed)] {
     PXAlarmEvidence* self = weak.get();
@@ -679,9 +685,11 @@ std::function<void()> PXAlarmEvidence::handOverSegmentsBeforeEnd(std::function<v
   };
 }
 
-void PXAlarmEvidence::segmentsHandedOver() {
+bool PXAlarmEvidence::evidenceSettled() const { return segments_.empty() && uploads_.empty(); }
+
+void PXAlarmEvidence::evidenceSettledBeforeEnd() {
   handOverBound_.stop();
-  // On a later turn: this may run inside the recorder's report.
+  // On a later turn: this may run inside the recorder's report or an upload's answer.
   if (std::function<void()> proceed = std::exchange(afterHandOver_, nullptr)) kit::MainQueue::post(std::move(proceed));
 }
 
@@ -727,6 +735,8 @@ void PXAlarmEvidence::uploadFinished(PXUploadManager* manager, bool succeeded) {
   // It may be inside its own callback: destroyed once that has returned.
   kit::MainQueue::deleteSoon(std::move(it->manager));
   uploads_.erase(it);
+  // The answer came while the app ends: its record is ended now, before the process is.
+  if (handOverBound_.isRunning() && evidenceSettled()) evidenceSettledBeforeEnd();
   if (report == PXAlarmEvidenceDelegate::UploadReport::kNothing) return;
   if (PXAlarmEvidenceDelegate* target = delegate.get())
     target->alarmEvidenceUploadFinished(report, succeeded);

@@ -68,7 +68,9 @@ class PXAlarmEvidenceDelegate {
 //   answer ends it, or once a replay pass has delivered it (the owner is made
 //   at launch so that it hears of both). An orderly end stops the segment
 //   recording, starts no other, and hands it over like any other before the
-//   app ends; what a kill cuts off stays on the phone (removeLeftSegments).
+//   app ends, waiting (bounded) for the answer to its upload, so that one the
+//   server accepts meanwhile is not sent again by the next start; what a
+//   kill cuts off stays on the phone (removeLeftSegments).
 // - The screen that started a segment hears its level, its end and, when it
 //   asks, its upload's outcome, through a weak pointer: a screen that has gone
 //   hears nothing, and its segments are uploaded all the same.
@@ -191,7 +193,8 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   bool isWaitingBeforeEndForTesting() const { return endWait_.isRunning() || lastWords_.isRunning(); }
 
   // How long the orderly end waits, at most, for the segment recording when
-  // it began to be handed over to the outbox.
+  // it began to be handed over to the outbox, and for the server's answer to
+  // the first attempt of each segment's upload.
   static constexpr kit::TimeDelta kLongestHandOverAtEnd = kit::seconds(1);
 
   // A short recording that gets the microphone ready, in the home folder's
@@ -359,9 +362,14 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // The app ends: the segment recording stops, no screen starts another, and
   // its finish hands it to the outbox as its raiser's, which sends it now or
   // at the next start. Returns what runs `proceed` once every segment
-  // started has been handed over, or kLongestHandOverAtEnd after this call.
+  // started has been handed over and the first attempt of every upload has
+  // its outcome, or kLongestHandOverAtEnd after this call: nothing runs on
+  // the main loop once the end has run, so an answer that came later would
+  // leave its record to be sent again by the next start.
   std::function<void()> handOverSegmentsBeforeEnd(std::function<void()> proceed);
-  void segmentsHandedOver();
+  // No segment is left to hand over, and no upload's first outcome to hear.
+  bool evidenceSettled() const;
+  void evidenceSettledBeforeEnd();
   // Started, not yet finished; the last one may be recording.
   std::vector<Segment> segments_;
   std::string segmentPath_;  // the last segment's recording
