@@ -754,37 +754,61 @@ TEST_F(SafeTravelRoadTest, TheServersWordEndingTheWalkClosesItsScreenWithANotice
 }
 
 // What a walker meets when a trip's dialog or a guardian's prompt comes where
-// they raise the alarm: the walk runs towards 合肥市 with the text sheet of
-// the machine, a microphone, and the server taking alarms and notes.
+// they raise the alarm: the walk (or the ride) runs towards 合肥市 with the
+// text sheet of the machine, a microphone, and the server taking alarms and
+// notes. Home is laid out in the demo server's order, 快速报警 its large
+// panel, as the real app shows it.
 class AlarmFirstTest : public SafeTravelRoadTest {
  public:
-  enum class Dialog { kCountdown, kRecordingRequest };
+  enum class Dialog { kCountdown, kRecordingRequest, kTripReminder, kQuitQuestion };
 
  protected:
   static constexpr int64_t kRequestId = 9011;
+  static constexpr int64_t kReminderId = 9012;
+
+  AlarmFirstTest() {
+    const std::optional<std::string> order =
+        kit::readFile(std::string(TOLLAN_DEMO_REPLIES) + "/common/module/info.json");
+    if (order) server_.reply("common/module/info", Reply::raw(*order, "application/json"));
+  }
 
   PXWalkNightViewController* startWalkReadyForAnAlarm() {
+    return startReadyForAnAlarm([this] { return openWalk(); });
+  }
+  // The same with the trip screen `open` gives.
+  template <typename Open>
+  auto startReadyForAnAlarm(Open open) -> decltype(open()) {
     kit::testing::FakeAudioService::install();
     kit::SmsComposer::install(std::make_unique<kit::LinuxSmsComposer>(env_.homePath()));
     kit::UserDefaults::standard().setBool(PXAlarmViewController::kFirstHintKey, true);
     server_.reply("alarm", Reply::envelope(0));
     server_.reply(tripPath(kTripId, "upload"), Reply::envelope(0));
-    PXWalkNightViewController* walk = startWalk(kTripId);
-    if (walk) walkTowardsTheCentre(3);
-    return walk;
+    auto* trip = startTrip(kTripId, open);
+    if (trip) walkTowardsTheCentre(3);
+    return trip;
   }
-  // The near-destination reminder (a fix at the centre), or a guardian's request to record.
-  void bring(Dialog dialog) {
+  // The near-destination reminder (a fix at the centre), a guardian's
+  // request to record, the server's reminder about the running trip, or the
+  // question whether to end `trip` early (its 退出模式).
+  void bring(Dialog dialog, PXMoveBaseViewController* trip = nullptr) {
     if (dialog == Dialog::kCountdown) {
       env_.fastForwardBy(60s);
       deliver(fixAt(*centre));
+    } else if (dialog == Dialog::kQuitQuestion) {
+      if (!trip || !kit::testing::tap(trip->quitMoveBtn()))
+        ADD_FAILURE() << "退出模式 was not reached";
+      settle();
     } else {
-      push_->deliverPayload(kit::Value{{"id", kRequestId},
-                                       {"type", 901},
-                                       {"mid", kTripId},
-                                       {"aps", kit::Value{{"alert", "您的守护人请求您录音"}}}});
+      push_->deliverPayload(
+          kit::Value{{"id", dialog == Dialog::kRecordingRequest ? kRequestId : kReminderId},
+                     {"type", dialog == Dialog::kRecordingRequest ? 901 : 1002},
+                     {"mid", kTripId},
+                     {"aps", kit::Value{{"alert", promptText(dialog)}}}});
       settle();
     }
+  }
+  static std::string promptText(Dialog dialog) {
+    return dialog == Dialog::kRecordingRequest ? "您的守护人请求您录音" : "您的行程即将超时";
   }
   // The alert whose window shows, or null.
   static PXMaskAlertView* shownAlert() { return PXMaskAlertViewManager::sharedInstance().shownAlertView(); }
@@ -818,42 +842,56 @@ class AlarmFirstTest : public SafeTravelRoadTest {
 };
 
 struct AlarmEntry {
-  const char* name;
+  std::string name;
   AlarmFirstTest::Dialog dialog;
-  enum Where { kHome, kTripScreen, kSheet } where;
+  enum Where { kHome, kWalk, kRide, kSheet } where;
+  double scale;  // of the screen, 320 x 568 points
 };
+void PrintTo(const AlarmEntry& entry, std::ostream* os) { *os << entry.name; }
 
 class AlarmThroughTripDialogsTest : public AlarmFirstTest, public ::testing::WithParamInterface<AlarmEntry> {};
 
-// The countdown or the recording request comes over home, the trip screen
-// or the alarm's sheet: 快速报警, the bell and 发送 each answer the first tap,
-// nothing shows over the alarm, and the walk on which the alarm was raised
-// is not ended as arrived. The request is asked again once the alarm has
+// The countdown, the recording request, the trip's reminder or the question
+// whether to end the trip comes over home, a walk's or a ride's trip screen,
+// or the alarm's sheet: a tap at the centre of 快速报警, on the bell or on
+// 发送 answers the first time, wherever the dialog's box and buttons lie at
+// the screen's size (over a ride's bell lies the countdown's 好的), nothing
+// shows over the alarm, and the trip on which the alarm was raised is not
+// ended, as arrived or at all. A question is asked again once the alarm has
 // closed; the countdown is not.
-TEST_P(AlarmThroughTripDialogsTest, TheFirstTapRaisesTheAlarmAndTheWalkIsNotEndedAsArrived) {
+TEST_P(AlarmThroughTripDialogsTest, TheFirstTapRaisesTheAlarmAndTheTripIsNotEndedAsArrived) {
   const AlarmEntry& c = GetParam();
-  PXWalkNightViewController* walk = startWalkReadyForAnAlarm();
-  ASSERT_NE(walk, nullptr);
+  kit::Screen::main().configure({320, 568}, c.scale);
+  PXMoveBaseViewController* trip = c.where == AlarmEntry::kRide
+                                       ? static_cast<PXMoveBaseViewController*>(
+                                             startReadyForAnAlarm([this] { return openRide(); }))
+                                       : startWalkReadyForAnAlarm();
+  ASSERT_NE(trip, nullptr);
   kit::LinuxMessageComposeSheet* sheet = nullptr;
   if (c.where == AlarmEntry::kHome) {
     homeNavigation()->popToRootViewController(false);
     pass();
     ASSERT_EQ(topOfHomeAs<PXHomeViewController>(), homeScreen());
+    ASSERT_TRUE(env_.runUntil([&] { return homeButton("快速报警") == homeScreen()->hotButton(); }))
+        << "home is not in the server's order";
   } else if (c.where == AlarmEntry::kSheet) {
-    ASSERT_TRUE(tapAndSettle(walk->alarmBtn(), 300ms));
+    ASSERT_TRUE(tapAndSettle(trip->alarmBtn(), 300ms));
     sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
   }
 
-  bring(c.dialog);
+  bring(c.dialog, trip);
+  std::string asked;  // what the dialog says
   if (c.where == AlarmEntry::kSheet) {
     pass(2s);
     EXPECT_EQ(shownAlert(), nullptr) << shownAlert()->message();
+    asked = promptText(c.dialog) + PXMessageHandler::kRecordQuestion;
   } else {
     ASSERT_TRUE(runUntilWithTime([&] { return shownAlert() != nullptr; }));
-    kit::View* entry = c.where == AlarmEntry::kHome ? homeButton("快速报警") : walk->alarmBtn();
+    asked = shownAlert()->message();
+    kit::View* entry = c.where == AlarmEntry::kHome ? homeButton("快速报警") : trip->alarmBtn();
     ASSERT_TRUE(tapAndSettle(entry, 300ms)) << "the first tap on the alarm's entry was swallowed";
-    ASSERT_NE(topOfHomeAs<PXAlarmViewController>(), nullptr);
+    ASSERT_NE(topOfHomeAs<PXAlarmViewController>(), nullptr) << "on top: " << topOfHome();
     EXPECT_EQ(shownAlert(), nullptr) << shownAlert()->message();
     sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
@@ -862,7 +900,7 @@ TEST_P(AlarmThroughTripDialogsTest, TheFirstTapRaisesTheAlarmAndTheWalkIsNotEnde
   ASSERT_TRUE(requestSent("alarm"));
   EXPECT_EQ(server_.lastRequest("alarm").formValue("move_id"), std::to_string(kTripId));
 
-  // The alarm records its evidence; the walk runs on past the countdown's end.
+  // The alarm records its evidence; the trip runs on past the countdown's end.
   const std::string end = tripPath(kTripId, "end");
   ASSERT_NO_FATAL_FAILURE(passWithReplies(3min));
   EXPECT_NE(topOfHomeAs<PXAlarmViewController>(), nullptr);
@@ -872,27 +910,60 @@ TEST_P(AlarmThroughTripDialogsTest, TheFirstTapRaisesTheAlarmAndTheWalkIsNotEnde
 
   homeNavigation()->popViewController(false);
   pass();
-  if (c.dialog == Dialog::kRecordingRequest) {
-    ASSERT_NE(shownAlert(), nullptr);
-    EXPECT_EQ(shownAlert()->message(), std::string("您的守护人请求您录音") + PXMessageHandler::kRecordQuestion);
-  } else {
+  if (c.dialog == Dialog::kCountdown) {
     ASSERT_NO_FATAL_FAILURE(passWithReplies(3min));
     EXPECT_EQ(shownAlert(), nullptr) << shownAlert()->message();
     EXPECT_TRUE(server_.requestsTo(end).empty());
     EXPECT_TRUE(PXMoveContext::sharedInstance().isMoving());
+  } else {
+    ASSERT_NE(shownAlert(), nullptr);
+    EXPECT_EQ(shownAlert()->message(), asked);
+    EXPECT_TRUE(PXMoveContext::sharedInstance().isMoving());
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WhereTheAlarmIsRaised, AlarmThroughTripDialogsTest,
-    ::testing::Values(AlarmEntry{"CountdownOverHome", AlarmFirstTest::Dialog::kCountdown, AlarmEntry::kHome},
-                      AlarmEntry{"CountdownOverTheTrip", AlarmFirstTest::Dialog::kCountdown, AlarmEntry::kTripScreen},
-                      AlarmEntry{"CountdownOverTheSheet", AlarmFirstTest::Dialog::kCountdown, AlarmEntry::kSheet},
-                      AlarmEntry{"RequestOverHome", AlarmFirstTest::Dialog::kRecordingRequest, AlarmEntry::kHome},
-                      AlarmEntry{"RequestOverTheTrip", AlarmFirstTest::Dialog::kRecordingRequest,
-                                 AlarmEntry::kTripScreen},
-                      AlarmEntry{"RequestOverTheSheet", AlarmFirstTest::Dialog::kRecordingRequest, AlarmEntry::kSheet}),
-    [](const ::testing::TestParamInfo<AlarmEntry>& info) { return std::string(info.param.name); });
+// Each dialog where it can come, at the app's own size (scale 2) and at
+// scale 1, where the box is wider; over the sheet the size does not matter.
+// The trip's reminder comes over home (its own trip screen silences it), the
+// question to end the trip over its trip screen.
+std::vector<AlarmEntry> alarmEntries() {
+  using D = AlarmFirstTest::Dialog;
+  const struct {
+    const char* dialog;
+    D kind;
+  } dialogs[] = {{"Countdown", D::kCountdown},
+                 {"Request", D::kRecordingRequest},
+                 {"Reminder", D::kTripReminder},
+                 {"QuitQuestion", D::kQuitQuestion}};
+  const struct {
+    const char* name;
+    AlarmEntry::Where where;
+  } places[] = {{"OverHome", AlarmEntry::kHome},
+                {"OverTheWalk", AlarmEntry::kWalk},
+                {"OverTheRide", AlarmEntry::kRide},
+                {"OverTheSheet", AlarmEntry::kSheet}};
+  std::vector<AlarmEntry> entries;
+  for (const auto& d : dialogs) {
+    for (const auto& p : places) {
+      if (d.kind == D::kTripReminder && p.where != AlarmEntry::kHome) continue;
+      if (d.kind == D::kQuitQuestion && p.where != AlarmEntry::kWalk &&
+          p.where != AlarmEntry::kRide)
+        continue;
+      for (double scale : {2.0, 1.0}) {
+        if (p.where == AlarmEntry::kSheet && scale != 2) continue;
+        const std::string size = scale == 2 ? "" : "AtScale1";
+        entries.push_back({std::string(d.dialog) + p.name + size, d.kind, p.where, scale});
+      }
+    }
+  }
+  return entries;
+}
+
+INSTANTIATE_TEST_SUITE_P(WhereTheAlarmIsRaised, AlarmThroughTripDialogsTest,
+                         ::testing::ValuesIn(alarmEntries()),
+                         [](const ::testing::TestParamInfo<AlarmEntry>& info) {
+                           return info.param.name;
+                         });
 
 // A guardian's request the walker allows on a phone whose microphone is
 // not permitted brings the notice to open the settings: it leaves the trip

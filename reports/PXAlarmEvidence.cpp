@@ -49,6 +49,16 @@ std::string fullPathAtCache(const std::string& name) {
   return kit::joinPath(caches, name);
 }
 
+// The alarm's own word: it shows over the alarm screen and its sheet (every
+// other alert waits for them) and stays until answered.
+void showAlarmNotice(const std::string& text) {
+  PXMaskAlertView::Options options;
+  options.waitsForAlarm = false;
+  PXMaskAlertView::show(
+      std::make_unique<PXMaskAlertView>("", "", text, nullptr, PXAlarmEvidence::kRefusedAlertButton,
+                                        std::vector<std::string>{}, std::move(options)));
+}
+
 }  // namespace
 
 PXAlarmEvidence& PXAlarmEvidence::sharedInstance() {
@@ -431,7 +441,7 @@ PXOwedRequests::Handlers PXAlarmEvidence::alarmHandlers(const kit::WeakPtr<PXAla
     // Refused for the sign-in while the app ends: the end's last words tell it.
     if (weak && weak->ending_) notices->answeredAtEnd = EndOutcome::kKeptForSignIn;
     if (raiserIsHere(weak, notices->raiser)) {
-      PXMaskAlertView::showWithTitle("", kKeptForSignInText, kRefusedAlertButton);
+      showAlarmNotice(kKeptForSignInText);
     }
     // It waits for a sign-in: an orderly end cannot send it now.
     if (weak) weak->alarmChanged();
@@ -449,7 +459,7 @@ void PXAlarmEvidence::showRefusal(const std::string& words) {
   // Nobody acts on the alarm: the person must call, and must not miss it in
   // a toast that goes by itself, nor read it cut at the edges.
   const std::string text = words.empty() ? std::string(kRefusedText) : std::string(kRefusedText) + "：" + words;
-  PXMaskAlertView::showWithTitle("", text, kRefusedAlertButton);
+  showAlarmNotice(text);
 }
 
 std::optional<double> PXAlarmEvidence::raiseTimeOf(const PXGenericRequest& request) {

@@ -209,9 +209,12 @@ void PXAlarmViewController::addIndicatorViews() {
 
 void PXAlarmViewController::createFirstHintView() {
   if (kit::UserDefaults::standard().boolForKey(kFirstHintKey)) return;
-  firstHintAlertView_ = PXMaskAlertView::show(
-      std::make_unique<PXMaskAlertView>("", "", kFirstHintMessage, weakFactory_.weakPtr(),
-                                        kGiveUpTitle, std::vector<std::string>{kContinueTitle}));
+  // The alarm's own word: it shows over this screen, which holds the alarm open.
+  PXMaskAlertView::Options options;
+  options.waitsForAlarm = false;
+  firstHintAlertView_ = PXMaskAlertView::show(std::make_unique<PXMaskAlertView>(
+      "", "", kFirstHintMessage, weakFactory_.weakPtr(), kGiveUpTitle,
+      std::vector<std::string>{kContinueTitle}, std::move(options)));
 }
 
 void PXAlarmViewController::maskAlertViewClickedButtonAtIndex(PXMaskAlertView& /*alert*/,

@@ -469,13 +469,10 @@ void PXMoveTripRunner::answerRequests(const std::string& msgIds) {
     ask->setHidden(false);
     if (!permitted) {
       if (recordPermissionAlertView_) recordPermissionAlertView_->delegate = nullptr;
-      // Brought by a guardian's request, not by the walker: like the
-      // request's own prompt it leaves the bell free and waits for the alarm.
-      PXMaskAlertView::Options options;
-      options.waitsForAlarm = true;
-      recordPermissionAlertView_ = PXMaskAlertView::show(std::make_unique<PXMaskAlertView>(
-          "", "", kNoMicrophoneText, weakFactory_.weakPtr(), kSettingsButton, std::vector<std::string>{kOkButton},
-          std::move(options)));
+      // Like every alert, it leaves the bell free and waits for the alarm.
+      recordPermissionAlertView_ = PXMaskAlertView::show(
+          std::make_unique<PXMaskAlertView>("", "", kNoMicrophoneText, weakFactory_.weakPtr(),
+                                            kSettingsButton, std::vector<std::string>{kOkButton}));
       return;
     }
     ask->startRecord();

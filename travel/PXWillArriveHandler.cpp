@@ -94,8 +94,6 @@ void PXWillArriveHandler::showWillArriveDialog() {
   willArriveCountDownView_ = label.get();
   PXMaskAlertView::Options options;
   options.titleLabel = std::move(label);
-  // It never covers the alarm's entrances, nor the alarm screen or its sheet.
-  options.waitsForAlarm = true;
   // The countdown is the dialog's title: laid out as one, it stands above
   // the message instead of over it.
   auto alert = std::make_unique<PXMaskAlertView>("02:00", "", "您已接近目的地, 倒计时完成将自动结束本次保护模式。",
@@ -258,10 +256,8 @@ void PXWillArriveHandler::showEndedNotice() {
   char text[160];
   std::snprintf(text, sizeof text, kEndedBehindText, kind);
   if (PXMaskAlertView* old = endedNotice_.get()) old->hide();
-  PXMaskAlertView::Options options;
-  options.waitsForAlarm = true;
-  endedNotice_ = PXMaskAlertView::show(std::make_unique<PXMaskAlertView>(
-      "", "", text, nullptr, kEndedBehindButton, std::vector<std::string>{}, std::move(options)));
+  endedNotice_ =
+      PXMaskAlertView::show(std::make_unique<PXMaskAlertView>("", "", text, nullptr, kEndedBehindButton));
 }
 
 void PXWillArriveHandler::alarmGateChanged(const kit::Notification& notification) {

@@ -12,16 +12,16 @@ const kit::Color kButtonTitleColor = kit::Color::fromARGB(0xFF5897D5);
 constexpr int kOtherButtonTagBase = 100;
 
 // The alert's window: modal, but an alert that waits for the alarm leaves a
-// touch on a way to the alarm outside its box to that way.
+// touch on a way to the alarm to that way, wherever its box and buttons lie
+// at the screen's size: a tap meant for the bell is never an answer to the
+// dialog (its 好的 may lie over a ride's bell). A touch anywhere else, on the
+// box or on the veil, stays the alert's.
 class MaskAlertWindow final : public kit::Window {
  public:
   MaskAlertWindow(const kit::Rect& frame, const PXMaskAlertView& alert) : kit::Window(frame), alert_(alert) {}
 
   kit::View* hitTest(kit::Point point) override {
-    const kit::View* box = alert_.backgroundView();
-    if (alert_.waitsForAlarm() && box && !box->frame().contains(point) && PXAlarmEntrance::liesBehind(*this, point)) {
-      return nullptr;
-    }
+    if (alert_.waitsForAlarm() && PXAlarmEntrance::liesBehind(*this, point)) return nullptr;
     return kit::Window::hitTest(point);
   }
 

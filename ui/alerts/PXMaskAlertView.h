@@ -30,10 +30,13 @@ class PXMaskAlertView {
     std::unique_ptr<kit::Label> titleLabel;    // its font, colour and size (when not zero) stay
     std::unique_ptr<kit::Label> messageLabel;  // its styling stays
     bool isHighLevel = false;                  // one level above normal alerts
-    // A trip dialog or a message's prompt: it waits (unseen, on the stack)
+    // Whatever the app has to say waits for the alarm: unseen (on the stack)
     // while the alarm screen or its sheet is open, and a touch on a way to
-    // the alarm that its box leaves in sight goes through to that way.
-    bool waitsForAlarm = false;
+    // the alarm (快速报警, a trip screen's bell) goes through to that way
+    // even where the box or a button lies over it. Only what speaks over the
+    // alarm screen is made with false: the alarm's own words, and the end of
+    // a sign-in, whose page takes the alarm screen's place.
+    bool waitsForAlarm = true;
   };
 
   PXMaskAlertView(std::string title, std::string imageString, std::string message,

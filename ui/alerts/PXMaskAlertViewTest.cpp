@@ -282,7 +282,8 @@ TEST_F(PXMaskAlertViewTest, TapsBesideTheBoxAreSwallowed) {
 }
 
 // A screen with a way to the alarm along its top, another under the middle
-// of the screen (where an alert's box lies), and a plain button at its foot.
+// of the screen (where an alert's box lies), a bell placed under an alert's
+// button once it shows, and a plain button at its foot.
 class EntranceScreen : public kit::ViewController, public PXAlarmEntrance {
  public:
   void viewDidLoad() override {
@@ -294,38 +295,60 @@ class EntranceScreen : public kit::ViewController, public PXAlarmEntrance {
     };
     top = add({0, 70, 320, 60}, "top");
     middle = add({100, 264, 120, 40}, "middle");
+    bell = add({}, "bell");
     plain = add({0, 500, 320, 60}, "plain");
   }
-  bool isAlarmEntrance(const kit::View& view) const override { return &view == top || &view == middle; }
+  bool isAlarmEntrance(const kit::View& view) const override {
+    return &view == top || &view == middle || &view == bell;
+  }
 
   kit::Button* top = nullptr;
   kit::Button* middle = nullptr;
+  kit::Button* bell = nullptr;
   kit::Button* plain = nullptr;
   std::vector<std::string> taps;
 };
 
-// An alert that waits for the alarm takes every touch but one on a way to the
-// alarm that its box leaves in sight, from its first moment on; while the
-// alarm is open it gives way to the newest alert that does not wait, and
-// comes back once the alarm has closed.
-TEST_F(PXMaskAlertViewTest, AnAlertThatWaitsForTheAlarmLetsItsEntranceThroughAndHidesWhileItIsOpen) {
+// Every alert but the alarm's own waits for the alarm: from its first moment
+// on, a touch on a way to the alarm goes to that way wherever the alert lies
+// (beside the box, under it, under the right end of its 好的), and never
+// answers it; every other touch, the rest of 好的 included, stays the
+// alert's. While the alarm is open it gives way to the alarm's own word,
+// which takes every touch, and comes back once the alarm has closed.
+TEST_F(PXMaskAlertViewTest, EveryAlertButTheAlarmsOwnLetsItsEntranceThroughAndHidesWhileItIsOpen) {
   auto* screen = push(std::make_unique<EntranceScreen>());
-  showAlert("A");
-  auto waiting = std::make_unique<PXMaskAlertView>("提示", "", "您已接近目的地", delegate.weakFactory.weakPtr(), "继续保护",
-                                                   std::vector<std::string>{"好的"},
-                                                   PXMaskAlertView::Options{.waitsForAlarm = true});
-  waiting->context = std::string("B");
-  kit::WeakPtr<PXMaskAlertView> b = PXMaskAlertView::show(std::move(waiting));
+  PXMaskAlertView::Options alarmsOwn;
+  alarmsOwn.waitsForAlarm = false;
+  auto notice =
+      std::make_unique<PXMaskAlertView>("", "", "报警未成功", delegate.weakFactory.weakPtr(),
+                                        "确定", std::vector<std::string>{}, std::move(alarmsOwn));
+  notice->context = std::string("A");
+  PXMaskAlertView::show(std::move(notice));
+  auto countdown = std::make_unique<PXMaskAlertView>("提示", "", "您已接近目的地",
+                                                     delegate.weakFactory.weakPtr(), "继续保护",
+                                                     std::vector<std::string>{"好的"});
+  countdown->context = std::string("B");
+  kit::WeakPtr<PXMaskAlertView> b = PXMaskAlertView::show(std::move(countdown));
   ASSERT_TRUE(b->window()->isAppearing());
-  kit::testing::tapAt(kit::testing::screenCenterOf(*screen->top));
-  for (kit::Button* button : {screen->middle, screen->plain}) kit::testing::tapAt(kit::testing::screenCenterOf(*button));
+  const kit::Rect ok = b->buttons()[1]->convertRectToView(b->buttons()[1]->bounds(), nullptr);
+  screen->bell->setFrame({ok.x + ok.width * 2 / 3, ok.y - 10, ok.width / 3, ok.height + 20});
+  ASSERT_TRUE(b->backgroundView()->frame().contains(kit::testing::screenCenterOf(*screen->middle)));
+
+  for (kit::Button* button : {screen->top, screen->middle, screen->bell, screen->plain}) {
+    kit::testing::tapAt(kit::testing::screenCenterOf(*button));
+  }
   env().runUntilIdle();
-  EXPECT_EQ(screen->taps, std::vector<std::string>{"top"});
+  EXPECT_EQ(screen->taps, (std::vector<std::string>{"top", "middle", "bell"}));
+  EXPECT_TRUE(delegate.calls.empty());
   EXPECT_EQ(visibility(), (std::vector<bool>{false, true}));
 
   std::shared_ptr<void> alarm = PXAlarmGate::sharedInstance().hold();
   EXPECT_EQ(visibility(), (std::vector<bool>{true, false}));
   EXPECT_EQ(RecordingDelegate::name(*PXMaskAlertViewManager::sharedInstance().shownAlertView()), "A");
+  env().fastForwardBy(kit::Window::kModalAppearance);
+  kit::testing::tapAt(kit::testing::screenCenterOf(*screen->top));
+  env().runUntilIdle();
+  EXPECT_EQ(screen->taps.size(), 3u) << "the alarm's own word let a touch through";
   alarm.reset();
   env().runUntilIdle();
   EXPECT_EQ(visibility(), (std::vector<bool>{false, true}));

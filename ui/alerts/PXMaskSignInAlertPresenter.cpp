@@ -8,7 +8,13 @@ PXMaskSignInAlertPresenter::PXMaskSignInAlertPresenter() = default;
 PXMaskSignInAlertPresenter::~PXMaskSignInAlertPresenter() = default;
 
 void PXMaskSignInAlertPresenter::showSignInAlert(const std::string& message, const std::string& buttonTitle) {
-  PXMaskAlertView::show(std::make_unique<PXMaskAlertView>("", "", message, weakFactory_.weakPtr(), buttonTitle));
+  // Told over the alarm screen too: its button leads to the sign-in page,
+  // which takes the place of every screen, the alarm's included.
+  PXMaskAlertView::Options options;
+  options.waitsForAlarm = false;
+  PXMaskAlertView::show(std::make_unique<PXMaskAlertView>("", "", message, weakFactory_.weakPtr(),
+                                                          buttonTitle, std::vector<std::string>{},
+                                                          std::move(options)));
 }
 
 bool PXMaskSignInAlertPresenter::rootIsNavigationStack() const {
