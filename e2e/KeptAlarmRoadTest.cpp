@@ -87,6 +87,14 @@ class KeptAlarmRoadTest : public TollanEndToEndTest {
     EXPECT_TRUE(tapAlertButton(0));
     return raisedAt;
   }
+  // A new run of the app on the same home, the server's record cleared,
+  // ready for an alarm as readyForAnAlarm() makes it.
+  kit::testing::FakeSmsComposer& anotherRunReadyForAnAlarm() {
+    restart();
+    server_.clearRequests();
+    PXLiteStorage::sharedInstance().setIs_user_kicked(false);
+    return readyForAnAlarm();
+  }
   static std::string lateText(int64_t raisedAt) {
     const kit::Time raised = kit::Time::fromSecondsSince1970(static_cast<double>(raisedAt));
     const QKDateFormatter day("yyyyMMdd");
@@ -217,6 +225,88 @@ TEST_F(KeptAlarmRoadTest, TheAlarmOfARaiserWhoSignedOutIsToldOfToNobodyTillTheyS
   EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingAlarmRequests(), 0u);
 }
 
+// "Signed in elsewhere" comes for the raiser in the very instant they press
+// 发送 in the alarm's sheet, before it or after it, and the server takes
+// nothing unsigned nor with their old token: the alarm and its evidence are
+// theirs all the same, made with their uid and the token they last had,
+// kept for their next sign-in, never sent as nobody nor as the person who
+// signs in first; at the raiser's sign-in they go with the new token.
+TEST_F(KeptAlarmRoadTest, AnAlarmPressedAsTheRaisersSignInIsReplacedIsTheirsAndGoesAtTheirNextSignIn) {
+  for (const bool pushFirst : {true, false}) {
+    SCOPED_TRACE(pushFirst ? "the push, then 发送" : "发送, then the push");
+    kit::testing::FakeSmsComposer& sms = anotherRunReadyForAnAlarm();
+    const auto onlyPresentSignIns = [](const PXFakeAppServer::Request& request) {
+      const std::string uid = request.header("uid");
+      const std::string token = request.header("token");
+      const bool valid = (uid == kUserId && token == kNewToken) || (uid == kOther && token == kOtherToken);
+      return valid ? Reply::envelope(0) : Reply::envelope(6002, "登录已失效");
+    };
+    server_.replyBy(kAlarm, onlyPresentSignIns);
+    server_.replyBy(kUpload, onlyPresentSignIns);
+    launch();
+    ASSERT_TRUE(tapAndSettle(homeButton(107), 300ms));
+    auto* alarm = topOfHomeAs<PXAlarmViewController>();
+    ASSERT_NE(alarm, nullptr);
+    ASSERT_TRUE(kit::testing::tap(alarm->alarmButton()));
+    env_.fastForwardBy(300ms);
+    // The push, up to the moment it ends the sign-in.
+    const auto replaced = [&] {
+      push_->deliverPayload(kit::Value{
+          {"id", 91}, {"type", -10}, {"token", "abcTOKEN"}, {"aps", kit::Value{{"alert", "您的账号在别处登录"}}}});
+      return runUntilWithTime([] { return !PXLiteStorage::sharedInstance().token(); }, 10ms);
+    };
+    if (pushFirst) ASSERT_TRUE(replaced());
+    ASSERT_TRUE(sms.pressSend());
+    if (!pushFirst) ASSERT_TRUE(replaced());
+    ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kSent));
+    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount(kAlarm) == 1; }));
+    ASSERT_TRUE(waitForReplies());
+    ASSERT_EQ(PXOwedRequests::sharedInstance().keptForSignInCountForTesting(), 1u)
+        << "the alarm was not kept for its raiser; it went as uid \"" << server_.lastRequest(kAlarm).header("uid")
+        << "\"";
+    // The first segment ends and is handed over; leaving for the sign-in
+    // page hands over the second.
+    env_.fastForwardBy(1500ms + 10s);
+    ASSERT_TRUE(runUntilWithTime([&] {
+      if (!alerts().empty()) {
+        tapAlertButton(0);
+      } else if (topOfHomeAs<PXAlarmViewController>()) {
+        homeNavigation()->popViewController(false);
+      }
+      settle();
+      return firstPage() == kSignInRoot;
+    }));
+    ASSERT_TRUE(env_.runUntil([] {
+      PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+      return owed.pendingCount() == 3 && owed.keptForSignInCountForTesting() == 3;
+    }));
+
+    ASSERT_NO_FATAL_FAILURE(signInAs(kOther, kOtherToken, "13900139000"));
+    pass(1min);
+    ASSERT_NO_FATAL_FAILURE(signedInElsewhere(92, kOtherToken));
+    ASSERT_NO_FATAL_FAILURE(signInAs(kUserId, kNewToken, "13800138000"));
+    ASSERT_TRUE(env_.runUntil([] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+
+    const std::vector<PXFakeAppServer::Request> alarms = server_.requestsTo(kAlarm);
+    ASSERT_EQ(alarms.size(), 2u);
+    EXPECT_EQ(alarms[0].header("token"), kToken);
+    EXPECT_EQ(alarms[1].header("token"), kNewToken);
+    EXPECT_EQ(alarms[1].header(PXGenericRequest::kIdempotencyKeyHeader),
+              alarms[0].header(PXGenericRequest::kIdempotencyKeyHeader));
+    const std::vector<PXFakeAppServer::Request> uploads = server_.requestsTo(kUpload);
+    ASSERT_EQ(uploads.size(), 4u);
+    size_t delivered = 0;
+    for (const auto* sent : {&alarms, &uploads}) {
+      for (const PXFakeAppServer::Request& request : *sent) {
+        EXPECT_EQ(request.header("uid"), kUserId) << request.path;
+        EXPECT_THAT(request.header("token"), ::testing::AnyOf(kToken, kNewToken)) << request.path;
+        if (request.header("token") == kNewToken) ++delivered;
+      }
+    }
+    EXPECT_EQ(delivered, 3u);
+  }
+}
+
 // A lost sign-in (a 6002) during the alarm's recording: every segment that
 // ends after it is its raiser's all the same, kept for them, and sent with
 // their new token at their next sign-in, in that run or after a restart where
@@ -225,10 +315,7 @@ TEST_F(KeptAlarmRoadTest, TheAlarmOfARaiserWhoSignedOutIsToldOfToNobodyTillTheyS
 TEST_F(KeptAlarmRoadTest, EvidenceRecordedAfterTheRaisersSignInWasLostGoesAsThemAtTheirNextSignIn) {
   for (const bool anotherFirst : {false, true}) {
     SCOPED_TRACE(anotherFirst ? "a restart, another person signed in first" : "the same run");
-    restart();
-    server_.clearRequests();
-    PXLiteStorage::sharedInstance().setIs_user_kicked(false);
-    kit::testing::FakeSmsComposer& sms = readyForAnAlarm();
+    kit::testing::FakeSmsComposer& sms = anotherRunReadyForAnAlarm();
     server_.reply(kAlarm, Reply::envelope(0));
     server_.reply("messages", Reply::envelope(0, "", kit::Value(kit::Value::Array{})));
     // The server takes the raiser's token until it refuses their sign-in,
