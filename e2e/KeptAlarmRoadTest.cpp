@@ -190,10 +190,13 @@ TEST_F(KeptAlarmRoadTest, AnAlarmKeptForItsRaiserIsMarkedLateWhenTheyComeBackLat
   }
 }
 
-// The raiser signed out by choice while their alarm was on its way, then
-// refused: the phone, perhaps in another's hands now, shows nothing of it;
-// it goes at the raiser's next sign-in, and they hear it has arrived.
-TEST_F(KeptAlarmRoadTest, TheAlarmOfARaiserWhoSignedOutIsToldOfToNobodyTillTheySignInAgain) {
+// The raiser signs out in 设置 while their alarm is on its way: the system's
+// alert says first that it has not arrived, that it goes at their next
+// sign-in and that they should call; 取消 keeps them signed in. Signed out
+// all the same, then refused: the phone, perhaps in another's hands now,
+// shows nothing of it, and that person's sign-out warns of nothing; it goes
+// at the raiser's next sign-in, and they hear it has arrived.
+TEST_F(KeptAlarmRoadTest, SigningOutWithAnAlarmOwedWarnsFirstAndTheAlarmGoesAtTheRaisersNextSignIn) {
   kit::testing::FakeSmsComposer& sms = readyForAnAlarm();
   server_.stall(kAlarm);
   launch();
@@ -201,14 +204,31 @@ TEST_F(KeptAlarmRoadTest, TheAlarmOfARaiserWhoSignedOutIsToldOfToNobodyTillTheyS
   ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kSent));
   ASSERT_TRUE(env_.runUntil([&] { return server_.heldRequests() == 1; }));
   homeNavigation()->popViewController(false);
-  auto* settings = homeNavigation()->pushViewController(kit::ViewController::create<PXSettingViewController>(), false);
-  pass();
-  ASSERT_TRUE(kit::testing::tap(settings->logoutButton()));
-  std::vector<kit::SystemSheet*> sheets = kit::SystemSheet::visibleSheets();
-  auto* sheet = sheets.empty() ? nullptr : dynamic_cast<kit::ActionSheet*>(sheets.back());
-  ASSERT_NE(sheet, nullptr);
-  ASSERT_TRUE(kit::testing::tap(sheet->buttonAtIndex(sheet->destructiveButtonIndex())));
+  PXSettingViewController* settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+  // The warning, then the same again after staying.
+  for (const bool stay : {true, false}) {
+    SCOPED_TRACE(stay ? "取消" : "仍要退出");
+    ASSERT_TRUE(kit::testing::tap(settings->logoutButton()));
+    std::vector<kit::SystemSheet*> sheets = kit::SystemSheet::visibleSheets();
+    ASSERT_EQ(sheets.size(), 1u);
+    auto* alert = dynamic_cast<kit::AlertView*>(sheets.back());
+    ASSERT_NE(alert, nullptr) << "no warning before the sign-out";
+    EXPECT_EQ(alert->title(), PXSettingViewController::kAlarmOwedTitle);
+    EXPECT_EQ(alert->message(), PXSettingViewController::kAlarmOwedMessage);
+    ASSERT_EQ(alert->numberOfButtons(), 2);
+    EXPECT_EQ(alert->buttonTitleAtIndex(alert->cancelButtonIndex()), PXSettingViewController::kAlarmOwedStay);
+    EXPECT_EQ(alert->buttonTitleAtIndex(1), PXSettingViewController::kAlarmOwedSignOut);
+    ASSERT_TRUE(kit::testing::tap(alert->buttonAtIndex(stay ? alert->cancelButtonIndex() : 1)));
+    settle();
+    if (!stay) break;
+    EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), kUserId);
+    EXPECT_EQ(PXLiteStorage::sharedInstance().token(), kToken);
+    EXPECT_EQ(topOfHomeAs<PXSettingViewController>(), settings);
+    EXPECT_EQ(server_.requestCount("user/logout"), 0u);
+  }
   ASSERT_TRUE(reachesFirstPage(kSignInRoot));
+  EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), std::nullopt);
 
   server_.replyBy(kAlarm, [](const PXFakeAppServer::Request& request) {
     return request.header("token") == kNewToken ? Reply::envelope(0) : Reply::envelope(6002, "登录已失效");
@@ -218,11 +238,14 @@ TEST_F(KeptAlarmRoadTest, TheAlarmOfARaiserWhoSignedOutIsToldOfToNobodyTillTheyS
   std::vector<std::string> shown = shownOver(1min);
   EXPECT_FALSE(namesAnAlarm(shown)) << ::testing::PrintToString(shown);
 
-  ASSERT_NO_FATAL_FAILURE(signInAs(kUserId, kNewToken, "13800138000"));
+  // Another person's sign-out is no business of the raiser's alarm: the plain sheet.
+  ASSERT_NO_FATAL_FAILURE(signInAs(kOther, kOtherToken, "13900139000"));
+  ASSERT_NO_FATAL_FAILURE(handOverTo(kUserId, kNewToken, "13800138000"));
   ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount(kAlarm) == 2; }));
   shown = shownOver(10s);
   EXPECT_THAT(shown, Contains(PXAlarmEvidence::kDeliveredText));
   EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingAlarmRequests(), 0u);
+  for (const PXFakeAppServer::Request& alarm : server_.requestsTo(kAlarm)) EXPECT_EQ(alarm.header("uid"), kUserId);
 }
 
 // "Signed in elsewhere" comes for the raiser in the very instant they press

@@ -21,6 +21,7 @@
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXFastServiceRequest.h"
 #include "core/storage/PXLiteStorage.h"
+#include "core/system/PXOwedAlarms.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 #include "kit/base/Log.h"
@@ -84,6 +85,14 @@ PXAlarmEvidence::PXAlarmEvidence() {
         // What another person records next is no evidence of this alarm.
         if (alarmRaiser_ && alarmRaiser_->uid != uid) alarmRaiser_.reset();
       });
+  // Asked before a sign-out by choice: the person must hear that their
+  // alarm has not arrived. Any alarm the outbox still sends counts, taken up
+  // from an earlier run or kept for a sign-in.
+  PXOwedAlarms::sharedInstance().setCheck([](const std::string& uid) {
+    return PXOwedRequests::sharedInstance().anyPending([&uid](const PXGenericRequest& request) {
+      return request.url() == kAlarmPath && request.identity() && request.identity()->uid == uid;
+    });
+  });
   adoptSavedAlarms();
 }
 
