@@ -248,16 +248,29 @@ TEST_F(KeptAlarmRoadTest, SigningOutWithAnAlarmOwedWarnsFirstAndTheAlarmGoesAtTh
   for (const PXFakeAppServer::Request& alarm : server_.requestsTo(kAlarm)) EXPECT_EQ(alarm.header("uid"), kUserId);
 }
 
-// "Signed in elsewhere" comes for the raiser in the very instant they press
-// 发送 in the alarm's sheet, before it or after it, and the server takes
-// nothing unsigned nor with their old token: the alarm and its evidence are
-// theirs all the same, made with their uid and the token they last had,
-// kept for their next sign-in, never sent as nobody nor as the person who
-// signs in first; at the raiser's sign-in they go with the new token.
+// The raiser's sign-in ends in the very instant they press 发送 in the
+// alarm's sheet, before it or after it: "signed in elsewhere" pushed, or a
+// sign-in refusal (6002) of another request. The server takes nothing
+// unsigned nor with their old token. The alarm and its evidence are theirs
+// all the same, made with their uid and the token they last had, kept for
+// their next sign-in, never sent as nobody nor as the person who signs in
+// first; at the raiser's sign-in they go with the new token.
 TEST_F(KeptAlarmRoadTest, AnAlarmPressedAsTheRaisersSignInIsReplacedIsTheirsAndGoesAtTheirNextSignIn) {
-  for (const bool pushFirst : {true, false}) {
-    SCOPED_TRACE(pushFirst ? "the push, then 发送" : "发送, then the push");
+  enum class Loss { kSignedInElsewhere, kRefused };
+  struct Case {
+    const char* name;
+    Loss loss;
+    bool lossFirst;
+  };
+  const Case kCases[] = {
+      {"signed in elsewhere, then 发送", Loss::kSignedInElsewhere, true},
+      {"another request refused, then 发送", Loss::kRefused, true},
+      {"发送, then signed in elsewhere", Loss::kSignedInElsewhere, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
     kit::testing::FakeSmsComposer& sms = anotherRunReadyForAnAlarm();
+    server_.reply("messages", Reply::envelope(0, "", kit::Value(kit::Value::Array{})));
     const auto onlyPresentSignIns = [](const PXFakeAppServer::Request& request) {
       const std::string uid = request.header("uid");
       const std::string token = request.header("token");
@@ -272,15 +285,20 @@ TEST_F(KeptAlarmRoadTest, AnAlarmPressedAsTheRaisersSignInIsReplacedIsTheirsAndG
     ASSERT_NE(alarm, nullptr);
     ASSERT_TRUE(kit::testing::tap(alarm->alarmButton()));
     env_.fastForwardBy(300ms);
-    // The push, up to the moment it ends the sign-in.
-    const auto replaced = [&] {
-      push_->deliverPayload(kit::Value{
-          {"id", 91}, {"type", -10}, {"token", "abcTOKEN"}, {"aps", kit::Value{{"alert", "您的账号在别处登录"}}}});
+    // Up to the moment the sign-in has ended.
+    const auto lose = [&] {
+      if (c.loss == Loss::kSignedInElsewhere) {
+        push_->deliverPayload(kit::Value{
+            {"id", 91}, {"type", -10}, {"token", "abcTOKEN"}, {"aps", kit::Value{{"alert", "您的账号在别处登录"}}}});
+      } else {
+        server_.reply("messages", Reply::envelope(6002, "登录已失效"));
+        PXMessageHandler::sharedInstance().pullMessageRequest();
+      }
       return runUntilWithTime([] { return !PXLiteStorage::sharedInstance().token(); }, 10ms);
     };
-    if (pushFirst) ASSERT_TRUE(replaced());
+    if (c.lossFirst) ASSERT_TRUE(lose());
     ASSERT_TRUE(sms.pressSend());
-    if (!pushFirst) ASSERT_TRUE(replaced());
+    if (!c.lossFirst) ASSERT_TRUE(lose());
     ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kSent));
     ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount(kAlarm) == 1; }));
     ASSERT_TRUE(waitForReplies());
@@ -304,6 +322,7 @@ TEST_F(KeptAlarmRoadTest, AnAlarmPressedAsTheRaisersSignInIsReplacedIsTheirsAndG
       return owed.pendingCount() == 3 && owed.keptForSignInCountForTesting() == 3;
     }));
 
+    server_.reply("messages", Reply::envelope(0, "", kit::Value(kit::Value::Array{})));
     ASSERT_NO_FATAL_FAILURE(signInAs(kOther, kOtherToken, "13900139000"));
     pass(1min);
     ASSERT_NO_FATAL_FAILURE(signedInElsewhere(92, kOtherToken));
