@@ -11,6 +11,7 @@
 #include "core/social/PXWechatOpenHandle.h"
 #include "core/social/PXWeiboOpenHandle.h"
 #include "core/storage/PXLiteStorage.h"
+#include "core/system/PXOwedAlarms.h"
 #include "kit/base/MainQueue.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/ImageView.h"
@@ -181,7 +182,28 @@ void PXSettingViewController::didSelectRow(kit::TableView& tableView, kit::Index
 }
 
 void PXSettingViewController::logoutButtonClicked() {
+  // The warning asks the same question: one of the two is shown.
+  if (alarmOwed()) {
+    showAlarmOwedAlert();
+    return;
+  }
   showSheet("确定要退出当前账号？", "退出登录", kLogoutSheetTag);
+}
+
+bool PXSettingViewController::alarmOwed() {
+  return PXOwedAlarms::sharedInstance().anyOf(
+      PXLiteStorage::sharedInstance().user_id().value_or(""));
+}
+
+void PXSettingViewController::showAlarmOwedAlert() {
+  auto alert = std::make_unique<kit::AlertView>(kAlarmOwedTitle, kAlarmOwedMessage, kAlarmOwedStay,
+                                                std::vector<std::string>{kAlarmOwedSignOut});
+  // The alert may outlive this screen.
+  alert->onDismiss = [weak = weakFactory_.weakPtr(),
+                      cancel = alert->cancelButtonIndex()](int index) {
+    if (weak && index != cancel) weak->signOut();
+  };
+  kit::SystemSheet::show(std::move(alert));
 }
 
 void PXSettingViewController::showSheet(const std::string& title, const std::string& destructive, int tag) {
@@ -201,6 +223,15 @@ void PXSettingViewController::sheetDismissed(int tag, int buttonIndex, int cance
     clearCache();
     return;
   }
+  // An alarm owed since the sheet was shown (one an earlier run left, taken up).
+  if (alarmOwed()) {
+    showAlarmOwedAlert();
+    return;
+  }
+  signOut();
+}
+
+void PXSettingViewController::signOut() {
   // Local sign-out happens at once; the server hears of it on its own time.
   // The request is built now, so it still carries the stored user id and token.
   PXRequestKeeper::sendGet(PXGenericRequest::create("user/logout"));

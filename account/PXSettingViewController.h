@@ -23,6 +23,13 @@ class PXSettingViewController : public PXBaseViewController,
   static constexpr char kTitle[] = "设置";
   static constexpr int kLogoutSheetTag = 101;
   static constexpr int kClearCacheSheetTag = 102;
+  // Signing out while an alarm of the person is owed (the server has not
+  // answered it): the system's alert tells them first, and they may stay.
+  static constexpr char kAlarmOwedTitle[] = "报警信息尚未送达";
+  static constexpr char kAlarmOwedMessage[] =
+      "退出后，报警信息将在您下次登录时自动补发。如有危险，请直接拨打报警电话。";
+  static constexpr char kAlarmOwedStay[] = "取消";
+  static constexpr char kAlarmOwedSignOut[] = "仍要退出";
 
   PXSettingViewController();
   ~PXSettingViewController() override;
@@ -52,6 +59,10 @@ class PXSettingViewController : public PXBaseViewController,
 
  private:
   void sheetDismissed(int tag, int buttonIndex, int cancelIndex);
+  // Whether an alarm of the person signed in is owed.
+  static bool alarmOwed();
+  void showAlarmOwedAlert();
+  void signOut();
   void showSheet(const std::string& title, const std::string& destructive, int tag);
   void clearCache();
   void updateCacheSize();

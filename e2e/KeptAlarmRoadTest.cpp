@@ -87,6 +87,14 @@ class KeptAlarmRoadTest : public TollanEndToEndTest {
     EXPECT_TRUE(tapAlertButton(0));
     return raisedAt;
   }
+  // A new run of the app on the same home, the server's record cleared,
+  // ready for an alarm as readyForAnAlarm() makes it.
+  kit::testing::FakeSmsComposer& anotherRunReadyForAnAlarm() {
+    restart();
+    server_.clearRequests();
+    PXLiteStorage::sharedInstance().setIs_user_kicked(false);
+    return readyForAnAlarm();
+  }
   static std::string lateText(int64_t raisedAt) {
     const kit::Time raised = kit::Time::fromSecondsSince1970(static_cast<double>(raisedAt));
     const QKDateFormatter day("yyyyMMdd");
@@ -182,10 +190,13 @@ TEST_F(KeptAlarmRoadTest, AnAlarmKeptForItsRaiserIsMarkedLateWhenTheyComeBackLat
   }
 }
 
-// The raiser signed out by choice while their alarm was on its way, then
-// refused: the phone, perhaps in another's hands now, shows nothing of it;
-// it goes at the raiser's next sign-in, and they hear it has arrived.
-TEST_F(KeptAlarmRoadTest, TheAlarmOfARaiserWhoSignedOutIsToldOfToNobodyTillTheySignInAgain) {
+// The raiser signs out in 设置 while their alarm is on its way: the system's
+// alert says first that it has not arrived, that it goes at their next
+// sign-in and that they should call; 取消 keeps them signed in. Signed out
+// all the same, then refused: the phone, perhaps in another's hands now,
+// shows nothing of it, and that person's sign-out warns of nothing; it goes
+// at the raiser's next sign-in, and they hear it has arrived.
+TEST_F(KeptAlarmRoadTest, SigningOutWithAnAlarmOwedWarnsFirstAndTheAlarmGoesAtTheRaisersNextSignIn) {
   kit::testing::FakeSmsComposer& sms = readyForAnAlarm();
   server_.stall(kAlarm);
   launch();
@@ -193,14 +204,31 @@ TEST_F(KeptAlarmRoadTest, TheAlarmOfARaiserWhoSignedOutIsToldOfToNobodyTillTheyS
   ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kSent));
   ASSERT_TRUE(env_.runUntil([&] { return server_.heldRequests() == 1; }));
   homeNavigation()->popViewController(false);
-  auto* settings = homeNavigation()->pushViewController(kit::ViewController::create<PXSettingViewController>(), false);
-  pass();
-  ASSERT_TRUE(kit::testing::tap(settings->logoutButton()));
-  std::vector<kit::SystemSheet*> sheets = kit::SystemSheet::visibleSheets();
-  auto* sheet = sheets.empty() ? nullptr : dynamic_cast<kit::ActionSheet*>(sheets.back());
-  ASSERT_NE(sheet, nullptr);
-  ASSERT_TRUE(kit::testing::tap(sheet->buttonAtIndex(sheet->destructiveButtonIndex())));
+  PXSettingViewController* settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+  // The warning, then the same again after staying.
+  for (const bool stay : {true, false}) {
+    SCOPED_TRACE(stay ? "取消" : "仍要退出");
+    ASSERT_TRUE(kit::testing::tap(settings->logoutButton()));
+    std::vector<kit::SystemSheet*> sheets = kit::SystemSheet::visibleSheets();
+    ASSERT_EQ(sheets.size(), 1u);
+    auto* alert = dynamic_cast<kit::AlertView*>(sheets.back());
+    ASSERT_NE(alert, nullptr) << "no warning before the sign-out";
+    EXPECT_EQ(alert->title(), PXSettingViewController::kAlarmOwedTitle);
+    EXPECT_EQ(alert->message(), PXSettingViewController::kAlarmOwedMessage);
+    ASSERT_EQ(alert->numberOfButtons(), 2);
+    EXPECT_EQ(alert->buttonTitleAtIndex(alert->cancelButtonIndex()), PXSettingViewController::kAlarmOwedStay);
+    EXPECT_EQ(alert->buttonTitleAtIndex(1), PXSettingViewController::kAlarmOwedSignOut);
+    ASSERT_TRUE(kit::testing::tap(alert->buttonAtIndex(stay ? alert->cancelButtonIndex() : 1)));
+    settle();
+    if (!stay) break;
+    EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), kUserId);
+    EXPECT_EQ(PXLiteStorage::sharedInstance().token(), kToken);
+    EXPECT_EQ(topOfHomeAs<PXSettingViewController>(), settings);
+    EXPECT_EQ(server_.requestCount("user/logout"), 0u);
+  }
   ASSERT_TRUE(reachesFirstPage(kSignInRoot));
+  EXPECT_EQ(PXLiteStorage::sharedInstance().user_id(), std::nullopt);
 
   server_.replyBy(kAlarm, [](const PXFakeAppServer::Request& request) {
     return request.header("token") == kNewToken ? Reply::envelope(0) : Reply::envelope(6002, "登录已失效");
@@ -210,11 +238,115 @@ TEST_F(KeptAlarmRoadTest, TheAlarmOfARaiserWhoSignedOutIsToldOfToNobodyTillTheyS
   std::vector<std::string> shown = shownOver(1min);
   EXPECT_FALSE(namesAnAlarm(shown)) << ::testing::PrintToString(shown);
 
-  ASSERT_NO_FATAL_FAILURE(signInAs(kUserId, kNewToken, "13800138000"));
+  // Another person's sign-out is no business of the raiser's alarm: the plain sheet.
+  ASSERT_NO_FATAL_FAILURE(signInAs(kOther, kOtherToken, "13900139000"));
+  ASSERT_NO_FATAL_FAILURE(handOverTo(kUserId, kNewToken, "13800138000"));
   ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount(kAlarm) == 2; }));
   shown = shownOver(10s);
   EXPECT_THAT(shown, Contains(PXAlarmEvidence::kDeliveredText));
   EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingAlarmRequests(), 0u);
+  for (const PXFakeAppServer::Request& alarm : server_.requestsTo(kAlarm)) EXPECT_EQ(alarm.header("uid"), kUserId);
+}
+
+// The raiser's sign-in ends in the very instant they press 发送 in the
+// alarm's sheet, before it or after it: "signed in elsewhere" pushed, or a
+// sign-in refusal (6002) of another request. The server takes nothing
+// unsigned nor with their old token. The alarm and its evidence are theirs
+// all the same, made with their uid and the token they last had, kept for
+// their next sign-in, never sent as nobody nor as the person who signs in
+// first; at the raiser's sign-in they go with the new token.
+TEST_F(KeptAlarmRoadTest, AnAlarmPressedAsTheRaisersSignInIsReplacedIsTheirsAndGoesAtTheirNextSignIn) {
+  enum class Loss { kSignedInElsewhere, kRefused };
+  struct Case {
+    const char* name;
+    Loss loss;
+    bool lossFirst;
+  };
+  const Case kCases[] = {
+      {"signed in elsewhere, then 发送", Loss::kSignedInElsewhere, true},
+      {"another request refused, then 发送", Loss::kRefused, true},
+      {"发送, then signed in elsewhere", Loss::kSignedInElsewhere, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    kit::testing::FakeSmsComposer& sms = anotherRunReadyForAnAlarm();
+    server_.reply("messages", Reply::envelope(0, "", kit::Value(kit::Value::Array{})));
+    const auto onlyPresentSignIns = [](const PXFakeAppServer::Request& request) {
+      const std::string uid = request.header("uid");
+      const std::string token = request.header("token");
+      const bool valid = (uid == kUserId && token == kNewToken) || (uid == kOther && token == kOtherToken);
+      return valid ? Reply::envelope(0) : Reply::envelope(6002, "登录已失效");
+    };
+    server_.replyBy(kAlarm, onlyPresentSignIns);
+    server_.replyBy(kUpload, onlyPresentSignIns);
+    launch();
+    ASSERT_TRUE(tapAndSettle(homeButton(107), 300ms));
+    auto* alarm = topOfHomeAs<PXAlarmViewController>();
+    ASSERT_NE(alarm, nullptr);
+    ASSERT_TRUE(kit::testing::tap(alarm->alarmButton()));
+    env_.fastForwardBy(300ms);
+    // Up to the moment the sign-in has ended.
+    const auto lose = [&] {
+      if (c.loss == Loss::kSignedInElsewhere) {
+        push_->deliverPayload(kit::Value{
+            {"id", 91}, {"type", -10}, {"token", "abcTOKEN"}, {"aps", kit::Value{{"alert", "您的账号在别处登录"}}}});
+      } else {
+        server_.reply("messages", Reply::envelope(6002, "登录已失效"));
+        PXMessageHandler::sharedInstance().pullMessageRequest();
+      }
+      return runUntilWithTime([] { return !PXLiteStorage::sharedInstance().token(); }, 10ms);
+    };
+    if (c.lossFirst) ASSERT_TRUE(lose());
+    ASSERT_TRUE(sms.pressSend());
+    if (!c.lossFirst) ASSERT_TRUE(lose());
+    ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kSent));
+    ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount(kAlarm) == 1; }));
+    ASSERT_TRUE(waitForReplies());
+    ASSERT_EQ(PXOwedRequests::sharedInstance().keptForSignInCountForTesting(), 1u)
+        << "the alarm was not kept for its raiser; it went as uid \"" << server_.lastRequest(kAlarm).header("uid")
+        << "\"";
+    // The first segment ends and is handed over; leaving for the sign-in
+    // page hands over the second.
+    env_.fastForwardBy(1500ms + 10s);
+    ASSERT_TRUE(runUntilWithTime([&] {
+      if (!alerts().empty()) {
+        tapAlertButton(0);
+      } else if (topOfHomeAs<PXAlarmViewController>()) {
+        homeNavigation()->popViewController(false);
+      }
+      settle();
+      return firstPage() == kSignInRoot;
+    }));
+    ASSERT_TRUE(env_.runUntil([] {
+      PXOwedRequests& owed = PXOwedRequests::sharedInstance();
+      return owed.pendingCount() == 3 && owed.keptForSignInCountForTesting() == 3;
+    }));
+
+    server_.reply("messages", Reply::envelope(0, "", kit::Value(kit::Value::Array{})));
+    ASSERT_NO_FATAL_FAILURE(signInAs(kOther, kOtherToken, "13900139000"));
+    pass(1min);
+    ASSERT_NO_FATAL_FAILURE(signedInElsewhere(92, kOtherToken));
+    ASSERT_NO_FATAL_FAILURE(signInAs(kUserId, kNewToken, "13800138000"));
+    ASSERT_TRUE(env_.runUntil([] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+
+    const std::vector<PXFakeAppServer::Request> alarms = server_.requestsTo(kAlarm);
+    ASSERT_EQ(alarms.size(), 2u);
+    EXPECT_EQ(alarms[0].header("token"), kToken);
+    EXPECT_EQ(alarms[1].header("token"), kNewToken);
+    EXPECT_EQ(alarms[1].header(PXGenericRequest::kIdempotencyKeyHeader),
+              alarms[0].header(PXGenericRequest::kIdempotencyKeyHeader));
+    const std::vector<PXFakeAppServer::Request> uploads = server_.requestsTo(kUpload);
+    ASSERT_EQ(uploads.size(), 4u);
+    size_t delivered = 0;
+    for (const auto* sent : {&alarms, &uploads}) {
+      for (const PXFakeAppServer::Request& request : *sent) {
+        EXPECT_EQ(request.header("uid"), kUserId) << request.path;
+        EXPECT_THAT(request.header("token"), ::testing::AnyOf(kToken, kNewToken)) << request.path;
+        if (request.header("token") == kNewToken) ++delivered;
+      }
+    }
+    EXPECT_EQ(delivered, 3u);
+  }
 }
 
 // A lost sign-in (a 6002) during the alarm's recording: every segment that
@@ -225,10 +357,7 @@ TEST_F(KeptAlarmRoadTest, TheAlarmOfARaiserWhoSignedOutIsToldOfToNobodyTillTheyS
 TEST_F(KeptAlarmRoadTest, EvidenceRecordedAfterTheRaisersSignInWasLostGoesAsThemAtTheirNextSignIn) {
   for (const bool anotherFirst : {false, true}) {
     SCOPED_TRACE(anotherFirst ? "a restart, another person signed in first" : "the same run");
-    restart();
-    server_.clearRequests();
-    PXLiteStorage::sharedInstance().setIs_user_kicked(false);
-    kit::testing::FakeSmsComposer& sms = readyForAnAlarm();
+    kit::testing::FakeSmsComposer& sms = anotherRunReadyForAnAlarm();
     server_.reply(kAlarm, Reply::envelope(0));
     server_.reply("messages", Reply::envelope(0, "", kit::Value(kit::Value::Array{})));
     // The server takes the raiser's token until it refuses their sign-in,

@@ -21,6 +21,7 @@
 #include "core/move/PXMoveContext.h"
 #include "core/net/PXFastServiceRequest.h"
 #include "core/storage/PXLiteStorage.h"
+#include "core/system/PXOwedAlarms.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 #include "kit/base/Log.h"
@@ -77,22 +78,31 @@ PXAlarmEvidence::PXAlarmEvidence() {
   refusedObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
       PXUploadManager::kFileRefusedNotification,
       [](const kit::Notification& n) { keepRefusedSegment(n.userInfo["file"].stringValue()); });
-  lastSignedIn_ = PXLiteStorage::sharedInstance().user_id();
   // Safe: the tokens are members; destroying this owner ends the observations.
+  // A lost sign-in (replaced elsewhere, refused) is told while the person and
+  // their token are still stored; a sign-out by choice is not, and leaves
+  // the phone to anyone.
   signInLossObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
-      PXNotification::kSignInWillEnd, [this](const kit::Notification&) { signInLost_ = true; });
+      PXNotification::kSignInWillEnd, [this](const kit::Notification&) {
+        PXGenericRequest::Identity lost = PXGenericRequest::Identity::signedIn();
+        if (lost.uid && !lost.uid->empty()) lostSignIn_ = std::move(lost);
+      });
   signInObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
       PXNotification::kSignedInPersonChange, [this](const kit::Notification&) {
         const std::optional<std::string> uid = PXLiteStorage::sharedInstance().user_id();
-        if (uid && !uid->empty()) {
-          lastSignedIn_ = uid;
-          // What another person records next is no evidence of this alarm.
-          if (alarmRaiser_ && alarmRaiser_->uid != uid) alarmRaiser_.reset();
-        } else if (!std::exchange(signInLost_, false)) {
-          // Signed out by choice: the phone may pass to anyone now.
-          lastSignedIn_.reset();
-        }
+        if (!uid || uid->empty()) return;
+        lostSignIn_.reset();
+        // What another person records next is no evidence of this alarm.
+        if (alarmRaiser_ && alarmRaiser_->uid != uid) alarmRaiser_.reset();
       });
+  // Asked before a sign-out by choice: the person must hear that their
+  // alarm has not arrived. Any alarm the outbox still sends counts, taken up
+  // from an earlier run or kept for a sign-in.
+  PXOwedAlarms::sharedInstance().setCheck([](const std::string& uid) {
+    return PXOwedRequests::sharedInstance().anyPending([&uid](const PXGenericRequest& request) {
+      return request.url() == kAlarmPath && request.identity() && request.identity()->uid == uid;
+    });
+  });
   adoptSavedAlarms();
 }
 
@@ -392,8 +402,9 @@ PXAlarmEvidence::KeptAlarm PXAlarmEvidence::keepAlarmRequest(const std::string& 
                                                                {kAlarmIdParam, newAlarmId()},
                                                                {kRaiseTimeParam, kit::Time::now().wholeSecondsSince1970()}});
   request->setMethod(PXGenericRequest::kPost);
-  // The alarm and its evidence are the person's who pressed 发送.
-  request->captureIdentity();
+  // The alarm and its evidence are the person's who pressed 发送, though
+  // their sign-in was lost that second.
+  request->setIdentity(personAtThePhone());
   alarmRaiser_ = request->identity();
   auto notices = std::make_shared<AlarmNotices>();
   notices->raiser = alarmRaiser_->uid;
@@ -532,7 +543,13 @@ bool PXAlarmEvidence::raiserIsHere(const std::optional<std::string>& raiser) con
   // Nobody signed in: the phone is still in the hands of the person whose
   // sign-in this run lost last (replaced elsewhere, refused), not one who
   // signed out; after a start without one, in nobody's known.
-  return lastSignedIn_ == raiser;
+  return lostSignIn_ && lostSignIn_->uid == raiser;
+}
+
+PXGenericRequest::Identity PXAlarmEvidence::personAtThePhone() const {
+  PXGenericRequest::Identity signedIn = PXGenericRequest::Identity::signedIn();
+  if (signedIn.uid && !signedIn.uid->empty()) return signedIn;
+  return lostSignIn_.value_or(signedIn);
 }
 
 bool PXAlarmEvidence::raiserIsHere(const kit::WeakPtr<PXAlarmEvidence>& owner,
@@ -726,17 +743,26 @@ void PXAlarmEvidence::upload(const std::string& amrPath, float recordLength, int
   // so that the next start still sends it.
   manager->place = PXOwedRequests::Place::kOutboxOrSpare;
   // Safe: the manager belongs to this owner, which outlives it.
-  manager->onComplete = [this, manager](const PXResult&) { uploadFinished(manager, true); };
-  manager->onError = [this, manager](int, const std::string&) { uploadFinished(manager, false); };
+  using Outcome = PXAlarmEvidenceDelegate::UploadOutcome;
+  manager->onComplete = [this, manager](const PXResult&) {
+    uploadFinished(manager, Outcome::kDelivered);
+  };
+  manager->onError = [this, manager](int, const std::string&) {
+    uploadFinished(manager, Outcome::kFailed);
+  };
+  manager->onKeptForSignIn = [this, manager](int, const std::string&) {
+    uploadFinished(manager, Outcome::kKeptForSignIn);
+  };
   if (!manager->uploadAudioWithPath(amrPath, recordLength, std::nullopt, moveId)) {
     // No file to send (the recording could not be read): a screen waiting for
     // this answer hears of a failed upload rather than waiting for ever.
     KIT_LOG(kWarning) << "alarm evidence: no recording at " << amrPath;
-    uploadFinished(manager, false);
+    uploadFinished(manager, Outcome::kFailed);
   }
 }
 
-void PXAlarmEvidence::uploadFinished(PXUploadManager* manager, bool succeeded) {
+void PXAlarmEvidence::uploadFinished(PXUploadManager* manager,
+                                     PXAlarmEvidenceDelegate::UploadOutcome outcome) {
   auto it = std::find_if(uploads_.begin(), uploads_.end(),
                          [&](const Upload& upload) { return upload.manager.get() == manager; });
   if (it == uploads_.end()) return;
@@ -749,7 +775,7 @@ void PXAlarmEvidence::uploadFinished(PXUploadManager* manager, bool succeeded) {
   if (handOverBound_.isRunning() && evidenceSettled()) evidenceSettledBeforeEnd();
   if (report == PXAlarmEvidenceDelegate::UploadReport::kNothing) return;
   if (PXAlarmEvidenceDelegate* target = delegate.get())
-    target->alarmEvidenceUploadFinished(report, succeeded);
+    target->alarmEvidenceUploadFinished(report, outcome);
 }
 
 bool PXAlarmEvidence::isOwnSegment(const std::string& path) {

@@ -34,8 +34,14 @@ class PXAlarmEvidenceDelegate {
   // A segment this screen started has ended; its upload starts right after
   // this returns, whatever the answer.
   virtual UploadReport alarmEvidenceSegmentFinished() = 0;
+  // What became of a segment's upload at its first outcome.
+  enum class UploadOutcome {
+    kDelivered,
+    kFailed,         // refused for good, or not delivered yet (it goes on being sent)
+    kKeptForSignIn,  // refused for its raiser's lost sign-in: it goes at their next sign-in
+  };
   // The upload of a segment whose finish asked for a report has ended.
-  virtual void alarmEvidenceUploadFinished(UploadReport /*report*/, bool /*succeeded*/) {}
+  virtual void alarmEvidenceUploadFinished(UploadReport /*report*/, UploadOutcome /*outcome*/) {}
 
  protected:
   ~PXAlarmEvidenceDelegate() = default;
@@ -80,6 +86,13 @@ class PXAlarmEvidenceDelegate {
 //   it was lost rather than ended by choice (the phone is still in their
 //   hands). Another person signed in, or nobody since a start or a
 //   sign-out, hears nothing of it, and no alarm is ever sent as them.
+// - An alarm is made by the person at the phone at the press of "发送":
+//   whoever is signed in; with nobody signed in, the person whose sign-in
+//   this run lost last (replaced elsewhere, refused: not signed out by
+//   choice), with the token they last had, so that a refusal keeps it for
+//   their next sign-in like an alarm raised a second earlier. Only after a
+//   start without a sign-in, or a sign-out by choice, is it nobody's (sent
+//   without uid or token; a refusal then ends it).
 // - Its evidence is its raiser's from "发送" on: every segment recorded for it
 //   goes as them (their token when it is handed over, else the one they
 //   raised it with), kept for their next sign-in when theirs has been lost.
@@ -141,12 +154,12 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   std::optional<int32_t> alarmTrip() const { return alarmTrip_; }
   // The alarm of the text message `composer` holds, owed from the press of
   // "发送" and never before (a composer closed, cancelled or cut off by a
-  // kill before it sends nothing): stored then, as the person signed in
-  // then, so that a kill while the message is on its way loses nothing (the
-  // next run sends it), and sent then, past every other owed request: the
-  // press is the person's commitment, and the message's outcome only tells
-  // of the text, whatever becomes of the composer or the screen. Before
-  // presenting `composer`.
+  // kill before it sends nothing): stored then, as the person at the phone
+  // then (personAtThePhone()), so that a kill while the message is on its
+  // way loses nothing (the next run sends it), and sent then, past every
+  // other owed request: the press is the person's commitment, and the
+  // message's outcome only tells of the text, whatever becomes of the
+  // composer or the screen. Before presenting `composer`.
   // The alarm's own notices (not delivered yet) wait for the composer's
   // outcome, so that the person first reads what became of the text (they
   // may have to call), or this long after the press without one.
@@ -291,7 +304,7 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
               const std::optional<PXGenericRequest::Identity>& raiser,
               kit::WeakPtr<PXAlarmEvidenceDelegate> delegate,
               PXAlarmEvidenceDelegate::UploadReport report);
-  void uploadFinished(PXUploadManager* manager, bool succeeded);
+  void uploadFinished(PXUploadManager* manager, PXAlarmEvidenceDelegate::UploadOutcome outcome);
   // Whether `path` names one of our segments in this run's Caches folder.
   static bool isOwnSegment(const std::string& path);
   // The server has the upload of `path`: removed when it is a segment.
@@ -307,8 +320,13 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   static void showRefusal(const std::string& words);
   static std::string newAlarmId();
   // Stores the alarm request naming `position` without sending it, as the
-  // person signed in.
+  // person at the phone (personAtThePhone()).
   KeptAlarm keepAlarmRequest(const std::string& content, kit::Value position);
+  // Who a press of 发送 now is made by: the person signed in; with nobody
+  // signed in, the one whose sign-in this run lost last, with the token they
+  // last had (a refusal keeps their alarm for their next sign-in); nobody
+  // after a start or a sign-out by choice.
+  PXGenericRequest::Identity personAtThePhone() const;
   // Sends `alarm` at once; one its record could not hold is told of while
   // it lives only in memory.
   void sendKeptAlarm(const KeptAlarm& alarm);
@@ -379,10 +397,11 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // Who raised the last alarm, as they were signed in then (forgotten when
   // another person signs in).
   std::optional<PXGenericRequest::Identity> alarmRaiser_;
-  // The last person signed in during this run (none before the first, nor
-  // after a sign-out by choice), and whether the sign-in ending now was lost.
-  std::optional<std::string> lastSignedIn_;
-  bool signInLost_ = false;
+  // With nobody signed in, the sign-in this run lost last (replaced
+  // elsewhere, refused), its uid and the token it had: the phone is still in
+  // that person's hands. None before a loss, after a sign-out by choice, and
+  // while someone is signed in.
+  std::optional<PXGenericRequest::Identity> lostSignIn_;
   // The alarms this run raised, while they are pending.
   std::vector<KeptAlarm> alarms_;
   // Those pending when the orderly end began, answered or not since.

@@ -447,13 +447,24 @@ PXAlarmEvidenceDelegate::UploadReport PXAlarmViewController::alarmEvidenceSegmen
   return UploadReport::kToastAndPage;
 }
 
-void PXAlarmViewController::alarmEvidenceUploadFinished(UploadReport report, bool succeeded) {
+void PXAlarmViewController::alarmEvidenceUploadFinished(UploadReport report,
+                                                        UploadOutcome outcome) {
   // The page comes back only if no later alarm has started recording on this screen meanwhile.
   if (report == UploadReport::kToastAndPage && recordView_ && !isRecording_ &&
       recordTime_ == kSegmentCount - 1) {
     restoreAlarmView();
   }
-  PXFastServiceAlertView::sharedInstance().showInTurn(succeeded ? kUploadDoneText : kUploadFailedText);
+  switch (outcome) {
+    case UploadOutcome::kDelivered:
+      PXFastServiceAlertView::sharedInstance().showInTurn(kUploadDoneText);
+      break;
+    case UploadOutcome::kFailed:
+      PXFastServiceAlertView::sharedInstance().showInTurn(kUploadFailedText);
+      break;
+    case UploadOutcome::kKeptForSignIn:
+      PXFastServiceAlertView::sharedInstance().showInTurn(kUploadKeptForSignInText);
+      break;
+  }
 }
 
 void PXAlarmViewController::recordFinishButtonClicked() {

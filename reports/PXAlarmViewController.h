@@ -48,6 +48,9 @@ class PXAlarmViewController : public PXBaseViewController,
   static constexpr char kFinishRecordTitle[] = "完成录音";
   static constexpr char kUploadDoneText[] = "录音上传完成";
   static constexpr char kUploadFailedText[] = "录音上传失败";
+  // Refused for the raiser's lost sign-in: the recording is kept and goes at
+  // their next sign-in.
+  static constexpr char kUploadKeptForSignInText[] = "录音已保存，重新登录后自动上传";
   // When nothing can record (no microphone) the page comes back at once; these
   // say why, and after a sent message that the alarm went out. A microphone
   // another recording holds is waited for while the cycle's time lasts; held
@@ -93,7 +96,7 @@ class PXAlarmViewController : public PXBaseViewController,
   // PXAlarmEvidenceDelegate:
   void alarmEvidenceMeterUpdate(double level) override;
   UploadReport alarmEvidenceSegmentFinished() override;
-  void alarmEvidenceUploadFinished(UploadReport report, bool succeeded) override;
+  void alarmEvidenceUploadFinished(UploadReport report, UploadOutcome outcome) override;
 
   // The page with the alarm button; null while it is off the screen.
   kit::View* alarmView() const {

@@ -904,6 +904,71 @@ TEST_F(PXAlarmViewControllerTest, AResentAlarmGoesAsThePersonWhoRaisedIt) {
   EXPECT_EQ(store.user_id(), "L2002");
 }
 
+// With nobody signed in at the press of 发送, the alarm is the person's whose
+// sign-in this run lost last (replaced elsewhere, refused), made with the
+// token they last had, so that a sign-in refusal keeps it for their next
+// sign-in; it is nobody's only when no sign-in was lost since the start or a
+// sign-out by choice, and a refusal then ends it, as ever.
+TEST_F(PXAlarmViewControllerTest, AnAlarmPressedWithNobodySignedInIsThePersonsWhoseSignInWasLostLast) {
+  // What becomes of the sign-ins before the press.
+  enum class Step { kSignInL1001, kSignInL2002, kLose, kSignOut };
+  const auto take = [](Step step) {
+    PXLiteStorage& store = PXLiteStorage::sharedInstance();
+    switch (step) {
+      case Step::kSignInL1001:
+      case Step::kSignInL2002:
+        store.setIs_user_kicked(false);
+        store.setToken(step == Step::kSignInL1001 ? "t-1001" : "t-2002");
+        store.setUser_id(step == Step::kSignInL1001 ? "L1001" : "L2002");
+        break;
+      case Step::kLose:  // replaced elsewhere, or refused
+        store.endSignIn();
+        break;
+      case Step::kSignOut:  // by choice, in 设置
+        store.setIs_user_kicked(true);
+        store.setToken(std::nullopt);
+        store.setUser_id(std::nullopt);
+        break;
+    }
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> before;
+    std::string uid;
+    std::string token;
+  };
+  using enum Step;
+  const Case kCases[] = {
+      {"nobody signed in since the start", {}, "", ""},
+      {"lost", {kSignInL1001, kLose}, "L1001", "t-1001"},
+      {"signed out by choice", {kSignInL1001, kSignOut}, "", ""},
+      {"lost, then another signed in and out", {kSignInL1001, kLose, kSignInL2002, kSignOut}, "", ""},
+      {"lost, then another's lost", {kSignInL1001, kLose, kSignInL2002, kLose}, "L2002", "t-2002"},
+  };
+  // As at launch: the owner hears every sign-in lost before the press.
+  PXAlarmEvidence::sharedInstance();
+  server().reply(PXAlarmEvidence::kAlarmPath, Reply::envelope(6002, "登录已失效"));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    for (Step step : c.before) take(step);
+    open();
+    raise(Result::kSent);
+    ASSERT_TRUE(waitForReplies());
+    env().runUntilIdle();
+    const PXFakeAppServer::Request alarm = server().lastRequest(PXAlarmEvidence::kAlarmPath);
+    EXPECT_EQ(alarm.header("uid"), c.uid);
+    EXPECT_EQ(alarm.header("token"), c.token);
+    // Kept for its raiser's next sign-in, or ended by the refusal.
+    EXPECT_EQ(PXOwedRequests::sharedInstance().keptForSignInCountForTesting(), c.uid.empty() ? 0u : 1u);
+    EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingAlarmRequests(), c.uid.empty() ? 0u : 1u);
+    PXOwedRequests::sharedInstance().dropAllTo(PXAlarmEvidence::kAlarmPath);
+    while (!alerts().empty()) ASSERT_TRUE(tapAlertButton(0));
+    navigation().popViewController(false);
+    env().fastForwardBy(10s);
+  }
+}
+
 // A notice of an alarm that waits for the toast on screen shows only if its
 // raiser is still the person at the phone when its turn comes.
 TEST_F(PXAlarmViewControllerTest, ANoticeWaitingForItsTurnIsNotShownToTheNextPerson) {
@@ -1161,6 +1226,37 @@ TEST_F(PXAlarmViewControllerTest, ASegmentTheServerRefusesIsKeptAndNotSentAgain)
     EXPECT_EQ(uploads(), 1u);
     EXPECT_THAT(PXRetryArchiveNames(), ::testing::IsEmpty());
   }
+}
+
+// A segment refused because its raiser's sign-in was lost while it recorded
+// is kept and goes at their next sign-in: its toast says so, not that the
+// upload failed; their sign-in sends it with their new token.
+TEST_F(PXAlarmViewControllerTest, ASegmentRefusedForItsRaisersLostSignInIsToldToGoAtTheirNextSignIn) {
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  store.setUser_id("L1001");
+  store.setToken("t-1001");
+  server().replyBy(kUploadPath, [](const PXFakeAppServer::Request& request) {
+    return request.header("token") == "t-new" ? Reply::envelope(0) : Reply::envelope(6002, "登录已失效");
+  });
+  open();
+  raiseAndRecord();
+  store.endSignIn();
+  ASSERT_TRUE(tap(alarm_->recordFinishButton()));
+  ASSERT_TRUE(uploaded(1));
+  EXPECT_EQ(toast(), PXAlarmViewController::kUploadKeptForSignInText);
+  EXPECT_EQ(PXOwedRequests::sharedInstance().keptForSignInCountForTesting(), 1u);
+  const std::string name = server().lastRequest(kUploadPath).part("data")->fileName;
+  EXPECT_TRUE(segmentFiles().contains(name));
+
+  store.setToken("t-new");
+  store.setUser_id("L1001");
+  ASSERT_TRUE(env().runUntil([&] {
+    env().runUntilIdle();
+    return uploads() == 2 && PXOwedRequests::sharedInstance().pendingCount() == 0;
+  }));
+  EXPECT_EQ(server().lastRequest(kUploadPath).header("uid"), "L1001");
+  EXPECT_EQ(server().lastRequest(kUploadPath).header("token"), "t-new");
+  EXPECT_FALSE(segmentFiles().contains(name));
 }
 
 TEST_F(PXAlarmViewControllerTest, EndingEarlyUploadsTheRunningSegmentWithItsToastAndStartsNoOther) {

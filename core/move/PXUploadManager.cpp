@@ -87,7 +87,15 @@ void PXUploadManager::send(std::unique_ptr<PXGenericRequest> request, std::strin
   };
   // Refused for a sign-in lost since: it goes at its maker's next sign-in,
   // and whoever waits for its first outcome need not wait for that.
-  handlers.onKeptForSignIn = handlers.onRetrying;
+  handlers.onKeptForSignIn = [reportsTo](int code, const std::string& message) {
+    PXUploadManager* self = reportsTo();
+    if (!self) return;
+    if (self->onKeptForSignIn) {
+      self->onKeptForSignIn(code, message);
+    } else if (self->onError) {
+      self->onError(code, message);
+    }
+  };
   handlers.onEnded = [reportsTo, file = std::move(ownedFile)](const PXResult& result, int code,
                                                                     const std::string& message) {
     if (!file.empty()) fileEnded(file, code);

@@ -22,8 +22,9 @@ class PXMoveContext;
 // proves the server had it, whatever becomes of the manager; a recording's
 // file must stay on disk until then. The manager hears the first outcome of
 // its newest note only: onComplete when the server took it, onError when it
-// refused it or when the first attempt failed or was kept for its maker's
-// next sign-in (the note then goes on being sent, silently). Main thread only.
+// refused it or when the first attempt failed (the note then goes on being
+// sent, silently), onKeptForSignIn (else onError) when it was refused for
+// its maker's lost sign-in and waits for their next one. Main thread only.
 //
 //   uploadManager_ = std::make_unique<PXUploadManager>();
 //   uploadManager_->onComplete = [this](const PXResult&) { ... };
@@ -43,6 +44,9 @@ class PXUploadManager {
 
   std::function<void(const PXResult& result)> onComplete;
   std::function<void(int err_no, const std::string& msg)> onError;
+  // Refused for its maker's sign-in, lost since: nothing failed, it goes at
+  // their next sign-in here. Unset, onError hears it.
+  std::function<void(int err_no, const std::string& msg)> onKeptForSignIn;
 
   // The recording is removed once the server has accepted it, for files
   // nothing else keeps (the alarm's evidence). One the server refused stays,

@@ -269,6 +269,41 @@ TEST_F(PXUploadManagerTest, ANoteSentAgainGoesAsItsMakerAndItsFileStaysUntilTheE
   EXPECT_FALSE(kit::fileExists(path));
 }
 
+// A note refused because its maker's sign-in was lost meanwhile has not
+// failed: it waits for their next sign-in. A manager that listens for that
+// hears it there, one that does not hears it as an error; either way it goes
+// with the maker's new token once they sign in again.
+TEST_F(PXUploadManagerTest, ANoteRefusedForItsMakersLostSignInIsToldAsKeptWhereTheManagerListens) {
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  server().replyBy("move/57/upload", [](const PXFakeAppServer::Request& request) {
+    return request.header("token") == "t-new" ? Reply::envelope(0) : Reply::envelope(6002, "登录已失效");
+  });
+  for (const bool listens : {true, false}) {
+    SCOPED_TRACE(listens ? "listens" : "does not listen");
+    server().clearRequests();
+    errors.clear();
+    store.setUser_id("L1001");
+    store.setToken("t-1001");
+    std::vector<int> kept;
+    manager.onKeptForSignIn = nullptr;
+    if (listens) manager.onKeptForSignIn = [&kept](int code, const std::string&) { kept.push_back(code); };
+    manager.maker = PXGenericRequest::Identity::signedIn();
+    store.endSignIn();
+    // To the trip it was recorded in, which ended with the sign-in.
+    ASSERT_TRUE(manager.uploadAudioWithPath(recording("kept.amr"), 5, std::nullopt, 57));
+    ASSERT_TRUE(env().runUntil([&] { return !kept.empty() || !errors.empty(); }));
+    EXPECT_EQ(kept, listens ? std::vector<int>{6002} : std::vector<int>{});
+    EXPECT_EQ(errors.size(), listens ? 0u : 1u);
+    EXPECT_EQ(PXOwedRequests::sharedInstance().keptForSignInCountForTesting(), 1u);
+
+    store.setToken("t-new");
+    store.setUser_id("L1001");
+    ASSERT_TRUE(env().runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+    EXPECT_EQ(server().lastRequest("move/57/upload").header("token"), "t-new");
+    EXPECT_TRUE(completed.empty());
+  }
+}
+
 // A recording whose file has gone while its upload is owed can never be
 // delivered: the upload ends instead of being sent again for ever.
 TEST_F(PXUploadManagerTest, AnUploadWhoseFileHasGoneEnds) {
