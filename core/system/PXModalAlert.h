@@ -13,7 +13,7 @@ struct PXModalAlertRequest {
   std::vector<std::string> buttons;
   // Called with the index of the pressed button; the alert then closes. May be empty.
   std::function<void(int index)> onButton;
-  // A message's prompt: it waits while the alarm screen or its sheet is open
+  // Not the alarm's own: it waits while the alarm screen or its sheet is open
   // and never takes a touch on a way to the alarm (PXAlarmGate).
   bool waitsForAlarm = false;
 };

@@ -30,9 +30,10 @@ class PXMaskAlertView {
     std::unique_ptr<kit::Label> titleLabel;    // its font, colour and size (when not zero) stay
     std::unique_ptr<kit::Label> messageLabel;  // its styling stays
     bool isHighLevel = false;                  // one level above normal alerts
-    // A trip dialog or a message's prompt: it waits (unseen, on the stack)
-    // while the alarm screen or its sheet is open, and a touch on a way to
-    // the alarm that its box leaves in sight goes through to that way.
+    // Not the alarm's own (a trip dialog, a message's prompt, a lost
+    // sign-in, the reminder that notifications are off): it waits (unseen,
+    // on the stack) while the alarm screen or its sheet is open, and a touch
+    // on a way to the alarm that its box leaves in sight goes through to that way.
     bool waitsForAlarm = false;
   };
 

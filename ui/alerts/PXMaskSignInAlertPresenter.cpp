@@ -8,7 +8,12 @@ PXMaskSignInAlertPresenter::PXMaskSignInAlertPresenter() = default;
 PXMaskSignInAlertPresenter::~PXMaskSignInAlertPresenter() = default;
 
 void PXMaskSignInAlertPresenter::showSignInAlert(const std::string& message, const std::string& buttonTitle) {
-  PXMaskAlertView::show(std::make_unique<PXMaskAlertView>("", "", message, weakFactory_.weakPtr(), buttonTitle));
+  // A lost sign-in is told once the alarm has closed: the person raising it
+  // meets nothing over its buttons.
+  PXMaskAlertView::Options options;
+  options.waitsForAlarm = true;
+  PXMaskAlertView::show(std::make_unique<PXMaskAlertView>("", "", message, weakFactory_.weakPtr(), buttonTitle,
+                                                          std::vector<std::string>{}, std::move(options)));
 }
 
 bool PXMaskSignInAlertPresenter::rootIsNavigationStack() const {
