@@ -140,15 +140,18 @@ TEST_F(IdentityAndReportsRoadTest, TheAlarmTextGoesToTheOutboxThenSixSegmentsGoU
   EXPECT_EQ(server_.lastRequest("alarm").formValue("content"), "王五在南京路");
   ASSERT_TRUE(waitForReplies());
 
-  // A result arriving while the evidence records is asked about only after it.
+  // A result arriving while the evidence records is asked about only once
+  // the person has left the alarm screen.
   env_.fastForwardBy(5s);
   push_->deliverPayload(kit::Value{{"id", 82}, {"type", 2015}, {"aps", kit::Value{{"alert", "认证结果"}}}});
   env_.fastForwardBy(30s);
   EXPECT_TRUE(alerts().empty());
-  ASSERT_TRUE(runUntilWithTime([&] { return server_.requestCount("move/0/upload") == 6 && !alerts().empty(); }, 1s));
-  EXPECT_FALSE(alarm->isRecording());
-  EXPECT_EQ(alertMessage(), std::string("认证结果") + PXMessageHandler::kOpenQuestion);
+  ASSERT_TRUE(runUntilWithTime([&] { return server_.requestCount("move/0/upload") == 6 && !alarm->isRecording(); }, 1s));
+  pass(10s);
+  EXPECT_TRUE(alerts().empty()) << alertMessage();
   EXPECT_EQ(topOfHome(), PXMessageScreen::kAlarm);
+  leaveTheAlarm();
+  EXPECT_EQ(alertMessage(), std::string("认证结果") + PXMessageHandler::kOpenQuestion);
 }
 
 TEST_F(IdentityAndReportsRoadTest, AClueWithAnAlbumPhotoGoesUpAndMarksItsRow) {

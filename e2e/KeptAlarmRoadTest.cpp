@@ -76,8 +76,7 @@ class KeptAlarmRoadTest : public TollanEndToEndTest {
     launch();
     const int64_t raisedAt = kit::Time::now().wholeSecondsSince1970();
     EXPECT_NE(pressSendFromHome(sms), nullptr);
-    signedInElsewhere(91, "abcTOKEN");
-    EXPECT_TRUE(sms.finish(kit::MessageComposeResult::kSent));
+    signedInElsewhereDuringTheAlarm(91, "abcTOKEN", sms);
     EXPECT_TRUE(env_.runUntil([&] { return server_.heldRequests() == 1; }));
     server_.replyBy(kAlarm, [](const PXFakeAppServer::Request& request) {
       return request.header("token") == kNewToken ? Reply::envelope(0) : Reply::envelope(6002, "登录已失效");
@@ -309,10 +308,11 @@ TEST_F(KeptAlarmRoadTest, AnAlarmPressedAsTheRaisersSignInIsReplacedIsTheirsAndG
     // page hands over the second.
     env_.fastForwardBy(1500ms + 10s);
     ASSERT_TRUE(runUntilWithTime([&] {
-      if (!alerts().empty()) {
-        tapAlertButton(0);
-      } else if (topOfHomeAs<PXAlarmViewController>()) {
+      // What the sign-in's end says waits until the person leaves the alarm.
+      if (topOfHomeAs<PXAlarmViewController>()) {
         homeNavigation()->popViewController(false);
+      } else if (!alerts().empty()) {
+        tapAlertButton(0);
       }
       settle();
       return firstPage() == kSignInRoot;
@@ -378,11 +378,13 @@ TEST_F(KeptAlarmRoadTest, EvidenceRecordedAfterTheRaisersSignInWasLostGoesAsThem
     firstTokenValid->store(false);
     server_.reply("messages", Reply::envelope(6002, "token invalid"));
     PXMessageHandler::sharedInstance().pullMessageRequest();
-    ASSERT_TRUE(runUntilWithTime([&] { return !alerts().empty(); }));
-    EXPECT_EQ(PXLiteStorage::sharedInstance().token(), std::nullopt);
-    env_.fastForwardBy(10s);  // a segment ends under the alert, the next starts
+    ASSERT_TRUE(env_.runUntil([] { return !PXLiteStorage::sharedInstance().token(); }));
+    env_.fastForwardBy(10s);  // a segment ends, the next starts; the loss is told after the alarm
+    EXPECT_EQ(PXMaskAlertViewManager::sharedInstance().shownAlertView(), nullptr) << "an alert over the alarm";
+    leaveTheAlarm();  // the recording's screen goes
+    ASSERT_TRUE(runUntilWithTime([&] { return PXMaskAlertViewManager::sharedInstance().shownAlertView() != nullptr; }));
     ASSERT_TRUE(tapAlertButton(0));
-    ASSERT_TRUE(reachesFirstPage(kSignInRoot));  // the recording's screen gone with home
+    ASSERT_TRUE(reachesFirstPage(kSignInRoot));
     ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount(kUpload) == 3; }));
     ASSERT_TRUE(env_.runUntil([] { return PXOwedRequests::sharedInstance().pendingCount() == 2; }));
 

@@ -17,11 +17,13 @@
 #include "core/net/PXCommonRemoteService.h"
 #include "core/net/PXGenericRequest.h"
 #include "core/net/PXOwedRequests.h"
+#include "core/push/PXServiceXG.h"
 #include "core/storage/PXLiteStorage.h"
 #include "e2e/TollanEndToEndFixture.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
 #include "kit/base/UserDefaults.h"
+#include "kit/gui/AlertView.h"
 #include "kit/linux/LinuxLocationService.h"
 #include "kit/linux/LinuxMessageComposeSheet.h"
 #include "kit/linux/LinuxSmsComposer.h"
@@ -1065,6 +1067,189 @@ INSTANTIATE_TEST_SUITE_P(TwoWaysToTheMicrophone, GuardianRecordingAndAlarmTest,
                          [](const ::testing::TestParamInfo<RequestWay>& info) {
                            return info.param == RequestWay::kFromTheNotificationCentre ? "FromTheNotificationCentre"
                                                                                        : "AllowedJustBeforeTheBell";
+                         });
+
+// What else the app has to say comes while the alarm's sheet is open: an
+// identity check's result, a notice, or, at a return to the app, the word of
+// a new version or the reminder that notifications are off. Nothing shows
+// over the sheet, 发送 raises the alarm at the first tap, and what waited
+// comes within 5 s of the person leaving the alarm screen.
+struct OverTheSheet {
+  const char* name;
+  std::function<void(AlarmFirstTest&)> bring;
+  const char* shownAfter;  // the prompt's words, or the system sheet's title
+};
+
+class WhatComesOverTheSheetTest : public AlarmFirstTest, public ::testing::WithParamInterface<OverTheSheet> {
+ public:
+  void deliverPush(const kit::Value& payload) {
+    push_->deliverPayload(payload);
+    settle();
+  }
+  // The app behind and back, its activation answered with `answer`.
+  void returnToTheApp(const kit::Value& answer) {
+    server_.reply("common/active", Reply::envelope(0, "", answer));
+    const size_t activations = server_.requestCount("common/active");
+    enterBackground();
+    activate();
+    ASSERT_TRUE(requestSent("common/active", activations + 1));
+    ASSERT_TRUE(waitForReplies());
+    settle();
+  }
+  void turnNotificationsOff() { push_->setRegistered(false); }
+  // What waits shows: a prompt, or a system sheet.
+  static std::string shownNow() {
+    if (PXMaskAlertView* alert = shownAlert()) return alert->message();
+    const std::vector<kit::SystemSheet*> sheets = kit::SystemSheet::visibleSheets();
+    const auto* sheet = sheets.empty() ? nullptr : dynamic_cast<kit::AlertView*>(sheets.back());
+    return sheet ? sheet->title() : "";
+  }
+};
+
+TEST_P(WhatComesOverTheSheetTest, NothingShowsOverTheSheetAndItComesAfterTheAlarm) {
+  const OverTheSheet& c = GetParam();
+  PXWalkNightViewController* walk = startWalkReadyForAnAlarm();
+  ASSERT_NE(walk, nullptr);
+  ASSERT_TRUE(tapAndSettle(walk->alarmBtn(), 300ms));
+  kit::LinuxMessageComposeSheet* sheet = openSheet();
+  ASSERT_NE(sheet, nullptr);
+
+  ASSERT_NO_FATAL_FAILURE(c.bring(*this));
+  ASSERT_NO_FATAL_FAILURE(passWithReplies(15s));
+  EXPECT_EQ(shownNow(), "") << "shown over the alarm's sheet";
+  ASSERT_TRUE(tapAndSettle(sheet->sendButton(), 300ms));
+  ASSERT_TRUE(requestSent("alarm")) << "the first tap on 发送 raised no alarm";
+
+  ASSERT_TRUE(waitForReplies());
+  pass(5s);
+  EXPECT_EQ(shownNow(), "") << "shown over the alarm screen";
+  homeNavigation()->popViewController(false);
+  const kit::TimeTicks left = kit::TimeTicks::now();
+  ASSERT_TRUE(runUntilWithTime([&] { return !shownNow().empty(); }));
+  EXPECT_LE(kit::TimeTicks::now() - left, 5s);
+  EXPECT_EQ(shownNow(), c.shownAfter);
+  EXPECT_EQ(topOfHomeAs<PXWalkNightViewController>(), walk);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FourKinds, WhatComesOverTheSheetTest,
+    ::testing::Values(
+        OverTheSheet{"IdentityResult",
+                     [](AlarmFirstTest& t) {
+                       static_cast<WhatComesOverTheSheetTest&>(t).deliverPush(
+                           kit::Value{{"id", 2801}, {"type", 2015}, {"aps", kit::Value{{"alert", "认证结果"}}}});
+                     },
+                     "认证结果\n\n是否现在前往查看？"},
+        OverTheSheet{"Notice",
+                     [](AlarmFirstTest& t) {
+                       static_cast<WhatComesOverTheSheetTest&>(t).deliverPush(
+                           kit::Value{{"id", 2802}, {"type", -9}, {"aps", kit::Value{{"alert", "系统维护通知"}}}});
+                     },
+                     "系统维护通知"},
+        OverTheSheet{"NewVersionAtAReturn",
+                     [](AlarmFirstTest& t) {
+                       static_cast<WhatComesOverTheSheetTest&>(t).returnToTheApp(kit::Value{
+                           {"version", kit::Value{{"latest", "9.0.0"}, {"features", "新功能"}, {"url", ""}}}});
+                     },
+                     "升级提示"},
+        OverTheSheet{"NotificationsOffAtAReturn",
+                     [](AlarmFirstTest& t) {
+                       auto& test = static_cast<WhatComesOverTheSheetTest&>(t);
+                       test.turnNotificationsOff();
+                       test.returnToTheApp(kit::Value::dictionary());
+                     },
+                     PXServiceXG::kReminderMessage}),
+    [](const ::testing::TestParamInfo<OverTheSheet>& info) { return std::string(info.param.name); });
+
+// An identity check's result opened from the notification centre while the
+// alarm's sheet is open is not pushed over it, nor is a friend's trip
+// prompted; 取消 leaves the alarm screen on top, still holding them. Once the
+// walker leaves the alarm, the result's screen opens, the friend's trip is
+// prompted, and the near-destination countdown ends the walk as arrived: the
+// alarm holds nothing once it is no longer what the person sees.
+TEST_F(AlarmFirstTest, AScreenOpenedWhileTheSheetIsOpenWaitsAndNothingIsHeldOnceTheAlarmIsLeft) {
+  PXWalkNightViewController* walk = startWalkReadyForAnAlarm();
+  ASSERT_NE(walk, nullptr);
+  ASSERT_TRUE(tapAndSettle(walk->alarmBtn(), 300ms));
+  auto* alarm = topOfHomeAs<PXAlarmViewController>();
+  kit::LinuxMessageComposeSheet* sheet = openSheet();
+  ASSERT_NE(sheet, nullptr);
+
+  openFromNotificationCentre(
+      kit::Value{{"id", 2803}, {"type", 2015}, {"sid", "s-9"}, {"aps", kit::Value{{"alert", "认证结果"}}}});
+  push_->deliverPayload(kit::Value{{"id", 2804}, {"type", 1}, {"mid", 777}, {"tid", 10003},
+                                   {"aps", kit::Value{{"alert", "王小明开启了走夜路"}}}});
+  pass();
+  EXPECT_EQ(topOfHomeAs<PXAlarmViewController>(), alarm) << "a screen was pushed over the alarm's sheet";
+  EXPECT_EQ(alarm->messageController(), sheet);
+  EXPECT_EQ(shownAlert(), nullptr) << shownAlert()->message();
+
+  ASSERT_TRUE(tapAndSettle(sheet->cancelButton(), 300ms));
+  pass(5s);
+  EXPECT_EQ(topOfHomeAs<PXAlarmViewController>(), alarm);
+  EXPECT_EQ(shownAlert(), nullptr) << shownAlert()->message();
+
+  homeNavigation()->popViewController(false);
+  ASSERT_TRUE(runUntilWithTime([&] { return topOfHome() == PXMessageScreen::kIdentityResult; }));
+  ASSERT_TRUE(runUntilWithTime([&] { return shownAlert() != nullptr; }));
+  EXPECT_EQ(shownAlert()->message(), std::string("王小明开启了走夜路") + PXMessageHandler::kOpenQuestion);
+  ASSERT_TRUE(tapAlertButton(0));  // 取消
+
+  bring(Dialog::kCountdown);
+  ASSERT_TRUE(runUntilWithTime([&] { return shownAlert() == PXWillArriveHandler::sharedInstance().dialog(); }));
+  const std::string end = tripPath(kTripId, "end");
+  ASSERT_TRUE(runUntilWithTime([&] { return !server_.requestsTo(end).empty(); }, 1s)) << "the countdown ended nothing";
+  const PXFakeAppServer::Request ended = server_.lastRequest(end);
+  EXPECT_EQ(ended.queryValue("arrived") + ended.formValue("arrived"), "1");
+}
+
+// A guardian's request to record comes while the alarm's sheet is open, and
+// the app is killed before the walker leaves the alarm. At the next start the
+// request is put to the walker while the walk still runs, and 允许 records
+// the note; with the walk ended at the server meanwhile, it is not.
+class HeldRequestAfterAKillTest : public AlarmFirstTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HeldRequestAfterAKillTest, TheRequestIsPutToTheWalkerOnlyWhileTheWalkRuns) {
+  const bool walkRuns = GetParam();
+  PXWalkNightViewController* walk = startWalkReadyForAnAlarm();
+  ASSERT_NE(walk, nullptr);
+  ASSERT_TRUE(tapAndSettle(walk->alarmBtn(), 300ms));
+  ASSERT_NE(openSheet(), nullptr);
+  bring(Dialog::kRecordingRequest);
+  pass(2s);
+  EXPECT_EQ(shownAlert(), nullptr) << shownAlert()->message();
+  ASSERT_TRUE(waitForReplies());
+
+  kill();
+  location_ = &kit::testing::FakeLocationService::install();
+  kit::testing::FakeAudioService::install();
+  if (!walkRuns) server_.reply("common/active", Reply::envelope(0, "", kit::Value{{"latest_move_id", 0}}));
+  const size_t activations = server_.requestCount("common/active");
+  launch();
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+  ASSERT_TRUE(requestSent("common/active", activations + 1));
+  ASSERT_TRUE(waitForReplies());
+  settle();
+  EXPECT_EQ(PXMoveContext::sharedInstance().isMoving(), walkRuns);
+
+  const std::string asked = std::string("您的守护人请求您录音") + PXMessageHandler::kRecordQuestion;
+  if (!walkRuns) {
+    for (int step = 0; step < 60; ++step) {
+      pass(1s);
+      ASSERT_TRUE(shownAlert() == nullptr || shownAlert()->message() != asked) << "put to the walker of an ended walk";
+    }
+    return;
+  }
+  ASSERT_TRUE(runUntilWithTime([&] { return shownAlert() != nullptr; }));
+  EXPECT_EQ(shownAlert()->message(), asked);
+  ASSERT_TRUE(tapAlertButton(1));  // 允许
+  ASSERT_TRUE(runUntilWithTime([&] { return uploadsNamed("imRecord_") == 1; }, 1s));
+  EXPECT_EQ(server_.lastRequest(tripPath(kTripId, "upload")).value("msg_ids"), std::to_string(kRequestId));
+}
+
+INSTANTIATE_TEST_SUITE_P(WalkRunsOrEnded, HeldRequestAfterAKillTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WhileTheWalkRuns" : "AfterTheWalkEnded";
                          });
 
 // The same application plays the walker's guardian (the fake server does not

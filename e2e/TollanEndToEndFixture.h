@@ -219,6 +219,10 @@ class TollanEndToEndTest : public ::testing::Test {
   // The process ends and starts again on the same home folder.
   void restart(Push push = Push::kFake) {
     kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
+    kill(push);
+  }
+  // The process is killed (no orderly end) and starts again on the same home folder.
+  void kill(Push push = Push::kFake) {
     screens_.reset();
     delegate_.reset();
     env_.restartContext();
@@ -406,6 +410,29 @@ class TollanEndToEndTest : public ::testing::Test {
     ASSERT_TRUE(tapAlertButton(0));
     ASSERT_TRUE(reachesFirstPage(kSignInRoot));
   }
+  // The person leaves the alarm screen (and whatever lies between it and home).
+  void leaveTheAlarm() {
+    homeNavigation()->popToRootViewController(false);
+    settle();
+  }
+  // While the alarm's sheet holds the message just sent in `sms`, the phone
+  // hears its raiser is signed in elsewhere (message `id`, for the sign-in
+  // whose token ends with `tokenTail`): nothing shows over the sheet. The
+  // message goes, the person leaves the alarm, and only then the prompt
+  // shows; 确定 brings the sign-in page.
+  void signedInElsewhereDuringTheAlarm(int64_t id, const std::string& tokenTail, kit::testing::FakeSmsComposer& sms,
+                                       kit::MessageDelivery delivery = kit::MessageDelivery::kSent) {
+    push_->deliverPayload(kit::Value{
+        {"id", id}, {"type", -10}, {"token", tokenTail}, {"aps", kit::Value{{"alert", "您的账号在别处登录"}}}});
+    pass();
+    ASSERT_EQ(PXMaskAlertViewManager::sharedInstance().shownAlertView(), nullptr) << "a prompt over the alarm's sheet";
+    ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kSent, delivery));
+    leaveTheAlarm();
+    ASSERT_TRUE(runUntilWithTime([&] { return PXMaskAlertViewManager::sharedInstance().shownAlertView() != nullptr; }));
+    ASSERT_EQ(alertMessage(), "您的账号在别处登录");
+    ASSERT_TRUE(tapAlertButton(0));
+    ASSERT_TRUE(reachesFirstPage(kSignInRoot));
+  }
   // From home, 发送 in `sms`'s sheet while the server holds the alarm; the
   // phone then hears its raiser is signed in elsewhere, and the server,
   // released, refuses the alarm as sent with the replaced token (6002): the
@@ -413,8 +440,7 @@ class TollanEndToEndTest : public ::testing::Test {
   void raiseAnAlarmRefusedForASignInReplacedElsewhere(kit::testing::FakeSmsComposer& sms) {
     server_.stall("alarm");
     ASSERT_NE(pressSendFromHome(sms), nullptr);
-    ASSERT_NO_FATAL_FAILURE(signedInElsewhere(91, "abcTOKEN"));
-    ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kSent));
+    ASSERT_NO_FATAL_FAILURE(signedInElsewhereDuringTheAlarm(91, "abcTOKEN", sms));
     ASSERT_TRUE(env_.runUntil([&] { return server_.heldRequests() == 1; }));
     server_.replyBy("alarm", [](const PXFakeAppServer::Request& request) {
       return request.header("token") == kToken ? Reply::envelope(6002, "登录已失效") : Reply::envelope(0);

@@ -348,17 +348,22 @@ TEST_F(TollanEndToEndTest, AMessageWaitsWhileTheAlarmRecordsAndComesWithinFiveSe
     }
     env_.fastForwardBy(c.asked - c.quiet);
     EXPECT_FALSE(alarm->isRecording());
-    EXPECT_EQ(alertMessage(), std::string("认证结果") + PXMessageHandler::kOpenQuestion);
     ASSERT_TRUE(env_.runUntil([&] { return storedMessages() == 1; }));
+    // Its question waits while the alarm screen is open, and comes as the person leaves it.
+    env_.fastForwardBy(5s);
+    EXPECT_TRUE(alerts().empty()) << alertMessage();
+    leaveTheAlarm();
+    EXPECT_EQ(alertMessage(), std::string("认证结果") + PXMessageHandler::kOpenQuestion);
   }
 }
 
 // "发送" pressed while the phone still holds the text message; then the
-// sign-in is lost, the way the app takes it (signed in elsewhere, or a 6002
-// answered with 确定), and the sign-in page replaces home, the alarm screen
-// and its sheet. The alarm went at the press, as the person who raised it,
-// and nothing of the sign-in's loss or the message's outcome (or its
-// absence) sends it again or takes it back.
+// sign-in is lost, the way the app takes it (signed in elsewhere, or a 6002):
+// nothing is told over the sheet; the sheet ends (the message sent, or kept
+// by the phone with no outcome ever), the person leaves the alarm, and the
+// loss, answered with 确定, brings the sign-in page. The alarm went at the
+// press, as the person who raised it, and nothing of the sign-in's loss or the
+// message's outcome (or its absence) sends it again or takes it back.
 TEST_F(TollanEndToEndTest, AnAlarmSentBeforeTheSignInIsLostGoesThoughItsScreenHasGone) {
   struct Case {
     const char* name;
@@ -382,21 +387,25 @@ TEST_F(TollanEndToEndTest, AnAlarmSentBeforeTheSignInIsLostGoesThoughItsScreenHa
     ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount("alarm") == 1; })) << "not sent at 发送";
     ASSERT_TRUE(env_.runUntil([] { return PXAlarmEvidence::sharedInstance().pendingAlarmRequests() == 0; }));
 
+    const kit::MessageDelivery delivery = c.outcome ? kit::MessageDelivery::kSent : kit::MessageDelivery::kSending;
     if (c.signedInElsewhere) {
-      push_->deliverPayload(kit::Value{
-          {"id", 91}, {"type", -10}, {"token", "abcTOKEN"}, {"aps", kit::Value{{"alert", "您的账号在别处登录"}}}});
+      ASSERT_NO_FATAL_FAILURE(signedInElsewhereDuringTheAlarm(91, "abcTOKEN", sms, delivery));
     } else {
       server_.reply("messages", Reply::envelope(6002, "token invalid"));
       PXMessageHandler::sharedInstance().pullMessageRequest();
+      ASSERT_TRUE(env_.runUntil([] { return !PXLiteStorage::sharedInstance().token(); }));
+      pass();
+      ASSERT_EQ(PXMaskAlertViewManager::sharedInstance().shownAlertView(), nullptr) << "an alert over the sheet";
+      ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kSent, delivery));
+      leaveTheAlarm();
+      ASSERT_TRUE(runUntilWithTime([&] { return !alerts().empty(); }));
+      ASSERT_TRUE(tapAlertButton(0));
+      settle();
     }
-    ASSERT_TRUE(runUntilWithTime([&] { return !alerts().empty(); }));
-    ASSERT_TRUE(tapAlertButton(0));
-    settle();
     ASSERT_EQ(firstPage(), "PXNavigationController > PXLoginViewController");
     EXPECT_EQ(screen.get(), nullptr) << "the alarm screen outlived the sign-in";
     EXPECT_EQ(sms.composer(), nullptr);
 
-    if (c.outcome) ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kSent));
     env_.fastForwardBy(PXAlarmEvidence::kLongestComposerWait + kit::seconds(1));
     env_.runUntilIdle();
     EXPECT_EQ(server_.requestCount("alarm"), 1u);

@@ -272,6 +272,8 @@ void PXAlarmViewController::messageComposeViewControllerDidFinish(
   if (&controller == messageController_) {
     messageController_ = nullptr;
     dismissViewController(/*animated=*/true);
+    // A screen pushed over this one while the sheet was up is what shows now.
+    if (!isOnTop()) leaveHeld();
   }
   PXBaseViewController::setTranslucentNavigationBarAppearance();
   switch (result) {
@@ -577,10 +579,17 @@ void PXAlarmViewController::viewDidDisappear(bool animated) {
   hideLoading();
   // Covered by its own message sheet the screen is still open; covered by
   // another screen, or gone, it no longer needs where the phone is.
-  if (!presentedViewController()) {
-    locating_.reset();
-    alarmOpen_.reset();
-  }
+  if (!presentedViewController()) leaveHeld();
+}
+
+bool PXAlarmViewController::isOnTop() const {
+  kit::NavigationController* navigation = navigationController();
+  return !navigation || navigation->topViewController() == this;
+}
+
+void PXAlarmViewController::leaveHeld() {
+  locating_.reset();
+  alarmOpen_.reset();
 }
 
 void PXAlarmViewController::didReceiveMemoryWarning() {

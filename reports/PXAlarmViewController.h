@@ -143,6 +143,10 @@ class PXAlarmViewController : public PXBaseViewController,
   // While the screen or its message sheet is open the location runs, so
   // that the alarm names a fresh fix.
   void keepLocating();
+  // Whether this screen is the top of its navigation stack (or in none).
+  bool isOnTop() const;
+  // No longer what the person sees: the location and the alarm's hold go.
+  void leaveHeld();
   // Stops what the screen recorded or ordered for its recording; the segment
   // that runs is still uploaded, telling this screen nothing.
   void abandonRecording();
@@ -177,7 +181,9 @@ class PXAlarmViewController : public PXBaseViewController,
   // runs on.
   kit::OneShotTimer testRecordingStop_;
   std::shared_ptr<void> locating_;
-  // Held while this screen or its sheet is on top (PXAlarmGate).
+  // Held while this screen or its sheet is what the person sees (PXAlarmGate):
+  // from its appearance until it is covered by another screen or gone, or
+  // its sheet goes while another screen covers it.
   std::shared_ptr<void> alarmOpen_;
   kit::WeakPtrFactory<PXAlarmViewController> weakFactory_{this};  // Last member.
 };

@@ -21,6 +21,7 @@
 #include "core/net/PXFastServiceRequest.h"
 #include "core/net/PXOwedRequests.h"
 #include "core/storage/PXLiteStorage.h"
+#include "core/system/PXAlarmGate.h"
 #include "kit/base/AppContext.h"
 #include "kit/base/Files.h"
 #include "kit/base/Json.h"
@@ -522,6 +523,33 @@ TEST_F(PXAlarmViewControllerTest, WhileTheScreenOrItsSheetIsOpenTheAlarmNamesAFr
 
 // The first fix arrives while the sheet is open: the text says the position
 // is unknown, and so does the request.
+// The alarm holds back whatever else the app has to say exactly while it or
+// its sheet is what the person sees: a screen pushed over it while the sheet
+// is up leaves it held while the sheet still shows, and lets go as the sheet
+// goes, for then that screen is what shows; back on top, it holds again.
+TEST_F(PXAlarmViewControllerTest, TheAlarmHoldsOnlyWhileItOrItsSheetIsWhatThePersonSees) {
+  const PXAlarmGate& gate = PXAlarmGate::sharedInstance();
+  open();
+  EXPECT_TRUE(gate.isAlarmOpen());
+  ASSERT_TRUE(tap(alarm_->alarmButton()));
+  env().fastForwardBy(300ms);
+  ASSERT_NE(sms_.composer(), nullptr);
+  push(kit::ViewController::create<PXBaseViewController>());
+  env().fastForwardBy(1s);
+  EXPECT_TRUE(gate.isAlarmOpen()) << "let go while its sheet showed";
+
+  ASSERT_TRUE(sms_.finish(Result::kCancelled));
+  env().fastForwardBy(1s);
+  EXPECT_FALSE(gate.isAlarmOpen()) << "held under the screen pushed over it";
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  ASSERT_TRUE(onTop());
+  EXPECT_TRUE(gate.isAlarmOpen()) << "not held back on top";
+  navigation().popViewController(false);
+  env().runUntilIdle();
+  EXPECT_FALSE(gate.isAlarmOpen());
+}
+
 TEST_F(PXAlarmViewControllerTest, AFirstFixWhileTheSheetIsOpenIsNamedNeitherByTheTextNorByTheRequest) {
   kit::testing::FakeLocationService& device = kit::testing::FakeLocationService::install();
   server().reply("loc", Reply::envelope(0));
@@ -963,9 +991,10 @@ TEST_F(PXAlarmViewControllerTest, AnAlarmPressedWithNobodySignedInIsThePersonsWh
     EXPECT_EQ(PXOwedRequests::sharedInstance().keptForSignInCountForTesting(), c.uid.empty() ? 0u : 1u);
     EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingAlarmRequests(), c.uid.empty() ? 0u : 1u);
     PXOwedRequests::sharedInstance().dropAllTo(PXAlarmEvidence::kAlarmPath);
-    while (!alerts().empty()) ASSERT_TRUE(tapAlertButton(0));
+    // What else was said waits for the alarm to close.
     navigation().popViewController(false);
     env().fastForwardBy(10s);
+    while (!alerts().empty()) ASSERT_TRUE(tapAlertButton(0));
   }
 }
 

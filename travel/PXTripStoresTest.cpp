@@ -152,7 +152,7 @@ TEST(PXHistoryUpgradeTest, AnOlderStoresPlacesAreReadByNobodyAndGoAtTheNextSignI
     PXDBManager& db = PXDBManager::sharedInstance();
     db.setupDatabase();
     PXHistoryLocInfoManager& history = PXHistoryLocInfoManager::sharedInstance();
-    EXPECT_EQ(db.latestDatabaseVersion(), 4);
+    EXPECT_EQ(db.latestDatabaseVersion(), 5);
     EXPECT_EQ(db.count("select count(1) from app_messages where msg_id=9"), 1);
     EXPECT_TRUE(history.getHistoryLocInfos(10).empty());
     history.clearAllHistoryLocInfos();
@@ -175,7 +175,7 @@ TEST(PXHistoryUpgradeTest, AnOlderStoresPlacesAreReadByNobodyAndGoAtTheNextSignI
     PXLiteStorage::sharedInstance().synchronize();
     env.restartContext();
     PXDBManager::sharedInstance().setupDatabase();
-    EXPECT_EQ(PXDBManager::sharedInstance().latestDatabaseVersion(), 4);
+    EXPECT_EQ(PXDBManager::sharedInstance().latestDatabaseVersion(), 5);
     const std::vector<PXUserBaiduLocInfo> kept = PXHistoryLocInfoManager::sharedInstance().getHistoryLocInfos(10);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].loc_name, "天鹅湖");

@@ -135,6 +135,14 @@ PXMessageHandler::PXMessageHandler() : database_(PXDBManager::sharedInstance()) 
                                           [this](const kit::Notification& n) { newMessage(n); }));
   observers_.push_back(center.addObserver(PXNotification::kAlarmGateChange,
                                           [this](const kit::Notification& n) { alarmGateChanged(n); }));
+  // An activation's answer (at a start, or a return to the app) has told
+  // whether the trip still runs: what an earlier run kept for the alarm
+  // shows then, after the trip has heard the answer.
+  observers_.push_back(center.addObserver(PXNotification::kGetLatestMoveId, [this](const kit::Notification&) {
+    kit::MainQueue::post([weak = weakFactory_.weakPtr()] {
+      if (PXMessageHandler* self = weak.get()) self->presentMessagesHeldForAlarm();
+    });
+  }));
   // A pull asked for one person never presents to the next, and ids waiting
   // to be acknowledged never go with the next one's sign-in: their rows stay
   // unacknowledged for their own person's next acknowledgement of all.
@@ -227,42 +235,51 @@ void PXMessageHandler::_dispatchMessage(PXPushMessage message, bool fromClick) {
   presentMessage(message, fromClick);
 }
 
-bool PXMessageHandler::isTripMessage(const PXPushMessage& message) {
-  const int32_t type = message.msg_type;
-  return ruleFor(type).group != Group::kNone || type == 901 || type == 902 || (type >= 1001 && type <= 1003);
-}
-
 bool PXMessageHandler::waitsForAlarm(const PXPushMessage& message, bool fromClick) {
-  if (!isTripMessage(message) || !PXAlarmGate::sharedInstance().isAlarmOpen()) return false;
-  waitingForAlarm_.push_back({message, fromClick});
+  if (message.msg_type == -10 || !PXAlarmGate::sharedInstance().isAlarmOpen()) return false;
+  // The server was told of it on arrival: it is kept until its person has
+  // seen it, also across an app end.
+  if (!holdMessageForAlarm(message, fromClick)) unstoredForAlarm_.emplace_back(message, fromClick);
   return true;
 }
 
 void PXMessageHandler::alarmGateChanged(const kit::Notification& notification) {
-  if (notification.userInfo["open"].boolValue()) return;
+  if (!notification.userInfo["open"].boolValue()) presentMessagesHeldForAlarm();
+}
+
+void PXMessageHandler::presentMessagesHeldForAlarm() {
+  if (PXAlarmGate::sharedInstance().isAlarmOpen()) return;
   // In the order they came; each stays its own person's.
-  std::vector<std::pair<PXPushMessage, bool>> waiting = std::exchange(waitingForAlarm_, {});
-  for (const auto& [message, fromClick] : waiting) {
-    if (isForSignedInPerson(message)) presentMessage(message, fromClick);
+  std::vector<std::pair<PXPushMessage, bool>> held = takeMessagesHeldForAlarm();
+  for (auto& [message, fromClick] : std::exchange(unstoredForAlarm_, {})) {
+    if (isForSignedInPerson(message)) held.emplace_back(std::move(message), fromClick);
+  }
+  const PXMoveContext& trip = PXMoveContext::sharedInstance();
+  for (const auto& [message, fromClick] : held) {
+    const int32_t type = message.msg_type;
+    const bool aboutOwnTrip = type == 901 || type == 902 || (type >= 1001 && type <= 1003);
+    if (aboutOwnTrip && (!trip.isMoving() || message.move_id != trip.move_id())) {
+      KIT_LOG(kInfo) << "message: " << type << " kept for the alarm is of trip " << message.move_id
+                     << ", which no longer runs";
+      continue;
+    }
+    presentMessage(message, fromClick);
   }
 }
 
 void PXMessageHandler::presentMessage(const PXPushMessage& message, bool fromClick) {
-  // No trip message comes over the alarm screen or its sheet: neither a
-  // prompt nor a screen pushed over it. It shows once the alarm has closed.
-  if (waitsForAlarm(message, fromClick)) return;
-  if (fromClick) {
-    realDispatchMessage(message);
+  const bool silenced = !fromClick && shouldSilence(message);
+  if (silenced && !shouldUpdateReadStatusImmediately(message)) {
+    // Only announced: nothing shows, nothing opens.
+    vibrate();
+    kit::NotificationCenter::defaultCenter().post(PXNotification::kNewMessage);
     return;
   }
-  const bool readNow = shouldUpdateReadStatusImmediately(message);
-  if (shouldSilence(message)) {
-    if (readNow) {
-      realDispatchMessage(message);
-    } else {
-      vibrate();
-      kit::NotificationCenter::defaultCenter().post(PXNotification::kNewMessage);
-    }
+  // Nothing comes over the alarm screen or its sheet: neither a prompt nor a
+  // screen pushed over it. It shows once the alarm has closed.
+  if (waitsForAlarm(message, fromClick)) return;
+  if (fromClick || silenced) {
+    realDispatchMessage(message);
     return;
   }
   vibrate();
@@ -438,6 +455,8 @@ void PXMessageHandler::vibrate() {
 
 void PXMessageHandler::showPrompt(const PXPushMessage& message) {
   PXModalAlertRequest request;
+  // Every message's prompt gives way while the alarm is open.
+  request.waitsForAlarm = true;
   const uint64_t alert = ++nextAlert_;
   if (message.msg_type == -10) {
     // Reached only for the user's own token: the sign-in ends now, the
@@ -452,7 +471,6 @@ void PXMessageHandler::showPrompt(const PXPushMessage& message) {
     PXModalAlert::show(std::move(request));
     return;
   }
-  request.waitsForAlarm = isTripMessage(message);
   if (message.msg_type == 901) {
     request.message = message.content + kRecordQuestion;
     request.buttons = {kCancel, kAllow};

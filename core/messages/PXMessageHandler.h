@@ -26,8 +26,11 @@ class PXScreen;
 // server with "messages") it decides by type whether to store it, whether it
 // is read at once, which notifications to post and whether to acknowledge it
 // ("common/ack"); then it opens the type's feature screen on the home stack,
-// or, in the foreground, vibrates and prompts or only announces it. Dispatch
-// runs on the main thread.
+// or, in the foreground, vibrates and prompts or only announces it. While the
+// alarm screen or its sheet is open, a message that would prompt or open a
+// screen is kept (table app_alarm_held_messages) and comes once the alarm has
+// closed, or, after an app end, at the next activation's answer; only to its
+// own person. Dispatch runs on the main thread.
 //
 // The store operations may run on any thread (the home screen reads the
 // unread count on the worker queue); each database runs one statement at a
@@ -99,6 +102,13 @@ class PXMessageHandler {
   void clearMessageCategory(int category);
   // Whether a trip started within the last 12 hours has no end message yet.
   bool hasUnfinishedMove();
+  // Messages kept until the alarm has closed (table app_alarm_held_messages),
+  // each with whether it opens at once, its person's for them alone and kept
+  // across an app end. Keeping answers false when the store could not.
+  bool holdMessageForAlarm(const PXPushMessage& message, bool opens);
+  // The signed-in person's, oldest first, taken out of the store; none when
+  // nobody is signed in.
+  std::vector<std::pair<PXPushMessage, bool>> takeMessagesHeldForAlarm();
 
   // Reference data.
   std::optional<std::vector<PXCityListItem>> queryCityList();
@@ -126,12 +136,16 @@ class PXMessageHandler {
   void showPrompt(const PXPushMessage& message);
   // Opens, prompts or only announces a message that was stored and told of.
   void presentMessage(const PXPushMessage& message, bool fromClick);
-  // A message of a trip (this phone's or a friend's) or a guardian's request:
-  // its prompt or screen never comes over the alarm, nor takes its buttons.
-  static bool isTripMessage(const PXPushMessage& message);
-  // Keeps a trip message (and how it is to be opened) while the alarm screen
-  // or its sheet is open; false when it need not wait.
+  // While the alarm screen or its sheet is open, keeps a message whose
+  // prompt or screen would come over it (and how it is to be opened) until
+  // the alarm has closed; false when the alarm is not open, or for the
+  // signed-in-elsewhere message, whose sign-in ends at once and whose prompt
+  // waits on the alert stack.
   bool waitsForAlarm(const PXPushMessage& message, bool fromClick);
+  // Shows, in the order they came, the signed-in person's messages kept for
+  // the alarm, in this run or an earlier one, unless the alarm is open; a
+  // guardian's request or a reminder of a trip that no longer runs is dropped.
+  void presentMessagesHeldForAlarm();
   void alarmGateChanged(const kit::Notification& notification);
   void messageAlertButtonPressed(int index, const PXPushMessage& context);
   void kickedAlertButtonPressed(uint64_t alert, const PXPushMessage& context);
@@ -150,8 +164,9 @@ class PXMessageHandler {
   std::vector<std::string> ackWaiting_;   // ids for the next acknowledgement, in the order asked
   std::vector<std::string> ackAskedAgain_;  // ids of ackRequest_ asked for again: sent again if it fails
   std::unique_ptr<PXGenericRequest> pullRequest_;
-  // Messages to show once the alarm has closed, with whether they open at once.
-  std::vector<std::pair<PXPushMessage, bool>> waitingForAlarm_;
+  // Messages to show once the alarm has closed, with whether they open at
+  // once, that the store could not keep (it keeps the others).
+  std::vector<std::pair<PXPushMessage, bool>> unstoredForAlarm_;
   // The newest signed-in-elsewhere prompt; 0 when none is waiting for its button.
   uint64_t kickedAlert_ = 0;
   uint64_t nextAlert_ = 0;

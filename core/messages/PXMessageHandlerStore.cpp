@@ -5,6 +5,7 @@
 #include "core/db/PXDBManager.h"
 #include "core/messages/PXMessageHandler.h"
 #include "core/storage/PXLiteStorage.h"
+#include "kit/base/Json.h"
 #include "kit/base/Time.h"
 
 namespace {
@@ -174,6 +175,34 @@ bool PXMessageHandler::hasUnfinishedMove() {
     if (!ended.count(moveId)) return true;
   }
   return false;
+}
+
+bool PXMessageHandler::holdMessageForAlarm(const PXPushMessage& message, bool opens) {
+  const kit::Dictionary row{{"message_user_id", kit::Value(ownerOf(message))},
+                            {"message", kit::Value(kit::Json::write(message.toDictionary()))},
+                            {"opens", kit::Value(opens ? 1 : 0)}};
+  return database_.executeInsert(row, "app_alarm_held_messages") > 0;
+}
+
+std::vector<std::pair<PXPushMessage, bool>> PXMessageHandler::takeMessagesHeldForAlarm() {
+  std::vector<std::pair<PXPushMessage, bool>> held;
+  const kit::Value user = currentUser();
+  std::optional<std::vector<kit::Dictionary>> rows = database_.queryDictObjects(
+      "select id, message, opens from app_alarm_held_messages where message_user_id = ? order by id", {user});
+  if (!rows || rows->empty()) return held;
+  int64_t last = 0;
+  for (const kit::Dictionary& row : *rows) {
+    if (const kit::Value* id = row.find("id")) last = std::max<int64_t>(last, id->intValue());
+    const kit::Value* text = row.find("message");
+    const std::optional<kit::Value> form = text && text->isString() ? kit::Json::parse(text->asString()) : std::nullopt;
+    PXPushMessage message;
+    // A row that does not read as a message is dropped with the others.
+    if (!form || !form->isDictionary() || !message.initWithDictionary(*form)) continue;
+    const kit::Value* opens = row.find("opens");
+    held.emplace_back(std::move(message), opens && opens->intValue() != 0);
+  }
+  database_.executeUpdate("delete from app_alarm_held_messages where message_user_id = ? and id <= ?", {user, last});
+  return held;
 }
 
 std::optional<std::vector<PXCityListItem>> PXMessageHandler::queryCityList() {

@@ -190,7 +190,7 @@ TEST(PXIdentityRecordUpgradeTest, AnOlderStoresRecordsAreReadByNobodyAndGoAtTheN
   PXDBManager& db = PXDBManager::sharedInstance();
   db.setupDatabase();
   PXMessageHandler& handler = PXMessageHandler::sharedInstance();
-  EXPECT_EQ(db.latestDatabaseVersion(), 4);
+  EXPECT_EQ(db.latestDatabaseVersion(), 5);
   EXPECT_EQ(db.count("select count(1) from app_messages where msg_id=9"), 1);
   // The older store's message ids are unique only per person from now on.
   PXPushMessage same;
@@ -218,7 +218,7 @@ TEST(PXIdentityRecordUpgradeTest, AnOlderStoresRecordsAreReadByNobodyAndGoAtTheN
   // The next start finds the store as it was left.
   env.restartContext();
   PXDBManager::sharedInstance().setupDatabase();
-  EXPECT_EQ(PXDBManager::sharedInstance().latestDatabaseVersion(), 4);
+  EXPECT_EQ(PXDBManager::sharedInstance().latestDatabaseVersion(), 5);
   EXPECT_EQ(PXMessageHandler::sharedInstance().queryVerifyRecordWithSid("S-B")->name, "李雷");
 }
 

@@ -16,6 +16,7 @@
 #include "core/messages/PXMessageScreen.h"
 #include "core/move/PXMoveContext.h"
 #include "core/storage/PXLiteStorage.h"
+#include "core/system/PXAlarmGate.h"
 #include "kit/base/Json.h"
 #include "testsupport/PXRequestTest.h"
 
@@ -252,6 +253,34 @@ TEST_P(PXMessageTypeTest, ArrivingInTheForeground) {
   EXPECT_EQ(topName(), c.opens);
 }
 
+// The same message, in the foreground and opened from the notification
+// centre, while the alarm screen or its sheet is open: acknowledged at once,
+// nothing shown and nothing opened over the alarm (only a prompt that waits
+// for it on the alert stack); once the alarm has closed, its prompt and its
+// screen come as they would have.
+TEST_P(PXMessageTypeTest, WhileTheAlarmIsOpenNothingComesOverItTillItCloses) {
+  const TypeCase& c = GetParam();
+  std::shared_ptr<void> alarm = PXAlarmGate::sharedInstance().hold();
+  dispatch(typePayload(), /*fromClick=*/false);
+  dispatch(payload(501, c.type, {{"status", 3}, {"token", "otherTOKEN"}}), /*fromClick=*/true);
+  ASSERT_TRUE(env().runUntil([&] {
+    const std::vector<std::string> ids = ackedIds();
+    return std::any_of(ids.begin(), ids.end(), [](const std::string& id) { return id.ends_with("501"); });
+  }));
+  EXPECT_EQ(topName(), PXScreenRegistry::kHome);
+  for (const PXModalAlertRequest& prompt : modalAlerts()) EXPECT_TRUE(prompt.waitsForAlarm) << prompt.message;
+  const std::string foreground = c.foreground;
+  const bool prompts = foreground != "announce" && foreground != "quiet";
+  EXPECT_EQ(vibrations_, foreground == "announce" ? 1 : 0);
+
+  alarm.reset();
+  env().runUntilIdle();
+  EXPECT_EQ(topName(), *c.opens ? c.opens : PXScreenRegistry::kHome);
+  ASSERT_EQ(modalAlerts().size(), prompts ? 1u : 0u);
+  if (prompts) EXPECT_EQ(modalAlerts()[0].message.substr(0, std::string("内容").size()), "内容");
+  EXPECT_EQ(vibrations_, foreground == "quiet" ? 0 : 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(DispatchTable, PXMessageTypeTest, ::testing::ValuesIn(kTypeCases),
                          [](const ::testing::TestParamInfo<TypeCase>& param) { return std::string(param.param.name); });
 
@@ -475,6 +504,43 @@ TEST_F(PXMessageHandlerTest, MessagesWaitWhileTheAlarmScreenRecords) {
   env().fastForwardBy(3s);  // the try at 15 s
   EXPECT_EQ(row(81), "read");
   EXPECT_EQ(topName(), PXMessageScreen::kMoveCarAndStatus);
+}
+
+// What waits for the alarm is its person's: when the alarm closes with
+// another person signed in, and at that person's activation, nothing of it
+// shows; it comes, once, at an activation with its person signed in again,
+// but for the guardian's request of a trip that has ended meanwhile.
+TEST_F(PXMessageHandlerTest, WhatWaitsForTheAlarmComesOnlyToItsPersonAndNotForAnEndedTrip) {
+  std::shared_ptr<void> alarm = PXAlarmGate::sharedInstance().hold();
+  dispatch(payload(81, 901, {{"aps", kit::Value{{"alert", "请求录音"}}}}), false);
+  dispatch(payload(82, 2015, {{"aps", kit::Value{{"alert", "认证结果"}}}}), false);
+  dispatch(payload(83, -9, {{"aps", kit::Value{{"alert", "通知"}}}}), false);
+  EXPECT_THAT(modalAlerts(), IsEmpty());
+
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  const auto signIn = [&](const std::string& uid) {
+    store.endSignIn();
+    store.setToken("session-" + uid);
+    store.setUser_id(uid);
+  };
+  const auto activation = [&] {
+    kit::NotificationCenter::defaultCenter().post(PXNotification::kGetLatestMoveId, kit::Value::dictionary());
+    env().runUntilIdle();
+  };
+  signIn("L2002");
+  alarm.reset();
+  env().runUntilIdle();
+  activation();
+  EXPECT_THAT(modalAlerts(), IsEmpty());
+
+  PXMoveContext::sharedInstance().setMove_id(0);  // the walk ended meanwhile
+  signIn("L1001");
+  activation();
+  activation();
+  std::vector<std::string> shown;
+  for (const PXModalAlertRequest& prompt : modalAlerts()) shown.push_back(prompt.message);
+  EXPECT_THAT(shown, ElementsAre(std::string("认证结果") + PXMessageHandler::kOpenQuestion, "通知"));
+  EXPECT_EQ(topName(), PXScreenRegistry::kHome);
 }
 
 TEST_F(PXMessageHandlerTest, BadPayloadsAreStoredOrIgnoredNeverFatal) {

@@ -6,11 +6,15 @@
 
 // Whether the alarm screen, or its message sheet, is open: nothing the app
 // has to say may come between the person and the alarm's buttons then.
-// Message prompts and trip dialogs wait while it is open and come back after,
-// nothing is pushed over it, no trip end is made by the near-destination
-// countdown, and a trip's or a guardian's recording leaves the microphone to
-// the alarm's evidence. The alarm screen holds it from its appearance until
-// it is no longer on top (its own sheet over it keeps it held).
+// Every message's prompt and screen, trip dialogs and the app's other words
+// (a lost sign-in, a new version, notifications off) wait while it is open
+// and come after; nothing is pushed over it, no trip end is made by the
+// near-destination countdown, and a trip's or a guardian's recording leaves
+// the microphone to the alarm's evidence. The alarm's own notices do not
+// wait. The alarm screen holds it exactly while it or its sheet is what the
+// person sees: from its appearance until another screen covers it (its own
+// sheet over it keeps it held, and a screen pushed under that sheet takes
+// over as the sheet goes) or it is gone.
 // kAlarmGateChange tells of each change: at once when the alarm opens, so
 // that nothing is seen over it, and on a later turn of the main loop when it
 // has closed (a screen may let go while it is being destroyed). One per

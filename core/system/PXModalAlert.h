@@ -13,10 +13,10 @@ struct PXModalAlertRequest {
   std::vector<std::string> buttons;
   // Called with the index of the pressed button; the alert then closes. May be empty.
   std::function<void(int index)> onButton;
-  // A prompt that must not come between the person and the alarm: it waits
-  // while the alarm screen or its sheet is open and never takes a touch on
-  // a way to the alarm (PXAlarmGate).
-  bool waitsForAlarm = false;
+  // Nothing the core services have to say comes between the person and the
+  // alarm: it waits while the alarm screen or its sheet is open and never
+  // takes a touch on a way to the alarm (PXAlarmGate).
+  bool waitsForAlarm = true;
 };
 
 // Puts alerts and toasts on the screen. The interface kit installs one that

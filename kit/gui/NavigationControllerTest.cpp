@@ -215,6 +215,29 @@ TEST_F(NavigationControllerTest, PresentAndDismissWithCompletion) {
   EXPECT_EQ(log_.back(), "M:destroyed");
 }
 
+// A screen of the stack presents a sheet; a screen is pushed over it while
+// the sheet is up. The sheet's dismissal shows the pushed screen, so the
+// presenter, which the stack no longer shows, hears nothing; it appears
+// again only when the pushed screen is popped.
+TEST_F(NavigationControllerTest, APresenterCoveredByAPushedScreenDoesNotAppearWhenItsSheetGoes) {
+  NavigationController* nav = showStack();
+  auto* presenter = nav->topViewController();
+  presenter->presentViewController(ViewController::create<Screen>("M", &log_), false);
+  nav->pushViewController(ViewController::create<Screen>("B", &log_), false);
+  log_.clear();
+
+  presenter->dismissViewController(false);
+  env_.runUntilIdle();
+  EXPECT_EQ(log_, (Log{"M:willDisappear", "M:didDisappear", "M:destroyed"}));
+  EXPECT_FALSE(presenter->isVisible());
+  log_.clear();
+
+  nav->popViewController(false);
+  EXPECT_EQ(log_, (Log{"B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear"}));
+  EXPECT_TRUE(presenter->isVisible());
+  env_.runUntilIdle();
+}
+
 TEST_F(NavigationControllerTest, TheRootOfAPresentedStackDismissesTheWholeStack) {
   NavigationController* nav = showStack();
   auto* modal = nav->presentViewController(

@@ -217,8 +217,10 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
   const bool visible = window && !window->isHidden();
   if (visible) {
     gone->beginAppearanceTransition(false, animated);
-    appearance_ = Appearance::kDisappeared;
-    beginAppearanceTransition(true, animated);
+    if (isShownByParent()) {
+      appearance_ = Appearance::kDisappeared;
+      beginAppearanceTransition(true, animated);
+    }
   }
   gone->detachView();
   ViewController* goneRaw = gone.get();
@@ -238,6 +240,12 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
   } else {
     finish();
   }
+}
+
+bool ViewController::isShownByParent() const {
+  if (!parent_) return true;
+  const std::vector<ViewController*> shown = parent_->appearanceChildren();
+  return std::find(shown.begin(), shown.end(), this) != shown.end();
 }
 
 ViewController* ViewController::presentingViewController() const {

@@ -79,7 +79,9 @@ class ViewController {
     return raw;
   }
   // Dismisses the screen this one presents, or, when it presents none, this
-  // screen from its presenter, or else the presented container it is in.
+  // screen from its presenter, or else the presented container it is in. As
+  // on the platform, a presenter its container no longer shows (a screen was
+  // pushed over it meanwhile) does not appear again.
   void dismissViewController(bool animated, std::function<void()> completion = {});
   ViewController* presentedViewController() const { return presented_.get(); }
   // The screen that presented this one, or, for a screen inside a presented
@@ -133,6 +135,8 @@ class ViewController {
   enum class Appearance { kDisappeared, kAppearing, kAppeared, kDisappearing };
   void present(std::unique_ptr<ViewController> controller, bool animated, std::function<void()> completion);
   void viewWillBeDestroyed();
+  // Whether the parent shows this screen (no parent: it shows).
+  bool isShownByParent() const;
 
   bool created_ = false;
   View* view_ = nullptr;

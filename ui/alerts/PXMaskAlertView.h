@@ -33,9 +33,8 @@ class PXMaskAlertView {
     // Whatever the app has to say waits for the alarm: unseen (on the stack)
     // while the alarm screen or its sheet is open, and a touch on a way to
     // the alarm (快速报警, a trip screen's bell) goes through to that way
-    // even where the box or a button lies over it. Only what speaks over the
-    // alarm screen is made with false: the alarm's own words, and the end of
-    // a sign-in, whose page takes the alarm screen's place.
+    // even where the box or a button lies over it. Only the alarm's own words
+    // are made with false.
     bool waitsForAlarm = true;
   };
 

@@ -8,13 +8,9 @@ PXMaskSignInAlertPresenter::PXMaskSignInAlertPresenter() = default;
 PXMaskSignInAlertPresenter::~PXMaskSignInAlertPresenter() = default;
 
 void PXMaskSignInAlertPresenter::showSignInAlert(const std::string& message, const std::string& buttonTitle) {
-  // Told over the alarm screen too: its button leads to the sign-in page,
-  // which takes the place of every screen, the alarm's included.
-  PXMaskAlertView::Options options;
-  options.waitsForAlarm = false;
-  PXMaskAlertView::show(std::make_unique<PXMaskAlertView>("", "", message, weakFactory_.weakPtr(),
-                                                          buttonTitle, std::vector<std::string>{},
-                                                          std::move(options)));
+  // A lost sign-in is told once the alarm has closed: the person raising it
+  // meets nothing over its buttons.
+  PXMaskAlertView::show(std::make_unique<PXMaskAlertView>("", "", message, weakFactory_.weakPtr(), buttonTitle));
 }
 
 bool PXMaskSignInAlertPresenter::rootIsNavigationStack() const {
