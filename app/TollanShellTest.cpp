@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -400,40 +401,62 @@ TEST_F(TollanShellTest, TheDesktopNoticeShowsItsTextAndGoesWithEveryProcessItMad
 }
 
 // A logout or power-off: SIGTERM while an alarm the server has not answered
-// is on its way, then the display goes during the end's wait. The app goes
-// on without its window: the alarm reaches the server in that run once the
-// server takes it, and the end's last save runs before the app ends.
+// is on its way, and a display that goes during the end's wait (its X server
+// ended) or stops answering (a hung X server or compositor, stopped before
+// the signal: the app's next drawing waits on it, before or after the signal
+// is heard). The app goes on without its window: the alarm reaches the
+// server in that run once the server takes it, and the end's last save runs
+// before the app ends. A display that stops answering holds none of it up:
+// the end is over before a session manager's SIGKILL, 5 s after its SIGTERM.
 TEST_F(TollanShellTest, TheDisplayGoingDuringTheOrderlyEndLeavesTheAlarmAndTheLastSaveToRun) {
   if (!kit::testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
-  kit::testing::TestEnvironment env;
-  PXFakeAppServer server;
-  // Every attempt is reset until the display has gone; then the server takes it.
-  std::atomic<bool> displayGone{false};
-  server.replyBy("alarm", [&displayGone](const PXFakeAppServer::Request&) {
-    return displayGone ? PXFakeAppServer::Reply::envelope(0) : PXFakeAppServer::Reply::reset();
-  });
-  kit::testing::XvfbServer x;
-  const std::unique_ptr<ChildProcess> app = startWithAnAlarmOnItsWay(x, server, env);
-  ASSERT_FALSE(HasFailure());
+  enum class Display { kEnds, kStopsAnswering };
+  for (const Display display : {Display::kEnds, Display::kStopsAnswering}) {
+    SCOPED_TRACE(display == Display::kEnds ? "the X server ends" : "the X server stops answering");
+    kit::removeTree(home_);
+    kit::testing::TestEnvironment env;
+    PXFakeAppServer server;
+    // Every attempt up to `resetThrough` is reset; the server takes those after it.
+    std::atomic<int> attempts{0};
+    std::atomic<int> resetThrough{std::numeric_limits<int>::max()};
+    server.replyBy("alarm", [&attempts, &resetThrough](const PXFakeAppServer::Request&) {
+      return ++attempts > resetThrough ? PXFakeAppServer::Reply::envelope(0) : PXFakeAppServer::Reply::reset();
+    });
+    kit::testing::XvfbServer x;
+    const std::unique_ptr<ChildProcess> app = startWithAnAlarmOnItsWay(x, server, env);
+    ASSERT_FALSE(HasFailure());
 
-  app->sendSignal(SIGTERM);
-  ASSERT_TRUE(app->waitForLine("alarm: the app ends with 1 alarm(s)", 20s).has_value()) << app->output();
-  x.stop();
-  ASSERT_TRUE(app->waitForLine("display: gone", 20s).has_value()) << app->output();
-  // Removed while the end waits: the end's last save writes it again.
-  ASSERT_TRUE(kit::removeFile(settingsPath()));
-  displayGone = true;
-  EXPECT_EQ(app->waitForExit(20s), 0) << app->output();
-  EXPECT_NE(app->output().find("alarm: the server has answered every alarm of this run"), std::string::npos)
-      << app->output();
-  EXPECT_NE(app->output().find("stopped"), std::string::npos) << app->output();
-  const std::vector<PXFakeAppServer::Request> attempts = server.requestsTo("alarm");
-  ASSERT_GE(attempts.size(), 2u);
-  // One alarm, tried again under its one id.
-  EXPECT_EQ(attempts.back().value("alarm_id"), attempts.front().value("alarm_id"));
-  std::optional<kit::Value> saved = storedSettings();
-  ASSERT_TRUE(saved.has_value()) << "the end's last save did not run";
-  EXPECT_EQ((*saved)["current_user_id"], kit::Value("10001"));
+    std::optional<int> exitCode;
+    if (display == Display::kEnds) {
+      app->sendSignal(SIGTERM);
+      ASSERT_TRUE(app->waitForLine("alarm: the app ends with 1 alarm(s)", 20s).has_value()) << app->output();
+      x.stop();
+      ASSERT_TRUE(app->waitForLine("display: gone", 20s).has_value()) << app->output();
+      // Removed while the end waits: the end's last save writes it again.
+      ASSERT_TRUE(kit::removeFile(settingsPath()));
+      resetThrough = attempts.load();
+      exitCode = app->waitForExit(20s);
+    } else {
+      x.stopAnswering();
+      // Removed before the end: the end's last save writes it again.
+      ASSERT_TRUE(kit::removeFile(settingsPath()));
+      // The attempt that leaves at the signal is reset too; the server takes the next.
+      resetThrough = attempts + 1;
+      app->sendSignal(SIGTERM);
+      exitCode = app->waitForExit(5s);
+    }
+    EXPECT_EQ(exitCode, 0) << app->output();
+    EXPECT_NE(app->output().find("alarm: the server has answered every alarm of this run"), std::string::npos)
+        << app->output();
+    EXPECT_NE(app->output().find("stopped"), std::string::npos) << app->output();
+    const std::vector<PXFakeAppServer::Request> sent = server.requestsTo("alarm");
+    ASSERT_GE(sent.size(), 2u);
+    // One alarm, tried again under its one id.
+    EXPECT_EQ(sent.back().value("alarm_id"), sent.front().value("alarm_id"));
+    std::optional<kit::Value> saved = storedSettings();
+    ASSERT_TRUE(saved.has_value()) << "the end's last save did not run";
+    EXPECT_EQ((*saved)["current_user_id"], kit::Value("10001"));
+  }
 }
 
 // The app closed while an alarm is unanswered and opened again at once: the

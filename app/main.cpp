@@ -30,6 +30,7 @@
 #include "kit/base/NotificationCenter.h"
 #include "kit/base/RunLoop.h"
 #include "kit/base/Sandbox.h"
+#include "kit/base/Time.h"
 #include "kit/base/UserDefaults.h"
 #include "kit/gui/Application.h"
 #include "kit/gui/Renderer.h"
@@ -272,6 +273,11 @@ constexpr std::chrono::seconds kRefusalNoticeTime{60};
 // The longest a start waits for a run on its home that is closing: that end
 // waits a few seconds for unanswered alarms, says its last words, then saves.
 constexpr std::chrono::seconds kClosingRunWait{15};
+// The longest the end waits on a display that stopped answering (a hung X
+// server or compositor): past it the display is taken as gone, and the end's
+// attempts, its bound and its last words go on without the window, well
+// before a session manager's SIGKILL.
+constexpr kit::TimeDelta kDisplayWaitAtEnd = kit::seconds(1);
 
 // The connections the device services share; they end with the last service.
 struct Buses {
@@ -402,6 +408,9 @@ int run(const Options& options) {
   // for this run instead of being refused.
   std::unique_ptr<kit::HomeLock> homeLock;
   const auto terminate = [&loop, &homeLock] {
+    // Asked on the loop (the window closed, the display lost) too: no later
+    // drawing holds the end up.
+    kit::DesktopWindow::boundWaitsOnTheDisplay(kDisplayWaitAtEnd);
     if (!kit::AppContext::currentOrNull()) {
       loop.quit();
       return;
@@ -413,10 +422,15 @@ int run(const Options& options) {
   // end the app before its orderly end: the write fails and the app goes on.
   std::signal(SIGPIPE, SIG_IGN);
   // Before any other thread starts, so that only the watcher takes the signals.
-  kit::TerminationSignals signals([&terminate](int signal) {
-    KIT_LOG(kInfo) << "signal " << signal << ": terminating";
-    terminate();
-  });
+  kit::TerminationSignals signals(
+      [&terminate](int signal) {
+        KIT_LOG(kInfo) << "signal " << signal << ": terminating";
+        terminate();
+      },
+      // At the signal, on the watcher's thread: the main loop may be waiting
+      // on a display that does not answer, and would hear of the end only
+      // from the display.
+      [](int) { kit::DesktopWindow::boundWaitsOnTheDisplay(kDisplayWaitAtEnd); });
 
   // Checked before the home folder is touched.
   if (options.mode == Mode::kWindow && !hasDisplay()) {

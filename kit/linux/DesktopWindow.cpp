@@ -150,6 +150,10 @@ DesktopWindow::~DesktopWindow() {
   if (closed && sdl().WasInit(SDL_INIT_EVERYTHING) == 0) sdl().Quit();
 }
 
+void DesktopWindow::boundWaitsOnTheDisplay(TimeDelta bound) {
+  X11ConnectionWatch::boundCalls(std::chrono::ceil<std::chrono::milliseconds>(bound));
+}
+
 void DesktopWindow::restore() {
   if (displayLost_) return;
   minimized_ = false;
@@ -247,7 +251,7 @@ bool DesktopWindow::noticeDisplayLoss() {
   if (displayLost_) return true;
   if (connectionFd_ < 0 || !X11ConnectionWatch::lost()) return false;
   displayLost_ = true;
-  KIT_LOG(kWarning) << "display: gone (its X server ended); the app goes on without its window";
+  KIT_LOG(kWarning) << "display: gone (its X server ended or stopped answering); the app goes on without its window";
   // What the app copies stays in the app.
   if (AppContext* context = AppContext::currentOrNull()) {
     if (Pasteboard* pasteboard = context->existingSingleton<Pasteboard>()) pasteboard->systemClipboard = nullptr;

@@ -62,6 +62,15 @@ class DesktopWindow final : public RunLoop::EventSource {
   std::function<void()> onDisplayLost;
   bool isDisplayLostForTesting() const { return displayLost_; }
 
+  // From now on, a call to the display that has not returned `bound` after
+  // it began (a hung X server or compositor) takes the display as gone:
+  // the call returns, and onDisplayLost follows as when its server ends.
+  // For an end that must not wait on the display; at any other time a slow
+  // display is waited for. Any thread: a termination signal's watcher calls
+  // it while the main thread may be waiting on the display. The first bound
+  // given holds. A process that calls it ignores SIGPIPE.
+  static void boundWaitsOnTheDisplay(TimeDelta bound);
+
   // Shows the window again and raises it, as the caller brings the
   // application forward itself: onBecomeActive does not follow.
   void restore();

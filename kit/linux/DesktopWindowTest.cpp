@@ -2,10 +2,13 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
+#include <future>
 #include <thread>
 
 #include "kit/base/NotificationCenter.h"
@@ -15,6 +18,8 @@
 #include "kit/gui/ScrollView.h"
 #include "kit/gui/TextField.h"
 #include "kit/gui/Window.h"
+#include "kit/linux/TerminationSignals.h"
+#include "kit/linux/X11ConnectionWatch.h"
 #include "kit/linux/testing/XvfbServer.h"
 #include "kit/testing/TestEnvironment.h"
 
@@ -247,6 +252,28 @@ TEST_F(DesktopWindowTest, WakeUpFromAnotherThreadEndsAWaitWithoutTimeLimit) {
   SUCCEED();
 }
 
+// A window at scale 1 on a virtual X server of its own, its first frames
+// drawn, counting the calls of onDisplayLost; `desktop` is null when either
+// could not be made.
+struct WindowOnXvfb {
+  WindowOnXvfb() {
+    setenv("DISPLAY", x.displayName().c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    app.makeKeyAndVisible();
+    std::string error;
+    if (x.started()) desktop = DesktopWindow::open({.scale = 1}, &error);
+    if (!desktop) return;
+    desktop->onDisplayLost = [this] { ++lost; };
+    for (int i = 0; i < 3; ++i) desktop->waitForWork(true, TimeDelta(0));
+  }
+
+  testing::XvfbServer x;
+  testing::TestEnvironment env;
+  Window app;
+  std::unique_ptr<DesktopWindow> desktop;
+  int lost = 0;
+};
+
 // Opens a window on a virtual X server, ends the server and goes on: the
 // wait that finds the display gone returns, onDisplayLost follows on the
 // loop, later waits end on a wake-up or their time without the display, and
@@ -255,34 +282,25 @@ TEST_F(DesktopWindowTest, WakeUpFromAnotherThreadEndsAWaitWithoutTimeLimit) {
 [[noreturn]] void loseTheDisplayAndGoOn() {
   // A wait that never returns fails the test rather than holding it.
   alarm(60);
-  testing::XvfbServer x;
-  setenv("DISPLAY", x.displayName().c_str(), 1);
-  unsetenv("SDL_VIDEODRIVER");
-  testing::TestEnvironment env;
-  Window app;
-  app.makeKeyAndVisible();
-  std::string error;
-  std::unique_ptr<DesktopWindow> desktop = DesktopWindow::open({.scale = 1}, &error);
-  bool held = x.started() && desktop != nullptr;
-  int lost = 0;
+  WindowOnXvfb w;
+  std::unique_ptr<DesktopWindow>& desktop = w.desktop;
+  bool held = desktop != nullptr;
   if (held) {
-    desktop->onDisplayLost = [&lost] { ++lost; };
-    for (int i = 0; i < 3; ++i) desktop->waitForWork(true, TimeDelta(0));
     const uint64_t frames = desktop->framesDrawn();
-    x.stop();
+    w.x.stop();
     // The idle app's wait, without a time limit.
     desktop->waitForWork(false, std::nullopt);
-    held = desktop->isDisplayLostForTesting() && lost == 0;
-    env.runUntilIdle();
-    held = held && lost == 1;
+    held = desktop->isDisplayLostForTesting() && w.lost == 0;
+    w.env.runUntilIdle();
+    held = held && w.lost == 1;
     std::thread([&desktop] { desktop->wakeUp(); }).join();
     desktop->waitForWork(true, std::nullopt);
     desktop->waitForWork(true, milliseconds(10));
     desktop->restore();
     held = held && desktop->framesDrawn() == frames;
     desktop.reset();
-    env.runUntilIdle();
-    held = held && lost == 1;
+    w.env.runUntilIdle();
+    held = held && w.lost == 1;
   }
   std::_Exit(held ? 0 : 2);
 }
@@ -293,6 +311,58 @@ TEST(DesktopWindowDisplayLossTest, TheWindowOutlivesItsDisplayAndSaysSoOnce) {
   if (!testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(loseTheDisplayAndGoOn(), ::testing::ExitedWithCode(0), "display: gone");
+}
+
+// Opens a window on a virtual X server that then stops answering (a hung X
+// server or compositor) and draws: the draw waits on the display. A
+// termination signal, wired as the app wires it, bounds that wait at once on
+// its watcher's thread, while the main thread still waits: past the bound
+// the draw returns, the display counts as gone, onDisplayLost and the
+// signal's own task follow on the loop, and the window closes without
+// touching the display. Ends the process with 0 when all of that held.
+[[noreturn]] void endWhileTheDisplayDoesNotAnswer() {
+  alarm(60);
+  // As the app does: Xlib may still be writing to the connection that breaks.
+  std::signal(SIGPIPE, SIG_IGN);
+  bool held = false;
+  {
+    int ends = 0;
+    // Before the window's threads, as in the app.
+    TerminationSignals signals([&ends](int) { ++ends; },
+                               [](int) { DesktopWindow::boundWaitsOnTheDisplay(milliseconds(200)); });
+    WindowOnXvfb w;
+    held = w.desktop != nullptr;
+    if (held) {
+      const uint64_t frames = w.desktop->framesDrawn();
+      w.x.stopAnswering();
+      std::promise<void> returned;
+      std::thread signalling([&x = w.x, done = returned.get_future()] {
+        while (!X11ConnectionWatch::isCallUnderWayForTesting()) std::this_thread::yield();
+        kill(getpid(), SIGTERM);
+        // A draw that is never let go fails the test rather than holding it.
+        if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) x.resume();
+      });
+      // Draws a frame: the display's answer never comes.
+      w.desktop->waitForWork(true, TimeDelta(0));
+      returned.set_value();
+      signalling.join();
+      held = w.desktop->isDisplayLostForTesting() && w.desktop->framesDrawn() == frames && w.lost == 0;
+      w.env.runUntil([&ends] { return ends == 1; });
+      held = held && w.lost == 1 && ends == 1;
+      w.desktop.reset();
+    }
+    w.x.stop();
+  }
+  std::_Exit(held ? 0 : 2);
+}
+
+// In a process of its own: the signal is sent to the process, and the bound,
+// once given, is the process's.
+TEST(DesktopWindowDisplayLossTest, ATerminationSignalEndsTheWaitOnADisplayThatStopsAnswering) {
+  if (!testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(endWhileTheDisplayDoesNotAnswer(), ::testing::ExitedWithCode(0),
+              "display: no answer for [0-9]+ ms; taken as gone");
 }
 
 // Forms that make room for a phone's keyboard would jump up on a desktop that

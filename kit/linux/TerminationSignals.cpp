@@ -33,8 +33,9 @@ bool hangUpIgnored() {
 
 }  // namespace
 
-TerminationSignals::TerminationSignals(std::function<void(int signal)> onSignal)
-    : onSignal_(std::move(onSignal)), watchesHangUp_(!hangUpIgnored()) {
+TerminationSignals::TerminationSignals(std::function<void(int signal)> onSignal,
+                                       std::function<void(int signal)> atOnce)
+    : onSignal_(std::move(onSignal)), atOnce_(std::move(atOnce)), watchesHangUp_(!hangUpIgnored()) {
   const sigset_t set = watchedSignals(watchesHangUp_);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   watcher_ = std::thread([this] { watch(); });
@@ -53,6 +54,7 @@ void TerminationSignals::watch() {
     int signal = 0;
     if (sigwait(&set, &signal) != 0) continue;
     if (signal == kStopSignal) return;
+    if (atOnce_) atOnce_(signal);
     // Posted, not called: the handler runs on the main loop like any task.
     RunLoop::postToMainFromAnyThread([handler = onSignal_, signal] { handler(signal); });
   }

@@ -17,9 +17,14 @@ namespace kit {
 // sigwait(). Destroying it stops the watcher and unblocks the signals.
 //
 //   kit::TerminationSignals signals([&](int) { terminate(); loop.quit(); });
+//
+// `atOnce`, when given, runs first on the watcher's thread, for what must not
+// wait for the main loop, which may be held up (in a call to a display that
+// does not answer); it must be thread-safe and brief.
 class TerminationSignals {
  public:
-  explicit TerminationSignals(std::function<void(int signal)> onSignal);
+  explicit TerminationSignals(std::function<void(int signal)> onSignal,
+                              std::function<void(int signal)> atOnce = nullptr);
   ~TerminationSignals();
   TerminationSignals(const TerminationSignals&) = delete;
   TerminationSignals& operator=(const TerminationSignals&) = delete;
@@ -28,6 +33,7 @@ class TerminationSignals {
   void watch();
 
   std::function<void(int)> onSignal_;
+  std::function<void(int)> atOnce_;
   bool watchesHangUp_;
   std::thread watcher_;
 };

@@ -4,12 +4,19 @@
 // Status): this file is compiled on its own, not in a unity batch.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "kit/base/Log.h"
@@ -54,6 +61,110 @@ XIOErrorHandler previousHandler = nullptr;
 std::jmp_buf* guard = nullptr;
 std::thread::id guardThread;
 
+// Once calls are bounded: a watchdog of the guarded call under way, which
+// breaks the connection of one that outlasts the bound.
+class CallBound {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  ~CallBound() {
+    {
+      std::lock_guard lock(mutex_);
+      ending_ = true;
+    }
+    changed_.notify_all();
+    if (watchdog_.joinable()) watchdog_.join();
+    if (connection_ >= 0) ::close(connection_);
+  }
+
+  void watch(int connection) {
+    std::lock_guard lock(mutex_);
+    if (connection_ >= 0) ::close(connection_);
+    // A descriptor of our own for the same connection: the window's may be
+    // closed, and its number taken by another file, while the watchdog runs.
+    connection_ = ::fcntl(connection, F_DUPFD_CLOEXEC, 0);
+    startWatchdog();
+    changed_.notify_all();
+  }
+
+  void stop() {
+    std::lock_guard lock(mutex_);
+    if (connection_ >= 0) ::close(connection_);
+    connection_ = -1;
+  }
+
+  void bound(std::chrono::milliseconds bound) {
+    std::lock_guard lock(mutex_);
+    if (bound_) return;
+    bound_ = bound;
+    startWatchdog();
+  }
+
+  // The outermost guarded call begins or ends.
+  void callBegins() {
+    std::lock_guard lock(mutex_);
+    callStarted_ = Clock::now();
+    if (bound_) changed_.notify_all();
+  }
+  void callEnds() {
+    std::lock_guard lock(mutex_);
+    callStarted_.reset();
+  }
+  bool isCallUnderWay() {
+    std::lock_guard lock(mutex_);
+    return callStarted_.has_value();
+  }
+
+ private:
+  // Once there is both a bound and a connection to break.
+  void startWatchdog() {
+    if (!bound_ || connection_ < 0 || watchdog_.joinable()) return;
+    try {
+      watchdog_ = std::thread([this] { run(); });
+    } catch (const std::system_error& error) {
+      KIT_LOG(kWarning) << "display: waits on it stay unbounded: " << error.what();
+    }
+  }
+
+  void run() {
+    std::unique_lock lock(mutex_);
+    while (!ending_) {
+      if (!callStarted_ || connection_ < 0) {
+        changed_.wait(lock);
+        continue;
+      }
+      const Clock::time_point due = *callStarted_ + *bound_;
+      if (Clock::now() < due) {
+        changed_.wait_until(lock, due);
+        continue;
+      }
+      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *callStarted_);
+      KIT_LOG(kWarning) << "display: no answer for " << waited.count() << " ms; taken as gone";
+      // Xlib's wait for the answer ends as when the server hangs up: the
+      // call finds the connection broken and returns. Nothing of the
+      // display is used again.
+      broke = true;
+      ::shutdown(connection_, SHUT_RDWR);
+      // Nothing more to watch until a window watches another display.
+      ::close(connection_);
+      connection_ = -1;
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<std::chrono::milliseconds> bound_;
+  int connection_ = -1;
+  std::optional<Clock::time_point> callStarted_;
+  bool ending_ = false;
+  std::thread watchdog_;
+};
+
+CallBound& callBound() {
+  static CallBound bound;
+  return bound;
+}
+
 int connectionBroke(Display* display) {
   // Inside a guarded call any connection of the window's (SDL keeps a
   // second one) means its server is gone; elsewhere only the watched one.
@@ -93,6 +204,7 @@ int watch(SDL_Window* window) {
   broke = false;
   watched = info.info.x11.display;
   x.SetIOErrorExitHandler(info.info.x11.display, afterConnectionBroke, nullptr);
+  callBound().watch(ConnectionNumber(info.info.x11.display));
   return ConnectionNumber(info.info.x11.display);
 }
 
@@ -110,7 +222,14 @@ bool lost() {
   return broke;
 }
 
-void stop() { watched = nullptr; }
+void stop() {
+  watched = nullptr;
+  callBound().stop();
+}
+
+void boundCalls(std::chrono::milliseconds bound) { callBound().bound(bound); }
+
+bool isCallUnderWayForTesting() { return callBound().isCallUnderWay(); }
 
 bool guardedCall(void (*call)(void*), void* context) {
   if (lost()) return false;
@@ -120,10 +239,12 @@ bool guardedCall(void (*call)(void*), void* context) {
   guardThread = std::this_thread::get_id();
   // Volatile: read again after a jump back.
   volatile bool completed = false;
+  if (!outer) callBound().callBegins();
   if (setjmp(jump) == 0) {
     call(context);
     completed = true;
   }
+  if (!outer) callBound().callEnds();
   guard = outer;
   return completed && !broke;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <type_traits>
 
 struct SDL_Window;
@@ -30,6 +31,19 @@ bool lost();
 
 // Once the window has closed its display.
 void stop();
+
+// From now on, a guarded call that has not returned `bound` after it began
+// (a server that stopped answering: a hung X server or compositor) breaks
+// the watched display's connection, from a thread of its own: the call
+// returns as when the server goes, and lost() says so. For an end that must
+// not wait on the display; at any other time a slow server is waited for.
+// Any thread (a termination signal's watcher, while the window's thread
+// waits on the display); the first bound given holds. A process that does
+// this ignores SIGPIPE: Xlib may still be writing to the connection.
+void boundCalls(std::chrono::milliseconds bound);
+
+// Whether a guarded call is under way; any thread.
+bool isCallUnderWayForTesting();
 
 // Runs `call` (SDL calls on the window, on the thread that uses it) unless
 // the connection is known to be broken; false when it was, or broke during

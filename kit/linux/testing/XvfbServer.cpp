@@ -67,8 +67,17 @@ XvfbServer::XvfbServer(int width, int height) {
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  // The server takes SIGTERM from stop() though the test blocks it (as a
+  // program that waits for it on a thread of its own does).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
-  const bool spawned = posix_spawn(&pid, xvfb.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+  const bool spawned = posix_spawn(&pid, xvfb.c_str(), &actions, &attributes, argv.data(), environ) == 0;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   if (!spawned) {
@@ -95,6 +104,8 @@ XvfbServer::XvfbServer(int width, int height) {
 XvfbServer::~XvfbServer() { stop(); }
 
 void XvfbServer::stop() {
+  // A stopped server would neither answer our closing nor take SIGTERM.
+  resume();
   // Ours first: Xlib would end this process when its server goes.
   if (display_) XCloseDisplay(display_);
   display_ = nullptr;
@@ -103,6 +114,19 @@ void XvfbServer::stop() {
     waitpid(pid_, nullptr, 0);
   }
   pid_ = -1;
+}
+
+void XvfbServer::stopAnswering() {
+  if (pid_ <= 0 || !answering_ || kill(pid_, SIGSTOP) != 0) return;
+  answering_ = false;
+  int status = 0;
+  waitpid(pid_, &status, WUNTRACED);
+}
+
+void XvfbServer::resume() {
+  if (answering_) return;
+  if (pid_ > 0) kill(pid_, SIGCONT);
+  answering_ = true;
 }
 
 unsigned long XvfbServer::waitForWindow(const std::string& title, std::chrono::milliseconds timeout) {

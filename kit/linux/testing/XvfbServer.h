@@ -27,8 +27,16 @@ class XvfbServer {
 
   bool started() const { return display_ != nullptr; }
   // Ends the server now, as a logout or power-off does: every window on it
-  // goes, and so does every program's connection to it.
+  // goes, and so does every program's connection to it. A server told to
+  // stop answering is continued first, so that it can end.
   void stop();
+  // Stops the server's process (SIGSTOP), as a hung X server or compositor:
+  // every connection stays open and nothing is answered until resume().
+  // Returns once the process has stopped. Only
+  // the destructor, stop() and resume() may use this object meanwhile: its
+  // own calls would wait for an answer too.
+  void stopAnswering();
+  void resume();
 
   // ":N", for DISPLAY.
   const std::string& displayName() const { return name_; }
@@ -68,6 +76,7 @@ class XvfbServer {
   pid_t pid_ = -1;
   std::string name_;
   Display* display_ = nullptr;
+  bool answering_ = true;
 };
 
 }  // namespace kit::testing
