@@ -762,11 +762,13 @@ TEST_F(SafeTravelRoadTest, TheServersWordEndingTheWalkClosesItsScreenWithANotice
 // panel, as the real app shows it.
 class AlarmFirstTest : public SafeTravelRoadTest {
  public:
-  enum class Dialog { kCountdown, kRecordingRequest, kTripReminder, kQuitQuestion };
+  enum class Dialog { kCountdown, kRecordingRequest, kTripReminder, kQuitQuestion, kHomeTips, kUpgradePrompt };
 
  protected:
   static constexpr int64_t kRequestId = 9011;
   static constexpr int64_t kReminderId = 9012;
+  static constexpr char kUpgradeFeatures[] = "新版本：更快的报警";
+  static constexpr char kUpgradeVersion[] = "3.0.0";
 
   AlarmFirstTest() {
     const std::optional<std::string> order =
@@ -790,10 +792,23 @@ class AlarmFirstTest : public SafeTravelRoadTest {
     return trip;
   }
   // The near-destination reminder (a fix at the centre), a guardian's
-  // request to record, the server's reminder about the running trip, or the
-  // question whether to end `trip` early (its 退出模式).
+  // request to record, the server's reminder about the running trip, the
+  // question whether to end `trip` early (its 退出模式), or the prompt to
+  // upgrade that a return to the app brings. Home's tips come as home
+  // appears with them unconfirmed.
   void bring(Dialog dialog, PXMoveBaseViewController* trip = nullptr) {
-    if (dialog == Dialog::kCountdown) {
+    if (dialog == Dialog::kHomeTips) return;
+    if (dialog == Dialog::kUpgradePrompt) {
+      const kit::Value version{
+          {"latest", kUpgradeVersion}, {"features", kUpgradeFeatures}, {"url", "https://example.invalid/up"}};
+      server_.reply("common/active",
+                    Reply::envelope(0, "", kit::Value{{"latest_move_id", kTripId}, {"version", version}}));
+      const size_t activations = server_.requestCount("common/active");
+      enterBackground();
+      activate();
+      if (!requestSent("common/active", activations + 1) || !waitForReplies()) ADD_FAILURE() << "no activation answer";
+      settle();
+    } else if (dialog == Dialog::kCountdown) {
       env_.fastForwardBy(60s);
       deliver(fixAt(*centre));
     } else if (dialog == Dialog::kQuitQuestion) {
@@ -814,6 +829,20 @@ class AlarmFirstTest : public SafeTravelRoadTest {
   }
   // The alert whose window shows, or null.
   static PXMaskAlertView* shownAlert() { return PXMaskAlertViewManager::sharedInstance().shownAlertView(); }
+  // What `dialog` says where it shows now, "" when it is not seen: home's
+  // tips and upgrade prompt have windows of their own, the others are alerts.
+  std::string shown(Dialog dialog) const {
+    PXHomeViewController* home = homeScreen();
+    if (dialog == Dialog::kHomeTips) {
+      PXHomeTipsAlertView* tips = home ? home->tipsAlertView() : nullptr;
+      return tips && !tips->window()->isHidden() ? PXHomeTipsAlertView::kConfirmTitle : "";
+    }
+    if (dialog == Dialog::kUpgradePrompt) {
+      kit::AlertView* prompt = home ? home->upgradeAlertView() : nullptr;
+      return prompt && prompt->window() && !prompt->window()->isHidden() ? prompt->message() : "";
+    }
+    return shownAlert() ? shownAlert()->message() : "";
+  }
   // From the alarm screen on top: its button, then its sheet.
   kit::LinuxMessageComposeSheet* openSheet() {
     auto* alarm = topOfHomeAs<PXAlarmViewController>();
@@ -853,14 +882,16 @@ void PrintTo(const AlarmEntry& entry, std::ostream* os) { *os << entry.name; }
 
 class AlarmThroughTripDialogsTest : public AlarmFirstTest, public ::testing::WithParamInterface<AlarmEntry> {};
 
-// The countdown, the recording request, the trip's reminder or the question
-// whether to end the trip comes over home, a walk's or a ride's trip screen,
-// or the alarm's sheet: a tap at the centre of 快速报警, on the bell or on
-// 发送 answers the first time, wherever the dialog's box and buttons lie at
-// the screen's size (over a ride's bell lies the countdown's 好的), nothing
-// shows over the alarm, and the trip on which the alarm was raised is not
-// ended, as arrived or at all. A question is asked again once the alarm has
-// closed; the countdown is not.
+// The countdown, the recording request, the trip's reminder, the question
+// whether to end the trip, home's tips or the prompt to upgrade comes over
+// home, a walk's or a ride's trip screen, or the alarm's sheet: a tap at the
+// centre of 快速报警, on the bell or on 发送 answers the first time, wherever
+// the dialog's box and buttons lie at the screen's size (over a ride's bell
+// lies the countdown's 好的, over 快速报警 the tips' panel), nothing shows
+// over the alarm, and the trip on which the alarm was raised is not ended,
+// as arrived or at all. A question is asked again once the alarm has
+// closed, still unanswered, and its own buttons answer it; the countdown is
+// not asked again.
 TEST_P(AlarmThroughTripDialogsTest, TheFirstTapRaisesTheAlarmAndTheTripIsNotEndedAsArrived) {
   const AlarmEntry& c = GetParam();
   kit::Screen::main().configure({320, 568}, c.scale);
@@ -871,6 +902,8 @@ TEST_P(AlarmThroughTripDialogsTest, TheFirstTapRaisesTheAlarmAndTheTripIsNotEnde
   ASSERT_NE(trip, nullptr);
   kit::LinuxMessageComposeSheet* sheet = nullptr;
   if (c.where == AlarmEntry::kHome) {
+    // Home shows its tips as it appears until they are confirmed, as on a fresh start.
+    if (c.dialog == Dialog::kHomeTips) kit::UserDefaults::standard().setBool(PXHomeViewController::kTipsKey, false);
     homeNavigation()->popToRootViewController(false);
     pass();
     ASSERT_EQ(topOfHomeAs<PXHomeViewController>(), homeScreen());
@@ -887,14 +920,17 @@ TEST_P(AlarmThroughTripDialogsTest, TheFirstTapRaisesTheAlarmAndTheTripIsNotEnde
   if (c.where == AlarmEntry::kSheet) {
     pass(2s);
     EXPECT_EQ(shownAlert(), nullptr) << shownAlert()->message();
-    asked = promptText(c.dialog) + PXMessageHandler::kRecordQuestion;
+    EXPECT_EQ(shown(c.dialog), "");
+    asked = c.dialog == Dialog::kUpgradePrompt ? std::string(kUpgradeFeatures)
+                                               : promptText(c.dialog) + PXMessageHandler::kRecordQuestion;
   } else {
-    ASSERT_TRUE(runUntilWithTime([&] { return shownAlert() != nullptr; }));
-    asked = shownAlert()->message();
+    ASSERT_TRUE(runUntilWithTime([&] { return !shown(c.dialog).empty(); }));
+    asked = shown(c.dialog);
     kit::View* entry = c.where == AlarmEntry::kHome ? homeButton("快速报警") : trip->alarmBtn();
     ASSERT_TRUE(tapAndSettle(entry, 300ms)) << "the first tap on the alarm's entry was swallowed";
     ASSERT_NE(topOfHomeAs<PXAlarmViewController>(), nullptr) << "on top: " << topOfHome();
     EXPECT_EQ(shownAlert(), nullptr) << shownAlert()->message();
+    EXPECT_EQ(shown(c.dialog), "");
     sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
   }
@@ -907,6 +943,7 @@ TEST_P(AlarmThroughTripDialogsTest, TheFirstTapRaisesTheAlarmAndTheTripIsNotEnde
   ASSERT_NO_FATAL_FAILURE(passWithReplies(3min));
   EXPECT_NE(topOfHomeAs<PXAlarmViewController>(), nullptr);
   EXPECT_EQ(shownAlert(), nullptr) << shownAlert()->message();
+  EXPECT_EQ(shown(c.dialog), "");
   EXPECT_TRUE(server_.requestsTo(end).empty());
   EXPECT_EQ(uploadsNamed("alarmRecord_"), size_t{PXAlarmViewController::kSegmentCount});
 
@@ -918,16 +955,26 @@ TEST_P(AlarmThroughTripDialogsTest, TheFirstTapRaisesTheAlarmAndTheTripIsNotEnde
     EXPECT_TRUE(server_.requestsTo(end).empty());
     EXPECT_TRUE(PXMoveContext::sharedInstance().isMoving());
   } else {
-    ASSERT_NE(shownAlert(), nullptr);
-    EXPECT_EQ(shownAlert()->message(), asked);
+    EXPECT_EQ(shown(c.dialog), asked);
     EXPECT_TRUE(PXMoveContext::sharedInstance().isMoving());
+  }
+  if (c.dialog == Dialog::kHomeTips) {
+    EXPECT_FALSE(kit::UserDefaults::standard().boolForKey(PXHomeViewController::kTipsKey));
+    ASSERT_TRUE(tapAndSettle(homeScreen()->tipsAlertView()->confirmButton())) << "知道了 was not reached";
+    EXPECT_EQ(shown(c.dialog), "");
+    EXPECT_TRUE(kit::UserDefaults::standard().boolForKey(PXHomeViewController::kTipsKey));
+  } else if (c.dialog == Dialog::kUpgradePrompt) {
+    ASSERT_TRUE(tapAndSettle(homeScreen()->upgradeAlertView()->buttonAtIndex(1))) << "不再提示 was not reached";
+    EXPECT_EQ(shown(c.dialog), "");
+    EXPECT_EQ(PXLiteStorage::sharedInstance().ignore_upgrade_version(), kUpgradeVersion);
   }
 }
 
 // Each dialog where it can come, at the app's own size (scale 2) and at
 // scale 1, where the box is wider; over the sheet the size does not matter.
 // The trip's reminder comes over home (its own trip screen silences it), the
-// question to end the trip over its trip screen.
+// question to end the trip over its trip screen, home's tips over home; the
+// prompt to upgrade comes wherever the person returns to the app.
 std::vector<AlarmEntry> alarmEntries() {
   using D = AlarmFirstTest::Dialog;
   const struct {
@@ -936,7 +983,9 @@ std::vector<AlarmEntry> alarmEntries() {
   } dialogs[] = {{"Countdown", D::kCountdown},
                  {"Request", D::kRecordingRequest},
                  {"Reminder", D::kTripReminder},
-                 {"QuitQuestion", D::kQuitQuestion}};
+                 {"QuitQuestion", D::kQuitQuestion},
+                 {"Tips", D::kHomeTips},
+                 {"UpgradePrompt", D::kUpgradePrompt}};
   const struct {
     const char* name;
     AlarmEntry::Where where;
@@ -947,7 +996,7 @@ std::vector<AlarmEntry> alarmEntries() {
   std::vector<AlarmEntry> entries;
   for (const auto& d : dialogs) {
     for (const auto& p : places) {
-      if (d.kind == D::kTripReminder && p.where != AlarmEntry::kHome) continue;
+      if ((d.kind == D::kTripReminder || d.kind == D::kHomeTips) && p.where != AlarmEntry::kHome) continue;
       if (d.kind == D::kQuitQuestion && p.where != AlarmEntry::kWalk &&
           p.where != AlarmEntry::kRide)
         continue;

@@ -5,6 +5,7 @@
 
 #include "core/kit/KFExtension.h"
 #include "kit/gui/Screen.h"
+#include "ui/alerts/PXAlarmYieldingWindow.h"
 
 namespace PXInvitationCardParts {
 
@@ -41,7 +42,7 @@ kit::Button* addButton(kit::View& card, double y, bool green) {
 
 ModalCard makeModalCard(double level, const std::string& name, std::function<void()> tappedOutside) {
   ModalCard parts;
-  parts.window = std::make_unique<kit::Window>(kit::Screen::main().bounds());
+  parts.window = std::make_unique<PXAlarmYieldingWindow>(kit::Screen::main().bounds());
   parts.window->setWindowLevel(level);
   parts.window->setBackgroundColor(kit::Color::fromARGB(0xb3000000));
   parts.window->setName(name);

@@ -35,7 +35,8 @@ struct ModalCard {
   kit::View* card = nullptr;            // on the veil, opaque white, corner radius 5, clipping
 };
 // A tap on the veil outside the card runs `tappedOutside`, which must not
-// outlive what it points to (the window's owner). The card is opaque: its
+// outlive what it points to (the window's owner). The window gives way to the
+// alarm (PXAlarmYieldingWindow). The card is opaque: its
 // texts sit over codes, pictures and icons that must not show through them.
 ModalCard makeModalCard(double level, const std::string& name, std::function<void()> tappedOutside);
 // The name when it is not blank, else the phone when it is not, else "".

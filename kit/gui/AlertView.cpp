@@ -19,6 +19,8 @@ ShownSheets& shown() { return AppContext::current().singleton<ShownSheets>(); }
 
 SystemSheet::~SystemSheet() = default;
 
+std::unique_ptr<Window> SystemSheet::makeWindow() const { return std::make_unique<Window>(); }
+
 const std::string& SystemSheet::buttonTitleAtIndex(int index) const {
   static const std::string kNone;
   if (index < 0 || index >= numberOfButtons()) return kNone;
@@ -32,7 +34,7 @@ Button* SystemSheet::buttonAtIndex(int index) const {
 
 SystemSheet* SystemSheet::show(std::unique_ptr<SystemSheet> sheet) {
   SystemSheet* raw = sheet.get();
-  raw->window_ = std::make_unique<Window>();
+  raw->window_ = raw->makeWindow();
   raw->window_->setWindowLevel(Window::kLevelAlert);
   raw->window_->setModal(true);
   raw->window_->setBackgroundColor(Color::fromARGB(0x66000000));

@@ -41,6 +41,10 @@ class SystemSheet {
 
  protected:
   SystemSheet() = default;
+  // The window the sheet shows in, made as it is shown: a plain one, unless a
+  // subclass brings a window with rules of its own (for touches, or for when
+  // it may be seen).
+  virtual std::unique_ptr<Window> makeWindow() const;
   virtual void build(View& veil) = 0;
   void addButtonTitle(std::string title) { buttons_.push_back(std::move(title)); }
   Button* makeButton(View& parent, int index, const Rect& frame, Color color);

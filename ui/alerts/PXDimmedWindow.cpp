@@ -2,10 +2,11 @@
 
 #include "kit/gui/Layer.h"
 #include "kit/gui/Screen.h"
+#include "ui/alerts/PXAlarmYieldingWindow.h"
 
 PXDimmedWindow PXDimmedWindow::make(double windowLevel, kit::Color panelColor, std::function<void()> outsideTap) {
   PXDimmedWindow parts;
-  parts.window = std::make_unique<kit::Window>(kit::Screen::main().bounds());
+  parts.window = std::make_unique<PXAlarmYieldingWindow>(kit::Screen::main().bounds());
   parts.window->setWindowLevel(windowLevel);
   parts.window->setModal(true);
   parts.window->setBackgroundColor(kit::Color::fromARGB(0xB3000000));

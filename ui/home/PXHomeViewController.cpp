@@ -20,6 +20,7 @@
 #include "kit/gui/Screen.h"
 #include "kit/services/LocationService.h"
 #include "core/kit/PXDictionaryText.h"
+#include "ui/alerts/PXAlarmYieldingAlertView.h"
 #include "ui/alerts/PXFastServiceAlertView.h"
 #include "ui/base/PXNavigationController.h"
 #include "ui/base/PXViewControllerScreen.h"
@@ -474,8 +475,9 @@ void PXHomeViewController::upgradeAlertViewWillShow(const kit::Value& userInfo) 
   const kit::Value* force = userInfo.asDictionary().find("force_upgrade");
   std::vector<std::string> others;
   if (!(force && force->boolValue())) others.push_back("不再提示");
-  auto alert = std::make_unique<kit::AlertView>("升级提示", stringValueForKey(*version, "features", ""), "前往更新",
-                                                std::move(others));
+  // Said of the app's own accord over whatever screen is up: it gives way to the alarm.
+  auto alert = std::make_unique<PXAlarmYieldingAlertView>("升级提示", stringValueForKey(*version, "features", ""),
+                                                          "前往更新", std::move(others));
   alert->onClick = [weak = weakFactory_.weakPtr()](int index) {
     if (PXHomeViewController* self = weak.get()) self->upgradeAlertViewClickedButtonAtIndex(index);
   };
