@@ -251,8 +251,10 @@ void PXMessageHandler::presentMessagesHeldForAlarm() {
   if (PXAlarmGate::sharedInstance().isAlarmOpen()) return;
   // In the order they came; each stays its own person's.
   std::vector<std::pair<PXPushMessage, bool>> held = takeMessagesHeldForAlarm();
-  for (auto& [message, fromClick] : std::exchange(unstoredForAlarm_, {})) {
-    if (isForSignedInPerson(message)) held.emplace_back(std::move(message), fromClick);
+  // One the store could not keep, of a person not signed in now, stays in
+  // memory for their next activation, as a stored one does.
+  for (auto& entry : std::exchange(unstoredForAlarm_, {})) {
+    (isForSignedInPerson(entry.first) ? held : unstoredForAlarm_).push_back(std::move(entry));
   }
   const PXMoveContext& trip = PXMoveContext::sharedInstance();
   for (const auto& [message, fromClick] : held) {

@@ -165,7 +165,8 @@ class PXMessageHandler {
   std::vector<std::string> ackAskedAgain_;  // ids of ackRequest_ asked for again: sent again if it fails
   std::unique_ptr<PXGenericRequest> pullRequest_;
   // Messages to show once the alarm has closed, with whether they open at
-  // once, that the store could not keep (it keeps the others).
+  // once, that the store could not keep (it keeps the others); one of a
+  // person not signed in then waits for their next activation.
   std::vector<std::pair<PXPushMessage, bool>> unstoredForAlarm_;
   // The newest signed-in-elsewhere prompt; 0 when none is waiting for its button.
   uint64_t kickedAlert_ = 0;

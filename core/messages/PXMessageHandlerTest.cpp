@@ -543,6 +543,37 @@ TEST_F(PXMessageHandlerTest, WhatWaitsForTheAlarmComesOnlyToItsPersonAndNotForAn
   EXPECT_EQ(topName(), PXScreenRegistry::kHome);
 }
 
+// The store cannot keep what comes while the alarm is open: it waits in
+// memory, its person's alone. The alarm closing while nobody is signed in
+// (their sign-in was lost meanwhile), then another person's activation, show
+// nothing of it and drop nothing: it comes at its person's next activation.
+TEST_F(PXMessageHandlerTest, WhatWaitsForTheAlarmUnstoredStaysItsPersonsWhileTheyAreNotSignedIn) {
+  ASSERT_TRUE(PXDBManager::sharedInstance().executeUpdate("drop table app_alarm_held_messages"));
+  std::shared_ptr<void> alarm = PXAlarmGate::sharedInstance().hold();
+  dispatch(payload(82, 2015, {{"aps", kit::Value{{"alert", "认证结果"}}}}), false);
+  EXPECT_THAT(modalAlerts(), IsEmpty());
+
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  const auto activationAs = [&](const std::string& uid) {
+    store.setToken("session-" + uid);
+    store.setUser_id(uid);
+    kit::NotificationCenter::defaultCenter().post(PXNotification::kGetLatestMoveId, kit::Value::dictionary());
+    env().runUntilIdle();
+  };
+  store.endSignIn();
+  alarm.reset();
+  env().runUntilIdle();
+  EXPECT_THAT(modalAlerts(), IsEmpty());
+  activationAs("L2002");
+  EXPECT_THAT(modalAlerts(), IsEmpty());
+
+  store.endSignIn();
+  activationAs("L1001");
+  std::vector<std::string> shown;
+  for (const PXModalAlertRequest& prompt : modalAlerts()) shown.push_back(prompt.message);
+  EXPECT_THAT(shown, ElementsAre(std::string("认证结果") + PXMessageHandler::kOpenQuestion));
+}
+
 TEST_F(PXMessageHandlerTest, BadPayloadsAreStoredOrIgnoredNeverFatal) {
   // A reminder without an id is never acknowledged.
   dispatch(kit::Value{{"type", 2018}, {"aps", kit::Value{{"alert", "本地提醒"}}}}, false);
