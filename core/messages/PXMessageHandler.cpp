@@ -344,8 +344,11 @@ void PXMessageHandler::realDispatchMessage(const PXPushMessage& message) {
       return;
     }
     const kit::Value options{{"moveId", moveId}, {"eventId", message.event_id}};
-    kit::MainQueue::post([weak = weakFactory_.weakPtr(), options] {
-      if (PXMessageHandler* self = weak.get()) self->pushScreen(PXMessageScreen::kTrack, options);
+    kit::MainQueue::post([weak = weakFactory_.weakPtr(), options, message] {
+      PXMessageHandler* self = weak.get();
+      // The alarm may have opened since (a tap handled in the same turn).
+      if (!self || self->waitsForAlarm(message, /*fromClick=*/true)) return;
+      self->pushScreen(PXMessageScreen::kTrack, options);
     });
     return;
   }

@@ -574,6 +574,23 @@ TEST_F(PXMessageHandlerTest, WhatWaitsForTheAlarmUnstoredStaysItsPersonsWhileThe
   EXPECT_THAT(shown, ElementsAre(std::string("认证结果") + PXMessageHandler::kOpenQuestion));
 }
 
+// A trip's track opened from the notification centre is pushed on the next
+// turn; the alarm screen opened in between (a tap handled in the same turn)
+// is not covered by it: the track waits, and opens once the alarm has closed.
+TEST_F(PXMessageHandlerTest, ATrackOpenedAsTheAlarmOpensWaitsForIt) {
+  handler().dispatchMessage(payload(85, 101), /*fromClick=*/true);
+  openOnTop(PXMessageScreen::kAlarm);
+  std::shared_ptr<void> alarm = PXAlarmGate::sharedInstance().hold();
+  env().runUntilIdle();
+  EXPECT_EQ(topName(), PXMessageScreen::kAlarm);
+
+  stack().popScreen(/*animated=*/false);
+  alarm.reset();
+  env().runUntilIdle();
+  EXPECT_EQ(topName(), PXMessageScreen::kTrack);
+  EXPECT_EQ(top().options()["moveId"], kit::Value("7"));
+}
+
 TEST_F(PXMessageHandlerTest, BadPayloadsAreStoredOrIgnoredNeverFatal) {
   // A reminder without an id is never acknowledged.
   dispatch(kit::Value{{"type", 2018}, {"aps", kit::Value{{"alert", "本地提醒"}}}}, false);
