@@ -74,3 +74,7 @@ void PXAppTerminate(std::function<void()> ended) {
   }
   alarms->beforeOrderlyEnd(end);
 }
+
+void PXAppDisplayGone() {
+  if (PXAlarmEvidence* alarms = PXAlarmEvidence::existingInstance()) alarms->displayGone();
+}

@@ -28,3 +28,9 @@ void PXAppBecomeActive(AppDelegate& delegate, bool fromBackground,
 // the settings, close the databases and keep the trip, and `ended` runs. A
 // second call while the first waits does nothing.
 void PXAppTerminate(std::function<void()> ended);
+
+// The app's window can no longer be seen (its display ended, or stopped
+// answering and was taken as gone): what the end would show goes to the log
+// alone, and the end waits for nobody to read it. Before PXAppTerminate when
+// the display's loss ends the app.
+void PXAppDisplayGone();

@@ -407,12 +407,24 @@ TEST_F(TollanShellTest, TheDesktopNoticeShowsItsTextAndGoesWithEveryProcessItMad
 // is heard). The app goes on without its window: the alarm reaches the
 // server in that run once the server takes it, and the end's last save runs
 // before the app ends. A display that stops answering holds none of it up:
-// the end is over before a session manager's SIGKILL, 5 s after its SIGTERM.
+// the end is over before a session manager's SIGKILL, 5 s after its SIGTERM,
+// also when the server never takes the alarm: the last words go to the
+// terminal, and nobody waits for them to be read in a window nobody sees.
 TEST_F(TollanShellTest, TheDisplayGoingDuringTheOrderlyEndLeavesTheAlarmAndTheLastSaveToRun) {
   if (!kit::testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
   enum class Display { kEnds, kStopsAnswering };
-  for (const Display display : {Display::kEnds, Display::kStopsAnswering}) {
-    SCOPED_TRACE(display == Display::kEnds ? "the X server ends" : "the X server stops answering");
+  struct Case {
+    const char* name;
+    Display display;
+    bool serverTakesIt;  // once the display has gone
+  };
+  constexpr Case kCases[] = {
+      {"the X server ends", Display::kEnds, true},
+      {"the X server stops answering", Display::kStopsAnswering, true},
+      {"the X server stops answering, the server never takes the alarm", Display::kStopsAnswering, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
     kit::removeTree(home_);
     kit::testing::TestEnvironment env;
     PXFakeAppServer server;
@@ -427,28 +439,43 @@ TEST_F(TollanShellTest, TheDisplayGoingDuringTheOrderlyEndLeavesTheAlarmAndTheLa
     ASSERT_FALSE(HasFailure());
 
     std::optional<int> exitCode;
-    if (display == Display::kEnds) {
+    if (c.display == Display::kEnds) {
       app->sendSignal(SIGTERM);
       ASSERT_TRUE(app->waitForLine("alarm: the app ends with 1 alarm(s)", 20s).has_value()) << app->output();
       x.stop();
       ASSERT_TRUE(app->waitForLine("display: gone", 20s).has_value()) << app->output();
       // Removed while the end waits: the end's last save writes it again.
       ASSERT_TRUE(kit::removeFile(settingsPath()));
-      resetThrough = attempts.load();
+      if (c.serverTakesIt) resetThrough = attempts.load();
       exitCode = app->waitForExit(20s);
     } else {
       x.stopAnswering();
       // Removed before the end: the end's last save writes it again.
       ASSERT_TRUE(kit::removeFile(settingsPath()));
       // The attempt that leaves at the signal is reset too; the server takes the next.
-      resetThrough = attempts + 1;
+      if (c.serverTakesIt) resetThrough = attempts + 1;
       app->sendSignal(SIGTERM);
-      exitCode = app->waitForExit(5s);
+      // A bound for the test only, short of the SIGKILL: the order of what
+      // the app says below is what shows the end waited for nothing else.
+      exitCode = app->waitForExit(4500ms);
     }
     EXPECT_EQ(exitCode, 0) << app->output();
-    EXPECT_NE(app->output().find("alarm: the server has answered every alarm of this run"), std::string::npos)
-        << app->output();
-    EXPECT_NE(app->output().find("stopped"), std::string::npos) << app->output();
+    const std::string& said = app->output();
+    if (c.serverTakesIt) {
+      EXPECT_NE(said.find("alarm: the server has answered every alarm of this run"), std::string::npos) << said;
+    } else {
+      // Told on the terminal as not shown: the display was known to be gone
+      // when the end's bound ran out, so the words held the end up no longer.
+      const size_t gone = said.find("display: no answer for");
+      const size_t words = said.find(
+          "alarm: not delivered before the end; kept on the phone, the next start sends it "
+          "(not shown: the display is gone)");
+      EXPECT_NE(gone, std::string::npos) << said;
+      EXPECT_NE(words, std::string::npos) << said;
+      EXPECT_LT(gone, words) << said;
+      EXPECT_EQ(said.find("alarm: the server has answered every alarm"), std::string::npos) << said;
+    }
+    EXPECT_NE(said.find("stopped"), std::string::npos) << said;
     const std::vector<PXFakeAppServer::Request> sent = server.requestsTo("alarm");
     ASSERT_GE(sent.size(), 2u);
     // One alarm, tried again under its one id.

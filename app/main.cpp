@@ -508,6 +508,7 @@ int run(const Options& options) {
         // ends the app in order, as a closed terminal does.
         desktop->onDisplayLost = [&terminate] {
           KIT_LOG(kInfo) << "display lost: terminating";
+          PXAppDisplayGone();
           terminate();
         };
         // A notification opened on the desktop brings the window back.

@@ -320,13 +320,17 @@ void PXAlarmEvidence::tellLastWords() {
       break;
     }
   }
-  if (!told) line += " (not shown: the person at the phone did not raise it)";
+  if (!told) {
+    line += " (not shown: the person at the phone did not raise it)";
+  } else if (displayGone_) {
+    line += " (not shown: the display is gone)";
+  }
   if (line != lastWordsLogged_) {
     kit::Log::write(level, line);
     lastWordsLogged_ = line;
   }
-  // Nothing to show: nothing to wait for.
-  if (!told) {
+  // Nothing to show, or nobody to see it: nothing to wait for.
+  if (!told || displayGone_) {
     endWaitOver();
     return;
   }
@@ -358,10 +362,19 @@ void PXAlarmEvidence::tellLastWords() {
   lastWords_.start(kLastWordsTime, [this] { endWaitOver(); });
 }
 
+void PXAlarmEvidence::displayGone() {
+  displayGone_ = true;
+  endOverlay_ = nullptr;
+  endWindow_.reset();
+  // Words being read: nobody reads them any more, and the end must not wait
+  // for them (a session manager's SIGKILL may be on its way).
+  if (lastWords_.isRunning()) endWaitOver();
+}
+
 void PXAlarmEvidence::showOverEverything(const std::string& text, bool turning) {
   if (!endOverlay_) {
     // Only while the app has a window on screen: the log tells it all the same.
-    if (!kit::Application::shared().keyWindow()) return;
+    if (displayGone_ || !kit::Application::shared().keyWindow()) return;
     // Above every alert and notice (a refusal's alert, a lost sign-in's):
     // the app is ending, and this is what the person must read.
     endWindow_ = std::make_unique<kit::Window>();

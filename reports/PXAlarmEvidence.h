@@ -192,9 +192,15 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // read for kLastWordsTime. The words are shown only to a raiser of one of
   // the alarms (as every notice of an alarm): to anyone else the window says
   // nothing of them, and the end waits all the same; the log says it all.
-  // At once (on the next turn) when nothing is owed. A later call runs
-  // nothing more.
+  // Once the display is gone (displayGone()), nobody can read them: the log
+  // says them, and `proceed` follows at once. At once (on the next turn)
+  // when nothing is owed. A later call runs nothing more.
   void beforeOrderlyEnd(std::function<void()> proceed);
+  // The app's window can no longer be seen: its display ended, or stopped
+  // answering and was taken as gone. The end's words then go to the log
+  // alone, marked as not shown, and hold the end up no longer (words showing
+  // now end at once); the end's wait for the alarms themselves is unchanged.
+  void displayGone();
   static constexpr kit::TimeDelta kLongestWaitAtEnd = kit::seconds(3);
   static constexpr kit::TimeDelta kRetryPauseAtEnd = kit::milliseconds(300);
   static constexpr kit::TimeDelta kLastWordsTime = kit::seconds(2);
@@ -424,6 +430,7 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   std::string lastWordsShown_;
   std::function<void()> proceedToEnd_;
   bool ending_ = false;
+  bool displayGone_ = false;
   // The end waits for the segments' hand-over until this runs out.
   kit::OneShotTimer handOverBound_;
   std::function<void()> afterHandOver_;

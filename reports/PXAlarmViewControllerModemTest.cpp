@@ -234,7 +234,10 @@ TEST_F(PXAlarmViewControllerModemTest,
 // lost when nothing could hold it. A refusal meanwhile, plain or of the
 // raiser's sign-in, is read before the end, and an acceptance during the
 // last words replaces them. The log says what the window says; another
-// person at the phone reads nothing of the raiser's alarm.
+// person at the phone reads nothing of the raiser's alarm. Once the display
+// is gone (before the close, during the wait or while the words show), the
+// end waits for the alarm as long, but the words go to the log alone and
+// nobody waits for them to be read: the end follows at once.
 struct CloseCase {
   const char* name;
   enum class Store { kOutbox, kSpare, kNowhere } store;
@@ -248,6 +251,8 @@ struct CloseCase {
   } server;
   // Another person signed in after the raiser's sign-in ended, before the close.
   bool anotherAtThePhone = false;
+  enum class Display { kShown, kGoneBeforeTheClose, kGoesDuringTheWait, kGoesDuringTheLastWords } display =
+      Display::kShown;
 };
 void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
@@ -257,9 +262,10 @@ class PXAlarmOrderlyCloseTest : public PXAlarmViewControllerModemTest,
   // The app's orderly end as SIGTERM and the window's close run it
   // (PXAppTerminate): the alarms first, then the observers of the end.
   void closeInOrder() {
-    PXAlarmEvidence::sharedInstance().beforeOrderlyEnd([this] {
+    // Not this fixture's: an end a failed case leaves pending runs as the test ends.
+    PXAlarmEvidence::sharedInstance().beforeOrderlyEnd([ended = endedFlag_] {
       kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
-      ended_ = true;
+      *ended = true;
     });
   }
   PXAlarmOrderlyCloseTest() {
@@ -307,7 +313,8 @@ class PXAlarmOrderlyCloseTest : public PXAlarmViewControllerModemTest,
       return line.find(words) != std::string::npos;
     });
   }
-  bool ended_ = false;
+  std::shared_ptr<bool> endedFlag_ = std::make_shared<bool>(false);
+  bool& ended_ = *endedFlag_;
   int logSink_ = 0;
   std::mutex logMutex_;
   std::vector<std::string> log_;
@@ -347,13 +354,35 @@ TEST_P(PXAlarmOrderlyCloseTest, ACloseTwoSecondsAfterSendSendsTheAlarmInThatRunO
     store.setToken("t-2002");
   }
 
+  using Display = CloseCase::Display;
+  // As the app hears of its display's loss, before the end it asks for.
+  const auto loseTheDisplay = [] { PXAlarmEvidence::sharedInstance().displayGone(); };
+  if (c.display == Display::kGoneBeforeTheClose) loseTheDisplay();
   closeInOrder();
   env().runUntilIdle();
   const bool waits = c.server != Server::kAnswers;
   EXPECT_EQ(ended_, !waits);
   // The last words: read for their whole time, then the end; the log says the same.
   const auto lastWords = [&](const std::string& words, const std::string& logWords) {
+    if (c.display == Display::kGoneBeforeTheClose || c.display == Display::kGoesDuringTheWait) {
+      // Said on the terminal alone; the end follows without time passing.
+      ASSERT_TRUE(env().runUntil([&] { return logged(logWords + " (not shown: the display is gone)"); }))
+          << logWords;
+      env().runUntilIdle();
+      EXPECT_TRUE(ended_);
+      EXPECT_EQ(overlayText(), "");
+      return;
+    }
     ASSERT_TRUE(env().runUntil([&] { return overlayText() == words; })) << overlayText();
+    if (c.display == Display::kGoesDuringTheLastWords) {
+      // Nobody reads them any more: the end follows at once.
+      loseTheDisplay();
+      env().runUntilIdle();
+      EXPECT_TRUE(ended_);
+      EXPECT_EQ(overlayText(), "");
+      EXPECT_TRUE(logged(logWords)) << logWords;
+      return;
+    }
     EXPECT_FALSE(ended_);
     env().fastForwardBy(PXAlarmEvidence::kLastWordsTime - 1ms);
     env().runUntilIdle();
@@ -368,12 +397,21 @@ TEST_P(PXAlarmOrderlyCloseTest, ACloseTwoSecondsAfterSendSendsTheAlarmInThatRunO
   const bool lostWithTheRun = c.store == CloseCase::Store::kNowhere;
   if (waits) {
     // Told in the window while it waits (to the raiser only), and never longer than its bound.
-    const std::string sending = c.anotherAtThePhone ? "" : PXAlarmEvidence::kSendingAtEndText;
+    const std::string sending = c.anotherAtThePhone || c.display == Display::kGoneBeforeTheClose
+                                    ? ""
+                                    : PXAlarmEvidence::kSendingAtEndText;
     EXPECT_EQ(overlayText(), sending);
     closeInOrder();  // a second close while it waits changes nothing
     env().fastForwardBy(PXAlarmEvidence::kLongestWaitAtEnd - 1s);
     EXPECT_FALSE(ended_);
     EXPECT_EQ(overlayText(), sending);
+    if (c.display == Display::kGoesDuringTheWait) {
+      // The end still waits for the alarm, with nothing over a window nobody sees.
+      loseTheDisplay();
+      env().runUntilIdle();
+      EXPECT_FALSE(ended_);
+      EXPECT_EQ(overlayText(), "");
+    }
     switch (c.server) {
       case Server::kAnswers:
         break;
@@ -477,7 +515,13 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"Stored_NeverAnswered_AnotherPersonAtThePhone", CloseCase::Store::kOutbox,
                   CloseCase::Server::kNeverAnswers, true},
         CloseCase{"NotStored_NeverAnswered_AnotherPersonAtThePhone", CloseCase::Store::kNowhere,
-                  CloseCase::Server::kNeverAnswers, true}),
+                  CloseCase::Server::kNeverAnswers, true},
+        CloseCase{"Stored_NeverAnswered_DisplayGoesDuringTheWait", CloseCase::Store::kOutbox,
+                  CloseCase::Server::kNeverAnswers, false, CloseCase::Display::kGoesDuringTheWait},
+        CloseCase{"NotStored_RefusedDuringTheWait_DisplayGoneBeforeTheClose", CloseCase::Store::kNowhere,
+                  CloseCase::Server::kRefusesAfterTheClose, false, CloseCase::Display::kGoneBeforeTheClose},
+        CloseCase{"Stored_NeverAnswered_DisplayGoesDuringTheLastWords", CloseCase::Store::kOutbox,
+                  CloseCase::Server::kNeverAnswers, false, CloseCase::Display::kGoesDuringTheLastWords}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
