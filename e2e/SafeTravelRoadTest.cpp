@@ -1064,6 +1064,77 @@ TEST_F(AlarmFirstTest, TheCountdownEndsNothingWhileTheSheetIsOpenAndComesBackAft
   EXPECT_EQ(ended.queryValue("arrived") + ended.formValue("arrived"), "1");
 }
 
+// "Signed in elsewhere" comes for the walker while the alarm's sheet is open
+// on the running walk, and they press 发送 the next moment. The walk ends
+// with the sign-in, as the walker and not arrived; the alarm and its
+// evidence are the walker's and the walk's all the same, as they would have
+// been a second earlier. The server takes nothing with the replaced token:
+// they are kept and go at the walker's next sign-in, with the walk's id.
+TEST_F(AlarmFirstTest, AnAlarmPressedAsTheWalkersSignInIsReplacedBelongsToTheWalkTheLossEnded) {
+  static constexpr char kNewToken[] = "tk-walker-2";
+  const std::string end = tripPath(kTripId, "end");
+  const std::string upload = tripPath(kTripId, "upload");
+  PXWalkNightViewController* walk = startWalkReadyForAnAlarm();
+  ASSERT_NE(walk, nullptr);
+  const auto onlyTheNewSignIn = [](const PXFakeAppServer::Request& request) {
+    const bool valid = request.header("uid") == kUserId && request.header("token") == kNewToken;
+    return valid ? Reply::envelope(0) : Reply::envelope(6002, "登录已失效");
+  };
+  for (const std::string& path : {std::string("alarm"), end, upload, tripPath(0, "upload")}) {
+    server_.replyBy(path, onlyTheNewSignIn);
+  }
+  ASSERT_TRUE(tapAndSettle(walk->alarmBtn(), 300ms));
+  kit::LinuxMessageComposeSheet* sheet = openSheet();
+  ASSERT_NE(sheet, nullptr);
+
+  push_->deliverPayload(kit::Value{
+      {"id", 91}, {"type", -10}, {"token", "abcTOKEN"}, {"aps", kit::Value{{"alert", "您的账号在别处登录"}}}});
+  ASSERT_TRUE(runUntilWithTime([] { return !PXLiteStorage::sharedInstance().token(); }, 10ms));
+  EXPECT_FALSE(PXMoveContext::sharedInstance().isMoving());
+  ASSERT_TRUE(tapAndSettle(sheet->sendButton(), 300ms)) << "发送 was not reached";
+  ASSERT_TRUE(requestSent("alarm"));
+  // Its segments are recorded; they, the alarm and the walk's end are kept
+  // for the walker's next sign-in.
+  ASSERT_NO_FATAL_FAILURE(passWithReplies(3min));
+  ASSERT_TRUE(env_.runUntil([] {
+    return PXOwedRequests::sharedInstance().keptForSignInCountForTesting() == 2 + PXAlarmViewController::kSegmentCount;
+  })) << "kept for the walker's sign-in: " << PXOwedRequests::sharedInstance().keptForSignInCountForTesting();
+
+  // What the sign-in's end says waits until the walker leaves the alarm.
+  leaveTheAlarm();
+  ASSERT_TRUE(runUntilWithTime([&] {
+    if (!alerts().empty()) tapAlertButton(0);
+    return firstPage() == kSignInRoot;
+  }));
+  server_.reply("common/smscode", Reply::envelope(0));
+  server_.reply("v2/user/login", userReply(kUserId, kNewToken, "13800138000"));
+  ASSERT_NO_FATAL_FAILURE(signInOnThePage("13800138000", "8642"));
+  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+  ASSERT_TRUE(env_.runUntil([] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }));
+
+  const std::vector<PXFakeAppServer::Request> alarms = server_.requestsTo("alarm");
+  ASSERT_FALSE(alarms.empty());
+  EXPECT_EQ(alarms.back().header("token"), kNewToken);
+  for (const PXFakeAppServer::Request& alarm : alarms) {
+    EXPECT_EQ(alarm.header("uid"), kUserId);
+    EXPECT_EQ(alarm.formValue("move_id"), std::to_string(kTripId)) << "the alarm is not the walk's";
+  }
+  EXPECT_TRUE(server_.requestsTo(tripPath(0, "upload")).empty()) << "evidence of no trip";
+  size_t delivered = 0;
+  for (const PXFakeAppServer::Request& segment : server_.requestsTo(upload)) {
+    EXPECT_EQ(segment.header("uid"), kUserId);
+    if (segment.header("token") == kNewToken) ++delivered;
+  }
+  EXPECT_EQ(delivered, size_t{PXAlarmViewController::kSegmentCount});
+  const std::vector<PXFakeAppServer::Request> ends = server_.requestsTo(end);
+  ASSERT_FALSE(ends.empty());
+  EXPECT_EQ(ends.back().header("token"), kNewToken);
+  for (const PXFakeAppServer::Request& ended : ends) {
+    EXPECT_EQ(ended.header("uid"), kUserId);
+    EXPECT_EQ(ended.queryValue("arrived") + ended.formValue("arrived"), "0");
+  }
+}
+
 // A guardian's request to record that would take the microphone from the
 // alarm: opened from the notification centre while the alarm's sheet is
 // open, or allowed on the trip screen just before the bell. Nothing is

@@ -401,9 +401,16 @@ void PXAlarmEvidence::endWaitOver() {
 
 PXAlarmEvidence::KeptAlarm PXAlarmEvidence::keepAlarmRequest(const std::string& content, kit::Value position) {
   PXMoveContext& context = PXMoveContext::sharedInstance();
-  const int32_t moveId = context.move_id() >= 1 ? context.move_id() : 0;
+  const PXGenericRequest::Identity raiser = personAtThePhone();
+  int32_t moveId = context.move_id() >= 1 ? context.move_id() : 0;
+  // Pressed as the person whose sign-in was lost that second: of the trip the
+  // loss ended (its end has gone, as not arrived), as a press a second
+  // earlier would have been.
+  if (moveId == 0 && lostSignIn_ && raiser.uid == lostSignIn_->uid) moveId = context.tripOfLostSignIn();
   // The evidence recorded for this alarm goes to this trip, though it ends meanwhile.
   alarmTrip_ = moveId;
+  // Only a trip still running is marked: one ended already has nothing left
+  // to end as arrived.
   context.noteAlarmRaised();
   // Where the phone is by a recent fix of this run, as of that fix; without
   // one the position is unknown (empty), never one an earlier run saved.
@@ -417,7 +424,7 @@ PXAlarmEvidence::KeptAlarm PXAlarmEvidence::keepAlarmRequest(const std::string& 
   request->setMethod(PXGenericRequest::kPost);
   // The alarm and its evidence are the person's who pressed 发送, though
   // their sign-in was lost that second.
-  request->setIdentity(personAtThePhone());
+  request->setIdentity(raiser);
   alarmRaiser_ = request->identity();
   auto notices = std::make_shared<AlarmNotices>();
   notices->raiser = alarmRaiser_->uid;

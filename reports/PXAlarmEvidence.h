@@ -90,9 +90,10 @@ class PXAlarmEvidenceDelegate {
 //   whoever is signed in; with nobody signed in, the person whose sign-in
 //   this run lost last (replaced elsewhere, refused: not signed out by
 //   choice), with the token they last had, so that a refusal keeps it for
-//   their next sign-in like an alarm raised a second earlier. Only after a
-//   start without a sign-in, or a sign-out by choice, is it nobody's (sent
-//   without uid or token; a refusal then ends it).
+//   their next sign-in like an alarm raised a second earlier, and of the
+//   trip that loss ended (PXMoveContext::tripOfLostSignIn()), with its
+//   evidence. Only after a start without a sign-in, or a sign-out by choice,
+//   is it nobody's (sent without uid or token; a refusal then ends it).
 // - Its evidence is its raiser's from "发送" on: every segment recorded for it
 //   goes as them (their token when it is handed over, else the one they
 //   raised it with), kept for their next sign-in when theirs has been lost.
@@ -146,7 +147,8 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   PXAlarmEvidence& operator=(const PXAlarmEvidence&) = delete;
 
   // Posts "alarm" with the position, `content`, the running trip (0 for
-  // none), type 3, "isme" 1 and the time it is raised. The segments recorded
+  // none; made as the person whose sign-in was just lost, the trip the loss
+  // ended), type 3, "isme" 1 and the time it is raised. The segments recorded
   // for it from now on belong to that trip, though it ends meanwhile. The
   // person is told at once when it cannot be stored on the phone.
   void sendAlarmRequest(const std::string& content);
@@ -326,7 +328,8 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   static void showRefusal(const std::string& words);
   static std::string newAlarmId();
   // Stores the alarm request naming `position` without sending it, as the
-  // person at the phone (personAtThePhone()).
+  // person at the phone (personAtThePhone()), of the trip running or, made
+  // as the person whose sign-in was just lost, the trip that loss ended.
   KeptAlarm keepAlarmRequest(const std::string& content, kit::Value position);
   // Who a press of 发送 now is made by: the person signed in; with nobody
   // signed in, the one whose sign-in this run lost last, with the token they

@@ -935,11 +935,13 @@ TEST_F(PXAlarmViewControllerTest, AResentAlarmGoesAsThePersonWhoRaisedIt) {
 // With nobody signed in at the press of 发送, the alarm is the person's whose
 // sign-in this run lost last (replaced elsewhere, refused), made with the
 // token they last had, so that a sign-in refusal keeps it for their next
-// sign-in; it is nobody's only when no sign-in was lost since the start or a
+// sign-in, and of the trip that loss ended, with its evidence; it is
+// nobody's and of no trip only when no sign-in was lost since the start or a
 // sign-out by choice, and a refusal then ends it, as ever.
 TEST_F(PXAlarmViewControllerTest, AnAlarmPressedWithNobodySignedInIsThePersonsWhoseSignInWasLostLast) {
   // What becomes of the sign-ins before the press.
-  enum class Step { kSignInL1001, kSignInL2002, kLose, kSignOut };
+  enum class Step { kSignInL1001, kSignInL2002, kWalk, kLose, kSignOut };
+  constexpr int32_t kWalkId = 57;
   const auto take = [](Step step) {
     PXLiteStorage& store = PXLiteStorage::sharedInstance();
     switch (step) {
@@ -949,10 +951,15 @@ TEST_F(PXAlarmViewControllerTest, AnAlarmPressedWithNobodySignedInIsThePersonsWh
         store.setToken(step == Step::kSignInL1001 ? "t-1001" : "t-2002");
         store.setUser_id(step == Step::kSignInL1001 ? "L1001" : "L2002");
         break;
+      case Step::kWalk:  // started, running (a loss ends it)
+        PXMoveContext::sharedInstance().setMove_id(kWalkId);
+        PXMoveContext::sharedInstance().setType(1);
+        break;
       case Step::kLose:  // replaced elsewhere, or refused
         store.endSignIn();
         break;
-      case Step::kSignOut:  // by choice, in 设置
+      case Step::kSignOut:  // by choice, in 设置, which ends a running trip first
+        PXMoveContext::sharedInstance().willSignOut();
         store.setIs_user_kicked(true);
         store.setToken(std::nullopt);
         store.setUser_id(std::nullopt);
@@ -964,14 +971,20 @@ TEST_F(PXAlarmViewControllerTest, AnAlarmPressedWithNobodySignedInIsThePersonsWh
     std::vector<Step> before;
     std::string uid;
     std::string token;
+    int32_t moveId;
   };
   using enum Step;
   const Case kCases[] = {
-      {"nobody signed in since the start", {}, "", ""},
-      {"lost", {kSignInL1001, kLose}, "L1001", "t-1001"},
-      {"signed out by choice", {kSignInL1001, kSignOut}, "", ""},
-      {"lost, then another signed in and out", {kSignInL1001, kLose, kSignInL2002, kSignOut}, "", ""},
-      {"lost, then another's lost", {kSignInL1001, kLose, kSignInL2002, kLose}, "L2002", "t-2002"},
+      {"nobody signed in since the start", {}, "", "", 0},
+      {"lost", {kSignInL1001, kLose}, "L1001", "t-1001", 0},
+      {"lost on a walk", {kSignInL1001, kWalk, kLose}, "L1001", "t-1001", kWalkId},
+      {"signed out by choice on a walk", {kSignInL1001, kWalk, kSignOut}, "", "", 0},
+      {"lost, then another signed in and out", {kSignInL1001, kLose, kSignInL2002, kSignOut}, "", "", 0},
+      {"lost, then another's lost", {kSignInL1001, kLose, kSignInL2002, kLose}, "L2002", "t-2002", 0},
+      {"lost on a walk, then another's lost",
+       {kSignInL1001, kWalk, kLose, kSignInL2002, kLose}, "L2002", "t-2002", 0},
+      {"lost on a walk, then signed in again and lost",
+       {kSignInL1001, kWalk, kLose, kSignInL1001, kLose}, "L1001", "t-1001", 0},
   };
   // As at launch: the owner hears every sign-in lost before the press.
   PXAlarmEvidence::sharedInstance();
@@ -987,6 +1000,9 @@ TEST_F(PXAlarmViewControllerTest, AnAlarmPressedWithNobodySignedInIsThePersonsWh
     const PXFakeAppServer::Request alarm = server().lastRequest(PXAlarmEvidence::kAlarmPath);
     EXPECT_EQ(alarm.header("uid"), c.uid);
     EXPECT_EQ(alarm.header("token"), c.token);
+    EXPECT_EQ(alarm.formValue("move_id"), std::to_string(c.moveId));
+    EXPECT_EQ(PXAlarmEvidence::sharedInstance().alarmTrip(), c.moveId) << "its evidence goes to another trip";
+    EXPECT_FALSE(PXMoveContext::sharedInstance().isMoving());
     // Kept for its raiser's next sign-in, or ended by the refusal.
     EXPECT_EQ(PXOwedRequests::sharedInstance().keptForSignInCountForTesting(), c.uid.empty() ? 0u : 1u);
     EXPECT_EQ(PXAlarmEvidence::sharedInstance().pendingAlarmRequests(), c.uid.empty() ? 0u : 1u);

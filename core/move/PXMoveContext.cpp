@@ -48,11 +48,15 @@ PXMoveContext::PXMoveContext() {
   // as the trip's person, while their sign-in is still stored.
   observers_.push_back(
       center.addObserver(PXNotification::kSignInWillEnd, [this](const kit::Notification&) {
+        tripOfLostSignIn_ = isMoving() ? move_id_ : 0;
         if (isMoving()) willSignOut();
       }));
   // Where the phone was is the last person's: the next one never sends it.
-  observers_.push_back(center.addObserver(PXNotification::kSignedInPersonChange,
-                                          [this](const kit::Notification&) { forgetPosition(); }));
+  observers_.push_back(
+      center.addObserver(PXNotification::kSignedInPersonChange, [this](const kit::Notification&) {
+        if (!signedInPerson().empty()) tripOfLostSignIn_ = 0;
+        forgetPosition();
+      }));
   observers_.push_back(
       center.addObserver(PXNotification::kUserMustLogin, [this](const kit::Notification&) { resetContext(); }));
   observers_.push_back(

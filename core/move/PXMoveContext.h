@@ -82,6 +82,10 @@ class PXMoveContext {
   // turn of the main loop, after the alarm's first attempt has left.
   void noteAlarmRaised();
   bool alarm_raised() const { return move_id_ > 0 && alarmMoveId_ == move_id_; }
+  // The trip the last lost sign-in (replaced elsewhere, refused) ended here,
+  // 0 when none ran; forgotten when someone signs in, never saved. What its
+  // person presses in that second (the alarm) still belongs to that trip.
+  int32_t tripOfLostSignIn() const { return tripOfLostSignIn_; }
 
   const std::optional<PXUserLocInfo>& to_pos() const { return to_pos_; }
   void setTo_pos(std::optional<PXUserLocInfo> position) { to_pos_ = std::move(position); }
@@ -202,6 +206,7 @@ class PXMoveContext {
   bool will_arrive_reminded_ = false;
   bool is_arrived_ = false;
   int32_t alarmMoveId_ = 0;  // the trip the alarm was raised in (0: none)
+  int32_t tripOfLostSignIn_ = 0;
   std::set<int32_t> endsDelivered_;
   std::optional<PXUserLocInfo> lastCurrPos_;
   std::vector<kit::ObserverToken> observers_;

@@ -400,6 +400,44 @@ TEST_F(PXMoveContextTest, SignInLossAndUserChangeResetWithoutNotice) {
   EXPECT_TRUE(moveIdChanges.empty());
 }
 
+// A lost sign-in (replaced elsewhere, refused) ends the running trip and
+// remembers which it was, for what its person presses in that second: past
+// the prompt that follows, until someone signs in, never across a restart.
+// A loss without a trip, or a sign-out by choice, remembers none.
+TEST_F(PXMoveContextTest, ALostSignInRemembersTheTripItEndedUntilSomeoneSignsIn) {
+  const auto signIn = [] {
+    PXLiteStorage::sharedInstance().setToken("t-1001");
+    PXLiteStorage::sharedInstance().setUser_id("L1001");
+  };
+  signIn();
+  context().setMove_id(57);
+  PXLiteStorage::sharedInstance().endSignIn();
+  EXPECT_FALSE(context().isMoving());
+  EXPECT_EQ(context().tripOfLostSignIn(), 57);
+  post(PXNotification::kUserMustLogin);
+  EXPECT_EQ(context().tripOfLostSignIn(), 57);
+  restart();
+  EXPECT_EQ(context().tripOfLostSignIn(), 0);
+
+  PXLiteStorage& store = PXLiteStorage::sharedInstance();
+  signIn();
+  context().setMove_id(58);
+  store.endSignIn();
+  ASSERT_EQ(context().tripOfLostSignIn(), 58);
+  signIn();
+  EXPECT_EQ(context().tripOfLostSignIn(), 0);
+  store.endSignIn();  // no trip ran
+  EXPECT_EQ(context().tripOfLostSignIn(), 0);
+
+  signIn();
+  context().setMove_id(59);
+  context().willSignOut();  // by choice, in 设置
+  store.setToken(std::nullopt);
+  store.setUser_id(std::nullopt);
+  EXPECT_FALSE(context().isMoving());
+  EXPECT_EQ(context().tripOfLostSignIn(), 0);
+}
+
 TEST_F(PXMoveContextTest, ReconcilesWithTheServersLatestTrip) {
   struct Case {
     const char* name;
