@@ -1217,12 +1217,14 @@ class WhatComesOverTheSheetTest : public AlarmFirstTest, public ::testing::WithP
     settle();
   }
   void turnNotificationsOff() { push_->setRegistered(false); }
-  // What waits shows: a prompt, or a system sheet.
+  // What waits shows: a prompt, or a system sheet whose window is seen.
   static std::string shownNow() {
     if (PXMaskAlertView* alert = shownAlert()) return alert->message();
-    const std::vector<kit::SystemSheet*> sheets = kit::SystemSheet::visibleSheets();
-    const auto* sheet = sheets.empty() ? nullptr : dynamic_cast<kit::AlertView*>(sheets.back());
-    return sheet ? sheet->title() : "";
+    for (kit::SystemSheet* sheet : kit::SystemSheet::visibleSheets()) {
+      const auto* shown = dynamic_cast<kit::AlertView*>(sheet);
+      if (shown && shown->window() && !shown->window()->isHidden()) return shown->title();
+    }
+    return "";
   }
 };
 

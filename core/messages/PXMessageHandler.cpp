@@ -459,9 +459,8 @@ void PXMessageHandler::vibrate() {
 }
 
 void PXMessageHandler::showPrompt(const PXPushMessage& message) {
+  // Like every core prompt, it gives way while the alarm is open.
   PXModalAlertRequest request;
-  // Every message's prompt gives way while the alarm is open.
-  request.waitsForAlarm = true;
   const uint64_t alert = ++nextAlert_;
   if (message.msg_type == -10) {
     // Reached only for the user's own token: the sign-in ends now, the

@@ -211,8 +211,6 @@ void PXServiceXG::alertIfNotificationDisable() {
   request.onButton = [weak = weakFactory_.weakPtr()](int index) {
     if (PXServiceXG* self = weak.get()) self->reminderButtonPressed(index);
   };
-  // A return to the app with the alarm open meets nothing over its buttons.
-  request.waitsForAlarm = true;
   PXModalAlert::show(std::move(request));
 }
 

@@ -87,7 +87,7 @@ std::string PXTencentOpenHandle::sendResultText(int32_t code) {
 void PXTencentOpenHandle::handleSendResult(int32_t code) {
   std::string text = sendResultText(code);
   if (text.empty()) return;
-  PXModalAlert::show({"", std::move(text), {"确定"}, nullptr, /*waitsForAlarm=*/true});
+  PXModalAlert::show({"", std::move(text), {"确定"}, nullptr});
 }
 
 void PXTencentOpenHandle::reportLoginFail() {

@@ -1,7 +1,6 @@
 #include "ui/home/PXHomeViewController.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "core/PXNotification.h"
 #include "core/kit/KFExtension.h"
@@ -12,7 +11,6 @@
 #include "core/messages/PXMessageHandler.h"
 #include "core/move/PXMoveContext.h"
 #include "core/storage/PXLiteStorage.h"
-#include "core/system/PXAlarmGate.h"
 #include "kit/base/UserDefaults.h"
 #include "kit/base/WorkerQueue.h"
 #include "kit/gui/AlertView.h"
@@ -86,11 +84,6 @@ void PXHomeViewController::registerNotifications() {
   observe(PXNotification::kNewMessage, [this](const kit::Notification&) { showMessageHint(); });
   observe(PXNotification::kUpgradeNotification,
           [this](const kit::Notification& notification) { upgradeAlertViewWillShow(notification.userInfo); });
-  observe(PXNotification::kAlarmGateChange, [this](const kit::Notification& notification) {
-    if (!notification.userInfo["open"].boolValue() && !upgradeWaitingForAlarm_.isNull()) {
-      upgradeAlertViewWillShow(std::exchange(upgradeWaitingForAlarm_, kit::Value()));
-    }
-  });
 }
 
 void PXHomeViewController::viewDidLoad() {
@@ -465,11 +458,6 @@ void PXHomeViewController::pushRegistered(const std::string& name, const kit::Va
 
 void PXHomeViewController::upgradeAlertViewWillShow(const kit::Value& userInfo) {
   if (upgradeAlertView_) return;
-  // Nothing comes over the alarm's buttons: the newest word waits until it has closed.
-  if (PXAlarmGate::sharedInstance().isAlarmOpen()) {
-    upgradeWaitingForAlarm_ = userInfo;
-    return;
-  }
   const kit::Value* version = userInfo.isDictionary() ? userInfo.asDictionary().find("version") : nullptr;
   if (!version || !version->isDictionary()) return;
   const kit::Value* force = userInfo.asDictionary().find("force_upgrade");

@@ -181,8 +181,6 @@ class PXHomeViewController : public PXBaseViewController,
 
   kit::AlertView* upgradeAlertView_ = nullptr;
   kit::Value upgradeAlertViewContext_;
-  // An upgrade's word that came while the alarm was open; null when none.
-  kit::Value upgradeWaitingForAlarm_;
   std::unique_ptr<PXHomeTipsAlertView> tipsAlertView_;
 
   kit::View* menuDotView_ = nullptr;
