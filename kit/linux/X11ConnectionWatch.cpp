@@ -65,6 +65,8 @@ std::thread::id guardThread;
 // breaks the connection of one that outlasts the bound.
 class CallBound {
  public:
+  // The machine's own time, not the app's installed clock: what is bounded
+  // is a real server's silence, watched from a thread of its own.
   using Clock = std::chrono::steady_clock;
 
   ~CallBound() {
