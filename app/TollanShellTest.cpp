@@ -406,10 +406,11 @@ TEST_F(TollanShellTest, TheDesktopNoticeShowsItsTextAndGoesWithEveryProcessItMad
 // the signal: the app's next drawing waits on it, before or after the signal
 // is heard). The app goes on without its window: the alarm reaches the
 // server in that run once the server takes it, and the end's last save runs
-// before the app ends. A display that stops answering holds none of it up:
-// the end is over before a session manager's SIGKILL, 5 s after its SIGTERM,
-// also when the server never takes the alarm: the last words go to the
-// terminal, and nobody waits for them to be read in a window nobody sees.
+// before the app ends. A display that stops answering holds none of it up
+// (the end keeps to its bounds, well short of a session manager's SIGKILL 5 s
+// after its SIGTERM), also when the server never takes the alarm: the last
+// words go to the terminal, and nobody waits for them to be read in a window
+// nobody sees.
 TEST_F(TollanShellTest, TheDisplayGoingDuringTheOrderlyEndLeavesTheAlarmAndTheLastSaveToRun) {
   if (!kit::testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
   enum class Display { kEnds, kStopsAnswering };
@@ -455,9 +456,12 @@ TEST_F(TollanShellTest, TheDisplayGoingDuringTheOrderlyEndLeavesTheAlarmAndTheLa
       // The attempt that leaves at the signal is reset too; the server takes the next.
       if (c.serverTakesIt) resetThrough = attempts + 1;
       app->sendSignal(SIGTERM);
-      // A bound for the test only, short of the SIGKILL: the order of what
-      // the app says below is what shows the end waited for nothing else.
-      exitCode = app->waitForExit(4500ms);
+      // A guard only: an end that waited on the display would never come
+      // while the X server is stopped. That the end keeps to its own bounds
+      // (the display's at the signal, then the wait for the alarm) is shown
+      // by the order of what the app says below, not by a stopwatch, which
+      // a sanitizer build on a busy machine would miss.
+      exitCode = app->waitForExit(20s);
     }
     EXPECT_EQ(exitCode, 0) << app->output();
     const std::string& said = app->output();

@@ -983,8 +983,7 @@ TEST_F(AccountRoadTest, ANoteHeldAcrossTheLossOfTheWalkersSignInGoesAsThemAtThei
     // 2 s in, the sign-in ends; then the walker lets go.
     std::unique_ptr<PXGenericRequest> other;
     if (elsewhere) {
-      push_->deliverPayload(kit::Value{
-          {"id", 93}, {"type", -10}, {"token", "abcTOKEN"}, {"aps", kit::Value{{"alert", "您的账号在别处登录"}}}});
+      pushSignedInElsewhere(93, "abcTOKEN");
     } else {
       server_.reply("user/info", Reply::envelope(6002, "登录已失效"));
       other = PXGenericRequest::create("user/info");

@@ -98,7 +98,7 @@ TEST_F(TollanEndToEndTest, TheSegmentRecordingAtAnOrderlyEndGoesAsItsRaisersByTh
     ASSERT_NE(first.part("data"), nullptr);
     const std::string segment = first.part("data")->fileName;
 
-    restart();  // the process ended with the end, taking nothing more from the main loop
+    kill();  // the process ended with the end: nothing more runs, no second end
     server_.release(kEvidenceUpload);
     launch();
     ASSERT_TRUE(env_.runUntil([&] { return PXOwedRequests::sharedInstance().pendingCount() == 0; }))

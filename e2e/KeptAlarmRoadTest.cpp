@@ -287,8 +287,7 @@ TEST_F(KeptAlarmRoadTest, AnAlarmPressedAsTheRaisersSignInIsReplacedIsTheirsAndG
     // Up to the moment the sign-in has ended.
     const auto lose = [&] {
       if (c.loss == Loss::kSignedInElsewhere) {
-        push_->deliverPayload(kit::Value{
-            {"id", 91}, {"type", -10}, {"token", "abcTOKEN"}, {"aps", kit::Value{{"alert", "您的账号在别处登录"}}}});
+        pushSignedInElsewhere(91, "abcTOKEN");
       } else {
         server_.reply("messages", Reply::envelope(6002, "登录已失效"));
         PXMessageHandler::sharedInstance().pullMessageRequest();

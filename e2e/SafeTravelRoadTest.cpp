@@ -1087,8 +1087,7 @@ TEST_F(AlarmFirstTest, AnAlarmPressedAsTheWalkersSignInIsReplacedBelongsToTheWal
   kit::LinuxMessageComposeSheet* sheet = openSheet();
   ASSERT_NE(sheet, nullptr);
 
-  push_->deliverPayload(kit::Value{
-      {"id", 91}, {"type", -10}, {"token", "abcTOKEN"}, {"aps", kit::Value{{"alert", "您的账号在别处登录"}}}});
+  pushSignedInElsewhere(91, "abcTOKEN");
   ASSERT_TRUE(runUntilWithTime([] { return !PXLiteStorage::sharedInstance().token(); }, 10ms));
   EXPECT_FALSE(PXMoveContext::sharedInstance().isMoving());
   ASSERT_TRUE(tapAndSettle(sheet->sendButton(), 300ms)) << "发送 was not reached";

@@ -402,10 +402,14 @@ class TollanEndToEndTest : public ::testing::Test {
     ASSERT_EQ(PXLiteStorage::sharedInstance().user_id(), uid);
   }
   // The "signed in elsewhere" push (message `id`) for the sign-in whose token
-  // ends with `tokenTail`, answered with 确定: the sign-in page follows.
-  void signedInElsewhere(int64_t id, const std::string& tokenTail) {
+  // ends with `tokenTail`, as it arrives.
+  void pushSignedInElsewhere(int64_t id, const std::string& tokenTail) {
     push_->deliverPayload(kit::Value{
         {"id", id}, {"type", -10}, {"token", tokenTail}, {"aps", kit::Value{{"alert", "您的账号在别处登录"}}}});
+  }
+  // The same, answered with 确定: the sign-in page follows.
+  void signedInElsewhere(int64_t id, const std::string& tokenTail) {
+    pushSignedInElsewhere(id, tokenTail);
     ASSERT_TRUE(runUntilWithTime([&] { return !alerts().empty(); }));
     ASSERT_TRUE(tapAlertButton(0));
     ASSERT_TRUE(reachesFirstPage(kSignInRoot));
@@ -422,8 +426,7 @@ class TollanEndToEndTest : public ::testing::Test {
   // shows; 确定 brings the sign-in page.
   void signedInElsewhereDuringTheAlarm(int64_t id, const std::string& tokenTail, kit::testing::FakeSmsComposer& sms,
                                        kit::MessageDelivery delivery = kit::MessageDelivery::kSent) {
-    push_->deliverPayload(kit::Value{
-        {"id", id}, {"type", -10}, {"token", tokenTail}, {"aps", kit::Value{{"alert", "您的账号在别处登录"}}}});
+    pushSignedInElsewhere(id, tokenTail);
     pass();
     ASSERT_EQ(PXMaskAlertViewManager::sharedInstance().shownAlertView(), nullptr) << "a prompt over the alarm's sheet";
     ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kSent, delivery));

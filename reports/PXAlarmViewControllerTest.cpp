@@ -521,8 +521,6 @@ TEST_F(PXAlarmViewControllerTest, WhileTheScreenOrItsSheetIsOpenTheAlarmNamesAFr
   EXPECT_EQ(device.runningManagerCount(), 0u) << "the location runs on after the screen has gone";
 }
 
-// The first fix arrives while the sheet is open: the text says the position
-// is unknown, and so does the request.
 // The alarm holds back whatever else the app has to say exactly while it or
 // its sheet is what the person sees: a screen pushed over it while the sheet
 // is up leaves it held while the sheet still shows, and lets go as the sheet
@@ -550,6 +548,8 @@ TEST_F(PXAlarmViewControllerTest, TheAlarmHoldsOnlyWhileItOrItsSheetIsWhatThePer
   EXPECT_FALSE(gate.isAlarmOpen());
 }
 
+// The first fix arrives while the sheet is open: the text says the position
+// is unknown, and so does the request.
 TEST_F(PXAlarmViewControllerTest, AFirstFixWhileTheSheetIsOpenIsNamedNeitherByTheTextNorByTheRequest) {
   kit::testing::FakeLocationService& device = kit::testing::FakeLocationService::install();
   server().reply("loc", Reply::envelope(0));

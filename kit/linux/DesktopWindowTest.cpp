@@ -282,25 +282,30 @@ struct WindowOnXvfb {
 [[noreturn]] void loseTheDisplayAndGoOn() {
   // A wait that never returns fails the test rather than holding it.
   alarm(60);
-  WindowOnXvfb w;
-  std::unique_ptr<DesktopWindow>& desktop = w.desktop;
-  bool held = desktop != nullptr;
-  if (held) {
-    const uint64_t frames = desktop->framesDrawn();
-    w.x.stop();
-    // The idle app's wait, without a time limit.
-    desktop->waitForWork(false, std::nullopt);
-    held = desktop->isDisplayLostForTesting() && w.lost == 0;
-    w.env.runUntilIdle();
-    held = held && w.lost == 1;
-    std::thread([&desktop] { desktop->wakeUp(); }).join();
-    desktop->waitForWork(true, std::nullopt);
-    desktop->waitForWork(true, milliseconds(10));
-    desktop->restore();
-    held = held && desktop->framesDrawn() == frames;
-    desktop.reset();
-    w.env.runUntilIdle();
-    held = held && w.lost == 1;
+  bool held = false;
+  // Scoped: std::_Exit runs no destructor, and the X server must not outlive
+  // the process when the window could not be opened on it.
+  {
+    WindowOnXvfb w;
+    std::unique_ptr<DesktopWindow>& desktop = w.desktop;
+    held = desktop != nullptr;
+    if (held) {
+      const uint64_t frames = desktop->framesDrawn();
+      w.x.stop();
+      // The idle app's wait, without a time limit.
+      desktop->waitForWork(false, std::nullopt);
+      held = desktop->isDisplayLostForTesting() && w.lost == 0;
+      w.env.runUntilIdle();
+      held = held && w.lost == 1;
+      std::thread([&desktop] { desktop->wakeUp(); }).join();
+      desktop->waitForWork(true, std::nullopt);
+      desktop->waitForWork(true, milliseconds(10));
+      desktop->restore();
+      held = held && desktop->framesDrawn() == frames;
+      desktop.reset();
+      w.env.runUntilIdle();
+      held = held && w.lost == 1;
+    }
   }
   std::_Exit(held ? 0 : 2);
 }
@@ -337,7 +342,16 @@ TEST(DesktopWindowDisplayLossTest, TheWindowOutlivesItsDisplayAndSaysSoOnce) {
       w.x.stopAnswering();
       std::promise<void> returned;
       std::thread signalling([&x = w.x, done = returned.get_future()] {
-        while (!X11ConnectionWatch::isCallUnderWayForTesting()) std::this_thread::yield();
+        // A draw that never waits on the display, or waits unseen, fails the
+        // test rather than holding it with the X server stopped.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!X11ConnectionWatch::isCallUnderWayForTesting()) {
+          if (done.wait_for(milliseconds(1)) == std::future_status::ready) return;
+          if (std::chrono::steady_clock::now() > giveUp) {
+            x.resume();
+            return;
+          }
+        }
         kill(getpid(), SIGTERM);
         // A draw that is never let go fails the test rather than holding it.
         if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) x.resume();

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -118,9 +119,18 @@ void XvfbServer::stop() {
 
 void XvfbServer::stopAnswering() {
   if (pid_ <= 0 || !answering_ || kill(pid_, SIGSTOP) != 0) return;
-  answering_ = false;
   int status = 0;
-  waitpid(pid_, &status, WUNTRACED);
+  pid_t waited = -1;
+  do {
+    waited = waitpid(pid_, &status, WUNTRACED);
+  } while (waited < 0 && errno == EINTR);
+  if (waited == pid_ && !WIFSTOPPED(status)) {
+    // It ended instead, and is reaped: its id may be another process's soon,
+    // which stop() must not signal.
+    pid_ = -1;
+    return;
+  }
+  answering_ = false;
 }
 
 void XvfbServer::resume() {
