@@ -852,6 +852,24 @@ class AlarmFirstTest : public SafeTravelRoadTest {
     }
     return dynamic_cast<kit::LinuxMessageComposeSheet*>(alarm->messageController());
   }
+  // The app is killed and starts again, up to its activation's answer.
+  void startAgainAfterAKill() {
+    kill();
+    location_ = &kit::testing::FakeLocationService::install();
+    kit::testing::FakeAudioService::install();
+    const size_t activations = server_.requestCount("common/active");
+    launch();
+    ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+    ASSERT_TRUE(requestSent("common/active", activations + 1));
+    ASSERT_TRUE(waitForReplies());
+    settle();
+  }
+  // The words of every alert on the stack, seen or not, oldest first.
+  std::vector<std::string> alertTexts() const {
+    std::vector<std::string> texts;
+    for (PXMaskAlertView* alert : alerts()) texts.push_back(alert->message());
+    return texts;
+  }
   // Virtual time passes while the replies on their way come.
   void passWithReplies(kit::TimeDelta time) {
     for (kit::TimeDelta passed{}; passed < time; passed += 5s) {
@@ -1341,16 +1359,8 @@ TEST_P(HeldRequestAfterAKillTest, TheRequestIsPutToTheWalkerOnlyWhileTheWalkRuns
   EXPECT_EQ(shownAlert(), nullptr) << shownAlert()->message();
   ASSERT_TRUE(waitForReplies());
 
-  kill();
-  location_ = &kit::testing::FakeLocationService::install();
-  kit::testing::FakeAudioService::install();
   if (!walkRuns) server_.reply("common/active", Reply::envelope(0, "", kit::Value{{"latest_move_id", 0}}));
-  const size_t activations = server_.requestCount("common/active");
-  launch();
-  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
-  ASSERT_TRUE(requestSent("common/active", activations + 1));
-  ASSERT_TRUE(waitForReplies());
-  settle();
+  ASSERT_NO_FATAL_FAILURE(startAgainAfterAKill());
   EXPECT_EQ(PXMoveContext::sharedInstance().isMoving(), walkRuns);
 
   const std::string asked = std::string("您的守护人请求您录音") + PXMessageHandler::kRecordQuestion;
@@ -1372,6 +1382,51 @@ INSTANTIATE_TEST_SUITE_P(WalkRunsOrEnded, HeldRequestAfterAKillTest, ::testing::
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "WhileTheWalkRuns" : "AfterTheWalkEnded";
                          });
+
+// A guardian's request to record, an identity check's result and a notice
+// come while the alarm's sheet is open. Leaving the alarm puts the first to
+// the walker, alone, and the app is killed before they answer it. At the next
+// start each comes again, once, one at a time in the order it came (a return
+// to the app meanwhile puts nothing twice); what was answered never comes
+// again.
+TEST_F(AlarmFirstTest, WhatWaitedForTheAlarmComesAgainAfterAKillUntilAnsweredInTheOrderItCame) {
+  PXWalkNightViewController* walk = startWalkReadyForAnAlarm();
+  ASSERT_NE(walk, nullptr);
+  ASSERT_TRUE(tapAndSettle(walk->alarmBtn(), 300ms));
+  kit::LinuxMessageComposeSheet* sheet = openSheet();
+  ASSERT_NE(sheet, nullptr);
+  bring(Dialog::kRecordingRequest);
+  push_->deliverPayload(kit::Value{{"id", 2805}, {"type", 2015}, {"aps", kit::Value{{"alert", "认证结果"}}}});
+  push_->deliverPayload(kit::Value{{"id", 2806}, {"type", -9}, {"aps", kit::Value{{"alert", "系统维护通知"}}}});
+  pass(2s);
+  EXPECT_EQ(shownAlert(), nullptr) << shownAlert()->message();
+  ASSERT_TRUE(tapAndSettle(sheet->cancelButton(), 300ms));
+  leaveTheAlarm();
+  const std::string request = promptText(Dialog::kRecordingRequest) + PXMessageHandler::kRecordQuestion;
+  ASSERT_TRUE(runUntilWithTime([&] { return shownAlert() != nullptr; }));
+  EXPECT_THAT(alertTexts(), ElementsAre(request));
+  ASSERT_TRUE(waitForReplies());
+
+  ASSERT_NO_FATAL_FAILURE(startAgainAfterAKill());
+  const std::string kinds[] = {request, std::string("认证结果") + PXMessageHandler::kOpenQuestion, "系统维护通知"};
+  for (const std::string& expected : kinds) {
+    SCOPED_TRACE(expected);
+    ASSERT_TRUE(runUntilWithTime([&] { return shownAlert() != nullptr; }));
+    EXPECT_THAT(alertTexts(), ElementsAre(expected));
+    enterBackground();
+    activate();
+    ASSERT_TRUE(waitForReplies());
+    pass();
+    EXPECT_THAT(alertTexts(), ElementsAre(expected));
+    ASSERT_TRUE(tapAlertButton(0));
+  }
+  pass(5s);
+  EXPECT_THAT(alertTexts(), ::testing::IsEmpty());
+
+  ASSERT_NO_FATAL_FAILURE(startAgainAfterAKill());
+  pass(5s);
+  EXPECT_THAT(alertTexts(), ::testing::IsEmpty());
+}
 
 // The same application plays the walker's guardian (the fake server does not
 // tell users apart): a trip-started message opens the trip's track, whose
