@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "core/PXNotification.h"
 #include "core/location/PXCoorUtil.h"
@@ -870,6 +871,16 @@ class AlarmFirstTest : public SafeTravelRoadTest {
     for (PXMaskAlertView* alert : alerts()) texts.push_back(alert->message());
     return texts;
   }
+  // A walk ready for an alarm, its bell, then the alarm's sheet; null with a
+  // failure recorded when one is not reached.
+  kit::LinuxMessageComposeSheet* openSheetFromTheWalk() {
+    PXWalkNightViewController* walk = startWalkReadyForAnAlarm();
+    if (!walk || !tapAndSettle(walk->alarmBtn(), 300ms)) {
+      ADD_FAILURE() << "the walk's bell was not reached";
+      return nullptr;
+    }
+    return openSheet();
+  }
   // Virtual time passes while the replies on their way come.
   void passWithReplies(kit::TimeDelta time) {
     for (kit::TimeDelta passed{}; passed < time; passed += 5s) {
@@ -1350,10 +1361,7 @@ class HeldRequestAfterAKillTest : public AlarmFirstTest, public ::testing::WithP
 
 TEST_P(HeldRequestAfterAKillTest, TheRequestIsPutToTheWalkerOnlyWhileTheWalkRuns) {
   const bool walkRuns = GetParam();
-  PXWalkNightViewController* walk = startWalkReadyForAnAlarm();
-  ASSERT_NE(walk, nullptr);
-  ASSERT_TRUE(tapAndSettle(walk->alarmBtn(), 300ms));
-  ASSERT_NE(openSheet(), nullptr);
+  ASSERT_NE(openSheetFromTheWalk(), nullptr);
   bring(Dialog::kRecordingRequest);
   pass(2s);
   EXPECT_EQ(shownAlert(), nullptr) << shownAlert()->message();
@@ -1390,10 +1398,7 @@ INSTANTIATE_TEST_SUITE_P(WalkRunsOrEnded, HeldRequestAfterAKillTest, ::testing::
 // to the app meanwhile puts nothing twice); what was answered never comes
 // again.
 TEST_F(AlarmFirstTest, WhatWaitedForTheAlarmComesAgainAfterAKillUntilAnsweredInTheOrderItCame) {
-  PXWalkNightViewController* walk = startWalkReadyForAnAlarm();
-  ASSERT_NE(walk, nullptr);
-  ASSERT_TRUE(tapAndSettle(walk->alarmBtn(), 300ms));
-  kit::LinuxMessageComposeSheet* sheet = openSheet();
+  kit::LinuxMessageComposeSheet* sheet = openSheetFromTheWalk();
   ASSERT_NE(sheet, nullptr);
   bring(Dialog::kRecordingRequest);
   push_->deliverPayload(kit::Value{{"id", 2805}, {"type", 2015}, {"aps", kit::Value{{"alert", "认证结果"}}}});
@@ -1426,6 +1431,33 @@ TEST_F(AlarmFirstTest, WhatWaitedForTheAlarmComesAgainAfterAKillUntilAnsweredInT
   ASSERT_NO_FATAL_FAILURE(startAgainAfterAKill());
   pass(5s);
   EXPECT_THAT(alertTexts(), ::testing::IsEmpty());
+}
+
+// A friend's walk starts and ends while the alarm's sheet is open. Once the
+// walker leaves the alarm its start is told first, with 关闭 only, not as a
+// trip to go and view; then its end asks, and 查看 opens that trip's track.
+TEST_F(AlarmFirstTest, AFriendsTripThatEndedDuringTheAlarmIsToldInOrderAndOnlyItsEndAsksToBeViewed) {
+  kit::LinuxMessageComposeSheet* sheet = openSheetFromTheWalk();
+  ASSERT_NE(sheet, nullptr);
+  for (const auto& [id, type, text] : {std::tuple{2807, 1, "王小明开启了走夜路"}, std::tuple{2808, 100, "王小明已安全到达"}}) {
+    push_->deliverPayload(
+        kit::Value{{"id", id}, {"type", type}, {"mid", 777}, {"tid", 10003}, {"aps", kit::Value{{"alert", text}}}});
+  }
+  pass();
+  EXPECT_EQ(shownAlert(), nullptr) << shownAlert()->message();
+  ASSERT_TRUE(tapAndSettle(sheet->cancelButton(), 300ms));
+  leaveTheAlarm();
+
+  ASSERT_TRUE(runUntilWithTime([&] { return shownAlert() != nullptr; }));
+  EXPECT_THAT(alertTexts(), ElementsAre("王小明开启了走夜路"));
+  EXPECT_EQ(shownAlert()->buttons().size(), 1u);
+  ASSERT_TRUE(tapAlertButton(0));  // 关闭
+  const std::string end = std::string("王小明已安全到达") + PXMessageHandler::kOpenQuestion;
+  ASSERT_TRUE(runUntilWithTime([&] { return shownAlert() != nullptr && shownAlert()->message() == end; }));
+  EXPECT_THAT(alertTexts(), ElementsAre(end));
+  ASSERT_TRUE(tapAlertButton(1));  // 查看
+  ASSERT_TRUE(runUntilWithTime([&] { return topOfHome() == PXMessageScreen::kTrack; }));
+  EXPECT_EQ(topOfHomeAs<PXTrackViewController>()->moveId(), "777");
 }
 
 // The same application plays the walker's guardian (the fake server does not
