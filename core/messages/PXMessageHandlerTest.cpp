@@ -141,6 +141,13 @@ class PXMessageHandlerTest : public PXRequestTest {
     return !read ? "absent" : *read == "1" ? "read" : "unread";
   }
 
+  // The sign-in ends and `uid` signs in.
+  void signIn(const std::string& uid) {
+    PXLiteStorage& store = PXLiteStorage::sharedInstance();
+    store.endSignIn();
+    store.setToken("session-" + uid);
+    store.setUser_id(uid);
+  }
   // An activation's answer: what waited for the alarm comes then.
   void activationAnswered() {
     kit::NotificationCenter::defaultCenter().post(PXNotification::kGetLatestMoveId, kit::Value::dictionary());
@@ -541,12 +548,6 @@ TEST_F(PXMessageHandlerTest, WhatWaitsForTheAlarmComesOnlyToItsPersonAndNotForAn
   dispatch(payload(83, -9, {{"aps", kit::Value{{"alert", "通知"}}}}), false);
   EXPECT_THAT(modalAlerts(), IsEmpty());
 
-  PXLiteStorage& store = PXLiteStorage::sharedInstance();
-  const auto signIn = [&](const std::string& uid) {
-    store.endSignIn();
-    store.setToken("session-" + uid);
-    store.setUser_id(uid);
-  };
   signIn("L2002");
   alarm.reset();
   env().runUntilIdle();
@@ -567,6 +568,29 @@ TEST_F(PXMessageHandlerTest, WhatWaitsForTheAlarmComesOnlyToItsPersonAndNotForAn
   EXPECT_THAT(prompted(), ElementsAre(result, "通知"));
   EXPECT_EQ(heldRows(), 0);
   EXPECT_EQ(topName(), PXScreenRegistry::kHome);
+}
+
+// Another person signs in while a message kept for the alarm is put to the
+// first: their own kept messages come at their activation, and the first
+// person's, answered by nobody, comes again at theirs.
+TEST_F(PXMessageHandlerTest, WhatWaitsForTheAlarmIsPutToEachPersonAtTheirOwnTurn) {
+  std::shared_ptr<void> alarm = PXAlarmGate::sharedInstance().hold();
+  dispatch(payload(85, 2015, {{"aps", kit::Value{{"alert", "一的结果"}}}}), false);
+  signIn("L2002");
+  dispatch(payload(86, 2015, {{"aps", kit::Value{{"alert", "二的结果"}}}}), false);
+  alarm.reset();
+  env().runUntilIdle();
+  const std::string first = std::string("一的结果") + PXMessageHandler::kOpenQuestion;
+  const std::string second = std::string("二的结果") + PXMessageHandler::kOpenQuestion;
+  EXPECT_THAT(prompted(), ElementsAre(second));
+
+  signIn("L1001");
+  activationAnswered();
+  EXPECT_THAT(prompted(), ElementsAre(second, first));
+  answerPrompt(1, 0);
+  signIn("L2002");
+  activationAnswered();
+  EXPECT_THAT(prompted(), ElementsAre(second, first, second));
 }
 
 // What waited for the alarm is put to its person one at a time, in the order
@@ -652,7 +676,8 @@ TEST_F(PXMessageHandlerTest, AFriendsTripEndedWhileTheAlarmWasOpenIsNotPutAsATri
 // The store cannot keep what comes while the alarm is open: it waits in
 // memory, its person's alone. The alarm closing while nobody is signed in
 // (their sign-in was lost meanwhile), then another person's activation, show
-// nothing of it and drop nothing: it comes at its person's next activation.
+// nothing of it and drop nothing: it comes at its person's next activation,
+// until they answer it.
 TEST_F(PXMessageHandlerTest, WhatWaitsForTheAlarmUnstoredStaysItsPersonsWhileTheyAreNotSignedIn) {
   ASSERT_TRUE(PXDBManager::sharedInstance().executeUpdate("drop table app_alarm_held_messages"));
   std::shared_ptr<void> alarm = PXAlarmGate::sharedInstance().hold();
@@ -675,9 +700,12 @@ TEST_F(PXMessageHandlerTest, WhatWaitsForTheAlarmUnstoredStaysItsPersonsWhileThe
 
   store.endSignIn();
   activationAs("L1001");
-  std::vector<std::string> shown;
-  for (const PXModalAlertRequest& prompt : modalAlerts()) shown.push_back(prompt.message);
-  EXPECT_THAT(shown, ElementsAre(std::string("认证结果") + PXMessageHandler::kOpenQuestion));
+  const std::string result = std::string("认证结果") + PXMessageHandler::kOpenQuestion;
+  EXPECT_THAT(prompted(), ElementsAre(result));
+  // Answered, it is not put again.
+  answerPrompt(0, 0);
+  activationAnswered();
+  EXPECT_THAT(prompted(), ElementsAre(result));
 }
 
 // A trip's track opened from the notification centre is pushed on the next
