@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "core/PXNotification.h"
 #include "core/location/PXCoorUtil.h"
@@ -852,6 +853,34 @@ class AlarmFirstTest : public SafeTravelRoadTest {
     }
     return dynamic_cast<kit::LinuxMessageComposeSheet*>(alarm->messageController());
   }
+  // The app is killed and starts again, up to its activation's answer.
+  void startAgainAfterAKill() {
+    kill();
+    location_ = &kit::testing::FakeLocationService::install();
+    kit::testing::FakeAudioService::install();
+    const size_t activations = server_.requestCount("common/active");
+    launch();
+    ASSERT_TRUE(reachesFirstPage(kHomeRoot));
+    ASSERT_TRUE(requestSent("common/active", activations + 1));
+    ASSERT_TRUE(waitForReplies());
+    settle();
+  }
+  // The words of every alert on the stack, seen or not, oldest first.
+  std::vector<std::string> alertTexts() const {
+    std::vector<std::string> texts;
+    for (PXMaskAlertView* alert : alerts()) texts.push_back(alert->message());
+    return texts;
+  }
+  // A walk ready for an alarm, its bell, then the alarm's sheet; null with a
+  // failure recorded when one is not reached.
+  kit::LinuxMessageComposeSheet* openSheetFromTheWalk() {
+    PXWalkNightViewController* walk = startWalkReadyForAnAlarm();
+    if (!walk || !tapAndSettle(walk->alarmBtn(), 300ms)) {
+      ADD_FAILURE() << "the walk's bell was not reached";
+      return nullptr;
+    }
+    return openSheet();
+  }
   // Virtual time passes while the replies on their way come.
   void passWithReplies(kit::TimeDelta time) {
     for (kit::TimeDelta passed{}; passed < time; passed += 5s) {
@@ -1332,25 +1361,14 @@ class HeldRequestAfterAKillTest : public AlarmFirstTest, public ::testing::WithP
 
 TEST_P(HeldRequestAfterAKillTest, TheRequestIsPutToTheWalkerOnlyWhileTheWalkRuns) {
   const bool walkRuns = GetParam();
-  PXWalkNightViewController* walk = startWalkReadyForAnAlarm();
-  ASSERT_NE(walk, nullptr);
-  ASSERT_TRUE(tapAndSettle(walk->alarmBtn(), 300ms));
-  ASSERT_NE(openSheet(), nullptr);
+  ASSERT_NE(openSheetFromTheWalk(), nullptr);
   bring(Dialog::kRecordingRequest);
   pass(2s);
   EXPECT_EQ(shownAlert(), nullptr) << shownAlert()->message();
   ASSERT_TRUE(waitForReplies());
 
-  kill();
-  location_ = &kit::testing::FakeLocationService::install();
-  kit::testing::FakeAudioService::install();
   if (!walkRuns) server_.reply("common/active", Reply::envelope(0, "", kit::Value{{"latest_move_id", 0}}));
-  const size_t activations = server_.requestCount("common/active");
-  launch();
-  ASSERT_TRUE(reachesFirstPage(kHomeRoot));
-  ASSERT_TRUE(requestSent("common/active", activations + 1));
-  ASSERT_TRUE(waitForReplies());
-  settle();
+  ASSERT_NO_FATAL_FAILURE(startAgainAfterAKill());
   EXPECT_EQ(PXMoveContext::sharedInstance().isMoving(), walkRuns);
 
   const std::string asked = std::string("您的守护人请求您录音") + PXMessageHandler::kRecordQuestion;
@@ -1372,6 +1390,75 @@ INSTANTIATE_TEST_SUITE_P(WalkRunsOrEnded, HeldRequestAfterAKillTest, ::testing::
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "WhileTheWalkRuns" : "AfterTheWalkEnded";
                          });
+
+// A guardian's request to record, an identity check's result and a notice
+// come while the alarm's sheet is open. Leaving the alarm puts the first to
+// the walker, alone, and the app is killed before they answer it. At the next
+// start each comes again, once, one at a time in the order it came (a return
+// to the app meanwhile puts nothing twice); what was answered never comes
+// again.
+TEST_F(AlarmFirstTest, WhatWaitedForTheAlarmComesAgainAfterAKillUntilAnsweredInTheOrderItCame) {
+  kit::LinuxMessageComposeSheet* sheet = openSheetFromTheWalk();
+  ASSERT_NE(sheet, nullptr);
+  bring(Dialog::kRecordingRequest);
+  push_->deliverPayload(kit::Value{{"id", 2805}, {"type", 2015}, {"aps", kit::Value{{"alert", "认证结果"}}}});
+  push_->deliverPayload(kit::Value{{"id", 2806}, {"type", -9}, {"aps", kit::Value{{"alert", "系统维护通知"}}}});
+  pass(2s);
+  EXPECT_EQ(shownAlert(), nullptr) << shownAlert()->message();
+  ASSERT_TRUE(tapAndSettle(sheet->cancelButton(), 300ms));
+  leaveTheAlarm();
+  const std::string request = promptText(Dialog::kRecordingRequest) + PXMessageHandler::kRecordQuestion;
+  ASSERT_TRUE(runUntilWithTime([&] { return shownAlert() != nullptr; }));
+  EXPECT_THAT(alertTexts(), ElementsAre(request));
+  ASSERT_TRUE(waitForReplies());
+
+  ASSERT_NO_FATAL_FAILURE(startAgainAfterAKill());
+  const std::string kinds[] = {request, std::string("认证结果") + PXMessageHandler::kOpenQuestion, "系统维护通知"};
+  for (const std::string& expected : kinds) {
+    SCOPED_TRACE(expected);
+    ASSERT_TRUE(runUntilWithTime([&] { return shownAlert() != nullptr; }));
+    EXPECT_THAT(alertTexts(), ElementsAre(expected));
+    enterBackground();
+    activate();
+    ASSERT_TRUE(waitForReplies());
+    pass();
+    EXPECT_THAT(alertTexts(), ElementsAre(expected));
+    ASSERT_TRUE(tapAlertButton(0));
+  }
+  pass(5s);
+  EXPECT_THAT(alertTexts(), ::testing::IsEmpty());
+
+  ASSERT_NO_FATAL_FAILURE(startAgainAfterAKill());
+  pass(5s);
+  EXPECT_THAT(alertTexts(), ::testing::IsEmpty());
+}
+
+// A friend's walk starts and ends while the alarm's sheet is open. Once the
+// walker leaves the alarm its start is told first, with 关闭 only, not as a
+// trip to go and view; then its end asks, and 查看 opens that trip's track.
+TEST_F(AlarmFirstTest, AFriendsTripThatEndedDuringTheAlarmIsToldInOrderAndOnlyItsEndAsksToBeViewed) {
+  kit::LinuxMessageComposeSheet* sheet = openSheetFromTheWalk();
+  ASSERT_NE(sheet, nullptr);
+  for (const auto& [id, type, text] : {std::tuple{2807, 1, "王小明开启了走夜路"}, std::tuple{2808, 100, "王小明已安全到达"}}) {
+    push_->deliverPayload(
+        kit::Value{{"id", id}, {"type", type}, {"mid", 777}, {"tid", 10003}, {"aps", kit::Value{{"alert", text}}}});
+  }
+  pass();
+  EXPECT_EQ(shownAlert(), nullptr) << shownAlert()->message();
+  ASSERT_TRUE(tapAndSettle(sheet->cancelButton(), 300ms));
+  leaveTheAlarm();
+
+  ASSERT_TRUE(runUntilWithTime([&] { return shownAlert() != nullptr; }));
+  EXPECT_THAT(alertTexts(), ElementsAre("王小明开启了走夜路"));
+  EXPECT_EQ(shownAlert()->buttons().size(), 1u);
+  ASSERT_TRUE(tapAlertButton(0));  // 关闭
+  const std::string end = std::string("王小明已安全到达") + PXMessageHandler::kOpenQuestion;
+  ASSERT_TRUE(runUntilWithTime([&] { return shownAlert() != nullptr && shownAlert()->message() == end; }));
+  EXPECT_THAT(alertTexts(), ElementsAre(end));
+  ASSERT_TRUE(tapAlertButton(1));  // 查看
+  ASSERT_TRUE(runUntilWithTime([&] { return topOfHome() == PXMessageScreen::kTrack; }));
+  EXPECT_EQ(topOfHomeAs<PXTrackViewController>()->moveId(), "777");
+}
 
 // The same application plays the walker's guardian (the fake server does not
 // tell users apart): a trip-started message opens the trip's track, whose

@@ -354,6 +354,8 @@ TEST_F(TollanEndToEndTest, AMessageWaitsWhileTheAlarmRecordsAndComesWithinFiveSe
     EXPECT_TRUE(alerts().empty()) << alertMessage();
     leaveTheAlarm();
     EXPECT_EQ(alertMessage(), std::string("认证结果") + PXMessageHandler::kOpenQuestion);
+    // Answered: it is not put again at the next start.
+    ASSERT_TRUE(tapAlertButton(0));
   }
 }
 

@@ -122,6 +122,25 @@ const PXMessageHandler::TypeRule& PXMessageHandler::ruleFor(int32_t type) {
   }
 }
 
+// The held message put to its person now.
+struct PXMessageHandler::HeldTurn {
+  HeldMessage held;
+  // A later held message ends its trip: it is not put as a trip to go and view.
+  bool overtaken = false;
+  bool done = false;
+};
+
+// Rides with a held message's prompt. A prompt that goes without a button
+// pressed (the alert stack cleared as a sign-in ends) leaves its message
+// kept, for a later turn to put again.
+struct PXMessageHandler::HeldPromptWatch {
+  kit::WeakPtr<PXMessageHandler> handler;
+  std::shared_ptr<HeldTurn> turn;
+  ~HeldPromptWatch() {
+    if (PXMessageHandler* self = handler.get()) self->endHeldTurn(turn, /*answered=*/false);
+  }
+};
+
 PXMessageHandler& PXMessageHandler::sharedInstance() {
   return kit::AppContext::current().singleton<PXMessageHandler>();
 }
@@ -150,6 +169,8 @@ PXMessageHandler::PXMessageHandler() : database_(PXDBManager::sharedInstance()) 
   // whoever signs in need not be the person who applied.
   observers_.push_back(center.addObserver(PXNotification::kSignedInPersonChange, [this](const kit::Notification&) {
     pullRequest_.reset();
+    // A held message put to the person before stays theirs, kept for their next turn.
+    endHeldTurn(heldTurn_, /*answered=*/false);
     ackWaiting_.clear();
     ackAskedAgain_.clear();
     if (PXLiteStorage::sharedInstance().user_id()) dropUnownedIdentityVerifyRecords();
@@ -239,7 +260,7 @@ bool PXMessageHandler::waitsForAlarm(const PXPushMessage& message, bool fromClic
   if (message.msg_type == -10 || !PXAlarmGate::sharedInstance().isAlarmOpen()) return false;
   // The server was told of it on arrival: it is kept until its person has
   // seen it, also across an app end.
-  if (!holdMessageForAlarm(message, fromClick)) unstoredForAlarm_.emplace_back(message, fromClick);
+  if (!holdMessageForAlarm(message, fromClick)) unstoredForAlarm_.push_back({0, ++lastUnstored_, message, fromClick});
   return true;
 }
 
@@ -248,44 +269,80 @@ void PXMessageHandler::alarmGateChanged(const kit::Notification& notification) {
 }
 
 void PXMessageHandler::presentMessagesHeldForAlarm() {
-  if (PXAlarmGate::sharedInstance().isAlarmOpen()) return;
-  // In the order they came; each stays its own person's.
-  std::vector<std::pair<PXPushMessage, bool>> held = takeMessagesHeldForAlarm();
-  // One the store could not keep, of a person not signed in now, stays in
-  // memory for their next activation, as a stored one does.
-  for (auto& entry : std::exchange(unstoredForAlarm_, {})) {
-    (isForSignedInPerson(entry.first) ? held : unstoredForAlarm_).push_back(std::move(entry));
+  if (heldTurn_ || PXAlarmGate::sharedInstance().isAlarmOpen()) return;
+  // In the order they came, each its own person's; one the store could not
+  // keep comes after the kept ones.
+  std::vector<HeldMessage> held = messagesHeldForAlarm();
+  std::erase_if(held, [this](const HeldMessage& entry) { return answeredRows_.count(entry.row) > 0; });
+  for (const HeldMessage& entry : unstoredForAlarm_) {
+    if (isForSignedInPerson(entry.message)) held.push_back(entry);
   }
   const PXMoveContext& trip = PXMoveContext::sharedInstance();
-  for (const auto& [message, fromClick] : held) {
+  for (auto it = held.begin(); it != held.end(); ++it) {
+    const PXPushMessage& message = it->message;
     const int32_t type = message.msg_type;
     const bool aboutOwnTrip = type == 901 || type == 902 || (type >= 1001 && type <= 1003);
     if (aboutOwnTrip && (!trip.isMoving() || message.move_id != trip.move_id())) {
       KIT_LOG(kInfo) << "message: " << type << " kept for the alarm is of trip " << message.move_id
                      << ", which no longer runs";
+      forgetHeldMessage(*it);
       continue;
     }
-    presentMessage(message, fromClick);
+    auto turn = std::make_shared<HeldTurn>();
+    turn->held = *it;
+    const Group group = ruleFor(type).group;
+    if ((group == Group::kTripStarted || group == Group::kTripChanged) && message.move_id != 0) {
+      turn->overtaken = std::any_of(std::next(it), held.end(), [&](const HeldMessage& later) {
+        return ruleFor(later.message.msg_type).group == Group::kTripEnded && later.message.move_id == message.move_id;
+      });
+    }
+    heldTurn_ = turn;
+    presentMessage(message, it->opens, turn);
+    return;
   }
 }
 
-void PXMessageHandler::presentMessage(const PXPushMessage& message, bool fromClick) {
+void PXMessageHandler::endHeldTurn(const std::shared_ptr<HeldTurn>& turn, bool answered) {
+  if (!turn || turn->done) return;
+  const std::shared_ptr<HeldTurn> ended = turn;  // `turn` may be heldTurn_ itself
+  ended->done = true;
+  if (heldTurn_ == ended) heldTurn_.reset();
+  if (!answered) return;
+  forgetHeldMessage(ended->held);
+  kit::MainQueue::post([weak = weakFactory_.weakPtr()] {
+    if (PXMessageHandler* self = weak.get()) self->presentMessagesHeldForAlarm();
+  });
+}
+
+void PXMessageHandler::forgetHeldMessage(const HeldMessage& held) {
+  if (held.row > 0) {
+    // Put again, it would come back at once, over and over.
+    if (!releaseMessageHeldForAlarm(held.row)) answeredRows_.insert(held.row);
+    return;
+  }
+  std::erase_if(unstoredForAlarm_, [&](const HeldMessage& entry) { return entry.unstored == held.unstored; });
+}
+
+void PXMessageHandler::presentMessage(const PXPushMessage& message, bool fromClick,
+                                      const std::shared_ptr<HeldTurn>& turn) {
   const bool silenced = !fromClick && shouldSilence(message);
   if (silenced && !shouldUpdateReadStatusImmediately(message)) {
-    // Only announced: nothing shows, nothing opens.
+    // Only announced: nothing shows, nothing opens; that is all it asks of its person.
     vibrate();
     kit::NotificationCenter::defaultCenter().post(PXNotification::kNewMessage);
+    endHeldTurn(turn, /*answered=*/true);
     return;
   }
   // Nothing comes over the alarm screen or its sheet: neither a prompt nor a
-  // screen pushed over it. It shows once the alarm has closed.
-  if (waitsForAlarm(message, fromClick)) return;
+  // screen pushed over it. It shows once the alarm has closed (a held one is
+  // put only then).
+  if (!turn && waitsForAlarm(message, fromClick)) return;
   if (fromClick || silenced) {
-    realDispatchMessage(message);
+    realDispatchMessage(message, turn);
     return;
   }
   vibrate();
-  showPrompt(message);
+  showPrompt(message, turn);
 }
 
 void PXMessageHandler::preDispatchMessage(const PXPushMessage& message) {
@@ -333,25 +390,54 @@ void PXMessageHandler::pushScreen(const std::string& name, const kit::Value& opt
   if (startRecordMsgId && messageScreen) messageScreen->notifyStartRecord(startRecordMsgId);
 }
 
-void PXMessageHandler::realDispatchMessage(const PXPushMessage& message) {
-  if (waitsForAlarm(message, /*fromClick=*/true)) return;
-  PXScreen* top = topScreen();
-  PXMessageScreen* topMessageScreen = asMessageScreen(top);
+void PXMessageHandler::realDispatchMessage(const PXPushMessage& message) { realDispatchMessage(message, nullptr); }
+
+void PXMessageHandler::realDispatchMessage(const PXPushMessage& message, const std::shared_ptr<HeldTurn>& turn) {
+  if (!opensNow(message, turn)) return;
   if (ruleFor(message.msg_type).group != Group::kNone) {
-    const std::string moveId = std::to_string(message.move_id);
-    if (isNamed(top, PXMessageScreen::kTrack) && topMessageScreen && topMessageScreen->moveId() == moveId) {
-      topMessageScreen->refreshByPushMessage();
-      return;
-    }
-    const kit::Value options{{"moveId", moveId}, {"eventId", message.event_id}};
-    kit::MainQueue::post([weak = weakFactory_.weakPtr(), options, message] {
-      PXMessageHandler* self = weak.get();
-      // The alarm may have opened since (a tap handled in the same turn).
-      if (!self || self->waitsForAlarm(message, /*fromClick=*/true)) return;
-      self->pushScreen(PXMessageScreen::kTrack, options);
-    });
+    openTrack(message, turn);
     return;
   }
+  openScreenOf(message);
+  endHeldTurn(turn, /*answered=*/true);
+}
+
+bool PXMessageHandler::opensNow(const PXPushMessage& message, const std::shared_ptr<HeldTurn>& turn) {
+  if (waitsForAlarm(message, /*fromClick=*/true)) {
+    // Kept again, as one to open: that keeping answers the earlier one.
+    endHeldTurn(turn, /*answered=*/true);
+    return false;
+  }
+  if (turn && !homeStack()) {
+    KIT_LOG(kInfo) << "message: no home stack yet to open " << message.msg_type << " kept for the alarm on";
+    endHeldTurn(turn, /*answered=*/false);
+    return false;
+  }
+  return true;
+}
+
+void PXMessageHandler::openTrack(const PXPushMessage& message, const std::shared_ptr<HeldTurn>& turn) {
+  PXScreen* top = topScreen();
+  PXMessageScreen* topMessageScreen = asMessageScreen(top);
+  const std::string moveId = std::to_string(message.move_id);
+  if (isNamed(top, PXMessageScreen::kTrack) && topMessageScreen && topMessageScreen->moveId() == moveId) {
+    topMessageScreen->refreshByPushMessage();
+    endHeldTurn(turn, /*answered=*/true);
+    return;
+  }
+  const kit::Value options{{"moveId", moveId}, {"eventId", message.event_id}};
+  kit::MainQueue::post([weak = weakFactory_.weakPtr(), options, message, turn] {
+    PXMessageHandler* self = weak.get();
+    // The alarm may have opened since (a tap handled in the same turn).
+    if (!self || !self->opensNow(message, turn)) return;
+    self->pushScreen(PXMessageScreen::kTrack, options);
+    self->endHeldTurn(turn, /*answered=*/true);
+  });
+}
+
+void PXMessageHandler::openScreenOf(const PXPushMessage& message) {
+  PXScreen* top = topScreen();
+  PXMessageScreen* topMessageScreen = asMessageScreen(top);
   switch (message.msg_type) {
     case 301:
     case 302:
@@ -458,7 +544,7 @@ void PXMessageHandler::vibrate() {
   }
 }
 
-void PXMessageHandler::showPrompt(const PXPushMessage& message) {
+void PXMessageHandler::showPrompt(const PXPushMessage& message, const std::shared_ptr<HeldTurn>& turn) {
   // Like every core prompt, it gives way while the alarm is open.
   PXModalAlertRequest request;
   const uint64_t alert = ++nextAlert_;
@@ -478,16 +564,19 @@ void PXMessageHandler::showPrompt(const PXPushMessage& message) {
   if (message.msg_type == 901) {
     request.message = message.content + kRecordQuestion;
     request.buttons = {kCancel, kAllow};
-  } else if (messageCanRead(message)) {
+  } else if (messageCanRead(message) && !(turn && turn->overtaken)) {
     request.message = message.content + kOpenQuestion;
     request.buttons = {kCancel, kView};
   } else {
     request.message = message.content;
     request.buttons = {kClose};
   }
-  if (request.buttons.size() > 1) {
-    request.onButton = [weak = weakFactory_.weakPtr(), message](int index) {
-      if (PXMessageHandler* self = weak.get()) self->messageAlertButtonPressed(index, message);
+  // A held message's prompt answers it with any button.
+  if (request.buttons.size() > 1 || turn) {
+    std::shared_ptr<HeldPromptWatch> watch;
+    if (turn) watch.reset(new HeldPromptWatch{weakFactory_.weakPtr(), turn});
+    request.onButton = [weak = weakFactory_.weakPtr(), message, watch](int index) {
+      if (PXMessageHandler* self = weak.get()) self->messageAlertButtonPressed(index, message, watch ? watch->turn : nullptr);
     };
   }
   PXModalAlert::show(std::move(request));
@@ -496,8 +585,17 @@ void PXMessageHandler::showPrompt(const PXPushMessage& message) {
 // Every prompt keeps its own message: an older one that shows again once a
 // newer one is closed acts as it did when it came first, so a guardian's
 // request to record is not lost under a later prompt.
-void PXMessageHandler::messageAlertButtonPressed(int index, const PXPushMessage& context) {
-  if (index == 1 && isForSignedInPerson(context)) realDispatchMessage(context);
+// A held message is answered by its own person only; one whose turn ended
+// at a change of person acts as any other prompt and stays kept.
+void PXMessageHandler::messageAlertButtonPressed(int index, const PXPushMessage& context,
+                                                 const std::shared_ptr<HeldTurn>& turn) {
+  if (!isForSignedInPerson(context)) return;
+  const std::shared_ptr<HeldTurn> live = turn && !turn->done ? turn : nullptr;
+  if (index == 1) {
+    realDispatchMessage(context, live);
+  } else {
+    endHeldTurn(live, /*answered=*/true);
+  }
 }
 
 void PXMessageHandler::kickedAlertButtonPressed(uint64_t alert, const PXPushMessage& context) {

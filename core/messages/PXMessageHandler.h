@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,9 @@ class PXScreen;
 // alarm screen or its sheet is open, a message that would prompt or open a
 // screen is kept (table app_alarm_held_messages) and comes once the alarm has
 // closed, or, after an app end, at the next activation's answer; only to its
-// own person. Dispatch runs on the main thread.
+// own person, one at a time in the order they came, each kept until its
+// person has answered it (a button of its prompt, or its screen opened).
+// Dispatch runs on the main thread.
 //
 // The store operations may run on any thread (the home screen reads the
 // unread count on the worker queue); each database runs one statement at a
@@ -102,13 +105,25 @@ class PXMessageHandler {
   void clearMessageCategory(int category);
   // Whether a trip started within the last 12 hours has no end message yet.
   bool hasUnfinishedMove();
-  // Messages kept until the alarm has closed (table app_alarm_held_messages),
-  // each with whether it opens at once, its person's for them alone and kept
-  // across an app end. Keeping answers false when the store could not.
+  // Messages kept for the alarm (table app_alarm_held_messages), each with
+  // whether it opens at once, its person's for them alone and kept across an
+  // app end until its person has answered it. Keeping answers false when the
+  // store could not.
   bool holdMessageForAlarm(const PXPushMessage& message, bool opens);
-  // The signed-in person's, oldest first, taken out of the store; none when
-  // nobody is signed in.
-  std::vector<std::pair<PXPushMessage, bool>> takeMessagesHeldForAlarm();
+  // One message kept for the alarm: its row (0: one the store could not
+  // keep, known in memory by `unstored`), and whether it opens at once.
+  struct HeldMessage {
+    int64_t row = 0;
+    uint64_t unstored = 0;
+    PXPushMessage message;
+    bool opens = false;
+  };
+  // The signed-in person's, oldest first, left in the store; none when
+  // nobody is signed in. A row that does not read as a message is dropped.
+  std::vector<HeldMessage> messagesHeldForAlarm();
+  // Takes a kept message out of the store once its person has answered it;
+  // false when the store could not.
+  bool releaseMessageHeldForAlarm(int64_t row);
 
   // Reference data.
   std::optional<std::vector<PXCityListItem>> queryCityList();
@@ -133,21 +148,42 @@ class PXMessageHandler {
   static PXNavigationStack* homeStack();
   PXScreen* topScreen() const;
   void pushScreen(const std::string& name, const kit::Value& options, int64_t startRecordMsgId = 0);
-  void showPrompt(const PXPushMessage& message);
-  // Opens, prompts or only announces a message that was stored and told of.
-  void presentMessage(const PXPushMessage& message, bool fromClick);
+  struct HeldTurn;
+  struct HeldPromptWatch;
+  // A held message's prompt answers its turn; one overtaken by its trip's end
+  // only tells what it says.
+  void showPrompt(const PXPushMessage& message, const std::shared_ptr<HeldTurn>& turn = nullptr);
+  // Opens, prompts or only announces a message that was stored and told of,
+  // or, with `turn`, one kept for the alarm.
+  void presentMessage(const PXPushMessage& message, bool fromClick, const std::shared_ptr<HeldTurn>& turn = nullptr);
+  // Opens the message's screen; a held message's turn ends as answered once
+  // it has opened, and stays unanswered when there is no home stack yet.
+  void realDispatchMessage(const PXPushMessage& message, const std::shared_ptr<HeldTurn>& turn);
+  // Whether the message's screen may open now: not while the alarm is open
+  // (it is kept again, as one to open), nor, for a held one, before there is
+  // a home stack to open it on.
+  bool opensNow(const PXPushMessage& message, const std::shared_ptr<HeldTurn>& turn);
+  // A trip message's track: refreshed when on top, else pushed on the next turn.
+  void openTrack(const PXPushMessage& message, const std::shared_ptr<HeldTurn>& turn);
+  // The screen of every other type that has one.
+  void openScreenOf(const PXPushMessage& message);
   // While the alarm screen or its sheet is open, keeps a message whose
   // prompt or screen would come over it (and how it is to be opened) until
   // the alarm has closed; false when the alarm is not open, or for the
   // signed-in-elsewhere message, whose sign-in ends at once and whose prompt
   // waits on the alert stack.
   bool waitsForAlarm(const PXPushMessage& message, bool fromClick);
-  // Shows, in the order they came, the signed-in person's messages kept for
-  // the alarm, in this run or an earlier one, unless the alarm is open; a
+  // Puts to the signed-in person the oldest of their messages kept for the
+  // alarm, in this run or an earlier one, unless the alarm is open or one is
+  // already put to them; the next comes once it has been answered. A
   // guardian's request or a reminder of a trip that no longer runs is dropped.
   void presentMessagesHeldForAlarm();
+  // The held message of `turn` has been answered (it leaves the store and
+  // the next comes), or has gone unanswered (it stays for a later turn).
+  void endHeldTurn(const std::shared_ptr<HeldTurn>& turn, bool answered);
+  void forgetHeldMessage(const HeldMessage& held);
   void alarmGateChanged(const kit::Notification& notification);
-  void messageAlertButtonPressed(int index, const PXPushMessage& context);
+  void messageAlertButtonPressed(int index, const PXPushMessage& context, const std::shared_ptr<HeldTurn>& turn);
   void kickedAlertButtonPressed(uint64_t alert, const PXPushMessage& context);
   void openRunningTrip(const PXPushMessage& message);
   void didPullMessages(const PXResult& result);
@@ -164,10 +200,15 @@ class PXMessageHandler {
   std::vector<std::string> ackWaiting_;   // ids for the next acknowledgement, in the order asked
   std::vector<std::string> ackAskedAgain_;  // ids of ackRequest_ asked for again: sent again if it fails
   std::unique_ptr<PXGenericRequest> pullRequest_;
-  // Messages to show once the alarm has closed, with whether they open at
-  // once, that the store could not keep (it keeps the others); one of a
-  // person not signed in then waits for their next activation.
-  std::vector<std::pair<PXPushMessage, bool>> unstoredForAlarm_;
+  // Messages to show once the alarm has closed that the store could not
+  // keep (it keeps the others), until their person has answered them; one of
+  // a person not signed in waits for their next activation.
+  std::vector<HeldMessage> unstoredForAlarm_;
+  uint64_t lastUnstored_ = 0;
+  // Rows answered in this run that the store could not take out: never put again in it.
+  std::set<int64_t> answeredRows_;
+  // The held message put to its person now; null when none is.
+  std::shared_ptr<HeldTurn> heldTurn_;
   // The newest signed-in-elsewhere prompt; 0 when none is waiting for its button.
   uint64_t kickedAlert_ = 0;
   uint64_t nextAlert_ = 0;

@@ -6,6 +6,7 @@
 #include "core/messages/PXMessageHandler.h"
 #include "core/storage/PXLiteStorage.h"
 #include "kit/base/Json.h"
+#include "kit/base/Log.h"
 #include "kit/base/Time.h"
 
 namespace {
@@ -184,25 +185,33 @@ bool PXMessageHandler::holdMessageForAlarm(const PXPushMessage& message, bool op
   return database_.executeInsert(row, "app_alarm_held_messages") > 0;
 }
 
-std::vector<std::pair<PXPushMessage, bool>> PXMessageHandler::takeMessagesHeldForAlarm() {
-  std::vector<std::pair<PXPushMessage, bool>> held;
-  const kit::Value user = currentUser();
+std::vector<PXMessageHandler::HeldMessage> PXMessageHandler::messagesHeldForAlarm() {
+  std::vector<HeldMessage> held;
   std::optional<std::vector<kit::Dictionary>> rows = database_.queryDictObjects(
-      "select id, message, opens from app_alarm_held_messages where message_user_id = ? order by id", {user});
-  if (!rows || rows->empty()) return held;
-  int64_t last = 0;
+      "select id, message, opens from app_alarm_held_messages where message_user_id = ? order by id",
+      {currentUser()});
+  if (!rows) return held;
   for (const kit::Dictionary& row : *rows) {
-    if (const kit::Value* id = row.find("id")) last = std::max<int64_t>(last, id->intValue());
+    const kit::Value* id = row.find("id");
     const kit::Value* text = row.find("message");
     const std::optional<kit::Value> form = text && text->isString() ? kit::Json::parse(text->asString()) : std::nullopt;
-    PXPushMessage message;
-    // A row that does not read as a message is dropped with the others.
-    if (!form || !form->isDictionary() || !message.initWithDictionary(*form)) continue;
+    HeldMessage message;
+    message.row = id ? id->intValue() : 0;
+    if (!form || !form->isDictionary() || !message.message.initWithDictionary(*form)) {
+      // It could never be shown: keeping it would only stop the ones after it.
+      KIT_LOG(kWarning) << "message: a row kept for the alarm does not read as a message; dropped";
+      releaseMessageHeldForAlarm(message.row);
+      continue;
+    }
     const kit::Value* opens = row.find("opens");
-    held.emplace_back(std::move(message), opens && opens->intValue() != 0);
+    message.opens = opens && opens->intValue() != 0;
+    held.push_back(std::move(message));
   }
-  database_.executeUpdate("delete from app_alarm_held_messages where message_user_id = ? and id <= ?", {user, last});
   return held;
+}
+
+bool PXMessageHandler::releaseMessageHeldForAlarm(int64_t row) {
+  return database_.executeUpdate("delete from app_alarm_held_messages where id = ?", {row});
 }
 
 std::optional<std::vector<PXCityListItem>> PXMessageHandler::queryCityList() {

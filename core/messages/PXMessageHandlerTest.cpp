@@ -141,6 +141,30 @@ class PXMessageHandlerTest : public PXRequestTest {
     return !read ? "absent" : *read == "1" ? "read" : "unread";
   }
 
+  // The sign-in ends and `uid` signs in.
+  void signIn(const std::string& uid) {
+    PXLiteStorage& store = PXLiteStorage::sharedInstance();
+    store.endSignIn();
+    store.setToken("session-" + uid);
+    store.setUser_id(uid);
+  }
+  // An activation's answer: what waited for the alarm comes then.
+  void activationAnswered() {
+    kit::NotificationCenter::defaultCenter().post(PXNotification::kGetLatestMoveId, kit::Value::dictionary());
+    env().runUntilIdle();
+  }
+  // The words of every prompt shown, oldest first.
+  std::vector<std::string> prompted() {
+    std::vector<std::string> shown;
+    for (const PXModalAlertRequest& prompt : modalAlerts()) shown.push_back(prompt.message);
+    return shown;
+  }
+  void answerPrompt(size_t n, int index) {
+    pressModalAlertButton(n, index);
+    env().runUntilIdle();
+  }
+  int64_t heldRows() { return PXDBManager::sharedInstance().count("select count(1) from app_alarm_held_messages"); }
+
   ~PXMessageHandlerTest() override { PXFastLaunchService::sharedInstance().setWindow(nullptr); }
 
   PXWindow window_;
@@ -257,7 +281,7 @@ TEST_P(PXMessageTypeTest, ArrivingInTheForeground) {
 // centre, while the alarm screen or its sheet is open: acknowledged at once,
 // nothing shown and nothing opened over the alarm (only a prompt that waits
 // for it on the alert stack); once the alarm has closed, its prompt and its
-// screen come as they would have.
+// screen come as they would have, one after the other.
 TEST_P(PXMessageTypeTest, WhileTheAlarmIsOpenNothingComesOverItTillItCloses) {
   const TypeCase& c = GetParam();
   std::shared_ptr<void> alarm = PXAlarmGate::sharedInstance().hold();
@@ -275,9 +299,15 @@ TEST_P(PXMessageTypeTest, WhileTheAlarmIsOpenNothingComesOverItTillItCloses) {
 
   alarm.reset();
   env().runUntilIdle();
-  EXPECT_EQ(topName(), *c.opens ? c.opens : PXScreenRegistry::kHome);
+  // In the order they came, one at a time: the prompt, then, once it is
+  // answered, the screen.
   ASSERT_EQ(modalAlerts().size(), prompts ? 1u : 0u);
-  if (prompts) EXPECT_EQ(modalAlerts()[0].message.substr(0, std::string("内容").size()), "内容");
+  if (prompts) {
+    EXPECT_EQ(modalAlerts()[0].message.substr(0, std::string("内容").size()), "内容");
+    EXPECT_EQ(topName(), PXScreenRegistry::kHome);
+    answerPrompt(0, 0);
+  }
+  EXPECT_EQ(topName(), *c.opens ? c.opens : PXScreenRegistry::kHome);
   EXPECT_EQ(vibrations_, foreground == "quiet" ? 0 : 1);
 }
 
@@ -509,7 +539,8 @@ TEST_F(PXMessageHandlerTest, MessagesWaitWhileTheAlarmScreenRecords) {
 // What waits for the alarm is its person's: when the alarm closes with
 // another person signed in, and at that person's activation, nothing of it
 // shows; it comes, once, at an activation with its person signed in again,
-// but for the guardian's request of a trip that has ended meanwhile.
+// one at a time in the order it came, but for the guardian's request of a
+// trip that has ended meanwhile.
 TEST_F(PXMessageHandlerTest, WhatWaitsForTheAlarmComesOnlyToItsPersonAndNotForAnEndedTrip) {
   std::shared_ptr<void> alarm = PXAlarmGate::sharedInstance().hold();
   dispatch(payload(81, 901, {{"aps", kit::Value{{"alert", "请求录音"}}}}), false);
@@ -517,36 +548,136 @@ TEST_F(PXMessageHandlerTest, WhatWaitsForTheAlarmComesOnlyToItsPersonAndNotForAn
   dispatch(payload(83, -9, {{"aps", kit::Value{{"alert", "通知"}}}}), false);
   EXPECT_THAT(modalAlerts(), IsEmpty());
 
-  PXLiteStorage& store = PXLiteStorage::sharedInstance();
-  const auto signIn = [&](const std::string& uid) {
-    store.endSignIn();
-    store.setToken("session-" + uid);
-    store.setUser_id(uid);
-  };
-  const auto activation = [&] {
-    kit::NotificationCenter::defaultCenter().post(PXNotification::kGetLatestMoveId, kit::Value::dictionary());
-    env().runUntilIdle();
-  };
   signIn("L2002");
   alarm.reset();
   env().runUntilIdle();
-  activation();
+  activationAnswered();
   EXPECT_THAT(modalAlerts(), IsEmpty());
 
   PXMoveContext::sharedInstance().setMove_id(0);  // the walk ended meanwhile
   signIn("L1001");
-  activation();
-  activation();
-  std::vector<std::string> shown;
-  for (const PXModalAlertRequest& prompt : modalAlerts()) shown.push_back(prompt.message);
-  EXPECT_THAT(shown, ElementsAre(std::string("认证结果") + PXMessageHandler::kOpenQuestion, "通知"));
+  activationAnswered();
+  activationAnswered();
+  const std::string result = std::string("认证结果") + PXMessageHandler::kOpenQuestion;
+  EXPECT_THAT(prompted(), ElementsAre(result));
+  answerPrompt(0, 0);
+  activationAnswered();
+  EXPECT_THAT(prompted(), ElementsAre(result, "通知"));
+  answerPrompt(1, 0);
+  activationAnswered();
+  EXPECT_THAT(prompted(), ElementsAre(result, "通知"));
+  EXPECT_EQ(heldRows(), 0);
   EXPECT_EQ(topName(), PXScreenRegistry::kHome);
+}
+
+// Another person signs in while a message kept for the alarm is put to the
+// first: their own kept messages come at their activation, and the first
+// person's, answered by nobody, comes again at theirs.
+TEST_F(PXMessageHandlerTest, WhatWaitsForTheAlarmIsPutToEachPersonAtTheirOwnTurn) {
+  std::shared_ptr<void> alarm = PXAlarmGate::sharedInstance().hold();
+  dispatch(payload(85, 2015, {{"aps", kit::Value{{"alert", "一的结果"}}}}), false);
+  signIn("L2002");
+  dispatch(payload(86, 2015, {{"aps", kit::Value{{"alert", "二的结果"}}}}), false);
+  alarm.reset();
+  env().runUntilIdle();
+  const std::string first = std::string("一的结果") + PXMessageHandler::kOpenQuestion;
+  const std::string second = std::string("二的结果") + PXMessageHandler::kOpenQuestion;
+  EXPECT_THAT(prompted(), ElementsAre(second));
+
+  signIn("L1001");
+  activationAnswered();
+  EXPECT_THAT(prompted(), ElementsAre(second, first));
+  answerPrompt(1, 0);
+  signIn("L2002");
+  activationAnswered();
+  EXPECT_THAT(prompted(), ElementsAre(second, first, second));
+}
+
+// What waited for the alarm is put to its person one at a time, in the order
+// it came, and stays kept until they answer it: a prompt by a button, one
+// opened from the notification centre by its screen opening, which waits
+// while there is no home stack to open it on.
+TEST_F(PXMessageHandlerTest, WhatWaitsForTheAlarmStaysKeptUntilItsPersonAnswersIt) {
+  std::shared_ptr<void> alarm = PXAlarmGate::sharedInstance().hold();
+  dispatch(payload(84, 2018), /*fromClick=*/true);
+  dispatch(payload(85, 2015, {{"aps", kit::Value{{"alert", "认证结果"}}}}), false);
+  dispatch(payload(86, -9, {{"aps", kit::Value{{"alert", "通知"}}}}), false);
+  PXFastLaunchService::sharedInstance().initLoginPage();
+  alarm.reset();
+  env().runUntilIdle();
+  EXPECT_THAT(modalAlerts(), IsEmpty());
+  EXPECT_EQ(heldRows(), 3);
+
+  PXFastLaunchService::sharedInstance().initHomePage();
+  activationAnswered();
+  EXPECT_EQ(topName(), PXMessageScreen::kMoveCarAndStatus);
+  const std::string result = std::string("认证结果") + PXMessageHandler::kOpenQuestion;
+  EXPECT_THAT(prompted(), ElementsAre(result));
+  activationAnswered();
+  EXPECT_THAT(prompted(), ElementsAre(result));
+  EXPECT_EQ(heldRows(), 2);
+  // A prompt that goes without a button (the alert stack cleared) leaves it kept.
+  modalAlerts().clear();
+  activationAnswered();
+  EXPECT_THAT(prompted(), ElementsAre(result));
+
+  answerPrompt(0, 1);  // 查看
+  EXPECT_EQ(topName(), PXMessageScreen::kIdentityResult);
+  EXPECT_THAT(prompted(), ElementsAre(result, "通知"));
+  answerPrompt(1, 0);  // 关闭
+  activationAnswered();
+  EXPECT_THAT(prompted(), ElementsAre(result, "通知"));
+  EXPECT_EQ(heldRows(), 0);
+}
+
+// A store that cannot take an answered message out: it is not put again in
+// this run, and the next one comes.
+TEST_F(PXMessageHandlerTest, AnAnsweredMessageTheStoreCannotForgetIsNotPutAgain) {
+  ASSERT_TRUE(PXDBManager::sharedInstance().executeUpdate(
+      "create trigger kept before delete on app_alarm_held_messages begin select raise(abort, 'kept'); end"));
+  std::shared_ptr<void> alarm = PXAlarmGate::sharedInstance().hold();
+  dispatch(payload(85, 2015, {{"aps", kit::Value{{"alert", "认证结果"}}}}), false);
+  dispatch(payload(86, -9, {{"aps", kit::Value{{"alert", "通知"}}}}), false);
+  alarm.reset();
+  env().runUntilIdle();
+  answerPrompt(0, 0);
+  activationAnswered();
+  const std::string result = std::string("认证结果") + PXMessageHandler::kOpenQuestion;
+  EXPECT_THAT(prompted(), ElementsAre(result, "通知"));
+  answerPrompt(1, 0);
+  activationAnswered();
+  EXPECT_THAT(prompted(), ElementsAre(result, "通知"));
+}
+
+// A friend's trip that started and ended while the alarm was open: its start
+// is told first, but not as a trip to go and view, then its end asks to be
+// viewed. Another friend's trip that still runs is asked about as before.
+TEST_F(PXMessageHandlerTest, AFriendsTripEndedWhileTheAlarmWasOpenIsNotPutAsATripToView) {
+  std::shared_ptr<void> alarm = PXAlarmGate::sharedInstance().hold();
+  dispatch(payload(91, 1, {{"mid", 777}, {"aps", kit::Value{{"alert", "王小明开启了走夜路"}}}}), false);
+  dispatch(payload(92, 2, {{"mid", 778}, {"aps", kit::Value{{"alert", "李华开启了驾车"}}}}), false);
+  dispatch(payload(93, 100, {{"mid", 777}, {"aps", kit::Value{{"alert", "王小明已安全到达"}}}}), false);
+  alarm.reset();
+  env().runUntilIdle();
+  EXPECT_THAT(prompted(), ElementsAre("王小明开启了走夜路"));
+  EXPECT_THAT(modalAlerts()[0].buttons, ElementsAre("关闭"));
+
+  const std::string view = PXMessageHandler::kOpenQuestion;
+  answerPrompt(0, 0);
+  EXPECT_THAT(prompted(), ElementsAre("王小明开启了走夜路", "李华开启了驾车" + view));
+  answerPrompt(1, 0);
+  EXPECT_THAT(prompted(), ElementsAre("王小明开启了走夜路", "李华开启了驾车" + view, "王小明已安全到达" + view));
+  answerPrompt(2, 1);  // 查看
+  EXPECT_EQ(topName(), PXMessageScreen::kTrack);
+  EXPECT_EQ(top().options()["moveId"], kit::Value("777"));
+  EXPECT_EQ(heldRows(), 0);
 }
 
 // The store cannot keep what comes while the alarm is open: it waits in
 // memory, its person's alone. The alarm closing while nobody is signed in
 // (their sign-in was lost meanwhile), then another person's activation, show
-// nothing of it and drop nothing: it comes at its person's next activation.
+// nothing of it and drop nothing: it comes at its person's next activation,
+// until they answer it.
 TEST_F(PXMessageHandlerTest, WhatWaitsForTheAlarmUnstoredStaysItsPersonsWhileTheyAreNotSignedIn) {
   ASSERT_TRUE(PXDBManager::sharedInstance().executeUpdate("drop table app_alarm_held_messages"));
   std::shared_ptr<void> alarm = PXAlarmGate::sharedInstance().hold();
@@ -569,9 +700,12 @@ TEST_F(PXMessageHandlerTest, WhatWaitsForTheAlarmUnstoredStaysItsPersonsWhileThe
 
   store.endSignIn();
   activationAs("L1001");
-  std::vector<std::string> shown;
-  for (const PXModalAlertRequest& prompt : modalAlerts()) shown.push_back(prompt.message);
-  EXPECT_THAT(shown, ElementsAre(std::string("认证结果") + PXMessageHandler::kOpenQuestion));
+  const std::string result = std::string("认证结果") + PXMessageHandler::kOpenQuestion;
+  EXPECT_THAT(prompted(), ElementsAre(result));
+  // Answered, it is not put again.
+  answerPrompt(0, 0);
+  activationAnswered();
+  EXPECT_THAT(prompted(), ElementsAre(result));
 }
 
 // A trip's track opened from the notification centre is pushed on the next
