@@ -72,7 +72,11 @@ void PXAppTerminate(std::function<void()> ended) {
     end();
     return;
   }
-  alarms->beforeOrderlyEnd(end);
+  // The alarms' wait and last words may outlast a session manager's kill:
+  // what the observers of the end store is on disk before them.
+  alarms->beforeOrderlyEnd(end, [] {
+    kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kShouldSaveBeforeTerminate);
+  });
 }
 
 void PXAppDisplayGone() {

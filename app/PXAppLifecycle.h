@@ -26,7 +26,9 @@ void PXAppBecomeActive(AppDelegate& delegate, bool fromBackground,
 // sent now and given a few seconds to reach it, with a notice in the window
 // (PXAlarmEvidence::beforeOrderlyEnd); then the observers of the end store
 // the settings, close the databases and keep the trip, and `ended` runs. A
-// second call while the first waits does nothing.
+// second call while the first waits does nothing. What they store goes to
+// disk before that wait and before each of its last words too
+// (kShouldSaveBeforeTerminate): those may last past a session manager's kill.
 void PXAppTerminate(std::function<void()> ended);
 
 // The app's window can no longer be seen (its display ended, or stopped

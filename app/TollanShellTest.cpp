@@ -579,4 +579,60 @@ TEST_F(TollanShellTest, RefusesToStartWithOneClearLine) {
   }
 }
 
+// A session's end: SIGTERM with the display alive, and SIGKILL 5 s later,
+// while the end's last words run long: the server answers the alarm only
+// once they show (late, as a slow server does), which gives them a fresh 2 s,
+// or never. The last save has run before the kill all the same: it never
+// waits for the words.
+TEST_F(TollanShellTest, TheEndsLastSaveRunsBeforeASessionsKillWhateverItsLastWordsDo) {
+  if (!kit::testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  constexpr auto kSessionsKill = 5s;
+  struct Case {
+    const char* name;
+    bool answeredDuringTheWords;
+  };
+  constexpr Case kCases[] = {{"answered during the last words", true}, {"never answered", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    kit::removeTree(home_);
+    kit::testing::TestEnvironment env;
+    PXFakeAppServer server;
+    std::atomic<bool> answer{false};
+    server.replyBy("alarm", [&answer](const PXFakeAppServer::Request&) {
+      if (!answer) return PXFakeAppServer::Reply::reset();
+      PXFakeAppServer::Reply late = PXFakeAppServer::Reply::envelope(0);
+      late.delay = 1500ms;
+      return late;
+    });
+    kit::testing::XvfbServer x;
+    const std::unique_ptr<ChildProcess> app = startWithAnAlarmOnItsWay(x, server, env);
+    ASSERT_FALSE(HasFailure());
+
+    using std::chrono::steady_clock;
+    const steady_clock::time_point killAt = steady_clock::now() + kSessionsKill;
+    const auto untilTheKill = [&killAt] {
+      return std::max(0ms, std::chrono::duration_cast<std::chrono::milliseconds>(killAt - steady_clock::now()));
+    };
+    app->sendSignal(SIGTERM);
+    ASSERT_TRUE(app->waitForLine("alarm: the app ends with 1 alarm(s)", untilTheKill()).has_value())
+        << app->output();
+    // Removed once the end has begun: only a save since writes it again.
+    ASSERT_TRUE(kit::removeFile(settingsPath()));
+    if (c.answeredDuringTheWords) {
+      ASSERT_TRUE(app->waitForLine("kept on the phone, the next start sends it", untilTheKill()).has_value())
+          << app->output();
+      answer = true;
+    }
+    // The wait (3 s) and at least 2 s of words: the end may run on past the kill.
+    if (!app->waitForExit(untilTheKill()).has_value()) app->sendSignal(SIGKILL);
+    app->waitForExit(20s);
+    const std::string& said = app->output();
+    EXPECT_NE(said.find("kept on the phone, the next start sends it"), std::string::npos) << said;
+    EXPECT_EQ(said.find("(not shown"), std::string::npos) << said;
+    std::optional<kit::Value> saved = storedSettings();
+    EXPECT_TRUE(saved.has_value()) << "the session's kill came before the end's last save\n" << said;
+    if (saved) EXPECT_EQ((*saved)["current_user_id"], kit::Value("10001"));
+  }
+}
+
 }  // namespace

@@ -222,10 +222,11 @@ void PXAlarmEvidence::alarmChanged() {
   endWaitOver();
 }
 
-void PXAlarmEvidence::beforeOrderlyEnd(std::function<void()> proceed) {
+void PXAlarmEvidence::beforeOrderlyEnd(std::function<void()> proceed, std::function<void()> save) {
   // The end is on its way already (a second signal, the window closed too).
   if (ending_) return;
   ending_ = true;
+  saveAtEnd_ = std::move(save);
   proceed = handOverSegmentsBeforeEnd(std::move(proceed));
   PXOwedRequests& owed = PXOwedRequests::sharedInstance();
   // One more try to store them: the disk may have room again.
@@ -242,6 +243,9 @@ void PXAlarmEvidence::beforeOrderlyEnd(std::function<void()> proceed) {
     }
     return;
   }
+  // Before the wait: nothing the server or the window does then keeps it
+  // from the disk.
+  if (saveAtEnd_) saveAtEnd_();
   KIT_LOG(kWarning) << "alarm: the app ends with " << alarms_.size()
                     << " alarm(s) the server has not answered; sending now and waiting for the answer";
   // Another person at the phone learns nothing of an alarm not theirs: the
@@ -355,6 +359,9 @@ void PXAlarmEvidence::tellLastWords() {
   // The same words go on being read for the rest of their time.
   if (text == lastWordsShown_ && lastWords_.isRunning()) return;
   lastWordsShown_ = text;
+  // Read for kLastWordsTime from now, perhaps past a session's kill: what
+  // the end keeps, with what changed until now, is on disk before.
+  if (saveAtEnd_) saveAtEnd_();
   // What the window said while waiting no longer holds: the truth replaces
   // it, with nothing in progress any more.
   showOverEverything(text, /*turning=*/false);

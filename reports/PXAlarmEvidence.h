@@ -197,7 +197,13 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   // Once the display is gone (displayGone()), nobody can read them: the log
   // says them, and `proceed` follows at once. At once (on the next turn)
   // when nothing is owed. A later call runs nothing more.
-  void beforeOrderlyEnd(std::function<void()> proceed);
+  // `save` stores what the end keeps (the settings): as the end begins to
+  // wait, and each time the last words begin to be read (shown, or changed),
+  // so that what the app holds is on disk before anything holds the end up
+  // (a session manager kills the app 5 s after its SIGTERM, and the words
+  // alone may last longer). `proceed` still follows the words, and saves
+  // last what changed while they showed.
+  void beforeOrderlyEnd(std::function<void()> proceed, std::function<void()> save = {});
   // The app's window can no longer be seen: its display ended, or stopped
   // answering and was taken as gone. The end's words then go to the log
   // alone, marked as not shown, and hold the end up no longer (words showing
@@ -432,6 +438,7 @@ class PXAlarmEvidence final : public PXAudioRecordDelegate {
   std::string lastWordsLogged_;
   std::string lastWordsShown_;
   std::function<void()> proceedToEnd_;
+  std::function<void()> saveAtEnd_;
   bool ending_ = false;
   bool displayGone_ = false;
   // The end waits for the segments' hand-over until this runs out.

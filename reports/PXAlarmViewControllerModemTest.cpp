@@ -237,7 +237,9 @@ TEST_F(PXAlarmViewControllerModemTest,
 // person at the phone reads nothing of the raiser's alarm. Once the display
 // is gone (before the close, during the wait or while the words show), the
 // end waits for the alarm as long, but the words go to the log alone and
-// nobody waits for them to be read: the end follows at once.
+// nobody waits for them to be read: the end follows at once. What the end
+// stores (the settings) is on disk before the wait, before the words each
+// time they begin (they may outlast a session manager's kill), and after them.
 struct CloseCase {
   const char* name;
   enum class Store { kOutbox, kSpare, kNowhere } store;
@@ -260,14 +262,22 @@ class PXAlarmOrderlyCloseTest : public PXAlarmViewControllerModemTest,
                                 public ::testing::WithParamInterface<CloseCase> {
  protected:
   // The app's orderly end as SIGTERM and the window's close run it
-  // (PXAppTerminate): the alarms first, then the observers of the end.
+  // (PXAppTerminate): the alarms first, then the observers of the end; what
+  // they store goes to disk before the alarms' wait and words too.
   void closeInOrder() {
     // Not this fixture's: an end a failed case leaves pending runs as the test ends.
-    PXAlarmEvidence::sharedInstance().beforeOrderlyEnd([ended = endedFlag_] {
-      kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
-      *ended = true;
-    });
+    PXAlarmEvidence::sharedInstance().beforeOrderlyEnd(
+        [ended = endedFlag_] {
+          kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
+          *ended = true;
+        },
+        [] {
+          kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kShouldSaveBeforeTerminate);
+        });
   }
+  // Whether the settings file is on disk, written again by the end since
+  // the test removed it.
+  static bool settingsOnDisk() { return kit::fileExists(kit::UserDefaults::standard().filePath()); }
   PXAlarmOrderlyCloseTest() {
     logSink_ = kit::Log::addSink([this](kit::LogLevel, const std::string& line) {
       std::lock_guard lock(logMutex_);
@@ -358,10 +368,18 @@ TEST_P(PXAlarmOrderlyCloseTest, ACloseTwoSecondsAfterSendSendsTheAlarmInThatRunO
   // As the app hears of its display's loss, before the end it asks for.
   const auto loseTheDisplay = [] { PXAlarmEvidence::sharedInstance().displayGone(); };
   if (c.display == Display::kGoneBeforeTheClose) loseTheDisplay();
+  // The settings file, removed with nothing left to flush, is on disk again
+  // only once something saves; the app's screens may, while the end waits.
+  const auto removeSettings = [] { kit::removeFile(kit::UserDefaults::standard().filePath()); };
+  // Removed before the close: the end saves before anything can hold it up
+  // past a session's kill.
+  env().runUntilIdle();
+  removeSettings();
   closeInOrder();
   env().runUntilIdle();
   const bool waits = c.server != Server::kAnswers;
   EXPECT_EQ(ended_, !waits);
+  EXPECT_TRUE(settingsOnDisk()) << "the end began without saving";
   // The last words: read for their whole time, then the end; the log says the same.
   const auto lastWords = [&](const std::string& words, const std::string& logWords) {
     if (c.display == Display::kGoneBeforeTheClose || c.display == Display::kGoesDuringTheWait) {
@@ -374,6 +392,11 @@ TEST_P(PXAlarmOrderlyCloseTest, ACloseTwoSecondsAfterSendSendsTheAlarmInThatRunO
       return;
     }
     ASSERT_TRUE(env().runUntil([&] { return overlayText() == words; })) << overlayText();
+    // Removed just before: the save as the words began wrote it again.
+    EXPECT_TRUE(settingsOnDisk()) << "the last words began before the end's save";
+    // Removed while they show: the end's last save, after them, writes what
+    // changed meanwhile.
+    removeSettings();
     if (c.display == Display::kGoesDuringTheLastWords) {
       // Nobody reads them any more: the end follows at once.
       loseTheDisplay();
@@ -393,6 +416,7 @@ TEST_P(PXAlarmOrderlyCloseTest, ACloseTwoSecondsAfterSendSendsTheAlarmInThatRunO
     EXPECT_TRUE(ended_);
     EXPECT_EQ(overlayText(), "");
     EXPECT_TRUE(logged(logWords)) << logWords;
+    EXPECT_TRUE(settingsOnDisk()) << "no save followed the last words";
   };
   const bool lostWithTheRun = c.store == CloseCase::Store::kNowhere;
   if (waits) {
@@ -423,6 +447,7 @@ TEST_P(PXAlarmOrderlyCloseTest, ACloseTwoSecondsAfterSendSendsTheAlarmInThatRunO
         break;
       case Server::kRefusesAfterTheClose:
         // Nobody acts on it: the person reads that they must call before the app ends.
+        removeSettings();
         server().reply(alarm, Reply::envelope(1001, "不受理"));
         server().release(alarm);
         lastWords(PXAlarmEvidence::kRefusedText, "refused by the server; the person must call");
@@ -430,6 +455,7 @@ TEST_P(PXAlarmOrderlyCloseTest, ACloseTwoSecondsAfterSendSendsTheAlarmInThatRunO
       case Server::kRefusesTheSignInAfterTheClose:
         // Nobody acts on it either: the person must call, and learns whether
         // it goes at their next sign-in or is lost with the app.
+        removeSettings();
         server().reply(alarm, Reply::envelope(6002, "登录已失效"));
         server().release(alarm);
         if (lostWithTheRun) {
@@ -444,6 +470,7 @@ TEST_P(PXAlarmOrderlyCloseTest, ACloseTwoSecondsAfterSendSendsTheAlarmInThatRunO
       case Server::kAnswersDuringTheLastWords: {
         env().fastForwardBy(999ms);
         EXPECT_FALSE(ended_);
+        removeSettings();
         env().fastForwardBy(1ms);
         env().runUntilIdle();
         // Undelivered: what the window said no longer holds, and it says so
@@ -459,9 +486,11 @@ TEST_P(PXAlarmOrderlyCloseTest, ACloseTwoSecondsAfterSendSendsTheAlarmInThatRunO
         } else if (c.server == Server::kNeverAnswers) {
           lastWords(words, logWords);
         } else {
-          // Accepted while they show: the words tell that, for their whole time.
+          // Accepted while they show: the words tell that, for their whole
+          // time, and what changed until then is on disk before them.
           EXPECT_EQ(overlayText(), words);
           env().fastForwardBy(1s);
+          removeSettings();
           server().reply(alarm, Reply::envelope(0));
           server().release(alarm);
           lastWords(PXAlarmEvidence::kDeliveredText, "delivered after all");

@@ -37,10 +37,10 @@ PXMoveContext::PXMoveContext() {
   restore();
   kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
   // Safe: the tokens are members; they remove the observations with this object.
-  observers_.push_back(
-      center.addObserver(kit::ApplicationNotification::kWillTerminate, [this](const kit::Notification&) {
-        synchronize();
-      }));
+  for (const char* end : {kit::ApplicationNotification::kShouldSaveBeforeTerminate,
+                          kit::ApplicationNotification::kWillTerminate}) {
+    observers_.push_back(center.addObserver(end, [this](const kit::Notification&) { synchronize(); }));
+  }
   observers_.push_back(center.addObserver(PXNotification::kGetLatestMoveId, [this](const kit::Notification& n) {
     didGetLatestMoveId(n);
   }));

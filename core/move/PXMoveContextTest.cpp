@@ -332,11 +332,17 @@ TEST_F(PXMoveContextTest, GarbageInTheDefaultsReadsAsNoTrip) {
   EXPECT_FALSE(context().location());
 }
 
+// As the end begins, and as it ends.
 TEST_F(PXMoveContextTest, TerminationSaves) {
-  context().setMove_id(9);
-  post(kit::ApplicationNotification::kWillTerminate);
-  restart();
-  EXPECT_EQ(context().move_id(), 9);
+  int32_t moveId = 9;
+  for (const char* end : {kit::ApplicationNotification::kShouldSaveBeforeTerminate,
+                          kit::ApplicationNotification::kWillTerminate}) {
+    SCOPED_TRACE(end);
+    context().setMove_id(++moveId);
+    post(end);
+    restart();
+    EXPECT_EQ(context().move_id(), moveId);
+  }
 }
 
 TEST_F(PXMoveContextTest, TrackKeepsPointsTwentyMapUnitsApartWhileATripRuns) {

@@ -218,9 +218,12 @@ void PXLiteStorage::scheduleFlush() {
 }
 
 void PXLiteStorage::setupLiteStorage() {
-  // Safe: the token is a member; destroying the store ends the observation.
-  terminateObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
-      kit::ApplicationNotification::kWillTerminate, [this](const kit::Notification&) { onAppTerminal(); });
+  kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
+  // Safe: the tokens are members; destroying the store ends the observations.
+  terminateObservation_ = center.addObserver(kit::ApplicationNotification::kWillTerminate,
+                                             [this](const kit::Notification&) { onAppTerminal(); });
+  saveObservation_ = center.addObserver(kit::ApplicationNotification::kShouldSaveBeforeTerminate,
+                                        [this](const kit::Notification&) { onAppTerminal(); });
 }
 
 void PXLiteStorage::onAppTerminal() { synchronize(); }

@@ -112,7 +112,8 @@ class PXLiteStorage {
   kit::Dictionary globalLiteStorage() const;
   void setGlobalLiteStorage(kit::Dictionary value);
 
-  // Synchronises when the application is about to terminate.
+  // Synchronises when the application is about to terminate, and when its
+  // end begins, before anything holds the end up.
   void setupLiteStorage();
   void onAppTerminal();
   // Writes globalLiteStorage under "global_storage" and flushes the defaults to disk.
@@ -190,4 +191,5 @@ class PXLiteStorage {
   std::mutex synchronizeMutex_;
   std::atomic<bool> flushScheduled_{false};
   kit::ObserverToken terminateObservation_;
+  kit::ObserverToken saveObservation_;
 };

@@ -86,7 +86,8 @@ TEST_F(PXLiteStorageTest, ValuesSurviveARestartInTheirStoredForms) {
 }
 
 // A value set reaches the disk on the main loop's next turn, without waiting
-// for a synchronize that a crash would never reach; termination flushes too.
+// for a synchronize that a crash would never reach; the end flushes too, as
+// it begins and as it ends.
 TEST_F(PXLiteStorageTest, SetValuesReachTheDiskSoonAndWillTerminateFlushes) {
   store().setUser_id("u1");
   store().setLat(31.5);
@@ -103,10 +104,17 @@ TEST_F(PXLiteStorageTest, SetValuesReachTheDiskSoonAndWillTerminateFlushes) {
   env_.runUntilIdle();
   EXPECT_EQ(restart().udid(), "device-7");
 
-  store().setupLiteStorage();
-  store().setUser_id("u2");
-  kit::NotificationCenter::defaultCenter().post(kit::ApplicationNotification::kWillTerminate);
-  EXPECT_EQ(restart().user_id(), "u2");
+  // The module dictionary reaches the settings only when they are synchronized.
+  for (const char* end : {kit::ApplicationNotification::kShouldSaveBeforeTerminate,
+                          kit::ApplicationNotification::kWillTerminate}) {
+    SCOPED_TRACE(end);
+    store().setupLiteStorage();
+    store().setGlobalLiteStorage({{"k", kit::Value(end)}});
+    kit::NotificationCenter::defaultCenter().post(end);
+    const kit::Dictionary kept = restart().globalLiteStorage();
+    ASSERT_NE(kept.find("k"), nullptr);
+    EXPECT_EQ(kept.find("k")->stringValue(), end);
+  }
 }
 
 TEST_F(PXLiteStorageTest, SignOutClearsTheUserAndKeepsTheDevice) {

@@ -101,6 +101,12 @@ inline constexpr const char kWillResignActive[] = "UIApplicationWillResignActive
 inline constexpr const char kDidEnterBackground[] = "UIApplicationDidEnterBackgroundNotification";
 inline constexpr const char kWillEnterForeground[] = "UIApplicationWillEnterForegroundNotification";
 inline constexpr const char kWillTerminate[] = "UIApplicationWillTerminateNotification";
+// Not the phone's: the app has begun to end, and what it keeps goes to disk
+// now, before anything that may hold the end up past a session manager's
+// kill. Posted more than once while the end lasts; kWillTerminate still
+// follows, so an observer that saves at both also keeps what changed
+// meanwhile.
+inline constexpr const char kShouldSaveBeforeTerminate[] = "KitApplicationShouldSaveBeforeTerminateNotification";
 inline constexpr const char kDidReceiveMemoryWarning[] = "UIApplicationDidReceiveMemoryWarningNotification";
 }  // namespace ApplicationNotification
 

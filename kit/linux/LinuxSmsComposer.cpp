@@ -13,10 +13,16 @@ namespace kit {
 
 LinuxSmsComposer::LinuxSmsComposer(std::string homePath, std::shared_ptr<DBusConnection> systemBus)
     : homePath_(std::move(homePath)), systemBus_(std::move(systemBus)) {
-  terminationObservation_ = NotificationCenter::defaultCenter().addObserver(
-      ApplicationNotification::kWillTerminate, [](const Notification&) {
-        if (!appendKeptOutboxLines()) KIT_LOG(kError) << "sms: messages the outbox could not take are lost";
-      });
+  // Also as the end begins: the end may be held up until a session's kill.
+  const auto appendKept = [](const Notification& n) {
+    if (appendKeptOutboxLines()) return;
+    if (n.name == ApplicationNotification::kWillTerminate) {
+      KIT_LOG(kError) << "sms: messages the outbox could not take are lost";
+    }
+  };
+  NotificationCenter& center = NotificationCenter::defaultCenter();
+  terminationObservation_ = center.addObserver(ApplicationNotification::kWillTerminate, appendKept);
+  saveObservation_ = center.addObserver(ApplicationNotification::kShouldSaveBeforeTerminate, appendKept);
 }
 
 std::string LinuxSmsComposer::outboxPath(const std::string& homePath) {

@@ -14,8 +14,9 @@ namespace kit {
 // is one, else to "sms-outbox.jsonl" in the installation's home folder.
 class LinuxSmsComposer final : public SmsComposer {
  public:
-  // `systemBus` null: the outbox only. At the app's orderly end, the outbox
-  // lines a full disk held back are appended (appendKeptOutboxLines).
+  // `systemBus` null: the outbox only. At the app's orderly end (as it
+  // begins, and as it ends), the outbox lines a full disk held back are
+  // appended (appendKeptOutboxLines).
   explicit LinuxSmsComposer(std::string homePath, std::shared_ptr<DBusConnection> systemBus = nullptr);
 
   static std::string outboxPath(const std::string& homePath);
@@ -27,6 +28,7 @@ class LinuxSmsComposer final : public SmsComposer {
   std::string homePath_;
   std::shared_ptr<DBusConnection> systemBus_;
   ObserverToken terminationObservation_;
+  ObserverToken saveObservation_;
 };
 
 }  // namespace kit

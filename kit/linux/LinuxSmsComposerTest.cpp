@@ -132,18 +132,23 @@ TEST_F(LinuxSmsComposerTest, AFullDiskLeavesTheOutboxAsItWasAndTheNextMessageOnA
 
 // A message nobody waits for any more (the modem answered late that there
 // is none) while the outbox cannot be written: kept, and appended at the
-// app's orderly end once it can.
+// app's orderly end once it can, as the end begins or as it ends.
 TEST_F(LinuxSmsComposerTest, ALineTheOutboxCannotTakeIsKeptAndAppendedAtTheOrderlyEnd) {
   const std::string path = LinuxSmsComposer::outboxPath(env_.homePath());
-  ASSERT_TRUE(makeDirectories(path));  // a folder where the outbox should be
-  EXPECT_FALSE(appendOrKeepInOutbox(path, R"({"body":"late"})"));
-  EXPECT_EQ(keptOutboxLineCount(), 1u);
-  NotificationCenter::defaultCenter().post(ApplicationNotification::kWillTerminate);
-  EXPECT_EQ(keptOutboxLineCount(), 1u) << "still no file to take it";
-  ASSERT_TRUE(removeTree(path));
-  NotificationCenter::defaultCenter().post(ApplicationNotification::kWillTerminate);
-  EXPECT_EQ(keptOutboxLineCount(), 0u);
-  EXPECT_EQ(outbox(), R"({"body":"late"})" "\n");
+  for (const char* end : {ApplicationNotification::kShouldSaveBeforeTerminate,
+                          ApplicationNotification::kWillTerminate}) {
+    SCOPED_TRACE(end);
+    removeFile(path);
+    ASSERT_TRUE(makeDirectories(path));  // a folder where the outbox should be
+    EXPECT_FALSE(appendOrKeepInOutbox(path, R"({"body":"late"})"));
+    EXPECT_EQ(keptOutboxLineCount(), 1u);
+    NotificationCenter::defaultCenter().post(end);
+    EXPECT_EQ(keptOutboxLineCount(), 1u) << "still no file to take it";
+    ASSERT_TRUE(removeTree(path));
+    NotificationCenter::defaultCenter().post(end);
+    EXPECT_EQ(keptOutboxLineCount(), 0u);
+    EXPECT_EQ(outbox(), R"({"body":"late"})" "\n");
+  }
 }
 
 TEST_F(LinuxSmsComposerTest, ALineLeftUnfinishedIsClosedBeforeTheNextMessage) {
