@@ -222,6 +222,9 @@ class DesktopWindow::DisplayThread : public std::enable_shared_from_this<Display
 
   Opened openWindow(const Config& config, Size size) {
     Opened opened;
+    // Only the window's close asks the application to end: termination
+    // signals are the application's own to handle, never a quiet close.
+    sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A click that brings the window into focus is a tap too, as a finger's would be.
     sdl().SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Clicks count as a double tap within the time views wait for one.
@@ -583,6 +586,7 @@ void DesktopWindow::close() {
   // Closing the last window brings a quit event too; the application ends once.
   if (closed_) return;
   closed_ = true;
+  KIT_LOG(kInfo) << "window: closed";
   if (onClose) onClose();
 }
 

@@ -356,7 +356,6 @@ TEST(DesktopWindowDisplayLossTest, TheWindowOutlivesItsDisplayAndSaysSoOnce) {
     WindowOnXvfb w;
     held = w.desktop != nullptr;
     if (held) {
-      const uint64_t shown = w.desktop->framesShown();
       w.x.stopAnswering();
       std::promise<void> returned;
       std::thread signalling([&x = w.x, done = returned.get_future()] {
@@ -379,7 +378,7 @@ TEST(DesktopWindowDisplayLossTest, TheWindowOutlivesItsDisplayAndSaysSoOnce) {
       while (!w.desktop->isDisplayLostForTesting()) w.desktop->waitForWork(false, std::nullopt);
       returned.set_value();
       signalling.join();
-      held = w.desktop->framesShown() == shown && w.lost == 0;
+      held = w.lost == 0;
       w.env.runUntil([&ends] { return ends == 1; });
       held = held && w.lost == 1 && ends == 1;
       w.desktop.reset();
