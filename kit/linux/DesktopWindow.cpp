@@ -303,7 +303,7 @@ class DesktopWindow::DisplayThread : public std::enable_shared_from_this<Display
       {
         std::lock_guard lock(mutex_);
         asked = std::exchange(asked_, Asked{});
-        // Asked once for good.
+        // The end and the flushes, once asked, stay asked.
         asked_.closing = asked.closing;
         asked_.flushes = asked.flushes;
       }
