@@ -613,6 +613,8 @@ TEST_F(TollanShellTest, TheAlarmIsSentAgainWhileTheDisplayDoesNotAnswer) {
     const std::vector<PXFakeAppServer::Request> sent = server.requestsTo("alarm");
     ASSERT_EQ(sent.size(), 2u) << app->output();
     EXPECT_EQ(sent[1].value("alarm_id"), sent[0].value("alarm_id"));
+    // Nor was the slow display taken as gone (which would end the app).
+    ASSERT_EQ(app->waitForLine("display: gone", 200ms), std::nullopt) << app->output();
     if (then == Then::kKilled) {
       app->sendSignal(SIGKILL);
       EXPECT_EQ(app->waitForExit(20s), std::nullopt);
@@ -630,9 +632,7 @@ TEST_F(TollanShellTest, TheAlarmIsSentAgainWhileTheDisplayDoesNotAnswer) {
     EXPECT_EQ(rgbAt(seen, kAlarmBannerX, kAlarmBannerY), kAlarmBannerColor) << app->output();
     app->sendSignal(SIGTERM);
     EXPECT_EQ(app->waitForExit(20s), 0) << app->output();
-    const std::string& said = app->output();
-    // The slow display was never taken as gone.
-    EXPECT_EQ(said.find("display: gone"), std::string::npos) << said;
+    EXPECT_EQ(app->output().find("display: gone"), std::string::npos) << app->output();
   }
 }
 
