@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -424,49 +425,56 @@ TEST_F(DesktopWindowTest, AFocusedFieldAnnouncesNoKeyboard) {
 // all of that held.
 [[noreturn]] void drawOnWhileTheDisplayDoesNotAnswer() {
   alarm(60);
-  bool held = false;
+  // The first check that failed, said on the way out.
+  const char* failed = nullptr;
+  const auto check = [&failed](bool held, const char* what) {
+    if (!held && !failed) failed = what;
+  };
   {
     WindowOnXvfb w;
-    held = w.desktop != nullptr;
-    const unsigned long window = held ? w.x.waitForWindow("Tollan", std::chrono::seconds(20)) : 0;
-    held = held && window != 0;
-    if (held) {
+    const unsigned long window = w.desktop ? w.x.waitForWindow("Tollan", std::chrono::seconds(20)) : 0;
+    check(window != 0, "no window");
+    if (!failed) {
       w.x.stopAnswering();
       // A main thread that waits on the display fails the test rather than holding it.
-      std::atomic<bool> resumedByTheTest{false};
+      std::atomic<bool> resumedByTheGuard{false};
       std::promise<void> done;
-      std::thread guard([&x = w.x, &resumedByTheTest, finished = done.get_future()] {
+      std::thread guard([&x = w.x, &resumedByTheGuard, finished = done.get_future()] {
         if (finished.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return;
-        resumedByTheTest = true;
+        resumedByTheGuard = true;
         x.resume();
       });
       // The first frame's call waits for the display's answer.
       w.app.setBackgroundColor(Color::red());
       w.desktop->waitForWork(true, TimeDelta(0));
-      held = w.waitUntil([] { return X11ConnectionWatch::isCallUnderWayForTesting(); });
+      check(w.waitUntil([] { return X11ConnectionWatch::isCallUnderWayForTesting(); }), "no call to the display");
       const uint64_t shown = w.desktop->framesShown();
       const uint64_t drawn = w.desktop->framesDrawn();
       for (const Color color : {Color::black(), Color::white(), Color::green()}) {
         w.app.setBackgroundColor(color);
         w.desktop->waitForWork(true, TimeDelta(0));
       }
-      held = held && w.desktop->framesDrawn() == drawn + 3 && !resumedByTheTest;
+      check(w.desktop->framesDrawn() == drawn + 3, "frames not drawn");
+      check(!resumedByTheGuard, "the main thread waited on the display");
       done.set_value();
       guard.join();
       w.x.resume();
       // The frame under way, then the newest.
-      held = held && w.waitUntil([&] {
+      check(w.waitUntil([&] {
         const Image seen = w.x.capture(window);
         return seen.bitmap() && (seen.bitmap()->straightPixel(5, 5) & 0xFFFFFF) == 0x00FF00;
-      });
-      held = held && w.desktop->flushEventsForTesting() && w.desktop->framesShown() <= shown + 2;
+      }),
+            "the newest frame did not show");
+      check(w.desktop->flushEventsForTesting() && w.desktop->framesShown() <= shown + 2,
+            "frames drawn while the display did not answer were shown one by one");
       w.env.runUntilIdle();
-      held = held && !w.desktop->isDisplayLostForTesting() && w.lost == 0;
+      check(!w.desktop->isDisplayLostForTesting() && w.lost == 0, "the slow display was taken as gone");
       w.desktop.reset();
     }
     w.x.stop();
   }
-  std::_Exit(held ? 0 : 2);
+  if (failed) std::fprintf(stderr, "%s\n", failed);
+  std::_Exit(failed ? 2 : 0);
 }
 
 // In a process of its own, as the other tests of a display's server.
