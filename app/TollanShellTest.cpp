@@ -53,6 +53,10 @@ constexpr int kBackgroundX = 10;
 constexpr int kBackgroundY = 10;
 constexpr uint32_t kFirstPageColor = 0x39ACB0;
 constexpr uint32_t kLastPageColor = 0x4DD67D;
+// A point of the banner under the recording page that follows a sent alarm, and its colour.
+constexpr int kAlarmBannerX = 5;
+constexpr int kAlarmBannerY = 560;
+constexpr uint32_t kAlarmBannerColor = 0xF5915A;
 
 uint32_t rgbAt(const kit::Image& image, int x, int y) { return image.bitmap()->straightPixel(x, y) & 0xFFFFFF; }
 
@@ -633,6 +637,83 @@ TEST_F(TollanShellTest, TheEndsLastSaveRunsBeforeASessionsKillWhateverItsLastWor
     EXPECT_TRUE(saved.has_value()) << "the session's kill came before the end's last save\n" << said;
     if (saved) EXPECT_EQ((*saved)["current_user_id"], kit::Value("10001"));
   }
+}
+
+// 发送 pressed, the server resets the alarm's first attempt, and the X server
+// stops answering just after (a hung X server or compositor), with no end
+// asked for. The retry goes at its time all the same: the alarm reaches the
+// server in that run, also when the app is killed (SIGKILL, no SIGTERM first:
+// a power button, a person killing the frozen app) before the display
+// answers again. When it does answer, the window is back and shows the
+// alarm's screen as it is now, and the app ends in order when asked.
+TEST_F(TollanShellTest, TheAlarmIsSentAgainWhileTheDisplayDoesNotAnswer) {
+  if (!kit::testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  enum class Then { kKilled, kDisplayAnswersAgain };
+  for (const Then then : {Then::kKilled, Then::kDisplayAnswersAgain}) {
+    SCOPED_TRACE(then == Then::kKilled ? "killed before the display answers" : "the display answers again");
+    kit::removeTree(home_);
+    kit::testing::TestEnvironment env;
+    PXFakeAppServer server;
+    std::atomic<int> attempts{0};
+    server.replyBy("alarm", [&attempts](const PXFakeAppServer::Request&) {
+      return ++attempts == 1 ? PXFakeAppServer::Reply::reset() : PXFakeAppServer::Reply::envelope(0);
+    });
+    kit::testing::XvfbServer x;
+    const std::unique_ptr<ChildProcess> app = startWithAnAlarmOnItsWay(x, server, env);
+    ASSERT_FALSE(HasFailure());
+    const unsigned long window = x.waitForWindow("Tollan", 20s);
+    x.stopAnswering();
+    // Due 5 s after the reset.
+    EXPECT_TRUE(env.runUntil([&server] { return server.requestCount("alarm") >= 2; }, 30s))
+        << "the alarm's retry waited for the display\n" << app->output();
+    const std::vector<PXFakeAppServer::Request> sent = server.requestsTo("alarm");
+    ASSERT_EQ(sent.size(), 2u) << app->output();
+    EXPECT_EQ(sent[1].value("alarm_id"), sent[0].value("alarm_id"));
+    // Nor was the slow display taken as gone (which would end the app).
+    ASSERT_EQ(app->waitForLine("display: gone", 200ms), std::nullopt) << app->output();
+    if (then == Then::kKilled) {
+      app->sendSignal(SIGKILL);
+      EXPECT_EQ(app->waitForExit(20s), std::nullopt);
+      x.resume();
+      continue;
+    }
+    x.resume();
+    // The screen the alarm came to while the display did not answer (its
+    // page with the banner under it) shows now.
+    kit::Image seen = x.capture(window);
+    for (const auto until = std::chrono::steady_clock::now() + 20s;
+         rgbAt(seen, kAlarmBannerX, kAlarmBannerY) != kAlarmBannerColor && std::chrono::steady_clock::now() < until;) {
+      if (kit::Image next = x.waitForChange(window, seen, 1s); !next.isNull()) seen = next;
+    }
+    EXPECT_EQ(rgbAt(seen, kAlarmBannerX, kAlarmBannerY), kAlarmBannerColor) << app->output();
+    app->sendSignal(SIGTERM);
+    EXPECT_EQ(app->waitForExit(20s), 0) << app->output();
+    EXPECT_EQ(app->output().find("display: gone"), std::string::npos) << app->output();
+  }
+}
+
+// A display that stops answering for seconds outside an end (a hung X server
+// or compositor) is waited for: the app does not end, nor take the display
+// as gone, and once the display answers it takes taps again.
+TEST_F(TollanShellTest, ADisplayThatStopsAnsweringForSecondsEndsNothing) {
+  if (!kit::testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  kit::testing::XvfbServer x;
+  const std::unique_ptr<ChildProcess> app = startInWindow(x);
+  ASSERT_FALSE(HasFailure());
+  const unsigned long window = x.waitForWindow("Tollan", 20s);
+  ASSERT_NE(window, 0u) << app->output();
+  kit::Image shown = x.capture(window);
+  // The guide's first page has settled.
+  for (kit::Image next; !(next = x.waitForChange(window, shown, 1s)).isNull();) shown = next;
+  x.stopAnswering();
+  EXPECT_EQ(app->waitForExit(3s), std::nullopt) << "the app ended while its display did not answer\n" << app->output();
+  x.resume();
+  x.drag(window, kSwipeFromX, kSwipeY, kSwipeToX, kSwipeY);
+  EXPECT_FALSE(x.waitForChange(window, shown, 20s).isNull()) << "the swipe turned no page\n" << app->output();
+  app->sendSignal(SIGTERM);
+  EXPECT_EQ(app->waitForExit(20s), 0) << app->output();
+  EXPECT_EQ(app->output().find("display: gone"), std::string::npos) << app->output();
+  EXPECT_EQ(app->output().find("display lost"), std::string::npos) << app->output();
 }
 
 }  // namespace

@@ -427,9 +427,9 @@ int run(const Options& options) {
         KIT_LOG(kInfo) << "signal " << signal << ": terminating";
         terminate();
       },
-      // At the signal, on the watcher's thread: the main loop may be waiting
-      // on a display that does not answer, and would hear of the end only
-      // from the display.
+      // At the signal, on the watcher's thread: the window's thread may be
+      // waiting on a display that does not answer, and the end must not wait
+      // for it.
       [](int) { kit::DesktopWindow::boundWaitsOnTheDisplay(kDisplayWaitAtEnd); });
 
   // Checked before the home folder is touched.

@@ -6,13 +6,17 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <thread>
 
 #include "kit/base/NotificationCenter.h"
 #include "kit/gui/Button.h"
+#include "kit/gui/Color.h"
 #include "kit/gui/Keyboard.h"
 #include "kit/gui/Pasteboard.h"
 #include "kit/gui/ScrollView.h"
@@ -42,8 +46,9 @@ class DesktopWindowTest : public ::testing::Test {
     event.window.event = static_cast<uint8_t>(id);
     push(event);
   }
-  // One turn of the main loop in which no task ran.
-  void turn() { desktop_->waitForWork(false, TimeDelta(0)); }
+  // Turns of the main loop in which no task ran, until the display thread
+  // has passed on every event pushed so far and the window has handled it.
+  void turn() { ASSERT_TRUE(desktop_->flushEventsForTesting()); }
   // The first frame, and the window's own first events (shown, exposed) handled.
   void settle() {
     for (int i = 0; i < 3; ++i) turn();
@@ -197,6 +202,8 @@ TEST_F(DesktopWindowTest, CtrlWheelDoubleClickAndPinchZoom) {
 TEST_F(DesktopWindowTest, CopiedTextReachesTheSystemClipboard) {
   ASSERT_NE(desktop_, nullptr) << error_;
   Pasteboard::general().setString("support@tollan.invalid");
+  // Copied by the display thread: done by the time it has answered.
+  turn();
   char* copied = SDL_GetClipboardText();
   EXPECT_STREQ(copied, "support@tollan.invalid");
   SDL_free(copied);
@@ -265,6 +272,18 @@ struct WindowOnXvfb {
     if (!desktop) return;
     desktop->onDisplayLost = [this] { ++lost; };
     for (int i = 0; i < 3; ++i) desktop->waitForWork(true, TimeDelta(0));
+    // Shown by the display thread.
+    waitUntil([this] { return desktop->framesShown() > 0; });
+  }
+
+  // Turns of the main loop in which no task ran until `done`; false after 20 s.
+  bool waitUntil(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      desktop->waitForWork(false, milliseconds(5));
+    }
+    return true;
   }
 
   testing::XvfbServer x;
@@ -319,12 +338,12 @@ TEST(DesktopWindowDisplayLossTest, TheWindowOutlivesItsDisplayAndSaysSoOnce) {
 }
 
 // Opens a window on a virtual X server that then stops answering (a hung X
-// server or compositor) and draws: the draw waits on the display. A
-// termination signal, wired as the app wires it, bounds that wait at once on
-// its watcher's thread, while the main thread still waits: past the bound
-// the draw returns, the display counts as gone, onDisplayLost and the
-// signal's own task follow on the loop, and the window closes without
-// touching the display. Ends the process with 0 when all of that held.
+// server or compositor) and draws: the display thread waits on the display.
+// A termination signal, wired as the app wires it, bounds that wait at once
+// on its watcher's thread: past the bound the display's call returns, the
+// display counts as gone, onDisplayLost and the signal's own task follow on
+// the loop, and the window closes without touching the display. Ends the
+// process with 0 when all of that held.
 [[noreturn]] void endWhileTheDisplayDoesNotAnswer() {
   alarm(60);
   // As the app does: Xlib may still be writing to the connection that breaks.
@@ -338,12 +357,11 @@ TEST(DesktopWindowDisplayLossTest, TheWindowOutlivesItsDisplayAndSaysSoOnce) {
     WindowOnXvfb w;
     held = w.desktop != nullptr;
     if (held) {
-      const uint64_t frames = w.desktop->framesDrawn();
       w.x.stopAnswering();
       std::promise<void> returned;
       std::thread signalling([&x = w.x, done = returned.get_future()] {
-        // A draw that never waits on the display, or waits unseen, fails the
-        // test rather than holding it with the X server stopped.
+        // A display thread that never waits on the display, or waits unseen,
+        // fails the test rather than holding it with the X server stopped.
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!X11ConnectionWatch::isCallUnderWayForTesting()) {
           if (done.wait_for(milliseconds(1)) == std::future_status::ready) return;
@@ -353,14 +371,15 @@ TEST(DesktopWindowDisplayLossTest, TheWindowOutlivesItsDisplayAndSaysSoOnce) {
           }
         }
         kill(getpid(), SIGTERM);
-        // A draw that is never let go fails the test rather than holding it.
+        // A call that is never let go fails the test rather than holding it.
         if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) x.resume();
       });
-      // Draws a frame: the display's answer never comes.
+      // Hands a frame over: the display's answer never comes.
       w.desktop->waitForWork(true, TimeDelta(0));
+      while (!w.desktop->isDisplayLostForTesting()) w.desktop->waitForWork(false, std::nullopt);
       returned.set_value();
       signalling.join();
-      held = w.desktop->isDisplayLostForTesting() && w.desktop->framesDrawn() == frames && w.lost == 0;
+      held = w.lost == 0;
       w.env.runUntil([&ends] { return ends == 1; });
       held = held && w.lost == 1 && ends == 1;
       w.desktop.reset();
@@ -396,6 +415,73 @@ TEST_F(DesktopWindowTest, AFocusedFieldAnnouncesNoKeyboard) {
   EXPECT_FALSE(Keyboard::shared().isVisible());
   app_.endEditing(true);
   EXPECT_TRUE(notices.empty()) << notices.front();
+}
+
+// Opens a window on a virtual X server that then stops answering (a hung X
+// server or compositor) while the app draws frame after frame: the display
+// thread waits on the display, the main thread does not. Once the server
+// answers again, the newest frame shows (not each one drawn meanwhile), and
+// the slow display was never taken as gone. Ends the process with 0 when
+// all of that held.
+[[noreturn]] void drawOnWhileTheDisplayDoesNotAnswer() {
+  alarm(60);
+  // The first check that failed, said on the way out.
+  const char* failed = nullptr;
+  const auto check = [&failed](bool held, const char* what) {
+    if (!held && !failed) failed = what;
+  };
+  {
+    WindowOnXvfb w;
+    const unsigned long window = w.desktop ? w.x.waitForWindow("Tollan", std::chrono::seconds(20)) : 0;
+    check(window != 0, "no window");
+    if (!failed) {
+      w.x.stopAnswering();
+      // A main thread that waits on the display fails the test rather than holding it.
+      std::atomic<bool> resumedByTheGuard{false};
+      std::promise<void> done;
+      std::thread guard([&x = w.x, &resumedByTheGuard, finished = done.get_future()] {
+        if (finished.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return;
+        resumedByTheGuard = true;
+        x.resume();
+      });
+      // The first frame's call waits for the display's answer.
+      w.app.setBackgroundColor(Color::red());
+      w.desktop->waitForWork(true, TimeDelta(0));
+      check(w.waitUntil([] { return X11ConnectionWatch::isCallUnderWayForTesting(); }), "no call to the display");
+      const uint64_t shown = w.desktop->framesShown();
+      const uint64_t drawn = w.desktop->framesDrawn();
+      for (const Color color : {Color::black(), Color::white(), Color::green()}) {
+        w.app.setBackgroundColor(color);
+        w.desktop->waitForWork(true, TimeDelta(0));
+      }
+      check(w.desktop->framesDrawn() == drawn + 3, "frames not drawn");
+      check(!resumedByTheGuard, "the main thread waited on the display");
+      done.set_value();
+      guard.join();
+      w.x.resume();
+      // The frame under way, then the newest.
+      check(w.waitUntil([&] {
+        const Image seen = w.x.capture(window);
+        return seen.bitmap() && (seen.bitmap()->straightPixel(5, 5) & 0xFFFFFF) == 0x00FF00;
+      }),
+            "the newest frame did not show");
+      check(w.desktop->flushEventsForTesting() && w.desktop->framesShown() <= shown + 2,
+            "frames drawn while the display did not answer were shown one by one");
+      w.env.runUntilIdle();
+      check(!w.desktop->isDisplayLostForTesting() && w.lost == 0, "the slow display was taken as gone");
+      w.desktop.reset();
+    }
+    w.x.stop();
+  }
+  if (failed) std::fprintf(stderr, "%s\n", failed);
+  std::_Exit(failed ? 2 : 0);
+}
+
+// In a process of its own, as the other tests of a display's server.
+TEST(DesktopWindowDisplayLossTest, ADisplayThatDoesNotAnswerHoldsUpNoDrawingAndShowsTheNewestFrameAfter) {
+  if (!testing::XvfbServer::isInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(drawOnWhileTheDisplayDoesNotAnswer(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ struct Bitmap;
   X(SetWindowPosition, SetWindowPosition)                                                                      \
   X(StartTextInput, StartTextInput)                                                                            \
   X(StopTextInput, StopTextInput)                                                                              \
+  X(TLSCleanup, TLSCleanup)                                                                                    \
   X(UpdateWindowSurface, UpdateWindowSurface)                                                                  \
   X(WaitEvent, WaitEvent)                                                                                      \
   X(WaitEventTimeout, WaitEventTimeout)                                                                        \
