@@ -136,6 +136,13 @@ class DesktopWindow::DisplayThread : public std::enable_shared_from_this<Display
     }
     wakeDisplay();
   }
+  void runForTesting(std::function<void()> task) {
+    {
+      std::lock_guard lock(mutex_);
+      asked_.tasksForTesting.push_back(std::move(task));
+    }
+    wakeDisplay();
+  }
   uint64_t askFlush() {
     uint64_t asked = 0;
     {
@@ -194,6 +201,7 @@ class DesktopWindow::DisplayThread : public std::enable_shared_from_this<Display
     std::optional<SDL_Rect> textArea;
     std::optional<std::string> clipboard;
     bool restore = false;
+    std::vector<std::function<void()>> tasksForTesting;
     bool closing = false;
     uint64_t flushes = 0;
   };
@@ -330,6 +338,7 @@ class DesktopWindow::DisplayThread : public std::enable_shared_from_this<Display
   }
 
   void carryOut(const Asked& asked) {
+    for (const std::function<void()>& task : asked.tasksForTesting) task();
     SDL_Window* const window = window_;
     if (asked.restore) {
       X11ConnectionWatch::guarded([window] {
@@ -366,8 +375,15 @@ class DesktopWindow::DisplayThread : public std::enable_shared_from_this<Display
     SDL_Event event;
     int got = 0;
     const auto poll = [&got, &event] { got = sdl().PollEvent(&event); };
-    // Each call may be the one that finds the display gone: nothing more goes to it.
-    while (!X11ConnectionWatch::lost() && X11ConnectionWatch::guarded(poll) && got == 1) passOn(event, inputs);
+    // SDL ends a round of polling at a mark it queued when the round began,
+    // and a wait for an event may take one from before a mark it left queued:
+    // what came in behind that mark (input read while the thread waited,
+    // events pushed from other threads) would wait for the display's next
+    // event. A second round, whose mark goes behind all that is queued, takes it.
+    for (int round = 0; round < 2; ++round) {
+      // Each call may be the one that finds the display gone: nothing more goes to it.
+      while (!X11ConnectionWatch::lost() && X11ConnectionWatch::guarded(poll) && got == 1) passOn(event, inputs);
+    }
   }
 
   void passOn(const SDL_Event& event, std::vector<Input>& inputs) {
@@ -419,7 +435,8 @@ class DesktopWindow::DisplayThread : public std::enable_shared_from_this<Display
   }
 
   bool hasWorkLocked() const {
-    return asked_.frame || asked_.clipboard || asked_.restore || asked_.closing || asked_.flushes != flushesDone_;
+    return asked_.frame || asked_.clipboard || asked_.restore || asked_.closing || asked_.flushes != flushesDone_ ||
+           !asked_.tasksForTesting.empty();
   }
 
   void wakeDisplay() {
@@ -566,6 +583,12 @@ bool DesktopWindow::handleArrived() {
   // On a later turn: this runs inside the loop's wait.
   if (onDisplayLost) MainQueue::post(onDisplayLost);
   return true;
+}
+
+bool DesktopWindow::runOnDisplayThreadForTesting(std::function<void()> task, std::chrono::milliseconds timeout) {
+  display_->runForTesting(std::move(task));
+  // The flush is answered after the turn that ran the task.
+  return flushEventsForTesting(timeout);
 }
 
 bool DesktopWindow::flushEventsForTesting(std::chrono::milliseconds timeout) {

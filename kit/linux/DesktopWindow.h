@@ -99,6 +99,10 @@ class DesktopWindow final : public RunLoop::EventSource {
   // display thread has passed on every event SDL had queued when this was
   // called; false after `timeout` (real time) without that.
   bool flushEventsForTesting(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // Runs `task` on the display thread, where SDL's state (the keyboard's
+  // modifiers, say) is read and written, then flushes as above.
+  bool runOnDisplayThreadForTesting(std::function<void()> task,
+                                    std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
   // RunLoop::EventSource:
   void waitForWork(bool didWork, std::optional<TimeDelta> timeout) override;

@@ -135,7 +135,8 @@ TEST_F(DesktopWindowTest, CtrlWheelDoubleClickAndPinchZoom) {
   ScrollView* scroll = content.scroll;
 
   // Ctrl with the wheel, one notch up at the pixel (320, 400), the point (160, 200).
-  SDL_SetModState(KMOD_LCTRL);
+  // Set where the display thread reads it with the wheel's event.
+  ASSERT_TRUE(desktop_->runOnDisplayThreadForTesting([] { SDL_SetModState(KMOD_LCTRL); }));
   SDL_Event wheel{};
   wheel.type = SDL_MOUSEWHEEL;
   wheel.wheel.y = 1;
@@ -150,7 +151,7 @@ TEST_F(DesktopWindowTest, CtrlWheelDoubleClickAndPinchZoom) {
   push(wheel);
   turn();
   EXPECT_DOUBLE_EQ(scroll->zoomScale(), 1);
-  SDL_SetModState(KMOD_NONE);
+  ASSERT_TRUE(desktop_->runOnDisplayThreadForTesting([] { SDL_SetModState(KMOD_NONE); }));
 
   // A double click: the second press comes counted as the second click.
   SDL_Event press{};
