@@ -1,8 +1,10 @@
 // Runs the built program with a window on a virtual X server, for a picture,
 // and with command lines it must refuse.
 
+#include <dlfcn.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/types.h>
@@ -12,7 +14,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -714,6 +718,75 @@ TEST_F(TollanShellTest, ADisplayThatStopsAnsweringForSecondsEndsNothing) {
   EXPECT_EQ(app->waitForExit(20s), 0) << app->output();
   EXPECT_EQ(app->output().find("display: gone"), std::string::npos) << app->output();
   EXPECT_EQ(app->output().find("display lost"), std::string::npos) << app->output();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TOLLAN_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOLLAN_LEAK_CHECKED 1
+#endif
+#endif
+
+// glibc's own function behind a library's thread-local variables; a
+// thread's first access allocates the thread's block for that library.
+struct TlsIndex {
+  unsigned long module;
+  unsigned long offset;
+};
+extern "C" void* __tls_get_addr(TlsIndex* index);
+
+// The thread-local block of the audio library: its module and size.
+struct AudioLibraryTls {
+  size_t module = 0;
+  size_t size = 0;
+};
+int findAudioLibraryTls(dl_phdr_info* info, size_t, void* found) {
+  if (!info->dlpi_name || !std::strstr(info->dlpi_name, "libasound.so")) return 0;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    if (info->dlpi_phdr[i].p_type == PT_TLS) {
+      *static_cast<AudioLibraryTls*>(found) = {info->dlpi_tls_modid, info->dlpi_phdr[i].p_memsz};
+    }
+  }
+  return 1;
+}
+
+// The app loads SDL, and SDL's audio loads libasound, with dlopen: the
+// thread that starts the audio (the main thread, there at the end of the
+// process) is given a block of libasound's thread-local storage (its error
+// handler) that glibc takes from malloc. Here the block starts 16 bytes into
+// a page, where the leak checker's runtime, left to guess at glibc's layout,
+// reads the allocator's own header before it as a range to scan, and its
+// tracer crashes at the end of the process. Ends the process, leak check
+// included, with 0; 3 or 4 when the block could not be put there (4: one
+// given at the start, as when the program links libasound itself).
+[[noreturn]] void endWithTheAudioLibrarysThreadLocalBlockStartingAPage() {
+  AudioLibraryTls tls;
+  if (dlopen("libasound.so.2", RTLD_NOW)) dl_iterate_phdr(findAudioLibraryTls, &tls);
+  if (tls.module == 0 || tls.size == 0) std::_Exit(3);
+  // Blocks of its size until the next one starts 16 bytes into a page: the
+  // allocator hands out blocks of a size in steps, the last two show which.
+  static void* kept[1 << 16];
+  kept[0] = std::malloc(tls.size);
+  uintptr_t next = 0;
+  for (size_t i = 1; i < std::size(kept) && next % 4096 != 16; ++i) {
+    kept[i] = std::malloc(tls.size);
+    next = 2 * reinterpret_cast<uintptr_t>(kept[i]) - reinterpret_cast<uintptr_t>(kept[i - 1]);
+  }
+  TlsIndex index{tls.module, 0};
+  if (reinterpret_cast<uintptr_t>(__tls_get_addr(&index)) % 4096 != 16) std::_Exit(4);
+  std::exit(0);
+}
+
+// In a process of its own, which starts without the audio library, as the
+// app does: the leak check is the one at the end of that process.
+TEST(TollanLeakCheckTest, TheEndOutlivesTheLeakCheckWhereverTheAudioLibrarysThreadLocalBlockLies) {
+#ifndef TOLLAN_LEAK_CHECKED
+  GTEST_SKIP() << "the leak checker is in the address-sanitizer build only";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(endWithTheAudioLibrarysThreadLocalBlockStartingAPage(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace

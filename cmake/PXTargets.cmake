@@ -30,15 +30,27 @@ set(PX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializer
 # CPU per test. Leaks are found and suppressed the same without symbols. To read
 # a failure's stacks with names, put `symbolize=1` in the build folder's
 # sanitizer-rerun.options and run it again (scripts/test does so for failures).
+# intercept_tls_get_addr=0: left on, this runtime (clang 14) records the blocks
+# of thread-local storage that glibc gives a thread for a library loaded with
+# dlopen (libasound's, when SDL's audio starts on the main thread) by a guess at
+# a layout glibc left in 2.25. A block that starts 16 bytes into a page then has
+# the allocator's own header before it read as a range, from address 0x1000 or
+# so, and the leak checker's tracer scanning that range at the end of the
+# process crashes ("Tracer caught signal 11"): the process aborts after its
+# last line. Off, the leak check still scans those blocks: glibc takes them
+# from malloc for the loader, and the checker keeps what the loader allocates,
+# and what that points to, as reachable. The guessed ranges only ever added
+# roots, so no leak can hide. The thread sanitizer makes the same guess and
+# clears the shadow of whatever range it reads.
 set(PX_SANITIZER_RERUN_OPTIONS ${CMAKE_BINARY_DIR}/sanitizer-rerun.options)
 set(PX_TEST_ENVIRONMENT
   "TZ=Asia/Shanghai"
   "FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/testdata/fonts.conf"
   "G_SLICE=always-malloc"
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testdata/lsan.supp:print_suppressions=0:symbolize=0:include_if_exists=${PX_SANITIZER_RERUN_OPTIONS}"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/testdata/tsan.supp")
+  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:intercept_tls_get_addr=0:suppressions=${CMAKE_SOURCE_DIR}/testdata/tsan.supp")
 
 function(px_target_defaults target)
   target_compile_options(${target} PRIVATE ${PX_WARNINGS} $<$<BOOL:${PX_WERROR}>:-Werror>)
