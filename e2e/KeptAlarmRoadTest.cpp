@@ -299,7 +299,11 @@ TEST_F(KeptAlarmRoadTest, AnAlarmPressedAsTheRaisersSignInIsReplacedIsTheirsAndG
     if (!c.lossFirst) ASSERT_TRUE(lose());
     ASSERT_TRUE(sms.finish(kit::MessageComposeResult::kSent));
     ASSERT_TRUE(env_.runUntil([&] { return server_.requestCount(kAlarm) == 1; }));
-    ASSERT_TRUE(waitForReplies());
+    // Its answer taken in: kept for its raiser, or ended as made by nobody.
+    ASSERT_TRUE(env_.runUntil([] {
+      return PXOwedRequests::sharedInstance().keptForSignInCountForTesting() == 1 ||
+             PXAlarmEvidence::sharedInstance().pendingAlarmRequests() == 0;
+    }));
     ASSERT_EQ(PXOwedRequests::sharedInstance().keptForSignInCountForTesting(), 1u)
         << "the alarm was not kept for its raiser; it went as uid \"" << server_.lastRequest(kAlarm).header("uid")
         << "\"";

@@ -135,7 +135,13 @@ void TestEnvironment::fastForwardBy(TimeDelta delta) {
 
 bool TestEnvironment::waitForReplies(std::chrono::milliseconds realTimeout) {
   const std::chrono::milliseconds waited = std::min(realTimeout, guard);
-  if (runUntil(nothingAwaited, waited)) return true;
+  if (runUntil(nothingAwaited, waited)) {
+    // A transfer leaves the list only once its outcome is posted, and the
+    // last may have left after the loop last ran: its outcome runs now, not
+    // after the clock has moved or the caller has looked.
+    loop_.runUntilIdle();
+    return true;
+  }
   giveUpOnAwaited(waited);
   return false;
 }
