@@ -69,16 +69,6 @@ class CallBound {
   // is a real server's silence, watched from a thread of its own.
   using Clock = std::chrono::steady_clock;
 
-  ~CallBound() {
-    {
-      std::lock_guard lock(mutex_);
-      ending_ = true;
-    }
-    changed_.notify_all();
-    if (watchdog_.joinable()) watchdog_.join();
-    if (connection_ >= 0) ::close(connection_);
-  }
-
   void watch(int connection) {
     std::lock_guard lock(mutex_);
     if (connection_ >= 0) ::close(connection_);
@@ -130,7 +120,7 @@ class CallBound {
 
   void run() {
     std::unique_lock lock(mutex_);
-    while (!ending_) {
+    for (;;) {
       if (!callStarted_ || connection_ < 0) {
         changed_.wait(lock);
         continue;
@@ -158,12 +148,14 @@ class CallBound {
   std::optional<std::chrono::milliseconds> bound_;
   int connection_ = -1;
   std::optional<Clock::time_point> callStarted_;
-  bool ending_ = false;
   std::thread watchdog_;
 };
 
+// Never destroyed: a window's thread left to the process's exit (its close
+// outlasted its bound) may still be inside a guarded call as the exit runs
+// the destructors of statics, and must find the bound as it was.
 CallBound& callBound() {
-  static CallBound bound;
+  static CallBound& bound = *new CallBound;
   return bound;
 }
 
